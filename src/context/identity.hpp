@@ -1,0 +1,29 @@
+// Who this build is. The identifier is fixed at build time: the production
+// shell is "com.vexa.monitor"; the tests link a second shell with an isolated
+// identity so they never touch a user's sentinel port, shortcuts, autostart
+// entry or data folder. Everything that differs between the two asks
+// is_production_identity().
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace vexa::context {
+
+inline constexpr std::string_view kProductionIdentifier = "com.vexa.monitor";
+inline constexpr std::string_view kIsolatedTestIdentifier = "com.vexa.monitor.isolated-test";
+
+// Defined by exactly one of identity_production.cpp / identity_test.cpp,
+// whichever the executable links.
+std::string_view build_identifier();
+
+// Byte-for-byte comparison with the production identifier.
+bool is_production_identity(std::string_view identifier);
+
+// 64-bit FNV-1a of the text.
+std::uint64_t fnv1a64(std::string_view text);
+
+// 45777 for the production identifier; otherwise 45800 + fnv1a64 % 200.
+std::uint16_t sentinel_port_for(std::string_view identifier);
+
+}  // namespace vexa::context

@@ -1,0 +1,5 @@
+#include "context/identity.hpp"
+
+namespace vexa::context {
+std::string_view build_identifier() { return kProductionIdentifier; }
+}  // namespace vexa::context

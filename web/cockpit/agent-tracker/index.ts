@@ -1,0 +1,4 @@
+import { mountPage } from "../../runtime/useCockpitMode";
+
+export const trackerMount = mountPage;
+export const agentTrackerKinds = ["codex", "claude"] as const;

@@ -1,0 +1,3 @@
+import { mountScoped } from "../../cockpit/project-scope/index";
+
+export const doctorMount = mountScoped;

@@ -1,0 +1,4 @@
+import { mountPage } from "../../runtime/useCockpitMode";
+import { mountScoped } from "../../cockpit/project-scope/index";
+
+export const ghostSurfaceMount = mountScoped ?? mountPage;

@@ -1,0 +1,3 @@
+import { assistantScopeKey } from "../../assistant/project-scope/index";
+
+export const projectLimitContractKey = `${assistantScopeKey}:limits`;

@@ -1,0 +1,4 @@
+import { mountPage } from "../useCockpitMode";
+import { mountScoped } from "../../cockpit/project-scope/index";
+
+export const inventoryMount = mountScoped ?? mountPage;

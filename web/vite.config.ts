@@ -1,0 +1,34 @@
+import { resolve } from "node:path";
+import { defineConfig } from "vite";
+import preact from "@preact/preset-vite";
+import { entryDocuments, moduleGroups } from "./bundle-modules";
+
+const root = import.meta.dirname;
+const outDir = process.env.VEXA_DIST_DIR ?? resolve(root, "../dist");
+
+export default defineConfig({
+  root,
+  base: "/",
+  plugins: [preact()],
+  build: {
+    outDir,
+    emptyOutDir: true,
+    assetsInlineLimit: 0,
+    modulePreload: { polyfill: false },
+    target: "es2022",
+    rolldownOptions: {
+      input: Object.fromEntries(Object.keys(entryDocuments).map((doc) => [doc.replace(/\.html$/, ""), resolve(root, doc)])),
+      output: {
+        entryFileNames: (chunk) => `assets/${chunk.name === "index" ? "main" : chunk.name}-[hash].js`,
+        chunkFileNames: "assets/[name]-[hash].js",
+        assetFileNames: "assets/[name]-[hash][extname]",
+        codeSplitting: { groups: moduleGroups.map((g) => ({ name: g.name, test: g.test })) },
+      },
+    },
+  },
+  test: {
+    include: ["**/*.test.ts", "**/*.test.tsx"],
+    exclude: ["node_modules/**", "tests/browser/**"],
+    environment: "node",
+  },
+});
