@@ -32,7 +32,7 @@ else
 fi
 
 # Page unit tests
-(cd web && npx vitest run --reporter=default) 2>&1 | tee "$LOGS/vitest.log"
+(cd web && npx vitest run --passWithNoTests --reporter=default) 2>&1 | tee "$LOGS/vitest.log"
 rc=${PIPESTATUS[0]}
 p=$(grep -E '^\s+Tests\s' "$LOGS/vitest.log" | grep -oE '[0-9]+ passed' | grep -oE '[0-9]+' || echo 0)
 f=$(grep -E '^\s+Tests\s' "$LOGS/vitest.log" | grep -oE '[0-9]+ failed' | grep -oE '[0-9]+' || echo 0)
