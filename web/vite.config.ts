@@ -1,7 +1,7 @@
 import { resolve } from "node:path";
 import { defineConfig } from "vitest/config";
 import preact from "@preact/preset-vite";
-import { entryDocuments, moduleGroups } from "./bundle-modules";
+import { entryDocuments, moduleGroups } from "./bundle-modules.ts";
 
 const root = import.meta.dirname;
 const outDir = process.env.VEXA_DIST_DIR ?? resolve(root, "../dist");
@@ -22,7 +22,10 @@ export default defineConfig({
         entryFileNames: (chunk) => `assets/${chunk.name === "index" ? "main" : chunk.name}-[hash].js`,
         chunkFileNames: "assets/[name]-[hash].js",
         assetFileNames: "assets/[name]-[hash][extname]",
-        codeSplitting: { groups: moduleGroups.map((g) => ({ name: g.name, test: g.test })) },
+        codeSplitting: {
+          includeDependenciesRecursively: false,
+          groups: moduleGroups.map((g) => ({ name: g.name, test: g.test })),
+        },
       },
     },
   },

@@ -1,8 +1,13 @@
 import { mountPage } from "../runtime/useCockpitMode";
-import { assistantScopeKey } from "./project-scope/index";
-import { promptSuggestions } from "./prompt-suggestions/index";
-import { projectLimitContractKey } from "../limits/project-contract/index";
+import { useAssistantProjectScope } from "./project-scope/index";
+import { promptSuggestionsFor } from "./prompt-suggestions/index";
+import { projectLimitContractLabel } from "../limits/project-contract/index";
 
-export const assistantModules = [assistantScopeKey, promptSuggestions, projectLimitContractKey];
-mountPage("assistant-root", <div />);
+// Detached assistant (stub until the page lands).
+function AssistantPage() {
+  const project = useAssistantProjectScope();
+  return <div data-suggestions={promptSuggestionsFor(project).length} data-limits={projectLimitContractLabel(project)} />;
+}
+
+mountPage("assistant-root", <AssistantPage />);
 (window as unknown as Record<string, unknown>).__VEXA_SURFACE_BOOTED__ = true;

@@ -1,10 +1,19 @@
 import { mountPage } from "../runtime/useCockpitMode";
-import { mountScoped } from "./project-scope/index";
-import { inventoryMount } from "../runtime/project-inventory/index";
-import { liveStateMount } from "../runtime/live-state/index";
-import { surfaceMount } from "./surface/index";
-import { ghostSurfaceMount } from "../ghost/surface-state/index";
+import { useCockpitProjectScope } from "./project-scope/index";
+import { useCockpitProjectInventory } from "../runtime/project-inventory/index";
+import { useVexaCockpitState } from "../runtime/live-state/index";
+import { useCockpitSurfaceCapabilities } from "./surface/index";
+import { useGhostSurfaceState } from "../ghost/surface-state/index";
 
-export const miniModules = [mountScoped, inventoryMount, liveStateMount, surfaceMount, ghostSurfaceMount];
-mountPage("mini-root", <div />);
+// Mini cockpit bar (stub until the page lands).
+function MiniPage() {
+  const scope = useCockpitProjectScope();
+  const projects = useCockpitProjectInventory();
+  const state = useVexaCockpitState();
+  const caps = useCockpitSurfaceCapabilities("mini");
+  const ghost = useGhostSurfaceState();
+  return <div data-scope={scope.mode} data-projects={projects.length} data-live={state.scope.mode} data-surface={caps.surface} data-ghost={ghost.projectName ?? ""} />;
+}
+
+mountPage("mini-root", <MiniPage />);
 (window as unknown as Record<string, unknown>).__VEXA_SURFACE_BOOTED__ = true;

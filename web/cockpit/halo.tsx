@@ -1,10 +1,21 @@
 import { mountPage } from "../runtime/useCockpitMode";
-import { mountScoped } from "./project-scope/index";
-import { liveStateMount } from "../runtime/live-state/index";
-import { ghostSurfaceMount } from "../ghost/surface-state/index";
+import { useCockpitProjectScope } from "./project-scope/index";
+import { useVexaCockpitState } from "../runtime/live-state/index";
+import { useGhostSurfaceState } from "../ghost/surface-state/index";
 import { DETACHED_SELECTOR_SCROLL_CLASS } from "./scrollbar-theme/index";
 import { AgentTrackerStrip } from "./agent-tracker/AgentTrackerStrip";
 
-export const haloModules = [mountScoped, liveStateMount, ghostSurfaceMount];
-mountPage("halo-root", <div class={DETACHED_SELECTOR_SCROLL_CLASS}><AgentTrackerStrip /></div>);
+// HALO gauge overlay (stub until the page lands).
+function HaloPage() {
+  const scope = useCockpitProjectScope();
+  const state = useVexaCockpitState();
+  const ghost = useGhostSurfaceState();
+  return (
+    <div class={DETACHED_SELECTOR_SCROLL_CLASS} data-scope={scope.mode} data-live={state.scope.mode} data-ghost={ghost.projectName ?? ""}>
+      <AgentTrackerStrip />
+    </div>
+  );
+}
+
+mountPage("halo-root", <HaloPage />);
 (window as unknown as Record<string, unknown>).__VEXA_SURFACE_BOOTED__ = true;

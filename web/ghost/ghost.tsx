@@ -1,12 +1,25 @@
 import { mountPage } from "../runtime/useCockpitMode";
-import { mountScoped } from "../cockpit/project-scope/index";
-import { liveStateMount } from "../runtime/live-state/index";
-import { ghostSurfaceMount } from "./surface-state/index";
-import { doctorMount } from "./doctor/index";
+import { useCockpitProjectScope } from "../cockpit/project-scope/index";
+import { useVexaCockpitState } from "../runtime/live-state/index";
+import { useGhostSurfaceState } from "./surface-state/index";
+import { takeDoctorSnapshot } from "./doctor/index";
 import { DETACHED_SELECTOR_SCROLL_CLASS } from "../cockpit/scrollbar-theme/index";
-import { agentTrackerKinds } from "../cockpit/agent-tracker/index";
+import { useAgentTrackerKinds } from "../cockpit/agent-tracker/index";
 import { AgentTrackerStrip } from "../cockpit/agent-tracker/AgentTrackerStrip";
 
-export const ghostModules = [mountScoped, liveStateMount, ghostSurfaceMount, doctorMount, agentTrackerKinds];
-mountPage("ghost-root", <div class={DETACHED_SELECTOR_SCROLL_CLASS}><AgentTrackerStrip /></div>);
+// Ghost readout (stub until the page lands).
+function GhostPage() {
+  const scope = useCockpitProjectScope();
+  const state = useVexaCockpitState();
+  const ghost = useGhostSurfaceState();
+  const kinds = useAgentTrackerKinds();
+  const doctor = takeDoctorSnapshot(new Date());
+  return (
+    <div class={DETACHED_SELECTOR_SCROLL_CLASS} data-scope={scope.mode} data-live={state.scope.mode} data-ghost={ghost.projectName ?? ""} data-kinds={kinds.length} data-doctor={doctor.scope.mode}>
+      <AgentTrackerStrip />
+    </div>
+  );
+}
+
+mountPage("ghost-root", <GhostPage />);
 (window as unknown as Record<string, unknown>).__VEXA_SURFACE_BOOTED__ = true;

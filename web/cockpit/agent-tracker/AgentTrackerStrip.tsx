@@ -1,7 +1,7 @@
-import { agentTrackerKinds } from "./index";
-import { mountPage } from "../../runtime/useCockpitMode";
+// The tracker strip component (stub until the strip lands).
+import { useAgentTrackerKinds } from "./index";
 
 export function AgentTrackerStrip() {
-  return <div data-agent-tracker-strip={agentTrackerKinds.length} />;
+  const kinds = useAgentTrackerKinds();
+  return <div data-agent-tracker-strip={kinds.join(" ")} />;
 }
-export const stripMount = mountPage;

@@ -1,10 +1,17 @@
-import type { AppMode } from "../../runtime/useCockpitMode";
-import { mountPage } from "../../runtime/useCockpitMode";
+// Cockpit project scope (stub until the scope hooks land): which project the
+// detached pages show. Imports the shared runtime only.
+import { useState } from "preact/hooks";
 
 export interface CockpitProjectScope {
-  mode?: string;
-  projectName?: string;
-  appMode?: AppMode;
+  mode: "all" | "project";
+  projectName: string | null;
 }
 
-export const mountScoped = mountPage;
+export function defaultCockpitProjectScope(): CockpitProjectScope {
+  return { mode: "all", projectName: null };
+}
+
+export function useCockpitProjectScope(): CockpitProjectScope {
+  const [scope] = useState(defaultCockpitProjectScope);
+  return scope;
+}

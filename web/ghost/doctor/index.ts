@@ -1,3 +1,11 @@
-import { mountScoped } from "../../cockpit/project-scope/index";
+// Runtime doctor snapshot (stub until App Health lands). Depends on the project scope only.
+import { defaultCockpitProjectScope, type CockpitProjectScope } from "../../cockpit/project-scope/index";
 
-export const doctorMount = mountScoped;
+export interface DoctorSnapshotStub {
+  scope: CockpitProjectScope;
+  taken_at: string;
+}
+
+export function takeDoctorSnapshot(now: Date): DoctorSnapshotStub {
+  return { scope: defaultCockpitProjectScope(), taken_at: now.toISOString() };
+}

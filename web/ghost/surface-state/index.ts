@@ -1,4 +1,12 @@
-import { mountPage } from "../../runtime/useCockpitMode";
-import { mountScoped } from "../../cockpit/project-scope/index";
+// Ghost readout state shared with the other surfaces (stub until the Ghost page lands).
+import { useMemo } from "preact/hooks";
+import { useCockpitProjectScope } from "../../cockpit/project-scope/index";
 
-export const ghostSurfaceMount = mountScoped ?? mountPage;
+export interface GhostSurfaceState {
+  projectName: string | null;
+}
+
+export function useGhostSurfaceState(): GhostSurfaceState {
+  const scope = useCockpitProjectScope();
+  return useMemo(() => ({ projectName: scope.projectName }), [scope.projectName]);
+}

@@ -1,7 +1,5 @@
 import { NotBuiltPanel } from "../main";
-import { mountPage } from "../../runtime/useCockpitMode";
 
-export const viewDependencies = [mountPage];
 export default function AlertsPage() {
-  return <NotBuiltPanel title="AlertsPage" />;
+  return <NotBuiltPanel title="Alerts" />;
 }

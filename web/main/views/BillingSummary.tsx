@@ -1,8 +1,7 @@
 import { NotBuiltPanel } from "../main";
-import { mountPage } from "../../runtime/useCockpitMode";
-import { mountScoped } from "../../cockpit/project-scope/index";
+import { useCockpitProjectScope } from "../../cockpit/project-scope/index";
 
-export const viewDependencies = [mountPage, mountScoped];
 export default function BillingSummary() {
-  return <NotBuiltPanel title="BillingSummary" />;
+  const scope = useCockpitProjectScope();
+  return <div data-scope={scope.mode}><NotBuiltPanel title="Billing" /></div>;
 }

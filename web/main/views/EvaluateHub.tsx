@@ -1,9 +1,9 @@
 import { NotBuiltPanel } from "../main";
-import { mountPage } from "../../runtime/useCockpitMode";
-import { assistantScopeKey } from "../../assistant/project-scope/index";
-import { mountScoped } from "../../cockpit/project-scope/index";
+import { useAssistantProjectScope } from "../../assistant/project-scope/index";
+import { useCockpitProjectScope } from "../../cockpit/project-scope/index";
 
-export const viewDependencies = [mountPage, assistantScopeKey, mountScoped];
 export default function EvaluateHub() {
-  return <NotBuiltPanel title="EvaluateHub" />;
+  const project = useAssistantProjectScope();
+  const scope = useCockpitProjectScope();
+  return <div data-project={project ?? ""} data-scope={scope.mode}><NotBuiltPanel title="Analysis" /></div>;
 }

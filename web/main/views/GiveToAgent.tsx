@@ -1,9 +1,15 @@
 import { NotBuiltPanel } from "../main";
-import { mountPage } from "../../runtime/useCockpitMode";
-import { assistantScopeKey } from "../../assistant/project-scope/index";
-import { agentTrackerKinds } from "../../cockpit/agent-tracker/index";
+import { useAssistantProjectScope } from "../../assistant/project-scope/index";
+import { useAgentTrackerKinds } from "../../cockpit/agent-tracker/index";
 
-export const viewDependencies = [mountPage, assistantScopeKey, agentTrackerKinds];
+// The view reaches back into the main window's module on demand (for the
+// hand-over into other views); the bundle keeps that as a dynamic import.
+export function loadMainModule() {
+  return import("../main");
+}
+
 export default function GiveToAgent() {
-  return <NotBuiltPanel title="GiveToAgent" />;
+  const project = useAssistantProjectScope();
+  const kinds = useAgentTrackerKinds();
+  return <div data-project={project ?? ""} data-kinds={kinds.length}><NotBuiltPanel title="Give to Agent" /></div>;
 }

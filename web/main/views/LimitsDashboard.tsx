@@ -1,8 +1,7 @@
 import { NotBuiltPanel } from "../main";
-import { mountPage } from "../../runtime/useCockpitMode";
-import { assistantScopeKey } from "../../assistant/project-scope/index";
+import { useAssistantProjectScope } from "../../assistant/project-scope/index";
 
-export const viewDependencies = [mountPage, assistantScopeKey];
 export default function LimitsDashboard() {
-  return <NotBuiltPanel title="LimitsDashboard" />;
+  const project = useAssistantProjectScope();
+  return <div data-project={project ?? ""}><NotBuiltPanel title="Limits" /></div>;
 }

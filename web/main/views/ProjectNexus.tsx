@@ -1,9 +1,8 @@
 import { NotBuiltPanel } from "../main";
-import { mountPage } from "../../runtime/useCockpitMode";
-import { assistantScopeKey } from "../../assistant/project-scope/index";
-import { projectLimitContractKey } from "../../limits/project-contract/index";
+import { useAssistantProjectScope } from "../../assistant/project-scope/index";
+import { projectLimitContractLabel } from "../../limits/project-contract/index";
 
-export const viewDependencies = [mountPage, assistantScopeKey, projectLimitContractKey];
 export default function ProjectNexus() {
-  return <NotBuiltPanel title="ProjectNexus" />;
+  const project = useAssistantProjectScope();
+  return <div data-limits={projectLimitContractLabel(project)}><NotBuiltPanel title="Projects" /></div>;
 }

@@ -1,8 +1,7 @@
 import { NotBuiltPanel } from "../main";
-import { mountPage } from "../../runtime/useCockpitMode";
-import { mountScoped } from "../../cockpit/project-scope/index";
+import { useCockpitProjectScope } from "../../cockpit/project-scope/index";
 
-export const viewDependencies = [mountPage, mountScoped];
 export default function TokenIntelligence() {
-  return <NotBuiltPanel title="TokenIntelligence" />;
+  const scope = useCockpitProjectScope();
+  return <div data-scope={scope.mode}><NotBuiltPanel title="Token Intelligence" /></div>;
 }

@@ -1,10 +1,13 @@
 import { NotBuiltPanel } from "../main";
-import { mountPage } from "../../runtime/useCockpitMode";
-import { assistantScopeKey } from "../../assistant/project-scope/index";
-import { promptSuggestions } from "../../assistant/prompt-suggestions/index";
-import { projectLimitContractKey } from "../../limits/project-contract/index";
+import { useAssistantProjectScope } from "../../assistant/project-scope/index";
+import { promptSuggestionsFor } from "../../assistant/prompt-suggestions/index";
+import { projectLimitContractLabel } from "../../limits/project-contract/index";
 
-export const viewDependencies = [mountPage, assistantScopeKey, promptSuggestions, projectLimitContractKey];
 export default function VexaAssistantPage() {
-  return <NotBuiltPanel title="VexaAssistantPage" />;
+  const project = useAssistantProjectScope();
+  return (
+    <div data-suggestions={promptSuggestionsFor(project).length} data-limits={projectLimitContractLabel(project)}>
+      <NotBuiltPanel title="Assistant" />
+    </div>
+  );
 }

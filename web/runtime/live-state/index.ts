@@ -1,4 +1,8 @@
 import { mountPage } from "../useCockpitMode";
-import { mountScoped } from "../../cockpit/project-scope/index";
+import { useCockpitProjectScope, type CockpitProjectScope } from "../../cockpit/project-scope/index";
 
-export const liveStateMount = mountScoped ?? mountPage;
+// Stub until the live cockpit state lands.
+export const liveStateMount: typeof mountPage = (rootId, node) => mountPage(rootId, node);
+export function useVexaCockpitState(): { scope: CockpitProjectScope } {
+  return { scope: useCockpitProjectScope() };
+}

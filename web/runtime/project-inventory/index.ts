@@ -1,4 +1,9 @@
 import { mountPage } from "../useCockpitMode";
-import { mountScoped } from "../../cockpit/project-scope/index";
+import { useCockpitProjectScope } from "../../cockpit/project-scope/index";
 
-export const inventoryMount = mountScoped ?? mountPage;
+// Stub until the project inventory lands.
+export const inventoryMount: typeof mountPage = (rootId, node) => mountPage(rootId, node);
+export function useCockpitProjectInventory(): string[] {
+  const scope = useCockpitProjectScope();
+  return scope.projectName === null ? [] : [scope.projectName];
+}
