@@ -1,8 +1,31 @@
 // The bundle's fixed module table: which source files make up each shared
 // module. Chunk names (and so the "/assets/<name>-<hash>.js" keys) come from
-// here; the bundle-graph test checks the built module names and static
-// imports against the fixed graph. Put a new source file under the module it
-// belongs to; a file listed nowhere is inlined into the module that imports it.
+// here and from the entry and view files; tests/bundle-graph.test.ts checks
+// the built module names, their static imports and every document's preloads
+// against the fixed graph.
+//
+// Adding a file:
+// - Code of a shared module goes under that module's folder (table below),
+//   e.g. a new cockpit display-preference hook under web/cockpit/display-prefs/
+//   lands in `useCockpitProjectScope`.
+// - Code used by one page only sits beside its entry (web/cockpit/cockpit/...,
+//   web/ghost/page/... or any folder no group matches); it is inlined into the
+//   page's own module. Code of one lazy view sits under web/main/views/<View>/
+//   and is inlined into that view's module.
+// - Code used by several modules must sit in a group folder. A file that two
+//   modules share but no group claims becomes an extra chunk with a generated
+//   name, and the bundle no longer has its fixed module set (the graph test
+//   fails). The same holds for an npm library used by more than one page:
+//   add a test for it to the group it belongs to.
+// - Lazy views reach the main window's shared code through "../main" (the
+//   `main` module), never by importing web/main/* files directly.
+// - Imports between folders must follow the graph: the shared runtime
+//   (web/runtime/ outside live-state/ and project-inventory/, plus preact)
+//   imports no other module; `vexa-doctor-snapshot` imports only the project
+//   scope; `project-limit-contract` only the assistant scope; and so on, as
+//   the graph test lists. A new edge means a changed graph: check the test first.
+// - A module whose every export is a constant can be folded into its importers
+//   and vanish from the bundle; shared modules export functions.
 export interface ModuleGroup {
   name: string;
   test: RegExp;
@@ -25,7 +48,8 @@ export const moduleGroups: ModuleGroup[] = [
   { name: "project-limit-contract", test: /\/web\/limits\/project-contract\// },
 ];
 
-// Entry documents and their entry module names.
+// Entry documents and their entry module names (the entry file of each page is
+// the module script its document loads; index.html's becomes `main`).
 export const entryDocuments: Record<string, string> = {
   "index.html": "main",
   "cockpit.html": "cockpit",
@@ -34,3 +58,16 @@ export const entryDocuments: Record<string, string> = {
   "ghost.html": "ghost",
   "assistant.html": "assistant",
 };
+
+// The main window's lazily loaded views: web/main/views/<name>.tsx, each its
+// own module of the same name.
+export const lazyViewModules = [
+  "BillingSummary",
+  "LimitsDashboard",
+  "AlertsPage",
+  "EvaluateHub",
+  "VexaAssistantPage",
+  "TokenIntelligence",
+  "ProjectNexus",
+  "GiveToAgent",
+] as const;
