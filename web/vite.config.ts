@@ -2,6 +2,7 @@ import { resolve } from "node:path";
 import { defineConfig } from "vitest/config";
 import preact from "@preact/preset-vite";
 import { entryDocuments, moduleGroups } from "./bundle-modules.ts";
+import { vexaBuildIdentity } from "./runtime/build-identity/vite-plugin.ts";
 
 const root = import.meta.dirname;
 const outDir = process.env.VEXA_DIST_DIR ?? resolve(root, "../dist");
@@ -9,7 +10,7 @@ const outDir = process.env.VEXA_DIST_DIR ?? resolve(root, "../dist");
 export default defineConfig({
   root,
   base: "/",
-  plugins: [preact()],
+  plugins: [preact(), vexaBuildIdentity(root)],
   build: {
     outDir,
     emptyOutDir: true,

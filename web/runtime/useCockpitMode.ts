@@ -1,8 +1,23 @@
-// Shared runtime module: the UI library and the page runtime live here so
-// that every page loads them once.
+// The shared runtime module every page loads first: importing it settles the
+// API base and installs the fetch bridge before any view renders. It re-exports
+// the runtime's public surface so pages import from one place.
 import { render, type ComponentChild } from "preact";
 
-export type AppMode = "live" | "showcase" | "sandbox";
+export * from "./page-runtime";
+export * from "./page-globals";
+export { BUILD_IDENTITY, type BuildIdentity } from "./build-identity/build-identity";
+export {
+  BUILD_HEADER,
+  DEFAULT_API_BASE,
+  MODE_HEADER,
+  STREAM_TOKEN_KEY,
+  TOKEN_HEADER,
+} from "./request-stamp";
+export * from "./app-mode/app-mode";
+export { writeAppMode } from "./app-mode/mode-store";
+export { followAppMode } from "./app-mode/follow-app-mode";
+export { useAppMode, type AppModeState } from "./app-mode/useAppMode";
+export * from "./bridge/index";
 
 export function mountPage(rootId: string, node: ComponentChild): void {
   const root = document.getElementById(rootId);
