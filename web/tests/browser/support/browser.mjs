@@ -1,0 +1,46 @@
+// Debian's chromium through playwright-core, set up for quiet, offline test runs.
+import { existsSync } from "node:fs";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { chromium } from "playwright-core";
+
+export const CHROMIUM_PATH = "/usr/bin/chromium";
+
+const LAUNCH_ARGS = [
+  "--disable-gpu",
+  "--disable-background-networking",
+  "--disable-component-update",
+  "--disable-sync",
+  "--no-first-run",
+];
+
+export function launchBrowser(options = {}) {
+  return chromium.launch({
+    executablePath: CHROMIUM_PATH,
+    headless: true,
+    ...options,
+    args: [...LAUNCH_ARGS, ...(options.args ?? [])],
+  });
+}
+
+// The built page bundle: VEXA_DIST_DIR, else the asan build's dist folder.
+export function bundleDir() {
+  const webDir = resolve(dirname(fileURLToPath(import.meta.url)), "../../..");
+  return process.env.VEXA_DIST_DIR ?? resolve(webDir, "../build/asan/dist");
+}
+
+// Why the bundle tests cannot run here, or null when they can.
+export function bundleMissing(dir = bundleDir()) {
+  if (!existsSync(join(dir, "index.html"))) return `no built page bundle at ${dir} (build it or set VEXA_DIST_DIR)`;
+  if (!existsSync(CHROMIUM_PATH)) return `no chromium at ${CHROMIUM_PATH}`;
+  return null;
+}
+
+// A page in its own context; errors collects the page's uncaught errors.
+export async function openPage(browser) {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  const errors = [];
+  page.on("pageerror", (error) => errors.push(error));
+  return { page, errors, close: () => context.close() };
+}
