@@ -1,0 +1,79 @@
+// Helpers for the process tests: a temporary folder, the fake sidecar's
+// path, a loopback port nobody holds, and waiting for processes to vanish.
+#pragma once
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <netinet/in.h>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "support/unique_fd.hpp"
+#include "windows_runtime/proc_stat.hpp"
+
+namespace vexa::testing {
+
+inline std::filesystem::path make_temp_dir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vexa-process-XXXXXX").string();
+    return mkdtemp(pattern.data());
+}
+
+// A port the system just handed out and released again.
+inline std::uint16_t free_port() {
+    UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd.get(), reinterpret_cast<sockaddr*>(&addr), &len);
+    return ntohs(addr.sin_port);
+}
+
+// A listener owned by this test process: a foreign listener to the backend.
+inline UniqueFd listen_on(std::uint16_t port, const char* host = "127.0.0.1") {
+    UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    int one = 1;
+    ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    ::inet_pton(AF_INET, host, &addr.sin_addr);
+    if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd.get(), 4) != 0) return UniqueFd();
+    return fd;
+}
+
+inline std::vector<pid_t> live_session_members(pid_t session) {
+    struct Ctx {
+        pid_t session;
+        std::vector<pid_t> found;
+    } ctx{session, {}};
+    windows_runtime::for_each_proc_pid(
+        [](pid_t pid, void* c) {
+            auto* state = static_cast<Ctx*>(c);
+            windows_runtime::ProcStat st;
+            if (windows_runtime::read_proc_stat(pid, st) && st.session == state->session && !windows_runtime::has_ended(st))
+                state->found.push_back(pid);
+            return true;
+        },
+        &ctx);
+    return ctx.found;
+}
+
+// Polls until the condition holds or the limit passes; answers the last check.
+inline bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+    auto until = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= until) return condition();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+}  // namespace vexa::testing
