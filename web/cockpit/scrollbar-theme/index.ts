@@ -18,6 +18,6 @@ export const detachedSelectorScrollCss = `
 }
 .${DETACHED_SELECTOR_SCROLL_CLASS}::-webkit-scrollbar-thumb:hover { background: linear-gradient(180deg, rgba(191,219,254,0.78), rgba(148,163,184,0.70)); }
 .${DETACHED_SELECTOR_SCROLL_CLASS}::-webkit-scrollbar-thumb:active { background: linear-gradient(180deg, rgba(219,234,254,0.88), rgba(147,197,253,0.78)); }
-.${DETACHED_SELECTOR_SCROLL_CLASS}::-webkit-scrollbar-button { width: 0; height: 0; display: none; background: transparent; }
+.${DETACHED_SELECTOR_SCROLL_CLASS}::-webkit-scrollbar-button { width: 0; height: 0; background: transparent; }
 .${DETACHED_SELECTOR_SCROLL_CLASS}::-webkit-scrollbar-corner { background: transparent; }
 `;
