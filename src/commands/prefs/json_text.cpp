@@ -1,0 +1,136 @@
+#include "commands/prefs/json_text.hpp"
+
+#include <cstdint>
+#include <vector>
+
+namespace vexa::prefs {
+
+namespace {
+
+struct DepthExceeded {};
+
+struct Frame {
+    bool is_array = false;
+    std::size_t index = 0;
+    std::string key;
+    std::set<std::string> seen;
+};
+
+// The JSON pointer of the container at stack[depth], built from how each
+// enclosing container reached its child.
+std::string pointer_of(const std::vector<Frame>& stack, std::size_t depth) {
+    std::string out;
+    for (std::size_t i = 0; i < depth; ++i) {
+        out += '/';
+        out += stack[i].is_array ? std::to_string(stack[i].index) : json_pointer_token(stack[i].key);
+    }
+    return out;
+}
+
+// The library's parse messages end in "; last read: '<input>'" for lexer
+// errors; everything before that names only the position and the token kind.
+std::string sanitize_parse_message(const std::string& what) {
+    std::string msg = what;
+    if (auto close = msg.find("] "); msg.rfind("[json.exception.", 0) == 0 && close != std::string::npos)
+        msg.erase(0, close + 2);
+    if (auto tail = msg.find("; last read:"); tail != std::string::npos) msg.erase(tail);
+    return msg;
+}
+
+}  // namespace
+
+std::string json_pointer_token(std::string_view key) {
+    std::string out;
+    out.reserve(key.size());
+    for (char c : key) {
+        if (c == '~') out += "~0";
+        else if (c == '/') out += "~1";
+        else out += c;
+    }
+    return out;
+}
+
+Result<ParsedJson> parse_json_text(std::string_view text) {
+    ParsedJson out;
+    std::vector<Frame> stack;
+    auto finish_child = [&stack] {
+        if (!stack.empty() && stack.back().is_array) ++stack.back().index;
+    };
+    Json::parser_callback_t callback = [&](int, Json::parse_event_t event, Json& parsed) {
+        switch (event) {
+        case Json::parse_event_t::object_start:
+        case Json::parse_event_t::array_start:
+            if (stack.size() >= kMaxJsonDepth) throw DepthExceeded{};
+            stack.push_back(Frame{event == Json::parse_event_t::array_start, 0, {}, {}});
+            break;
+        case Json::parse_event_t::key: {
+            Frame& top = stack.back();
+            top.key = parsed.get<std::string>();
+            if (!top.seen.insert(top.key).second)
+                out.duplicates.emplace(pointer_of(stack, stack.size() - 1), top.key);
+            break;
+        }
+        case Json::parse_event_t::object_end:
+        case Json::parse_event_t::array_end:
+            stack.pop_back();
+            finish_child();
+            break;
+        case Json::parse_event_t::value:
+            finish_child();
+            break;
+        }
+        return true;
+    };
+    try {
+        out.value = Json::parse(text.begin(), text.end(), callback, /*allow_exceptions=*/true);
+    } catch (const DepthExceeded&) {
+        return fail(ErrorKind::InvalidInput, "recursion limit exceeded");
+    } catch (const Json::parse_error& e) {
+        return fail(ErrorKind::InvalidInput, sanitize_parse_message(e.what()));
+    } catch (const Json::out_of_range&) {
+        return fail(ErrorKind::InvalidInput, "number out of range");
+    } catch (const Json::exception&) {
+        return fail(ErrorKind::InvalidInput, "invalid JSON");
+    }
+    return out;
+}
+
+bool is_valid_utf8(std::string_view text) {
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n) {
+        auto b = static_cast<std::uint8_t>(text[i]);
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t len;
+        std::uint32_t cp;
+        if ((b & 0xE0) == 0xC0) { len = 2; cp = b & 0x1Fu; }
+        else if ((b & 0xF0) == 0xE0) { len = 3; cp = b & 0x0Fu; }
+        else if ((b & 0xF8) == 0xF0) { len = 4; cp = b & 0x07u; }
+        else return false;
+        if (i + len > n) return false;
+        for (std::size_t k = 1; k < len; ++k) {
+            auto c = static_cast<std::uint8_t>(text[i + k]);
+            if ((c & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (c & 0x3Fu);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000)) return false;
+        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += len;
+    }
+    return true;
+}
+
+std::string dump_compact(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string dump_indented(const Json& value) { return value.dump(2, ' ', false, Json::error_handler_t::replace); }
+std::string dump_compact(const OrderedJson& value) {
+    return value.dump(-1, ' ', false, OrderedJson::error_handler_t::replace);
+}
+std::string dump_indented(const OrderedJson& value) {
+    return value.dump(2, ' ', false, OrderedJson::error_handler_t::replace);
+}
+
+}  // namespace vexa::prefs
