@@ -1,0 +1,130 @@
+// Money, number, duration and date texts shared by every surface. Unknown is
+// never zero: a value without evidence reads "--" or "—", never "$0.00".
+export type Usd = number;
+
+export function numericValue(value: unknown): number | null {
+  if (typeof value === "number") return Number.isFinite(value) ? value : null;
+  if (typeof value === "string" && value.trim() !== "") {
+    const parsed = Number(value);
+    return Number.isFinite(parsed) ? parsed : null;
+  }
+  return null;
+}
+
+const USD = new Intl.NumberFormat("en-US", { style: "currency", currency: "USD", minimumFractionDigits: 2, maximumFractionDigits: 2 });
+
+export function formatUsd(value: unknown, unknownText = "--"): string {
+  const amount = numericValue(value);
+  if (amount === null) return unknownText;
+  if (amount > 0 && amount < 0.005) return "<$0.01";
+  // Anything that rounds to zero (negative zero included) reads "$0.00".
+  return USD.format(Math.abs(amount) < 0.005 ? 0 : amount);
+}
+
+export function formatUsdPrecise(value: unknown): string {
+  const amount = numericValue(value);
+  if (amount === null) return "—";
+  const magnitude = Math.abs(amount);
+  const maxDigits = magnitude < 0.01 ? 6 : magnitude < 1 ? 4 : 2;
+  return `$${amount.toLocaleString(undefined, { minimumFractionDigits: 2, maximumFractionDigits: maxDigits })}`;
+}
+
+export function formatCompact(value: unknown, unit?: string): string {
+  if (typeof value === "string") return value;
+  const n = numericValue(value);
+  if (n === null) return "--";
+  if (unit === "$") {
+    if (n >= 1e6) return `$${(n / 1e6).toFixed(1)}M`;
+    if (n >= 1e3) return `$${(n / 1e3).toFixed(1)}k`;
+    return n < 10 ? `$${n.toFixed(2)}` : `$${n.toFixed(0)}`;
+  }
+  if (unit === "ms") return `${Math.round(n)}ms`;
+  if (n >= 1e9) return `${(n / 1e9).toFixed(1)}B`;
+  if (n >= 1e6) return `${(n / 1e6).toFixed(1)}M`;
+  if (n >= 1e3) return `${Math.round(n / 1e3)}k`;
+  return n.toLocaleString();
+}
+
+// The tighter form used in small cells: one decimal for thousands too, small
+// numbers as they are.
+export function formatCompactDecimal(value: unknown): string {
+  if (typeof value === "string") return value;
+  const n = numericValue(value);
+  if (n === null) return "--";
+  if (n >= 1e9) return `${(n / 1e9).toFixed(1)}B`;
+  if (n >= 1e6) return `${(n / 1e6).toFixed(1)}M`;
+  if (n >= 1e3) return `${(n / 1e3).toFixed(1)}k`;
+  return String(n);
+}
+
+const COST_NOTE = "Cost and API-equivalent values are derived from observed usage and current catalog pricing, rounded to the nearest cent.";
+const PARTIAL_NOTE = " Some requests in this period have no known cost and are not included, so the true amount may be higher.";
+
+export function costNote(partial: boolean): string {
+  return partial ? COST_NOTE + PARTIAL_NOTE : COST_NOTE;
+}
+
+export function formatDurationHours(hours: unknown): string {
+  const h = numericValue(hours);
+  if (h === null || h <= 0) return "0m";
+  if (h >= 48) {
+    const days = h / 24;
+    return `${days < 10 ? days.toFixed(1) : Math.round(days)}d`;
+  }
+  const minutes = Math.max(Math.round(h * 60), 1);
+  const whole = Math.floor(minutes / 60);
+  const rest = minutes % 60;
+  if (whole >= 1 && whole < 10 && rest > 0) return `${whole}h ${rest}m`;
+  if (whole >= 1) return `${whole}h`;
+  return `${minutes}m`;
+}
+
+export function formatRunwayHours(hours: unknown): string {
+  return numericValue(hours) === null ? "—" : `~${formatDurationHours(hours)}`;
+}
+
+export type ProjectionBasis = "current_pace" | string;
+export type ProjectionConfidence = "high" | "medium" | "low" | string;
+
+function validDate(value: unknown): Date | null {
+  const date = value instanceof Date ? value : typeof value === "number" || typeof value === "string" ? new Date(value) : null;
+  return date && !Number.isNaN(date.getTime()) ? date : null;
+}
+
+const monthDay = (d: Date) => d.toLocaleDateString("en-US", { month: "short", day: "numeric" });
+
+function partOfDay(hour: number): string {
+  if (hour < 12) return "morning";
+  if (hour < 17) return "afternoon";
+  if (hour < 21) return "evening";
+  return "late";
+}
+
+export function projectedDatePhrase(when: unknown, basis: ProjectionBasis, confidence: ProjectionConfidence): string {
+  const date = validDate(when);
+  if (!date) return "—";
+  if (basis === "current_pace" || confidence === "high") {
+    return `${monthDay(date)}, ${date.toLocaleTimeString("en-US", { hour: "2-digit", minute: "2-digit" })}`;
+  }
+  if (confidence === "medium") return `${monthDay(date)}, ${partOfDay(date.getHours())}`;
+  return `Around ${monthDay(date)}`;
+}
+
+export function dayLabel(date: Date): string {
+  return date.toLocaleDateString("en-US", { month: "short", day: "2-digit" }).replace(",", "");
+}
+
+const ISO_DAY = /^(\d{4})-(\d{2})-(\d{2})$/;
+const MONTH_DAY = /^([A-Za-z]{3,})\.?\s+(\d{1,2})$/;
+
+// A row's day: an ISO year-month-day read as a local date, a short month and
+// day in the current year, else whatever the date parser makes of it.
+export function parseRowDay(label: unknown, now: Date): Date | null {
+  if (typeof label !== "string" || label.trim() === "") return validDate(label);
+  const text = label.trim();
+  const iso = ISO_DAY.exec(text);
+  if (iso) return new Date(Number(iso[1]), Number(iso[2]) - 1, Number(iso[3]));
+  const md = MONTH_DAY.exec(text);
+  if (md) return validDate(`${md[1]} ${md[2]}, ${now.getFullYear()}`);
+  return validDate(text);
+}
