@@ -1,7 +1,71 @@
-// Entry of the local backend service.
+// Entry of vexa-backend, the local loopback service the shell starts:
+//   vexa-backend --bind-host 127.0.0.1 --bind-port P --db-path <data>/vexa.db
 #include <cstdio>
+#include <string>
+#include <vector>
 
-int main() {
-    std::fprintf(stderr, "vexa-backend: not built yet\n");
+#include <httplib.h>
+#include <sodium.h>
+
+#include "config.hpp"
+#include "http_server.hpp"
+#include "lifecycle.hpp"
+#include "log.hpp"
+#include "routes/routes.hpp"
+#include "security/pin_guard.hpp"
+#include "security/secret_box.hpp"
+#include "service_context.hpp"
+#include "settings/settings_service.hpp"
+#include "storage/database.hpp"
+
+using namespace vexa;
+using namespace vexa::service;
+
+namespace {
+
+int startup_failure(const std::string& what, const Error& e) {
+    log_line(what + ": " + e.message);
     return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    auto config = load_service_config(args, process_env);
+    if (!config) {
+        log_line("usage: vexa-backend --bind-host 127.0.0.1 --bind-port PORT --db-path PATH");
+        return startup_failure("invalid start-up configuration", config.error());
+    }
+    if (sodium_init() < 0) {
+        log_line("libsodium could not be initialised");
+        return 1;
+    }
+    // Before any thread exists, so every thread inherits the blocked set and
+    // the stop signals reach only the lifecycle watch.
+    if (auto b = block_stop_signals(); !b) return startup_failure("signal set-up failed", b.error());
+
+    auto db = Database::open(config->db_path);
+    if (!db) return startup_failure("database could not be opened", db.error());
+    auto secrets = SecretBox::open_or_create(config->data_dir + "/vexa-secrets.key");
+    if (!secrets) return startup_failure("secret key could not be prepared", secrets.error());
+
+    PinGuard pins(**db, PinPolicy{});
+    SettingsService settings(**db, pins, *secrets);
+    ServiceContext ctx{*config, **db, pins, *secrets, settings, std::chrono::steady_clock::now(), std::chrono::system_clock::now()};
+
+    auto server = make_server(*config, ServerOptions{});
+    register_all_routes(*server, ctx);
+
+    auto watch = LifecycleWatch::start(config->owner_pid, [&server](std::string reason) {
+        log_line("stopping: " + reason);
+        server->stop();
+    });
+    if (!watch) return startup_failure("lifecycle watch could not start", watch.error());
+
+    auto served = serve(*server, *config);
+    watch->reset();
+    if (!served) return startup_failure("server failed", served.error());
+    log_line("stopped");
+    return 0;
 }

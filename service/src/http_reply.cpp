@@ -1,0 +1,49 @@
+#include "http_reply.hpp"
+
+#include <httplib.h>
+
+namespace vexa::service {
+
+namespace {
+
+struct TooDeep {};
+
+}  // namespace
+
+Reply reply_storage_failure() { return reply_error(500, "The local data store is unavailable."); }
+
+void send_reply(httplib::Response& res, const Reply& reply) {
+    res.status = reply.status;
+    if (reply.retry_after_seconds > 0) res.set_header("Retry-After", std::to_string(reply.retry_after_seconds));
+    res.set_content(reply.body.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
+}
+
+Result<Json> parse_json_text(std::string_view text, std::size_t max_bytes) {
+    if (text.size() > max_bytes) return fail(ErrorKind::InvalidInput, "Request body is too large.");
+    try {
+        Json::parser_callback_t guard = [](int depth, Json::parse_event_t, Json&) {
+            if (depth > kMaxJsonDepth) throw TooDeep{};
+            return true;
+        };
+        return Json::parse(text.begin(), text.end(), guard);
+    } catch (const TooDeep&) {
+        return fail(ErrorKind::InvalidInput, "Request body is nested too deeply.");
+    } catch (const Json::exception&) {
+        return fail(ErrorKind::InvalidInput, "Request body is not valid JSON.");
+    }
+}
+
+Result<Json> parse_json_object(std::string_view text, std::size_t max_bytes) {
+    VEXA_ASSIGN_OR_RETURN(Json value, parse_json_text(text, max_bytes));
+    if (!value.is_object()) return fail(ErrorKind::InvalidInput, "Request body must be a JSON object.");
+    return value;
+}
+
+Result<AppMode> request_mode(const httplib::Request& req) {
+    if (!req.has_header("X-Vexa-Mode")) return AppMode::Live;
+    auto mode = parse_app_mode(req.get_header_value("X-Vexa-Mode"));
+    if (!mode) return fail(ErrorKind::InvalidInput, "X-Vexa-Mode must be live, showcase or sandbox.");
+    return *mode;
+}
+
+}  // namespace vexa::service

@@ -1,0 +1,49 @@
+// The answer an endpoint hands back: a status and a JSON body. Failures
+// carry {"detail": ...} (a text, or an object with "message" and more).
+// Request bodies are parsed here with a size and nesting bound; the
+// library's own parse messages quote the input, so they are never passed on.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "app_mode.hpp"
+#include "support/result.hpp"
+
+namespace httplib {
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace vexa::service {
+
+using Json = nlohmann::json;
+
+struct Reply {
+    int status = 200;
+    Json body;
+    int retry_after_seconds = 0;  // sent as Retry-After when above 0
+};
+
+inline Reply reply_ok(Json body) { return Reply{200, std::move(body), 0}; }
+inline Reply reply_error(int status, Json detail) { return Reply{status, Json{{"detail", std::move(detail)}}, 0}; }
+Reply reply_storage_failure();
+
+void send_reply(httplib::Response& res, const Reply& reply);
+
+inline constexpr std::size_t kDefaultBodyLimit = 256 * 1024;
+inline constexpr int kMaxJsonDepth = 64;
+
+// The body as one JSON value; the error message is a fixed detail text.
+Result<Json> parse_json_text(std::string_view text, std::size_t max_bytes = kDefaultBodyLimit);
+// Same, and the value must be an object.
+Result<Json> parse_json_object(std::string_view text, std::size_t max_bytes = kDefaultBodyLimit);
+
+// The app mode of a request: its X-Vexa-Mode header, "live" when absent.
+// An unknown word is an error (answered 400).
+Result<AppMode> request_mode(const httplib::Request& req);
+
+}  // namespace vexa::service

@@ -1,0 +1,47 @@
+// GET /health: the shell's health wait reads instance.owner_pid (the pid it
+// gave us) and instance.pid (the listening process) to prove the port is
+// served by its own child. No token is needed; nothing secret is in it.
+#include <unistd.h>
+
+#include <httplib.h>
+
+#include "http_reply.hpp"
+#include "routes/routes.hpp"
+#include "service_context.hpp"
+
+namespace vexa::service {
+
+namespace {
+
+std::string iso_utc(std::chrono::system_clock::time_point t) {
+    std::time_t tt = std::chrono::system_clock::to_time_t(t);
+    std::tm tm{};
+    gmtime_r(&tt, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return buf;
+}
+
+}  // namespace
+
+void register_health_routes(httplib::Server& server, ServiceContext& ctx) {
+    server.Get("/health", [&ctx](const httplib::Request&, httplib::Response& res) {
+        auto uptime = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - ctx.started_at);
+        Json instance = {
+            {"pid", static_cast<std::uint32_t>(::getpid())},
+            {"owner_pid", ctx.config.owner_pid ? Json(*ctx.config.owner_pid) : Json(nullptr)},
+            {"bind_host", ctx.config.bind_host},
+            {"bind_port", ctx.config.bind_port},
+            {"started_at", iso_utc(ctx.started_wall)},
+            {"desktop_mode", ctx.config.desktop_mode},
+            {"isolated_test_identity", ctx.config.isolated_test_identity},
+        };
+        send_reply(res, reply_ok({{"status", "ok"},
+                                  {"service", "vexa-backend"},
+                                  {"version", VEXA_SERVICE_VERSION},
+                                  {"uptime_ms", uptime.count()},
+                                  {"instance", std::move(instance)}}));
+    });
+}
+
+}  // namespace vexa::service

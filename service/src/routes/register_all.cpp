@@ -1,0 +1,13 @@
+#include "routes/routes.hpp"
+
+namespace vexa::service {
+
+void register_all_routes(httplib::Server& server, ServiceContext& ctx) {
+    register_health_routes(server, ctx);
+    register_settings_routes(server, ctx);
+    register_security_routes(server, ctx);
+    register_sandbox_routes(server, ctx);
+    register_limits_routes(server, ctx);
+}
+
+}  // namespace vexa::service

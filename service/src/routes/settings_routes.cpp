@@ -1,0 +1,27 @@
+// GET /settings and POST /settings, per app mode (X-Vexa-Mode).
+#include <httplib.h>
+
+#include "http_reply.hpp"
+#include "routes/routes.hpp"
+#include "service_context.hpp"
+#include "settings/settings_service.hpp"
+
+namespace vexa::service {
+
+void register_settings_routes(httplib::Server& server, ServiceContext& ctx) {
+    server.Get("/settings", [&ctx](const httplib::Request& req, httplib::Response& res) {
+        auto mode = request_mode(req);
+        if (!mode) return send_reply(res, reply_error(400, mode.error().message));
+        auto record = ctx.settings.record(*mode);
+        send_reply(res, record ? reply_ok(std::move(*record)) : reply_storage_failure());
+    });
+    server.Post("/settings", [&ctx](const httplib::Request& req, httplib::Response& res) {
+        auto mode = request_mode(req);
+        if (!mode) return send_reply(res, reply_error(400, mode.error().message));
+        auto body = parse_json_object(req.body);
+        if (!body) return send_reply(res, reply_error(400, body.error().message));
+        send_reply(res, ctx.settings.apply(*mode, *body));
+    });
+}
+
+}  // namespace vexa::service

@@ -1,0 +1,51 @@
+#include "security/request_guard.hpp"
+
+#include <string>
+
+#include <sodium.h>
+
+namespace vexa::service {
+
+namespace {
+
+bool iequals(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool host_is_allowed(std::string_view host, std::uint16_t port) {
+    auto colon = host.rfind(':');
+    if (colon == std::string_view::npos) return false;
+    std::string_view name = host.substr(0, colon);
+    std::string_view port_text = host.substr(colon + 1);
+    if (port_text != std::to_string(port)) return false;
+    return name == "127.0.0.1" || iequals(name, "localhost");
+}
+
+bool origin_is_allowed(std::string_view origin) {
+    if (origin == "vexa-app://localhost") return true;
+#ifdef VEXA_ALLOW_DEV_ORIGIN
+    if (origin == "http://127.0.0.1:5173") return true;
+#endif
+    return false;
+}
+
+bool token_matches(std::string_view presented, std::string_view expected) {
+    // The length is not secret (always 64 hex characters); the content is.
+    if (expected.empty() || presented.size() != expected.size()) return false;
+    return sodium_memcmp(presented.data(), expected.data(), expected.size()) == 0;
+}
+
+bool path_skips_token(std::string_view path) { return path == "/health"; }
+
+bool path_accepts_query_token(std::string_view path) { return path.substr(0, 8) == "/stream/"; }
+
+}  // namespace vexa::service

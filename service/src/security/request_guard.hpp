@@ -1,0 +1,28 @@
+// The checks every request passes before any endpoint runs: a loopback Host
+// naming our port (a page on a foreign name, as in DNS rebinding, never gets
+// in), the per-run local token compared in constant time, and CORS only for
+// the app's own origin. Pure functions, so they are tested on their own.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace vexa::service {
+
+// "127.0.0.1:PORT" or "localhost:PORT" (the name in any letter case).
+bool host_is_allowed(std::string_view host, std::uint16_t port);
+
+// The app origin, and in development builds the page development server.
+bool origin_is_allowed(std::string_view origin);
+
+// Constant-time comparison of the presented token with the expected one.
+bool token_matches(std::string_view presented, std::string_view expected);
+
+// Paths answered without a token: the health probe only.
+bool path_skips_token(std::string_view path);
+
+// Paths whose clients cannot set headers (server-sent event streams) and
+// present the token in the "vexa_token" query member instead.
+bool path_accepts_query_token(std::string_view path);
+
+}  // namespace vexa::service

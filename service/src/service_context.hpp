@@ -1,0 +1,27 @@
+// Everything an endpoint family needs, built once in main and handed to each
+// register_*_routes function (routes/routes.hpp). Members are owned by main
+// and outlive the server.
+#pragma once
+
+#include <chrono>
+
+#include "config.hpp"
+
+namespace vexa::service {
+
+class Database;
+class PinGuard;
+class SecretBox;
+class SettingsService;
+
+struct ServiceContext {
+    const ServiceConfig& config;
+    Database& db;
+    PinGuard& pins;
+    SecretBox& secrets;
+    SettingsService& settings;
+    std::chrono::steady_clock::time_point started_at;
+    std::chrono::system_clock::time_point started_wall;
+};
+
+}  // namespace vexa::service

@@ -1,0 +1,191 @@
+#include "settings/settings_service.hpp"
+
+#include <cmath>
+
+#include "limits/policy_check.hpp"
+#include "log.hpp"
+#include "security/pin_guard.hpp"
+#include "security/pin_reply.hpp"
+#include "security/secret_box.hpp"
+#include "settings/settings_record.hpp"
+#include "storage/kv.hpp"
+#include "storage/provider_keys.hpp"
+
+namespace vexa::service {
+
+namespace {
+
+constexpr const char* kSpace = "settings";
+using Ptr = Json::json_pointer;
+
+const Ptr kGlobalMonthly("/global/budget/monthly");
+
+Json derived_keys(const Json& stored, bool pin_set, const std::vector<MaskedKey>& keys) {
+    Json out = stored;
+    out["limits_revision"] = policy_revision(stored["enforced_limits_v1"]);
+    out["kill_switch_pin_set"] = pin_set;
+    Json masked = Json::object(), project_masked = Json::object();
+    for (const auto& k : keys) {
+        if (k.project.empty()) masked[k.provider] = k.masked;
+        else project_masked[k.project][k.provider] = k.masked;
+    }
+    out["api_keys_masked"] = masked;
+    out["project_api_keys_masked"] = project_masked;
+    return out;
+}
+
+bool same_number(const Json& a, const Json& b) {
+    return a.is_number() && b.is_number() && a.get<double>() == b.get<double>();
+}
+
+struct LimitsOutcome {
+    Json policy;
+    std::vector<Violation> violations;
+    bool mismatch = false;
+};
+
+// The policy a write leads to, with the legacy global fields folded into
+// (or checked against) its global monthly bucket.
+LimitsOutcome fold_limits(const Json& current, const Json& values) {
+    LimitsOutcome o;
+    const Json& before = current["enforced_limits_v1"];
+    o.policy = values.contains("enforced_limits_v1") ? values["enforced_limits_v1"] : before;
+    struct Legacy {
+        const char* key;
+        const char* member;
+    };
+    const Legacy legacy[] = {{"budget_limit", "limit"}, {"warning_limit", "warning"}, {"budget_enforcement_enabled", "enabled"}};
+    bool any_legacy = false;
+    for (const auto& l : legacy) any_legacy = any_legacy || values.contains(l.key);
+
+    if (values.contains("enforced_limits_v1") && o.policy.contains(kGlobalMonthly) && o.policy.at(kGlobalMonthly).is_object()) {
+        const Json& gm = o.policy.at(kGlobalMonthly);
+        for (const auto& l : legacy) {
+            if (!values.contains(l.key)) continue;
+            const Json& v = values[l.key];
+            bool equal = gm.contains(l.member) && (v.is_boolean() ? gm[l.member] == v : same_number(gm[l.member], v));
+            if (!equal) o.mismatch = true;
+        }
+        if (o.mismatch) {
+            o.violations.push_back(Violation{kGlobalMonthly, Json::array({"global"}), "legacy_mismatch",
+                                             "Legacy global fields must match the canonical monthly policy."});
+            return o;
+        }
+    } else if (any_legacy && o.policy.is_object()) {
+        Json gm = (o.policy.contains(kGlobalMonthly) && o.policy.at(kGlobalMonthly).is_object())
+                      ? o.policy.at(kGlobalMonthly)
+                      : Json{{"enabled", current["budget_enforcement_enabled"]},
+                             {"limit", current["budget_limit"]},
+                             {"warning", current["warning_limit"]}};
+        for (const auto& l : legacy)
+            if (values.contains(l.key)) gm[l.member] = values[l.key];
+        try {
+            o.policy[kGlobalMonthly] = gm;
+        } catch (const Json::exception&) {
+            // global or its budget is not an object: the shape check below reports it.
+        }
+    }
+    o.violations = changed_only(before, o.policy, policy_violations(o.policy));
+    return o;
+}
+
+void mirror_legacy_fields(Json& record) {
+    const Json& policy = record["enforced_limits_v1"];
+    if (!policy.contains(kGlobalMonthly) || !policy.at(kGlobalMonthly).is_object()) return;
+    const Json& gm = policy.at(kGlobalMonthly);
+    if (gm.contains("limit") && gm["limit"].is_number()) record["budget_limit"] = gm["limit"];
+    if (gm.contains("warning") && gm["warning"].is_number()) record["warning_limit"] = gm["warning"];
+    if (gm.contains("enabled") && gm["enabled"].is_boolean()) record["budget_enforcement_enabled"] = gm["enabled"];
+}
+
+}  // namespace
+
+Result<Json> load_stored_settings(Tx& tx, AppMode mode) {
+    Json record = settings_defaults();
+    VEXA_ASSIGN_OR_RETURN(auto rows, mode_documents_list(tx, mode, kSpace));
+    for (const auto& [name, text] : rows) {
+        if (!record.contains(name)) continue;  // a key this build no longer keeps
+        Json value = Json::parse(text, nullptr, false);
+        if (value.is_discarded()) continue;
+        record[name] = std::move(value);
+    }
+    return record;
+}
+
+Result<Json> SettingsService::record_in(Tx& tx, AppMode mode) {
+    VEXA_ASSIGN_OR_RETURN(Json stored, load_stored_settings(tx, mode));
+    VEXA_ASSIGN_OR_RETURN(bool pin_set, master_pin_is_set(tx));
+    VEXA_ASSIGN_OR_RETURN(auto keys, list_masked_keys(tx, mode));
+    return derived_keys(stored, pin_set, keys);
+}
+
+Result<Json> SettingsService::record(AppMode mode) {
+    return db_.read([&](Tx& tx) { return record_in(tx, mode); });
+}
+
+Result<void> SettingsService::reset(AppMode mode) {
+    std::lock_guard lock(write_mu_);
+    return db_.write([&](Tx& tx) { return mode_documents_clear(tx, mode, kSpace); });
+}
+
+Reply SettingsService::apply(AppMode mode, const Json& body) {
+    auto parsed = parse_settings_patch(body);
+    if (!parsed) return reply_error(400, parsed.error().message);
+    SettingsPatch patch = std::move(*parsed);
+
+    std::lock_guard lock(write_mu_);
+    auto current_read = db_.read([&](Tx& tx) -> Result<std::pair<Json, bool>> {
+        VEXA_ASSIGN_OR_RETURN(Json stored, load_stored_settings(tx, mode));
+        VEXA_ASSIGN_OR_RETURN(bool pin_set, master_pin_is_set(tx));
+        return std::make_pair(std::move(stored), pin_set);
+    });
+    if (!current_read) return reply_storage_failure();
+    auto [current, pin_set] = std::move(*current_read);
+
+    Json next = merge_settings(current, patch.values);
+    if (patch.touches_limits()) {
+        LimitsOutcome limits = fold_limits(current, patch.values);
+        if (!limits.violations.empty())
+            return reply_error(422, {{"message", limits.violations.front().message + " Nothing saved."},
+                                     {"violations", violations_json(limits.violations)}});
+        std::string stored_revision = policy_revision(current["enforced_limits_v1"]);
+        bool changes_policy = policy_revision(limits.policy) != stored_revision;
+        if (changes_policy && patch.expected_limits_revision && *patch.expected_limits_revision != stored_revision) {
+            auto now = record(mode);
+            if (!now) return reply_storage_failure();
+            return reply_error(409, {{"message", "Limits changed since this proposal was built."}, {"current", *now}});
+        }
+        next["enforced_limits_v1"] = limits.policy;
+        mirror_legacy_fields(next);
+    }
+
+    bool releases_kill_switch = mode == AppMode::Live && current["kill_switch_active"] == true && next["kill_switch_active"] == false;
+    if (pin_set && (patch.pin || releases_kill_switch)) {
+        if (!patch.pin) return reply_error(403, "Enter the Master PIN to disengage the kill switch.");
+        PinCheck check = pins_.verify(*patch.pin);
+        if (check.outcome != PinOutcome::Ok) return reply_for_pin_check(check);
+    }
+
+    auto written = db_.write([&](Tx& tx) -> Result<Json> {
+        for (const auto& [key, value] : next.items()) {
+            if (current.contains(key) && current[key] == value) continue;
+            VEXA_TRY(mode_document_put(tx, mode, kSpace, key, value.dump()));
+        }
+        for (const auto& [provider, key] : patch.api_keys) {
+            if (key.empty()) VEXA_TRY(delete_provider_key(tx, mode, "", provider));
+            else VEXA_TRY(store_provider_key(tx, secrets_, mode, "", provider, key));
+        }
+        for (const auto& [where, key] : patch.project_api_keys) {
+            if (key.empty()) VEXA_TRY(delete_provider_key(tx, mode, where.first, where.second));
+            else VEXA_TRY(store_provider_key(tx, secrets_, mode, where.first, where.second, key));
+        }
+        return record_in(tx, mode);
+    });
+    if (!written) {
+        log_line("settings write failed: " + written.error().message);
+        return reply_storage_failure();
+    }
+    return reply_ok(std::move(*written));
+}
+
+}  // namespace vexa::service

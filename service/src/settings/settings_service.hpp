@@ -1,0 +1,49 @@
+// Reads and writes the settings record of one app mode. A write is checked
+// whole before anything is stored (types, limit policy, limits revision,
+// kill-switch authorisation) and then stored in one transaction; writes are
+// serialised so a check and its write see the same record.
+//
+// Limits: enforced_limits_v1 is the authority; budget_limit, warning_limit
+// and budget_enforcement_enabled mirror its global monthly bucket. A write
+// that changes the policy and names an expected_limits_revision other than
+// the stored one is refused with 409 and the current record.
+//
+// Kill switch: in live mode, releasing kill_switch_active needs the Master
+// PIN when one is set; a PIN sent with any write is checked. Demo modes'
+// kill switch blocks no real traffic and needs no PIN.
+#pragma once
+
+#include <mutex>
+
+#include "app_mode.hpp"
+#include "http_reply.hpp"
+#include "storage/database.hpp"
+
+namespace vexa::service {
+
+class PinGuard;
+class SecretBox;
+
+class SettingsService {
+public:
+    SettingsService(Database& db, PinGuard& pins, const SecretBox& secrets) : db_(db), pins_(pins), secrets_(secrets) {}
+
+    // The full record as pages read it (stored keys, defaults, derived keys).
+    Result<Json> record(AppMode mode);
+    // POST /settings.
+    Reply apply(AppMode mode, const Json& body);
+    // Drops every stored settings key of the mode (back to defaults).
+    Result<void> reset(AppMode mode);
+
+private:
+    Result<Json> record_in(Tx& tx, AppMode mode);
+    Database& db_;
+    PinGuard& pins_;
+    const SecretBox& secrets_;
+    std::mutex write_mu_;
+};
+
+// The stored keys of a mode over the defaults (no derived keys).
+Result<Json> load_stored_settings(Tx& tx, AppMode mode);
+
+}  // namespace vexa::service

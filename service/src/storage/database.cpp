@@ -1,0 +1,159 @@
+#include "storage/database.hpp"
+
+#include <sqlite3.h>
+
+#include "storage/migrations.hpp"
+
+namespace vexa::service {
+
+namespace {
+
+Error sqlite_error(sqlite3* db, const char* what) {
+    std::string msg = what;
+    msg += ": ";
+    msg += db ? sqlite3_errmsg(db) : "out of memory";
+    return make_error(ErrorKind::Other, msg);
+}
+
+}  // namespace
+
+Result<Statement> Statement::prepare(Tx& tx, const char* sql) {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(tx.handle(), sql, -1, &st, nullptr);
+    if (rc != SQLITE_OK) return fail(sqlite_error(tx.handle(), "prepare"));
+    return Statement(tx.handle(), st);
+}
+
+Statement::Statement(Statement&& other) noexcept
+    : db_(other.db_), st_(std::exchange(other.st_, nullptr)), bind_error_(other.bind_error_) {}
+
+Statement::~Statement() {
+    if (st_) sqlite3_finalize(st_);
+}
+
+void Statement::note_bind(int rc) {
+    if (rc != SQLITE_OK && bind_error_ == 0) bind_error_ = rc;
+}
+
+Statement& Statement::bind(int index, std::string_view text) {
+    note_bind(sqlite3_bind_text(st_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
+    return *this;
+}
+
+Statement& Statement::bind(int index, std::int64_t value) {
+    note_bind(sqlite3_bind_int64(st_, index, value));
+    return *this;
+}
+
+Statement& Statement::bind_blob(int index, std::string_view bytes) {
+    note_bind(sqlite3_bind_blob(st_, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT));
+    return *this;
+}
+
+Statement& Statement::bind_null(int index) {
+    note_bind(sqlite3_bind_null(st_, index));
+    return *this;
+}
+
+Result<bool> Statement::step() {
+    if (bind_error_ != 0) return fail(ErrorKind::Other, "bind: value could not be bound");
+    int rc = sqlite3_step(st_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    return fail(sqlite_error(db_, "step"));
+}
+
+Result<void> Statement::run() {
+    while (true) {
+        VEXA_ASSIGN_OR_RETURN(bool row, step());
+        if (!row) return ok();
+    }
+}
+
+std::string Statement::text(int column) const {
+    auto p = sqlite3_column_text(st_, column);
+    int n = sqlite3_column_bytes(st_, column);
+    if (!p) return {};
+    return std::string(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n));
+}
+
+std::string Statement::blob(int column) const {
+    auto p = sqlite3_column_blob(st_, column);
+    int n = sqlite3_column_bytes(st_, column);
+    if (!p) return {};
+    return std::string(static_cast<const char*>(p), static_cast<std::size_t>(n));
+}
+
+std::int64_t Statement::integer(int column) const { return sqlite3_column_int64(st_, column); }
+
+bool Statement::is_null(int column) const { return sqlite3_column_type(st_, column) == SQLITE_NULL; }
+
+Result<std::unique_ptr<Database>> Database::open(const std::string& path) {
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &raw,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        Error e = sqlite_error(raw, "open database");
+        sqlite3_close(raw);
+        return fail(std::move(e));
+    }
+    std::unique_ptr<Database> db(new Database(raw));
+    sqlite3_busy_timeout(raw, 5000);
+    sqlite3_extended_result_codes(raw, 1);
+    // WAL keeps every committed transaction across a crash of this process;
+    // NORMAL syncing is durable against that and keeps the file consistent on
+    // power loss (the last commits may then be lost, never half-written).
+    VEXA_TRY(db->exec("PRAGMA journal_mode = WAL"));
+    VEXA_TRY(db->exec("PRAGMA synchronous = NORMAL"));
+    VEXA_TRY(db->exec("PRAGMA foreign_keys = ON"));
+    VEXA_TRY(db->migrate());
+    return db;
+}
+
+Database::~Database() {
+    if (db_) sqlite3_close(db_);
+}
+
+Result<void> Database::exec(const char* sql) {
+    char* err = nullptr;
+    int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        std::string msg = "exec: ";
+        msg += err ? err : sqlite3_errstr(rc);
+        sqlite3_free(err);
+        return fail(ErrorKind::Other, msg);
+    }
+    return ok();
+}
+
+int Database::schema_version() {
+    std::lock_guard lock(mu_);
+    sqlite3_stmt* st = nullptr;
+    int version = -1;
+    if (sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        version = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    return version;
+}
+
+Result<void> Database::migrate() {
+    std::lock_guard lock(mu_);
+    return in_transaction("BEGIN IMMEDIATE", [&](Tx& tx) -> Result<void> {
+        int current = 0;
+        {
+            VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx, "PRAGMA user_version"));
+            VEXA_ASSIGN_OR_RETURN(bool row, st.step());
+            if (row) current = static_cast<int>(st.integer(0));
+        }
+        const auto& list = schema_migrations();
+        if (!list.empty() && current > list.back().version)
+            return fail(ErrorKind::InvalidInput, "database was written by a newer vexa-backend");
+        for (const auto& m : list) {
+            if (m.version <= current) continue;
+            VEXA_TRY(exec(m.sql));
+        }
+        return ok();
+    });
+}
+
+}  // namespace vexa::service

@@ -1,0 +1,120 @@
+// The service's one SQLite database (WAL journal). All access goes through
+// Database::read / Database::write, which hold the connection lock and wrap
+// the callback in one transaction; inside, use Statement with literal SQL and
+// bound values only (never SQL assembled from request data).
+//
+// For other endpoint families:
+//   - add tables by appending a Migration to the list in migrations.cpp
+//     (never edit a migration that has shipped; each ends by setting
+//     PRAGMA user_version to its own number);
+//   - keep per-mode data keyed by the app-mode word (app_mode_word) so demo
+//     modes never see live rows;
+//   - kv.hpp has ready helpers for small per-mode documents and device values.
+//
+//   auto r = db.write([&](Tx& tx) -> Result<void> {
+//       VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx, "INSERT INTO t(a) VALUES (?1)"));
+//       st.bind(1, value);
+//       return st.run();
+//   });
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "support/result.hpp"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace vexa::service {
+
+class Tx {
+public:
+    explicit Tx(sqlite3* db) : db_(db) {}
+    sqlite3* handle() const { return db_; }
+
+private:
+    sqlite3* db_;
+};
+
+class Statement {
+public:
+    static Result<Statement> prepare(Tx& tx, const char* sql);
+    Statement(Statement&& other) noexcept;
+    Statement& operator=(Statement&&) = delete;
+    Statement(const Statement&) = delete;
+    ~Statement();
+
+    Statement& bind(int index, std::string_view text);
+    Statement& bind(int index, std::int64_t value);
+    Statement& bind_blob(int index, std::string_view bytes);
+    Statement& bind_null(int index);
+
+    // True when a row is ready, false when the statement is done.
+    Result<bool> step();
+    // Steps to the end (for statements without rows).
+    Result<void> run();
+
+    std::string text(int column) const;
+    std::string blob(int column) const;
+    std::int64_t integer(int column) const;
+    bool is_null(int column) const;
+
+private:
+    Statement(sqlite3* db, sqlite3_stmt* st) : db_(db), st_(st) {}
+    void note_bind(int rc);
+    sqlite3* db_;
+    sqlite3_stmt* st_;
+    int bind_error_ = 0;
+};
+
+class Database {
+public:
+    // Opens (creating) the file, turns on WAL and runs the pending migrations.
+    static Result<std::unique_ptr<Database>> open(const std::string& path);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    template <class Fn>
+    auto write(Fn&& fn) -> decltype(fn(std::declval<Tx&>())) {
+        std::lock_guard lock(mu_);
+        return in_transaction("BEGIN IMMEDIATE", std::forward<Fn>(fn));
+    }
+    template <class Fn>
+    auto read(Fn&& fn) -> decltype(fn(std::declval<Tx&>())) {
+        std::lock_guard lock(mu_);
+        return in_transaction("BEGIN", std::forward<Fn>(fn));
+    }
+
+    int schema_version();
+
+private:
+    explicit Database(sqlite3* db) : db_(db) {}
+    Result<void> exec(const char* sql);
+    Result<void> migrate();
+
+    template <class Fn>
+    auto in_transaction(const char* begin, Fn&& fn) -> decltype(fn(std::declval<Tx&>())) {
+        if (auto b = exec(begin); !b) return fail(b.take_error());
+        Tx tx(db_);
+        auto r = fn(tx);
+        if (!r) {
+            (void)exec("ROLLBACK");
+            return r;
+        }
+        if (auto c = exec("COMMIT"); !c) {
+            (void)exec("ROLLBACK");
+            return fail(c.take_error());
+        }
+        return r;
+    }
+
+    std::mutex mu_;
+    sqlite3* db_;
+};
+
+}  // namespace vexa::service

@@ -1,0 +1,238 @@
+#include "service/service_client.hpp"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+extern char** environ;
+
+namespace vexa::test {
+
+namespace {
+
+std::string lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+HttpAnswer parse_answer(const std::string& raw) {
+    HttpAnswer a;
+    // Skip interim 1xx answers.
+    std::size_t start = 0;
+    while (true) {
+        auto head_end = raw.find("\r\n\r\n", start);
+        if (head_end == std::string::npos) return a;
+        std::string head = raw.substr(start, head_end - start);
+        auto sp = head.find(' ');
+        if (sp == std::string::npos) return a;
+        int status = std::atoi(head.c_str() + sp + 1);
+        if (status >= 100 && status < 200) {
+            start = head_end + 4;
+            continue;
+        }
+        a.status = status;
+        std::size_t pos = head.find("\r\n");
+        while (pos != std::string::npos) {
+            std::size_t next = head.find("\r\n", pos + 2);
+            std::string line = head.substr(pos + 2, next == std::string::npos ? std::string::npos : next - pos - 2);
+            auto colon = line.find(':');
+            if (colon != std::string::npos) {
+                std::string value = line.substr(colon + 1);
+                while (!value.empty() && value.front() == ' ') value.erase(0, 1);
+                a.headers[lower(line.substr(0, colon))] = value;
+            }
+            pos = next;
+        }
+        a.body = raw.substr(head_end + 4);
+        return a;
+    }
+}
+
+}  // namespace
+
+std::string HttpAnswer::header(const std::string& lower_name) const {
+    auto it = headers.find(lower_name);
+    return it == headers.end() ? std::string() : it->second;
+}
+
+Json HttpAnswer::json() const { return Json::parse(body, nullptr, false); }
+
+HttpAnswer raw_exchange(std::uint16_t port, const std::string& bytes) {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return {};
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return {};
+    }
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) break;
+        sent += static_cast<std::size_t>(n);
+    }
+    std::string raw;
+    char buf[16384];
+    while (true) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 10000) <= 0) break;
+        ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0) break;
+        raw.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return parse_answer(raw);
+}
+
+std::string make_temp_dir() {
+    std::string templ = (std::getenv("TMPDIR") ? std::string(std::getenv("TMPDIR")) : std::string("/tmp")) + "/vexa-service-XXXXXX";
+    char* made = ::mkdtemp(templ.data());
+    return made ? std::string(made) : std::string();
+}
+
+std::uint16_t free_loopback_port() {
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
+
+std::unique_ptr<ServiceProcess> ServiceProcess::start(Options options) {
+    if (options.dir.empty()) options.dir = make_temp_dir();
+    if (options.port == 0) options.port = free_loopback_port();
+    std::unique_ptr<ServiceProcess> p(new ServiceProcess(options));
+
+    std::string binary = std::string(VEXA_BINARY_DIR) + "/service/vexa-backend";
+    std::string port = std::to_string(options.port);
+    std::string db = p->db_path();
+    std::vector<std::string> args = {binary, "--bind-host", "127.0.0.1", "--bind-port", port, "--db-path", db};
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        std::string entry = *e;
+        if (entry.rfind("VEXA_", 0) == 0) continue;
+        env.push_back(entry);
+    }
+    env.push_back("VEXA_LOCAL_TOKEN=" + options.token);
+    env.push_back("VEXA_OWNER_PID=" + std::to_string(options.owner_pid ? *options.owner_pid : ::getpid()));
+    env.push_back("VEXA_RUNTIME_DIR=" + options.dir);
+    env.push_back("VEXA_DESKTOP_MODE=1");
+    env.push_back("ASAN_OPTIONS=detect_leaks=0");
+    std::vector<char*> argv, envp;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    std::string log = options.dir + "/backend.log";
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_adddup2(&fa, 1, 2);
+    posix_spawn_file_actions_addchdir_np(&fa, options.dir.c_str());
+    int rc = posix_spawn(&p->pid_, binary.c_str(), &fa, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0) {
+        ADD_FAILURE() << "could not start " << binary;
+        return nullptr;
+    }
+    std::string probe = "GET /health HTTP/1.1\r\nHost: 127.0.0.1:" + port + "\r\nConnection: close\r\n\r\n";
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (raw_exchange(options.port, probe).status == 200) return p;
+        if (p->wait_exit(std::chrono::milliseconds(0))) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ADD_FAILURE() << "vexa-backend did not become healthy; log:\n" << p->log_text();
+    return nullptr;
+}
+
+ServiceProcess::~ServiceProcess() {
+    if (pid_ > 0 && !reaped_) {
+        ::kill(pid_, SIGTERM);
+        if (!wait_exit(std::chrono::seconds(10))) {
+            ::kill(pid_, SIGKILL);
+            wait_exit(std::chrono::seconds(5));
+        }
+    }
+}
+
+std::string ServiceProcess::log_text() const {
+    std::string out;
+    int fd = ::open((options_.dir + "/backend.log").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return out;
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
+    ::close(fd);
+    return out;
+}
+
+HttpAnswer ServiceProcess::send(const Request& r) const {
+    std::string bytes = r.method + " " + r.path + " HTTP/1.1\r\n";
+    if (!r.omit_host) bytes += "Host: " + r.host.value_or("127.0.0.1:" + std::to_string(options_.port)) + "\r\n";
+    if (r.with_token) bytes += "X-Vexa-Local-Token: " + options_.token + "\r\n";
+    for (const auto& [name, value] : r.headers) bytes += name + ": " + value + "\r\n";
+    if (!r.body.empty() || r.method == "POST") {
+        bytes += "Content-Type: application/json\r\n";
+        bytes += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
+    }
+    bytes += "Connection: close\r\n\r\n" + r.body;
+    return raw_exchange(options_.port, bytes);
+}
+
+HttpAnswer ServiceProcess::get(const std::string& path, const std::string& mode) const {
+    Request r;
+    r.path = path;
+    r.headers = {{"X-Vexa-Mode", mode}};
+    return send(r);
+}
+
+HttpAnswer ServiceProcess::post(const std::string& path, const Json& body, const std::string& mode) const {
+    Request r;
+    r.method = "POST";
+    r.path = path;
+    r.body = body.dump();
+    r.headers = {{"X-Vexa-Mode", mode}};
+    return send(r);
+}
+
+void ServiceProcess::kill_hard() {
+    if (pid_ > 0 && !reaped_) ::kill(pid_, SIGKILL);
+}
+
+std::optional<int> ServiceProcess::wait_exit(std::chrono::milliseconds limit) {
+    if (reaped_) return std::nullopt;
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (true) {
+        int status = 0;
+        pid_t r = ::waitpid(pid_, &status, WNOHANG);
+        if (r == pid_) {
+            reaped_ = true;
+            return status;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+}  // namespace vexa::test

@@ -1,0 +1,84 @@
+// Test helpers for the running vexa-backend: start it on a free loopback
+// port in a temporary folder, and talk raw HTTP/1.1 to it (so tests control
+// every header, including a wrong or empty Host).
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace vexa::test {
+
+using Json = nlohmann::json;
+
+struct HttpAnswer {
+    int status = 0;                              // 0: no answer
+    std::map<std::string, std::string> headers;  // names lower-cased
+    std::string body;
+
+    bool has_header(const std::string& lower_name) const { return headers.count(lower_name) != 0; }
+    std::string header(const std::string& lower_name) const;
+    Json json() const;  // discarded value when the body is not JSON
+};
+
+// Sends the bytes on a fresh connection and reads until the server closes it.
+HttpAnswer raw_exchange(std::uint16_t port, const std::string& bytes);
+
+struct Request {
+    std::string method = "GET";
+    std::string path = "/";
+    std::string body;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::optional<std::string> host;  // default "127.0.0.1:<port>"; "" sends an empty Host
+    bool omit_host = false;
+    bool with_token = true;
+};
+
+std::string make_temp_dir();
+std::uint16_t free_loopback_port();
+
+class ServiceProcess {
+public:
+    struct Options {
+        std::string dir;                     // default: a new temporary folder
+        std::optional<pid_t> owner_pid;      // default: this test process
+        std::string token = std::string(64, 'a');
+        std::uint16_t port = 0;              // default: a free port
+    };
+
+    // Starts the binary and waits until /health answers 200 (or fails the test).
+    static std::unique_ptr<ServiceProcess> start(Options options);
+    static std::unique_ptr<ServiceProcess> start() { return start(Options{}); }
+    ~ServiceProcess();
+
+    HttpAnswer send(const Request& request) const;
+    HttpAnswer get(const std::string& path, const std::string& mode = "live") const;
+    HttpAnswer post(const std::string& path, const Json& body, const std::string& mode = "live") const;
+
+    pid_t pid() const { return pid_; }
+    std::uint16_t port() const { return options_.port; }
+    const std::string& token() const { return options_.token; }
+    const std::string& dir() const { return options_.dir; }
+    std::string db_path() const { return options_.dir + "/vexa.db"; }
+    std::string log_text() const;
+
+    void kill_hard();
+    // The exit status (as waitpid reports it), or nothing when still running at the deadline.
+    std::optional<int> wait_exit(std::chrono::milliseconds limit);
+
+private:
+    explicit ServiceProcess(Options o) : options_(std::move(o)) {}
+    Options options_;
+    pid_t pid_ = -1;
+    bool reaped_ = false;
+};
+
+}  // namespace vexa::test
