@@ -49,6 +49,12 @@ inline constexpr std::string_view kSetSize = "plugin:window|set_size";
 inline constexpr std::string_view kInnerSize = "plugin:window|inner_size";
 inline constexpr std::string_view kScaleFactor = "plugin:window|scale_factor";
 inline constexpr std::string_view kIsVisible = "plugin:window|is_visible";
+inline constexpr std::string_view kAll[] = {kStartDragging, kStartResizeDragging, kMinimize, kSetSize,
+                                            kInnerSize,     kScaleFactor,         kIsVisible};
 }  // namespace window_command
+
+// The event the framework sends to a window when its inner size changed;
+// payload {"width", "height"} in physical pixels. The shim's onResized listens to it.
+inline constexpr std::string_view kWindowResizedEvent = "platform://window-resized";
 
 }  // namespace platform

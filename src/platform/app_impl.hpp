@@ -1,0 +1,114 @@
+// The application's internal state, shared by the framework's own files
+// (windows, bridge, tray, shortcuts, automation). Everything here is touched
+// on the UI thread only, except the task queue, which has its own lock.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <future>
+#include <optional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/app.hpp"
+#include "platform/gobject_ptr.hpp"
+
+namespace platform {
+
+inline constexpr const char* kBridgeHandlerName = "nativeBridge";
+
+struct WindowState {
+    App::Impl* impl = nullptr;
+    std::string label;
+    GtkWidget* window = nullptr;  // owned by GTK's toplevel list until destroyed
+    WebKitWebView* view = nullptr;
+    GObjectPtr<WebKitUserContentManager> content_manager;
+    NavigationHandler navigation;
+    std::vector<WindowEventHandler> handlers;
+    bool resizable = true;
+    std::optional<LogicalSize> min_size, max_size;
+    LogicalSize requested_size;
+    std::optional<PhysicalPosition> last_position;
+    std::optional<PhysicalSize> last_size;
+    // The last pointer press on the view: window-manager drags start from it.
+    int press_button = 1;
+    int press_root_x = 0, press_root_y = 0;
+    guint32 press_time = GDK_CURRENT_TIME;
+};
+
+struct QueuedTask {
+    std::function<void()> run;
+    // Set when the task ran (true) or was dropped because the loop stopped (false).
+    std::shared_ptr<std::promise<bool>> done;
+};
+
+struct App::Impl {
+    App* self = nullptr;
+    AppOptions options;
+    std::thread::id ui_thread;
+    GObjectPtr<WebKitWebsiteDataManager> data_manager;
+    GObjectPtr<WebKitWebContext> context;
+    std::map<std::string, std::unique_ptr<WindowState>, std::less<>> windows;
+    std::vector<RunEventHandler> run_handlers;
+    bool running = false;
+    bool exiting = false;
+    int exit_code = 0;
+
+    std::mutex queue_mutex;
+    std::deque<QueuedTask> queue;
+    guint drain_source = 0;
+    bool stopped = false;
+
+    WindowState* find(std::string_view label);
+    void drain_queue();
+    void fail_pending_tasks();
+    void handle_exit_request(int code);
+    void fire_run_event(RunEvent& event);
+
+    // Runs `body` on the UI thread (inline when already there) and returns its
+    // result; fails when the loop stopped first.
+    template <class T>
+    Result<T> on_ui(std::function<Result<T>()> body);
+    template <class T>
+    Result<T> with_window(std::string_view label, std::function<Result<T>(WindowState&)> body);
+
+    std::string app_origin() const { return options.scheme + "://" + options.host; }
+};
+
+Error window_not_found(std::string_view label);
+Error app_stopped();
+
+template <class T>
+Result<T> App::Impl::on_ui(std::function<Result<T>()> body) {
+    if (std::this_thread::get_id() == ui_thread) return body();
+    std::optional<Result<T>> out;
+    if (!self->post_and_wait([&] { out.emplace(body()); }) || !out) return vexa::fail(app_stopped());
+    return std::move(*out);
+}
+
+template <class T>
+Result<T> App::Impl::with_window(std::string_view label, std::function<Result<T>(WindowState&)> body) {
+    std::string owned(label);
+    return on_ui<T>([this, owned, &body]() -> Result<T> {
+        WindowState* state = find(owned);
+        if (!state) return vexa::fail(window_not_found(owned));
+        return body(*state);
+    });
+}
+
+// Implemented in window.cpp.
+Result<WindowState*> build_window(App::Impl& impl, WindowOptions options);
+std::string run_bridge_message(WindowState& state, JSCValue* message);
+void evaluate_in_view(WindowState& state, const std::string& function_body,
+                      std::function<void(Result<std::string>)> done);
+void dispatch_window_event(WindowState& state, WindowEvent& event);
+
+}  // namespace platform

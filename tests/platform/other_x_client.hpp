@@ -1,0 +1,26 @@
+// A second X client that holds a key grab, to show how the framework reports
+// a shortcut someone else owns. Kept apart because Xlib's macros clash with
+// GoogleTest's names.
+#pragma once
+
+#include <memory>
+
+namespace platform_test {
+
+class OtherXClient {
+public:
+    OtherXClient();
+    ~OtherXClient();
+    OtherXClient(const OtherXClient&) = delete;
+    OtherXClient& operator=(const OtherXClient&) = delete;
+
+    bool connected() const;
+    // Grabs Ctrl+Shift+<key> on the root window; true once the server accepted it.
+    bool grab_ctrl_shift(const char* keysym_name);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace platform_test

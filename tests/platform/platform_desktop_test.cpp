@@ -1,0 +1,287 @@
+// The framework on a real display: a host program with six windows driven
+// through the automation channel, global shortcuts through xdotool, and
+// notifications to a fake notification server.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <thread>
+#include <sys/wait.h>
+
+#include "platform/automation.hpp"
+#include "platform/desktop_wrap.hpp"
+#include "platform/notifications.hpp"
+#include "platform/other_x_client.hpp"
+#include "platform/test_process.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+using platform_test::TestProcess;
+
+constexpr const char* kLabels[] = {"one", "two", "three", "four", "five", "six"};
+
+std::string temp_dir(const char* stem) {
+    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(stem) + "-XXXXXX")).string();
+    return ::mkdtemp(pattern.data());
+}
+
+class Host {
+public:
+    Host() : dir_(temp_dir("platform-host")), socket_(dir_ + "/automation.sock") {
+        process_ = std::make_unique<TestProcess>(
+            std::vector<std::string>{VEXA_BINARY_DIR "/tests/platform/platform_test_host", "--socket", socket_,
+                                     "--data", dir_ + "/data"},
+            std::vector<std::string>{"HOME=" + dir_, "XDG_CONFIG_HOME=" + dir_ + "/config",
+                                     "XDG_DATA_HOME=" + dir_ + "/share", "XDG_CACHE_HOME=" + dir_ + "/cache"});
+    }
+    ~Host() { std::filesystem::remove_all(dir_); }
+
+    // Waits for "ready" and for every page to finish loading.
+    bool start() {
+        const auto line = process_->read_line(60s);
+        if (line != "ready") return false;
+        for (const char* label : kLabels) {
+            bool loaded = false;
+            for (int i = 0; i < 300 && !loaded; ++i) {
+                const auto state = eval(label, "return document.readyState");
+                loaded = state && *state == "\"complete\"";
+                if (!loaded) std::this_thread::sleep_for(100ms);
+            }
+            if (!loaded) return false;
+        }
+        return true;
+    }
+
+    vexa::Result<std::string> eval(std::string_view label, std::string_view script) {
+        return platform::automation_eval(socket_, label, script);
+    }
+    json eval_json(std::string_view label, std::string_view script) {
+        const auto result = eval(label, script);
+        EXPECT_TRUE(result) << (result ? "" : result.error().message) << " for: " << script;
+        return result ? json::parse(*result) : json();
+    }
+    // Polls a script until it answers `expected` or 10 s pass; returns the last answer.
+    json eval_until(std::string_view label, std::string_view script, const json& expected) {
+        json last;
+        for (int i = 0; i < 100; ++i) {
+            last = eval_json(label, script);
+            if (last == expected) break;
+            std::this_thread::sleep_for(100ms);
+        }
+        return last;
+    }
+    TestProcess& process() { return *process_; }
+
+private:
+    std::string dir_;
+    std::string socket_;
+    std::unique_ptr<TestProcess> process_;
+};
+
+class PlatformDesktop : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        host_ = new Host();
+        ASSERT_TRUE(host_->start()) << "the test host did not come up";
+    }
+    static void TearDownTestSuite() {
+        delete host_;
+        host_ = nullptr;
+    }
+    static Host* host_;
+};
+Host* PlatformDesktop::host_ = nullptr;
+
+TEST_F(PlatformDesktop, PagesSeeTheirInjectedGlobals) {
+    for (const char* label : kLabels) {
+        const json seen = host_->eval_json(label, "return window.__SEEN_AT_START__");
+        EXPECT_EQ(seen, (json{{"bridge", "object"}, {"label", label}})) << label;
+        EXPECT_EQ(host_->eval_json(label, "return window.__NATIVE_BRIDGE__.window.label"), label);
+    }
+    EXPECT_EQ(host_->eval_json("one", "return typeof window.__NATIVE_BRIDGE__.invoke"), "function");
+    EXPECT_EQ(host_->eval_json("one", "return window.isSecureContext && !!crypto.subtle"), true);
+}
+
+TEST_F(PlatformDesktop, CommandsAnswerWithTheirValueOrTheirErrorText) {
+    struct Case {
+        const char* script;
+        json expected;
+    };
+    const Case cases[] = {
+        {"return await __NATIVE_BRIDGE__.invoke('echo', {a: 1, b: 'x'})", json{{"a", 1}, {"b", "x"}}},
+        {"return await __NATIVE_BRIDGE__.invoke('echo')", json::object()},
+        {"return await __NATIVE_BRIDGE__.invoke('caller', {})", "three"},
+        {"try { await __NATIVE_BRIDGE__.invoke('fail', {}); return 'resolved'; } catch (e) { return e; }",
+         "deliberate failure"},
+        {"try { await __NATIVE_BRIDGE__.invoke('nope', {}); return 'resolved'; } catch (e) { return e; }",
+         "unknown command: nope"},
+        {"try { await __NATIVE_BRIDGE__.invoke('bad_value', {}); return 'resolved'; } catch (e) { return e; }",
+         "command returned a value that is not valid JSON"},
+        {"try { await __NATIVE_BRIDGE__.invoke('echo', 5); return 'resolved'; } catch (e) { return e; }",
+         "command arguments must be a JSON object"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(host_->eval_json("three", c.script), c.expected) << c.script;
+}
+
+TEST_F(PlatformDesktop, MalformedMessagesAreAnsweredWithErrorEnvelopes) {
+    const std::string post = "return JSON.parse(await window.webkit.messageHandlers.nativeBridge.postMessage(";
+    struct Case {
+        std::string message;
+        json expected;
+    };
+    const Case cases[] = {
+        {"'{not json'", {{"ok", false}, {"error", "bridge message is not valid JSON"}}},
+        {"'[1,2]'", {{"ok", false}, {"error", "bridge message is not a JSON object"}}},
+        {"'{\"args\":{}}'", {{"ok", false}, {"error", "bridge message has no command name"}}},
+        {"{cmd: 'echo'}", {{"ok", false}, {"error", "bridge message must be JSON text"}}},
+        {"42", {{"ok", false}, {"error", "bridge message must be JSON text"}}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(host_->eval_json("one", post + c.message + "))"), c.expected) << c.message;
+    // The host is still answering afterwards.
+    EXPECT_EQ(host_->eval_json("one", "return await __NATIVE_BRIDGE__.invoke('echo', {ok: true})"), (json{{"ok", true}}));
+}
+
+TEST_F(PlatformDesktop, AnEventReachesAllSixWindowsAndATargetedOneOnlyItsWindow) {
+    EXPECT_EQ(host_->eval_json("one", "return await __NATIVE_BRIDGE__.invoke('broadcast', "
+                                      "{event: 'test://ping', payload: {n: 1, text: 'a\\u2028b'}})"),
+              nullptr);
+    for (const char* label : kLabels)
+        EXPECT_EQ(host_->eval_until(label, "return window.__EVENTS__", json::array({{{"n", 1}, {"text", "a\u2028b"}}})),
+                  json::array({{{"n", 1}, {"text", "a\u2028b"}}}))
+            << label;
+
+    EXPECT_EQ(host_->eval_json("one", "return await __NATIVE_BRIDGE__.invoke('emit_to', "
+                                      "{label: 'four', event: 'test://ping', payload: 2})"),
+              nullptr);
+    EXPECT_EQ(host_->eval_until("four", "return window.__EVENTS__.length", 2), 2);
+    EXPECT_EQ(host_->eval_json("five", "return window.__EVENTS__.length"), 1);
+
+    // An unlistened handler hears nothing more.
+    EXPECT_EQ(host_->eval_json("five", "const off = await __NATIVE_BRIDGE__.listen('test://other', () => "
+                                       "{ window.__OTHER__ = true; }); off(); "
+                                       "await __NATIVE_BRIDGE__.invoke('broadcast', {event: 'test://other', payload: 0});"
+                                       "await new Promise(r => setTimeout(r, 300)); return !!window.__OTHER__"),
+              false);
+}
+
+TEST_F(PlatformDesktop, NavigationsAndNewWindowsOffTheAppAreRefused) {
+    host_->eval_json("two", "location.href = 'http://127.0.0.1:65531/elsewhere?q=1'; return null");
+    host_->eval_json("two", "return window.open('http://127.0.0.1:65531/popup') === null");
+    host_->eval_json("two", "document.getElementById('out').target = '_blank'; "
+                            "document.getElementById('out').click(); return null");
+    const json expected = json::array({
+        {{"label", "two"}, {"url", "http://127.0.0.1:65531/elsewhere?q=1"}, {"kind", "navigation"}},
+        {{"label", "two"}, {"url", "http://127.0.0.1:65531/popup"}, {"kind", "new-window"}},
+        {{"label", "two"}, {"url", "http://127.0.0.1:65531/outside"}, {"kind", "new-window"}},
+    });
+    EXPECT_EQ(host_->eval_until("one", "return await __NATIVE_BRIDGE__.invoke('denied_navigations', {})", expected),
+              expected);
+    EXPECT_EQ(host_->eval_json("two", "return location.href"), "fixture-app://localhost/two.html");
+    EXPECT_EQ(host_->eval_json("two", "return window.__SEEN_AT_START__.label"), "two");
+}
+
+TEST_F(PlatformDesktop, FrameworkCommandsFollowTheGrants) {
+    // Refused in the shim, before anything is sent.
+    EXPECT_EQ(host_->eval_json("one", "try { await __NATIVE_BRIDGE__.window.setSize({width: 400, height: 300}); "
+                                      "return 'resolved'; } catch (e) { return e; }"),
+              "plugin:window|set_size not allowed on window one");
+    // Refused natively when the shim is bypassed.
+    EXPECT_EQ(host_->eval_json("one", "return JSON.parse(await window.webkit.messageHandlers.nativeBridge.postMessage("
+                                      "JSON.stringify({cmd: 'plugin:window|minimize', args: {}})))"),
+              (json{{"ok", false}, {"error", "plugin:window|minimize not allowed on window one"}}));
+    // Granted: the size changes and reads back in physical pixels.
+    EXPECT_EQ(host_->eval_json("two", "await __NATIVE_BRIDGE__.window.setSize({width: 400, height: 300}); return null"),
+              nullptr);
+    EXPECT_EQ(host_->eval_until("two", "return await __NATIVE_BRIDGE__.window.innerSize()",
+                                json{{"width", 400}, {"height", 300}}),
+              (json{{"width", 400}, {"height", 300}}));
+    EXPECT_EQ(host_->eval_json("two", "return await __NATIVE_BRIDGE__.window.scaleFactor()"), 1.0);
+    EXPECT_EQ(host_->eval_json("two", "return await __NATIVE_BRIDGE__.window.isVisible()"), true);
+    EXPECT_EQ(host_->eval_json("six", "return await __NATIVE_BRIDGE__.window.isVisible()"), false);
+    EXPECT_EQ(host_->eval_json("two", "try { await __NATIVE_BRIDGE__.window.setSize({width: -1, height: 2}); "
+                                      "return 'resolved'; } catch (e) { return e; }"),
+              "plugin:window|set_size: width and height must be positive numbers");
+}
+
+TEST_F(PlatformDesktop, PagesFromOutsideTheAppCannotCallCommands) {
+    EXPECT_EQ(host_->eval_json("foreign", "return typeof window.__NATIVE_BRIDGE__"), "undefined");
+    EXPECT_EQ(host_->eval_json("foreign", "return JSON.parse(await window.webkit.messageHandlers.nativeBridge."
+                                          "postMessage(JSON.stringify({cmd: 'echo', args: {}})))"),
+              (json{{"ok", false}, {"error", "commands are only accepted from the app's own pages"}}));
+}
+
+TEST_F(PlatformDesktop, TheAppSchemeServesAssetsWithTypesAndA404) {
+    EXPECT_EQ(host_->eval_json("one", "const r = await fetch('/data.json'); "
+                                      "return [r.status, r.headers.get('content-type'), await r.json()]"),
+              json::array({200, "application/json", {{"fixture", true}}}));
+    EXPECT_EQ(host_->eval_json("one", "return (await fetch('/missing.txt')).status"), 404);
+}
+
+TEST_F(PlatformDesktop, AHeldShortcutFiresOncePressedAndOnceReleased) {
+    EXPECT_EQ(host_->eval_json("one", "return await __NATIVE_BRIDGE__.invoke('register_shortcut', "
+                                      "{accelerator: 'Ctrl+Shift+K'})"),
+              nullptr);
+    ASSERT_EQ(platform_test::run_command({"xdotool", "keydown", "ctrl+shift+k"}), 0);
+    std::this_thread::sleep_for(1500ms);  // well past the server's auto-repeat delay
+    ASSERT_EQ(platform_test::run_command({"xdotool", "keyup", "ctrl+shift+k"}), 0);
+    const json expected = json::array({{{"accelerator", "Ctrl+Shift+K"}, {"state", "pressed"}},
+                                       {{"accelerator", "Ctrl+Shift+K"}, {"state", "released"}}});
+    EXPECT_EQ(host_->eval_until("one", "return await __NATIVE_BRIDGE__.invoke('shortcut_events', {})", expected),
+              expected);
+}
+
+TEST_F(PlatformDesktop, AShortcutHeldByAnotherClientIsReportedByName) {
+    platform_test::OtherXClient other;
+    ASSERT_TRUE(other.grab_ctrl_shift("l"));
+    EXPECT_EQ(host_->eval_json("one", "try { await __NATIVE_BRIDGE__.invoke('register_shortcut', "
+                                      "{accelerator: 'Ctrl+Shift+L'}); return 'resolved'; } catch (e) { return e; }"),
+              "shortcut Ctrl+Shift+L is already grabbed by another application");
+}
+
+TEST(PlatformNotifications, ANotificationReachesTheNotificationServer) {
+    const std::string dir = temp_dir("platform-notify");
+    const std::string record = dir + "/notifications.jsonl";
+    TestProcess daemon({VEXA_BINARY_DIR "/tests/platform/fake_notification_daemon", record});
+    ASSERT_EQ(daemon.read_line(10s), "ready");
+
+    platform::Notification notification;
+    notification.app_name = "org.example.test";
+    notification.title = "Budget reached";
+    notification.body = "Body & <text>";
+    const auto id = platform::show_notification(notification);
+    ASSERT_TRUE(id) << id.error().message;
+    EXPECT_GT(*id, 0u);
+
+    std::ifstream in(record);
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_EQ(json::parse(line), (json{{"app", "org.example.test"},
+                                       {"summary", "Budget reached"},
+                                       {"body", "Body & <text>"},
+                                       {"icon", ""},
+                                       {"timeout", -1}}));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(PlatformRunLoop, AnExitRequestEndsTheRunWithItsCodeThroughBothRunEvents) {
+    Host host;
+    ASSERT_TRUE(host.start());
+    (void)host.eval("one", "__NATIVE_BRIDGE__.invoke('quit', {code: 7}); return null");
+    EXPECT_EQ(host.process().read_line(10s), "exit-requested 7");
+    EXPECT_EQ(host.process().read_line(10s), "exit 7");
+    const auto status = host.process().wait(20s);
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 7);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    platform_test::ensure_wrapped(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
