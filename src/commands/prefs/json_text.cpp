@@ -95,6 +95,20 @@ Result<ParsedJson> parse_json_text(std::string_view text) {
     return out;
 }
 
+std::string describe_json_value(const Json& v) {
+    switch (v.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return v.get<bool>() ? "boolean `true`" : "boolean `false`";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: return "integer `" + dump_compact(v) + "`";
+    case Json::value_t::number_float: return "floating point `" + dump_compact(v) + "`";
+    case Json::value_t::string: return "string";
+    case Json::value_t::array: return "sequence";
+    case Json::value_t::object: return "map";
+    default: return "value";
+    }
+}
+
 bool is_valid_utf8(std::string_view text) {
     std::size_t i = 0;
     const std::size_t n = text.size();

@@ -38,6 +38,11 @@ Result<ParsedJson> parse_json_text(std::string_view text);
 
 bool is_valid_utf8(std::string_view text);
 
+// What a value is, in the words of the readers' type errors: "null",
+// "boolean `true`", "integer `5`", "floating point `1.5`", "string",
+// "sequence", "map". Text content is never repeated.
+std::string describe_json_value(const Json& value);
+
 // One reference token of a JSON pointer ("~" -> "~0", "/" -> "~1").
 std::string json_pointer_token(std::string_view key);
 

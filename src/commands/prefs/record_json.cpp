@@ -56,23 +56,8 @@ Unexpected read_error(const Ctx& ctx, std::string message) {
     return fail(ErrorKind::InvalidInput, std::move(message));
 }
 
-// What was found, in the reader's words; text content is never repeated.
-std::string found_text(const Json& v) {
-    switch (v.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return v.get<bool>() ? "boolean `true`" : "boolean `false`";
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "integer `" + dump_compact(v) + "`";
-    case Json::value_t::number_float: return "floating point `" + dump_compact(v) + "`";
-    case Json::value_t::string: return "string";
-    case Json::value_t::array: return "sequence";
-    case Json::value_t::object: return "map";
-    default: return "value";
-    }
-}
-
 Unexpected invalid_type(const Ctx& ctx, const Json& v, std::string_view expected) {
-    return read_error(ctx, "invalid type: " + found_text(v) + ", expected " + std::string(expected));
+    return read_error(ctx, "invalid type: " + describe_json_value(v) + ", expected " + std::string(expected));
 }
 
 template <class R>
