@@ -146,6 +146,22 @@ TEST_F(Launch, NoSidecarListsEverySearchedPathAndIsNotRetried) {
     EXPECT_FALSE(logged("Backend spawned"));
 }
 
+TEST_F(Launch, TheRealBackendBecomesHealthyAndIsProvenOurs) {
+    place("binaries/vexa-backend", REAL_BACKEND_PATH);
+    auto result = launch_backend_and_wait_healthy(config());
+    auto* ok = outcome_of(result);
+    ASSERT_NE(ok, nullptr) << error_of(result);
+    auto health = probe_backend_health(ok->port);
+    ASSERT_TRUE(health.has_value());
+    EXPECT_EQ((*health)["instance"]["owner_pid"], ::getpid());
+    auto taken = take_backend_process(state_);
+    ASSERT_TRUE(taken);
+    const pid_t session = taken->job.session_id();
+    stop_backend_process_tree(std::move(*taken));
+    EXPECT_FALSE(app_state::is_set(app_state::BACKEND_CLEANUP_UNCONFIRMED));
+    EXPECT_TRUE(vexa::testing::live_session_members(session).empty());
+}
+
 TEST_F(Launch, QuittingCancelsBeforeAnythingStarts) {
     // Run last in this file: the flag is never cleared.
     place("vexa-backend");
