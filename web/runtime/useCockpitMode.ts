@@ -18,6 +18,7 @@ export { writeAppMode } from "./app-mode/mode-store";
 export { followAppMode } from "./app-mode/follow-app-mode";
 export { useAppMode, type AppModeState } from "./app-mode/useAppMode";
 export * from "./bridge/index";
+export * from "./catalog/index";
 
 export function mountPage(rootId: string, node: ComponentChild): void {
   const root = document.getElementById(rootId);
