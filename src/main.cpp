@@ -1,13 +1,42 @@
 // Process entry of the desktop shell.
-#include <cstdio>
+#include <memory>
 
-#include "context/app_context.hpp"
+#include "context/embedded_assets.hpp"
 #include "context/identity.hpp"
+#include "shell/backend_supervision.hpp"
+#include "shell/build_hooks.hpp"
+#include "shell/data_dir.hpp"
+#include "shell/desktop_main.hpp"
+#include "shell/interim_commands.hpp"
+#include "shell/plain_startup_steps.hpp"
+
+namespace {
+
+// Until the backend supervision is linked in, every launch fails plainly.
+class NoBackendSupervision : public vexa::shell::BackendSupervision {
+public:
+    vexa::shell::BackendLaunchOutcome launch_and_wait_healthy() override {
+        return {std::nullopt, false, "the backend supervision is not part of this build"};
+    }
+    void stop_recorded_backend() override {}
+    void wait_for_backend_cleanup() override {}
+};
+
+}  // namespace
 
 int main() {
-    const auto ctx = vexa::context::build_app_context(vexa::context::EmbeddedAssets::compiled(),
-                                                      vexa::context::build_identifier());
-    std::fprintf(stderr, "[vexa-desktop] %s %s (%s): %zu embedded files\n", ctx.config.product_name.c_str(),
-                 ctx.config.version_text.c_str(), ctx.config.identifier.c_str(), ctx.assets.entries().size());
-    return 0;
+    std::unique_ptr<vexa::shell::BackendSupervision> backend = vexa::shell::build_specific_backend();
+    if (!backend) backend = std::make_unique<NoBackendSupervision>();
+    const auto identifier = vexa::context::build_identifier();
+
+    vexa::shell::DesktopWiring wiring;
+    wiring.backend = backend.get();
+    wiring.commands = [identifier](platform::App* const& app) {
+        auto data_dir = vexa::shell::app_data_dir_path(identifier);
+        return vexa::shell::interim_core_command_handler(app, data_dir ? *data_dir : std::string());
+    };
+    wiring.startup_steps = [](platform::App& app) -> std::unique_ptr<vexa::shell::StartupSteps> {
+        return std::make_unique<vexa::shell::PlainStartupSteps>(app);
+    };
+    return vexa::shell::desktop_main(vexa::context::EmbeddedAssets::compiled(), identifier, std::move(wiring));
 }

@@ -14,10 +14,6 @@ namespace vexa::shell {
 
 inline constexpr std::string_view kAppModeChangedEvent = "vexa://app-mode-changed";
 
-// Trims Unicode white space from both ends and lower-cases; "sandbox" and
-// "showcase" stay, everything else (the empty text too) is "live".
-std::string_view normalize_app_mode(std::string_view text);
-
 // {"mode":"<mode>"}
 std::string app_mode_changed_payload(std::string_view mode);
 
@@ -32,5 +28,9 @@ struct AppModeIo {
 // announces nothing; a failed announcement answers its error and leaves the
 // file written.
 Result<void> set_app_mode(std::string_view mode, const AppModeIo& io);
+
+// The store step over cockpit_prefs.json in the data folder: a file that is
+// absent or cannot be read or parsed gives way to the default record.
+Result<void> store_current_mode_in_cockpit_prefs(const std::string& data_dir, std::string_view mode);
 
 }  // namespace vexa::shell

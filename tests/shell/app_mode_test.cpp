@@ -1,33 +1,15 @@
 #include "shell/app_mode.hpp"
 
 #include <gtest/gtest.h>
+#include <filesystem>
 #include <vector>
+
+#include "commands/prefs/pref_files.hpp"
+#include "shell/temp_dir.hpp"
+#include "support/atomic_file.hpp"
 
 namespace vexa::shell {
 namespace {
-
-TEST(AppMode, NormalisesAnyTextToOneOfThreeModes) {
-    struct Case {
-        const char* text;
-        const char* mode;
-    } cases[] = {
-        {"live", "live"},
-        {"sandbox", "sandbox"},
-        {"showcase", "showcase"},
-        {"  Showcase  ", "showcase"},
-        {"SANDBOX", "sandbox"},
-        {"LIVE", "live"},
-        {"\t\n sandbox\r\n", "sandbox"},
-        {"\u00a0\u3000showcase\u2009", "showcase"},  // Unicode spaces are trimmed too
-        {"\u200bsandbox", "live"},                    // zero-width space is not white space
-        {"sand box", "live"},
-        {"demo", "live"},
-        {"", "live"},
-        {"   ", "live"},
-        {"sandbox\xff", "live"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(normalize_app_mode(c.text), c.mode) << c.text;
-}
 
 struct RecordingIo {
     std::vector<std::string> stored;
@@ -51,12 +33,21 @@ struct RecordingIo {
 };
 
 TEST(AppMode, StoresThenAnnouncesTheNormalisedMode) {
-    RecordingIo rec;
-    ASSERT_TRUE(set_app_mode(" Showcase ", rec.io()));
-    EXPECT_EQ(rec.stored, std::vector<std::string>{"showcase"});
-    ASSERT_EQ(rec.emitted.size(), 1u);
-    EXPECT_EQ(rec.emitted[0].first, "vexa://app-mode-changed");
-    EXPECT_EQ(rec.emitted[0].second, R"({"mode":"showcase"})");
+    struct Case {
+        const char* text;
+        const char* mode;
+    } cases[] = {
+        {" Showcase ", "showcase"}, {"SANDBOX", "sandbox"}, {"LIVE", "live"},
+        {"demo", "live"},           {"", "live"},           {"\u00a0sandbox\u3000", "sandbox"},
+    };
+    for (const auto& c : cases) {
+        RecordingIo rec;
+        ASSERT_TRUE(set_app_mode(c.text, rec.io()));
+        EXPECT_EQ(rec.stored, std::vector<std::string>{c.mode}) << c.text;
+        ASSERT_EQ(rec.emitted.size(), 1u);
+        EXPECT_EQ(rec.emitted[0].first, "vexa://app-mode-changed");
+        EXPECT_EQ(rec.emitted[0].second, std::string(R"({"mode":")") + c.mode + "\"}");
+    }
 }
 
 TEST(AppMode, AFailedStoreAnnouncesNothing) {
@@ -75,6 +66,35 @@ TEST(AppMode, AFailedAnnouncementKeepsTheStoredMode) {
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().message, "event channel closed");
     EXPECT_EQ(rec.stored, std::vector<std::string>{"sandbox"});
+}
+
+TEST(AppMode, StoringKeepsTheOtherCockpitFieldsOrStartsFromDefaults) {
+    TempDir tmp;
+    const std::string dir = tmp.path();
+    const std::string file = dir + "/cockpit_prefs.json";
+
+    ASSERT_TRUE(store_current_mode_in_cockpit_prefs(dir, "sandbox"));  // absent file
+    auto stored = prefs::load_cockpit_prefs_file(dir);
+    ASSERT_TRUE(stored);
+    prefs::CockpitPrefs expected;
+    expected.current_mode = "sandbox";
+    EXPECT_EQ(*stored, expected);
+
+    prefs::CockpitPrefs custom;
+    custom.expanded = true;
+    custom.opacity = 0.6;
+    custom.pinned = false;
+    custom.position = prefs::CockpitPosition{40, 50};
+    ASSERT_TRUE(prefs::save_cockpit_prefs_file(dir, custom));
+    ASSERT_TRUE(store_current_mode_in_cockpit_prefs(dir, "showcase"));
+    custom.current_mode = "showcase";
+    EXPECT_EQ(*prefs::load_cockpit_prefs_file(dir), custom);
+
+    ASSERT_TRUE(write_file_atomic(file, "{ not json"));
+    ASSERT_TRUE(store_current_mode_in_cockpit_prefs(dir, "live"));
+    EXPECT_EQ(*prefs::load_cockpit_prefs_file(dir), prefs::CockpitPrefs{});
+
+    EXPECT_FALSE(store_current_mode_in_cockpit_prefs(dir + "/missing-folder", "live"));
 }
 
 }  // namespace

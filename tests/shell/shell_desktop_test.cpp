@@ -1,0 +1,254 @@
+// The real test shell under a virtual display and a private session bus,
+// with the backend launch stood in by a fixed port: start-up order and log,
+// the single-instance hand-off, quitting and relaunching, closing the main
+// window, and the app-mode switch seen from every window.
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <thread>
+#include <unistd.h>
+
+#include "platform/automation.hpp"
+#include "shell/sentinel.hpp"
+#include "shell/shell_process.hpp"
+#include "shell/x11_close.hpp"
+
+namespace vexa::shell::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Re-run this test binary under Xvfb and a session bus the first time.
+const bool kWrapped = [] {
+    if (std::getenv("VEXA_SHELL_DESKTOP_WRAPPED") != nullptr) return true;
+    ::setenv("VEXA_SHELL_DESKTOP_WRAPPED", "1", 1);
+    std::ifstream cmdline("/proc/self/cmdline", std::ios::binary);
+    std::vector<std::string> args = {"xvfb-run", "-a", "-s", "-screen 0 1920x1080x24", "dbus-run-session", "--"};
+    for (std::string arg; std::getline(cmdline, arg, '\0');) args.push_back(arg);
+    if (args.size() < 7) std::_Exit(127);
+    char exe[4096];
+    const ssize_t len = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (len > 0) args[6].assign(exe, static_cast<std::size_t>(len));
+    std::vector<char*> raw;
+    for (auto& a : args) raw.push_back(a.data());
+    raw.push_back(nullptr);
+    ::execvp(raw[0], raw.data());
+    std::perror("execvp xvfb-run");
+    std::_Exit(127);
+}();
+
+constexpr auto kStartLimit = 90s;  // a sanitizer build with six web views is slow to start
+constexpr const char* kReady = "Single-instance sentinel listening on loopback.";
+constexpr const char* kFocused = "Primary surface focused via relaunch/reopen signal.";
+constexpr const char* kTitle = "Vexa-Monitor";
+
+std::vector<std::string> standin_env(const ShellHome& home) {
+    return {"VEXA_TEST_STANDIN_BACKEND_PORT=8123", "VEXA_TEST_AUTOMATION_SOCKET=" + home.automation_socket()};
+}
+
+void start_and_wait_ready(const ShellHome& home, std::unique_ptr<ShellProcess>& shell, const std::string& tag) {
+    shell = std::make_unique<ShellProcess>(home, tag, standin_env(home));
+    ASSERT_TRUE(wait_for_text(home.launcher_log(), kReady, kStartLimit)) << read_text(home.launcher_log());
+}
+
+void quit_with_sigterm(ShellProcess& shell) {
+    shell.signal(SIGTERM);
+    const auto code = shell.wait(30s);
+    ASSERT_TRUE(code) << "the shell did not end after SIGTERM";
+    EXPECT_EQ(*code, 0) << shell.stderr_text();
+}
+
+// Evaluates an async function body in a window, retrying while its page is
+// still loading; the value's JSON text.
+std::string eval_in(const ShellHome& home, const std::string& label, const std::string& script) {
+    Result<std::string> last = fail(ErrorKind::Other, "not tried");
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        last = platform::automation_eval(home.automation_socket(), label, script);
+        if (last) return *last;
+        std::this_thread::sleep_for(100ms);
+    }
+    ADD_FAILURE() << "eval in " << label << " failed: " << last.error().message;
+    return {};
+}
+
+std::uint64_t elapsed_ms_of(const std::string& line) { return std::stoull(line.substr(2, line.find("ms]") - 2)); }
+
+TEST(ShellDesktop, StartsInOrderWithOnePauseAndOneVisibleWindow) {
+    ShellHome home;
+    std::unique_ptr<ShellProcess> shell;
+    start_and_wait_ready(home, shell, "shell");
+    const auto lines = lines_of(read_text(home.launcher_log()));
+
+    const std::regex format(R"(^\[\+ *[0-9]+ms\] \S.*$)");
+    for (const auto& line : lines) {
+        EXPECT_TRUE(std::regex_match(line, format)) << line;
+        EXPECT_GE(line.find("ms] "), 8u) << "the field is at least six wide: " << line;
+    }
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].substr(lines[0].find("ms] ") + 4), "Desktop shell setup started.");
+
+    const std::vector<std::string> in_order = {
+        "Backend reported healthy on port 8123.",
+        "Detached cockpit window prewarmed.",
+        "Mini cockpit window prewarmed.",
+        "HALO window prewarmed.",
+        "Ghost window prewarmed.",
+        "Detached assistant window prewarmed.",
+        "Main window ready with API base http://127.0.0.1:8123.",
+        "Desktop shell startup completed.",
+        kReady,
+    };
+    std::vector<std::uint64_t> at;
+    std::size_t next = 0;
+    for (const auto& line : lines)
+        if (next < in_order.size() && line.ends_with("ms] " + in_order[next])) {
+            at.push_back(elapsed_ms_of(line));
+            ++next;
+        }
+    ASSERT_EQ(next, in_order.size()) << read_text(home.launcher_log());
+    EXPECT_GE(at[1] - at[0], 500u) << "the pause before the first prewarm";
+    EXPECT_EQ(count_text(read_text(home.launcher_log()), "Desktop shell setup returned; backend launch continues off the UI thread."), 1);
+
+    EXPECT_EQ(count_mapped_windows(kTitle), 1) << "only the main window is shown";
+    quit_with_sigterm(*shell);
+}
+
+TEST(ShellDesktop, ASecondLaunchAndRawSentinelInputsFocusTheFirstAsTheyShould) {
+    ShellHome home;
+    std::unique_ptr<ShellProcess> first;
+    start_and_wait_ready(home, first, "first");
+
+    ShellProcess second(home, "second");
+    const auto code = second.wait(10s);
+    ASSERT_TRUE(code);
+    EXPECT_EQ(*code, 0);
+    EXPECT_EQ(second.stderr_text(), "[vexa-desktop] Vexa is already running; the focus was handed to the running instance.\n");
+    ASSERT_TRUE(wait_for_text(home.launcher_log(), kFocused, 10s, 1));
+
+    const std::uint16_t port = isolated_sentinel_port();
+    auto send_raw = [&](const std::string& bytes) {
+        UniqueFd c = connect_loopback(port);
+        ASSERT_TRUE(c);
+        ASSERT_EQ(::send(c.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+    };
+    // A partial line asks for nothing; the next full request proves it was read and dropped.
+    send_raw("VEXA_FOC");
+    send_raw("xyzVEXA_FOCUS_PRIMARY\n");  // garbage before a whole line still counts
+    ASSERT_TRUE(wait_for_text(home.launcher_log(), kFocused, 10s, 2));
+    send_raw("VEXA_FOCUS_PRIMARY\nVEXA_FOCUS_PRIMARY\n");  // two lines in one read: one focus
+    ASSERT_TRUE(wait_for_text(home.launcher_log(), kFocused, 10s, 3));
+
+    // Silence: the listener gives up after its read time-out and closes.
+    UniqueFd silent = connect_loopback(port);
+    ASSERT_TRUE(silent);
+    timeval tv{10, 0};
+    ::setsockopt(silent.get(), SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    char byte;
+    EXPECT_EQ(::recv(silent.get(), &byte, 1, 0), 0) << "closed by the listener";
+    send_raw("VEXA_FOCUS");  // the ten-byte prefix alone asks too
+    ASSERT_TRUE(wait_for_text(home.launcher_log(), kFocused, 10s, 4));
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(count_text(read_text(home.launcher_log()), kFocused), 4);
+
+    // A main window closed to the background comes back on a focus line.
+    EXPECT_EQ(eval_in(home, "main", "return await window.__NATIVE_BRIDGE__.invoke('set_background_monitoring', {enabled: true})"), "null");
+    ASSERT_EQ(request_close_of_mapped_windows(kTitle), 1);
+    for (int i = 0; i < 100 && count_mapped_windows(kTitle) != 0; ++i) std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(count_mapped_windows(kTitle), 0) << "hidden, not closed";
+    EXPECT_FALSE(first->wait(0ms)) << "still running";
+    send_raw(std::string(kFocusLine));
+    ASSERT_TRUE(wait_for_text(home.launcher_log(), kFocused, 10s, 5));
+    for (int i = 0; i < 100 && count_mapped_windows(kTitle) != 1; ++i) std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(count_mapped_windows(kTitle), 1);
+
+    quit_with_sigterm(*first);
+}
+
+TEST(ShellDesktop, RelaunchRightAfterQuitRotatesTheLog) {
+    ShellHome home;
+    std::unique_ptr<ShellProcess> shell;
+    start_and_wait_ready(home, shell, "run1");
+    const std::string first_run = read_text(home.launcher_log());
+    quit_with_sigterm(*shell);
+
+    // The port was released with the process, so the next launch is a first instance again.
+    shell = std::make_unique<ShellProcess>(home, "run2", standin_env(home));
+    const std::string prev_log = home.data_dir() + "/launcher.prev.log";
+    ASSERT_TRUE(wait_for_text(prev_log, kReady, kStartLimit)) << shell->stderr_text();
+    ASSERT_TRUE(wait_for_text(home.launcher_log(), kReady, kStartLimit)) << shell->stderr_text();
+    const std::string kept = read_text(prev_log);
+    EXPECT_EQ(kept.substr(0, first_run.size()), first_run) << "the previous run's lines, from its start";
+    EXPECT_EQ(count_text(kept, "Desktop shell setup started."), 1);
+    EXPECT_EQ(count_text(read_text(home.launcher_log()), "Desktop shell setup started."), 1);
+    quit_with_sigterm(*shell);
+}
+
+TEST(ShellDesktop, ClosingTheMainWindowWithoutBackgroundMonitoringEndsTheApp) {
+    ShellHome home;
+    std::unique_ptr<ShellProcess> shell;
+    start_and_wait_ready(home, shell, "shell");
+    ASSERT_EQ(request_close_of_mapped_windows(kTitle), 1);
+    const auto code = shell->wait(30s);
+    ASSERT_TRUE(code) << "still running after the main window's close";
+    EXPECT_EQ(*code, 0) << shell->stderr_text();
+}
+
+TEST(ShellDesktop, SetAppModeNormalisesStoresAndAnnouncesToEveryWindow) {
+    ShellHome home;
+    std::unique_ptr<ShellProcess> shell;
+    start_and_wait_ready(home, shell, "shell");
+    const std::vector<std::string> labels = {"main", "cockpit", "cockpit-mini", "halo", "ghost", "assistant"};
+    for (const auto& label : labels)
+        ASSERT_EQ(eval_in(home, label,
+                          "window.__modes = []; await window.__NATIVE_BRIDGE__.listen('vexa://app-mode-changed', "
+                          "p => window.__modes.push(p)); return true"),
+                  "true")
+            << label;
+
+    struct Case {
+        const char* sent;
+        const char* mode;
+    } cases[] = {{" Showcase ", "showcase"}, {"SANDBOX", "sandbox"}, {"anything", "live"}};
+    std::size_t n = 0;
+    for (const auto& c : cases) {
+        ++n;
+        const std::string call = "return await window.__NATIVE_BRIDGE__.invoke('set_app_mode', {mode: " +
+                                 nlohmann::json(c.sent).dump() + "})";
+        EXPECT_EQ(eval_in(home, "cockpit", call), "null");
+        const auto stored = nlohmann::json::parse(read_text(home.data_dir() + "/cockpit_prefs.json"), nullptr, false);
+        EXPECT_EQ(stored.value("currentMode", ""), c.mode);
+        for (const auto& label : labels) {
+            std::string seen;
+            for (int i = 0; i < 50; ++i) {
+                seen = eval_in(home, label, "return window.__modes");
+                if (nlohmann::json::parse(seen, nullptr, false).size() >= n) break;
+                std::this_thread::sleep_for(50ms);
+            }
+            const auto modes = nlohmann::json::parse(seen, nullptr, false);
+            ASSERT_EQ(modes.size(), n) << label << ": " << seen;
+            EXPECT_EQ(modes.back(), nlohmann::json({{"mode", c.mode}})) << label;
+        }
+    }
+    quit_with_sigterm(*shell);
+}
+
+TEST(ShellDesktop, AFailedBackendLaunchEndsWithOneAndOpensNoWindow) {
+    ShellHome home;
+    ShellProcess shell(home, "shell");  // no stand-in: the launch fails
+    const auto code = shell.wait(kStartLimit);
+    ASSERT_TRUE(code);
+    EXPECT_EQ(*code, 1);
+    const std::string log = read_text(home.launcher_log());
+    EXPECT_NE(log.find("ms] Desktop startup failed: "), std::string::npos) << log;
+    EXPECT_EQ(log.find("prewarmed"), std::string::npos);
+    EXPECT_EQ(log.find(kReady), std::string::npos) << "the listener is never handed over";
+    EXPECT_NE(shell.stderr_text().find("[vexa-desktop] startup failed: "), std::string::npos) << shell.stderr_text();
+}
+
+}  // namespace
+}  // namespace vexa::shell::test

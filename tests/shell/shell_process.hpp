@@ -1,0 +1,61 @@
+// The real test shell as a child process: a temporary HOME with its own XDG
+// folders, standard output and error captured to files, waited for with a
+// deadline, killed and reaped if a test leaves it running.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+#include "shell/temp_dir.hpp"
+#include "support/unique_fd.hpp"
+
+namespace vexa::shell::test {
+
+// The folders one shell run (or several in a row) shares.
+struct ShellHome {
+    TempDir root;
+    std::string identifier = "com.vexa.monitor.isolated-test";
+    std::string data_dir() const { return root.path() + "/data/" + identifier; }
+    std::string launcher_log() const { return data_dir() + "/launcher.log"; }
+    std::string automation_socket() const { return root.path() + "/automation.sock"; }
+};
+
+class ShellProcess {
+public:
+    // Starts the test shell with the home's folders and the extra variables
+    // ("NAME=value"); "NAME=" with nothing after it removes a variable.
+    ShellProcess(const ShellHome& home, const std::string& tag, std::vector<std::string> extra_env = {});
+    ~ShellProcess();
+    ShellProcess(const ShellProcess&) = delete;
+    ShellProcess& operator=(const ShellProcess&) = delete;
+
+    pid_t pid() const { return pid_; }
+    // The exit code, nullopt at the deadline; a signal death is 128 + signal.
+    std::optional<int> wait(std::chrono::milliseconds timeout);
+    void signal(int sig) const;
+    std::string stderr_text() const;
+
+private:
+    pid_t pid_ = -1;
+    std::optional<int> code_;
+    std::string stderr_path_;
+};
+
+std::string read_text(const std::string& path);
+// Polls until `text` occurs in the file at least `count` times.
+bool wait_for_text(const std::string& path, const std::string& text, std::chrono::milliseconds timeout,
+                   int count = 1);
+int count_text(const std::string& haystack, const std::string& needle);
+std::vector<std::string> lines_of(const std::string& text);
+
+// The shell's sentinel port for the isolated identity.
+std::uint16_t isolated_sentinel_port();
+
+// A raw loopback connection to a port; invalid when refused.
+UniqueFd connect_loopback(std::uint16_t port);
+
+}  // namespace vexa::shell::test
