@@ -1,0 +1,190 @@
+// The shared page runtime in a real browser: a page of the built bundle
+// stamps its requests to the real backend with the mode, token and build
+// headers, the backend accepts the token, and outside the shell every bridge
+// wrapper answers null (or its "unavailable" record) without throwing.
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { rmSync } from "node:fs";
+import { bundleDir, bundleMissing, launchBrowser, openPage } from "./support/browser.mjs";
+import { startStaticServer } from "./support/static-server.mjs";
+import { startBackend } from "./support/backend.mjs";
+import { buildRuntimeHarness } from "./support/runtime-harness.mjs";
+
+const APP_ORIGIN = "vexa-app://localhost";
+const BUILD_ID = /^[0-9a-f]{10}-[0-9a-f]{12}$/;
+
+const bundleSkip = bundleMissing();
+if (bundleSkip) console.log(`# runtime browser tests skipped: ${bundleSkip}`);
+
+// Injects the globals the shell's start-up script sets, before any page script.
+function injectGlobals(page, apiBase, token) {
+  return page.addInitScript(
+    ([base, tok]) => {
+      window.__VEXA_API_BASE = base;
+      if (tok) window.__VEXA_LOCAL_TOKEN = tok;
+    },
+    [apiBase, token],
+  );
+}
+
+describe("page runtime against the real backend", { skip: bundleSkip ?? false }, () => {
+  let server;
+  let browser;
+  let backend;
+  before(async () => {
+    backend = await startBackend();
+    if (backend.skip) console.log(`# backend tests skipped: ${backend.skip}`);
+    server = await startStaticServer(bundleDir());
+    browser = await launchBrowser();
+  });
+  after(async () => {
+    await browser?.close();
+    await server?.close();
+    if (!backend?.skip) await backend?.close();
+  });
+
+  // The page's origin is the test server, not the shell's app origin, so the
+  // requests are relayed to the backend as the shell's page would send them:
+  // the page's own headers, with the app origin the backend allows.
+  async function relayToBackend(page, seen) {
+    await page.route(`${backend.apiBase}/**`, async (route) => {
+      const request = route.request();
+      const headers = await request.allHeaders();
+      seen.push({ url: request.url(), headers });
+      const response = await route.fetch({ headers: { ...headers, origin: APP_ORIGIN } });
+      await route.fulfill({
+        response,
+        headers: { ...response.headers(), "access-control-allow-origin": server.origin },
+      });
+    });
+  }
+
+  test("stamps requests to the backend and the backend accepts the token", async (t) => {
+    if (backend.skip) return t.skip(backend.skip);
+    const { page, errors, close } = await openPage(browser);
+    try {
+      await injectGlobals(page, `  ${backend.apiBase} `, backend.token);
+      const seen = [];
+      await relayToBackend(page, seen);
+      await page.goto(server.url("/cockpit.html"), { waitUntil: "load" });
+      await page.waitForFunction(() => window.__VEXA_MODE_FETCH_BRIDGE__ === true);
+      await page.evaluate(() => localStorage.setItem("vexa_app_mode", " Sandbox "));
+      const statuses = await page.evaluate(async (base) => {
+        const plain = await fetch(`${base}/settings`);
+        const explicit = await fetch(`${base}/settings`, { headers: { "x-vexa-mode": "live" } });
+        return [plain.status, explicit.status];
+      }, backend.apiBase);
+
+      assert.equal(seen.length, 2);
+      assert.equal(seen[0].headers["x-vexa-mode"], "sandbox");
+      assert.equal(seen[0].headers["x-vexa-local-token"], backend.token);
+      assert.match(seen[0].headers["x-vexa-client-build"], BUILD_ID);
+      assert.equal(seen[1].headers["x-vexa-mode"], "live", "a mode the caller set wins");
+      assert.deepEqual(statuses.map((s) => s === 401), [false, false], `the backend accepted the token (statuses ${statuses})`);
+      assert.deepEqual(errors.map(String), []);
+    } finally {
+      await close();
+    }
+  });
+
+  test("the backend refuses the same request without the page's token", async (t) => {
+    if (backend.skip) return t.skip(backend.skip);
+    const missing = await fetch(`${backend.apiBase}/settings`, { headers: { origin: APP_ORIGIN } });
+    const wrong = await fetch(`${backend.apiBase}/settings`, { headers: { origin: APP_ORIGIN, "X-Vexa-Local-Token": "0".repeat(64) } });
+    assert.deepEqual([missing.status, wrong.status], [401, 401]);
+  });
+
+  test("requests to another origin go out unstamped", async () => {
+    const { page, close } = await openPage(browser);
+    try {
+      await injectGlobals(page, "http://127.0.0.1:9", "tok");
+      const seen = [];
+      await page.route(`${server.origin}/elsewhere`, async (route) => {
+        seen.push(await route.request().allHeaders());
+        await route.fulfill({ status: 204 });
+      });
+      await page.goto(server.url("/index.html"), { waitUntil: "load" });
+      await page.evaluate((origin) => fetch(`${origin}/elsewhere`), server.origin);
+      assert.equal(seen.length, 1);
+      for (const name of ["x-vexa-mode", "x-vexa-local-token", "x-vexa-client-build"]) assert.equal(seen[0][name], undefined, name);
+    } finally {
+      await close();
+    }
+  });
+});
+
+// Every wrapper with arguments, and what it answers outside the shell.
+const RECORD_ANSWERS = {
+  sendNativeNotification: { ok: false, status: "unavailable_not_desktop", detail: "Native desktop notifications require the Vexa desktop shell; browser and dev runs skip them safely." },
+  setBackgroundMonitoring: { ok: false, status: "unavailable_not_desktop", detail: "Background monitoring lifecycle requires the Vexa desktop shell." },
+  getAutostartState: { ok: false, status: "unavailable_not_desktop", enabled: false, detail: "Autostart requires the Vexa desktop shell." },
+  setAutostartState: { ok: false, status: "unavailable_not_desktop", enabled: false, detail: "Autostart requires the Vexa desktop shell." },
+  readCurrentWindowVisibility: { available: false, visible: null, source: "unavailable_not_desktop" },
+};
+const WRAPPERS = [
+  ["loadCockpitPrefs"], ["saveCockpitPrefs", { expanded: false, opacity: 0.94, pinned: true }], ["setAppMode", "sandbox"],
+  ["openDetachedCockpit"], ["toggleDetachedCockpit"], ["hideDetachedCockpit"], ["openMiniCockpit"], ["hideMiniCockpit"],
+  ["resizeCockpit", 230], ["resizeMiniCockpit", 400], ["loadCockpitDisplayPrefs"], ["saveCockpitDisplayPrefs", {}],
+  ["loadCockpitProjectScope"], ["saveCockpitProjectScope", {}], ["loadProviderState", "live"], ["loadProviderStateWithRevision", "live"],
+  ["saveProviderState", "live", {}, null], ["setAssistantContextSnapshot", {}], ["loadAssistantContextSnapshot"],
+  ["openDetachedAssistant"], ["hideDetachedAssistant"], ["resizeAssistant", 400], ["openHaloCockpit"], ["toggleHaloCockpit"],
+  ["hideHaloCockpit"], ["loadHaloPrefs"], ["saveHaloPrefs", {}], ["openGhostWindow"], ["hideGhostWindow"], ["loadGhostPrefs"],
+  ["saveGhostPrefs", {}], ["loadGhostSourceEvidence"], ["saveGhostSourceEvidence", {}], ["readGhostSourceEvidenceFile", "/tmp/x.json"],
+  ["readSystemClipboardText"], ["loadRuntimeDoctorContext"], ["openExternalUrl", "https://example.test"], ["showMainWindow"],
+  ["sendNativeNotification", "Budget", "body"], ["setBackgroundMonitoring", true], ["getAutostartState"], ["setAutostartState", true],
+  ["startWindowDrag"], ["startWindowResizeDrag", "SouthEast"], ["minimizeCurrentWindow"], ["setWindowLogicalSize", 400, 300],
+  ["readWindowLogicalSize"], ["readCurrentWindowVisibility"],
+];
+const LISTENERS = [
+  "onAppModeChanged", "onCockpitDisplayPrefsChanged", "onCockpitProjectScopeChanged", "onAssistantContextSnapshot",
+  "onGhostCopyOpenPaste", "onGhostAskCurrentThread", "onGhostTogglePagePin", "onWindowLogicalResize",
+];
+
+describe("shell bridge outside the shell", { skip: bundleSkip ?? false }, () => {
+  let server;
+  let browser;
+  let harness;
+  before(async () => {
+    harness = await buildRuntimeHarness();
+    server = await startStaticServer(bundleDir());
+    browser = await launchBrowser();
+  });
+  after(async () => {
+    await browser?.close();
+    await server?.close();
+    if (harness) rmSync(harness.dir, { recursive: true, force: true });
+  });
+
+  test("every wrapper answers null or its unavailable record, and every listener a safe remover", async () => {
+    const { page, errors, close } = await openPage(browser);
+    try {
+      await page.route(`${server.origin}/__harness/runtime.js`, (route) => route.fulfill({ path: harness.file, contentType: "text/javascript" }));
+      await page.goto(server.url("/ghost.html"), { waitUntil: "load" });
+      const answers = await page.evaluate(async ([wrappers, listeners]) => {
+        const rt = await import("/__harness/runtime.js");
+        const out = { desktop: rt.isDesktopShell(), wrappers: {}, listeners: {}, missing: [] };
+        for (const [name, ...args] of wrappers) {
+          if (typeof rt[name] !== "function") out.missing.push(name);
+          else out.wrappers[name] = await rt[name](...args);
+        }
+        for (const name of listeners) {
+          const remover = await rt[name](() => {});
+          remover();
+          out.listeners[name] = typeof remover;
+        }
+        out.dragRemover = typeof rt.installDragRegion();
+        await rt.releaseListener(Promise.reject("no listener"));
+        return out;
+      }, [WRAPPERS, LISTENERS]);
+
+      assert.equal(answers.desktop, false);
+      assert.deepEqual(answers.missing, []);
+      for (const [name] of WRAPPERS) assert.deepEqual(answers.wrappers[name], RECORD_ANSWERS[name] ?? null, name);
+      for (const name of LISTENERS) assert.equal(answers.listeners[name], "function", name);
+      assert.equal(answers.dragRemover, "function");
+      assert.deepEqual(errors.map(String), []);
+    } finally {
+      await close();
+    }
+  });
+});

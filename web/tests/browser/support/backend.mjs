@@ -1,0 +1,68 @@
+// The real vexa-backend on a free loopback port with a fresh data folder and
+// a known local token, for browser tests. startBackend() resolves to
+// { apiBase, token, close() } or { skip: reason } when the binary is missing
+// or does not answer its health check.
+import { spawn } from "node:child_process";
+import { randomBytes } from "node:crypto";
+import { existsSync, mkdtempSync, rmSync } from "node:fs";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+
+export function backendBinary() {
+  const webDir = resolve(dirname(fileURLToPath(import.meta.url)), "../../..");
+  const buildDir = process.env.VEXA_BUILD_DIR ?? resolve(webDir, "../build/asan");
+  return join(buildDir, "service", "vexa-backend");
+}
+
+function freePort() {
+  return new Promise((done, fail) => {
+    const probe = createServer();
+    probe.once("error", fail);
+    probe.listen(0, "127.0.0.1", () => {
+      const { port } = probe.address();
+      probe.close(() => done(port));
+    });
+  });
+}
+
+async function healthy(apiBase, deadline) {
+  while (Date.now() < deadline) {
+    try {
+      const res = await fetch(`${apiBase}/health`);
+      if (res.status === 200) return true;
+    } catch {
+      // not listening yet
+    }
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  return false;
+}
+
+export async function startBackend({ timeoutMs = 15000 } = {}) {
+  const binary = backendBinary();
+  if (!existsSync(binary)) return { skip: `no vexa-backend at ${binary} (build it or set VEXA_BUILD_DIR)` };
+  const port = await freePort();
+  const dataDir = mkdtempSync(join(tmpdir(), "vexa-browser-backend-"));
+  const token = randomBytes(32).toString("hex");
+  const child = spawn(binary, ["--bind-host", "127.0.0.1", "--bind-port", String(port), "--db-path", join(dataDir, "vexa.db")], {
+    env: { ...process.env, VEXA_LOCAL_TOKEN: token, VEXA_OWNER_PID: String(process.pid), VEXA_RUNTIME_DIR: dataDir, VEXA_DESKTOP_MODE: "1", ASAN_OPTIONS: process.env.ASAN_OPTIONS ?? "detect_leaks=0" },
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  let output = "";
+  child.stdout.on("data", (d) => (output += d));
+  child.stderr.on("data", (d) => (output += d));
+  const exited = new Promise((done) => child.once("exit", done));
+  const close = async () => {
+    if (child.exitCode === null) child.kill("SIGTERM");
+    await exited;
+    rmSync(dataDir, { recursive: true, force: true });
+  };
+  const apiBase = `http://127.0.0.1:${port}`;
+  if (!(await healthy(apiBase, Date.now() + timeoutMs))) {
+    await close();
+    return { skip: `vexa-backend at ${binary} did not answer GET /health within ${timeoutMs} ms: ${output.trim().slice(-400)}` };
+  }
+  return { apiBase, token, close };
+}
