@@ -32,10 +32,11 @@ else
 fi
 
 # Page unit tests
-(cd web && npx vitest run --passWithNoTests --reporter=default) 2>&1 | tee "$LOGS/vitest.log"
+(cd web && NO_COLOR=1 npx vitest run --passWithNoTests --reporter=default) 2>&1 | tee "$LOGS/vitest.log"
 rc=${PIPESTATUS[0]}
-p=$(grep -E '^\s+Tests\s' "$LOGS/vitest.log" | grep -oE '[0-9]+ passed' | grep -oE '[0-9]+' || echo 0)
-f=$(grep -E '^\s+Tests\s' "$LOGS/vitest.log" | grep -oE '[0-9]+ failed' | grep -oE '[0-9]+' || echo 0)
+summary=$(sed 's/\x1b\[[0-9;]*m//g' "$LOGS/vitest.log" | grep -E '^\s+Tests\s' | tail -1)
+p=$(grep -oE '[0-9]+ passed' <<<"$summary" | grep -oE '[0-9]+' || true)
+f=$(grep -oE '[0-9]+ failed' <<<"$summary" | grep -oE '[0-9]+' || true)
 record vitest "${p:-0}" "${f:-0}" "$rc"
 
 # Page type check
