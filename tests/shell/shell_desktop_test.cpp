@@ -237,18 +237,63 @@ TEST(ShellDesktop, SetAppModeNormalisesStoresAndAnnouncesToEveryWindow) {
     quit_with_sigterm(*shell);
 }
 
-TEST(ShellDesktop, AFailedBackendLaunchEndsWithOneAndOpensNoWindow) {
+TEST(ShellDesktop, WithoutASidecarStartupFailsWithOneAndOpensNoWindow) {
     ShellHome home;
-    ShellProcess shell(home, "shell");  // no stand-in: the launch fails
+    ShellProcess shell(home, "shell", {}, install_shell(home, Sidecar::Missing));
     const auto code = shell.wait(kStartLimit);
     ASSERT_TRUE(code);
     EXPECT_EQ(*code, 1);
     const std::string log = read_text(home.launcher_log());
     EXPECT_NE(log.find("ms] Desktop startup failed: "), std::string::npos) << log;
     EXPECT_EQ(log.find("prewarmed"), std::string::npos);
+    EXPECT_EQ(log.find("Backend reported healthy"), std::string::npos);
     EXPECT_EQ(log.find(kReady), std::string::npos) << "the listener is never handed over";
     EXPECT_NE(shell.stderr_text().find("[vexa-desktop] startup failed: "), std::string::npos) << shell.stderr_text();
 }
+
+// The port from "Backend reported healthy on port N.".
+std::uint16_t reported_backend_port(const ShellHome& home) {
+    const std::string log = read_text(home.launcher_log());
+    const std::string marker = "Backend reported healthy on port ";
+    const auto at = log.find(marker);
+    if (at == std::string::npos) return 0;
+    return static_cast<std::uint16_t>(std::stoul(log.substr(at + marker.size())));
+}
+
+struct RealBackendCase {
+    const char* name;
+    bool close_main_window;  // otherwise SIGTERM
+};
+
+class WithRealBackend : public ::testing::TestWithParam<RealBackendCase> {};
+
+TEST_P(WithRealBackend, QuittingStopsTheWholeBackendAndExitsZero) {
+    ShellHome home;
+    const std::string shell_path = install_shell(home, Sidecar::Present);
+    const std::string backend_path = home.root.path() + "/app/binaries/vexa-backend";
+    ShellProcess shell(home, "shell", {}, shell_path);
+    ASSERT_TRUE(wait_for_text(home.launcher_log(), kReady, kStartLimit))
+        << read_text(home.launcher_log()) << shell.stderr_text();
+    const std::uint16_t port = reported_backend_port(home);
+    ASSERT_NE(port, 0);
+    EXPECT_TRUE(connect_loopback(port)) << "the backend answers on its port";
+    EXPECT_FALSE(processes_running(backend_path).empty());
+
+    if (GetParam().close_main_window) {
+        ASSERT_EQ(request_close_of_mapped_windows(kTitle), 1);
+    } else {
+        shell.signal(SIGTERM);
+    }
+    const auto code = shell.wait(30s);
+    ASSERT_TRUE(code);
+    EXPECT_EQ(*code, 0) << shell.stderr_text();
+    EXPECT_TRUE(processes_running(backend_path).empty()) << "the backend tree is gone";
+    EXPECT_FALSE(connect_loopback(port)) << "nothing listens on the backend port";
+}
+
+INSTANTIATE_TEST_SUITE_P(Quit, WithRealBackend,
+                         ::testing::Values(RealBackendCase{"Sigterm", false}, RealBackendCase{"CloseMainWindow", true}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
 }  // namespace vexa::shell::test

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <csignal>
+#include <filesystem>
 #include <cstring>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -45,8 +46,41 @@ std::vector<std::string> child_environment(const ShellHome& home, const std::vec
 
 }  // namespace
 
-ShellProcess::ShellProcess(const ShellHome& home, const std::string& tag, std::vector<std::string> extra_env) {
-    const std::string binary = std::string(VEXA_BINARY_DIR) + "/src/vexa-desktop-test";
+std::string ShellProcess::default_shell_binary() { return std::string(VEXA_BINARY_DIR) + "/src/vexa-desktop-test"; }
+
+std::string built_backend_binary() { return std::string(VEXA_BINARY_DIR) + "/service/vexa-backend"; }
+
+std::string install_shell(const ShellHome& home, Sidecar sidecar) {
+    namespace fs = std::filesystem;
+    const fs::path app = fs::path(home.root.path()) / "app";
+    fs::create_directories(app / "binaries");
+    auto place = [](const fs::path& from, const fs::path& to) {
+        std::error_code ec;
+        fs::create_hard_link(from, to, ec);
+        if (ec) fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+    };
+    place(ShellProcess::default_shell_binary(), app / "vexa-desktop-test");
+    if (sidecar == Sidecar::Present) place(built_backend_binary(), app / "binaries" / "vexa-backend");
+    return (app / "vexa-desktop-test").string();
+}
+
+std::vector<pid_t> processes_running(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::vector<pid_t> found;
+    std::error_code ec;
+    const auto wanted = fs::canonical(path, ec);
+    for (const auto& entry : fs::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::error_code link_ec;
+        const auto exe = fs::read_symlink(entry.path() / "exe", link_ec);
+        if (!link_ec && exe == wanted) found.push_back(static_cast<pid_t>(std::stol(name)));
+    }
+    return found;
+}
+
+ShellProcess::ShellProcess(const ShellHome& home, const std::string& tag, std::vector<std::string> extra_env,
+                           std::string binary) {
     stderr_path_ = home.root.path() + "/" + tag + ".stderr";
     const std::string stdout_path = home.root.path() + "/" + tag + ".stdout";
     std::vector<std::string> env = child_environment(home, extra_env);

@@ -28,7 +28,9 @@ class ShellProcess {
 public:
     // Starts the test shell with the home's folders and the extra variables
     // ("NAME=value"); "NAME=" with nothing after it removes a variable.
-    ShellProcess(const ShellHome& home, const std::string& tag, std::vector<std::string> extra_env = {});
+    ShellProcess(const ShellHome& home, const std::string& tag, std::vector<std::string> extra_env = {},
+                 std::string binary = default_shell_binary());
+    static std::string default_shell_binary();
     ~ShellProcess();
     ShellProcess(const ShellProcess&) = delete;
     ShellProcess& operator=(const ShellProcess&) = delete;
@@ -51,6 +53,16 @@ bool wait_for_text(const std::string& path, const std::string& text, std::chrono
                    int count = 1);
 int count_text(const std::string& haystack, const std::string& needle);
 std::vector<std::string> lines_of(const std::string& text);
+
+// An installed layout under the home: the shell, and with Sidecar::Present the
+// real backend in binaries/ beside it (hard links to the built files).
+// Answers the shell's path there.
+enum class Sidecar { Present, Missing };
+std::string install_shell(const ShellHome& home, Sidecar sidecar);
+std::string built_backend_binary();
+
+// Ids of live processes whose executable is `path`.
+std::vector<pid_t> processes_running(const std::string& path);
 
 // The shell's sentinel port for the isolated identity.
 std::uint16_t isolated_sentinel_port();

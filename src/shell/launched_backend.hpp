@@ -1,0 +1,15 @@
+// The backend supervision the shipped shell uses: the sidecar found beside
+// the executable, launched with the local token and waited for until healthy,
+// stopped with confirmation on the way out.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "shell/backend_supervision.hpp"
+
+namespace vexa::shell {
+
+std::unique_ptr<BackendSupervision> make_launched_backend(std::string identifier);
+
+}  // namespace vexa::shell
