@@ -7,12 +7,13 @@ import { useGhostSurfaceState } from "../ghost/surface-state/index";
 
 // Mini cockpit bar (stub until the page lands).
 function MiniPage() {
-  const scope = useCockpitProjectScope();
+  const { scope } = useCockpitProjectScope();
   const projects = useCockpitProjectInventory();
-  const state = useVexaCockpitState();
+  // Polling starts with the page itself; the stub only wires the module.
+  const state = useVexaCockpitState({ enabled: false });
   const caps = useCockpitSurfaceCapabilities("mini");
   const ghost = useGhostSurfaceState();
-  return <div data-scope={scope.mode} data-projects={projects.length} data-live={state.scope.mode} data-surface={caps.surface} data-ghost={ghost.projectName ?? ""} />;
+  return <div data-scope={scope.mode} data-projects={Object.keys(projects).length} data-live={String(state.isLive)} data-surface={caps.surface} data-ghost={ghost.projectName ?? ""} />;
 }
 
 mountPage("mini-root", <MiniPage />);

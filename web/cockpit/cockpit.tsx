@@ -7,12 +7,13 @@ import { AgentTrackerStrip } from "./agent-tracker/AgentTrackerStrip";
 
 // Full cockpit page (stub until the page lands).
 function CockpitPage() {
-  const scope = useCockpitProjectScope();
+  const { scope } = useCockpitProjectScope();
   const projects = useCockpitProjectInventory();
-  const state = useVexaCockpitState();
+  // Polling starts with the page itself; the stub only wires the module.
+  const state = useVexaCockpitState({ enabled: false });
   const caps = useCockpitSurfaceCapabilities("cockpit");
   return (
-    <div data-scope={scope.mode} data-projects={projects.length} data-live={state.scope.mode} data-surface={caps.surface}>
+    <div data-scope={scope.mode} data-projects={Object.keys(projects).length} data-live={String(state.isLive)} data-surface={caps.surface}>
       <AgentTrackerStrip />
     </div>
   );

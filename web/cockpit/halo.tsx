@@ -7,11 +7,12 @@ import { AgentTrackerStrip } from "./agent-tracker/AgentTrackerStrip";
 
 // HALO gauge overlay (stub until the page lands).
 function HaloPage() {
-  const scope = useCockpitProjectScope();
-  const state = useVexaCockpitState();
+  const { scope } = useCockpitProjectScope();
+  // Polling starts with the page itself; the stub only wires the module.
+  const state = useVexaCockpitState({ enabled: false });
   const ghost = useGhostSurfaceState();
   return (
-    <div class={DETACHED_SELECTOR_SCROLL_CLASS} data-scope={scope.mode} data-live={state.scope.mode} data-ghost={ghost.projectName ?? ""}>
+    <div class={DETACHED_SELECTOR_SCROLL_CLASS} data-scope={scope.mode} data-live={String(state.isLive)} data-ghost={ghost.projectName ?? ""}>
       <AgentTrackerStrip />
     </div>
   );

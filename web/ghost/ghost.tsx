@@ -9,13 +9,14 @@ import { AgentTrackerStrip } from "../cockpit/agent-tracker/AgentTrackerStrip";
 
 // Ghost readout (stub until the page lands).
 function GhostPage() {
-  const scope = useCockpitProjectScope();
-  const state = useVexaCockpitState();
+  const { scope } = useCockpitProjectScope();
+  // Polling starts with the page itself; the stub only wires the module.
+  const state = useVexaCockpitState({ enabled: false });
   const ghost = useGhostSurfaceState();
   const kinds = useAgentTrackerKinds();
   const doctor = takeDoctorSnapshot(new Date());
   return (
-    <div class={DETACHED_SELECTOR_SCROLL_CLASS} data-scope={scope.mode} data-live={state.scope.mode} data-ghost={ghost.projectName ?? ""} data-kinds={kinds.length} data-doctor={doctor.scope.mode}>
+    <div class={DETACHED_SELECTOR_SCROLL_CLASS} data-scope={scope.mode} data-live={String(state.isLive)} data-ghost={ghost.projectName ?? ""} data-kinds={kinds.length} data-doctor={doctor.scope.mode}>
       <AgentTrackerStrip />
     </div>
   );

@@ -25,7 +25,7 @@ export const lazyViews = {
 // Main window (stub until the shell and navigation land).
 function MainPage() {
   const project = useAssistantProjectScope();
-  const scope = useCockpitProjectScope();
+  const { scope } = useCockpitProjectScope();
   const kinds = useAgentTrackerKinds();
   const caps = useCockpitSurfaceCapabilities("main");
   const ghost = useGhostSurfaceState();

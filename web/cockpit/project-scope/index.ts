@@ -1,17 +1,8 @@
-// Cockpit project scope (stub until the scope hooks land): which project the
-// detached pages show. Imports the shared runtime only.
-import { useState } from "preact/hooks";
-
-export interface CockpitProjectScope {
-  mode: "all" | "project";
-  projectName: string | null;
-}
-
-export function defaultCockpitProjectScope(): CockpitProjectScope {
-  return { mode: "all", projectName: null };
-}
-
-export function useCockpitProjectScope(): CockpitProjectScope {
-  const [scope] = useState(defaultCockpitProjectScope);
-  return scope;
-}
+// Cockpit project scope: the record, the scope view model, its presenters and
+// the page hook. The display preferences, model labels and demo engine share
+// this module (they sit in its group folders) and are re-exported here.
+export * from "./scope-record";
+export * from "./scope-view";
+export * from "./scope-presenters";
+export * from "./useCockpitProjectScope";
+export * from "../display-prefs/index";

@@ -8,6 +8,6 @@ export interface CockpitSurfaceCapabilities {
 }
 
 export function useCockpitSurfaceCapabilities(surface: string): CockpitSurfaceCapabilities {
-  const scope = useCockpitProjectScope();
+  const { scope } = useCockpitProjectScope();
   return useMemo(() => ({ surface, scoped: scope.mode === "project" }), [surface, scope.mode]);
 }

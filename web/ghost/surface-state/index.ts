@@ -7,6 +7,6 @@ export interface GhostSurfaceState {
 }
 
 export function useGhostSurfaceState(): GhostSurfaceState {
-  const scope = useCockpitProjectScope();
+  const { scope } = useCockpitProjectScope();
   return useMemo(() => ({ projectName: scope.projectName }), [scope.projectName]);
 }

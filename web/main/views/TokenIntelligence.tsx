@@ -2,6 +2,6 @@ import { NotBuiltPanel } from "../main";
 import { useCockpitProjectScope } from "../../cockpit/project-scope/index";
 
 export default function TokenIntelligence() {
-  const scope = useCockpitProjectScope();
+  const { scope } = useCockpitProjectScope();
   return <div data-scope={scope.mode}><NotBuiltPanel title="Token Intelligence" /></div>;
 }

@@ -1,8 +1,10 @@
-import { mountPage } from "../useCockpitMode";
-import { useCockpitProjectScope, type CockpitProjectScope } from "../../cockpit/project-scope/index";
-
-// Stub until the live cockpit state lands.
-export const liveStateMount: typeof mountPage = (rootId, node) => mountPage(rootId, node);
-export function useVexaCockpitState(): { scope: CockpitProjectScope } {
-  return { scope: useCockpitProjectScope() };
-}
+// Live cockpit state of the detached pages: the polling loop, the state
+// record and its hook, and the playback scheduler of the cockpit's pulse rail.
+export * from "./polling";
+export * from "./playback";
+export * from "./poll-requests";
+export * from "./poll-order";
+export * from "./cockpit-poller";
+export * from "./context-pressure";
+export * from "./cockpit-state";
+export * from "./useVexaCockpitState";

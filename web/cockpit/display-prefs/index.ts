@@ -1,0 +1,3 @@
+// Cockpit display preferences: the record, its normaliser and the page hook.
+export * from "./prefs-record";
+export * from "./useCockpitDisplayPrefs";
