@@ -9,6 +9,7 @@
 #include "app_state/api_base_state.hpp"
 #include "app_state/launcher_log_sink.hpp"
 #include "app_state/process_flags.hpp"
+#include "commands/prefs/display_prefs.hpp"
 #include "context/app_context.hpp"
 #include "context/identity.hpp"
 #include "context/window_grants.hpp"
@@ -36,11 +37,24 @@ void write_stderr(std::string_view line) {
     std::fflush(stderr);
 }
 
+// Page events to every window. The framework carries an emission from any
+// thread to the UI thread.
+class AppEvents : public prefs::EventSink {
+public:
+    explicit AppEvents(platform::App& app) : app_(app) {}
+    Result<void> emit(std::string_view event, std::string_view payload_json) override {
+        return app_.emit(event, payload_json);
+    }
+
+private:
+    platform::App& app_;
+};
+
 // The worker's window on the rest of the process.
 class DesktopStartupHost : public StartupHost {
 public:
-    DesktopStartupHost(platform::App& app, BackendSupervision& backend, StartupSteps& steps)
-        : app_(app), backend_(backend), steps_(steps) {}
+    DesktopStartupHost(platform::App& app, BackendSupervision& backend, StartupSteps& steps, std::string identifier)
+        : app_(app), backend_(backend), steps_(steps), identifier_(std::move(identifier)) {}
 
     BackendLaunchOutcome launch_backend_and_wait_healthy() override { return backend_.launch_and_wait_healthy(); }
     void store_api_base(const std::string& api_base) override { app_state::api_base_state().set(api_base); }
@@ -54,7 +68,12 @@ public:
     Result<void> start_listener_thread(UniqueFd listener) override {
         auto owned = std::make_shared<UniqueFd>(std::move(listener));
         return spawn_detached_thread("", 0, [this, owned] {
-            instance_listener_loop(std::move(*owned), [this] { focus_primary_surface(app_, steps_, {}); });
+            instance_listener_loop(std::move(*owned), [this] {
+                focus_primary_surface(app_, steps_, [this] {
+                    AppEvents events(app_);
+                    if (auto dir = ensure_app_data_dir(identifier_)) prefs::broadcast_stored_cockpit_prefs(*dir, events);
+                });
+            });
         });
     }
     bool quitting() override { return app_state::is_set(app_state::APP_QUITTING); }
@@ -67,6 +86,7 @@ private:
     platform::App& app_;
     BackendSupervision& backend_;
     StartupSteps& steps_;
+    std::string identifier_;
 };
 
 // The context is built off the main thread with a large stack; an exception
@@ -151,7 +171,7 @@ int desktop_main(context::EmbeddedAssets bundle, std::string_view identifier_in,
         write_stderr("[vexa-desktop] quit signals are not handled: " + signals.error().message + "\n");
 
     std::unique_ptr<StartupSteps> steps = wiring.startup_steps(app);
-    DesktopStartupHost host(app, backend, *steps);
+    DesktopStartupHost host(app, backend, *steps, identifier);
     const int run_code = app.run([&] {
         start_build_specific_services(app);
         auto setup = run_shell_setup(identifier, [&] {

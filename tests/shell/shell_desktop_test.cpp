@@ -123,12 +123,27 @@ TEST(ShellDesktop, ASecondLaunchAndRawSentinelInputsFocusTheFirstAsTheyShould) {
     std::unique_ptr<ShellProcess> first;
     start_and_wait_ready(home, first, "first");
 
+    // Stored display preferences are re-sent to the pages after every focus.
+    EXPECT_EQ(eval_in(home, "main", "return await window.__NATIVE_BRIDGE__.invoke('save_cockpit_display_prefs', "
+                                    "{prefs: {density: 'compact'}})"),
+              "null");
+    EXPECT_EQ(eval_in(home, "halo",
+                      "window.__display = []; await window.__NATIVE_BRIDGE__.listen("
+                      "'vexa://cockpit-display-prefs-changed', p => window.__display.push(p)); return true"),
+              "true");
+
     ShellProcess second(home, "second");
     const auto code = second.wait(10s);
     ASSERT_TRUE(code);
     EXPECT_EQ(*code, 0);
     EXPECT_EQ(second.stderr_text(), "[vexa-desktop] Vexa is already running; the focus was handed to the running instance.\n");
     ASSERT_TRUE(wait_for_text(home.launcher_log(), kFocused, 10s, 1));
+    std::string display;
+    for (int i = 0; i < 50 && (display.empty() || display == "[]"); ++i) {
+        display = eval_in(home, "halo", "return window.__display");
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_EQ(display, R"([{"prefs":{"density":"compact"}}])");
 
     const std::uint16_t port = isolated_sentinel_port();
     auto send_raw = [&](const std::string& bytes) {
