@@ -17,8 +17,7 @@
 #include "shell/desktop_main.hpp"
 #include "shell/launched_backend.hpp"
 #include "shell/local_token.hpp"
-#include "shell/plain_startup_steps.hpp"
-#include "shell/shell_commands_core.hpp"
+#include "shell/surface_shell.hpp"
 
 namespace {
 
@@ -84,7 +83,7 @@ int main() {
 
     // These live until the process ends: the entry never returns while the
     // app runs.
-    static vexa::shell::StartupSteps* steps = nullptr;
+    static vexa::shell::SurfaceShell surfaces(identifier);
     static DoctorPort doctor;
     static ProviderStatePort provider_state(identifier);
 
@@ -92,14 +91,9 @@ int main() {
     wiring.backend = backend.get();
     wiring.commands = [identifier](platform::App* const& app) -> platform::CommandHandler {
         static AppEvents events(app);
-        static vexa::shell::ShellCommandsCore shell_commands(
-            [identifier] { return vexa::shell::ensure_app_data_dir(identifier); }, events,
-            []() -> Result<void> {
-                VEXA_ASSIGN_OR_RETURN(const std::string api_base, vexa::app_state::read_api_base());
-                return steps->present_main_window(api_base);
-            });
+        static const std::unique_ptr<vexa::commands::ShellCommands> shell_commands = surfaces.make_shell_commands();
         static vexa::commands::CommandContext context{
-            [identifier] { return vexa::shell::ensure_app_data_dir(identifier); }, shell_commands, provider_state,
+            [identifier] { return vexa::shell::ensure_app_data_dir(identifier); }, *shell_commands, provider_state,
             doctor, events};
         return [](const platform::CommandCall& call) {
             auto reply = vexa::commands::dispatch_command(context, call.window_label, call.command, call.args_json);
@@ -108,9 +102,8 @@ int main() {
         };
     };
     wiring.startup_steps = [](platform::App& app) -> std::unique_ptr<vexa::shell::StartupSteps> {
-        auto made = std::make_unique<vexa::shell::PlainStartupSteps>(app);
-        steps = made.get();
-        return made;
+        surfaces.attach(app);
+        return surfaces.make_startup_steps();
     };
     return vexa::shell::desktop_main(vexa::context::EmbeddedAssets::compiled(), identifier, std::move(wiring));
 }

@@ -65,6 +65,15 @@ Result<OpenerEnd> open_url(std::string_view url, const UrlOpener& opener) {
         if (done == pid) return end_of(status);
         if (done < 0 && errno != EINTR) return vexa::fail(vexa::os_error("waitpid", errno));
         if (std::chrono::steady_clock::now() >= deadline) {
+            if (opener.at_timeout == AtTimeout::LeaveRunning) {
+                // A desktop opener may stay alive as long as the browser it became.
+                std::thread([pid] {
+                    int ignored = 0;
+                    while (::waitpid(pid, &ignored, 0) < 0 && errno == EINTR) {
+                    }
+                }).detach();
+                return OpenerEnd{OpenerEndKind::TimedOut, 0};
+            }
             ::kill(-pid, SIGKILL);
             while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
             }
