@@ -6,6 +6,7 @@
 #include <set>
 
 #include "app_state/process_flags.hpp"
+#include "backend/backend_ownership.hpp"
 #include "backend/doctor.hpp"
 #include "backend/launch_fixture.hpp"
 #include "backend/spawn_contract.hpp"
@@ -154,7 +155,11 @@ TEST_F(Launch, TheRealBackendBecomesHealthyAndIsProvenOurs) {
     auto health = probe_backend_health(ok->port);
     ASSERT_TRUE(health.has_value());
     EXPECT_EQ((*health)["instance"]["owner_pid"], ::getpid());
+    EXPECT_TRUE(backend_still_owns_port(ok->port, state_));
+    EXPECT_FALSE(backend_still_owns_port(static_cast<std::uint16_t>(ok->port == 65535 ? 65534 : ok->port + 1), state_))
+        << "a port the backend does not listen on";
     auto taken = take_backend_process(state_);
+    EXPECT_FALSE(backend_still_owns_port(ok->port, state_)) << "no backend recorded any more";
     ASSERT_TRUE(taken);
     const pid_t session = taken->job.session_id();
     stop_backend_process_tree(std::move(*taken));
