@@ -5,4 +5,4 @@ export * from "./document";
 export * from "./validate";
 export * from "./ceiling";
 export { normalizePolicyModel, modelProviders, MODEL_PROVIDER_MEMBERSHIP, KNOWN_POLICY_PROVIDERS } from "./membership";
-export { canonicalJson, cloneJson, isObject, policyEqual, type JsonObject } from "./json";
+export { asObject, canonicalJson, cloneJson, hasOwn, isObject, policyEqual, type JsonObject } from "./json";
