@@ -1,0 +1,146 @@
+// The live cockpit state in a real browser: it polls the backend every 3 s
+// while the page is visible, stops while the page is hidden and polls at once
+// when it is shown again. Runs against the real vexa-backend; when that
+// cannot start, a small loopback stand-in answers the same paths.
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { createServer } from "node:http";
+import { existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { build } from "vite";
+import { CHROMIUM_PATH, launchBrowser, openPage } from "./support/browser.mjs";
+import { startStaticServer } from "./support/static-server.mjs";
+import { startBackend } from "./support/backend.mjs";
+
+const APP_ORIGIN = "vexa-app://localhost";
+const webDir = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
+// The probe page is built here, so only the browser itself is required.
+const browserSkip = existsSync(CHROMIUM_PATH) ? null : `no chromium at ${CHROMIUM_PATH}`;
+if (browserSkip) console.log(`# live-state browser tests skipped: ${browserSkip}`);
+
+async function buildProbePage() {
+  const dir = mkdtempSync(join(tmpdir(), "vexa-live-state-"));
+  await build({
+    configFile: false,
+    logLevel: "silent",
+    root: webDir,
+    build: {
+      outDir: dir,
+      emptyOutDir: false,
+      minify: false,
+      target: "es2022",
+      lib: { entry: resolve(webDir, "tests/browser/live-state-probe.ts"), formats: ["es"], fileName: () => "probe.js" },
+    },
+  });
+  writeFileSync(join(dir, "index.html"), '<!doctype html><html><body><div id="root"></div><script type="module" src="/probe.js"></script></body></html>');
+  return dir;
+}
+
+// Stand-in for the backend: settings answer, everything else is not found.
+async function startStandIn() {
+  const server = createServer((req, res) => {
+    const path = new URL(req.url ?? "/", "http://127.0.0.1").pathname;
+    res.setHeader("content-type", "application/json");
+    if (path === "/settings") res.end(JSON.stringify({ budget_limit: 0 }));
+    else {
+      res.statusCode = 404;
+      res.end("{}");
+    }
+  });
+  await new Promise((done) => server.listen(0, "127.0.0.1", done));
+  const apiBase = `http://127.0.0.1:${server.address().port}`;
+  return { apiBase, token: "a".repeat(64), close: () => new Promise((done) => server.close(done)) };
+}
+
+const until = async (check, timeoutMs, what) => {
+  const deadline = Date.now() + timeoutMs;
+  while (Date.now() < deadline) {
+    if (await check()) return;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  assert.fail(`timed out waiting for ${what}`);
+};
+
+describe("live cockpit state polling", { skip: browserSkip ?? false }, () => {
+  let backend;
+  let probeDir;
+  let server;
+  let browser;
+  before(async () => {
+    backend = await startBackend();
+    if (backend.skip) {
+      console.log(`# live-state: real backend unavailable (${backend.skip}); using a loopback stand-in`);
+      backend = await startStandIn();
+    }
+    probeDir = await buildProbePage();
+    server = await startStaticServer(probeDir);
+    browser = await launchBrowser();
+  });
+  after(async () => {
+    await browser?.close();
+    await server?.close();
+    await backend?.close?.();
+    if (probeDir) rmSync(probeDir, { recursive: true, force: true });
+  });
+
+  test("polls every 3 s while visible and stops while hidden", async () => {
+    const { page, errors, close } = await openPage(browser);
+    try {
+      await page.addInitScript(
+        ([base, token]) => {
+          window.__VEXA_API_BASE = base;
+          window.__VEXA_LOCAL_TOKEN = token;
+          // The test switches the page's visibility through this flag.
+          window.__probeVisibility = "visible";
+          Object.defineProperty(document, "visibilityState", { configurable: true, get: () => window.__probeVisibility });
+        },
+        [backend.apiBase, backend.token],
+      );
+      const seen = [];
+      // The page's origin is the test server, so requests are relayed with
+      // the app origin the backend allows, as the shell's pages send them.
+      await page.route(`${backend.apiBase}/**`, async (route) => {
+        const request = route.request();
+        const headers = await request.allHeaders();
+        seen.push({ url: new URL(request.url()), headers, at: Date.now() });
+        const response = await route.fetch({ headers: { ...headers, origin: APP_ORIGIN } });
+        await route.fulfill({ response, headers: { ...response.headers(), "access-control-allow-origin": server.origin } });
+      });
+      const polls = () => seen.filter((r) => r.url.pathname === "/stats" && r.url.searchParams.get("source") === "live");
+      const setVisibility = (state) =>
+        page.evaluate((s) => {
+          window.__probeVisibility = s;
+          document.dispatchEvent(new Event("visibilitychange"));
+        }, state);
+
+      await page.goto(server.url("/index.html"), { waitUntil: "load" });
+      await until(() => polls().length >= 3, 12000, "three polls");
+      const times = polls().map((r) => r.at);
+      for (let i = 1; i < times.length; i += 1) assert.ok(times[i] - times[i - 1] >= 2000, `polls ${times[i] - times[i - 1]} ms apart`);
+
+      const state = await page.evaluate(() => window.__cockpitState);
+      assert.equal(state.isLive, true, `settings answered: ${JSON.stringify(state)}`);
+      assert.ok(state.lastSyncMs > 0);
+
+      const background = seen.find((r) => r.url.pathname === "/background/status");
+      assert.ok(background, "background status requested");
+      assert.equal(background.url.searchParams.get("mode"), "live");
+      assert.ok(background.url.searchParams.get("_vexa_ctx_ts"));
+      assert.equal(background.headers["x-vexa-mode"], "live");
+      assert.equal(background.headers["x-vexa-local-token"], backend.token);
+
+      await setVisibility("hidden");
+      const whileHidden = polls().length;
+      await new Promise((r) => setTimeout(r, 7000));
+      assert.equal(polls().length, whileHidden, "no poll while hidden");
+
+      await setVisibility("visible");
+      await until(() => polls().length > whileHidden, 2000, "an immediate poll on becoming visible");
+      assert.deepEqual(errors, []);
+    } finally {
+      await close();
+    }
+  });
+});
