@@ -1,0 +1,127 @@
+// The page's client of the device Master PIN and of the kill-switch settings.
+// Only the service decides whether a PIN is right; the page checks its form,
+// sends it with the request it guards, and never stores it.
+import { API_BASE } from "../../runtime/useCockpitMode";
+
+export type SecurityStatus = "ok" | "invalid" | "unauthorized" | "incorrect" | "not_set" | "locked" | "offline" | "error";
+
+export interface SecurityRequestResult {
+  ok: boolean;
+  status: SecurityStatus;
+  message: string;
+}
+
+export interface PinStatusResult {
+  ok: boolean;
+  status: SecurityStatus;
+  pinSet: boolean | null;
+  lockedSeconds: number;
+}
+
+export const SECURITY_MESSAGES: Readonly<Record<Exclude<SecurityStatus, "ok">, string>> = Object.freeze({
+  invalid: "Master PIN must be exactly 4 digits.",
+  unauthorized: "This window is not authorized to talk to Vexa's local service.",
+  incorrect: "Incorrect Master PIN.",
+  not_set: "No Master PIN is set yet.",
+  locked: "Too many incorrect attempts. Try again shortly.",
+  offline: "Vexa's local service is not reachable.",
+  error: "The PIN could not be checked.",
+});
+
+const STATUS_BY_CODE: Record<number, SecurityStatus> = { 400: "invalid", 401: "unauthorized", 403: "incorrect", 409: "not_set", 429: "locked" };
+
+export function isValidPin(pin: string): boolean {
+  return /^\d{4}$/.test(pin);
+}
+
+export function statusFromCode(code: number): SecurityStatus {
+  if (code >= 200 && code < 300) return "ok";
+  return STATUS_BY_CODE[code] ?? "error";
+}
+
+function detailText(body: unknown): string {
+  const detail = body && typeof body === "object" ? (body as Record<string, unknown>).detail : undefined;
+  return typeof detail === "string" && detail !== "" ? detail : "";
+}
+
+// The result of an answered request: its code and its parsed body (or null).
+export function securityResult(code: number, body: unknown): SecurityRequestResult {
+  const status = statusFromCode(code);
+  if (status === "ok") return { ok: true, status, message: "" };
+  return { ok: false, status, message: detailText(body) || SECURITY_MESSAGES[status] };
+}
+
+export const OFFLINE_RESULT: Readonly<SecurityRequestResult> = Object.freeze({
+  ok: false,
+  status: "offline",
+  message: SECURITY_MESSAGES.offline,
+});
+
+async function bodyOf(response: Response): Promise<unknown> {
+  try {
+    return await response.json();
+  } catch {
+    return null;
+  }
+}
+
+export interface SecurityClient {
+  postSecurityRequest(path: string, body: unknown, headers?: Record<string, string>): Promise<SecurityRequestResult>;
+  fetchPinStatus(): Promise<PinStatusResult>;
+  verifyPin(pin: string): Promise<SecurityRequestResult>;
+  saveMasterPin(pin: string, currentPin: string | null, deviceScope: boolean): Promise<SecurityRequestResult>;
+  setKillSwitch(active: boolean, pin: string | null): Promise<SecurityRequestResult>;
+  verifyPinForAction(pin: string): Promise<SecurityRequestResult | null>;
+}
+
+export function securityClient(base: string = API_BASE, fetchImpl: typeof fetch = (...args) => fetch(...args)): SecurityClient {
+  const client: SecurityClient = {
+    async postSecurityRequest(path, body, headers = {}) {
+      try {
+        const response = await fetchImpl(`${base}${path}`, {
+          method: "POST",
+          headers: { "Content-Type": "application/json", ...headers },
+          body: JSON.stringify(body),
+        });
+        return securityResult(response.status, await bodyOf(response));
+      } catch {
+        return { ...OFFLINE_RESULT };
+      }
+    },
+    async fetchPinStatus() {
+      try {
+        const response = await fetchImpl(`${base}/security/pin/status`);
+        const status = statusFromCode(response.status);
+        if (status !== "ok") return { ok: false, status, pinSet: null, lockedSeconds: 0 };
+        const body = (await bodyOf(response)) as Record<string, unknown> | null;
+        const locked = body?.locked_seconds;
+        return {
+          ok: true,
+          status,
+          pinSet: Boolean(body?.pin_set),
+          lockedSeconds: typeof locked === "number" && Number.isFinite(locked) ? Math.floor(locked) : 0,
+        };
+      } catch {
+        return { ok: false, status: "offline", pinSet: null, lockedSeconds: 0 };
+      }
+    },
+    verifyPin: (pin) => client.postSecurityRequest("/security/pin/verify", { pin: String(pin) }),
+    async saveMasterPin(pin, currentPin, deviceScope) {
+      if (!isValidPin(pin)) return { ok: false, status: "invalid", message: SECURITY_MESSAGES.invalid };
+      const body: Record<string, string> = { pin };
+      if (currentPin) body.current_pin = currentPin;
+      // The PIN belongs to the device, so creating it must not depend on the page's demo mode.
+      return client.postSecurityRequest("/security/pin", body, deviceScope ? { "X-Vexa-Mode": "live" } : {});
+    },
+    setKillSwitch(active, pin) {
+      const body: Record<string, unknown> = { kill_switch_active: active };
+      if (pin) body.pin = pin;
+      return client.postSecurityRequest("/settings", body);
+    },
+    async verifyPinForAction(pin) {
+      const result = await client.verifyPin(pin);
+      return result.ok || result.status === "not_set" ? null : result;
+    },
+  };
+  return client;
+}
