@@ -10,3 +10,7 @@ export function useGhostSurfaceState(): GhostSurfaceState {
   const { scope } = useCockpitProjectScope();
   return useMemo(() => ({ projectName: scope.projectName }), [scope.projectName]);
 }
+
+// The context pressure readiness model shared by every surface that draws a
+// context ring.
+export * from "./context-pressure/index";
