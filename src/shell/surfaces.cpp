@@ -80,8 +80,12 @@ Result<platform::WindowRef> build_detached(SurfaceContext& ctx, Surface surface,
 
 Result<void> show_existing(SurfaceContext& ctx, Surface surface, platform::WindowRef& window) {
     reload_unbooted_surface(window);
-    if (surface == Surface::Cockpit) VEXA_TRY(ensure_cockpit_on_screen(ctx, window));
+    // The on-screen check reads the window's position, which GTK reports
+    // truly only for a mapped window (a hidden one answers the last place it
+    // was asked for), so the cockpit is shown first. A window off every
+    // monitor is moved before anyone could see it there.
     VEXA_TRY(window.show());
+    if (surface == Surface::Cockpit) VEXA_TRY(ensure_cockpit_on_screen(ctx, window));
     VEXA_TRY(window.focus());
     if (rebroadcasts(surface)) rebroadcast_cockpit_prefs(ctx);
     return ok();
