@@ -1,0 +1,34 @@
+// Reading what the kernel knows about a process and its descendants: the
+// tree itself, proportional set size (shared pages split among the sharers,
+// so a tree's PSS adds up without double counting), resident size and CPU.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace bench {
+
+struct ProcessInfo {
+    pid_t pid = 0;
+    std::string name;  // /proc/<pid>/comm (at most 15 characters)
+    std::uint64_t pss_kib = 0;
+    std::uint64_t rss_kib = 0;
+};
+
+// `root` and every process below it, root first.
+std::vector<pid_t> process_tree(pid_t root);
+std::optional<ProcessInfo> process_info(pid_t pid);
+std::vector<ProcessInfo> process_tree_info(pid_t root);
+std::uint64_t total_pss_kib(const std::vector<ProcessInfo>& tree);
+std::size_t count_named(const std::vector<ProcessInfo>& tree, const std::string& name);
+
+// utime + stime in clock ticks, and the ticks per second.
+std::optional<std::uint64_t> cpu_ticks(pid_t pid);
+long ticks_per_second();
+// VmRSS and VmHWM from /proc/<pid>/status, in KiB.
+std::optional<std::uint64_t> status_kib(pid_t pid, const std::string& field);
+
+}  // namespace bench
