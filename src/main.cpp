@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app_state/api_base_state.hpp"
+#include "backend/backend_ownership.hpp"
 #include "backend/doctor.hpp"
 #include "commands/command_context.hpp"
 #include "commands/dispatch.hpp"
@@ -65,8 +66,7 @@ public:
             target.api_base_error = base.error().message;
         }
         target.local_token = vexa::shell::local_token();
-        // No ownership check of the backend's port is wired yet, so every
-        // validation that needs one is refused rather than sent blind.
+        target.backend_still_running = [](std::uint16_t port) { return vexa::backend::backend_still_owns_port(port); };
         return vexa::provider_limits::save_provider_state(dir, mode, state, base_revision, target);
     }
 
