@@ -14,3 +14,4 @@ export function useGhostSurfaceState(): GhostSurfaceState {
 // The context pressure readiness model shared by every surface that draws a
 // context ring.
 export * from "./context-pressure/index";
+export { SurfaceErrorBoundary, errorScreenText } from "./surface-error-boundary";

@@ -1,0 +1,56 @@
+// The HALO input in showcase and sandbox: read from the demo engine's output
+// for the mode, afresh on every redraw. There is no sync gate in these modes.
+import type { HaloInput } from "./halo-readings";
+
+type Json = Record<string, unknown>;
+
+function obj(value: unknown): Json {
+  return value !== null && typeof value === "object" && !Array.isArray(value) ? (value as Json) : {};
+}
+
+function finite(value: unknown): number | null {
+  return typeof value === "number" && Number.isFinite(value) ? value : null;
+}
+
+export interface HaloDemoRecord {
+  budgetLimit: number;
+  budgetEnforcementEnabled: boolean;
+  budgetSpend: number;
+  defconLevel: number;
+  projects: Json;
+}
+
+export function haloDemoRecord(payload: unknown): HaloDemoRecord {
+  const data = obj(payload);
+  const settings = obj(data.settings);
+  const burn = obj(data.burnData);
+  const budgetLimit = Math.max(0, finite(settings.budget_limit) ?? 0);
+  const warningLimit = finite(settings.warning_limit) ?? 0;
+  const enforcement =
+    typeof settings.budget_enforcement_enabled === "boolean" ? settings.budget_enforcement_enabled : budgetLimit > 0 || warningLimit > 0;
+  return {
+    budgetLimit,
+    budgetEnforcementEnabled: enforcement,
+    budgetSpend: finite(burn.total_spend) ?? 0,
+    defconLevel: finite(burn.defcon) ?? 5,
+    projects: obj(obj(data.demoActivity).projects),
+  };
+}
+
+export function haloDemoInput(record: HaloDemoRecord, projectSpend: number | null, projectSpendAvailable: boolean): HaloInput {
+  return {
+    live: false,
+    isLive: false,
+    syncError: null,
+    lastSyncMs: 0,
+    budgetEnforcementEnabled: record.budgetEnforcementEnabled,
+    budgetLimit: record.budgetLimit,
+    budgetSpend: record.budgetSpend,
+    budgetSpendPartial: false,
+    defconLevel: record.defconLevel,
+    projectSpend,
+    projectSpendAvailable,
+    contextGauge: null,
+    frontierContextPressure: null,
+  };
+}

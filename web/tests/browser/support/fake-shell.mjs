@@ -1,0 +1,55 @@
+// A stand-in for the shell's page bridge, installed before any page script:
+// records every command, answers from a table, and lets the test fire window
+// resizes. Read back through window.__fakeShell.
+export function installFakeShell(page, { label, replies = {}, size = { width: 240, height: 240 } }) {
+  return page.addInitScript(
+    ([windowLabel, table, initialSize]) => {
+      const calls = [];
+      const resizeHandlers = [];
+      const listeners = new Map();
+      let currentSize = initialSize;
+      const record = (cmd, args) => calls.push({ cmd, args: args === undefined ? {} : JSON.parse(JSON.stringify(args)) });
+      window.__fakeShell = {
+        calls,
+        resize(width, height) {
+          currentSize = { width, height };
+          for (const handler of resizeHandlers) handler({ width, height });
+        },
+        emit(event, payload) {
+          for (const handler of listeners.get(event) ?? []) handler(payload);
+        },
+      };
+      window.__NATIVE_BRIDGE__ = {
+        invoke: async (cmd, args) => {
+          record(cmd, args);
+          return Object.prototype.hasOwnProperty.call(table, cmd) ? JSON.parse(JSON.stringify(table[cmd])) : null;
+        },
+        listen: async (event, handler) => {
+          if (!listeners.has(event)) listeners.set(event, []);
+          listeners.get(event).push(handler);
+          return () => {};
+        },
+        window: {
+          label: windowLabel,
+          startDragging: async () => record("window.startDragging"),
+          startResizeDragging: async (direction) => record("window.startResizeDragging", { direction }),
+          minimize: async () => record("window.minimize"),
+          setSize: async (s) => record("window.setSize", s),
+          innerSize: async () => currentSize,
+          scaleFactor: async () => 1,
+          isVisible: async () => true,
+          onResized: async (handler) => {
+            resizeHandlers.push(handler);
+            return () => {};
+          },
+        },
+      };
+      window.__VEXA_COCKPIT_WINDOW__ = true;
+    },
+    [label, replies, size],
+  );
+}
+
+export function shellCalls(page, cmd) {
+  return page.evaluate((name) => window.__fakeShell.calls.filter((c) => c.cmd === name), cmd);
+}
