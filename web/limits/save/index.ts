@@ -1,0 +1,3 @@
+// The limit apply path and its save hook.
+export * from "./apply";
+export * from "./useLimitSaver";
