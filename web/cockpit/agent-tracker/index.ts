@@ -1,5 +1,11 @@
-// Agent usage trackers (stub until the tracker logic lands).
+// Agent usage, manual reset trackers and the tracker strip rows, shared by
+// the cockpit, HALO and Ghost pages and the main window's agent views.
 import { useState } from "preact/hooks";
+
+export * from "./usage";
+export * from "./reset-trackers";
+export * from "./strip-rows";
+export * from "./hooks";
 
 export const agentTrackerKinds = ["codex", "claude"] as const;
 export type AgentTrackerKind = (typeof agentTrackerKinds)[number];

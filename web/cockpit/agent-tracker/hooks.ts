@@ -1,0 +1,140 @@
+// The agent-tracker hooks: usage polled from the backend in live mode (with
+// retention of the last trustworthy reading), synthetic usage in the demo
+// modes, and the shared manual reset trackers.
+import { useCallback, useEffect, useRef, useState } from "preact/hooks";
+import { API_BASE } from "../../runtime/useCockpitMode";
+import {
+  RESET_TRACKERS_KEY,
+  TRACKERS_CHANGED_EVENT,
+  normalizeTrackerStore,
+  type ResetTrackerStore,
+} from "./reset-trackers";
+import {
+  USAGE_AGENT_KEYS,
+  applyMonotonicPercent,
+  demoUsage,
+  normalizeUsageEntry,
+  retainUsage,
+  type PercentMemory,
+  type TrackerAgentId,
+  type UsageMap,
+} from "./usage";
+
+export const USAGE_MEMORY_KEY = "vexa_agent_usage_last_trustworthy_v1";
+export const USAGE_POLL_MS = 15000;
+const REEVALUATE_MS = 30000;
+
+function readJson(key: string): unknown {
+  try {
+    const text = window.localStorage.getItem(key);
+    return text === null ? null : JSON.parse(text);
+  } catch {
+    return null;
+  }
+}
+
+function writeJson(key: string, value: unknown): void {
+  try {
+    window.localStorage.setItem(key, JSON.stringify(value));
+  } catch {
+    // Storage full or blocked: the page keeps its in-memory copy.
+  }
+}
+
+export interface AgentUsageHook {
+  usage: UsageMap;
+  loaded: boolean;
+}
+
+export function useAgentUsage(enabled: boolean, pollMs: number = USAGE_POLL_MS): AgentUsageHook {
+  const [answer, setAnswer] = useState<unknown>({});
+  const [loaded, setLoaded] = useState(false);
+  const [now, setNow] = useState(() => Date.now());
+  const percents = useRef<PercentMemory>({});
+
+  useEffect(() => {
+    const tick = setInterval(() => setNow(Date.now()), REEVALUATE_MS);
+    return () => clearInterval(tick);
+  }, []);
+
+  useEffect(() => {
+    if (!enabled) return undefined;
+    let alive = true;
+    const poll = async () => {
+      let body: unknown = {};
+      try {
+        const res = await fetch(`${API_BASE}/agents/usage`, { cache: "no-store" });
+        if (!res.ok) throw new Error(`status ${res.status}`);
+        body = await res.json();
+      } catch {
+        // A failed poll shows the remembered readings, marked retained.
+        body = {};
+      }
+      if (!alive) return;
+      setAnswer(body);
+      setLoaded(true);
+      setNow(Date.now());
+    };
+    void poll();
+    const timer = setInterval(() => void poll(), Math.max(3000, pollMs));
+    return () => {
+      alive = false;
+      clearInterval(timer);
+    };
+  }, [enabled, pollMs]);
+
+  const [usage, setUsage] = useState<UsageMap>({});
+  useEffect(() => {
+    if (!enabled) {
+      setUsage(demoUsage(now));
+      return;
+    }
+    const retained = retainUsage(answer, readJson(USAGE_MEMORY_KEY), now);
+    if (retained.changed) writeJson(USAGE_MEMORY_KEY, retained.memory);
+    const out: UsageMap = {};
+    for (const [id, key] of Object.entries(USAGE_AGENT_KEYS) as [TrackerAgentId, string][]) {
+      if (!(key in retained.snapshot)) continue;
+      const step = applyMonotonicPercent(normalizeUsageEntry(id, retained.snapshot[key], now), percents.current, now);
+      percents.current = step.memory;
+      out[id] = step.entry;
+    }
+    setUsage(out);
+  }, [enabled, answer, now]);
+
+  return { usage, loaded: enabled ? loaded : true };
+}
+
+export interface ResetTrackersHook {
+  store: ResetTrackerStore;
+  update: (change: (store: ResetTrackerStore) => ResetTrackerStore) => void;
+}
+
+export function useResetTrackers(): ResetTrackersHook {
+  const [store, setStore] = useState<ResetTrackerStore>(() => normalizeTrackerStore(readJson(RESET_TRACKERS_KEY)));
+  const current = useRef(store);
+  current.current = store;
+
+  useEffect(() => {
+    const onChanged = (event: Event) => setStore(normalizeTrackerStore((event as CustomEvent).detail));
+    const onStorage = (event: StorageEvent) => {
+      if (event.key === RESET_TRACKERS_KEY) setStore(normalizeTrackerStore(readJson(RESET_TRACKERS_KEY)));
+    };
+    window.addEventListener(TRACKERS_CHANGED_EVENT, onChanged);
+    window.addEventListener("storage", onStorage);
+    return () => {
+      window.removeEventListener(TRACKERS_CHANGED_EVENT, onChanged);
+      window.removeEventListener("storage", onStorage);
+    };
+  }, []);
+
+  const update = useCallback((change: (s: ResetTrackerStore) => ResetTrackerStore) => {
+    const next = change(current.current);
+    if (next === current.current) return;
+    current.current = next;
+    setStore(next);
+    writeJson(RESET_TRACKERS_KEY, next);
+    window.dispatchEvent(new CustomEvent(TRACKERS_CHANGED_EVENT, { detail: next }));
+  }, []);
+
+  return { store, update };
+}

@@ -1,0 +1,167 @@
+// Manual reset trackers: the user's own session and weekly countdowns per
+// agent, kept in local storage and shared between pages. Operations return
+// a new store; an unchanged store is returned as is.
+export const RESET_TRACKERS_KEY = "vexa_agent_reset_trackers_v1";
+export const TRACKERS_CHANGED_EVENT = "vexa:agent-trackers-changed";
+
+export const SESSION_INTERVAL_S = 18000;
+export const WEEKLY_INTERVAL_S = 604800;
+const MIN_INTERVAL_S = 60;
+const MAX_INTERVAL_S = 2592000;
+const CUSTOM_COLOR = "#818CF8";
+
+export type TrackerSourceStatus = "Manual" | "Unknown" | "Not connected";
+
+export interface TrackerWindow {
+  intervalSeconds: number;
+  resetAt: number | null;
+  updatedAt: number | null;
+}
+
+export interface ResetTracker {
+  id: string;
+  name: string;
+  color: string;
+  custom: boolean;
+  sourceStatus: TrackerSourceStatus;
+  session: TrackerWindow;
+  weekly: TrackerWindow;
+}
+
+export interface ResetTrackerStore {
+  version: 2;
+  trackers: ResetTracker[];
+  dismissedDefaults?: string[];
+}
+
+type Json = Record<string, unknown>;
+
+const DEFAULTS: { id: string; name: string; color: string; removable: boolean }[] = [
+  { id: "codex", name: "Codex", color: "#10B981", removable: false },
+  { id: "claude-code", name: "Claude Code", color: "#D97706", removable: false },
+  { id: "antigravity", name: "Google Antigravity", color: "#4285F4", removable: true },
+];
+
+function obj(value: unknown): Json | null {
+  return value !== null && typeof value === "object" && !Array.isArray(value) ? (value as Json) : null;
+}
+
+function positive(value: unknown): number | null {
+  return typeof value === "number" && Number.isFinite(value) && value > 0 ? value : null;
+}
+
+function clampInterval(value: unknown, fallback: number): number {
+  const n = positive(value);
+  return n === null ? fallback : Math.min(MAX_INTERVAL_S, Math.max(MIN_INTERVAL_S, Math.round(n)));
+}
+
+function windowOf(raw: unknown, interval: number, fixed: boolean): TrackerWindow {
+  const w = obj(raw) ?? {};
+  return { intervalSeconds: fixed ? interval : clampInterval(w.intervalSeconds, interval), resetAt: positive(w.resetAt), updatedAt: positive(w.updatedAt) };
+}
+
+function sourceStatus(value: unknown): TrackerSourceStatus {
+  return value === "Unknown" || value === "Not connected" ? value : "Manual";
+}
+
+function defaultTracker(d: (typeof DEFAULTS)[number], stored: Json | null): ResetTracker {
+  const flat = stored && !obj(stored.session) && "intervalSeconds" in stored ? stored : null;
+  return {
+    id: d.id,
+    name: d.name,
+    color: d.color,
+    custom: false,
+    sourceStatus: sourceStatus(stored?.sourceStatus),
+    session: windowOf(flat ?? stored?.session, SESSION_INTERVAL_S, true),
+    weekly: windowOf(flat ? null : stored?.weekly, WEEKLY_INTERVAL_S, true),
+  };
+}
+
+export function defaultTrackerStore(): ResetTrackerStore {
+  return { version: 2, trackers: DEFAULTS.map((d) => defaultTracker(d, null)) };
+}
+
+export function normalizeTrackerStore(input: unknown): ResetTrackerStore {
+  const src = obj(input);
+  if (!src || !Array.isArray(src.trackers)) return defaultTrackerStore();
+  const stored = (src.trackers as unknown[]).map(obj).filter((t): t is Json => t !== null && typeof t.id === "string");
+  const dismissed = Array.isArray(src.dismissedDefaults)
+    ? (src.dismissedDefaults as unknown[]).filter((id): id is string => DEFAULTS.some((d) => d.removable && d.id === id))
+    : [];
+  const trackers: ResetTracker[] = DEFAULTS.filter((d) => !dismissed.includes(d.id)).map((d) => defaultTracker(d, stored.find((t) => t.id === d.id) ?? null));
+  for (const t of stored) {
+    if (DEFAULTS.some((d) => d.id === t.id)) continue;
+    const name = typeof t.name === "string" && t.name.trim() !== "" ? t.name.trim().slice(0, 48) : "Custom Tracker";
+    const flat = !obj(t.session) && "intervalSeconds" in t ? t : null;
+    trackers.push({
+      id: t.id as string,
+      name,
+      color: typeof t.color === "string" && t.color !== "" ? t.color : CUSTOM_COLOR,
+      custom: true,
+      sourceStatus: sourceStatus(t.sourceStatus),
+      session: windowOf(flat ?? t.session, SESSION_INTERVAL_S, false),
+      weekly: windowOf(flat ? null : t.weekly, WEEKLY_INTERVAL_S, false),
+    });
+  }
+  return dismissed.length > 0 ? { version: 2, trackers, dismissedDefaults: dismissed } : { version: 2, trackers };
+}
+
+export type Tier = "session" | "weekly";
+
+function updateWindow(store: ResetTrackerStore, id: string, tier: Tier, change: (w: TrackerWindow) => TrackerWindow): ResetTrackerStore {
+  let changed = false;
+  const trackers = store.trackers.map((t) => {
+    if (t.id !== id) return t;
+    const next = change(t[tier]);
+    if (next.resetAt === t[tier].resetAt && next.updatedAt === t[tier].updatedAt && next.intervalSeconds === t[tier].intervalSeconds) return t;
+    changed = true;
+    return { ...t, [tier]: next };
+  });
+  return changed ? { ...store, trackers } : store;
+}
+
+export function startTrackerWindow(store: ResetTrackerStore, id: string, tier: Tier, nowMs: number): ResetTrackerStore {
+  const now = Math.floor(nowMs / 1000);
+  return updateWindow(store, id, tier, (w) => ({ ...w, resetAt: now + w.intervalSeconds, updatedAt: nowMs }));
+}
+
+export function setTrackerRemaining(store: ResetTrackerStore, id: string, tier: Tier, seconds: number, nowMs: number): ResetTrackerStore {
+  const now = Math.floor(nowMs / 1000);
+  const rest = Math.max(MIN_INTERVAL_S, Math.round(Number.isFinite(seconds) ? seconds : 0));
+  return updateWindow(store, id, tier, (w) => ({ ...w, resetAt: now + rest, updatedAt: nowMs }));
+}
+
+export function clearTrackerWindow(store: ResetTrackerStore, id: string, tier: Tier, nowMs: number): ResetTrackerStore {
+  return updateWindow(store, id, tier, (w) => (w.resetAt === null ? w : { ...w, resetAt: null, updatedAt: nowMs }));
+}
+
+export function removeTracker(store: ResetTrackerStore, id: string): ResetTrackerStore {
+  const d = DEFAULTS.find((x) => x.id === id);
+  if (d && !d.removable) return store;
+  if (!store.trackers.some((t) => t.id === id)) return store;
+  const trackers = store.trackers.filter((t) => t.id !== id);
+  const dismissed = d ? [...new Set([...(store.dismissedDefaults ?? []), id])] : store.dismissedDefaults;
+  return dismissed && dismissed.length > 0 ? { version: 2, trackers, dismissedDefaults: dismissed } : { version: 2, trackers };
+}
+
+export function restoreDismissedDefaults(store: ResetTrackerStore): ResetTrackerStore {
+  if (!store.dismissedDefaults || store.dismissedDefaults.length === 0) return store;
+  return normalizeTrackerStore({ trackers: store.trackers });
+}
+
+export function remainingSeconds(w: TrackerWindow, nowMs: number): number {
+  return w.resetAt === null ? 0 : Math.max(0, w.resetAt - Math.floor(nowMs / 1000));
+}
+
+export function countdownText(seconds: number): string {
+  const s = Math.max(0, Math.floor(seconds));
+  if (s === 0) return "Ready";
+  const d = Math.floor(s / 86400);
+  const h = Math.floor((s % 86400) / 3600);
+  const m = Math.floor((s % 3600) / 60);
+  const pad = (n: number) => String(n).padStart(2, "0");
+  if (d > 0) return `${d}d ${pad(h)}h`;
+  if (h > 0) return `${h}h ${pad(m)}m`;
+  if (m > 0) return `${m}m ${pad(s % 60)}s`;
+  return `${s}s`;
+}
