@@ -1,0 +1,27 @@
+// The kill-switch part of the Control Center: the global switch's state and
+// the buttons that ask for the Master PIN. The rest of the Control Center is
+// not built yet and says so.
+import type { KillSwitchAction } from "../security/KillSwitchPinModal";
+import type { SettingsRecord } from "../settings/settings-record";
+import { NotBuiltPanel } from "../not-built";
+
+export function ControlCenterKillSwitch({ settings, onRequest }: { settings: SettingsRecord; onRequest(action: KillSwitchAction): void }) {
+  const active = settings.kill_switch_active === true;
+  return (
+    <div class="control-center">
+      <section class="glass-panel kill-switch-panel">
+        <h2>GLOBAL KILL SWITCH</h2>
+        <p class="kill-switch-state" data-active={active ? "true" : "false"} style={{ color: active ? "#EF4444" : "#10B981" }}>
+          {active ? "ENGAGED — outbound API proxy traffic is blocked" : "RELEASED — traffic flows under the configured limits"}
+        </p>
+        <p class="kill-switch-pin">
+          {settings.kill_switch_pin_set === true ? "Master PIN: SET" : settings.kill_switch_pin_set === false ? "Master PIN: NOT SET" : "Master PIN: UNKNOWN"}
+        </p>
+        <button type="button" class={active ? "kill-release" : "kill-engage"} onClick={() => onRequest(active ? "disengage" : "engage")}>
+          {active ? "RELEASE KILL SWITCH" : "ENGAGE KILL SWITCH"}
+        </button>
+      </section>
+      <NotBuiltPanel title="Control Center" />
+    </div>
+  );
+}

@@ -1,0 +1,266 @@
+// The main window's root: the frame (sidebar, top bar, cockpit strip,
+// banners, overlays), the view switch, and the settings, budget alert and
+// kill-switch logic every view shares.
+import { useEffect, useMemo, useRef, useState } from "preact/hooks";
+import {
+  API_BASE,
+  readCurrentWindowVisibility,
+  sendNativeNotification,
+  setBackgroundMonitoring,
+  type AppMode,
+} from "../../runtime/useCockpitMode";
+import { budgetCycleSpend, type SpendAmount } from "../../cockpit/shared/index";
+import { deriveInAppAlert, nativeMirrorText } from "../alerts/alert-derivation";
+import { settingsWriter } from "../data/settings-writer";
+import { useMainData } from "../data/useMainData";
+import { KillSwitchPinModal, type KillSwitchAction } from "../security/KillSwitchPinModal";
+import { securityClient } from "../security/pin-client";
+import { currentBudgetAlert, shouldEngageKillSwitch } from "../settings/budget-alert";
+import { budgetNumbers } from "../settings/settings-record";
+import { NotBuiltPanel } from "../not-built";
+import { ControlCenterKillSwitch } from "./ControlCenterKillSwitch";
+import { ModeSwitcher } from "./ModeSwitcher";
+import { STORAGE_KEYS, VIEWS, formatTopBarDate, initialView, modeVisual, readStored, sanitizeProviderCaches, writeStored } from "./nav";
+import { ViewSwitch } from "./ViewSwitch";
+
+export interface MainWindowAppProps {
+  appMode: AppMode;
+  setAppMode(mode: AppMode): void;
+}
+
+export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
+  const [view, setView] = useState(initialView);
+  const [mounted, setMounted] = useState(false);
+  const [stripVisible, setStripVisible] = useState(() => {
+    const stored = readStored(STORAGE_KEYS.stripVisible);
+    return stored === null || stored === "true";
+  });
+  const [hudVisible, setHudVisible] = useState(
+    () => readStored(STORAGE_KEYS.stripMigrated) === "true" && readStored(STORAGE_KEYS.hudVisible) === "true",
+  );
+  const [dismissedKey, setDismissedKey] = useState(() => readStored(STORAGE_KEYS.budgetAlertDismissed) ?? "");
+  const [settingsError, setSettingsError] = useState("");
+  const [pinAction, setPinAction] = useState<KillSwitchAction | null>(null);
+  const [, setTick] = useState(0);
+  const data = useMainData(appMode);
+  const { settings, records } = data;
+  const client = useMemo(() => securityClient(API_BASE), []);
+  const settingsRef = useRef(settings);
+  settingsRef.current = settings;
+  const writer = useMemo(
+    () =>
+      settingsWriter({
+        appMode,
+        base: API_BASE,
+        current: () => settingsRef.current,
+        store: data.setSettings,
+        setError: setSettingsError,
+      }),
+    [appMode],
+  );
+
+  const navigate = (id: string) => {
+    setView(id);
+    // The assistant's snapshot publisher owns this key once it lands; until
+    // then navigation writes it so a reload returns to the same view.
+    writeStored(STORAGE_KEYS.activeNav, id);
+  };
+
+  useEffect(() => {
+    setMounted(true);
+    if (sanitizeProviderCaches()) console.log("Vexa-Monitor: One-time cache sanitizer executed.");
+    if (readStored(STORAGE_KEYS.stripMigrated) !== "true") {
+      writeStored(STORAGE_KEYS.stripMigrated, "true");
+      writeStored(STORAGE_KEYS.hudVisible, "false");
+      setHudVisible(false);
+    }
+    const tick = window.setInterval(() => setTick((n) => n + 1), 3000);
+    return () => clearInterval(tick);
+  }, []);
+
+  useEffect(() => writeStored(STORAGE_KEYS.stripVisible, String(stripVisible)), [stripVisible]);
+  useEffect(() => writeStored(STORAGE_KEYS.hudVisible, String(hudVisible)), [hudVisible]);
+  useEffect(() => {
+    void setBackgroundMonitoring(settings.background_monitoring);
+  }, [settings.background_monitoring]);
+
+  // Budget numbers and the firing alert, recomputed every render.
+  const numbers = budgetNumbers(settings);
+  const cycleSpend: SpendAmount =
+    appMode === "live"
+      ? budgetCycleSpend(records.stats)
+      : { amount: typeof records.stats.total_cost === "number" ? records.stats.total_cost : 142.5, partial: false };
+  const alert = currentBudgetAlert({ appMode, numbers, cycleSpend, settings, stats: records.stats });
+  const banner = deriveInAppAlert({
+    appMode,
+    currentAlert: alert,
+    notificationSettings: settings.warning_notifications,
+    enforcementOn: numbers.enforcement,
+    budgetLimit: numbers.configuredBudget,
+    warningThreshold: numbers.configuredWarning,
+    spend: cycleSpend.amount,
+    spendPartial: cycleSpend.partial,
+    frontierLimits: records.frontierLimits,
+    liveBudgetAvailable: appMode === "live" && cycleSpend.amount !== null,
+    nowMs: Date.now(),
+  });
+  const stripShows = banner.visible && (!banner.dismissible || banner.key !== dismissedKey);
+
+  const lastMirrored = useRef<string | null>(null);
+  useEffect(() => {
+    if (!banner.key) {
+      writeStored(STORAGE_KEYS.budgetAlertDismissed, null);
+      lastMirrored.current = null;
+      return;
+    }
+    if (!stripShows || settings.warning_notifications.master_enabled !== true) return;
+    const mirror = nativeMirrorText(banner, lastMirrored.current);
+    if (!mirror) return;
+    lastMirrored.current = mirror.key;
+    void readCurrentWindowVisibility().then(() => sendNativeNotification(mirror.title, mirror.body));
+  }, [banner.key, stripShows, settings.warning_notifications.master_enabled]);
+
+  // The page holds the kill switch once live spend reaches an enforced limit;
+  // the service enforces it too, this only makes the state visible at once.
+  const engaging = useRef(false);
+  const autoKill = shouldEngageKillSwitch({
+    appMode,
+    killSwitchActive: settings.kill_switch_active,
+    enforcedLimit: numbers.enforcedLimit,
+    cycleSpend,
+    alert,
+  });
+  useEffect(() => {
+    if (!autoKill || engaging.current) return;
+    engaging.current = true;
+    data.setSettings({ ...settingsRef.current, kill_switch_active: true });
+    void client.setKillSwitch(true, null).finally(() => {
+      engaging.current = false;
+    });
+  }, [autoKill]);
+
+  const visual = modeVisual(appMode);
+  const showcase = appMode === "showcase";
+  const openFrontierPlans = () => {
+    if (showcase) return;
+    if (view === "billing") {
+      window.dispatchEvent(new Event("open-frontier-plans"));
+      return;
+    }
+    const delay = view === "dashboard" ? 0 : 60;
+    if (view !== "dashboard") navigate("dashboard");
+    window.setTimeout(() => window.dispatchEvent(new Event("open-frontier-plans")), delay);
+  };
+
+  const control = <ControlCenterKillSwitch settings={settings} onRequest={(action) => setPinAction(action)} />;
+
+  return (
+    <div class={`vexa-root${mounted ? " mounted" : ""}`} data-app-mode={appMode}>
+      <nav class="vexa-sidebar" aria-label="Views">
+        <svg width="34" height="34" viewBox="0 0 34 34" aria-hidden="true">
+          <defs>
+            <linearGradient id="vexa-logo" x1="0" y1="0" x2="1" y2="1">
+              <stop offset="0" stop-color="#818CF8" />
+              <stop offset="1" stop-color="#C084FC" />
+            </linearGradient>
+          </defs>
+          <circle cx="17" cy="17" r="15" fill="none" stroke="url(#vexa-logo)" stroke-width="2.5" />
+          <circle cx="17" cy="17" r="8" fill="none" stroke="url(#vexa-logo)" stroke-width="2.5" />
+        </svg>
+        {VIEWS.map((v) => (
+          <button key={v.id} type="button" title={v.label} aria-label={v.label} data-view={v.id} class={v.id === view ? "active" : ""} onClick={() => navigate(v.id)}>
+            {v.icon}
+          </button>
+        ))}
+      </nav>
+      <main class="vexa-main">
+        <header class="vexa-topbar">
+          <div class="vexa-topbar-left">
+            <h1 class="vexa-title">VEXA-MONITOR</h1>
+            <span class="mode-badge" data-testid="mode-badge" style={{ color: visual.text, background: visual.background, border: `1px solid ${visual.border}`, boxShadow: `0 0 12px ${visual.shadow}` }}>
+              <span class="mode-badge-dot" style={{ background: visual.dot }} />
+              {visual.label}
+            </span>
+            {alert?.level === "limit" ? (
+              <span class="enforced-chip">
+                <i />
+                ENFORCED BLOCK
+              </span>
+            ) : null}
+          </div>
+          <div class="vexa-topbar-right">
+            <ModeSwitcher appMode={appMode} setAppMode={setAppMode} />
+            <button type="button" title={stripVisible ? "Hide the cockpit strip" : "Show the cockpit strip"} style={{ borderColor: visual.strongBorder }} onClick={() => setStripVisible(!stripVisible)}>
+              COCKPIT
+            </button>
+            <span class="vexa-date">{formatTopBarDate(new Date())}</span>
+            <button
+              type="button"
+              disabled={showcase}
+              title={showcase ? "Showcase plans are read-only" : "Manage Zodovira plan configuration"}
+              style={{ borderColor: visual.border }}
+              onClick={openFrontierPlans}
+            >
+              {showcase ? "🔒 SHOWCASE PLANS LOCKED" : "⚙ MANAGE PLANS"}
+            </button>
+          </div>
+        </header>
+        {stripVisible ? (
+          <section class="cockpit-strip-block">
+            <div class="strip-caption">
+              <span>COCKPIT STRIP</span>
+              <span>STRIP → HUD · MINI / FULL → DETACH</span>
+            </div>
+            <NotBuiltPanel title="Cockpit Strip" />
+          </section>
+        ) : null}
+        {appMode === "sandbox" ? <NotBuiltPanel title="Sandbox Lab" /> : null}
+        {stripShows ? (
+          <section class={`system-alert-strip ${banner.level}`} role="status" data-alert-key={banner.key}>
+            <div class="alert-head">
+              <span>{banner.badge || "LOCAL ALERT"}</span>
+              <span style={{ color: banner.deliveryTone }}>{banner.deliveryLabel}</span>
+            </div>
+            <strong>{banner.title}</strong>
+            <span>{banner.detail}</span>
+            <small>{banner.deliveryDetail}</small>
+            {banner.activityLabel ? <small style={{ color: banner.activityTone }}>{banner.activityLabel}</small> : null}
+            <div class="alert-actions">
+              <button type="button" onClick={() => navigate("control")}>CONTROL CENTER</button>
+              {banner.dismissible ? (
+                <button
+                  type="button"
+                  onClick={() => {
+                    writeStored(STORAGE_KEYS.budgetAlertDismissed, banner.key);
+                    setDismissedKey(banner.key);
+                  }}
+                >
+                  DISMISS
+                </button>
+              ) : null}
+            </div>
+          </section>
+        ) : null}
+        <section class="vexa-view" data-view={view}>
+          <ViewSwitch view={view} appMode={appMode} control={control} />
+        </section>
+        {hudVisible ? <NotBuiltPanel title="Cockpit HUD" /> : null}
+      </main>
+      {pinAction ? (
+        <KillSwitchPinModal
+          action={pinAction}
+          appMode={appMode}
+          pinSet={settings.kill_switch_pin_set}
+          error={settingsError}
+          setError={setSettingsError}
+          client={client}
+          onConfirmed={(active) => {
+            data.setSettings({ ...settingsRef.current, kill_switch_active: active });
+            setPinAction(null);
+          }}
+          onClose={() => setPinAction(null)}
+        />
+      ) : null}
+    </div>
+  );
+}

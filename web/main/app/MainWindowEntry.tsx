@@ -1,0 +1,45 @@
+// The main window's entry: holds the app mode, tells the shell about every
+// change, and rebuilds the whole page per mode so no timer, cache or draft of
+// one mode survives into another.
+import { useEffect, useState } from "preact/hooks";
+import { readStoredAppMode, setAppMode as sendAppMode, writeAppMode, type AppMode } from "../../runtime/useCockpitMode";
+import { VaultGate } from "../security/VaultGate";
+import { NotBuiltPanel } from "../not-built";
+import { MainWindowApp } from "./MainWindowApp";
+import { FRAME_STYLES } from "./styles";
+
+function detachedMirrorRequested(): boolean {
+  try {
+    return new URLSearchParams(window.location.search).get("detach") === "cockpit";
+  } catch {
+    return false;
+  }
+}
+
+export function MainWindowEntry() {
+  const [appMode, setMode] = useState<AppMode>(readStoredAppMode);
+
+  // Written before the rebuild so the new tree's first requests carry the new mode.
+  const choose = (mode: AppMode) => {
+    writeAppMode(mode);
+    setMode(mode);
+  };
+
+  useEffect(() => {
+    writeAppMode(appMode);
+    sendAppMode(appMode).catch(() => {});
+  }, [appMode]);
+
+  return (
+    <>
+      <style>{FRAME_STYLES}</style>
+      <VaultGate>
+        {detachedMirrorRequested() ? (
+          <NotBuiltPanel title="Detached hero mirror" />
+        ) : (
+          <MainWindowApp key={appMode} appMode={appMode} setAppMode={choose} />
+        )}
+      </VaultGate>
+    </>
+  );
+}

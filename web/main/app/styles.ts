@@ -1,0 +1,64 @@
+// The frame's style sheet, rendered as a <style> element by the page root.
+export const FRAME_STYLES = `
+*{box-sizing:border-box}
+body{margin:0;background:#07040E;color:#E5E7EB;font-family:"Outfit","JetBrains Mono",system-ui,sans-serif}
+.vexa-root{display:flex;min-height:100vh;opacity:0;transition:opacity .4s}
+.vexa-root.mounted{opacity:1}
+.vexa-sidebar{width:64px;flex:none;display:flex;flex-direction:column;align-items:center;gap:6px;padding:14px 0;background:#0B0716;border-right:1px solid #1F1633}
+.vexa-sidebar button{position:relative;width:44px;height:40px;border:0;border-radius:10px;background:transparent;color:#C4B5FD;font-size:18px;cursor:pointer}
+.vexa-sidebar button:hover{background:#1A1230}
+.vexa-sidebar button.active{background:#221842}
+.vexa-sidebar button.active::before{content:"";position:absolute;left:-10px;top:8px;bottom:8px;width:3px;border-radius:2px;background:#A78BFA}
+@media (max-width:900px){.vexa-sidebar{display:none}}
+.vexa-main{flex:1;max-width:1280px;margin:0 auto;padding:16px 24px;position:relative}
+.vexa-topbar{display:flex;justify-content:space-between;align-items:center;gap:12px;flex-wrap:wrap;margin-bottom:14px}
+.vexa-topbar-left,.vexa-topbar-right{display:flex;align-items:center;gap:10px;flex-wrap:wrap}
+.vexa-title{font-family:"JetBrains Mono",monospace;font-weight:800;letter-spacing:.12em;font-size:18px;margin:0}
+.mode-badge{display:inline-flex;align-items:center;gap:8px;padding:4px 10px;border-radius:999px;font:600 11px "JetBrains Mono",monospace;letter-spacing:.08em}
+.mode-badge-dot{width:8px;height:8px;border-radius:50%;animation:vexa-pulse 2s infinite}
+.enforced-chip{display:inline-flex;align-items:center;gap:6px;padding:4px 10px;border-radius:999px;border:1px solid #EF4444;color:#FCA5A5;font:700 11px "JetBrains Mono",monospace}
+.enforced-chip i{width:7px;height:7px;border-radius:50%;background:#EF4444;animation:vexa-pulse .9s infinite}
+@keyframes vexa-pulse{50%{opacity:.3}}
+.mode-switcher,.vexa-topbar button{background:#120C22;border:1px solid #2E2250;color:#E5E7EB;border-radius:999px;padding:6px 12px;font:600 11px "JetBrains Mono",monospace;cursor:pointer}
+.vexa-topbar button:disabled{opacity:.55;cursor:not-allowed}
+.mode-caret{display:inline-block;transition:transform .2s}
+.mode-menu{position:absolute;min-width:280px;background:#0F0A1E;border:1px solid #2E2250;border-radius:12px;padding:8px;z-index:50;box-shadow:0 12px 40px #0008}
+.mode-menu-title{font:700 10px "JetBrains Mono",monospace;letter-spacing:.14em;color:#8B7FB5;padding:4px 8px 8px}
+.mode-menu-item{display:flex;width:100%;align-items:center;gap:10px;text-align:left;background:transparent;border:0;border-left:3px solid;color:#E5E7EB;padding:8px 10px;cursor:pointer;border-radius:6px}
+.mode-menu-item:hover{background:#1A1230}
+.mode-menu-text{display:flex;flex-direction:column;flex:1}
+.mode-menu-text small{color:#9CA3AF}
+.mode-menu-dot{width:8px;height:8px;border-radius:50%}
+.glass-panel,.vexa-not-built{background:rgba(20,14,38,.72);border:1px solid #2A1F48;border-radius:14px;padding:18px;margin-bottom:14px}
+.vexa-not-built h2{margin:0 0 6px;font-size:16px}
+.strip-caption{display:flex;justify-content:space-between;font:600 10px "JetBrains Mono",monospace;letter-spacing:.12em;color:#8B7FB5;margin-bottom:6px}
+.system-alert-strip{display:grid;gap:6px;padding:12px 16px;border-radius:12px;margin-bottom:14px;border:1px solid #F59E0B;background:#2A1D06}
+.system-alert-strip.limit{position:sticky;top:0;z-index:5;border-color:#EF4444;background:#2A0B0B}
+.system-alert-strip .alert-head{display:flex;gap:8px;align-items:center;flex-wrap:wrap;font:700 11px "JetBrains Mono",monospace}
+.system-alert-strip .alert-actions{display:flex;gap:8px}
+.system-alert-strip button{background:#120C22;border:1px solid #3B2D63;color:#E5E7EB;border-radius:8px;padding:4px 10px;cursor:pointer}
+.banner-error{position:fixed;top:12px;left:50%;transform:translateX(-50%);max-width:min(680px,90vw);border:1px solid #EF4444;background:#3B0A0A;color:#FECACA;padding:10px 14px;border-radius:10px;z-index:60}
+.kill-modal-backdrop{position:fixed;inset:0;background:#000A;display:flex;align-items:center;justify-content:center;z-index:70}
+.kill-modal{width:min(440px,92vw);text-align:center}
+.kill-modal-pin{font-size:22px;letter-spacing:.5em;text-align:center;width:140px;padding:8px;background:#0B0716;border:1px solid #3B2D63;color:#fff;border-radius:8px}
+.kill-modal-error{color:#F87171;min-height:1.2em}
+.kill-modal-actions{display:flex;justify-content:center;gap:10px}
+.kill-modal-actions button,.kill-switch-panel button{border:0;border-radius:8px;padding:8px 14px;color:#fff;background:#374151;font:700 12px "JetBrains Mono",monospace;cursor:pointer}
+.kill-switch-panel .kill-engage{background:#B91C1C}
+.kill-switch-panel .kill-release{background:#047857}
+.vault-gate{position:fixed;inset:0;background:#07040E;display:flex;flex-direction:column;align-items:center;justify-content:center;gap:10px;z-index:100}
+.vault-bg-grid{position:absolute;inset:0;background-image:linear-gradient(#ffffff08 1px,transparent 1px),linear-gradient(90deg,#ffffff08 1px,transparent 1px);background-size:40px 40px;pointer-events:none}
+.vault-door-container{animation:vault-float 4s ease-in-out infinite}
+@keyframes vault-float{50%{transform:translateY(-6px)}}
+.vault-title{font:800 22px "JetBrains Mono",monospace;letter-spacing:.2em;margin:0}
+.vault-subtitle{font:600 11px "JetBrains Mono",monospace;letter-spacing:.3em;color:#A78BFA;margin:0}
+.vault-pin-row{display:flex;gap:10px;margin-top:8px}
+.vault-pin-input{width:48px;height:56px;text-align:center;font-size:24px;background:#0F0A1E;border:1px solid #3B2D63;border-radius:10px;color:#fff}
+.vault-shake{animation:vault-shake .6s}
+@keyframes vault-shake{20%,60%{transform:translateX(-8px)}40%,80%{transform:translateX(8px)}}
+.vault-unlock .vault-pin-input{border-color:#10B981}
+.vault-error{color:#F87171;font:700 12px "JetBrains Mono",monospace}
+.vault-success{color:#10B981;font:700 13px "JetBrains Mono",monospace}
+.vault-footer{max-width:460px;text-align:center;color:#9CA3AF;font-size:13px}
+.vault-retry{background:#1A1230;border:1px solid #3B2D63;color:#E5E7EB;border-radius:8px;padding:6px 14px;cursor:pointer}
+`;

@@ -1,0 +1,113 @@
+// The main window's writes of the settings record: plain settings, limit
+// settings and the automatic kill switch. Demo modes never send; they change
+// the page's own record only.
+import { applyDemoSetting, normalizeSettings, type SettingsRecord } from "../settings/settings-record";
+
+const LIMIT_KEYS = new Set(["budget_limit", "warning_limit", "budget_enforcement_enabled", "enforced_limits_v1"]);
+
+export class LimitSaveError extends Error {
+  constructor(
+    message: string,
+    readonly kind: "conflict" | "validation" | "failed",
+    readonly current: unknown = null,
+    readonly violations: unknown = null,
+  ) {
+    super(message);
+  }
+}
+
+export interface SettingsWriterDeps {
+  appMode: string;
+  base: string;
+  fetchImpl?: typeof fetch;
+  current(): SettingsRecord;
+  store(settings: SettingsRecord): void;
+  setError(text: string): void;
+}
+
+async function readBody(response: Response): Promise<unknown> {
+  try {
+    return await response.json();
+  } catch {
+    return null;
+  }
+}
+
+function isRecord(value: unknown): value is Record<string, unknown> {
+  return Boolean(value) && typeof value === "object" && !Array.isArray(value);
+}
+
+function detailOf(body: unknown): unknown {
+  return isRecord(body) ? body.detail : undefined;
+}
+
+export function settingsWriter(deps: SettingsWriterDeps) {
+  const doFetch = deps.fetchImpl ?? ((...a: Parameters<typeof fetch>) => fetch(...a));
+  const demo = deps.appMode !== "live";
+  const headers = { "Content-Type": "application/json", "X-Vexa-Mode": deps.appMode };
+
+  const post = (body: Record<string, unknown>) =>
+    doFetch(`${deps.base}/settings`, { method: "POST", headers, body: JSON.stringify(body) });
+
+  async function saveLimitSettings(changes: unknown): Promise<SettingsRecord | null> {
+    if (!isRecord(changes)) return null;
+    const { expected_limits_revision: expected, ...rest } = changes;
+    if (demo) {
+      const { expected_limits_changes: _dropped, ...kept } = rest;
+      const next = normalizeSettings({ ...deps.current(), ...kept });
+      deps.store(next);
+      return next;
+    }
+    const revision = expected ?? deps.current().limits_revision;
+    const response = await post(revision === undefined ? rest : { ...rest, expected_limits_revision: revision });
+    const body = await readBody(response);
+    if (response.ok) {
+      const next = normalizeSettings(body);
+      deps.store(next);
+      return next;
+    }
+    const detail = detailOf(body);
+    const text = typeof detail === "string" ? detail : isRecord(detail) && typeof detail.message === "string" ? detail.message : "";
+    if (response.status === 409) throw new LimitSaveError(text || "Limit settings could not be saved.", "conflict", isRecord(detail) ? detail.current : null);
+    if (isRecord(detail) && detail.violations) throw new LimitSaveError(text || "Limit settings could not be saved.", "validation", null, detail.violations);
+    throw new LimitSaveError(text || "Limit settings could not be saved.", "failed");
+  }
+
+  async function updateSetting(key: string, value: unknown, pin = ""): Promise<boolean> {
+    if (LIMIT_KEYS.has(key)) {
+      try {
+        return (await saveLimitSettings(pin ? { [key]: value, pin } : { [key]: value })) !== null;
+      } catch (error) {
+        deps.setError(error instanceof Error ? error.message : String(error));
+        return false;
+      }
+    }
+    if (demo) {
+      deps.store(applyDemoSetting(deps.current(), key, value));
+      return true;
+    }
+    try {
+      const response = await post(pin ? { [key]: value, pin } : { [key]: value });
+      const body = await readBody(response);
+      if (!response.ok) {
+        const detail = detailOf(body);
+        deps.setError(typeof detail === "string" && detail ? detail : "Error updating setting");
+        return false;
+      }
+      let record = isRecord(body) ? body : null;
+      if (!record) {
+        const again = await doFetch(`${deps.base}/settings`, { headers: { "X-Vexa-Mode": deps.appMode } });
+        const reread = again.ok ? await readBody(again) : null;
+        record = isRecord(reread) ? reread : null;
+      }
+      if (record) deps.store(normalizeSettings(record));
+      deps.setError("");
+      return true;
+    } catch (error) {
+      console.warn("Setting update failed:", error);
+      return false;
+    }
+  }
+
+  return { updateSetting, saveLimitSettings };
+}

@@ -1,0 +1,248 @@
+// The main window in a real browser against the real backend: it starts in
+// the stored mode and switches modes, polls the service every 5 s and pauses
+// while hidden, and the kill switch is engaged and released only with the
+// Master PIN (by hand, and automatically when live spend crosses an enforced
+// limit). Screenshots of each mode go to web/test-results/.
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { mkdirSync } from "node:fs";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { bundleDir, bundleMissing, launchBrowser, openPage } from "./support/browser.mjs";
+import { startStaticServer } from "./support/static-server.mjs";
+import { startBackend } from "./support/backend.mjs";
+
+const APP_ORIGIN = "vexa-app://localhost";
+const RESULTS = resolve(dirname(fileURLToPath(import.meta.url)), "../../test-results");
+const PIN = "2468";
+
+const bundleSkip = bundleMissing();
+if (bundleSkip) console.log(`# main window browser tests skipped: ${bundleSkip}`);
+
+describe("main window against the real backend", { skip: bundleSkip ?? false }, () => {
+  let server;
+  let browser;
+  let backend;
+  before(async () => {
+    mkdirSync(RESULTS, { recursive: true });
+    backend = await startBackend();
+    if (backend.skip) console.log(`# backend tests skipped: ${backend.skip}`);
+    server = await startStaticServer(bundleDir());
+    browser = await launchBrowser();
+  });
+  after(async () => {
+    await browser?.close();
+    await server?.close();
+    if (!backend?.skip) await backend?.close();
+  });
+
+  // What the shell's start-up script sets, plus (once per page, not on reload)
+  // the stored mode and a remembered pass of the PIN gate.
+  async function prepare(page, { mode = null, unlocked = true } = {}) {
+    await page.addInitScript(
+      ([base, token, storedMode, pass]) => {
+        window.__VEXA_API_BASE = base;
+        window.__VEXA_LOCAL_TOKEN = token;
+        if (sessionStorage.getItem("vexa-test-prepared")) return;
+        sessionStorage.setItem("vexa-test-prepared", "1");
+        if (storedMode) localStorage.setItem("vexa_app_mode", storedMode);
+        if (pass) localStorage.setItem("vexa_vault_authenticated", JSON.stringify({ unlocked_until: Date.now() + 3600000 }));
+      },
+      [backend.apiBase, backend.token, mode, unlocked],
+    );
+  }
+
+  // Requests go to the backend as the shell's page would send them (the app
+  // origin); `answers` may stand in for endpoints by path and query.
+  async function relay(page, seen, answers = {}) {
+    await page.route(`${backend.apiBase}/**`, async (route) => {
+      const request = route.request();
+      const url = new URL(request.url());
+      const headers = await request.allHeaders();
+      seen.push({ method: request.method(), path: url.pathname + url.search, headers });
+      const fixed = answers[url.pathname + url.search];
+      if (fixed && request.method() === "GET") {
+        await route.fulfill({ status: 200, contentType: "application/json", headers: { "access-control-allow-origin": server.origin }, body: JSON.stringify(fixed) });
+        return;
+      }
+      try {
+        const response = await route.fetch({ headers: { ...headers, origin: APP_ORIGIN } });
+        await route.fulfill({ response, headers: { ...response.headers(), "access-control-allow-origin": server.origin } });
+      } catch (error) {
+        // A round still in flight when the test closes its page.
+        if (!/disposed|closed/i.test(String(error))) throw error;
+      }
+    });
+  }
+
+  async function backendSettings() {
+    const res = await fetch(`${backend.apiBase}/settings`, { headers: { "X-Vexa-Local-Token": backend.token, "X-Vexa-Mode": "live" } });
+    return res.json();
+  }
+
+  async function postSettings(body) {
+    return fetch(`${backend.apiBase}/settings`, {
+      method: "POST",
+      headers: { "X-Vexa-Local-Token": backend.token, "X-Vexa-Mode": "live", "Content-Type": "application/json" },
+      body: JSON.stringify(body),
+    });
+  }
+
+  const badge = (page) => page.locator('[data-testid="mode-badge"]');
+  const count = (seen, path) => seen.filter((s) => s.path === path && s.method === "GET").length;
+
+  async function waitFor(predicate, timeoutMs, what) {
+    const deadline = Date.now() + timeoutMs;
+    while (Date.now() < deadline) {
+      if (await predicate()) return;
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    assert.fail(`timed out waiting for ${what}`);
+  }
+
+  async function chooseMode(page, label) {
+    await page.locator(".mode-switcher").click();
+    await page.locator(".mode-menu-item", { hasText: label }).click();
+    await badge(page).filter({ hasText: label }).waitFor();
+  }
+
+  test("starts in the stored mode, switches modes, and keeps the last choice", async (t) => {
+    if (backend.skip) return t.skip(backend.skip);
+    const { page, errors, close } = await openPage(browser);
+    try {
+      await page.setViewportSize({ width: 1440, height: 900 });
+      await prepare(page, { mode: "showcase" });
+      const seen = [];
+      await relay(page, seen);
+      await page.goto(server.url("/index.html"), { waitUntil: "load" });
+      await badge(page).filter({ hasText: "DEMO SHOWCASE" }).waitFor();
+      assert.equal(await page.locator(".vexa-sidebar button").count(), 17);
+      assert.equal(await page.locator('button[title="Showcase plans are read-only"]').isDisabled(), true);
+      await waitFor(() => seen.some((s) => s.path === "/settings" && s.headers["x-vexa-mode"] === "showcase"), 5000, "the showcase settings read");
+      await page.screenshot({ path: join(RESULTS, "main-window-showcase.png") });
+
+      await chooseMode(page, "DEMO SANDBOX");
+      await waitFor(() => seen.some((s) => s.path === "/demo/sandbox/state" && s.headers["x-vexa-mode"] === "sandbox"), 5000, "the sandbox state read");
+      assert.equal(await page.evaluate(() => localStorage.getItem("vexa_app_mode")), "sandbox");
+      await page.screenshot({ path: join(RESULTS, "main-window-sandbox.png") });
+
+      await chooseMode(page, "LIVE DATA");
+      await waitFor(() => seen.some((s) => s.path === "/stats?source=live" && s.headers["x-vexa-mode"] === "live"), 5000, "the first live round");
+      await page.screenshot({ path: join(RESULTS, "main-window-live.png") });
+
+      await page.reload({ waitUntil: "load" });
+      await badge(page).filter({ hasText: "LIVE DATA" }).waitFor();
+      assert.deepEqual(errors, []);
+    } finally {
+      await close();
+    }
+  });
+
+  test("polls the service every 5 s and pauses while the page is hidden", async (t) => {
+    if (backend.skip) return t.skip(backend.skip);
+    const { page, errors, close } = await openPage(browser);
+    try {
+      await prepare(page, { mode: "live" });
+      const seen = [];
+      await relay(page, seen);
+      await page.goto(server.url("/index.html"), { waitUntil: "load" });
+      await waitFor(() => count(seen, "/stats?source=live") >= 3, 20000, "three live rounds");
+      for (const path of ["/stats/providers?source=live", "/stats/spending?source=live", "/settings", "/stats/web_limits", "/stats?source=frontier", "/background/status", "/stats/burn_rate?source=live"]) {
+        assert.ok(count(seen, path) >= 2, `${path} is polled`);
+      }
+      const settingsRead = seen.find((s) => s.path === "/settings");
+      assert.equal(settingsRead.headers["x-vexa-local-token"], backend.token);
+
+      await page.evaluate(() => {
+        Object.defineProperty(document, "visibilityState", { configurable: true, get: () => "hidden" });
+        document.dispatchEvent(new Event("visibilitychange"));
+      });
+      await new Promise((r) => setTimeout(r, 1000));
+      const whileHidden = count(seen, "/stats?source=live");
+      await new Promise((r) => setTimeout(r, 11000));
+      assert.equal(count(seen, "/stats?source=live"), whileHidden, "no round while hidden");
+
+      await page.evaluate(() => {
+        Object.defineProperty(document, "visibilityState", { configurable: true, get: () => "visible" });
+        document.dispatchEvent(new Event("visibilitychange"));
+      });
+      await waitFor(() => count(seen, "/stats?source=live") > whileHidden, 4000, "a round on becoming visible");
+      assert.deepEqual(errors, []);
+    } finally {
+      await close();
+    }
+  });
+
+  test("creates the Master PIN at the gate, and the kill switch moves only with it", async (t) => {
+    if (backend.skip) return t.skip(backend.skip);
+    const { page, errors, close } = await openPage(browser);
+    try {
+      await prepare(page, { mode: "live", unlocked: false });
+      await relay(page, []);
+      await page.goto(server.url("/index.html"), { waitUntil: "load" });
+      await page.getByText("Create a 4-digit Master PIN.", { exact: false }).waitFor();
+      await page.locator(".vault-pin-input").first().focus();
+      await page.keyboard.type(PIN);
+      await page.getByText("Re-enter the new PIN to confirm.").waitFor();
+      await page.keyboard.type(PIN);
+      await page.getByText("ACCESS GRANTED").waitFor();
+      await badge(page).waitFor();
+      assert.equal((await backendSettings()).kill_switch_pin_set, true);
+
+      await page.locator('.vexa-sidebar button[data-view="control"]').click();
+      await page.getByText("ENGAGE KILL SWITCH").click();
+      await page.getByText("AUTHORIZE EMERGENCY SHUTDOWN").waitFor();
+      await page.locator(".kill-modal-pin").fill(PIN);
+      await page.getByText("CONFIRM ENGAGE").click();
+      await page.locator('.kill-switch-state[data-active="true"]').waitFor();
+      assert.equal((await backendSettings()).kill_switch_active, true);
+
+      await page.getByText("RELEASE KILL SWITCH").click();
+      await page.getByText("AUTHORIZE SYSTEM RESTART").waitFor();
+      await page.locator(".kill-modal-pin").fill("123");
+      await page.getByText("CONFIRM DISENGAGE").click();
+      await page.getByText("PIN must be 4 digits.").waitFor();
+      await page.locator(".kill-modal-pin").fill("1357");
+      await page.getByText("CONFIRM DISENGAGE").click();
+      await page.locator(".kill-modal-error", { hasText: "Incorrect" }).waitFor();
+      assert.equal((await backendSettings()).kill_switch_active, true, "a wrong PIN leaves the switch engaged");
+
+      await page.locator(".kill-modal-pin").fill(PIN);
+      await page.getByText("CONFIRM DISENGAGE").click();
+      await page.locator('.kill-switch-state[data-active="false"]').waitFor();
+      assert.equal((await backendSettings()).kill_switch_active, false);
+      assert.deepEqual(errors, []);
+    } finally {
+      await close();
+    }
+  });
+
+  test("engages the kill switch when live spend crosses the enforced limit, and the service keeps it until the PIN", async (t) => {
+    if (backend.skip) return t.skip(backend.skip);
+    // The spend stands in for what the capture proxy would have recorded.
+    const stats = { total_requests: 3, total_tokens: 900, total_cost: 12, providers: {}, vexa_budget_cycle: { spend_usd: 12, spend_known_rows: 3, spend_unknown_rows: 0 } };
+    assert.equal((await postSettings({ budget_limit: 10, warning_limit: 8, budget_enforcement_enabled: true })).status, 200);
+    const { page, errors, close } = await openPage(browser);
+    try {
+      await page.setViewportSize({ width: 1440, height: 900 });
+      await prepare(page, { mode: "live" });
+      const seen = [];
+      await relay(page, seen, { "/stats?source=live": stats });
+      await page.goto(server.url("/index.html"), { waitUntil: "load" });
+      await page.locator(".enforced-chip", { hasText: "ENFORCED BLOCK" }).waitFor();
+      await page.locator(".system-alert-strip.limit", { hasText: "Global enforced block active" }).waitFor();
+      await waitFor(async () => (await backendSettings()).kill_switch_active === true, 10000, "the automatic kill switch");
+      await page.screenshot({ path: join(RESULTS, "main-window-live-enforced-block.png") });
+      assert.equal(await page.locator(".system-alert-strip button", { hasText: "DISMISS" }).count(), 0);
+
+      assert.equal((await postSettings({ kill_switch_active: false })).status, 403, "no release without the PIN");
+      assert.equal((await postSettings({ kill_switch_active: false, pin: "0000" })).status, 403, "no release with a wrong PIN");
+      assert.equal((await backendSettings()).kill_switch_active, true);
+      assert.equal((await postSettings({ kill_switch_active: false, pin: PIN, budget_enforcement_enabled: false })).status, 200);
+      assert.equal((await backendSettings()).kill_switch_active, false);
+      assert.deepEqual(errors, []);
+    } finally {
+      await close();
+    }
+  });
+});
