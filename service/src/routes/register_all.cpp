@@ -8,6 +8,7 @@ void register_all_routes(httplib::Server& server, ServiceContext& ctx) {
     register_security_routes(server, ctx);
     register_sandbox_routes(server, ctx);
     register_limits_routes(server, ctx);
+    register_metering_routes(server, ctx);
 }
 
 }  // namespace vexa::service

@@ -15,6 +15,8 @@ void register_settings_routes(httplib::Server& server, ServiceContext& ctx);
 void register_security_routes(httplib::Server& server, ServiceContext& ctx);
 void register_sandbox_routes(httplib::Server& server, ServiceContext& ctx);
 void register_limits_routes(httplib::Server& server, ServiceContext& ctx);
+// The capture proxy, statistics, activity feed and agent usage (metering/).
+void register_metering_routes(httplib::Server& server, ServiceContext& ctx);
 
 void register_all_routes(httplib::Server& server, ServiceContext& ctx);
 

@@ -44,7 +44,9 @@ bool token_matches(std::string_view presented, std::string_view expected) {
     return sodium_memcmp(presented.data(), expected.data(), expected.size()) == 0;
 }
 
-bool path_skips_token(std::string_view path) { return path == "/health"; }
+// The capture proxy is called by provider SDKs, which cannot send the local
+// token; it checks its callers itself (proxy/proxy_routes.cpp).
+bool path_skips_token(std::string_view path) { return path == "/health" || path.substr(0, 7) == "/proxy/"; }
 
 bool path_accepts_query_token(std::string_view path) { return path.substr(0, 8) == "/stream/"; }
 

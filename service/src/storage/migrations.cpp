@@ -21,6 +21,18 @@ const std::vector<Migration>& schema_migrations() {
          "  nonce BLOB NOT NULL, sealed BLOB NOT NULL, masked TEXT NOT NULL,"
          "  updated_at INTEGER NOT NULL, PRIMARY KEY (mode, project, provider));"
          "PRAGMA user_version = 1;"},
+        {2,
+         // Proxied provider requests, one row each. cost_micros is null when
+         // the price or a token count was unknown (never counted as 0).
+         "CREATE TABLE requests ("
+         "  id INTEGER PRIMARY KEY, mode TEXT NOT NULL, ts_ms INTEGER NOT NULL,"
+         "  provider TEXT NOT NULL, model TEXT NOT NULL, model_key TEXT NOT NULL, project TEXT NOT NULL,"
+         "  endpoint TEXT NOT NULL, input_tokens INTEGER, output_tokens INTEGER, cached_tokens INTEGER,"
+         "  latency_ms INTEGER NOT NULL, status INTEGER NOT NULL, cost_micros INTEGER,"
+         "  capture_method TEXT NOT NULL, streamed INTEGER NOT NULL);"
+         "CREATE INDEX requests_by_time ON requests (mode, ts_ms);"
+         "CREATE INDEX requests_by_provider ON requests (mode, provider, ts_ms);"
+         "PRAGMA user_version = 2;"},
     };
     return list;
 }

@@ -1,0 +1,145 @@
+// GET /replay/recent (the newest request rows, newest first), GET
+// /terminal/recent (the service's own events, oldest first), the event
+// stream GET /stream/terminal (token in the query; a comment line as
+// heartbeat while nothing happens) and GET /background/status.
+#include <httplib.h>
+
+#include "http_reply.hpp"
+#include "metering/metering_runtime.hpp"
+#include "settings/settings_service.hpp"
+#include "stats/row_sums.hpp"
+#include "storage/provider_keys.hpp"
+
+namespace vexa::service {
+
+namespace {
+
+std::size_t count_param(const httplib::Request& req, std::size_t fallback, std::size_t most) {
+    if (!req.has_param("count")) return fallback;
+    const std::string v = req.get_param_value("count");
+    std::size_t n = 0;
+    for (char c : v) {
+        if (c < '0' || c > '9' || n > most) return fallback;
+        n = n * 10 + static_cast<std::size_t>(c - '0');
+    }
+    return v.empty() ? fallback : std::min(std::max<std::size_t>(n, 1), most);
+}
+
+// The stream and the terminal list name their mode in the query.
+Result<AppMode> query_or_header_mode(const httplib::Request& req) {
+    if (req.has_param("mode")) {
+        auto m = parse_app_mode(req.get_param_value("mode"));
+        if (!m) return fail(ErrorKind::InvalidInput, "mode must be live, showcase or sandbox.");
+        return *m;
+    }
+    return request_mode(req);
+}
+
+Result<Json> replay_entries(Tx& tx, AppMode mode, std::size_t count) {
+    VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx,
+        "SELECT id, ts_ms, provider, model, latency_ms, input_tokens, output_tokens, cached_tokens, cost_micros, project,"
+        " capture_method, status, endpoint FROM requests WHERE mode = ?1 ORDER BY ts_ms DESC, id DESC LIMIT ?2"));
+    st.bind(1, app_mode_word(mode)).bind(2, static_cast<std::int64_t>(count));
+    Json entries = Json::array();
+    auto opt = [&](int col) { return st.is_null(col) ? Json(nullptr) : Json(st.integer(col)); };
+    while (true) {
+        VEXA_ASSIGN_OR_RETURN(bool row, st.step());
+        if (!row) break;
+        std::optional<std::int64_t> cost;
+        if (!st.is_null(8)) cost = st.integer(8);
+        entries.push_back({{"id", "req-" + std::to_string(st.integer(0))},
+                           {"timestamp", st.integer(1)},
+                           {"provider", st.text(2)},
+                           {"model", st.text(3)},
+                           {"latency_ms", st.integer(4)},
+                           {"tokens_in", opt(5)},
+                           {"tokens_out", opt(6)},
+                           {"cached_tokens", opt(7)},
+                           {"cost", dollars_json(cost)},
+                           {"project_name", st.text(9).empty() ? Json(nullptr) : Json(st.text(9))},
+                           {"capture_method", st.text(10)},
+                           {"status", st.integer(11)},
+                           {"endpoint", st.text(12)}});
+    }
+    return entries;
+}
+
+}  // namespace
+
+void register_activity_routes(httplib::Server& server, std::shared_ptr<MeteringRuntime> rt) {
+    ServiceContext& ctx = rt->ctx;
+    server.Get("/replay/recent", [&ctx](const httplib::Request& req, httplib::Response& res) {
+        auto mode = request_mode(req);
+        if (!mode) return send_reply(res, reply_error(400, mode.error().message));
+        std::size_t count = count_param(req, 80, 500);
+        auto entries = ctx.db.read([&](Tx& tx) { return replay_entries(tx, *mode, count); });
+        if (!entries) return send_reply(res, reply_storage_failure());
+        send_reply(res, reply_ok({{"mode", app_mode_word(*mode)}, {"entries", std::move(*entries)}}));
+    });
+
+    server.Get("/terminal/recent", [rt](const httplib::Request& req, httplib::Response& res) {
+        auto mode = query_or_header_mode(req);
+        if (!mode) return send_reply(res, reply_error(400, mode.error().message));
+        auto events = rt->feed.recent(*mode, count_param(req, 80, TerminalFeed::kKept));
+        send_reply(res, reply_ok(Json(std::move(events))));
+    });
+
+    server.Get("/stream/terminal", [rt, &server](const httplib::Request& req, httplib::Response& res) {
+        auto mode = query_or_header_mode(req);
+        if (!mode) return send_reply(res, reply_error(400, mode.error().message));
+        AppMode m = *mode;
+        auto after = std::make_shared<std::uint64_t>(rt->feed.last_seq());
+        int heartbeat_ms = rt->sources.stream_heartbeat_ms;
+        res.set_header("X-Accel-Buffering", "no");
+        res.set_chunked_content_provider("text/event-stream", [rt, &server, m, after, heartbeat_ms](std::size_t, httplib::DataSink& sink) {
+            std::string hello = "retry: 3000\n: connected\n\n";
+            if (!sink.write(hello.data(), hello.size())) return false;
+            while (server.is_running()) {
+                auto events = rt->feed.wait_after(m, *after, heartbeat_ms);
+                std::string out;
+                for (const auto& e : events)
+                    out += "id: " + e.value("id", "") + "\ndata: " + e.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n\n";
+                if (events.empty()) out = ": heartbeat " + iso_utc_ms(wall_ms()) + "\n\n";
+                if (!sink.write(out.data(), out.size())) return false;
+            }
+            sink.done();
+            return true;
+        });
+    });
+
+    server.Get("/background/status", [&ctx, rt](const httplib::Request& req, httplib::Response& res) {
+        auto mode = query_or_header_mode(req);
+        if (!mode) return send_reply(res, reply_error(400, mode.error().message));
+        auto built = ctx.db.read([&](Tx& tx) -> Result<Json> {
+            VEXA_ASSIGN_OR_RETURN(Json settings, load_stored_settings(tx, *mode));
+            VEXA_ASSIGN_OR_RETURN(auto keys, list_masked_keys(tx, *mode));
+            VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx, "SELECT COUNT(*), MAX(ts_ms) FROM requests WHERE mode = ?1"));
+            st.bind(1, app_mode_word(*mode));
+            VEXA_ASSIGN_OR_RETURN(bool row, st.step());
+            std::int64_t captured = row ? st.integer(0) : 0;
+            std::int64_t last = row && !st.is_null(1) ? st.integer(1) : 0;
+            Json auth = Json::object(), providers = Json::object(), paths = Json::object();
+            for (const auto& p : rt->prices.proxy_providers()) {
+                paths[p.provider] = p.base_path;
+                bool configured = false;
+                for (const auto& k : keys) configured = configured || (k.provider == p.provider && k.project.empty());
+                auth[p.provider] = {{"mode", "api_key"}, {"status", configured ? "configured" : "missing"}, {"configured", configured},
+                                    {"missing_config", configured ? Json::array() : Json::array({"api_key"})},
+                                    {"key_source", configured ? Json("vexa_vault") : Json(nullptr)}};
+                providers[p.provider] = {{"status", configured ? "configured" : "missing"}, {"configured", configured}};
+            }
+            return Json{{"mode", app_mode_word(*mode)},
+                        {"api", {{"provider_auth", auth}, {"providers", providers}}},
+                        {"assistant", {{"provider_auth", Json::object()}}},
+                        {"frontier", {{"connected", false}, {"detail", nullptr}, {"last_heartbeat_at", nullptr},
+                                      {"last_signal_at", nullptr}, {"context_pressure", nullptr}, {"runtime_diagnostics", nullptr}}},
+                        {"context_gauge", nullptr},
+                        {"background_recording", settings.value("background_recording", Json::object())},
+                        {"proxy", {{"base_paths", paths}, {"captured_requests", captured},
+                                   {"last_capture_at", last ? Json(iso_utc_ms(last)) : Json(nullptr)}}}};
+        });
+        send_reply(res, built ? reply_ok(std::move(*built)) : reply_storage_failure());
+    });
+}
+
+}  // namespace vexa::service

@@ -1,0 +1,88 @@
+#include "activity/terminal_feed.hpp"
+
+#include <chrono>
+#include <ctime>
+
+namespace vexa::service {
+
+using Json = nlohmann::json;
+
+namespace {
+
+std::string iso_ms(std::chrono::system_clock::time_point t) {
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
+    std::time_t secs = static_cast<std::time_t>(ms / 1000);
+    std::tm tm{};
+    gmtime_r(&secs, &tm);
+    char buf[40];
+    std::size_t n = std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
+    std::snprintf(buf + n, sizeof buf - n, ".%03dZ", static_cast<int>(ms % 1000));
+    return buf;
+}
+
+}  // namespace
+
+void TerminalFeed::publish(AppMode mode, const std::string& level, const std::string& cls, const std::string& msg,
+                           Json meta, const std::string& provenance_kind) {
+    if (!meta.is_object()) meta = Json::object();
+    meta["terminal_class"] = cls;
+    Json provenance = {{"kind", provenance_kind},
+                       {"origin", "vexa_backend"},
+                       {"backend_authored", true},
+                       {"monitored_traffic", provenance_kind == "api_proxy" && mode == AppMode::Live},
+                       {"mode", app_mode_word(mode)}};
+    meta["provenance"] = provenance;
+    {
+        std::lock_guard lock(mu_);
+        TerminalEvent e;
+        e.seq = ++seq_;
+        e.mode = mode;
+        e.body = {{"id", "evt-" + std::to_string(e.seq)},
+                  {"ts", iso_ms(std::chrono::system_clock::now())},
+                  {"level", level},
+                  {"class", cls},
+                  {"msg", msg},
+                  {"meta", std::move(meta)},
+                  {"provenance", std::move(provenance)},
+                  {"mode", app_mode_word(mode)}};
+        events_.push_back(std::move(e));
+        // Keep the newest kKept of each mode; the oldest event overall is the
+        // one to drop when its mode holds too many.
+        std::size_t of_mode = 0;
+        for (const auto& ev : events_) of_mode += ev.mode == mode;
+        if (of_mode > kKept) {
+            for (auto it = events_.begin(); it != events_.end(); ++it) {
+                if (it->mode == mode) {
+                    events_.erase(it);
+                    break;
+                }
+            }
+        }
+    }
+    cv_.notify_all();
+}
+
+std::vector<Json> TerminalFeed::recent(AppMode mode, std::size_t count) const {
+    std::lock_guard lock(mu_);
+    std::vector<Json> out;
+    for (auto it = events_.rbegin(); it != events_.rend() && out.size() < count; ++it)
+        if (it->mode == mode) out.push_back(it->body);
+    return {out.rbegin(), out.rend()};
+}
+
+std::vector<Json> TerminalFeed::wait_after(AppMode mode, std::uint64_t& after_seq, int wait_ms) const {
+    std::unique_lock lock(mu_);
+    cv_.wait_for(lock, std::chrono::milliseconds(wait_ms), [&] { return seq_ > after_seq; });
+    std::vector<Json> out;
+    for (const auto& e : events_)
+        if (e.seq > after_seq && e.mode == mode) out.push_back(e.body);
+    after_seq = seq_;
+    return out;
+}
+
+std::uint64_t TerminalFeed::last_seq() const {
+    std::lock_guard lock(mu_);
+    return seq_;
+}
+
+}  // namespace vexa::service

@@ -1,0 +1,51 @@
+// The terminal feed: events the service itself authors (proxied calls,
+// blocks, errors), kept per app mode in memory (the newest 400) and handed
+// to stream readers as they happen. Readers wait with a time-out so they can
+// send heartbeats and notice the server stopping.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app_mode.hpp"
+
+namespace vexa::service {
+
+struct TerminalEvent {
+    std::uint64_t seq = 0;
+    AppMode mode = AppMode::Live;
+    nlohmann::json body;  // {id, ts, level, class, msg, meta, provenance, mode}
+};
+
+class TerminalFeed {
+public:
+    static constexpr std::size_t kKept = 400;
+
+    // level: INFO, WARN, ERROR, SYSTEM; cls: the event class; meta: extra
+    // fields (provider, model, status, ...). Provenance kind "api_proxy" marks
+    // metered proxy traffic, "service" the service's own notes.
+    void publish(AppMode mode, const std::string& level, const std::string& cls, const std::string& msg,
+                 nlohmann::json meta, const std::string& provenance_kind);
+
+    // The newest `count` events of the mode, oldest first.
+    std::vector<nlohmann::json> recent(AppMode mode, std::size_t count) const;
+
+    // The events of the mode after `after_seq`; waits up to `wait_ms` when
+    // there are none. Updates after_seq.
+    std::vector<nlohmann::json> wait_after(AppMode mode, std::uint64_t& after_seq, int wait_ms) const;
+    std::uint64_t last_seq() const;
+
+private:
+    mutable std::mutex mu_;
+    mutable std::condition_variable cv_;
+    std::deque<TerminalEvent> events_;  // all modes, newest last
+    std::uint64_t seq_ = 0;
+};
+
+}  // namespace vexa::service

@@ -1,0 +1,138 @@
+#include "agents/agent_usage.hpp"
+
+#include <filesystem>
+#include <fstream>
+
+namespace vexa::service {
+
+using Json = nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kMaxLine = 4u << 20;
+
+Json unavailable(const std::string& reason) {
+    return {{"status", "unavailable"}, {"reason", reason}, {"source_class", nullptr}, {"source_file", nullptr},
+            {"captured_at", nullptr}, {"source_seen_at", nullptr}};
+}
+
+// Seconds since the epoch from an ISO time stamp "YYYY-MM-DDTHH:MM:SS[.fff]Z".
+std::optional<double> iso_seconds(const Json& v) {
+    if (!v.is_string()) return std::nullopt;
+    std::tm tm{};
+    const char* rest = strptime(v.get<std::string>().c_str(), "%Y-%m-%dT%H:%M:%S", &tm);
+    if (!rest) return std::nullopt;
+    return static_cast<double>(timegm(&tm));
+}
+
+Json codex_window(const Json& w, std::optional<double> line_seconds) {
+    if (!w.is_object() || !w.contains("used_percent") || !w["used_percent"].is_number()) return nullptr;
+    Json out = {{"used_percent", w["used_percent"]},
+                {"window_minutes", w.contains("window_minutes") ? w["window_minutes"] : Json(nullptr)},
+                {"reset_projected", false}};
+    if (w.contains("resets_at") && w["resets_at"].is_number()) out["resets_at"] = w["resets_at"];
+    else if (w.contains("resets_in_seconds") && w["resets_in_seconds"].is_number() && line_seconds)
+        out["resets_at"] = *line_seconds + w["resets_in_seconds"].get<double>();
+    else out["resets_at"] = nullptr;
+    if (line_seconds) out["captured_at"] = *line_seconds;
+    return out;
+}
+
+Json claude_window(const Json& w) {
+    if (!w.is_object() || !w.contains("used_percent") || !w["used_percent"].is_number()) return nullptr;
+    return {{"used_percent", w["used_percent"]},
+            {"window_minutes", w.contains("window_minutes") ? w["window_minutes"] : Json(nullptr)},
+            {"resets_at", w.contains("resets_at") ? w["resets_at"] : Json(nullptr)},
+            {"reset_projected", false}};
+}
+
+}  // namespace
+
+Json AgentUsageReader::last_usable_line(const std::string& path, const char* needle, std::int64_t& mtime_ms) {
+    std::error_code ec;
+    auto size = fs::file_size(path, ec);
+    if (ec) return nullptr;
+    auto mtime = fs::last_write_time(path, ec);
+    if (ec) return nullptr;
+    auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(mtime.time_since_epoch()).count();
+    auto sys = std::chrono::file_clock::to_sys(mtime);
+    mtime_ms = std::chrono::duration_cast<std::chrono::milliseconds>(sys.time_since_epoch()).count();
+    auto it = cache_.find(path);
+    if (it != cache_.end() && it->second.size == size && it->second.mtime_ns == ns) return it->second.last;
+    std::ifstream in(path, std::ios::binary);
+    Json last = nullptr;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.size() > kMaxLine || line.find(needle) == std::string::npos) continue;
+        Json v = Json::parse(line, nullptr, false);
+        if (!v.is_discarded() && v.is_object()) last = std::move(v);
+    }
+    cache_[path] = Cached{size, ns, last};
+    return last;
+}
+
+Json AgentUsageReader::snapshot() {
+    std::lock_guard lock(mu_);
+    Json out = Json::object();
+
+    // Codex: the most recently written rollout file holds the current windows.
+    Json codex = unavailable("No Codex rollout files found.");
+    std::error_code ec;
+    if (!codex_dir_.empty() && fs::is_directory(codex_dir_, ec)) {
+        fs::path newest;
+        fs::file_time_type newest_time{};
+        for (auto it = fs::recursive_directory_iterator(codex_dir_, fs::directory_options::skip_permission_denied, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            if (!it->is_regular_file(ec)) continue;
+            const auto name = it->path().filename().string();
+            if (name.rfind("rollout-", 0) != 0 || it->path().extension() != ".jsonl") continue;
+            auto t = it->last_write_time(ec);
+            if (!ec && (newest.empty() || t > newest_time)) {
+                newest = it->path();
+                newest_time = t;
+            }
+        }
+        if (!newest.empty()) {
+            std::int64_t mtime_ms = 0;
+            Json line = last_usable_line(newest.string(), "\"rate_limits\"", mtime_ms);
+            const Json* limits = nullptr;
+            if (line.is_object() && line.contains("payload") && line["payload"].is_object() && line["payload"].contains("rate_limits"))
+                limits = &line["payload"]["rate_limits"];
+            else if (line.is_object() && line.contains("rate_limits"))
+                limits = &line["rate_limits"];
+            if (limits && limits->is_object()) {
+                auto at = iso_seconds(line.contains("timestamp") ? line["timestamp"] : Json(nullptr));
+                codex = {{"status", "ok"}, {"reason", nullptr}, {"source_class", "codex_rollout_jsonl"},
+                         {"source_file", newest.string()}, {"captured_at", at ? Json(*at) : Json(nullptr)},
+                         {"source_seen_at", static_cast<double>(mtime_ms) / 1000.0}, {"writer", "codex"},
+                         {"primary", codex_window(limits->value("primary", Json()), at)},
+                         {"secondary", codex_window(limits->value("secondary", Json()), at)}};
+                for (const char* k : {"limit_id", "limit_name", "plan_type", "rate_limit_reached_type"})
+                    if (limits->contains(k)) codex[k] = (*limits)[k];
+            } else {
+                codex = unavailable("The newest Codex rollout file has no rate-limit report yet.");
+            }
+        }
+    }
+    out["codex"] = std::move(codex);
+
+    Json claude = unavailable("No Claude Code usage file found.");
+    if (!claude_file_.empty() && fs::is_regular_file(claude_file_, ec)) {
+        std::int64_t mtime_ms = 0;
+        Json line = last_usable_line(claude_file_, "used_percent", mtime_ms);
+        if (line.is_object()) {
+            claude = {{"status", "ok"}, {"reason", nullptr}, {"source_class", "claude_statusline_push"},
+                      {"source_file", claude_file_}, {"captured_at", line.contains("captured_at") ? line["captured_at"] : Json(nullptr)},
+                      {"source_seen_at", static_cast<double>(mtime_ms) / 1000.0}, {"writer", "claude_statusline"},
+                      {"five_hour", claude_window(line.value("five_hour", Json()))},
+                      {"seven_day", claude_window(line.value("seven_day", Json()))}};
+        } else {
+            claude = unavailable("The Claude Code usage file holds no usage line yet.");
+        }
+    }
+    out["claude_code"] = std::move(claude);
+    return out;
+}
+
+}  // namespace vexa::service

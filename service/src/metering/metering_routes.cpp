@@ -1,0 +1,32 @@
+// Builds the metering runtime once and registers every endpoint family that
+// shares it: the capture proxy, statistics, activity and agent usage.
+#include <httplib.h>
+
+#include "config.hpp"
+#include "log.hpp"
+#include "metering/metering_runtime.hpp"
+#include "routes/routes.hpp"
+
+namespace vexa::service {
+
+void register_metering_routes(httplib::Server& server, ServiceContext& ctx) {
+    std::string home = process_env("HOME").value_or("");
+    auto sources = load_local_sources(ctx.config.data_dir, home);
+    LocalSources chosen;
+    if (sources) {
+        chosen = std::move(*sources);
+    } else {
+        // A file we cannot read must not send traffic to the defaults: no
+        // upstream is configured until it is fixed.
+        log_line("local-sources.json refused: " + sources.error().message);
+        chosen = default_local_sources(home);
+        chosen.upstreams.clear();
+    }
+    auto rt = std::make_shared<MeteringRuntime>(ctx, std::move(chosen), PriceTable::embedded());
+    register_proxy_routes(server, rt);
+    register_stats_routes(server, rt);
+    register_activity_routes(server, rt);
+    register_agent_routes(server, rt);
+}
+
+}  // namespace vexa::service

@@ -1,0 +1,40 @@
+// What the proxy, statistics, activity and agent endpoints share: the
+// sources configuration, the price table, admission control and the
+// terminal feed. Built once by register_metering_routes and kept alive by
+// the route handlers that hold it.
+#pragma once
+
+#include <memory>
+
+#include "activity/terminal_feed.hpp"
+#include "agents/agent_usage.hpp"
+#include "metering/admission.hpp"
+#include "pricing/price_table.hpp"
+#include "proxy/local_sources.hpp"
+#include "service_context.hpp"
+
+namespace httplib {
+class Server;
+}
+
+namespace vexa::service {
+
+struct MeteringRuntime {
+    MeteringRuntime(ServiceContext& c, LocalSources s, const PriceTable& p)
+        : ctx(c), sources(std::move(s)), prices(p), admission(c.db, p),
+          agents(sources.codex_sessions_dir, sources.claude_code_usage_file) {}
+
+    ServiceContext& ctx;
+    LocalSources sources;
+    const PriceTable& prices;
+    AdmissionControl admission;
+    TerminalFeed feed;
+    AgentUsageReader agents;
+};
+
+void register_proxy_routes(httplib::Server& server, std::shared_ptr<MeteringRuntime> rt);
+void register_stats_routes(httplib::Server& server, std::shared_ptr<MeteringRuntime> rt);
+void register_activity_routes(httplib::Server& server, std::shared_ptr<MeteringRuntime> rt);
+void register_agent_routes(httplib::Server& server, std::shared_ptr<MeteringRuntime> rt);
+
+}  // namespace vexa::service

@@ -1,0 +1,52 @@
+#include "metering/request_row.hpp"
+
+#include <chrono>
+
+namespace vexa::service {
+
+namespace {
+
+void bind_optional(Statement& st, int index, const std::optional<std::int64_t>& v) {
+    if (v) st.bind(index, *v);
+    else st.bind_null(index);
+}
+
+}  // namespace
+
+std::int64_t wall_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+Result<void> insert_request_row(Tx& tx, const RequestRow& row) {
+    VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx,
+        "INSERT INTO requests (mode, ts_ms, provider, model, model_key, project, endpoint, input_tokens, output_tokens,"
+        " cached_tokens, latency_ms, status, cost_micros, capture_method, streamed)"
+        " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)"));
+    st.bind(1, app_mode_word(row.mode)).bind(2, row.ts_ms).bind(3, row.provider).bind(4, row.model).bind(5, row.model_key);
+    st.bind(6, row.project).bind(7, row.endpoint);
+    bind_optional(st, 8, row.input_tokens);
+    bind_optional(st, 9, row.output_tokens);
+    bind_optional(st, 10, row.cached_tokens);
+    st.bind(11, row.latency_ms).bind(12, static_cast<std::int64_t>(row.status));
+    bind_optional(st, 13, row.cost_micros);
+    st.bind(14, row.capture_method).bind(15, static_cast<std::int64_t>(row.streamed ? 1 : 0));
+    return st.run();
+}
+
+Result<WindowSums> window_sums(Tx& tx, AppMode mode, std::int64_t since_ms, const ScopeFilter& scope) {
+    VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx,
+        "SELECT COUNT(*), COALESCE(SUM(cost_micros), 0), COALESCE(SUM(COALESCE(input_tokens, 0) + COALESCE(output_tokens, 0)), 0)"
+        " FROM requests WHERE mode = ?1 AND ts_ms >= ?2"
+        " AND (?3 = '' OR provider = ?3) AND (?4 = '' OR model_key = ?4) AND (?5 = '' OR project = ?5)"));
+    st.bind(1, app_mode_word(mode)).bind(2, since_ms).bind(3, scope.provider).bind(4, scope.model_key).bind(5, scope.project);
+    VEXA_ASSIGN_OR_RETURN(bool row, st.step());
+    WindowSums s;
+    if (row) {
+        s.requests = st.integer(0);
+        s.cost_micros = st.integer(1);
+        s.tokens = st.integer(2);
+    }
+    return s;
+}
+
+}  // namespace vexa::service

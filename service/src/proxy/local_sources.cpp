@@ -1,0 +1,76 @@
+#include "proxy/local_sources.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include "support/atomic_file.hpp"
+
+namespace vexa::service {
+
+using Json = nlohmann::json;
+
+namespace {
+
+bool is_http_url(const std::string& url) {
+    return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+}
+
+std::string without_trailing_slash(std::string url) {
+    while (!url.empty() && url.back() == '/') url.pop_back();
+    return url;
+}
+
+}  // namespace
+
+LocalSources default_local_sources(const std::string& home) {
+    LocalSources s;
+    s.upstreams = {
+        {"openai", "https://api.openai.com/v1"},
+        {"anthropic", "https://api.anthropic.com"},
+        {"google", "https://generativelanguage.googleapis.com"},
+        {"xai", "https://api.x.ai/v1"},
+        {"meta", "https://api.llama.com/v1"},
+        {"mistral", "https://api.mistral.ai/v1"},
+        {"deepseek", "https://api.deepseek.com/v1"},
+        {"alibaba", "https://dashscope-intl.aliyuncs.com/compatible-mode/v1"},
+        {"together", "https://api.together.xyz/v1"},
+    };
+    if (!home.empty()) {
+        s.codex_sessions_dir = home + "/.codex/sessions";
+        s.claude_code_usage_file = home + "/.claude/vexa-usage.jsonl";
+    }
+    return s;
+}
+
+Result<LocalSources> load_local_sources(const std::string& data_dir, const std::string& home) {
+    LocalSources s = default_local_sources(home);
+    auto text = read_file(data_dir + "/local-sources.json");
+    if (!text) return s;  // no file: the defaults
+    Json doc = Json::parse(*text, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) return fail(ErrorKind::InvalidInput, "local-sources.json is not a JSON object");
+    if (doc.contains("proxy_upstreams")) {
+        const Json& ups = doc["proxy_upstreams"];
+        if (!ups.is_object()) return fail(ErrorKind::InvalidInput, "proxy_upstreams must be an object");
+        for (const auto& [provider, url] : ups.items()) {
+            if (!url.is_string() || !is_http_url(url.get<std::string>()))
+                return fail(ErrorKind::InvalidInput, "proxy_upstreams values must be http or https URLs");
+            s.upstreams[provider] = without_trailing_slash(url.get<std::string>());
+        }
+    }
+    if (doc.contains("agent_usage")) {
+        const Json& a = doc["agent_usage"];
+        if (!a.is_object()) return fail(ErrorKind::InvalidInput, "agent_usage must be an object");
+        if (a.contains("codex_sessions_dir") && a["codex_sessions_dir"].is_string())
+            s.codex_sessions_dir = a["codex_sessions_dir"].get<std::string>();
+        if (a.contains("claude_code_usage_file") && a["claude_code_usage_file"].is_string())
+            s.claude_code_usage_file = a["claude_code_usage_file"].get<std::string>();
+    }
+    if (doc.contains("stream_heartbeat_ms")) {
+        const Json& h = doc["stream_heartbeat_ms"];
+        if (!h.is_number_integer() || h.get<int>() < 50 || h.get<int>() > 60000)
+            return fail(ErrorKind::InvalidInput, "stream_heartbeat_ms must be 50-60000");
+        s.stream_heartbeat_ms = h.get<int>();
+    }
+    return s;
+}
+
+}  // namespace vexa::service

@@ -1,0 +1,30 @@
+// Where the service reaches things outside itself, read once at start from
+// "local-sources.json" in the data folder (absent file: the defaults):
+//   {"proxy_upstreams": {"openai": "https://api.openai.com/v1", ...},
+//    "agent_usage": {"codex_sessions_dir": "...", "claude_code_usage_file": "..."},
+//    "stream_heartbeat_ms": 15000}
+// Tests point the upstreams at local fakes on loopback. Each upstream is the
+// base the client's path below the provider's proxy base path is appended to.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "support/result.hpp"
+
+namespace vexa::service {
+
+struct LocalSources {
+    std::map<std::string, std::string> upstreams;  // provider -> base URL, no trailing slash
+    std::string codex_sessions_dir;                 // rollout files of the Codex CLI
+    std::string claude_code_usage_file;             // usage lines pushed by Claude Code's status line
+    int stream_heartbeat_ms = 15000;
+};
+
+LocalSources default_local_sources(const std::string& home);
+
+// The defaults with the file's values over them. A malformed file is an
+// error (the service refuses to start rather than proxy somewhere unexpected).
+Result<LocalSources> load_local_sources(const std::string& data_dir, const std::string& home);
+
+}  // namespace vexa::service

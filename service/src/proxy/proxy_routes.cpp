@@ -1,0 +1,347 @@
+// The capture proxy: every provider of the catalog's proxy-capture table is
+// served under its base path (/proxy/openai/v1, /proxy/anthropic, ...). A
+// request is checked by admission control, forwarded to the provider's
+// configured upstream with the caller's credentials (or, for callers that
+// hold the local token, the key stored in Vexa), and its answer is sent back
+// as it arrives, byte for byte. One request row is stored per forwarded
+// request, and the terminal feed hears of it.
+//
+// Callers are ordinary provider SDKs, which cannot send the local token, so
+// these paths skip the token check; without the token a caller must bring
+// its own provider key, and browsers from other origins are refused.
+#include <chrono>
+#include <cstdio>
+
+#include <httplib.h>
+
+#include "http_reply.hpp"
+#include "log.hpp"
+#include "metering/metering_runtime.hpp"
+#include "proxy/provider_errors.hpp"
+#include "proxy/upstream_call.hpp"
+#include "proxy/usage_reader.hpp"
+#include "security/request_guard.hpp"
+#include "storage/provider_keys.hpp"
+
+namespace vexa::service {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string lower(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+
+bool dropped_request_header(const std::string& lname) {
+    static const char* const names[] = {"host", "content-length", "connection", "keep-alive", "transfer-encoding", "te",
+                                        "trailer", "upgrade", "proxy-authorization", "proxy-connection", "accept-encoding",
+                                        "origin", "referer", "cookie", "remote_addr", "remote_port", "local_addr", "local_port"};
+    for (const char* n : names)
+        if (lname == n) return true;
+    return lname.rfind("x-vexa-", 0) == 0;  // our token and mode never leave the machine
+}
+
+bool dropped_answer_header(const std::string& lname) {
+    static const char* const names[] = {"content-length", "transfer-encoding", "connection", "keep-alive", "content-type",
+                                        "trailer", "upgrade"};
+    for (const char* n : names)
+        if (lname == n) return true;
+    return false;
+}
+
+std::string endpoint_kind(const std::string& path) {
+    if (path.find("chat/completions") != std::string::npos) return "chat";
+    if (path.find("/responses") != std::string::npos) return "responses";
+    if (path.find("/messages") != std::string::npos) return "messages";
+    if (path.find("embeddings") != std::string::npos || path.find("embedContent") != std::string::npos) return "embeddings";
+    if (path.find("generateContent") != std::string::npos) return "generate";
+    if (path.find("/completions") != std::string::npos) return "completions";
+    return "other";
+}
+
+// Google names the model in the path: .../models/{model}:generateContent.
+std::string model_from_path(const std::string& path) {
+    auto at = path.find("models/");
+    if (at == std::string::npos) return {};
+    auto begin = at + 7;
+    auto end = path.find_first_of(":/?", begin);
+    return path.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+}
+
+std::int64_t requested_output_tokens(const Json& body) {
+    for (const char* key : {"max_tokens", "max_completion_tokens", "max_output_tokens"})
+        if (body.contains(key) && body[key].is_number_integer() && body[key].get<std::int64_t>() > 0) return body[key].get<std::int64_t>();
+    if (body.contains("generationConfig") && body["generationConfig"].is_object()) {
+        const Json& g = body["generationConfig"];
+        if (g.contains("maxOutputTokens") && g["maxOutputTokens"].is_number_integer()) return g["maxOutputTokens"].get<std::int64_t>();
+    }
+    return -1;
+}
+
+// The caller's own provider key, if it sent one.
+std::string caller_key(const httplib::Request& req, const std::string& provider) {
+    if (req.has_header("Authorization")) {
+        std::string v = req.get_header_value("Authorization");
+        if (lower(v.substr(0, 7)) == "bearer ") return v.substr(7);
+        return v;
+    }
+    if (req.has_header("x-api-key")) return req.get_header_value("x-api-key");
+    if (req.has_header("x-goog-api-key")) return req.get_header_value("x-goog-api-key");
+    if (provider == "google" && req.has_param("key")) return req.get_param_value("key");
+    return {};
+}
+
+// The project whose stored key the caller presented, or ''.
+std::string project_of_key(ServiceContext& ctx, const std::string& provider, const std::string& key) {
+    if (key.empty()) return {};
+    auto found = ctx.db.read([&](Tx& tx) -> Result<std::string> {
+        VEXA_ASSIGN_OR_RETURN(auto keys, list_masked_keys(tx, AppMode::Live));
+        for (const auto& k : keys) {
+            if (k.project.empty() || k.provider != provider) continue;
+            VEXA_ASSIGN_OR_RETURN(auto clear, load_provider_key(tx, ctx.secrets, AppMode::Live, k.project, provider));
+            if (clear && token_matches(key, *clear)) return k.project;
+        }
+        return std::string();
+    });
+    return found ? *found : std::string();
+}
+
+std::string thousands(std::int64_t n) {
+    std::string digits = std::to_string(n), out;
+    int count = 0;
+    for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
+        if (count++ == 3) {
+            out.push_back(',');
+            count = 1;
+        }
+        out.push_back(*it);
+    }
+    return {out.rbegin(), out.rend()};
+}
+
+// Everything one forwarded request carries from admission to its row.
+struct Exchange {
+    std::shared_ptr<MeteringRuntime> rt;
+    RequestRow row;
+    std::unique_ptr<Admission> admission;
+    std::unique_ptr<UpstreamCall> call;
+    Clock::time_point started;
+    std::optional<UsageReader> reader;
+    bool recorded = false;
+    bool pumped = false;
+
+    void finish() {
+        if (recorded) return;
+        recorded = true;
+        row.latency_ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
+        if (!reader || row.status >= 400) {
+            // Nothing reached the provider, or it refused: such calls are not
+            // billed, so their cost is a known zero unless usage says more.
+            row.input_tokens = row.output_tokens = row.cached_tokens = 0;
+        }
+        if (reader) {
+            reader->finish();
+            const TokenUsage& u = reader->usage();
+            if (u.input || u.output || row.status < 400) {
+                row.input_tokens = u.input;
+                row.output_tokens = u.output;
+                row.cached_tokens = u.input ? std::optional<std::int64_t>(u.cached.value_or(0)) : std::nullopt;
+            }
+            if (row.model.empty() && reader->model()) {
+                row.model = *reader->model();
+                row.model_key = rt->prices.model_key(row.provider, row.model);
+            }
+        }
+        const CatalogModelRef* ref = rt->prices.lookup(row.provider, row.model);
+        if (ref && ref->price && row.input_tokens && row.output_tokens)
+            row.cost_micros = cost_micros(*ref->price, *row.input_tokens, *row.output_tokens, row.cached_tokens.value_or(0));
+        if (row.model.empty()) row.model = "unknown";
+        if (row.model_key.empty()) row.model_key = "unknown";
+        auto stored = rt->admission.record(std::move(admission), row);
+        std::string msg = row.provider + " / " + row.model + " · " + std::to_string(row.status);
+        if (row.input_tokens && row.output_tokens) msg += " · " + thousands(*row.input_tokens + *row.output_tokens) + " tokens";
+        if (row.cost_micros) {
+            char buf[32];
+            std::snprintf(buf, sizeof buf, " · $%.4f", static_cast<double>(*row.cost_micros) / 1e6);
+            msg += buf;
+        }
+        msg += " · " + std::to_string(row.latency_ms) + " ms";
+        Json meta = {{"provider", row.provider}, {"model", row.model}, {"status", row.status}, {"endpoint", row.endpoint},
+                     {"project", row.project.empty() ? Json(nullptr) : Json(row.project)}, {"capture_method", row.capture_method}};
+        if (!stored) {
+            log_line("request row could not be stored: " + stored.error().message);
+            rt->feed.publish(AppMode::Live, "ERROR", "metering", "A proxied request could not be recorded: " + msg, meta, "service");
+            return;
+        }
+        rt->feed.publish(AppMode::Live, row.status >= 400 || row.status == 0 ? "WARN" : "INFO", "api_call",
+                         "Proxied API call: " + msg, std::move(meta), "api_proxy");
+    }
+    ~Exchange() { finish(); }
+};
+
+void refuse(httplib::Response& res, const std::string& provider, RefusalKind kind, const std::string& message) {
+    res.status = refusal_status(kind);
+    res.set_content(provider_error_body(provider, kind, message).dump(), "application/json");
+}
+
+void handle(const std::shared_ptr<MeteringRuntime>& rt, const ProxyProviderRow& route, const httplib::Request& req,
+            httplib::Response& res) {
+    ServiceContext& ctx = rt->ctx;
+    const std::string& provider = route.provider;
+    if (req.has_header("Origin") && !origin_is_allowed(req.get_header_value("Origin")))
+        return refuse(res, provider, RefusalKind::Blocked, "Vexa refuses proxied requests from other web origins.");
+
+    std::string own_key = caller_key(req, provider);
+    bool local_caller = req.has_header("X-Vexa-Local-Token") && token_matches(req.get_header_value("X-Vexa-Local-Token"), ctx.config.local_token);
+    if (own_key.empty() && !local_caller)
+        return refuse(res, provider, RefusalKind::Unauthenticated,
+                      "Send your " + provider + " API key with the request; Vexa forwards it unchanged.");
+
+    auto upstream = rt->sources.upstreams.find(provider);
+    if (upstream == rt->sources.upstreams.end())
+        return refuse(res, provider, RefusalKind::BadGateway, "Vexa has no upstream address configured for " + provider + ".");
+
+    Json body = Json::parse(req.body, nullptr, false);
+    if (body.is_discarded() || !body.is_object()) body = Json::object();
+    std::string rest = req.target.substr(route.base_path.size());
+    std::string path_only = rest.substr(0, rest.find('?'));
+    std::string model = body.contains("model") && body["model"].is_string() ? body["model"].get<std::string>() : model_from_path(path_only);
+
+    std::string project;
+    if (req.has_header("X-Vexa-Project")) project = req.get_header_value("X-Vexa-Project");
+    else project = project_of_key(ctx, provider, own_key);
+
+    auto ex = std::make_shared<Exchange>();
+    ex->rt = rt;
+    ex->started = Clock::now();
+    ex->row.ts_ms = wall_ms();
+    ex->row.provider = provider;
+    ex->row.model = model;
+    ex->row.model_key = model.empty() ? std::string() : rt->prices.model_key(provider, model);
+    ex->row.project = project;
+    ex->row.endpoint = endpoint_kind(path_only);
+    ex->row.streamed = body.value("stream", false) || path_only.find("streamGenerateContent") != std::string::npos;
+
+    // The estimate reserved before dispatch: about four bytes per input token,
+    // and the output the request allows (1,024 when it names no ceiling).
+    RequestEstimate estimate;
+    std::int64_t in_tokens = static_cast<std::int64_t>(req.body.size() / 4 + 1);
+    std::int64_t out_tokens = requested_output_tokens(body);
+    if (out_tokens < 0) out_tokens = ex->row.endpoint == "embeddings" ? 0 : 1024;
+    estimate.tokens = in_tokens + out_tokens;
+    if (const CatalogModelRef* ref = rt->prices.lookup(provider, model); ref && ref->price)
+        estimate.cost_micros = cost_micros(*ref->price, in_tokens, out_tokens, 0);
+
+    AdmissionTarget target{provider, model.empty() ? "unknown" : model, ex->row.model_key.empty() ? "unknown" : ex->row.model_key, project};
+    auto decision = rt->admission.admit(target, estimate);
+    if (decision.block != BlockKind::None) {
+        ex->recorded = true;  // refused before dispatch: no request row
+        RefusalKind kind = decision.block == BlockKind::Limit ? RefusalKind::LimitReached
+                           : decision.block == BlockKind::StoreUnavailable ? RefusalKind::Unavailable
+                                                                            : RefusalKind::Blocked;
+        rt->feed.publish(AppMode::Live, "WARN", "proxy_blocked", "Blocked " + provider + " / " + target.model + ": " + decision.message,
+                         {{"provider", provider}, {"model", target.model}, {"action", "block"}}, "api_proxy");
+        return refuse(res, provider, kind, decision.message);
+    }
+    ex->admission = std::move(decision.admission);
+
+    UpstreamRequest up;
+    up.method = req.method;
+    up.url = upstream->second + rest;
+    up.body = req.body;
+    for (const auto& [name, value] : req.headers)
+        if (!dropped_request_header(lower(name))) up.headers.emplace_back(name, value);
+    // Plain bytes from the provider, so usage can be read as they pass.
+    up.headers.emplace_back("Accept-Encoding", "identity");
+    if (own_key.empty()) {
+        auto stored = ctx.db.read([&](Tx& tx) -> Result<std::optional<std::string>> {
+            if (!project.empty()) {
+                VEXA_ASSIGN_OR_RETURN(auto k, load_provider_key(tx, ctx.secrets, AppMode::Live, project, provider));
+                if (k) return k;
+            }
+            return load_provider_key(tx, ctx.secrets, AppMode::Live, "", provider);
+        });
+        if (!stored) {
+            ex->recorded = true;
+            return refuse(res, provider, RefusalKind::Unavailable, "Vexa could not read its stored key; the request was blocked.");
+        }
+        if (!*stored) {
+            ex->recorded = true;
+            return refuse(res, provider, RefusalKind::Unauthenticated, "No " + provider + " API key is stored in Vexa; send one with the request.");
+        }
+        if (provider == "anthropic") {
+            up.headers.emplace_back("x-api-key", **stored);
+            if (!req.has_header("anthropic-version")) up.headers.emplace_back("anthropic-version", "2023-06-01");
+        } else if (provider == "google") {
+            up.headers.emplace_back("x-goog-api-key", **stored);
+        } else {
+            up.headers.emplace_back("Authorization", "Bearer " + **stored);
+        }
+    }
+
+    auto call = UpstreamCall::start(up);
+    if (!call || !(*call)->wait_head()) {
+        ex->row.status = 0;
+        refuse(res, provider, RefusalKind::BadGateway, "Vexa could not reach the " + provider + " upstream.");
+        return;  // the row (status 0) is stored when the exchange ends
+    }
+    ex->call = std::move(*call);
+    ex->row.status = ex->call->status();
+    std::string content_type = "application/octet-stream";
+    std::optional<std::size_t> length;
+    res.headers.erase("Cache-Control");
+    for (const auto& [name, value] : ex->call->headers()) {
+        std::string l = lower(name);
+        if (l == "content-type") content_type = value;
+        if (l == "content-length") length = static_cast<std::size_t>(std::strtoull(value.c_str(), nullptr, 10));
+        if (!dropped_answer_header(l)) res.set_header(name, value);
+    }
+    if (!res.has_header("Cache-Control")) res.set_header("Cache-Control", "no-store");
+    ex->reader.emplace(lower(content_type).find("text/event-stream") != std::string::npos);
+    res.status = ex->row.status;
+
+    // A provider given the length must not call done() (the library leaves it unset).
+    bool chunked = !length;
+    auto provide = [ex, chunked](std::size_t, httplib::DataSink& sink) {
+        // Called again only when the upstream sent less than it announced.
+        if (ex->pumped) return false;
+        ex->pumped = true;
+        auto pumped = ex->call->pump([&](std::string_view piece) {
+            ex->reader->feed(piece);
+            return sink.write(piece.data(), piece.size());
+        });
+        (void)pumped;  // a short or failed transfer still ends the answer and is recorded
+        if (chunked) sink.done();
+        return true;
+    };
+    auto release = [ex](bool) { ex->finish(); };
+    if (length) {
+        res.set_content_provider(*length, content_type,
+                                 [provide](std::size_t offset, std::size_t, httplib::DataSink& sink) { return provide(offset, sink); },
+                                 release);
+    } else {
+        res.set_chunked_content_provider(content_type, provide, release);
+    }
+}
+
+}  // namespace
+
+void register_proxy_routes(httplib::Server& server, std::shared_ptr<MeteringRuntime> rt) {
+    UpstreamCall::global_init();
+    for (const ProxyProviderRow& route : rt->prices.proxy_providers()) {
+        std::string pattern = route.base_path + "/(.*)";
+        auto handler = [rt, route](const httplib::Request& req, httplib::Response& res) {
+            // The server would compress a JSON answer for a client that
+            // accepts gzip; the proxy passes the provider's bytes unchanged.
+            const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
+            handle(rt, route, req, res);
+        };
+        server.Post(pattern, handler);
+        server.Get(pattern, handler);
+    }
+}
+
+}  // namespace vexa::service

@@ -1,0 +1,62 @@
+// One request to a provider's upstream over libcurl, driven from the calling
+// thread: first until the answer's status and headers are in (so they can be
+// sent on), then to the end, handing each body piece on as soon as it
+// arrives (nothing is held back, so event streams flow as they are sent).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "support/result.hpp"
+
+namespace vexa::service {
+
+struct UpstreamRequest {
+    std::string method;
+    std::string url;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+};
+
+class UpstreamCall {
+public:
+    // Process-wide libcurl set-up; call once before any thread uses curl.
+    static void global_init();
+
+    static Result<std::unique_ptr<UpstreamCall>> start(const UpstreamRequest& request);
+    ~UpstreamCall();
+    UpstreamCall(const UpstreamCall&) = delete;
+    UpstreamCall& operator=(const UpstreamCall&) = delete;
+
+    // Fails when the upstream cannot be reached or closes before its head.
+    Result<void> wait_head();
+    int status() const { return status_; }
+    const std::vector<std::pair<std::string, std::string>>& headers() const { return headers_; }
+
+    // Runs to the end of the body. on_body returning false (the client went
+    // away) aborts the transfer.
+    Result<void> pump(const std::function<bool(std::string_view)>& on_body);
+
+private:
+    UpstreamCall() = default;
+    Result<bool> step();  // false when the transfer finished
+    static std::size_t on_header(char* data, std::size_t size, std::size_t n, void* self);
+    static std::size_t on_write(char* data, std::size_t size, std::size_t n, void* self);
+
+    void* easy_ = nullptr;
+    void* multi_ = nullptr;
+    void* header_list_ = nullptr;
+    std::string body_;
+    bool head_done_ = false;
+    bool finished_ = false;
+    int result_code_ = 0;
+    int status_ = 0;
+    std::vector<std::pair<std::string, std::string>> headers_;
+    std::string buffered_;
+};
+
+}  // namespace vexa::service

@@ -1,0 +1,175 @@
+#include "proxy/usage_reader.hpp"
+
+namespace vexa::service {
+
+using Json = nlohmann::json;
+
+namespace {
+
+// Bounds on what is kept for reading; beyond them usage stays unknown and
+// the bytes still pass through untouched.
+constexpr std::size_t kMaxPlainBody = 16u << 20;
+constexpr std::size_t kMaxEventBytes = 4u << 20;
+
+std::optional<std::int64_t> count(const Json& obj, const char* key) {
+    if (!obj.is_object() || !obj.contains(key)) return std::nullopt;
+    const Json& v = obj[key];
+    if (v.is_number_integer() || v.is_number_unsigned()) {
+        auto n = v.get<std::int64_t>();
+        if (n >= 0) return n;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> sum(std::optional<std::int64_t> a, std::optional<std::int64_t> b) {
+    if (!a) return b;
+    if (!b) return a;
+    return *a + *b;
+}
+
+std::optional<std::int64_t> larger(std::optional<std::int64_t> a, std::optional<std::int64_t> b) {
+    if (!a) return b;
+    if (!b) return a;
+    return std::max(*a, *b);
+}
+
+TokenUsage usage_object(const Json& u) {
+    TokenUsage t;
+    if (!u.is_object()) return t;
+    if (u.contains("promptTokenCount") || u.contains("candidatesTokenCount")) {
+        // Google: thoughts are billed as output.
+        t.input = count(u, "promptTokenCount");
+        t.output = sum(count(u, "candidatesTokenCount"), count(u, "thoughtsTokenCount"));
+        if (!t.output && t.input) t.output = 0;
+        t.cached = count(u, "cachedContentTokenCount");
+        return t;
+    }
+    if (u.contains("prompt_tokens")) {
+        // OpenAI chat completions and embeddings (embeddings report no output).
+        t.input = count(u, "prompt_tokens");
+        t.output = count(u, "completion_tokens");
+        if (!t.output && !u.contains("completion_tokens") && t.input) t.output = 0;
+        if (u.contains("prompt_tokens_details")) t.cached = count(u["prompt_tokens_details"], "cached_tokens");
+        return t;
+    }
+    if (u.contains("input_tokens") || u.contains("output_tokens")) {
+        t.output = count(u, "output_tokens");
+        if (u.contains("cache_read_input_tokens") || u.contains("cache_creation_input_tokens")) {
+            // Anthropic counts cache reads and writes apart from input_tokens.
+            t.cached = count(u, "cache_read_input_tokens");
+            t.input = sum(sum(count(u, "input_tokens"), t.cached), count(u, "cache_creation_input_tokens"));
+        } else {
+            t.input = count(u, "input_tokens");
+            if (u.contains("input_tokens_details")) t.cached = count(u["input_tokens_details"], "cached_tokens");
+        }
+    }
+    return t;
+}
+
+}  // namespace
+
+void TokenUsage::merge(const TokenUsage& later) {
+    input = larger(input, later.input);
+    output = larger(output, later.output);
+    cached = larger(cached, later.cached);
+}
+
+TokenUsage usage_in(const Json& value) {
+    TokenUsage t;
+    if (value.is_array()) {
+        for (const Json& v : value) t.merge(usage_in(v));
+        return t;
+    }
+    if (!value.is_object()) return t;
+    if (value.contains("usage")) t.merge(usage_object(value["usage"]));
+    if (value.contains("usageMetadata")) t.merge(usage_object(value["usageMetadata"]));
+    for (const char* holder : {"response", "message"})
+        if (value.contains(holder) && value[holder].is_object() && value[holder].contains("usage"))
+            t.merge(usage_object(value[holder]["usage"]));
+    return t;
+}
+
+std::optional<std::string> model_in(const Json& value) {
+    if (value.is_array()) {
+        for (const Json& v : value)
+            if (auto m = model_in(v)) return m;
+        return std::nullopt;
+    }
+    if (!value.is_object()) return std::nullopt;
+    for (const char* key : {"model", "modelVersion"})
+        if (value.contains(key) && value[key].is_string() && !value[key].get<std::string>().empty())
+            return value[key].get<std::string>();
+    for (const char* holder : {"response", "message"})
+        if (value.contains(holder) && value[holder].is_object())
+            if (auto m = model_in(value[holder])) return m;
+    return std::nullopt;
+}
+
+void UsageReader::take(const Json& value) {
+    usage_.merge(usage_in(value));
+    if (!model_)
+        if (auto m = model_in(value)) model_ = std::move(m);
+}
+
+void UsageReader::feed(std::string_view bytes) {
+    if (overflow_) return;
+    if (!event_stream_) {
+        if (pending_.size() + bytes.size() > kMaxPlainBody) {
+            overflow_ = true;
+            pending_.clear();
+            return;
+        }
+        pending_.append(bytes);
+        return;
+    }
+    pending_.append(bytes);
+    std::size_t start = 0;
+    while (true) {
+        std::size_t nl = pending_.find('\n', start);
+        if (nl == std::string::npos) break;
+        std::string_view l(pending_.data() + start, nl - start);
+        if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+        line(l);
+        start = nl + 1;
+    }
+    pending_.erase(0, start);
+    if (pending_.size() > kMaxEventBytes) pending_.clear();
+}
+
+void UsageReader::line(std::string_view text) {
+    if (text.empty()) return end_event();
+    if (text.substr(0, 5) != "data:") return;  // event names, ids and comments carry no usage
+    text.remove_prefix(5);
+    if (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    if (data_.size() + text.size() > kMaxEventBytes) {
+        data_.clear();
+        return;
+    }
+    if (!data_.empty()) data_.push_back('\n');
+    data_.append(text);
+}
+
+void UsageReader::end_event() {
+    if (data_.empty() || data_ == "[DONE]") {
+        data_.clear();
+        return;
+    }
+    Json v = Json::parse(data_, nullptr, false);
+    data_.clear();
+    if (!v.is_discarded()) take(v);
+}
+
+void UsageReader::finish() {
+    if (overflow_) return;
+    if (event_stream_) {
+        if (!pending_.empty()) line(pending_);
+        pending_.clear();
+        end_event();
+        return;
+    }
+    Json v = Json::parse(pending_, nullptr, false);
+    pending_.clear();
+    if (!v.is_discarded()) take(v);
+}
+
+}  // namespace vexa::service

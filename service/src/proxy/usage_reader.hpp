@@ -1,0 +1,53 @@
+// Reads what a provider reports about one answer while it passes through:
+// the model and the token usage, from a plain JSON body or from a stream of
+// server-sent events, in the OpenAI (chat, responses, embeddings), Anthropic
+// and Google shapes. It only observes the bytes; what the client receives is
+// never changed.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace vexa::service {
+
+struct TokenUsage {
+    std::optional<std::int64_t> input;   // every input token, cached ones included
+    std::optional<std::int64_t> output;
+    std::optional<std::int64_t> cached;  // input tokens read from a cache
+
+    void merge(const TokenUsage& later);  // the larger known value of each field
+};
+
+// The usage a single JSON value carries (an answer, a stream event or a list
+// of stream chunks), and the model it names.
+TokenUsage usage_in(const nlohmann::json& value);
+std::optional<std::string> model_in(const nlohmann::json& value);
+
+class UsageReader {
+public:
+    explicit UsageReader(bool event_stream) : event_stream_(event_stream) {}
+
+    void feed(std::string_view bytes);
+    void finish();
+
+    const TokenUsage& usage() const { return usage_; }
+    const std::optional<std::string>& model() const { return model_; }
+
+private:
+    void take(const nlohmann::json& value);
+    void line(std::string_view text);
+    void end_event();
+
+    bool event_stream_;
+    bool overflow_ = false;
+    std::string pending_;  // unparsed bytes: a partial line, or the whole plain body
+    std::string data_;     // data lines of the current event
+    TokenUsage usage_;
+    std::optional<std::string> model_;
+};
+
+}  // namespace vexa::service

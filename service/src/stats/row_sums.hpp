@@ -1,0 +1,45 @@
+// Sums of request rows computed in SQL, grouped by provider (and model),
+// over a time range. Unknown costs and token counts are counted, never
+// added as zero: a group whose every cost is unknown has no cost at all.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app_mode.hpp"
+#include "storage/database.hpp"
+
+namespace vexa::service {
+
+struct GroupSums {
+    std::string provider;
+    std::string model;       // empty for provider groups
+    std::int64_t requests = 0;
+    std::optional<std::int64_t> cost_micros;  // sum of the known costs; none when no cost is known
+    std::int64_t unknown_cost_rows = 0;
+    std::int64_t tokens = 0;                  // known input + output
+    std::int64_t unknown_token_rows = 0;
+    std::int64_t input_tokens = 0, output_tokens = 0, cached_tokens = 0;
+    std::int64_t last_ts_ms = 0;
+    std::int64_t error_rows = 0;              // upstream status 0 or >= 400
+    std::int64_t latency_sum_ms = 0;
+
+    std::int64_t known_cost_rows() const { return requests - unknown_cost_rows; }
+    void add(const GroupSums& other);
+};
+
+enum class Grouping { Provider, ProviderModel };
+
+Result<std::vector<GroupSums>> group_sums(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms, Grouping grouping);
+
+GroupSums total_of(const std::vector<GroupSums>& groups);
+
+// Dollars from micro-dollars, rounded to 6 decimals; null when unknown.
+nlohmann::json dollars_json(const std::optional<std::int64_t>& micros);
+std::string iso_utc_ms(std::int64_t ms);
+
+}  // namespace vexa::service

@@ -1,0 +1,97 @@
+// GET /stats, /stats/providers, /stats/burn_rate, /stats/spending,
+// /stats/web_limits, /stats/usage_series and /intelligence/runway, per app
+// mode (X-Vexa-Mode). source "live" (the default) reads the proxied request
+// rows; "frontier" is the browser-page source, which this service does not
+// collect, so it answers the same shapes with nothing observed.
+#include <httplib.h>
+
+#include "http_reply.hpp"
+#include "metering/metering_runtime.hpp"
+#include "settings/settings_service.hpp"
+#include "stats/stats_views.hpp"
+#include "storage/kv.hpp"
+
+namespace vexa::service {
+
+namespace {
+
+enum class Source { Live, Frontier };
+
+Result<Source> source_of(const httplib::Request& req) {
+    if (!req.has_param("source")) return Source::Live;
+    // /intelligence/runway repeats the key (source=live&source=frontier).
+    std::size_t n = req.get_param_value_count("source");
+    for (std::size_t i = 0; i < n; ++i) {
+        std::string s = req.get_param_value("source", i);
+        if (s != "live" && s != "frontier") return fail(ErrorKind::InvalidInput, "source must be live or frontier.");
+    }
+    return req.get_param_value("source", 0) == "frontier" ? Source::Frontier : Source::Live;
+}
+
+template <class Fn>
+void answer(ServiceContext& ctx, const httplib::Request& req, httplib::Response& res, Fn&& build) {
+    auto mode = request_mode(req);
+    if (!mode) return send_reply(res, reply_error(400, mode.error().message));
+    auto source = source_of(req);
+    if (!source) return send_reply(res, reply_error(400, source.error().message));
+    auto body = ctx.db.read([&](Tx& tx) { return build(tx, *mode, *source, wall_ms()); });
+    send_reply(res, body ? reply_ok(std::move(*body)) : reply_storage_failure());
+}
+
+}  // namespace
+
+void register_stats_routes(httplib::Server& server, std::shared_ptr<MeteringRuntime> rt) {
+    ServiceContext& ctx = rt->ctx;
+    server.Get("/stats", [&ctx](const httplib::Request& req, httplib::Response& res) {
+        answer(ctx, req, res, [](Tx& tx, AppMode mode, Source source, std::int64_t now) -> Result<Json> {
+            if (source == Source::Frontier) return frontier_stats_record();
+            return stats_record(tx, mode, now);
+        });
+    });
+    server.Get("/stats/providers", [&ctx](const httplib::Request& req, httplib::Response& res) {
+        answer(ctx, req, res, [](Tx& tx, AppMode mode, Source source, std::int64_t now) -> Result<Json> {
+            if (source == Source::Frontier) return Json::object();
+            return provider_map(tx, mode, now);
+        });
+    });
+    server.Get("/stats/burn_rate", [&ctx](const httplib::Request& req, httplib::Response& res) {
+        answer(ctx, req, res, [](Tx& tx, AppMode mode, Source source, std::int64_t now) -> Result<Json> {
+            if (source == Source::Frontier) return Json(nullptr);
+            VEXA_ASSIGN_OR_RETURN(Json settings, load_stored_settings(tx, mode));
+            return burn_record(tx, mode, now, settings);
+        });
+    });
+    server.Get("/stats/spending", [&ctx](const httplib::Request& req, httplib::Response& res) {
+        answer(ctx, req, res, [](Tx& tx, AppMode mode, Source source, std::int64_t now) -> Result<Json> {
+            if (source == Source::Frontier) return Json::array();
+            return spending_days(tx, mode, now, 30);
+        });
+    });
+    server.Get("/stats/web_limits", [&ctx](const httplib::Request& req, httplib::Response& res) {
+        answer(ctx, req, res, [](Tx&, AppMode, Source, std::int64_t) -> Result<Json> { return web_limits_record(); });
+    });
+    server.Get("/stats/usage_series", [&ctx](const httplib::Request& req, httplib::Response& res) {
+        auto q = parse_series_query(req.get_param_value("start"), req.get_param_value("end"),
+                                    req.has_param("granularity") ? req.get_param_value("granularity") : "day");
+        if (!q) return send_reply(res, reply_error(400, q.error().message));
+        answer(ctx, req, res, [&](Tx& tx, AppMode mode, Source source, std::int64_t) -> Result<Json> {
+            if (source == Source::Frontier)
+                return Json{{"range_applied", false}, {"source", "frontier"}, {"buckets", Json::array()}};
+            return usage_series(tx, mode, *q);
+        });
+    });
+    server.Get("/intelligence/runway", [&ctx](const httplib::Request& req, httplib::Response& res) {
+        answer(ctx, req, res, [](Tx& tx, AppMode mode, Source, std::int64_t now) -> Result<Json> {
+            // Plans are per-provider documents in the "credit_plans" space.
+            VEXA_ASSIGN_OR_RETURN(auto docs, mode_documents_list(tx, mode, "credit_plans"));
+            Json plans = Json::object();
+            for (const auto& [provider, text] : docs) {
+                Json plan = Json::parse(text, nullptr, false);
+                if (plan.is_object()) plans[provider] = std::move(plan);
+            }
+            return runway_payload(tx, mode, now, plans);
+        });
+    });
+}
+
+}  // namespace vexa::service

@@ -1,0 +1,403 @@
+#include "stats/stats_views.hpp"
+
+#include <cmath>
+#include <ctime>
+#include <map>
+
+#include "stats/row_sums.hpp"
+
+namespace vexa::service {
+
+using Json = nlohmann::json;
+
+namespace {
+
+constexpr std::int64_t kMinute = 60 * 1000;
+constexpr std::int64_t kHour = 60 * kMinute;
+constexpr std::int64_t kDay = 24 * kHour;
+constexpr std::int64_t kFar = INT64_MAX / 2;
+
+double round_to(double v, int decimals) {
+    double f = std::pow(10.0, decimals);
+    return std::round(v * f) / f;
+}
+
+std::map<std::string, GroupSums> by_provider(const std::vector<GroupSums>& groups) {
+    std::map<std::string, GroupSums> m;
+    for (const auto& g : groups) m[g.provider] = g;
+    return m;
+}
+
+Json cycle_entry(const GroupSums& g) {
+    return {{"spend_usd", dollars_json(g.cost_micros)}, {"known_cost_rows", g.known_cost_rows()}, {"unknown_cost_rows", g.unknown_cost_rows}};
+}
+
+enum class LocalForm { DateTime, Date, MonthDay };
+
+std::string local_text(std::int64_t ms, LocalForm form) {
+    std::time_t secs = static_cast<std::time_t>(ms / 1000);
+    std::tm tm{};
+    localtime_r(&secs, &tm);
+    char buf[64];
+    switch (form) {
+        case LocalForm::DateTime: std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm); break;
+        case LocalForm::Date: std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm); break;
+        case LocalForm::MonthDay: std::strftime(buf, sizeof buf, "%b %d", &tm); break;
+    }
+    return buf;
+}
+
+Json model_entry(const GroupSums& g) {
+    Json e = {{"requests", g.requests},
+              {"tokens", g.tokens},
+              {"input_tokens", g.input_tokens},
+              {"output_tokens", g.output_tokens},
+              {"cached_tokens", g.cached_tokens},
+              {"cost", dollars_json(g.cost_micros)},
+              {"cost_partial", g.cost_micros && g.unknown_cost_rows > 0},
+              {"unknown_cost_requests", g.unknown_cost_rows},
+              {"tokens_partial", g.unknown_token_rows > 0},
+              {"last_activity", g.last_ts_ms ? Json(iso_utc_ms(g.last_ts_ms)) : Json(nullptr)},
+              {"latency_ms", g.requests ? Json(std::llround(static_cast<double>(g.latency_sum_ms) / g.requests)) : Json(nullptr)},
+              {"error_rate_pct", g.requests ? Json(round_to(100.0 * g.error_rows / g.requests, 1)) : Json(nullptr)}};
+    return e;
+}
+
+}  // namespace
+
+Result<Json> provider_map(Tx& tx, AppMode mode, std::int64_t now_ms) {
+    VEXA_ASSIGN_OR_RETURN(auto all, group_sums(tx, mode, 0, kFar, Grouping::Provider));
+    VEXA_ASSIGN_OR_RETURN(auto models, group_sums(tx, mode, 0, kFar, Grouping::ProviderModel));
+    VEXA_ASSIGN_OR_RETURN(auto m1, group_sums(tx, mode, now_ms - kMinute, kFar, Grouping::Provider));
+    VEXA_ASSIGN_OR_RETURN(auto m5, group_sums(tx, mode, now_ms - 5 * kMinute, kFar, Grouping::Provider));
+    VEXA_ASSIGN_OR_RETURN(auto d1, group_sums(tx, mode, now_ms - kDay, kFar, Grouping::Provider));
+    VEXA_ASSIGN_OR_RETURN(auto d7, group_sums(tx, mode, now_ms - 7 * kDay, kFar, Grouping::Provider));
+    auto w1 = by_provider(m1), w5 = by_provider(m5), w24 = by_provider(d1), w7 = by_provider(d7);
+    Json out = Json::object();
+    for (const auto& g : all) {
+        Json e = model_entry(g);
+        const GroupSums& a = w1[g.provider];
+        const GroupSums& b = w5[g.provider];
+        e["rpm"] = a.requests;
+        e["tpm"] = a.tokens;
+        e["avg_latency_ms"] = e["latency_ms"];
+        e["latency_sample_count"] = g.requests;
+        e["error_rate"] = e["error_rate_pct"];
+        // Five-minute window: spend per minute and token throughput.
+        e["burn_rate_usd_per_min"] = b.requests ? (b.cost_micros ? Json(round_to(*b.cost_micros / 1e6 / 5.0, 6)) : Json(nullptr)) : Json(0);
+        e["throughput_tokens_per_second"] =
+            b.latency_sum_ms > 0 ? Json(round_to(static_cast<double>(b.output_tokens) * 1000.0 / static_cast<double>(b.latency_sum_ms), 3)) : Json(nullptr);
+        e["windows"] = {{"five_minutes_tokens", b.tokens}, {"twenty_four_hours_tokens", w24[g.provider].tokens},
+                        {"seven_days_tokens", w7[g.provider].tokens}};
+        e["models"] = Json::object();
+        out[g.provider] = std::move(e);
+    }
+    for (const auto& m : models) out[m.provider]["models"][m.model] = model_entry(m);
+    return out;
+}
+
+Result<Json> stats_record(Tx& tx, AppMode mode, std::int64_t now_ms) {
+    VEXA_ASSIGN_OR_RETURN(Json providers, provider_map(tx, mode, now_ms));
+    VEXA_ASSIGN_OR_RETURN(auto all, group_sums(tx, mode, 0, kFar, Grouping::Provider));
+    VEXA_ASSIGN_OR_RETURN(auto minute, group_sums(tx, mode, now_ms - kMinute, kFar, Grouping::Provider));
+    VEXA_ASSIGN_OR_RETURN(auto recent, group_sums(tx, mode, now_ms - 5 * kMinute, kFar, Grouping::Provider));
+    std::int64_t cycle_start = now_ms - 30 * kDay;
+    VEXA_ASSIGN_OR_RETURN(auto cycle_p, group_sums(tx, mode, cycle_start, kFar, Grouping::Provider));
+    VEXA_ASSIGN_OR_RETURN(auto cycle_m, group_sums(tx, mode, cycle_start, kFar, Grouping::ProviderModel));
+    GroupSums total = total_of(all), last_minute = total_of(minute), five = total_of(recent), cycle = total_of(cycle_p);
+
+    Json cycle_providers = Json::object(), cycle_models = Json::object();
+    for (const auto& g : cycle_p) cycle_providers[g.provider] = cycle_entry(g);
+    // Model budgets are keyed by model; the same model through two providers adds up.
+    std::map<std::string, GroupSums> per_model;
+    for (const auto& g : cycle_m) per_model[g.model].add(g);
+    for (const auto& [model, g] : per_model) cycle_models[model] = cycle_entry(g);
+
+    char zone[16] = {0};
+    std::time_t now_s = static_cast<std::time_t>(now_ms / 1000);
+    std::tm tm{};
+    localtime_r(&now_s, &tm);
+    std::strftime(zone, sizeof zone, "%Z", &tm);
+
+    Json budget_cycle = {{"window", "rolling_30_days"},
+                         {"window_start_local", local_text(cycle_start, LocalForm::DateTime)},
+                         {"next_reset_local", nullptr},
+                         {"timezone_abbrev", zone},
+                         {"spend_usd", cycle.requests ? dollars_json(cycle.cost_micros.value_or(0)) : Json(0.0)},
+                         {"spend_known_rows", cycle.known_cost_rows()},
+                         {"spend_unknown_rows", cycle.unknown_cost_rows},
+                         {"providers", cycle_providers},
+                         {"models", cycle_models}};
+    if (cycle.requests && !cycle.cost_micros) budget_cycle["spend_usd"] = nullptr;
+
+    Json latency = nullptr;
+    std::string scope = "unavailable", detail;
+    if (five.requests > 0) {
+        latency = std::llround(static_cast<double>(five.latency_sum_ms) / static_cast<double>(five.requests));
+        scope = "proxy_5m";
+        detail = "Mean upstream time of " + std::to_string(five.requests) + " proxied requests in the last 5 minutes.";
+    }
+    Json total_cost = total.requests == 0 ? Json(0.0) : dollars_json(total.cost_micros);
+    return Json{{"source", "live"},
+                {"mode", app_mode_word(mode)},
+                {"total_requests", total.requests},
+                {"total_tokens", total.tokens},
+                {"tokens_partial", total.unknown_token_rows > 0},
+                {"total_cost", total_cost},
+                {"cost_partial", total.cost_micros.has_value() && total.unknown_cost_rows > 0},
+                {"unknown_cost_requests", total.unknown_cost_rows},
+                {"rpm", last_minute.requests},
+                {"tpm", last_minute.tokens},
+                {"latency", latency},
+                {"latency_label", "PROXY LATENCY"},
+                {"latency_scope", scope},
+                {"latency_detail", detail},
+                {"last_activity", total.last_ts_ms ? Json(iso_utc_ms(total.last_ts_ms)) : Json(nullptr)},
+                {"providers", std::move(providers)},
+                {"vexa_budget_cycle", budget_cycle},
+                {"enforced_scope_spend", {{"window", "rolling_30_days"}, {"providers", cycle_providers}, {"models", cycle_models}}},
+                {"telemetry", {{"source", "proxy_request"},
+                               {"capture_methods", {{"proxy_request", {{"stored_requests", total.requests}}},
+                                                    {"polling_admin", {{"stored_requests", 0}}},
+                                                    {"assistant_cloud", {{"stored_requests", 0}}},
+                                                    {"legacy_unknown", {{"stored_requests", 0}}}}}}}};
+}
+
+Result<Json> burn_record(Tx& tx, AppMode mode, std::int64_t now_ms, const Json& settings) {
+    VEXA_ASSIGN_OR_RETURN(auto five, group_sums(tx, mode, now_ms - 5 * kMinute, kFar, Grouping::Provider));
+    VEXA_ASSIGN_OR_RETURN(auto day, group_sums(tx, mode, now_ms - kDay, kFar, Grouping::Provider));
+    VEXA_ASSIGN_OR_RETURN(auto cycle, group_sums(tx, mode, now_ms - 30 * kDay, kFar, Grouping::Provider));
+    auto day_of = by_provider(day);
+    Json velocities = Json::object(), costs = Json::object(), rates = Json::object(), rows = Json::array();
+    double total_velocity = 0;
+    std::optional<double> total_rate = 0.0;
+    GroupSums five_total = total_of(five);
+    for (const auto& g : five) {
+        double velocity = round_to(static_cast<double>(g.tokens) / 5.0, 2);
+        total_velocity += velocity;
+        velocities[g.provider] = velocity;
+        costs[g.provider] = dollars_json(g.cost_micros);
+        Json rate = g.cost_micros ? Json(round_to(*g.cost_micros / 1e6 / 5.0, 6)) : Json(nullptr);
+        rates[g.provider] = rate;
+        if (!g.cost_micros) total_rate.reset();
+        else if (total_rate) *total_rate += *g.cost_micros / 1e6 / 5.0;
+        std::int64_t avg = g.requests ? std::max<std::int64_t>(1, g.tokens / g.requests) : 0;
+        rows.push_back({{"provider_id", g.provider},
+                        {"tokens_in_window", g.tokens},
+                        {"daily_limit", nullptr},
+                        {"remaining_tokens", nullptr},
+                        {"avg_msg_tokens", avg},
+                        {"runway_requests", nullptr},
+                        {"cost_in_window", dollars_json(g.cost_micros)},
+                        {"cost_partial", g.unknown_cost_rows > 0},
+                        {"cost_burn_rate_usd_per_min", rate},
+                        {"day_tokens", day_of[g.provider].tokens},
+                        {"window_minutes", 5},
+                        {"window_hours", 0.083},
+                        {"window_label", "5m"},
+                        {"synthetic", false}});
+    }
+    // DEFCON from the global monthly budget's use, else from whether traffic flows.
+    int defcon = five_total.requests > 0 ? 4 : 5;
+    const Json* monthly = nullptr;
+    if (settings.contains("enforced_limits_v1")) {
+        const Json& p = settings["enforced_limits_v1"];
+        if (p.is_object() && p.contains("global") && p["global"].is_object() && p["global"].contains("budget") &&
+            p["global"]["budget"].is_object() && p["global"]["budget"].contains("monthly"))
+            monthly = &p["global"]["budget"]["monthly"];
+    }
+    GroupSums month = total_of(cycle);
+    if (monthly && monthly->is_object() && monthly->value("enabled", false) && (*monthly)["limit"].is_number()) {
+        double limit = (*monthly)["limit"].get<double>();
+        double warning = monthly->contains("warning") && (*monthly)["warning"].is_number() ? (*monthly)["warning"].get<double>() : 0;
+        double spend = month.cost_micros.value_or(0) / 1e6;
+        if (limit > 0 && spend >= limit) defcon = 1;
+        else if (limit > 0 && spend >= 0.9 * limit) defcon = 2;
+        else if (warning > 0 && spend >= warning) defcon = 3;
+    }
+    if (settings.value("kill_switch_active", false)) defcon = 1;
+    return Json{{"mode", app_mode_word(mode)},
+                {"source", "proxy_requests"},
+                {"defcon", defcon},
+                {"total_burn_velocity", five.empty() ? Json(nullptr) : Json(total_velocity)},
+                {"velocities", velocities},
+                {"costs", costs},
+                {"cost_burn_rates_usd_per_min", rates},
+                {"total_cost_burn_rate_usd_per_min", five.empty() ? Json(nullptr) : (total_rate ? Json(round_to(*total_rate, 6)) : Json(nullptr))},
+                {"cost_burn_rate_window_seconds", 300},
+                {"providers", rows},
+                {"last_activity", five_total.last_ts_ms ? Json(iso_utc_ms(five_total.last_ts_ms)) : Json(nullptr)},
+                {"burn_provenance", {{"label", "Proxy-metered live traffic"}, {"source", "proxy_request"},
+                                     {"monitored_traffic", mode == AppMode::Live}, {"live_eligible", mode == AppMode::Live}}}};
+}
+
+Result<Json> spending_days(Tx& tx, AppMode mode, std::int64_t now_ms, int days) {
+    // Local calendar days, oldest first, today last.
+    std::time_t now_s = static_cast<std::time_t>(now_ms / 1000);
+    std::tm tm{};
+    localtime_r(&now_s, &tm);
+    tm.tm_hour = 0;
+    tm.tm_min = 0;
+    tm.tm_sec = 0;
+    tm.tm_mday -= days - 1;
+    tm.tm_isdst = -1;
+    std::int64_t first_ms = static_cast<std::int64_t>(std::mktime(&tm)) * 1000;
+    VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx,
+        "SELECT strftime('%Y-%m-%d', ts_ms / 1000, 'unixepoch', 'localtime') AS day, provider, COUNT(*), SUM(cost_micros),"
+        " SUM(cost_micros IS NULL) FROM requests WHERE mode = ?1 AND ts_ms >= ?2 GROUP BY day, provider ORDER BY day, provider"));
+    st.bind(1, app_mode_word(mode)).bind(2, first_ms);
+    std::map<std::string, std::vector<GroupSums>> per_day;
+    while (true) {
+        VEXA_ASSIGN_OR_RETURN(bool row, st.step());
+        if (!row) break;
+        GroupSums g;
+        g.provider = st.text(1);
+        g.requests = st.integer(2);
+        if (!st.is_null(3)) g.cost_micros = st.integer(3);
+        g.unknown_cost_rows = st.integer(4);
+        per_day[st.text(0)].push_back(std::move(g));
+    }
+    Json rows = Json::array();
+    for (int i = 0; i < days; ++i) {
+        std::tm d{};
+        localtime_r(&now_s, &d);
+        d.tm_hour = 12;  // midday keeps daylight-saving shifts from skipping a date
+        d.tm_min = d.tm_sec = 0;
+        d.tm_mday -= days - 1 - i;
+        d.tm_isdst = -1;
+        std::time_t t = std::mktime(&d);
+        std::int64_t ms = static_cast<std::int64_t>(t) * 1000;
+        std::string date = local_text(ms, LocalForm::Date);
+        std::string label = local_text(ms, LocalForm::MonthDay);
+        Json row = {{"date", date}, {"day", label}};
+        Json partial = Json::object(), unknown = Json::object();
+        GroupSums total;
+        for (const auto& g : per_day[date]) {
+            row[g.provider] = dollars_json(g.cost_micros);
+            partial[g.provider] = g.unknown_cost_rows > 0;
+            unknown[g.provider] = g.unknown_cost_rows;
+            total.add(g);
+        }
+        row["amount"] = total.requests == 0 ? Json(0.0) : dollars_json(total.cost_micros);
+        row["amount_partial"] = total.cost_micros.has_value() && total.unknown_cost_rows > 0;
+        row["amount_unknown_rows"] = total.unknown_cost_rows;
+        row["requests"] = total.requests;
+        row["providers_partial"] = partial;
+        row["providers_unknown_rows"] = unknown;
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+Result<SeriesQuery> parse_series_query(const std::string& start, const std::string& end, const std::string& granularity) {
+    auto parse = [](const std::string& text) -> std::optional<std::int64_t> {
+        std::tm tm{};
+        const char* rest = strptime(text.c_str(), "%Y-%m-%dT%H:%M:%S", &tm);
+        if (!rest || *rest != '\0') return std::nullopt;
+        tm.tm_isdst = -1;
+        std::time_t t = std::mktime(&tm);
+        if (t == static_cast<std::time_t>(-1)) return std::nullopt;
+        return static_cast<std::int64_t>(t) * 1000;
+    };
+    SeriesQuery q;
+    q.start = start;
+    q.end = end;
+    auto s = parse(start), e = parse(end);
+    if (!s || !e) return fail(ErrorKind::InvalidInput, "start and end must be local times written YYYY-MM-DDTHH:MM:SS.");
+    if (*e < *s) return fail(ErrorKind::InvalidInput, "end must not be before start.");
+    if (granularity != "hour" && granularity != "day") return fail(ErrorKind::InvalidInput, "granularity must be hour or day.");
+    q.start_ms = *s;
+    q.end_ms = *e;
+    q.hourly = granularity == "hour";
+    return q;
+}
+
+Result<Json> usage_series(Tx& tx, AppMode mode, const SeriesQuery& q) {
+    const char* hourly =
+        "SELECT strftime('%Y-%m-%d %H:00:00', ts_ms / 1000, 'unixepoch', 'localtime') AS b, provider, COUNT(*), SUM(cost_micros),"
+        " SUM(cost_micros IS NULL), SUM(COALESCE(input_tokens, 0) + COALESCE(output_tokens, 0))"
+        " FROM requests WHERE mode = ?1 AND ts_ms >= ?2 AND ts_ms <= ?3 GROUP BY b, provider ORDER BY b, provider";
+    const char* daily =
+        "SELECT strftime('%Y-%m-%d', ts_ms / 1000, 'unixepoch', 'localtime') AS b, provider, COUNT(*), SUM(cost_micros),"
+        " SUM(cost_micros IS NULL), SUM(COALESCE(input_tokens, 0) + COALESCE(output_tokens, 0))"
+        " FROM requests WHERE mode = ?1 AND ts_ms >= ?2 AND ts_ms <= ?3 GROUP BY b, provider ORDER BY b, provider";
+    VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx, q.hourly ? hourly : daily));
+    st.bind(1, app_mode_word(mode)).bind(2, q.start_ms).bind(3, q.end_ms + 999);
+    Json buckets = Json::array();
+    GroupSums totals;
+    std::string current;
+    Json bucket;
+    GroupSums bucket_total;
+    auto close_bucket = [&] {
+        if (current.empty()) return;
+        bucket["cost"] = dollars_json(bucket_total.cost_micros);
+        bucket["cost_partial"] = bucket_total.unknown_cost_rows > 0;
+        bucket["unknown_cost_requests"] = bucket_total.unknown_cost_rows;
+        bucket["tokens"] = bucket_total.tokens;
+        bucket["requests"] = bucket_total.requests;
+        buckets.push_back(std::move(bucket));
+        totals.add(bucket_total);
+    };
+    while (true) {
+        VEXA_ASSIGN_OR_RETURN(bool row, st.step());
+        if (!row) break;
+        std::string b = st.text(0);
+        if (b != current) {
+            close_bucket();
+            current = b;
+            bucket = {{"bucket", b}, {"providers", Json::object()}};
+            bucket_total = GroupSums{};
+        }
+        GroupSums g;
+        g.requests = st.integer(2);
+        if (!st.is_null(3)) g.cost_micros = st.integer(3);
+        g.unknown_cost_rows = st.integer(4);
+        g.tokens = st.integer(5);
+        bucket["providers"][st.text(1)] = {{"cost", dollars_json(g.cost_micros)},
+                                           {"cost_partial", g.unknown_cost_rows > 0},
+                                           {"unknown_cost_requests", g.unknown_cost_rows},
+                                           {"tokens", g.tokens},
+                                           {"requests", g.requests}};
+        bucket_total.add(g);
+    }
+    close_bucket();
+    return Json{{"range_applied", true},
+                {"source", "live"},
+                {"granularity", q.hourly ? "hour" : "day"},
+                {"start", q.start},
+                {"end", q.end},
+                {"buckets", buckets},
+                {"totals", {{"cost", totals.requests == 0 ? Json(0.0) : dollars_json(totals.cost_micros)},
+                            {"requests", totals.requests},
+                            {"tokens", totals.tokens},
+                            {"cost_partial", totals.unknown_cost_rows > 0},
+                            {"unknown_cost_requests", totals.unknown_cost_rows}}}};
+}
+
+Json frontier_stats_record() {
+    return {{"source", "frontier"},
+            {"available", false},
+            {"detail", "Vexa has no browser-page telemetry yet."},
+            {"total_requests", 0},
+            {"total_tokens", 0},
+            {"total_cost", nullptr},
+            {"cost_partial", false},
+            {"rpm", 0},
+            {"tpm", 0},
+            {"latency", nullptr},
+            {"latency_label", "LATENCY"},
+            {"latency_scope", "unavailable"},
+            {"latency_detail", ""},
+            {"last_activity", nullptr},
+            {"providers", Json::object()}};
+}
+
+Json web_limits_record() {
+    Json out = Json::object();
+    for (const char* p : {"claude", "chatgpt", "gemini"})
+        out[p] = {{"limit_active", false}, {"exhausted_at", 0}, {"refresh_at", nullptr}, {"estimated_tokens", nullptr},
+                  {"seconds_until_refresh", nullptr}, {"source", "unobserved"}};
+    return out;
+}
+
+}  // namespace vexa::service

@@ -1,0 +1,111 @@
+#include "service/fake_provider.hpp"
+
+#include <chrono>
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+namespace vexa::test {
+
+using Json = nlohmann::json;
+
+std::string fake_chat_stream_body() {
+    return "data: {\"id\":\"c1\",\"object\":\"chat.completion.chunk\",\"model\":\"gpt-4o\",\"choices\":[{\"index\":0,\"delta\":{\"content\":\"Hel\"}}]}\n\n"
+           "data: {\"id\":\"c1\",\"object\":\"chat.completion.chunk\",\"model\":\"gpt-4o\",\"choices\":[{\"index\":0,\"delta\":{\"content\":\"lo \\u00e9\"}}]}\n\n"
+           ": keep-alive comment\n\n"
+           "data: {\"id\":\"c1\",\"object\":\"chat.completion.chunk\",\"model\":\"gpt-4o\",\"choices\":[],"
+           "\"usage\":{\"prompt_tokens\":1000,\"completion_tokens\":500,\"prompt_tokens_details\":{\"cached_tokens\":200}}}\n\n"
+           "data: [DONE]\n\n";
+}
+
+std::string fake_messages_stream_body() {
+    return "event: message_start\n"
+           "data: {\"type\":\"message_start\",\"message\":{\"model\":\"claude-sonnet-4-5\",\"usage\":{\"input_tokens\":100,"
+           "\"cache_read_input_tokens\":50,\"cache_creation_input_tokens\":0,\"output_tokens\":1}}}\n\n"
+           "event: content_block_delta\n"
+           "data: {\"type\":\"content_block_delta\",\"index\":0,\"delta\":{\"type\":\"text_delta\",\"text\":\"Hi\"}}\n\n"
+           "event: message_delta\n"
+           "data: {\"type\":\"message_delta\",\"delta\":{\"stop_reason\":\"end_turn\"},\"usage\":{\"output_tokens\":20}}\n\n"
+           "event: message_stop\n"
+           "data: {\"type\":\"message_stop\"}\n\n";
+}
+
+namespace {
+
+// Sends the stream in pieces that split lines and events, as networks do.
+void stream_in_pieces(httplib::Response& res, std::string body) {
+    auto shared = std::make_shared<std::string>(std::move(body));
+    res.set_chunked_content_provider("text/event-stream", [shared](std::size_t, httplib::DataSink& sink) {
+        for (std::size_t at = 0; at < shared->size(); at += 37) {
+            std::size_t n = std::min<std::size_t>(37, shared->size() - at);
+            if (!sink.write(shared->data() + at, n)) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        sink.done();
+        return true;
+    });
+}
+
+std::int64_t asked_output(const Json& body, std::int64_t fallback) {
+    if (body.contains("max_tokens") && body["max_tokens"].is_number_integer()) return body["max_tokens"].get<std::int64_t>();
+    return fallback;
+}
+
+}  // namespace
+
+FakeProvider::FakeProvider() : server_(std::make_unique<httplib::Server>()) {
+    auto note = [this](const httplib::Request& req) {
+        std::lock_guard lock(mu_);
+        last_headers_.clear();
+        for (const auto& [k, v] : req.headers) {
+            std::string l = k;
+            for (char& c : l) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            last_headers_[l] = v;
+        }
+        ++seen_;
+    };
+    server_->Post("/v1/chat/completions", [note](const httplib::Request& req, httplib::Response& res) {
+        note(req);
+        Json body = Json::parse(req.body, nullptr, false);
+        if (body.is_object() && body.value("stream", false)) return stream_in_pieces(res, fake_chat_stream_body());
+        // With max_tokens the answer uses exactly that many, with 10 input
+        // tokens: the cost is then known before the call (budget tests).
+        bool sized = body.is_object() && body.contains("max_tokens");
+        Json usage = sized ? Json{{"prompt_tokens", 10}, {"completion_tokens", asked_output(body, 0)}}
+                           : Json{{"prompt_tokens", 1000}, {"completion_tokens", 500}, {"prompt_tokens_details", {{"cached_tokens", 200}}}};
+        res.set_content(Json{{"id", "c2"}, {"object", "chat.completion"}, {"model", "gpt-4o-2024-08-06"},
+                             {"choices", Json::array({{{"index", 0}, {"message", {{"role", "assistant"}, {"content", "ok"}}}}})},
+                             {"usage", usage}}.dump(),
+                        "application/json");
+    });
+    server_->Post("/v1/embeddings", [note](const httplib::Request& req, httplib::Response& res) {
+        note(req);
+        res.set_content(Json{{"object", "list"}, {"data", Json::array()}, {"model", "vexa-test-embedder"},
+                             {"usage", {{"prompt_tokens", 8}, {"total_tokens", 8}}}}.dump(),
+                        "application/json");
+    });
+    server_->Post("/v1/messages", [note](const httplib::Request& req, httplib::Response& res) {
+        note(req);
+        Json body = Json::parse(req.body, nullptr, false);
+        if (body.is_object() && body.value("stream", false)) return stream_in_pieces(res, fake_messages_stream_body());
+        res.set_content(Json{{"id", "m1"}, {"type", "message"}, {"model", "claude-sonnet-4-5"},
+                             {"content", Json::array({{{"type", "text"}, {"text", "Hi"}}})},
+                             {"usage", {{"input_tokens", 100}, {"cache_read_input_tokens", 50}, {"output_tokens", 20}}}}.dump(),
+                        "application/json");
+    });
+    int port = server_->bind_to_any_port("127.0.0.1");
+    port_ = static_cast<std::uint16_t>(port);
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+}
+
+FakeProvider::~FakeProvider() {
+    server_->stop();
+    if (thread_.joinable()) thread_.join();
+}
+
+std::map<std::string, std::string> FakeProvider::last_headers() const {
+    std::lock_guard lock(mu_);
+    return last_headers_;
+}
+
+}  // namespace vexa::test

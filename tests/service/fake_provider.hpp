@@ -1,0 +1,49 @@
+// A provider stand-in on loopback for the capture-proxy tests: OpenAI-style
+// chat, responses and embeddings under /v1, Anthropic-style messages under
+// /v1/messages, each plain or streamed as server-sent events, answering
+// with fixed usage so tests know the tokens and cost to expect. It records
+// the headers of every request it receives.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace httplib {
+class Server;
+}
+
+namespace vexa::test {
+
+// The exact bytes of the streamed chat answer (so tests compare byte for byte).
+std::string fake_chat_stream_body();
+std::string fake_messages_stream_body();
+
+class FakeProvider {
+public:
+    FakeProvider();
+    ~FakeProvider();
+    FakeProvider(const FakeProvider&) = delete;
+    FakeProvider& operator=(const FakeProvider&) = delete;
+
+    std::uint16_t port() const { return port_; }
+    std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    int requests_seen() const { return seen_.load(); }
+    // Lower-cased header names and values of the last request.
+    std::map<std::string, std::string> last_headers() const;
+
+private:
+    std::unique_ptr<httplib::Server> server_;
+    std::thread thread_;
+    std::uint16_t port_ = 0;
+    std::atomic<int> seen_{0};
+    mutable std::mutex mu_;
+    std::map<std::string, std::string> last_headers_;
+};
+
+}  // namespace vexa::test

@@ -1,0 +1,295 @@
+// The capture proxy, enforcement, statistics and the terminal feed on the
+// running service, against a fake provider on loopback.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <ctime>
+#include <fstream>
+#include <thread>
+
+#include <httplib.h>
+
+#include "service/fake_provider.hpp"
+#include "service/service_client.hpp"
+
+namespace vexa::test {
+namespace {
+
+constexpr const char* kOwnKey = "sk-test-caller-key";
+
+class ServiceProxy : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ServiceProcess::Options options;
+        options.dir = make_temp_dir();
+        Json sources = {{"proxy_upstreams", {{"openai", fake_.base() + "/v1"}, {"anthropic", fake_.base()}}},
+                        {"stream_heartbeat_ms", 200}};
+        std::ofstream(options.dir + "/local-sources.json") << sources.dump();
+        service_ = ServiceProcess::start(options);
+        ASSERT_NE(service_, nullptr);
+    }
+
+    httplib::Client client() const {
+        httplib::Client c("127.0.0.1", service_->port());
+        c.set_read_timeout(20, 0);
+        return c;
+    }
+
+    httplib::Result post_openai(const std::string& path, const Json& body) const {
+        return client().Post(("/proxy/openai/v1" + path).c_str(), {{"Authorization", std::string("Bearer ") + kOwnKey}}, body.dump(),
+                             "application/json");
+    }
+    httplib::Result post_anthropic(const Json& body) const {
+        return client().Post("/proxy/anthropic/v1/messages", {{"x-api-key", kOwnKey}, {"anthropic-version", "2023-06-01"}}, body.dump(),
+                             "application/json");
+    }
+
+    Json get_json(const std::string& path) const {
+        HttpAnswer a = service_->get(path);
+        EXPECT_EQ(a.status, 200) << path << ": " << a.body;
+        return a.json();
+    }
+
+    void set_settings(const Json& changes) const {
+        Json current = get_json("/settings");
+        Json body = changes;
+        body["expected_limits_revision"] = current["limits_revision"];
+        HttpAnswer a = service_->post("/settings", body);
+        ASSERT_EQ(a.status, 200) << a.body;
+    }
+
+    FakeProvider fake_;
+    std::unique_ptr<ServiceProcess> service_;
+};
+
+Json chat(bool stream, std::optional<int> max_tokens = std::nullopt) {
+    Json b = {{"model", "gpt-4o"}, {"messages", Json::array({{{"role", "user"}, {"content", "hello"}}})}};
+    if (stream) b["stream"] = true;
+    if (max_tokens) b["max_tokens"] = *max_tokens;
+    return b;
+}
+
+Json messages(bool stream) {
+    Json b = {{"model", "claude-sonnet-4-5"}, {"max_tokens", 64}, {"messages", Json::array({{{"role", "user"}, {"content", "hi"}}})}};
+    if (stream) b["stream"] = true;
+    return b;
+}
+
+Json monthly_budget(double limit) {
+    return {{"global", {{"budget", {{"monthly", {{"enabled", true}, {"limit", limit}, {"warning", 0}}}}}}}};
+}
+
+TEST_F(ServiceProxy, RecordsTokensAndCostOfEachCallPlainAndStreamed) {
+    // gpt-4o: $2.5 in, $1.25 cached in, $10 out per million; claude-sonnet-4-5: $3, $0.3, $15.
+    const double chat_cost = (800 * 2.5 + 200 * 1.25 + 500 * 10) / 1e6;
+    const double messages_cost = (100 * 3 + 50 * 0.3 + 20 * 15) / 1e6;
+    struct Case {
+        const char* name;
+        std::function<httplib::Result()> call;
+        std::string provider;
+        std::int64_t tokens_in, tokens_out;
+        std::optional<double> cost;
+    };
+    const std::vector<Case> cases = {
+        {"chat", [&] { return post_openai("/chat/completions", chat(false)); }, "openai", 1000, 500, chat_cost},
+        {"chat streamed", [&] { return post_openai("/chat/completions", chat(true)); }, "openai", 1000, 500, chat_cost},
+        {"messages", [&] { return post_anthropic(messages(false)); }, "anthropic", 150, 20, messages_cost},
+        {"messages streamed", [&] { return post_anthropic(messages(true)); }, "anthropic", 150, 20, messages_cost},
+        {"embeddings of an unpriced model", [&] { return post_openai("/embeddings", {{"model", "vexa-test-embedder"}, {"input", "x"}}); },
+         "openai", 8, 0, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        auto res = c.call();
+        ASSERT_TRUE(res) << c.name;
+        EXPECT_EQ(res->status, 200) << c.name << ": " << res->body;
+        Json entries = get_json("/replay/recent?count=1")["entries"];
+        ASSERT_EQ(entries.size(), 1u) << c.name;
+        const Json& e = entries[0];
+        EXPECT_EQ(e["provider"], c.provider) << c.name;
+        EXPECT_EQ(e["tokens_in"], c.tokens_in) << c.name;
+        EXPECT_EQ(e["tokens_out"], c.tokens_out) << c.name;
+        EXPECT_EQ(e["capture_method"], "proxy_request") << c.name;
+        if (c.cost) EXPECT_NEAR(e["cost"].get<double>(), *c.cost, 1e-6) << c.name;
+        else EXPECT_TRUE(e["cost"].is_null()) << c.name;
+    }
+    // The caller's key went upstream; the local token and mode never did.
+    auto headers = fake_.last_headers();
+    EXPECT_EQ(headers["authorization"], std::string("Bearer ") + kOwnKey);
+    EXPECT_EQ(headers.count("x-vexa-local-token"), 0u);
+
+    // Statistics and spending agree with the rows; the unpriced row makes the sum partial, not zero.
+    const double known = 2 * chat_cost + 2 * messages_cost;
+    Json stats = get_json("/stats?source=live");
+    EXPECT_EQ(stats["total_requests"], 5);
+    EXPECT_EQ(stats["total_tokens"], 2 * 1500 + 2 * 170 + 8);
+    EXPECT_NEAR(stats["total_cost"].get<double>(), known, 1e-6);
+    EXPECT_EQ(stats["cost_partial"], true);
+    EXPECT_EQ(stats["unknown_cost_requests"], 1);
+    EXPECT_EQ(stats["providers"]["openai"]["requests"], 3);
+    EXPECT_EQ(stats["providers"]["anthropic"]["models"]["claude-sonnet-4-5"]["requests"], 2);
+    EXPECT_EQ(stats["vexa_budget_cycle"]["spend_unknown_rows"], 1);
+    EXPECT_EQ(stats["vexa_budget_cycle"]["spend_known_rows"], 4);
+    EXPECT_NEAR(stats["enforced_scope_spend"]["providers"]["anthropic"]["spend_usd"].get<double>(), 2 * messages_cost, 1e-6);
+
+    Json days = get_json("/stats/spending?source=live");
+    ASSERT_EQ(days.size(), 30u);
+    const Json& today = days.back();
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char date[16];
+    std::strftime(date, sizeof date, "%Y-%m-%d", &tm);
+    EXPECT_EQ(today["date"], date);
+    EXPECT_NEAR(today["amount"].get<double>(), known, 1e-6);
+    EXPECT_EQ(today["amount_partial"], true);
+    EXPECT_NEAR(today["anthropic"].get<double>(), 2 * messages_cost, 1e-6);
+    EXPECT_EQ(days.front()["amount"], 0.0);  // a day without traffic spent nothing
+
+    Json replay = get_json("/replay/recent?count=80")["entries"];
+    EXPECT_EQ(replay.size(), 5u);
+    Json burn = get_json("/stats/burn_rate?source=live");
+    EXPECT_EQ(burn["velocities"]["openai"].get<double>(), (2 * 1500 + 8) / 5.0);
+    // Demo modes never see live rows.
+    EXPECT_EQ(service_->get("/stats?source=live", "sandbox").json()["total_requests"], 0);
+}
+
+TEST_F(ServiceProxy, StreamedAnswerArrivesByteForByte) {
+    for (const auto& [path, body, expected] :
+         {std::tuple{std::string("/proxy/openai/v1/chat/completions"), chat(true), fake_chat_stream_body()},
+          std::tuple{std::string("/proxy/anthropic/v1/messages"), messages(true), fake_messages_stream_body()}}) {
+        std::string received, type;
+        httplib::Client c = client();
+        httplib::Request req;
+        req.method = "POST";
+        req.path = path;
+        req.body = body.dump();
+        req.set_header("Content-Type", "application/json");
+        req.set_header("Authorization", std::string("Bearer ") + kOwnKey);
+        req.set_header("x-api-key", kOwnKey);
+        req.content_receiver = [&](const char* data, std::size_t n, std::uint64_t, std::uint64_t) {
+            received.append(data, n);
+            return true;
+        };
+        auto res = c.send(req);
+        ASSERT_TRUE(res) << path;
+        EXPECT_EQ(res->status, 200);
+        EXPECT_EQ(res->get_header_value("Content-Type"), "text/event-stream");
+        EXPECT_EQ(received, expected) << path;
+    }
+}
+
+TEST_F(ServiceProxy, KillSwitchBlocksEveryProviderInItsOwnErrorShape) {
+    set_settings({{"kill_switch_active", true}});
+    int before = fake_.requests_seen();
+    auto openai = post_openai("/chat/completions", chat(false));
+    ASSERT_TRUE(openai);
+    EXPECT_EQ(openai->status, 403);
+    Json oe = Json::parse(openai->body);
+    EXPECT_EQ(oe["error"]["code"], "vexa_blocked");
+    EXPECT_NE(oe["error"]["message"].get<std::string>().find("kill switch"), std::string::npos);
+    auto anthropic = post_anthropic(messages(true));
+    ASSERT_TRUE(anthropic);
+    EXPECT_EQ(anthropic->status, 403);
+    Json ae = Json::parse(anthropic->body);
+    EXPECT_EQ(ae["type"], "error");
+    EXPECT_EQ(ae["error"]["type"], "permission_error");
+    auto embed = post_openai("/embeddings", {{"model", "vexa-test-embedder"}, {"input", "x"}});
+    ASSERT_TRUE(embed);
+    EXPECT_EQ(embed->status, 403);
+    EXPECT_EQ(fake_.requests_seen(), before);
+    EXPECT_EQ(get_json("/stats?source=live")["total_requests"], 0);
+
+    // A provider's own switch blocks that provider only.
+    set_settings({{"kill_switch_active", false}, {"provider_killswitches", {{"anthropic", true}}}});
+    EXPECT_EQ(post_anthropic(messages(false))->status, 403);
+    EXPECT_EQ(post_openai("/chat/completions", chat(false))->status, 200);
+}
+
+TEST_F(ServiceProxy, ACallerWithoutKeyOrTokenIsRefused) {
+    auto res = client().Post("/proxy/openai/v1/chat/completions", chat(false).dump(), "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 401);
+    auto foreign = client().Post("/proxy/openai/v1/chat/completions",
+                                 {{"Authorization", std::string("Bearer ") + kOwnKey}, {"Origin", "https://example.com"}},
+                                 chat(false).dump(), "application/json");
+    ASSERT_TRUE(foreign);
+    EXPECT_EQ(foreign->status, 403);
+    EXPECT_EQ(fake_.requests_seen(), 0);
+}
+
+// Each sized call costs 10 x $2.5 + 1000 x $10 per million = $0.010025.
+constexpr double kSizedCost = (10 * 2.5 + 1000 * 10) / 1e6;
+
+TEST_F(ServiceProxy, BudgetBlocksTheRequestThatWouldCrossIt) {
+    set_settings({{"enforced_limits_v1", monthly_budget(0.05)}});
+    std::vector<int> statuses;
+    for (int i = 0; i < 6; ++i) statuses.push_back(post_openai("/chat/completions", chat(false, 1000))->status);
+    // Four calls spend $0.0401; the fifth would reach past $0.05.
+    EXPECT_EQ(statuses, (std::vector<int>{200, 200, 200, 200, 429, 429}));
+    auto blocked = post_openai("/chat/completions", chat(false, 1000));
+    Json body = Json::parse(blocked->body);
+    EXPECT_EQ(body["error"]["code"], "vexa_limit_reached");
+    EXPECT_NE(body["error"]["message"].get<std::string>().find("monthly budget"), std::string::npos);
+    Json stats = get_json("/stats?source=live");
+    EXPECT_EQ(stats["total_requests"], 4);
+    EXPECT_NEAR(stats["total_cost"].get<double>(), 4 * kSizedCost, 1e-6);
+    // Another provider's traffic is under the same global budget.
+    EXPECT_EQ(post_anthropic(messages(false))->status, 200);  // $0.000615 still fits
+}
+
+TEST_F(ServiceProxy, ConcurrentRequestsNeverOvershootTheBudget) {
+    const double limit = 0.10;
+    set_settings({{"enforced_limits_v1", monthly_budget(limit)}});
+    std::atomic<int> allowed{0}, refused{0}, other{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 50; ++i) {
+        threads.emplace_back([&] {
+            auto res = post_openai("/chat/completions", chat(false, 1000));
+            if (res && res->status == 200) ++allowed;
+            else if (res && res->status == 429) ++refused;
+            else ++other;
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(other.load(), 0);
+    EXPECT_GT(refused.load(), 0);
+    EXPECT_GT(allowed.load(), 0);
+    Json stats = get_json("/stats?source=live");
+    EXPECT_EQ(stats["total_requests"], allowed.load());
+    // The reserved estimate (body bytes / 4 input tokens, 1000 output) is
+    // slightly above the real cost, so at most one request's estimate over.
+    const double estimate = kSizedCost + 100 * 2.5 / 1e6;
+    EXPECT_LE(stats["total_cost"].get<double>(), limit + estimate);
+}
+
+TEST_F(ServiceProxy, EventStreamDeliversAnEventAndHeartbeats) {
+    std::string received;
+    std::atomic<bool> saw_event{false}, saw_heartbeat{false};
+    std::thread reader([&] {
+        httplib::Client c = client();
+        std::string path = "/stream/terminal?mode=live&vexa_token=" + service_->token();
+        c.Get(path.c_str(), [&](const char* data, std::size_t n) {
+            received.append(data, n);
+            if (received.find("\"class\":\"api_call\"") != std::string::npos) saw_event = true;
+            if (received.find(": heartbeat") != std::string::npos) saw_heartbeat = true;
+            return !(saw_event && saw_heartbeat);
+        });
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(post_openai("/chat/completions", chat(false))->status, 200);
+    reader.join();
+    EXPECT_TRUE(saw_event);
+    EXPECT_TRUE(saw_heartbeat);
+    // The same event is in the recent list, with its provenance.
+    Json recent = get_json("/terminal/recent?count=80&mode=live");
+    ASSERT_TRUE(recent.is_array());
+    ASSERT_FALSE(recent.empty());
+    EXPECT_EQ(recent.back()["provenance"]["kind"], "api_proxy");
+    // Without the token the stream is refused.
+    HttpAnswer refused = service_->send(Request{"GET", "/stream/terminal?mode=live", "", {}, std::nullopt, false, false});
+    EXPECT_EQ(refused.status, 401);
+}
+
+}  // namespace
+}  // namespace vexa::test
