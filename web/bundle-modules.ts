@@ -45,6 +45,9 @@ export const moduleGroups: ModuleGroup[] = [
   { name: "cockpit-surface-capabilities", test: /\/web\/cockpit\/surface\// },
   { name: "ghost-surface-state", test: /\/web\/ghost\/surface-state\// },
   { name: "vexa-doctor-snapshot", test: /\/web\/ghost\/doctor\// },
+  // The rest of web/limits/ (policy, changes, projects, provider-state store,
+  // apply path) is the main window's own code: only web/main/ imports it, so
+  // it is inlined into `main`, and lazy views take it from "../main".
   { name: "project-limit-contract", test: /\/web\/limits\/project-contract\// },
 ];
 
