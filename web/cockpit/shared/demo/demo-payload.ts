@@ -5,6 +5,9 @@ import { stampDemoPayload } from "./demo-contracts";
 import { buildDemoBurnData } from "./demo-burn";
 import { seedDemoProviders, type DemoProviderSeed } from "./demo-seeds";
 import { eligibleModels, registryProviders, resolveDemoScenario, scenarioModels, type DemoMode, type DemoScenario } from "./demo-scenarios";
+import { FRONTIER_SEEDS, type FrontierFigures, type FrontierProviderReading } from "./frontier-sim";
+import { frontierLimits, type FrontierLimitMemory } from "./frontier-limits";
+import { normalizeSandboxState } from "./sandbox-state";
 
 type Json = Record<string, unknown>;
 
@@ -139,13 +142,8 @@ function showcaseDayCost(seed: DemoProviderSeed, d: number, day: Date): number {
   return (seed.cost / 30) * (0.94 + (age / 29) * 0.12) * weekend * spike * (0.95 + ((age % 5) - 2) * 0.03);
 }
 
-const FRONTIER_SEEDS: Record<string, { requests: number; tokens: number; cost: number; usage: number; tpm: number; rpm: number }> = {
-  anthropic: { requests: 340, tokens: 2100000, cost: 18.5, usage: 72, tpm: 11000, rpm: 14 },
-  openai: { requests: 180, tokens: 1400000, cost: 12, usage: 55, tpm: 8200, rpm: 10 },
-  google: { requests: 95, tokens: 800000, cost: 4.2, usage: 34, tpm: 4300, rpm: 6 },
-};
 
-const FRONTIER_LEVELS: Record<string, { requests: number; tokens: number; cost: number; usage: number; tpm: number; rpm: number }> = {
+const FRONTIER_LEVELS: Record<string, FrontierFigures> = {
   quiet: { requests: 0, tokens: 0, cost: 0, usage: 0, tpm: 0, rpm: 0 },
   active: { requests: 120, tokens: 920000, cost: 6.4, usage: 44, tpm: 5200, rpm: 8 },
   surge: { requests: 280, tokens: 2100000, cost: 14.8, usage: 82, tpm: 13200, rpm: 18 },
@@ -154,7 +152,9 @@ const FRONTIER_LEVELS: Record<string, { requests: number; tokens: number; cost: 
 
 const PRODUCT: Record<string, string> = { anthropic: "claude", openai: "chatgpt", google: "gemini" };
 
-function frontierStats(figures: Record<string, (typeof FRONTIER_SEEDS)[string]>, nowMs: number, lastAgoMs: (i: number) => number): Json {
+// Fixed chat-page figures: the sandbox's activity level, or the showcase
+// seeds when no simulation is given.
+function frontierStats(figures: Record<string, FrontierFigures>, nowMs: number, lastAgoMs: (i: number) => number): Json {
   const providers: Json = {};
   let totals = { requests: 0, tokens: 0, cost: 0, tpm: 0, rpm: 0 };
   ["anthropic", "openai", "google"].forEach((provider, i) => {
@@ -173,28 +173,36 @@ function frontierStats(figures: Record<string, (typeof FRONTIER_SEEDS)[string]>,
   return { total_requests: totals.requests, total_tokens: totals.tokens, total_cost: round4(totals.cost), rpm: totals.rpm, tpm: totals.tpm, latency: 0, providers };
 }
 
-function frontierLimits(active: string | null, hours: number, estimatedTokens: number, nowMs: number): Json {
-  const nowS = Math.floor(nowMs / 1000);
-  const out: Json = {};
-  for (const product of ["claude", "chatgpt", "gemini"]) {
-    const on = product === active && hours > 0;
-    const offset = on ? Math.round(hours * 3600) : 0;
-    out[product] = {
-      exhausted_at: on ? nowS - 1800 : 0,
-      refresh_at: on ? nowS + offset : 0,
-      estimated_tokens: on ? Math.round(estimatedTokens) : 0,
-      limit_active: on ? 1 : 0,
-      seconds_until_refresh: offset,
-    };
+// Chat-page stats from the traffic simulation's readings.
+export function simulatedFrontierStats(readings: Record<string, FrontierProviderReading>): Json {
+  const providers: Json = {};
+  let totals = { requests: 0, tokens: 0, cost: 0, tpm: 0, rpm: 0 };
+  let last = "";
+  for (const provider of ["anthropic", "openai", "google"]) {
+    const r = readings[provider];
+    if (!r) continue;
+    providers[provider] = { ...r, models: splitAcrossModels(provider, r, null, r.last_activity) };
+    totals = { requests: totals.requests + r.requests, tokens: totals.tokens + r.tokens, cost: totals.cost + r.cost, tpm: totals.tpm + r.tpm, rpm: totals.rpm + r.rpm };
+    if (r.last_activity > last) last = r.last_activity;
   }
-  return out;
+  return {
+    total_requests: totals.requests,
+    total_tokens: totals.tokens,
+    total_cost: round4(totals.cost),
+    last_activity: last || null,
+    rpm: totals.rpm,
+    tpm: totals.tpm,
+    latency: 0,
+    providers,
+  };
 }
 
-function emptyActivity(): Json {
+// The activity record of a payload before any simulated call.
+export function emptyDemoActivity(): Json {
   const none = { status: "unavailable", source: null, model: null, provider: null, label: "—", lastActivity: null };
   return {
-    apiActiveModel: none,
-    currentModel: none,
+    apiActiveModel: { ...none },
+    currentModel: { ...none },
     latestCallCost: null,
     latestCallAt: null,
     latestCallProvider: null,
@@ -233,9 +241,37 @@ function statsTotals(providers: Json, nowMs: number, latency: number, rpm?: numb
   };
 }
 
-export function buildShowcasePayload(nowMs: number): Json {
-  const scenario = resolveDemoScenario({ preset_id: "showcase_baseline", source: "showcase_seed", seed: "showcase_baseline" }, "showcase");
-  const seeds = seedDemoProviders(scenario, "showcase_baseline");
+const truthy = (v: unknown) => v === true || (typeof v === "string" && ["true", "1", "yes", "on"].includes(v.trim().toLowerCase()));
+const nonNegative = (v: unknown) => (typeof v === "number" && Number.isFinite(v) && v >= 0 ? v : null);
+
+export function sandboxSettings(overrides: Json): Json {
+  const settings = demoSettings("sandbox");
+  const budget = nonNegative(overrides.budget_limit);
+  const warning = nonNegative(overrides.warning_limit);
+  if (budget !== null) settings.budget_limit = budget;
+  if (warning !== null) settings.warning_limit = budget !== null ? Math.min(warning, budget) : warning;
+  if ("budget_enforcement_enabled" in overrides) settings.budget_enforcement_enabled = truthy(overrides.budget_enforcement_enabled);
+  if ("kill_switch_active" in overrides) settings.kill_switch_active = truthy(overrides.kill_switch_active);
+  return settings;
+}
+
+
+export interface PayloadSimulation {
+  // The chat-page traffic simulation's readings (showcase).
+  frontier?: Record<string, FrontierProviderReading>;
+  // Remembered limit refresh times, so countdowns run between calls.
+  limitMemory?: FrontierLimitMemory;
+}
+
+function showcaseScenario(): DemoScenario {
+  return resolveDemoScenario({ preset_id: "showcase_baseline", source: "showcase_seed", seed: "showcase_baseline" }, "showcase");
+}
+
+// The showcase payload before the API activity simulation; without a
+// simulation the chat-page figures are the fixed seeds.
+export function buildShowcasePayload(nowMs: number, sim: PayloadSimulation = {}): Json {
+  const scenario = showcaseScenario();
+  const seeds = seedDemoProviders(scenario, "showcase_baseline").map((seed) => ({ ...seed, cost5m: round4(seed.cost * 0.035) }));
   const providers = providerStats(seeds, scenario, nowMs, 7);
   const modelsOf = (seed: DemoProviderSeed) => ({
     requests: Math.max(24, Math.round(seed.requests * 0.08)),
@@ -251,46 +287,49 @@ export function buildShowcasePayload(nowMs: number): Json {
       spendingData: spendingRows(seeds, nowMs, showcaseDayCost),
       burnData: buildDemoBurnData(seeds, "showcase", scenario, nowMs, 3, modelsOf),
       settings: demoSettings("showcase"),
-      frontierStats: frontierStats(FRONTIER_SEEDS, nowMs, (i) => (i === 1 ? 6000 : (i + 2) * 8 * 60000)),
-      frontierLimits: frontierLimits("claude", 3, 118000, nowMs),
-      demoActivity: emptyActivity(),
+      frontierStats: sim.frontier
+        ? simulatedFrontierStats(sim.frontier)
+        : frontierStats(FRONTIER_SEEDS, nowMs, (i) => [6000, 16 * 60000, 32 * 60000][i]),
+      frontierLimits: frontierLimits(
+        nowMs,
+        { claude: { limit_active: true, refresh_offset_seconds: 3 * 3600, estimated_tokens: 118000 }, chatgpt: { limit_active: false }, gemini: { limit_active: false } },
+        sim.limitMemory,
+      ),
+      demoActivity: emptyDemoActivity(),
     },
     "showcase",
     scenario,
   );
 }
 
-const truthy = (v: unknown) => v === true || (typeof v === "string" && ["true", "1", "yes", "on"].includes(v.trim().toLowerCase()));
-const nonNegative = (v: unknown) => (typeof v === "number" && Number.isFinite(v) && v >= 0 ? v : null);
-
-export function sandboxSettings(overrides: Json): Json {
-  const settings = demoSettings("sandbox");
-  const budget = nonNegative(overrides.budget_limit);
-  const warning = nonNegative(overrides.warning_limit);
-  if (budget !== null) settings.budget_limit = budget;
-  if (warning !== null) settings.warning_limit = budget !== null ? Math.min(warning, budget) : warning;
-  if ("budget_enforcement_enabled" in overrides) settings.budget_enforcement_enabled = truthy(overrides.budget_enforcement_enabled);
-  if ("kill_switch_active" in overrides) settings.kill_switch_active = truthy(overrides.kill_switch_active);
-  return settings;
-}
-
-export function buildSandboxPayload(overrides: Json, nowMs: number): Json {
-  const scenario = resolveDemoScenario({ ...overrides, source: overrides.source ?? "sandbox_override" }, "sandbox");
+// The sandbox payload of a state (overrides as stored, or an already
+// normalised state) before the API activity simulation.
+export function buildSandboxPayload(overrides: Json, nowMs: number, sim: PayloadSimulation = {}): Json {
+  const scenario = normalizeSandboxState(overrides);
   const seeds = seedDemoProviders(scenario, scenario.seed || scenario.preset_id);
   const providers = providerStats(seeds, scenario, nowMs, 2);
   for (const seed of seeds) {
     const p = providers[seed.provider] as Json;
     p.rpm = Math.round(seed.requests / 120);
     p.usage = seed.tpm > 0 ? Math.min(100, Math.max(1, Math.round((seed.tpm / 25000) * 100))) : 0;
+    if (seed.tpm <= 0) p.last_activity = null;
   }
   const stats = statsTotals(providers, nowMs, 228);
   stats.rpm = Math.round((stats.tpm as number) / 120);
   const level = FRONTIER_LEVELS[scenario.frontier_activity] ?? FRONTIER_LEVELS.quiet;
-  const frontierProvider = ["anthropic", "openai", "google"].includes(scenario.frontier_provider) ? scenario.frontier_provider : "anthropic";
+  const frontierProvider = scenario.frontier_provider;
   const figures = scenario.frontier_activity === "quiet" ? {} : { [frontierProvider]: level };
   const limitProvider =
     scenario.limit_provider !== "none" ? scenario.limit_provider : scenario.frontier_activity === "exhausted" ? PRODUCT[frontierProvider] : null;
-  const limitHours = Math.min(24, Math.max(1, scenario.limit_hours || 3));
+  const limitEntries: Record<string, { limit_active: boolean; refresh_offset_seconds: number; estimated_tokens: number }> = {};
+  for (const product of ["claude", "chatgpt", "gemini"]) {
+    const on = product === limitProvider;
+    limitEntries[product] = {
+      limit_active: on,
+      refresh_offset_seconds: on ? scenario.limit_hours * 3600 : 0,
+      estimated_tokens: on ? Math.max(12000, Math.round(level.tokens * 0.08)) : 0,
+    };
+  }
   return stampDemoPayload(
     {
       stats,
@@ -298,8 +337,8 @@ export function buildSandboxPayload(overrides: Json, nowMs: number): Json {
       burnData: buildDemoBurnData(seeds, "sandbox", scenario, nowMs, scenario.defcon, (seed) => splitAcrossModels(seed.provider, seed, scenario)),
       settings: sandboxSettings(overrides),
       frontierStats: frontierStats(figures, nowMs, () => 45000),
-      frontierLimits: frontierLimits(limitProvider, limitHours, Math.max(12000, Math.round(level.tokens * 0.08)), nowMs),
-      demoActivity: emptyActivity(),
+      frontierLimits: frontierLimits(nowMs, limitEntries, sim.limitMemory),
+      demoActivity: emptyDemoActivity(),
     },
     "sandbox",
     scenario,
