@@ -150,6 +150,17 @@ TEST_F(ServiceProxy, RecordsTokensAndCostOfEachCallPlainAndStreamed) {
     EXPECT_EQ(replay.size(), 5u);
     Json burn = get_json("/stats/burn_rate?source=live");
     EXPECT_EQ(burn["velocities"]["openai"].get<double>(), (2 * 1500 + 8) / 5.0);
+    // The series over today holds the same spend; the runway asks for a plan.
+    std::string day = date;
+    Json series = get_json("/stats/usage_series?start=" + day + "T00:00:00&end=" + day + "T23:59:59&granularity=day&source=live");
+    EXPECT_EQ(series["range_applied"], true);
+    EXPECT_EQ(series["start"], day + "T00:00:00");
+    EXPECT_EQ(series["totals"]["requests"], 5);
+    EXPECT_NEAR(series["totals"]["cost"].get<double>(), known, 1e-6);
+    EXPECT_EQ(series["totals"]["cost_partial"], true);
+    Json runway = get_json("/intelligence/runway?source=live&source=frontier");
+    EXPECT_EQ(runway["providers"]["openai"]["api"]["runway"]["status"], "configure_plan");
+    EXPECT_TRUE(runway["providers"]["openai"]["api"]["runway"]["likely_hours"].is_null());
     // Demo modes never see live rows.
     EXPECT_EQ(service_->get("/stats?source=live", "sandbox").json()["total_requests"], 0);
 }
