@@ -1,0 +1,99 @@
+// The Full cockpit's snapshot in showcase and sandbox: the demo engine's
+// payload in the live state's shape, always marked demo and never live.
+import { numericValue } from "../shared/index";
+import { apiActiveModel, frontierStatsActiveModel, type ActiveModel } from "../shared/model-labels/index";
+import { projectsMapOf } from "../project-scope/index";
+
+type Json = Record<string, unknown>;
+
+function obj(value: unknown): Json {
+  return value !== null && typeof value === "object" && !Array.isArray(value) ? (value as Json) : {};
+}
+
+function num(value: unknown, fallback = 0): number {
+  return numericValue(value) ?? fallback;
+}
+
+function flag(value: unknown): boolean {
+  if (typeof value === "boolean") return value;
+  return typeof value === "string" && ["true", "1", "yes", "on"].includes(value.trim().toLowerCase());
+}
+
+function countTrue(value: unknown): number {
+  return Object.values(obj(value)).filter((v) => v === true).length;
+}
+
+const money = (n: number) => n.toFixed(2);
+
+export function demoCockpitSnapshot(appMode: "showcase" | "sandbox", payload: Json | null, overrides: Json = {}): Json | null {
+  if (!payload) return null;
+  const stats = obj(payload.stats);
+  const settings = obj(payload.settings);
+  const burn = obj(payload.burnData);
+  const activity = obj(payload.demoActivity);
+  const frontierStats = obj(payload.frontierStats);
+  const rows = Array.isArray(payload.spendingData) ? (payload.spendingData as unknown[]) : [];
+  const totalCost = num(stats.total_cost);
+  const budgetLimit = Math.max(0, num(settings.budget_limit));
+  const warningRaw = Math.max(0, num(settings.warning_limit));
+  const warningThreshold = Math.min(warningRaw, budgetLimit > 0 ? budgetLimit : warningRaw);
+  const enforcement = flag(settings.budget_enforcement_enabled);
+  let currentBudgetAlert: Json | null = null;
+  if (enforcement && budgetLimit > 0) {
+    if (totalCost >= budgetLimit) currentBudgetAlert = { level: "limit", message: `Spend $${money(totalCost)} >= limit $${money(budgetLimit)}` };
+    else if (warningThreshold > 0 && totalCost >= warningThreshold) currentBudgetAlert = { level: "warning", message: `Spend $${money(totalCost)} >= warning $${money(warningThreshold)}` };
+  }
+  const providerCount = countTrue(settings.provider_killswitches);
+  const modelCount = countTrue(settings.model_killswitches);
+  const projectCount = countTrue(settings.project_killswitches);
+  const frontierProviders = Object.values(obj(frontierStats.providers)).map(obj);
+  const frontierBusy = frontierProviders.some((p) => num(p.requests) > 0 || num(p.tokens) > 0);
+  const apiModel = obj(activity.apiActiveModel).status === "active" ? (activity.apiActiveModel as ActiveModel) : apiActiveModel(stats);
+  const frontierModel = frontierStatsActiveModel(frontierStats, false);
+  const current: ActiveModel =
+    frontierModel.status === "active" ? { ...frontierModel, source: "frontier" } : obj(activity.currentModel).status === "active" ? (activity.currentModel as ActiveModel) : apiModel;
+  const last = obj(rows[rows.length - 1]);
+  const projects = projectsMapOf(activity.projects);
+  const defcon = num(burn.defcon);
+  return {
+    isLive: false,
+    isDemo: true,
+    mode: appMode,
+    appMode,
+    totalTokens: num(stats.total_tokens),
+    liveRPM: num(stats.rpm),
+    liveTPM: num(stats.tpm),
+    liveLatency: num(stats.latency),
+    totalRequests: num(stats.total_requests),
+    totalSpend: totalCost,
+    totalSpendPartial: false,
+    budgetSpend: totalCost,
+    budgetSpendPartial: false,
+    dailySpend: rows.length > 0 ? num(last.amount) : 0,
+    dailySpendPartial: false,
+    budgetLimit,
+    budgetEnforcementEnabled: enforcement,
+    warningThreshold,
+    currentBudgetAlert,
+    killSwitchActive: flag(settings.kill_switch_active),
+    killSwitchSummary: { globalActive: flag(settings.kill_switch_active), providerCount, modelCount, projectCount, scopedActive: providerCount + modelCount + projectCount },
+    defconLevel: defcon === 0 ? 5 : defcon,
+    frontierStatus: { label: frontierBusy ? "SIM ACTIVE" : "SIM QUIET", color: "#C4B5FD", detail: "" },
+    activeProviderCount: Object.keys(obj(stats.providers)).length,
+    projectCount: Object.keys(projects).length,
+    latestCallCost: numericValue(activity.latestCallCost),
+    latestProjectName: activity.latestProjectName ?? null,
+    demoActivity: activity,
+    frontierLimits: obj(payload.frontierLimits),
+    prismPulseSmokeState: appMode === "sandbox" && typeof overrides.prism_pulse_smoke_state === "string" ? overrides.prism_pulse_smoke_state : "",
+    projects,
+    apiActiveModel: apiModel,
+    frontierActiveModel: frontierModel,
+    currentModel: current,
+    notificationSummary: {
+      label: "DEMO MODE",
+      tone: appMode === "sandbox" ? "#FCD34D" : "#C4B5FD",
+      detail: "Notification delivery is blocked outside live mode.",
+    },
+  };
+}

@@ -1,0 +1,50 @@
+// The Full cockpit's sync readout and transport chip. The page reads the
+// backend by polling only, so the chip names polling; any live state that is
+// not live reads offline, whatever the last error text was.
+export type Transport = "offline" | "poll" | "demo";
+
+export interface SyncInputs {
+  live: boolean;
+  isLive: boolean;
+  lastSyncMs: number;
+  hasDemoSnapshot: boolean;
+  nowMs: number;
+  modeAccent: string;
+}
+
+export interface SyncReadout {
+  label: string;
+  tone: string;
+  transport: Transport;
+  chip: { label: string; tone: string };
+  stale: boolean;
+  ageText: string;
+}
+
+export const STALE_AFTER_MS = 10000;
+
+export function syncAgeText(lastSyncMs: number, nowMs: number): string {
+  if (lastSyncMs <= 0) return "never";
+  const s = Math.max(0, (nowMs - lastSyncMs) / 1000);
+  return s < 60 ? `${Math.round(s)}s` : `${Math.round(s / 60)}m`;
+}
+
+export function syncReadout(input: SyncInputs): SyncReadout {
+  if (!input.live) {
+    const chip = { label: "READ ONLY", tone: input.modeAccent };
+    return { label: "READ ONLY", tone: input.modeAccent, transport: "demo", chip, stale: false, ageText: input.hasDemoSnapshot ? "0s" : "never" };
+  }
+  const ageText = syncAgeText(input.lastSyncMs, input.nowMs);
+  const stale = input.lastSyncMs > 0 && input.nowMs - input.lastSyncMs > STALE_AFTER_MS;
+  if (!input.isLive) {
+    return { label: "OFFLINE", tone: "#FCA5A5", transport: "offline", chip: { label: "OFFLINE", tone: "#FCA5A5" }, stale, ageText };
+  }
+  return {
+    label: `SYNC ${ageText}`,
+    tone: stale ? "#FCD34D" : "rgba(255,255,255,0.55)",
+    transport: "poll",
+    chip: stale ? { label: "POLL STALE", tone: "#FCD34D" } : { label: "POLL LIVE", tone: "#6EE7B7" },
+    stale,
+    ageText,
+  };
+}
