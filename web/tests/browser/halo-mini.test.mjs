@@ -163,4 +163,80 @@ const snap = async (page, name) => {
       await close();
     }
   });
+
+  async function openMini(replies, bodies = LIVE_BODIES) {
+    const opened = await openPage(browser);
+    await opened.page.setViewportSize({ width: 800, height: 56 });
+    await installFakeShell(opened.page, { label: "cockpit-mini", replies: { ...LIVE_MODE, ...replies }, size: { width: 420, height: 56 } });
+    await routeFakeBackend(opened.page, bodies);
+    await opened.page.goto(server.url("/cockpit-mini.html"));
+    await opened.page.waitForSelector("[data-mini-bar]");
+    return opened;
+  }
+
+  // Waits for the first resize request after the live poll has filled the bar.
+  async function settledWidth(page) {
+    await page.waitForSelector('[data-cell="Defcon"]');
+    await page.waitForFunction(() => {
+      const wanted = Number(document.querySelector("[data-wanted-width]")?.getAttribute("data-wanted-width"));
+      const sizes = window.__fakeShell.calls.filter((c) => c.cmd === "resize_mini_cockpit");
+      return sizes.length > 0 && sizes[sizes.length - 1].args.width === wanted;
+    });
+    const sizes = await shellCalls(page, "resize_mini_cockpit");
+    return sizes[sizes.length - 1].args.width;
+  }
+
+  const WARNING_BODIES = {
+    ...LIVE_BODIES,
+    "/settings": { budget_limit: 100, warning_limit: 50, budget_enforcement_enabled: true },
+  };
+  const CELLS = { load_cockpit_display_prefs: { showDefcon__mini: true, showRequests__mini: true } };
+
+  test("draws its cells and sends the width they need through resize_mini_cockpit", async () => {
+    const { page, errors, close } = await openMini(CELLS, WARNING_BODIES);
+    try {
+      const width = await settledWidth(page);
+      const cells = await page.$$eval("[data-cell]", (els) => els.map((e) => e.getAttribute("data-cell")));
+      assert.ok(cells.includes("Spend") && cells.includes("Defcon"), `cells: ${cells}`);
+      assert.equal(await page.locator('[data-cell="Spend"]').innerText().then((t) => t.includes("$80.00")), true);
+      assert.equal(await page.locator('[data-cell="Defcon"]').innerText().then((t) => t.startsWith("D3")), true);
+
+      // The width is the default form's: brand, scope chip, model, lanes,
+      // chip and actions, as drawn.
+      const scope = (await page.locator("[data-scope-chip]").textContent()) ?? "";
+      const metricLanes = cells.filter((c) => !["Spend", "ProjectSpend", "DailySpend", "CurrentModel", "ApiActiveModel", "FrontierActiveModel"].includes(c)).length;
+      const hasModel = (await page.locator("[data-model-lane]").count()) > 0;
+      const hasChip = (await page.locator("[data-policy-chip]").count()) > 0;
+      const hasBanner = (await page.locator("[data-alert-banner]").count()) > 0;
+      const scopeWidth = scope === "" ? 0 : Math.min(136, Math.max(50, 18 + 4.8 * scope.length));
+      const expected = Math.round(Math.min(800, Math.max(300, 80 + scopeWidth + (hasModel ? 119 : 0) + 75 + 59 * metricLanes + (hasBanner ? 185 : 0) + (hasChip ? 77 : 0) + 98)));
+      assert.equal(width, expected);
+      assert.equal(await page.locator("[data-policy-chip]").textContent(), "Warning");
+
+      await page.setViewportSize({ width, height: 56 });
+      await snap(page, "mini-default.png");
+      assert.deepEqual(errors, []);
+    } finally {
+      await close();
+    }
+  });
+
+  test("shows no budget alert while enforcement is off, and its actions reach the shell", async () => {
+    const bodies = { ...LIVE_BODIES, "/settings": { budget_limit: 100, warning_limit: 50, budget_enforcement_enabled: false } };
+    const { page, close } = await openMini(CELLS, bodies);
+    try {
+      await settledWidth(page);
+      assert.equal(await page.locator("[data-policy-chip]").count(), 0);
+      assert.equal(await page.locator("[data-alert-banner]").count(), 0);
+      await page.click('[data-action="halo"]');
+      await page.click('[data-action="full"]');
+      await page.click('[data-action="hide"]');
+      assert.equal((await shellCalls(page, "toggle_halo_cockpit")).length, 1);
+      assert.equal((await shellCalls(page, "toggle_detached_cockpit")).length, 1);
+      assert.equal((await shellCalls(page, "hide_mini_cockpit")).length, 1);
+      assert.deepEqual(await shellCalls(page, "window.startDragging"), [], "buttons are not a drag region");
+    } finally {
+      await close();
+    }
+  });
 });

@@ -1,0 +1,153 @@
+// The mini cockpit bar in its default form: pilot light, brand, mode and
+// scope chips, the model readout, spend and metric lanes, the alert banner,
+// the policy chip and the HALO / FULL / ✕ actions. Every outside text is a
+// text node.
+import type { AppModeMeta } from "../../runtime/useCockpitMode";
+import type { BudgetAlertBanner } from "../shared/index";
+import type { CellValue, ScopeChip } from "../surface/index";
+import { DEFCON_BADGES } from "../surface/index";
+import type { MiniLanes, PolicyChip } from "./mini-bar";
+
+interface BarProps {
+  modeMeta: Readonly<AppModeMeta>;
+  live: boolean;
+  scope: ScopeChip;
+  scopeColour: string | null;
+  lanes: MiniLanes;
+  banner: BudgetAlertBanner | null;
+  chip: PolicyChip | null;
+  onHalo: () => void;
+  onFull: () => void;
+  onHide: () => void;
+}
+
+const sep = <span style={{ width: "1px", alignSelf: "stretch", margin: "10px 0", background: "rgba(255,255,255,0.08)" }} />;
+const small = { fontSize: "8px", letterSpacing: "0.12em", color: "rgba(255,255,255,0.42)", fontWeight: 600 } as const;
+
+function MetricLane({ cell }: { cell: CellValue }) {
+  if (cell.id === "Defcon" && typeof cell.defconLevel === "number") {
+    const badge = DEFCON_BADGES[cell.defconLevel - 1];
+    return (
+      <div data-cell={cell.id} title={cell.title} style={{ width: "52px", textAlign: "center", border: `1px solid ${badge.color}55`, borderRadius: "5px", padding: "2px 0" }}>
+        <div style={{ fontSize: "12px", fontWeight: 800, color: badge.color }}>{`D${cell.defconLevel}`}</div>
+        <div style={{ ...small, fontSize: "7px", color: badge.color }}>{badge.label}</div>
+      </div>
+    );
+  }
+  return (
+    <div data-cell={cell.id} title={cell.title} style={{ width: "52px", overflow: "hidden" }}>
+      <div style={small}>{cell.label}</div>
+      <div style={{ fontSize: "12px", fontWeight: 700, color: cell.tone, whiteSpace: "nowrap", textOverflow: "ellipsis", overflow: "hidden" }}>
+        {cell.badge ? <span style={{ borderRadius: "8px", padding: "0 5px", background: "rgba(255,255,255,0.08)" }}>{cell.value}</span> : cell.value}
+      </div>
+    </div>
+  );
+}
+
+function ActionButton({ label, title, onClick, attr }: { label: string; title: string; onClick: () => void; attr: string }) {
+  return (
+    <button
+      data-action={attr}
+      data-no-drag="true"
+      title={title}
+      onClick={onClick}
+      style={{
+        fontFamily: "inherit",
+        fontSize: "8px",
+        fontWeight: 700,
+        letterSpacing: "0.1em",
+        color: "rgba(255,255,255,0.72)",
+        background: "rgba(255,255,255,0.05)",
+        border: "1px solid rgba(255,255,255,0.12)",
+        borderRadius: "4px",
+        padding: "1px 6px",
+        cursor: "pointer",
+      }}
+    >
+      {label}
+    </button>
+  );
+}
+
+export function MiniBar({ modeMeta, live, scope, scopeColour, lanes, banner, chip, onHalo, onFull, onHide }: BarProps) {
+  const twoModels = lanes.models.length > 1;
+  return (
+    <div
+      data-mini-bar="default"
+      style={{
+        // The whole bar drags the window; buttons opt out.
+        WebkitAppRegion: "drag",
+        display: "flex",
+        alignItems: "center",
+        gap: "6px",
+        height: "56px",
+        width: "100%",
+        padding: "0 6px 0 12px",
+        background: "rgba(6,9,19,0.92)",
+        border: "1px solid rgba(255,255,255,0.08)",
+        borderRadius: "12px",
+        color: "#E2E8F0",
+        overflow: "hidden",
+        userSelect: "none",
+      } as Record<string, string>}
+    >
+      <span data-pilot-light="true" title={modeMeta.note} style={{ width: "8px", height: "8px", borderRadius: "50%", background: modeMeta.dot, boxShadow: `0 0 6px ${modeMeta.dot}`, animation: live ? "vexa-mini-pulse 2.4s ease-in-out infinite" : "none" }} />
+      <span style={{ fontSize: "11px", fontWeight: 800, letterSpacing: "0.18em" }}>VEXA</span>
+      <span data-mode-chip="true" style={{ ...small, color: modeMeta.accent, background: modeMeta.background, border: `1px solid ${modeMeta.border}`, borderRadius: "4px", padding: "1px 4px" }}>
+        {modeMeta.label}
+      </span>
+      {scope.visible !== "" ? (
+        <span data-scope-chip="true" title={scope.title} style={{ ...small, letterSpacing: "0.04em", flexShrink: 0, color: scopeColour ?? "rgba(255,255,255,0.62)", maxWidth: "130px", whiteSpace: "nowrap", overflow: "hidden", textOverflow: "ellipsis" }}>
+          {scope.visible}
+        </span>
+      ) : null}
+      {lanes.models.length > 0 ? (
+        <>
+          {sep}
+          <div data-model-lane="true" style={{ width: "110px", overflow: "hidden" }}>
+            {lanes.models.slice(0, 2).map((m) => (
+              <div key={m.id} data-cell={m.id} title={m.title}>
+                <span style={{ ...small, fontSize: "7px" }}>{twoModels ? (m.sourceLabel ?? m.label) : "MODEL"}</span>{" "}
+                <span style={{ fontSize: twoModels ? "10px" : "12px", fontWeight: 700, color: m.tone, whiteSpace: "nowrap" }}>{m.value}</span>
+              </div>
+            ))}
+          </div>
+        </>
+      ) : null}
+      {lanes.spend.length > 0 ? (
+        <>
+          {sep}
+          <div data-spend-lanes={lanes.spend.length} style={{ width: lanes.spend.length > 1 ? "86px" : "68px" }}>
+            {lanes.spend.map((cell) => (
+              <div key={cell.id} data-cell={cell.id} title={cell.title} style={{ display: "flex", gap: "4px", alignItems: "baseline" }}>
+                <span style={{ ...small, fontSize: "7px" }}>{cell.label}</span>
+                <span style={{ fontSize: lanes.spend.length > 1 ? "11px" : "14px", fontWeight: 800, color: cell.tone }}>{cell.value}</span>
+              </div>
+            ))}
+          </div>
+        </>
+      ) : null}
+      {lanes.metrics.map((cell) => (
+        <MetricLane key={cell.id} cell={cell} />
+      ))}
+      {banner ? (
+        <div data-alert-banner="true" title={[banner.detail, banner.delivery.label, banner.activity.label].join(" · ")} style={{ width: "178px", overflow: "hidden" }}>
+          <div style={{ fontSize: "10px", fontWeight: 800, color: banner.tone }}>{banner.badge}</div>
+          <div style={{ ...small, color: banner.delivery.tone }}>{banner.delivery.label}</div>
+        </div>
+      ) : null}
+      {chip ? (
+        <span data-policy-chip="true" title={chip.title} style={{ flexShrink: 0, fontSize: "9px", fontWeight: 700, color: chip.tone, background: chip.background, border: `1px solid ${chip.border}`, borderRadius: "5px", padding: "2px 6px", maxWidth: "72px", whiteSpace: "nowrap", overflow: "hidden", textOverflow: "ellipsis" }}>
+          {chip.label}
+        </span>
+      ) : null}
+      <span style={{ flex: "1 1 auto" }} />
+      <div style={{ display: "flex", flexDirection: "column", gap: "3px" }}>
+        <ActionButton attr="halo" label="HALO" title="Toggle HALO Gauge (Ctrl+Shift+H)" onClick={onHalo} />
+        <ActionButton attr="full" label="FULL" title="Open Full Detached Cockpit (Ctrl+Shift+F)" onClick={onFull} />
+      </div>
+      <ActionButton attr="hide" label="✕" title="Hide Mini Cockpit (Ctrl+Shift+M)" onClick={onHide} />
+      <style>{"@keyframes vexa-mini-pulse { 0%,100% { opacity: 1 } 50% { opacity: 0.45 } }"}</style>
+    </div>
+  );
+}
