@@ -5,6 +5,7 @@
 set -euo pipefail
 BUILD=${1:?usage: webview.bench.sh <build-dir> <results-dir>}
 OUT=${2:?usage: webview.bench.sh <build-dir> <results-dir>}
+BUILD=$(cd "$BUILD" && pwd)
 BIN="$BUILD/tests/bench"
 if [ ! -x "$BIN/webview_bench" ]; then
   echo "webview bench: $BIN/webview_bench is not built" >&2
