@@ -1,6 +1,7 @@
 import { useEffect, useMemo, useState } from "preact/hooks";
 import { hideHaloCockpit, mountPage, startWindowDrag, useAppMode } from "../runtime/useCockpitMode";
 import { useCockpitDisplayPrefs, useCockpitProjectScope } from "./project-scope/index";
+import { buildDemoPayload } from "./shared/demo/index";
 import { useVexaCockpitState, type VexaCockpitState } from "../runtime/live-state/index";
 import { SurfaceErrorBoundary } from "../ghost/surface-state/index";
 import { AgentTrackerStrip } from "./agent-tracker/AgentTrackerStrip";
@@ -32,16 +33,26 @@ function liveInput(state: VexaCockpitState, scope: ProjectScopeView): HaloInput 
   };
 }
 
-// Until the demo engine feeds this page, the demo modes read an empty demo
-// payload: budgets stand by and nothing simulated passes for live.
-const demoPayload = (): unknown => null;
+// The demo modes redraw from a fresh demo payload every few seconds.
+const DEMO_REFRESH_MS = 5000;
+
+function useDemoTick(active: boolean): number {
+  const [tick, setTick] = useState(0);
+  useEffect(() => {
+    if (!active) return;
+    const id = setInterval(() => setTick((t) => t + 1), DEMO_REFRESH_MS);
+    return () => clearInterval(id);
+  }, [active]);
+  return tick;
+}
 
 function HaloPage() {
   const { appMode } = useAppMode();
   const live = appMode === "live";
   const state = useVexaCockpitState({ enabled: live });
   const { prefs: display, updatePref } = useCockpitDisplayPrefs();
-  const demo = live ? null : haloDemoRecord(demoPayload());
+  const demoTick = useDemoTick(!live);
+  const demo = useMemo(() => (live ? null : haloDemoRecord(buildDemoPayload(appMode))), [live, appMode, demoTick]);
   const { projectScope } = useCockpitProjectScope(appMode, live ? state.projects : (demo?.projects ?? {}));
   const { ready, selection, setCount, setOption } = useHaloPrefs();
   const [menuOpen, setMenuOpen] = useState(false);

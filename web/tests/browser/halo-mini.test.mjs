@@ -164,6 +164,25 @@ const snap = async (page, name) => {
     }
   });
 
+  test("gates context pressure to live mode in the showcase, with no sync gate", async () => {
+    const opened = await openPage(browser);
+    const { page, errors } = opened;
+    try {
+      await installFakeShell(page, {
+        label: "halo",
+        replies: { load_cockpit_prefs: { currentMode: "showcase" }, load_halo_prefs: { gaugeCount: 2, gauges: [GAUGES[1], GAUGES[2]] } },
+      });
+      await page.goto(server.url("/halo.html"));
+      await page.waitForSelector('[data-ring="1"][data-kind="sim"]');
+      assert.equal(await page.locator('[data-centre-line="0"]').textContent(), "SIM");
+      assert.equal(await page.locator('[data-ring="2"]').getAttribute("data-kind"), "armed");
+      await snap(page, "halo-showcase.png");
+      assert.deepEqual(errors, []);
+    } finally {
+      await opened.close();
+    }
+  });
+
   async function openMini(replies, bodies = LIVE_BODIES) {
     const opened = await openPage(browser);
     await opened.page.setViewportSize({ width: 800, height: 56 });
