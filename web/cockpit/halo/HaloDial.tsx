@@ -97,7 +97,8 @@ function CentreText({ slot, size, live, reduced }: { slot: DialSlot; size: numbe
     lines.push({ text: reading.display, size: 22, fill: reading.tone, opacity: 0.5 });
     if (size >= 110) lines.push({ text: reading.subLabel || shortLabel, size: 9, fill: "rgba(255,255,255,0.5)", opacity: 1 });
     if (size >= 140 && reading.subLabel) lines.push({ text: shortLabel, size: 8, fill: "rgba(255,255,255,0.32)", opacity: 1 });
-    dot = size >= 110;
+    // The green dot means live telemetry, so a demo mode never shows it.
+    dot = live && size >= 110;
   }
   let y = CENTRE + 9 - (lines.length - 1) * 8;
   return (
