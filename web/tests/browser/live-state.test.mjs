@@ -13,8 +13,8 @@ import { build } from "vite";
 import { CHROMIUM_PATH, launchBrowser, openPage } from "./support/browser.mjs";
 import { startStaticServer } from "./support/static-server.mjs";
 import { startBackend } from "./support/backend.mjs";
+import { relayWithAppOrigin } from "./support/app-origin-relay.mjs";
 
-const APP_ORIGIN = "vexa-app://localhost";
 const webDir = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 // The probe page is built here, so only the browser itself is required.
 const browserSkip = existsSync(CHROMIUM_PATH) ? null : `no chromium at ${CHROMIUM_PATH}`;
@@ -98,16 +98,7 @@ describe("live cockpit state polling", { skip: browserSkip ?? false }, () => {
         },
         [backend.apiBase, backend.token],
       );
-      const seen = [];
-      // The page's origin is the test server, so requests are relayed with
-      // the app origin the backend allows, as the shell's pages send them.
-      await page.route(`${backend.apiBase}/**`, async (route) => {
-        const request = route.request();
-        const headers = await request.allHeaders();
-        seen.push({ url: new URL(request.url()), headers, at: Date.now() });
-        const response = await route.fetch({ headers: { ...headers, origin: APP_ORIGIN } });
-        await route.fulfill({ response, headers: { ...response.headers(), "access-control-allow-origin": server.origin } });
-      });
+      const seen = await relayWithAppOrigin(page, { apiBase: backend.apiBase, pageOrigin: server.origin });
       const polls = () => seen.filter((r) => r.url.pathname === "/stats" && r.url.searchParams.get("source") === "live");
       const setVisibility = (state) =>
         page.evaluate((s) => {

@@ -11,8 +11,8 @@ import { fileURLToPath } from "node:url";
 import { bundleDir, bundleMissing, launchBrowser, openPage } from "./support/browser.mjs";
 import { startStaticServer } from "./support/static-server.mjs";
 import { startBackend } from "./support/backend.mjs";
+import { relayWithAppOrigin } from "./support/app-origin-relay.mjs";
 
-const APP_ORIGIN = "vexa-app://localhost";
 const RESULTS = resolve(dirname(fileURLToPath(import.meta.url)), "../../test-results");
 const PIN = "2468";
 
@@ -54,26 +54,8 @@ describe("main window against the real backend", { skip: bundleSkip ?? false }, 
 
   // Requests go to the backend as the shell's page would send them (the app
   // origin); `answers` may stand in for endpoints by path and query.
-  async function relay(page, seen, answers = {}) {
-    await page.route(`${backend.apiBase}/**`, async (route) => {
-      const request = route.request();
-      const url = new URL(request.url());
-      const headers = await request.allHeaders();
-      seen.push({ method: request.method(), path: url.pathname + url.search, headers });
-      const fixed = answers[url.pathname + url.search];
-      if (fixed && request.method() === "GET") {
-        await route.fulfill({ status: 200, contentType: "application/json", headers: { "access-control-allow-origin": server.origin }, body: JSON.stringify(fixed) });
-        return;
-      }
-      try {
-        const response = await route.fetch({ headers: { ...headers, origin: APP_ORIGIN } });
-        await route.fulfill({ response, headers: { ...response.headers(), "access-control-allow-origin": server.origin } });
-      } catch (error) {
-        // A round still in flight when the test closes its page.
-        if (!/disposed|closed/i.test(String(error))) throw error;
-      }
-    });
-  }
+  const relay = (page, seen, answers = {}) =>
+    relayWithAppOrigin(page, { apiBase: backend.apiBase, pageOrigin: server.origin, seen, answers });
 
   async function backendSettings() {
     const res = await fetch(`${backend.apiBase}/settings`, { headers: { "X-Vexa-Local-Token": backend.token, "X-Vexa-Mode": "live" } });

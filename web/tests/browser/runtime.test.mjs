@@ -9,8 +9,8 @@ import { bundleDir, bundleMissing, launchBrowser, openPage } from "./support/bro
 import { startStaticServer } from "./support/static-server.mjs";
 import { startBackend } from "./support/backend.mjs";
 import { buildRuntimeHarness } from "./support/runtime-harness.mjs";
+import { APP_ORIGIN, relayWithAppOrigin } from "./support/app-origin-relay.mjs";
 
-const APP_ORIGIN = "vexa-app://localhost";
 const BUILD_ID = /^[0-9a-f]{10}-[0-9a-f]{12}$/;
 
 const bundleSkip = bundleMissing();
@@ -43,21 +43,8 @@ describe("page runtime against the real backend", { skip: bundleSkip ?? false },
     if (!backend?.skip) await backend?.close();
   });
 
-  // The page's origin is the test server, not the shell's app origin, so the
-  // requests are relayed to the backend as the shell's page would send them:
-  // the page's own headers, with the app origin the backend allows.
-  async function relayToBackend(page, seen) {
-    await page.route(`${backend.apiBase}/**`, async (route) => {
-      const request = route.request();
-      const headers = await request.allHeaders();
-      seen.push({ url: request.url(), headers });
-      const response = await route.fetch({ headers: { ...headers, origin: APP_ORIGIN } });
-      await route.fulfill({
-        response,
-        headers: { ...response.headers(), "access-control-allow-origin": server.origin },
-      });
-    });
-  }
+  const relayToBackend = (page, seen) =>
+    relayWithAppOrigin(page, { apiBase: backend.apiBase, pageOrigin: server.origin, seen });
 
   test("stamps requests to the backend and the backend accepts the token", async (t) => {
     if (backend.skip) return t.skip(backend.skip);
