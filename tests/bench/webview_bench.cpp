@@ -113,6 +113,8 @@ int main(int argc, char** argv) {
     report.note("medians of " + std::to_string(runs) + " runs after one warm-up; bridge: " +
                 std::to_string(host_runs.front().at("bridge_calls").get<int>()) +
                 " sequential calls timed natively; fan-out: emit to the sixth window's acknowledgement (includes its bridge call)");
+    report.note("PSS divides shared pages among every process that maps them, so other WebKit programs running "
+                "at the same time lower both PSS figures");
     report.extra()["baseline_runs"] = base_runs;
     report.extra()["framework_runs"] = host_runs;
     report.print();
