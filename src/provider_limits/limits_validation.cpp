@@ -8,7 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "provider_limits/app_mode_words.hpp"
+#include "app_state/app_mode.hpp"
 #include "provider_limits/canonical_json.hpp"
 #include "support/unique_fd.hpp"
 
@@ -122,7 +122,7 @@ Result<void> validate_limits_with_backend(std::uint16_t port, std::string_view m
     const Json before = limit_subset(stored);
     const Json next = limit_subset(incoming);
     if (canonical_text(before) == canonical_text(next)) return ok();
-    if (!is_exact_mode_word(mode)) return fail(ErrorKind::InvalidInput, "Invalid settings mode");
+    if (!app_state::is_exact_mode_word(mode)) return fail(ErrorKind::InvalidInput, "Invalid settings mode");
     const std::string body = validation_request_body(stored, incoming);
 
     VEXA_ASSIGN_OR_RETURN(UniqueFd fd, connect_loopback(port, timeouts.connect_ms));

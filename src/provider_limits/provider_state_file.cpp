@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "provider_limits/app_mode_words.hpp"
+#include "app_state/app_mode.hpp"
 #include "support/atomic_file.hpp"
 #include "support/unique_fd.hpp"
 
@@ -67,7 +67,7 @@ std::string provider_state_path(const std::string& data_dir, std::string_view mo
     std::string path = data_dir;
     if (!path.empty() && path.back() != '/') path.push_back('/');
     path += "provider_state_";
-    path += normalize_app_mode(mode);
+    path += app_state::normalize_app_mode(mode);
     path += ".json";
     return path;
 }

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "app_state/api_base_state.hpp"
-#include "provider_limits/app_mode_words.hpp"
+#include "app_state/app_mode.hpp"
 #include "provider_limits/policy_revision.hpp"
 #include "provider_limits/provider_state_file.hpp"
 #include "provider_limits/reconcile.hpp"
@@ -41,7 +41,7 @@ Result<std::string> validate_and_write(const std::string& path, std::string_view
 
 Result<std::string> save_locked(const std::string& data_dir, std::string_view mode, const Json& state,
                                 const std::optional<std::string>& base_revision, const ValidationTarget& target) {
-    if (!is_exact_mode_word(mode)) return fail(ErrorKind::InvalidInput, std::string(kInvalidSaveMode));
+    if (!app_state::is_exact_mode_word(mode)) return fail(ErrorKind::InvalidInput, std::string(kInvalidSaveMode));
     const std::string path = provider_state_path(data_dir, mode);
     VEXA_ASSIGN_OR_RETURN(std::optional<Json> stored_file, read_provider_state_file(path));
     const Json stored = stored_file ? std::move(*stored_file) : Json();

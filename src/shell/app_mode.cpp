@@ -1,6 +1,6 @@
 #include "shell/app_mode.hpp"
 
-#include "commands/prefs/app_mode.hpp"
+#include "app_state/app_mode.hpp"
 #include "commands/prefs/pref_files.hpp"
 
 namespace vexa::shell {
@@ -11,7 +11,7 @@ std::string app_mode_changed_payload(std::string_view mode) {
 
 Result<void> set_app_mode(std::string_view mode, const AppModeIo& io) {
     // Always one of three fixed words, so the payload needs no escaping.
-    const std::string normalized = prefs::normalize_app_mode(mode);
+    const std::string normalized(app_state::normalize_app_mode(mode));
     VEXA_TRY(io.store_current_mode(normalized));
     VEXA_TRY(io.emit_to_all(kAppModeChangedEvent, app_mode_changed_payload(normalized)));
     return ok();

@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "commands/prefs/app_mode.hpp"
+#include "support/unicode_space.hpp"
 #include "context/identity.hpp"
 
 namespace vexa::shell {
@@ -11,7 +11,7 @@ namespace {
 
 using nlohmann::json;
 
-std::string_view trim(std::string_view text) { return prefs::trim_unicode_whitespace(text); }
+std::string_view trim(std::string_view text) { return vexa::trim_unicode_whitespace(text); }
 
 json status_reply(bool ok, std::string_view status, std::string detail) {
     return json{{"detail", std::move(detail)}, {"ok", ok}, {"status", status}};

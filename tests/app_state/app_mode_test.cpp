@@ -1,8 +1,9 @@
-#include "commands/prefs/app_mode.hpp"
+#include "app_state/app_mode.hpp"
+#include "support/unicode_space.hpp"
 
 #include <gtest/gtest.h>
 
-namespace vexa::prefs {
+namespace vexa::app_state {
 namespace {
 
 TEST(NormalizeAppMode, TrimsUnicodeBlanksLowerCasesAndFallsBackToLive) {
@@ -32,11 +33,11 @@ TEST(NormalizeAppMode, TrimsUnicodeBlanksLowerCasesAndFallsBackToLive) {
 }
 
 TEST(TrimUnicodeWhitespace, KeepsInnerBlanksAndUndecodableBytes) {
-    EXPECT_EQ(trim_unicode_whitespace("  a b  "), "a b");
-    EXPECT_EQ(trim_unicode_whitespace("\xE2\x80\x83/tmp/x\xE2\x80\x83"), "/tmp/x");
-    EXPECT_EQ(trim_unicode_whitespace(" \x80 "), "\x80");
-    EXPECT_EQ(trim_unicode_whitespace("\xC2"), "\xC2");
+    EXPECT_EQ(vexa::trim_unicode_whitespace("  a b  "), "a b");
+    EXPECT_EQ(vexa::trim_unicode_whitespace("\xE2\x80\x83/tmp/x\xE2\x80\x83"), "/tmp/x");
+    EXPECT_EQ(vexa::trim_unicode_whitespace(" \x80 "), "\x80");
+    EXPECT_EQ(vexa::trim_unicode_whitespace("\xC2"), "\xC2");
 }
 
 }  // namespace
-}  // namespace vexa::prefs
+}  // namespace vexa::app_state

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <sys/stat.h>
 
-#include "commands/prefs/app_mode.hpp"
+#include "app_state/app_mode.hpp"
 #include "commands/prefs/json_text.hpp"
 #include "commands/prefs/record_json.hpp"
 #include "support/atomic_file.hpp"
@@ -59,7 +59,7 @@ Result<void> write_data_file(const std::string& data_dir, std::string_view name,
 Result<CockpitPrefs> load_cockpit_prefs_file(const std::string& data_dir) {
     VEXA_ASSIGN_OR_RETURN(CockpitPrefs prefs,
                           load_record<CockpitPrefs>(data_dir, kCockpitPrefsFile, parse_cockpit_prefs_text));
-    prefs.current_mode = normalize_app_mode(prefs.current_mode);
+    prefs.current_mode = app_state::normalize_app_mode(prefs.current_mode);
     prefs.opacity = clamp_cockpit_opacity(prefs.opacity);
     return prefs;
 }

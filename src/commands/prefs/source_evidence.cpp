@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "commands/prefs/app_mode.hpp"
+#include "support/unicode_space.hpp"
 #include "commands/prefs/pref_files.hpp"
 #include "support/unique_fd.hpp"
 
@@ -61,7 +61,7 @@ Result<void> save_ghost_source_evidence_file(const std::string& data_dir, const 
 }
 
 Result<Json> read_source_evidence_file(std::string_view raw_path) {
-    const std::string path(trim_unicode_whitespace(raw_path));
+    const std::string path(vexa::trim_unicode_whitespace(raw_path));
     if (path.empty()) return message(kSourceEvidencePathRequired);
     // A NUL inside the text would silently name a different, shorter path.
     if (path.find('\0') != std::string::npos) return message(kSourceEvidenceNotAFile);
