@@ -100,7 +100,7 @@ export interface CockpitPacket {
   rpm: Readout;
   tpm: Readout;
   defcon: Readout;
-  budgetPressure: Readout & { ratio: number | null; spendUnknown: boolean; spendFloor: boolean };
+  budgetPressure: Readout & { ratio: number | null; spendUnknown: boolean; spendFloor: boolean; armed: boolean };
   contextSummary: Readout & { ratio: number | null };
   runway: Readout & { days: number | null };
   velocity: Readout;
@@ -197,7 +197,7 @@ function budgetPressureOf(s: Json | null, live: boolean, mode: ModeInfo): Cockpi
   const level = obj(s?.currentBudgetAlert)?.level;
   const tone =
     level === "limit" ? RED : level === "warning" || (ratio !== null && ratio >= 0.85) ? AMBER : ratio !== null ? GREEN : live ? BLUE : mode.accent ?? DEMO_ACCENT;
-  const base = { id: "budgetPressure", ratio, tone, spendUnknown: false, spendFloor: false };
+  const base = { id: "budgetPressure", ratio, tone, spendUnknown: false, spendFloor: false, armed: s?.budgetEnforcementEnabled === true && limit > 0 };
   if (limit <= 0) {
     if (s?.budgetEnforcementEnabled === true) {
       return { ...base, available: false, label: "Budget limit missing", value: "NO LIMIT", title: "Budget enforcement is on, but no positive budget limit is available." };

@@ -1,0 +1,237 @@
+// The Full cockpit page's state: the data source by app mode, the packet,
+// the signal overlay, the shell appearance, the window size it asks for and
+// the detached preferences it keeps.
+import { useEffect, useMemo, useRef, useState } from "preact/hooks";
+import {
+  isDesktopShell,
+  loadCockpitPrefs,
+  resizeCockpit,
+  saveCockpitPrefs,
+  useAppMode,
+} from "../../runtime/useCockpitMode";
+import { useVexaCockpitState } from "../../runtime/live-state/index";
+import { useCockpitProjectInventory } from "../../runtime/project-inventory/index";
+import { projectScopeBadge, useCockpitDisplayPrefs, useCockpitProjectScope } from "../project-scope/index";
+import { budgetAlertBanner } from "../shared/index";
+import { buildDemoPayload, readSandboxOverrides, SANDBOX_OVERRIDES_KEY } from "../shared/demo/index";
+import {
+  cellValues,
+  fullShellDescriptor,
+  globalSpendDisplay,
+  projectSurfaceCells,
+  resolveVisualForm,
+  signalState,
+  spendIdentities,
+} from "../surface/index";
+import { buildCockpitPacket, type CockpitPacket } from "./packet";
+import { demoCockpitSnapshot } from "./demo-snapshot";
+import { syncReadout, type SyncReadout } from "./sync-readout";
+import { DETACHED_PREFS_KEY, mergeDetachedPrefs, parseStoredDetachedPrefs, shellSaveRecord, type DetachedCockpitPrefs } from "./detached-prefs";
+import { RESIZE_DEBOUNCE_MS, sizeChanged, type WindowSize } from "./window-size";
+
+type Json = Record<string, unknown>;
+const DEMO_REBUILD_MS = 5000;
+
+function readLocal(key: string): string | null {
+  try {
+    return window.localStorage.getItem(key);
+  } catch {
+    return null;
+  }
+}
+
+function writeLocal(key: string, value: unknown): void {
+  try {
+    window.localStorage.setItem(key, JSON.stringify(value));
+  } catch {
+    // Storage blocked: the page keeps its in-memory copy.
+  }
+}
+
+function useDemoSnapshot(appMode: string): Json | null {
+  const [snapshot, setSnapshot] = useState<Json | null>(null);
+  useEffect(() => {
+    if (appMode !== "showcase" && appMode !== "sandbox") {
+      setSnapshot(null);
+      return undefined;
+    }
+    const mode = appMode;
+    const build = () => {
+      const overrides = mode === "sandbox" ? readSandboxOverrides() : {};
+      setSnapshot(demoCockpitSnapshot(mode, buildDemoPayload(mode, overrides), overrides));
+    };
+    build();
+    const timer = setInterval(build, DEMO_REBUILD_MS);
+    const onStorage = (event: StorageEvent) => {
+      if (mode === "sandbox" && event.key === SANDBOX_OVERRIDES_KEY) build();
+    };
+    window.addEventListener("storage", onStorage);
+    return () => {
+      clearInterval(timer);
+      window.removeEventListener("storage", onStorage);
+    };
+  }, [appMode]);
+  return snapshot;
+}
+
+// Load once in the shell; the first save waits until that load has settled
+// so it carries the shell's own fields and is never refused.
+function useDetachedPrefs(): DetachedCockpitPrefs {
+  const [prefs, setPrefs] = useState<DetachedCockpitPrefs>(() => parseStoredDetachedPrefs(readLocal(DETACHED_PREFS_KEY)));
+  const [settled, setSettled] = useState(!isDesktopShell());
+  useEffect(() => {
+    if (!isDesktopShell()) return;
+    let alive = true;
+    loadCockpitPrefs().then(
+      (record) => {
+        if (!alive) return;
+        setPrefs((p) => mergeDetachedPrefs(p, record));
+        setSettled(true);
+      },
+      () => alive && setSettled(true),
+    );
+    return () => {
+      alive = false;
+    };
+  }, []);
+  useEffect(() => {
+    if (!settled) return;
+    if (isDesktopShell()) saveCockpitPrefs(shellSaveRecord(prefs)).catch(() => {});
+    else writeLocal(DETACHED_PREFS_KEY, prefs);
+  }, [settled, prefs]);
+  return prefs;
+}
+
+function useWindowResize(size: WindowSize): void {
+  const last = useRef<WindowSize | null>(null);
+  useEffect(() => {
+    if (!isDesktopShell() || !sizeChanged(last.current, size)) return undefined;
+    const timer = setTimeout(() => {
+      last.current = size;
+      resizeCockpit(size.placement ? { width: size.width, height: size.height, placement: size.placement } : { width: size.width, height: size.height }).catch(() => {});
+    }, RESIZE_DEBOUNCE_MS);
+    return () => clearTimeout(timer);
+  }, [size.width, size.height, size.placement]);
+}
+
+function useClock(ms: number): number {
+  const [now, setNow] = useState(() => Date.now());
+  useEffect(() => {
+    const timer = setInterval(() => setNow(Date.now()), ms);
+    return () => clearInterval(timer);
+  }, [ms]);
+  return now;
+}
+
+export interface FullCockpit {
+  appMode: string;
+  live: boolean;
+  packet: CockpitPacket;
+  sync: SyncReadout;
+  signal: ReturnType<typeof signalState>;
+  shell: ReturnType<typeof fullShellDescriptor>;
+  prefs: ReturnType<typeof useCockpitDisplayPrefs>;
+  showAgentTracker: boolean;
+  modeNote: string;
+}
+
+export function useFullCockpit(): FullCockpit {
+  const { appMode, modeMeta, liveTelemetryEnabled: live } = useAppMode();
+  const prefsHook = useCockpitDisplayPrefs();
+  const prefs = prefsHook.prefs;
+  const liveState = useVexaCockpitState({ enabled: live });
+  const demo = useDemoSnapshot(appMode);
+  const inventory = useCockpitProjectInventory({ appMode });
+  const projects = live ? inventory : (demo?.projects as Json | undefined) ?? inventory;
+  const { projectScope } = useCockpitProjectScope(appMode, projects);
+  const detached = useDetachedPrefs();
+  const now = useClock(1000);
+
+  // Live: nothing to show until the first poll answered.
+  const snapshot: Json | null = live ? (liveState.lastSyncMs > 0 ? (liveState as unknown as Json) : null) : demo;
+  const sync = syncReadout({
+    live,
+    isLive: liveState.isLive,
+    lastSyncMs: live ? liveState.lastSyncMs : demo ? now : 0,
+    hasDemoSnapshot: demo !== null,
+    nowMs: now,
+    modeAccent: modeMeta.accent,
+  });
+  const form = resolveVisualForm("full", prefs);
+  const global = !live && snapshot ? globalSpendDisplay(typeof snapshot.totalSpend === "number" ? snapshot.totalSpend : null, projectScope) : null;
+  const identities = spendIdentities(snapshot, projectScope, global);
+
+  const packet = useMemo(() => {
+    const projection = projectSurfaceCells("full", prefs, undefined, { spendValuesById: identities.values, spendIdentitiesById: identities.identities });
+    const selected = projection.rendered.filter((e) => !e.structural);
+    const cells = snapshot
+      ? cellValues(selected, snapshot, {
+          liveTelemetry: live,
+          modeLabel: modeMeta.label,
+          modeAccent: modeMeta.accent,
+          syncError: live && !liveState.isLive ? liveState.syncError ?? "Backend unreachable" : null,
+          stale: sync.stale,
+          syncAgeText: sync.ageText,
+          scopeView: projectScope,
+          prefs,
+          globalSpend: global?.value ?? null,
+        })
+      : [];
+    const banner = budgetAlertBanner(
+      appMode,
+      (snapshot?.currentBudgetAlert as never) ?? null,
+      snapshot?.killSwitchActive === true,
+      (live ? liveState.notificationSummary : null) ?? null,
+    );
+    const badge = projectScopeBadge(projectScope, prefs.showProjectSpend === true || projectScope.viewMode !== "global");
+    return buildCockpitPacket({
+      snapshot,
+      modeMeta,
+      liveTelemetryEnabled: live,
+      signalCells: cells,
+      banner,
+      projectViewBadge: { active: badge.active, label: badge.label, value: badge.value, color: badge.color },
+      sync: { label: sync.label, tone: sync.tone },
+      visualForm: form,
+      horizonLaidBack: prefs.horizonFullLaidBack !== false,
+      prismPulseRail: prefs.enablePrismPulseRail !== false,
+      prismPulseRailOnly: prefs.enablePrismPulseRailOnly === true,
+      showAgentTracker: prefs.showAgentTrackerFull === true,
+      globalSpend: global?.value ?? null,
+      now: new Date(now),
+    });
+    // The clock only matters through the sync readout's text.
+  }, [snapshot, prefs, appMode, live, projectScope, sync.label, sync.tone, sync.stale, form]);
+
+  const signal = useMemo(
+    () =>
+      signalState({
+        appMode,
+        live,
+        currentModel: (snapshot?.currentModel as never) ?? null,
+        apiModel: (snapshot?.apiActiveModel as never) ?? null,
+        frontierModel: (snapshot?.frontierActiveModel as never) ?? null,
+        frontierStatusLabel: ((snapshot?.frontierStatus as Json | undefined)?.label as string | undefined) ?? null,
+        budgetAlert: (snapshot?.currentBudgetAlert as never) ?? null,
+        killSwitchActive: snapshot?.killSwitchActive === true,
+        defconLevel: snapshot?.defconLevel,
+        notificationSummary: live ? liveState.notificationSummary : null,
+        switches: prefs,
+      }),
+    [snapshot, appMode, live, prefs],
+  );
+  const shell = useMemo(() => fullShellDescriptor(prefs, modeMeta, signal, detached.opacity, form), [prefs, modeMeta, signal, detached.opacity, form]);
+  useWindowResize(packet.geometry);
+
+  return {
+    appMode,
+    live,
+    packet,
+    sync,
+    signal,
+    shell,
+    prefs: prefsHook,
+    showAgentTracker: prefs.showAgentTrackerFull === true && !packet.prismPulseRail.railOnly,
+    modeNote: modeMeta.note,
+  };
+}
