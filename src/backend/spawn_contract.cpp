@@ -8,25 +8,10 @@
 
 #include "app_state/process_flags.hpp"
 #include "context/identity.hpp"
+#include "support/log_rotation.hpp"
 #include "windows_runtime/spawn.hpp"
 
 namespace vexa::backend {
-
-std::string rotated_log_name(const std::string& file_name) {
-    auto dot = file_name.rfind('.');
-    if (dot == std::string::npos || dot == 0) return file_name + ".prev";
-    return file_name.substr(0, dot) + ".prev" + file_name.substr(dot);
-}
-
-Result<UniqueFd> open_backend_log(const std::filesystem::path& folder, const std::string& file_name) {
-    const auto path = folder / file_name;
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-        (void)::rename(path.c_str(), (folder / rotated_log_name(file_name)).c_str());
-    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-    if (!fd) return fail(os_error("open", errno));
-    return fd;
-}
 
 std::string notification_keychain_service(std::string_view identifier) {
     char hex[17];
@@ -45,8 +30,8 @@ void add_isolated_identity_environment(windows_runtime::LaunchDescription& comma
 }
 
 Result<windows_runtime::BackendProcess> spawn_backend_child(windows_runtime::LaunchDescription command, const SpawnRequest& request) {
-    VEXA_ASSIGN_OR_RETURN(UniqueFd out, open_backend_log(request.runtime_dir, "backend.stdout.log"));
-    VEXA_ASSIGN_OR_RETURN(UniqueFd err, open_backend_log(request.runtime_dir, "backend.stderr.log"));
+    VEXA_ASSIGN_OR_RETURN(UniqueFd out, open_fresh_log(request.runtime_dir.string(), "backend.stdout.log"));
+    VEXA_ASSIGN_OR_RETURN(UniqueFd err, open_fresh_log(request.runtime_dir.string(), "backend.stderr.log"));
     command.arguments.insert(command.arguments.end(), {"--bind-host", "127.0.0.1", "--bind-port", std::to_string(request.port),
                                                        "--db-path", request.database_path.string()});
     command.set_env("VEXA_DESKTOP_MODE", "1");

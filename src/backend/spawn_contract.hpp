@@ -15,11 +15,6 @@
 
 namespace vexa::backend {
 
-// S.E -> S.prev.E; without an extension, name.prev.
-std::string rotated_log_name(const std::string& file_name);
-// Moves a previous non-empty regular file aside to its rotated name
-// (errors ignored), then creates the file empty for writing.
-Result<UniqueFd> open_backend_log(const std::filesystem::path& folder, const std::string& file_name);
 
 // "vexa-test-" + 16 hex digits of FNV-1a of the identifier + ".notifications".
 std::string notification_keychain_service(std::string_view identifier);

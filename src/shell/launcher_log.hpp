@@ -9,6 +9,8 @@
 // several threads land whole and in the order of their writes without a lock.
 #pragma once
 
+#include "support/log_rotation.hpp"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,18 +25,6 @@ inline constexpr std::string_view kLauncherLogName = "launcher.log";
 // "[+{:>6}ms] {}\n": the elapsed milliseconds right-aligned in at least six
 // columns (a longer number widens the field), then the message unchanged.
 std::string format_log_line(std::uint64_t elapsed_ms, std::string_view message);
-
-// "backend.stdout.log" -> "backend.stdout.prev.log"; "notes" -> "notes.prev".
-std::string rotated_log_name(std::string_view file_name);
-
-// Renames a non-empty regular file to its rotated name in the same folder,
-// replacing an older one. Links, folders, empty or missing files stay as they
-// are; every failure is ignored.
-void rotate_log_file(const std::string& path);
-
-// Rotates folder/name, then opens it fresh for writing (truncated, 0600,
-// close-on-exec). Used for the backend's output files before every launch.
-Result<UniqueFd> open_backend_log(const std::string& folder, std::string_view name);
 
 // The process-wide log clock: started once, by whichever comes first of
 // start_launcher_log and the first appended line; it never restarts.

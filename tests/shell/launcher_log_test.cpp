@@ -89,14 +89,14 @@ TEST_F(LogFolder, RotationMovesOnlyNonEmptyRegularFiles) {
 
 TEST_F(LogFolder, BackendLogIsRotatedThenOpenedEmpty) {
     write("backend.stdout.log", "attempt 1\n");
-    auto fd = open_backend_log(tmp.path(), "backend.stdout.log");
+    auto fd = open_fresh_log(tmp.path(), "backend.stdout.log");
     ASSERT_TRUE(fd);
     ASSERT_EQ(::write(fd->get(), "attempt 2\n", 10), 10);
     EXPECT_EQ(read("backend.stdout.prev.log"), "attempt 1\n");
     EXPECT_EQ(read("backend.stdout.log"), "attempt 2\n");
     EXPECT_NE(::fcntl(fd->get(), F_GETFD) & FD_CLOEXEC, 0);
 
-    EXPECT_FALSE(open_backend_log(tmp.path() + "/no-such-folder", "backend.stderr.log"));
+    EXPECT_FALSE(open_fresh_log(tmp.path() + "/no-such-folder", "backend.stderr.log"));
 }
 
 TEST_F(LogFolder, LauncherLogStartsEmptyEachRunAndKeepsThePreviousOne) {
