@@ -150,6 +150,7 @@ describe("legacy limit fields", () => {
     ["a non-boolean unlimited", { A: { limit: 100, unlimited: "no" } }, {}, "Unlimited must be true or false."],
     ["disagreeing rate buckets", { A: { limit: 100, unlimited: false, rpm: on(5), rateLimits: { rpm: on(6) } } }, {}, "Changed legacy rate buckets must agree in the same write."],
     ["a cap that disagrees with its bucket", { A: { limit: 100, unlimited: false, rateLimits: { rpm: on(6) }, rpmCap: 7 } }, {}, "Changed legacy rate fields must match their policy bucket."],
+    ["a model cap that disagrees with its model bucket", { A: { limit: 100, unlimited: false, limitModels: { "GPT-5.5": { rpm: on(6, 3) } }, modelCaps: { "GPT-5.5": 7 } } }, {}, "Changed legacy rate fields must match their policy bucket."],
     ["a legacy edit against a policy edit", { A: { limit: 300, unlimited: false } }, { global: monthly(on(500)), projects: { A: monthly(on(250)) } }, "Changed legacy values must match the canonical policy in the same write."],
   ])("refuses %s", (_name, projects, profiles, message) => {
     const before = { projects: { A: { limit: 100, unlimited: false } }, limitProfiles: { global: monthly(on(500)) } };

@@ -5,3 +5,4 @@ export * from "./rebase";
 export * from "./settings-fields";
 export * from "./editor";
 export * from "./legacy";
+export * from "./editor-states";

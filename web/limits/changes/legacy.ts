@@ -207,6 +207,7 @@ function writeNodeEdits(policy: LimitPolicy, before: unknown, after: JsonObject,
   }
 
   const priorModels = asObject(prior.limitModels);
+  const modelRpmWritten = new Map<string, JsonObject>();
   for (const [model, node] of Object.entries(asObject(after.limitModels))) {
     if (!isObject(node) || !changed(priorModels[model], node)) continue;
     const modelPath = [...path, "models", model];
@@ -217,12 +218,22 @@ function writeNodeEdits(policy: LimitPolicy, before: unknown, after: JsonObject,
     }
     for (const unit of RATE_UNITS) {
       const bucket = isObject(node[unit]) ? (isObject((node[unit] as JsonObject).minute) ? (node[unit] as JsonObject).minute : node[unit]) : null;
-      if (bucket && changed(asObject(priorModels[model])[unit], node[unit])) out = setBucket(out, { path: modelPath, unit, window: "minute" }, bucket);
+      if (bucket && changed(asObject(priorModels[model])[unit], node[unit])) {
+        out = setBucket(out, { path: modelPath, unit, window: "minute" }, bucket);
+        if (unit === "rpm") modelRpmWritten.set(model, bucket as JsonObject);
+      }
     }
   }
   const priorCaps = asObject(prior.modelCaps);
   for (const [model, cap] of Object.entries(asObject(after.modelCaps))) {
     if (!changed(priorCaps[model], cap)) continue;
+    // The editors write a model's RPM bucket and its cap together; the
+    // bucket then stands (its warning included) and the cap must agree.
+    const written = modelRpmWritten.get(model);
+    if (written) {
+      if (written.limit !== cap) throw limitsError("legacy_mismatch", "Changed legacy rate fields must match their policy bucket.", path);
+      continue;
+    }
     const ref: BucketRef = { path: [...path, "models", model], unit: "rpm", window: "minute" };
     const existing = bucketObject(out, ref);
     const enabled = existing && typeof existing.enabled === "boolean" ? existing.enabled : after.rpmEnabled === true;
