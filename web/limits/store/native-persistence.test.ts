@@ -160,6 +160,22 @@ describe("native provider-state persistence", () => {
     expect(store.getSnapshot().persistenceError).toBe(cacheFailingMessage("sandbox"));
   });
 
+  it.each([
+    ["an empty native store gets the state the view shows", null, ["0000000000000000"]],
+    ["a native copy that was loaded is not written back", { limitTimeScale: "hourly" }, []],
+  ])("once hydrated, %s", async (_, initial, bases) => {
+    const { file, shim } = nativeFile(initial);
+    installShim(shim);
+    const store = windowStore("sandbox");
+    store.persistViewState();
+    await store.settled();
+    store.persistViewState();
+    store.persistViewState();
+    await store.settled();
+    expect(file.saves.map((s) => s.base)).toEqual(bases);
+    if (initial === null) expect((file.state as { demoProjectSeedVersion: string }).demoProjectSeedVersion).toBe("sandbox-projects-v1");
+  });
+
   it("loads the native copy over the browser cache, keeping logos only the page holds", async () => {
     const { shim } = nativeFile({ projects: { Atlas: { limit: 5 } }, demoProjectSeedVersion: "sandbox-projects-v1" });
     installShim(shim);

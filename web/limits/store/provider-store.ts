@@ -148,6 +148,9 @@ export class ProviderStateStore {
 
   private state: ProviderState;
   private persisted: ProviderState | null = null;
+  // The state object last known to be stored (persisted, adopted from the
+  // native copy or committed); any other state the view shows is unsaved.
+  private saved: ProviderState | null = null;
   private policyRevision: string | null = null;
   private pending: Pending | null = null;
   private seq = 0;
@@ -295,6 +298,23 @@ export class ProviderStateStore {
 
   // ---- persistence -----------------------------------------------------------
 
+  // Called when a state reaches the view. Once hydrated, a state that was
+  // never stored (the seed of a first run, a cached copy the native store
+  // lacks) is stored then, so later edits have a stored base to be checked
+  // against and the native store holds the state the user sees.
+  persistViewState(): void {
+    if (!this.hydrated || this.disposed || this.state === this.saved) return;
+    try {
+      const stored = this.persistState(this.state);
+      this.state = stored === this.state ? this.state : { ...this.state, limitProfiles: stored.limitProfiles };
+      this.saved = this.state;
+      this.publish();
+    } catch (error) {
+      this.saved = this.state;
+      this.showError(errorMessage(error) || MSG_LIMITS_NOT_SAVED, this.nextSeq());
+    }
+  }
+
   persistState(next: ProviderState): ProviderState {
     let state = next;
     if (this.persisted) state = mergeLegacyEdits(this.persisted, state) as ProviderState;
@@ -320,6 +340,7 @@ export class ProviderStateStore {
     try {
       const saved = this.persistState(next);
       this.state = next === saved ? next : { ...next, limitProfiles: saved.limitProfiles };
+      this.saved = this.state;
       this.publish();
     } catch (error) {
       if (onFailure === "throw") throw error;
@@ -461,6 +482,7 @@ export class ProviderStateStore {
     this.unreadableBase = null;
     this.state = next;
     this.persisted = next;
+    this.saved = next;
     if (!this.cacheFailing && this.persistenceError === MSG_NATIVE_UNREADABLE) this.persistenceError = null;
     this.publish();
   }
@@ -542,6 +564,7 @@ export class ProviderStateStore {
 
     this.persisted = result;
     this.state = result;
+    this.saved = result;
     this.publish();
 
     if (!this.cacheFailing) this.clearError(this.nextSeq());

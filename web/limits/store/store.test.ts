@@ -122,6 +122,23 @@ describe("store operations", () => {
     expect([Object.keys(store.getState().projects), store.getState().selectedAnalysisProjects]).toEqual([[], []]);
   });
 
+  it("stores the state the view first shows, so the first legacy edit is folded into the policy", () => {
+    const storage = memoryStorage();
+    const store = browserStore("sandbox", storage);
+    store.persistViewState();
+    expect(JSON.parse(storage.data.get(PROVIDER_STATE_KEYS.sandbox)!).limits.global).toEqual({ limit: 120, warning: 90 });
+    store.updateLimit("global", "limit", 150);
+    expect(bucketAt(store.getState().limitProfiles, { path: ["global"], unit: "dollars", window: "monthly" })).toMatchObject({ limit: 150 });
+  });
+
+  it("reports a first view state that cannot be stored", () => {
+    const errors: string[] = [];
+    const store = browserStore("sandbox", memoryStorage({}, { full: true }), errors);
+    store.persistViewState();
+    store.persistViewState();
+    expect(errors).toEqual(["Local limit settings could not be saved. Storage is full or unavailable."]);
+  });
+
   it("undoes an action whose state cannot be stored and says what was not saved", async () => {
     const errors: string[] = [];
     const storage = memoryStorage({}, { full: true });

@@ -35,5 +35,7 @@ export function useProviderStateStore(mode: AppMode, keyVault: ProviderKeyVault 
       store.dispose();
     };
   }, [store]);
+  // A state the view shows is stored once (the store skips states it holds).
+  useEffect(() => store.persistViewState(), [store, snapshot.state, snapshot.hydrated]);
   return { store, snapshot };
 }
