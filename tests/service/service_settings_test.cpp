@@ -42,6 +42,8 @@ TEST_F(ServiceSettings, ValidationAcceptsSoundLimitChangesAndRefusesMalformedOne
         Json next;
         bool accepted;
     };
+    Json project_above_global = monthly_policy(300, 0);
+    project_above_global["projects"]["alpha"] = monthly_policy(500, 0)["global"];
     const Case cases[] = {
         {"first limits", Json::object(), {{"limits", {{"global", {{"limit", 5}}}}}}, true},
         {"policy with a monthly budget", Json::object(), {{"limitProfiles", monthly_policy(300, 250)}}, true},
@@ -54,6 +56,9 @@ TEST_F(ServiceSettings, ValidationAcceptsSoundLimitChangesAndRefusesMalformedOne
         {"text as an unlimited flag", Json::object(), {{"unlimitedFlags", {{"global", "yes"}}}}, false},
         {"an old flaw left untouched", {{"limits", {{"global", {{"limit", -1}}}}}},
          {{"limits", {{"global", {{"limit", -1}}}}}, {"unlimitedFlags", {{"global", true}}}}, true},
+        {"a project above the global ceiling", Json::object(), {{"limitProfiles", project_above_global}}, false},
+        {"an old conflict beside an unrelated edit", {{"limitProfiles", project_above_global}},
+         {{"limitProfiles", project_above_global}, {"unlimitedFlags", {{"global", false}}}}, true},
     };
     for (const auto& c : cases) {
         HttpAnswer a = validate(*service_, "live", c.before, c.next);
@@ -168,6 +173,13 @@ TEST_F(ServiceSettings, AStaleLimitsRevisionIsAConflictThatWritesNothing) {
     EXPECT_TRUE(invalid.json()["detail"]["violations"].is_array());
     HttpAnswer mismatch = service_->post("/settings", {{"enforced_limits_v1", monthly_policy(100, 50)}, {"budget_limit", 70}});
     EXPECT_EQ(mismatch.status, 422);
+    // A project may not promise more than the enabled global budget allows.
+    Json over = monthly_policy(300, 250);
+    over["projects"]["alpha"] = monthly_policy(500, 0)["global"];
+    HttpAnswer above = service_->post("/settings", {{"enforced_limits_v1", over}, {"expected_limits_revision", r2}});
+    EXPECT_EQ(above.status, 422);
+    EXPECT_EQ(above.json()["detail"]["message"], "Project alpha monthly exceeds 1 active applicable limit. Nothing saved.");
+    EXPECT_EQ(above.json()["detail"]["violations"][0]["maximum"], 300);
     EXPECT_EQ(settings()["limits_revision"], r2);
 }
 

@@ -1,9 +1,14 @@
 #include "limits/policy_check.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
+#include <set>
 
 #include <sodium.h>
+
+#include "limits/model_membership.hpp"
+#include "support/unicode_space.hpp"
 
 namespace vexa::service {
 
@@ -14,215 +19,495 @@ namespace {
 
 constexpr double kMaxDollars = 35184372088831.99;
 constexpr double kMaxSafeInteger = 9007199254740991.0;
+constexpr const char* kDollarWindows[] = {"hourly", "daily", "monthly"};
+constexpr const char* kRateUnits[] = {"rpm", "tpm"};
 
-enum class Scope { Global, TopProvider, TopModel, Project, ProjectProvider, ProjectModel, ProjectProviderModel, ProviderModel };
+const Json kAbsent = Json(Json::value_t::discarded);  // a member the object does not have
 
-struct Checker {
-    std::vector<Violation> out;
+const Json& member(const Json& obj, const std::string& key) {
+    if (!obj.is_object()) return kAbsent;
+    auto it = obj.find(key);
+    return it == obj.end() ? kAbsent : *it;
+}
 
-    void add(const Ptr& where, const Json& path, const char* code, std::string message) {
-        out.push_back(Violation{where, path, code, std::move(message)});
-    }
-};
+bool present(const Json& v) { return !v.is_discarded(); }
 
-std::optional<std::string> number_error(const Json& v) {
+// Compared as JSON text would compare them: an absent member equals only another absent one.
+bool differs(const Json& a, const Json& b) {
+    if (!present(a) || !present(b)) return present(a) != present(b);
+    return a != b;
+}
+
+std::string text_of(const Json& v) { return v.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+std::optional<std::string> value_error(const Json& v, const std::string& unit) {
     if (!v.is_number()) return "Enter a finite nonnegative number.";
     double d = v.get<double>();
     if (!std::isfinite(d) || d < 0) return "Enter a finite nonnegative number.";
+    if (unit == "dollars") {
+        double cents = std::round(d * 100);
+        if (d > kMaxDollars || cents > kMaxSafeInteger || cents / 100 != d) return "Use whole cents within safe currency precision.";
+        return std::nullopt;
+    }
+    if ((unit != "rpm" && unit != "tpm") || d > kMaxSafeInteger || std::floor(d) != d) return "Use a nonnegative safe integer for RPM/TPM.";
     return std::nullopt;
 }
 
-std::optional<std::string> dollar_error(const Json& v) {
-    if (auto e = number_error(v)) return e;
-    double d = v.get<double>();
-    double cents = std::round(d * 100);
-    if (d > kMaxDollars || cents > kMaxSafeInteger || cents / 100 != d) return "Use whole cents within safe currency precision.";
-    return std::nullopt;
+bool is_true(const Json& v) { return v.is_boolean() && v.get<bool>(); }
+bool is_false(const Json& v) { return v.is_boolean() && !v.get<bool>(); }
+
+struct Bucket {
+    std::vector<std::string> path;
+    std::string unit, window, id, label;
+    std::optional<std::string> project, provider, model;
+    std::string model_key;  // the model's membership normalisation
+    std::vector<std::string> providers;
+    Json stored;            // the bucket object as stored
+    Json enabled, limit, warning;
+    bool warning_provided = false;
+};
+
+int window_rank(const std::string& window) {
+    if (window == "daily") return 1;
+    if (window == "monthly") return 2;
+    return 0;  // hourly, minute
 }
 
-std::optional<std::string> rate_error(const Json& v) {
-    if (auto e = number_error(v)) return e;
-    double d = v.get<double>();
-    if (d > kMaxSafeInteger || std::floor(d) != d) return "Use a nonnegative safe integer for RPM/TPM.";
-    return std::nullopt;
-}
-
-bool is_trimmed_identifier(const std::string& id) {
-    if (id.empty()) return false;
-    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-    return !blank(id.front()) && !blank(id.back());
-}
-
-void check_bucket(Checker& c, const Json& b, const Ptr& where, const Json& path, bool dollars) {
-    auto value_error = dollars ? dollar_error : rate_error;
-    std::optional<std::string> e;
-    if (!b.contains("limit")) e = "Enter a finite nonnegative number.";
-    else e = value_error(b["limit"]);
-    if (!e && b.contains("warning")) e = value_error(b["warning"]);
-    if (!e && !(b.contains("enabled") && b["enabled"].is_boolean())) e = "Enabled must be true or false.";
-    if (!e && b.contains("warning") && b["warning"].get<double>() > b["limit"].get<double>())
-        e = "Warning must not exceed its configured ceiling.";
-    if (e) c.add(where, path, "invalid_number", *e);
-}
-
-void check_rate(Checker& c, const Json& node, const char* unit, const Ptr& where, const Json& path) {
-    const Json& r = node[unit];
-    std::string u = unit;
-    if (!r.is_object()) return c.add(where / unit, path, "invalid_shape", u + " must be a per-minute bucket object.");
-    if (r.contains("minute")) {
-        if (!r["minute"].is_object()) return c.add(where / unit, path, "invalid_shape", u + " must be a per-minute bucket object.");
-        if (r.contains("enabled") || r.contains("limit") || r.contains("warning"))
-            return c.add(where / unit, path, "invalid_shape", u + " cannot mix a per-minute wrapper with direct fields.");
-        return check_bucket(c, r["minute"], where / unit / "minute", path, false);
+std::string scope_label(const std::vector<std::string>& path) {
+    if (path.size() == 1 && path[0] == "global") return "Global";
+    std::string out;
+    for (std::size_t i = 0; i + 1 < path.size(); i += 2) {
+        const char* kind = path[i] == "projects" ? "Project" : path[i] == "providers" ? "Provider" : "Model";
+        if (!out.empty()) out += ' ';
+        out += kind;
+        out += ' ';
+        out += path[i + 1];
     }
-    check_bucket(c, r, where / unit, path, false);
-}
-
-void check_node(Checker& c, const Json& node, const Ptr& where, const Json& path, Scope scope);
-
-void check_map(Checker& c, const Json& node, const char* name, const Ptr& where, const Json& path, Scope child) {
-    const Json& map = node[name];
-    std::string n = name;
-    if (!map.is_object()) return c.add(where / name, path, "invalid_shape", n + " must be an object.");
-    for (const auto& [id, value] : map.items()) {
-        Json child_path = path;
-        child_path.push_back(n);
-        child_path.push_back(id);
-        if (!is_trimmed_identifier(id)) {
-            c.add(where / name / id, path, "invalid_shape", "Scope identifiers must be nonempty and trimmed.");
-            continue;
-        }
-        check_node(c, value, where / name / id, child_path, child);
-    }
-}
-
-void check_node(Checker& c, const Json& node, const Ptr& where, const Json& path, Scope scope) {
-    if (!node.is_object()) return c.add(where, path, "invalid_shape", "Limits must be objects.");
-    if (node.contains("budget")) {
-        const Json& budget = node["budget"];
-        if (!budget.is_object()) {
-            c.add(where / "budget", path, "invalid_shape", "Budget must be an object.");
-        } else {
-            for (const auto& [window, bucket] : budget.items()) {
-                if (window != "hourly" && window != "daily" && window != "monthly")
-                    c.add(where / "budget" / window, path, "unsupported_window", window + " is not a supported dollar window.");
-                else if (!bucket.is_object())
-                    c.add(where / "budget" / window, path, "invalid_shape", "A budget bucket must be an object.");
-                else
-                    check_bucket(c, bucket, where / "budget" / window, path, true);
-            }
-        }
-    }
-    if (node.contains("rpm")) check_rate(c, node, "rpm", where, path);
-    if (node.contains("tpm")) check_rate(c, node, "tpm", where, path);
-    if (node.contains("global")) c.add(where / "global", path, "unsupported_scope", "global is only the top-level scope.");
-    if (node.contains("projects")) c.add(where / "projects", path, "unsupported_scope", "projects is not an enforced child scope here.");
-
-    if (node.contains("providers")) {
-        if (scope == Scope::Project) check_map(c, node, "providers", where, path, Scope::ProjectProvider);
-        else c.add(where / "providers", path, "unsupported_scope", "providers is not an enforced child scope here.");
-    }
-    if (node.contains("models")) {
-        switch (scope) {
-            case Scope::TopProvider: check_map(c, node, "models", where, path, Scope::ProviderModel); break;
-            case Scope::Project: check_map(c, node, "models", where, path, Scope::ProjectModel); break;
-            case Scope::ProjectProvider: check_map(c, node, "models", where, path, Scope::ProjectProviderModel); break;
-            default: c.add(where / "models", path, "unsupported_scope", "models is not an enforced child scope here.");
-        }
-    }
-}
-
-void check_legacy_node(Checker& c, const Json& node, const Ptr& where, const Json& path) {
-    if (!node.is_object()) return;  // an entry that is not an object carries no limits
-    for (const char* key : {"limit", "warning", "rpmCap", "tpmCap"}) {
-        if (node.contains(key) && !node[key].is_null())
-            if (auto e = number_error(node[key])) c.add(where / key, path, "invalid_number", *e);
-    }
-    for (const char* key : {"unlimited", "rpmEnabled", "tpmEnabled"}) {
-        if (node.contains(key) && !node[key].is_null() && !node[key].is_boolean())
-            c.add(where / key, path, "invalid_number", std::string(key) + " must be true or false.");
-    }
-    if (node.contains("providers") && node["providers"].is_object()) {
-        for (const auto& [id, value] : node["providers"].items()) {
-            Json p = path;
-            p.push_back("providers");
-            p.push_back(id);
-            check_legacy_node(c, value, where / "providers" / id, p);
-        }
-    }
-}
-
-}  // namespace
-
-std::vector<Violation> policy_violations(const Json& policy) {
-    Checker c;
-    Ptr root;
-    if (!policy.is_object()) {
-        c.add(root, Json::array(), "invalid_shape", "Limits must be objects.");
-        return c.out;
-    }
-    if (policy.contains("global")) check_node(c, policy["global"], root / "global", Json::array({"global"}), Scope::Global);
-    Json top = Json::array();
-    if (policy.contains("providers")) check_map(c, policy, "providers", root, top, Scope::TopProvider);
-    if (policy.contains("models")) check_map(c, policy, "models", root, top, Scope::TopModel);
-    if (policy.contains("projects")) check_map(c, policy, "projects", root, top, Scope::Project);
-    return c.out;
-}
-
-std::vector<Violation> provider_limits_violations(const Json& subset) {
-    std::vector<Violation> out;
-    if (!subset.is_object()) {
-        out.push_back(Violation{Ptr(), Json::array(), "invalid_shape", "Limits must be objects."});
-        return out;
-    }
-    if (subset.contains("limitProfiles")) {
-        for (auto v : policy_violations(subset["limitProfiles"])) {
-            v.where = Ptr("/limitProfiles") / v.where;
-            out.push_back(std::move(v));
-        }
-    }
-    Checker c;
-    if (subset.contains("limits")) {
-        const Json& limits = subset["limits"];
-        if (!limits.is_object()) c.add(Ptr("/limits"), Json::array({"limits"}), "invalid_shape", "limits must be an object.");
-        else
-            for (const auto& [key, node] : limits.items())
-                check_legacy_node(c, node, Ptr("/limits") / key, Json::array({"limits", key}));
-    }
-    if (subset.contains("unlimitedFlags")) {
-        const Json& flags = subset["unlimitedFlags"];
-        if (!flags.is_object()) c.add(Ptr("/unlimitedFlags"), Json::array({"unlimitedFlags"}), "invalid_shape", "unlimitedFlags must be an object.");
-        else
-            for (const auto& [key, flag] : flags.items())
-                if (!flag.is_boolean())
-                    c.add(Ptr("/unlimitedFlags") / key, Json::array({"unlimitedFlags", key}), "invalid_number", "Unlimited must be true or false.");
-    }
-    if (subset.contains("projects") && subset["projects"].is_object()) {
-        for (const auto& [name, node] : subset["projects"].items())
-            check_legacy_node(c, node, Ptr("/projects") / name, Json::array({"projects", name}));
-    }
-    for (auto& v : c.out) out.push_back(std::move(v));
     return out;
 }
 
-std::vector<Violation> changed_only(const Json& before, const Json& after, std::vector<Violation> violations) {
-    std::vector<Violation> kept;
-    for (auto& v : violations) {
-        bool unchanged = before.contains(v.where) && after.contains(v.where) && before.at(v.where) == after.at(v.where);
-        if (!unchanged) kept.push_back(std::move(v));
+Bucket make_bucket(const std::vector<std::string>& path, const std::string& unit, const std::string& window, const Json& stored) {
+    Bucket b;
+    b.path = path;
+    b.unit = unit;
+    b.window = window;
+    b.id = text_of(Json::array({Json(path), unit, window}));
+    for (std::size_t i = 0; i + 1 < path.size(); i += 2) {
+        if (path[i] == "projects") b.project = path[i + 1];
+        else if (path[i] == "providers") b.provider = path[i + 1];
+        else if (path[i] == "models") b.model = path[i + 1];
+    }
+    if (b.model) b.model_key = normalize_policy_model(*b.model);
+    if (b.provider) b.providers = {*b.provider};
+    else if (b.model) b.providers = model_providers(*b.model);
+    b.label = scope_label(path);
+    b.stored = stored;
+    b.enabled = member(stored, "enabled");
+    b.limit = member(stored, "limit");
+    b.warning = member(stored, "warning");
+    b.warning_provided = present(b.warning);
+    return b;
+}
+
+// A rate member is either the bucket itself or wrapped as {minute: bucket}.
+const Json* unwrap_rate(const Json& m) {
+    if (!m.is_object()) return nullptr;
+    if (m.contains("minute")) return m["minute"].is_object() ? &m["minute"] : nullptr;
+    return &m;
+}
+
+void node_buckets(const Json& node, const std::vector<std::string>& path, std::vector<Bucket>& out) {
+    const Json& budget = member(node, "budget");
+    if (budget.is_object())
+        for (const char* w : kDollarWindows)
+            if (const Json& stored = member(budget, w); stored.is_object()) out.push_back(make_bucket(path, "dollars", w, stored));
+    for (const char* unit : kRateUnits)
+        if (const Json* stored = unwrap_rate(member(node, unit))) out.push_back(make_bucket(path, unit, "minute", *stored));
+}
+
+template <class Visit>
+void each_child(const Json& map, Visit visit) {
+    if (!map.is_object()) return;
+    for (const auto& [name, node] : map.items())
+        if (node.is_object()) visit(name, node);
+}
+
+std::vector<std::string> plus(std::vector<std::string> path, const std::string& kind, const std::string& name) {
+    path.push_back(kind);
+    path.push_back(name);
+    return path;
+}
+
+std::vector<Bucket> enumerate_buckets(const Json& doc) {
+    std::vector<Bucket> out;
+    if (!doc.is_object()) return out;
+    if (const Json& g = member(doc, "global"); g.is_object()) node_buckets(g, {"global"}, out);
+    each_child(member(doc, "providers"), [&](const std::string& provider, const Json& node) {
+        auto base = plus({}, "providers", provider);
+        node_buckets(node, base, out);
+        each_child(member(node, "models"), [&](const std::string& model, const Json& child) { node_buckets(child, plus(base, "models", model), out); });
+    });
+    each_child(member(doc, "models"), [&](const std::string& model, const Json& node) { node_buckets(node, plus({}, "models", model), out); });
+    each_child(member(doc, "projects"), [&](const std::string& project, const Json& node) {
+        auto base = plus({}, "projects", project);
+        node_buckets(node, base, out);
+        each_child(member(node, "providers"), [&](const std::string& provider, const Json& child) {
+            auto pp = plus(base, "providers", provider);
+            node_buckets(child, pp, out);
+            each_child(member(child, "models"), [&](const std::string& model, const Json& leaf) { node_buckets(leaf, plus(pp, "models", model), out); });
+        });
+        each_child(member(node, "models"), [&](const std::string& model, const Json& child) { node_buckets(child, plus(base, "models", model), out); });
+    });
+    return out;
+}
+
+bool is_active(const Bucket& b) {
+    return is_true(b.enabled) && !value_error(b.limit, b.unit) && b.limit.get<double>() > 0;
+}
+
+// The scope kinds along a path: ["projects", J, "models", M] -> "projects/models".
+std::string shape_of(const std::vector<std::string>& path) {
+    std::string out;
+    for (std::size_t i = 0; i < path.size(); i += 2) {
+        if (!out.empty()) out += '/';
+        out += path[i];
+    }
+    return out;
+}
+
+// Whether candidate constrains target.
+bool applies_to(const Bucket& c, const Bucket& t) {
+    if (c.path == t.path || c.path[0] == "global") return true;
+    if (c.project && c.project != t.project) return false;
+    if (c.provider && std::find(t.providers.begin(), t.providers.end(), *c.provider) == t.providers.end()) return false;
+    if (c.model && (!t.model || c.model_key != t.model_key)) return false;
+    std::string cs = shape_of(c.path);
+    if (cs == "models") return shape_of(t.path) != "models";
+    if (cs == "projects/models") return t.project && t.provider && t.model;
+    if (cs == "providers/models") return t.project && t.model;
+    return true;
+}
+
+bool same_measure(const Bucket& c, const Bucket& t) { return c.unit == t.unit && window_rank(c.window) >= window_rank(t.window); }
+
+bool has_unknown_ceiling(const Bucket& b) {
+    return !is_false(b.enabled) && (value_error(b.limit, b.unit) || !b.enabled.is_boolean());
+}
+
+bool tighter(const Bucket* a, const Bucket* b) {
+    double la = a->limit.get<double>(), lb = b->limit.get<double>();
+    if (la != lb) return la < lb;
+    if (a->path.size() != b->path.size()) return a->path.size() > b->path.size();
+    return a->id < b->id;
+}
+
+std::optional<std::string> number_error(const Bucket& b) {
+    if (auto e = value_error(b.limit, b.unit)) return e;
+    if (b.warning_provided)
+        if (auto e = value_error(b.warning, b.unit)) return e;
+    if (!b.enabled.is_boolean()) return "Enabled must be true or false.";
+    if (b.warning_provided && b.warning.get<double>() > b.limit.get<double>()) return "Warning must not exceed its configured ceiling.";
+    return std::nullopt;
+}
+
+Json bucket_json(const Bucket& b) {
+    Json r = {{"path", b.path}, {"unit", b.unit}, {"window", b.window}, {"id", b.id}, {"providers", b.providers},
+              {"label", b.label}, {"warningProvided", b.warning_provided}};
+    if (b.project) r["project"] = *b.project;
+    if (b.provider) r["provider"] = *b.provider;
+    if (b.model) r["model"] = *b.model;
+    for (const auto& [key, value] : {std::pair{"enabled", &b.enabled}, std::pair{"limit", &b.limit}, std::pair{"warning", &b.warning}})
+        if (present(*value)) r[key] = *value;
+    return r;
+}
+
+Json bucket_violation(const Bucket& b, const char* code, const std::string& message, const std::vector<const Bucket*>& blockers = {}) {
+    Json r = bucket_json(b);
+    r["code"] = code;
+    r["message"] = message;
+    r["blockers"] = Json::array();
+    for (const Bucket* x : blockers) r["blockers"].push_back(bucket_json(*x));
+    return r;
+}
+
+std::vector<std::string> parent_path(const Bucket& b) { return {b.path.begin(), b.path.end() - 2}; }
+
+Violations validate(const std::vector<Bucket>& buckets) {
+    Violations out;
+    for (const Bucket& b : buckets) {
+        if (auto e = number_error(b)) {
+            out.push_back(bucket_violation(b, "invalid_number", *e));
+            continue;
+        }
+        if (!is_active(b)) continue;
+        std::vector<const Bucket*> unknown, lower;
+        for (const Bucket& a : buckets) {
+            if (a.id == b.id || !same_measure(a, b) || !applies_to(a, b)) continue;
+            if (has_unknown_ceiling(a)) unknown.push_back(&a);
+            if (is_active(a) && a.limit.get<double>() < b.limit.get<double>()) lower.push_back(&a);
+        }
+        if (!unknown.empty())
+            out.push_back(bucket_violation(b, "ancestor_unknown",
+                                           "An enabled ancestor has an unknown or invalid ceiling. Correct it before saving this policy.", unknown));
+        if (b.model) {
+            auto parent = parent_path(b);
+            Json related = Json::array();
+            bool ambiguous = false;
+            for (const Bucket& a : buckets) {
+                if (!a.model || a.path.size() != b.path.size() || parent_path(a) != parent || a.model_key != b.model_key) continue;
+                related.push_back(a.id);
+                if (*a.model != *b.model) ambiguous = true;
+            }
+            if (ambiguous) {
+                Json v = bucket_violation(b, "ambiguous_model",
+                                          "Multiple model aliases occupy this scope. Keep one policy identity so an exact or dated alias cannot bypass it.");
+                v["relatedIds"] = std::move(related);
+                out.push_back(std::move(v));
+            }
+            if (b.providers.empty())
+                out.push_back(bucket_violation(b, "provider_unknown",
+                                               "Provider membership is unknown. Edit this policy under its provider before enabling it."));
+        }
+        if (!lower.empty()) {
+            std::sort(lower.begin(), lower.end(), tighter);
+            std::size_t n = lower.size();
+            Json v = bucket_violation(b, "hierarchy",
+                                      b.label + " " + b.window + " exceeds " + std::to_string(n) + " active applicable limit" + (n == 1 ? "" : "s") + ".",
+                                      lower);
+            v["maximum"] = lower.front()->limit;
+            out.push_back(std::move(v));
+        }
+    }
+    return out;
+}
+
+std::set<std::string> changed_bucket_ids(const std::vector<Bucket>& before, const std::vector<Bucket>& after) {
+    std::set<std::string> changed;
+    for (const Bucket& a : after) {
+        auto it = std::find_if(before.begin(), before.end(), [&](const Bucket& b) { return b.id == a.id; });
+        if (it == before.end() || it->stored != a.stored) changed.insert(a.id);
+    }
+    for (const Bucket& b : before)
+        if (std::none_of(after.begin(), after.end(), [&](const Bucket& a) { return a.id == b.id; })) changed.insert(b.id);
+    return changed;
+}
+
+enum class NodeKind { Root, Provider, Model, Project, ProjectProvider };
+
+std::optional<NodeKind> child_kind(NodeKind parent, const std::string& map) {
+    switch (parent) {
+        case NodeKind::Root:
+            if (map == "providers") return NodeKind::Provider;
+            if (map == "models") return NodeKind::Model;
+            if (map == "projects") return NodeKind::Project;
+            return std::nullopt;
+        case NodeKind::Provider:
+        case NodeKind::ProjectProvider:
+            if (map == "models") return NodeKind::Model;
+            return std::nullopt;
+        case NodeKind::Project:
+            if (map == "providers") return NodeKind::ProjectProvider;
+            if (map == "models") return NodeKind::Model;
+            return std::nullopt;
+        case NodeKind::Model: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// Walks the two documents together, descending only where they differ, and
+// reports the shape problems of the `after` side.
+struct ShapeWalk {
+    Violations out;
+
+    void add(const std::vector<std::string>& path, const char* code, const std::string& message) {
+        Json v = violation(path, code, message);
+        out.push_back(std::move(v));
+    }
+
+    void buckets(const Json& prior, const Json& node, const std::vector<std::string>& path) {
+        const Json& budget = member(node, "budget");
+        const Json& prior_budget = member(prior, "budget");
+        if (present(budget) && differs(prior_budget, budget)) {
+            if (!budget.is_object()) {
+                add(path, "invalid_shape", "Budget must be an object.");
+            } else {
+                for (const auto& [window, bucket] : budget.items()) {
+                    if (!differs(member(prior_budget, window), bucket)) continue;
+                    if (window != "hourly" && window != "daily" && window != "monthly")
+                        add(path, "unsupported_window", window + " is not a supported dollar window.");
+                    else if (!bucket.is_object())
+                        add(path, "invalid_shape", "A budget bucket must be an object.");
+                }
+            }
+        }
+        for (std::string unit : kRateUnits) {
+            const Json& m = member(node, unit);
+            if (!present(m) || !differs(member(prior, unit), m)) continue;
+            if (!m.is_object() || (m.contains("minute") && !m["minute"].is_object()))
+                add(path, "invalid_shape", unit + " must be a per-minute bucket object.");
+            else if (m.contains("minute") && (m.contains("enabled") || m.contains("limit") || m.contains("warning")))
+                add(path, "invalid_shape", unit + " cannot mix a per-minute wrapper with direct fields.");
+        }
+    }
+
+    void walk(const Json& before, const Json& node, const std::vector<std::string>& path, NodeKind kind) {
+        if (!node.is_object()) {
+            add({path.begin(), path.size() >= 2 ? path.end() - 2 : path.begin()}, "invalid_shape", "Limits must be objects.");
+            return;
+        }
+        static const Json empty = Json::object();
+        const Json& prior = before.is_object() ? before : empty;
+        const Json& global = member(node, "global");
+        bool global_changed = present(global) && differs(member(prior, "global"), global);
+        if (kind == NodeKind::Root) {
+            if (global_changed) {
+                if (!global.is_object()) add({"global"}, "invalid_shape", "Limits must be objects.");
+                else buckets(member(prior, "global").is_object() ? member(prior, "global") : empty, global, {"global"});
+            }
+        } else {
+            buckets(prior, node, path);
+            if (global_changed) add(path, "unsupported_scope", "global is only the top-level scope.");
+        }
+        for (std::string name : {"providers", "models", "projects"}) {
+            const Json& map = member(node, name);
+            const Json& prior_map = member(prior, name);
+            if (!present(map) || !differs(prior_map, map)) continue;
+            auto child = child_kind(kind, name);
+            if (!map.is_object()) {
+                add(path, "invalid_shape", name + " must be an object.");
+            } else if (!child) {
+                add(path, "unsupported_scope", name + " is not an enforced child scope here.");
+            } else {
+                for (const auto& [id, value] : map.items()) {
+                    const Json& prior_child = member(prior_map, id);
+                    if (!differs(prior_child, value)) continue;
+                    if (id.empty() || trim_unicode_whitespace(id).size() != id.size()) {
+                        add(plus_kind(path, name), "invalid_shape", "Scope identifiers must be nonempty and trimmed.");
+                        continue;
+                    }
+                    walk(prior_child, value, plus(path, name, id), *child);
+                }
+            }
+        }
+    }
+
+    static std::vector<std::string> plus_kind(std::vector<std::string> path, const std::string& name) {
+        path.push_back(name);
+        return path;
+    }
+};
+
+// The older per-scope fields of a provider state: numbers where amounts go,
+// booleans where flags go. Each problem keeps the place it was found, so a
+// change is refused only for what it wrote.
+struct LegacyCheck {
+    Violations out;
+    std::vector<Ptr> where;
+
+    void add(const Ptr& at, const Json& path, const std::string& message) {
+        out.push_back(violation(path, "invalid_number", message));
+        where.push_back(at);
+    }
+
+    void node(const Json& n, const Ptr& at, const Json& path) {
+        if (!n.is_object()) return;  // an entry that is not an object carries no limits
+        for (const char* key : {"limit", "warning", "rpmCap", "tpmCap"}) {
+            const Json& v = member(n, key);
+            if (!present(v) || v.is_null()) continue;
+            if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < 0)
+                add(at / key, path, "Enter a finite nonnegative number.");
+        }
+        for (const char* key : {"unlimited", "rpmEnabled", "tpmEnabled"}) {
+            const Json& v = member(n, key);
+            if (present(v) && !v.is_null() && !v.is_boolean()) add(at / key, path, std::string(key) + " must be true or false.");
+        }
+        if (const Json& providers = member(n, "providers"); providers.is_object()) {
+            for (const auto& [id, value] : providers.items()) {
+                Json p = path;
+                p.push_back("providers");
+                p.push_back(id);
+                node(value, at / "providers" / id, p);
+            }
+        }
+    }
+
+    void subset(const Json& s) {
+        if (const Json& limits = member(s, "limits"); present(limits)) {
+            if (!limits.is_object()) {
+                out.push_back(violation(Json::array({"limits"}), "invalid_shape", "limits must be an object."));
+                where.push_back(Ptr("/limits"));
+            } else {
+                for (const auto& [key, n] : limits.items()) node(n, Ptr("/limits") / key, Json::array({"limits", key}));
+            }
+        }
+        if (const Json& flags = member(s, "unlimitedFlags"); present(flags)) {
+            if (!flags.is_object()) {
+                out.push_back(violation(Json::array({"unlimitedFlags"}), "invalid_shape", "unlimitedFlags must be an object."));
+                where.push_back(Ptr("/unlimitedFlags"));
+            } else {
+                for (const auto& [key, flag] : flags.items())
+                    if (!flag.is_boolean()) add(Ptr("/unlimitedFlags") / key, Json::array({"unlimitedFlags", key}), "Unlimited must be true or false.");
+            }
+        }
+        if (const Json& projects = member(s, "projects"); projects.is_object())
+            for (const auto& [name, n] : projects.items()) node(n, Ptr("/projects") / name, Json::array({"projects", name}));
+    }
+};
+
+}  // namespace
+
+Json violation(const Json& path, const std::string& code, const std::string& message) {
+    return {{"path", path}, {"code", code}, {"message", message}, {"blockers", Json::array()}};
+}
+
+Violations policy_violations(const Json& policy) { return validate(enumerate_buckets(policy)); }
+
+Violations policy_change_violations(const Json& before, const Json& after) {
+    auto after_buckets = enumerate_buckets(after);
+    auto changed = changed_bucket_ids(enumerate_buckets(before), after_buckets);
+    auto touched = [&](const Json& v) {
+        if (v.contains("id") && changed.count(v["id"].get<std::string>())) return true;
+        for (const Json& b : v["blockers"])
+            if (changed.count(b["id"].get<std::string>())) return true;
+        if (v.contains("relatedIds"))
+            for (const Json& id : v["relatedIds"])
+                if (changed.count(id.get<std::string>())) return true;
+        return false;
+    };
+    Violations kept;
+    for (Json& v : validate(after_buckets))
+        if (touched(v)) kept.push_back(std::move(v));
+    if (differs(before.is_null() ? kAbsent : before, after.is_null() ? kAbsent : after)) {
+        ShapeWalk walk;
+        walk.walk(before, after, {}, NodeKind::Root);
+        for (Json& v : walk.out) kept.push_back(std::move(v));
     }
     return kept;
 }
 
-Json violations_json(const std::vector<Violation>& violations) {
-    Json list = Json::array();
-    for (const auto& v : violations) list.push_back({{"path", v.path}, {"code", v.code}, {"message", v.message}});
-    return list;
+Violations provider_limits_violations(const Json& before, const Json& next) {
+    Violations out;
+    if (!next.is_object()) {
+        out.push_back(violation(Json::array(), "invalid_shape", "Limits must be objects."));
+        return out;
+    }
+    if (const Json& profiles = member(next, "limitProfiles"); present(profiles)) {
+        const Json& prior = member(before, "limitProfiles");
+        out = policy_change_violations(present(prior) ? prior : Json(), profiles);
+    }
+    LegacyCheck legacy;
+    legacy.subset(next);
+    for (std::size_t i = 0; i < legacy.out.size(); ++i) {
+        const Ptr& at = legacy.where[i];
+        bool unchanged = before.is_object() && before.contains(at) && next.contains(at) && before.at(at) == next.at(at);
+        if (!unchanged) out.push_back(std::move(legacy.out[i]));
+    }
+    return out;
 }
 
 std::string policy_revision(const Json& policy) {
     // nlohmann's default object keeps keys in byte order, so dump() is canonical.
-    std::string text = policy.dump(-1, ' ', false, Json::error_handler_t::replace);
+    std::string text = text_of(policy);
     unsigned char digest[8];
     crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(text.data()), text.size(), nullptr, 0);
     static const char* hex = "0123456789abcdef";

@@ -4,9 +4,13 @@
 //    buckets are {enabled, limit, warning};
 //  - the limit subset of a provider state that the shell asks us to accept
 //    (limitProfiles, limits, unlimitedFlags, projects).
-// Each problem is a violation {path, code, message}; a change is refused only
-// for problems in what it changed, so an old stored flaw never blocks
-// unrelated edits.
+// The rules are the pages' own: value rules per bucket, then for each active
+// bucket its unknown ancestors, model aliases sharing one scope, models
+// without provider membership, and enabled parents whose ceiling is lower
+// (a child may not promise more than an enclosing scope allows). A change is
+// refused only for problems in what it touched (a changed bucket, or a
+// changed blocker of it), so an old stored flaw never blocks unrelated edits.
+// Each problem is reported as a JSON record {path, code, message, ...}.
 #pragma once
 
 #include <string>
@@ -16,21 +20,21 @@
 
 namespace vexa::service {
 
-struct Violation {
-    nlohmann::json::json_pointer where;  // the value at fault, inside the checked document
-    nlohmann::json path;                 // scope path, e.g. ["projects", "alpha"]
-    std::string code;
-    std::string message;
-};
+using Violations = std::vector<nlohmann::json>;
 
-std::vector<Violation> policy_violations(const nlohmann::json& policy);
-std::vector<Violation> provider_limits_violations(const nlohmann::json& subset);
+// Every bucket-level problem of a policy document, in bucket order.
+Violations policy_violations(const nlohmann::json& policy);
 
-// The violations of `after` whose value differs from the same place in `before`.
-std::vector<Violation> changed_only(const nlohmann::json& before, const nlohmann::json& after,
-                                    std::vector<Violation> violations);
+// The problems a change from `before` to `after` brings: the bucket-level
+// ones that concern a changed bucket, and the shape problems of what was
+// written. Either document may be absent (null).
+Violations policy_change_violations(const nlohmann::json& before, const nlohmann::json& after);
 
-nlohmann::json violations_json(const std::vector<Violation>& violations);
+// The same for a provider state's limit subset: its canonical policy
+// (limitProfiles) and the older per-scope fields beside it.
+Violations provider_limits_violations(const nlohmann::json& before, const nlohmann::json& next);
+
+nlohmann::json violation(const nlohmann::json& path, const std::string& code, const std::string& message);
 
 // 16 lower-case hex digits naming the policy's canonical text (keys sorted,
 // compact); equal policies have equal revisions.

@@ -1,7 +1,8 @@
 // POST /limits/validate-provider-state: the shell asks, before it stores a
 // provider state, whether the change of its limits from "before" to "next"
 // is acceptable for the mode in X-Vexa-Mode. Only a 200 means yes. A change
-// is refused when what it changed holds malformed limits.
+// is refused when what it changed holds malformed limits or a limit above an
+// enabled enclosing one.
 #include <httplib.h>
 
 #include "http_reply.hpp"
@@ -22,10 +23,10 @@ void register_limits_routes(httplib::Server& server, ServiceContext&) {
             return send_reply(res, reply_error(400, "before and next must be objects."));
         const Json& before = (*body)["before"];
         const Json& next = (*body)["next"];
-        auto violations = changed_only(before, next, provider_limits_violations(next));
+        auto violations = provider_limits_violations(before, next);
         if (!violations.empty())
-            return send_reply(res, reply_error(422, {{"message", violations.front().message + " Nothing saved."},
-                                                     {"violations", violations_json(violations)}}));
+            return send_reply(res, reply_error(422, {{"message", violations.front()["message"].get<std::string>() + " Nothing saved."},
+                                                     {"violations", violations}}));
         send_reply(res, reply_ok({{"ok", true}, {"mode", app_mode_word(*mode)}}));
     });
 }

@@ -40,7 +40,7 @@ bool same_number(const Json& a, const Json& b) {
 
 struct LimitsOutcome {
     Json policy;
-    std::vector<Violation> violations;
+    Violations violations;
     bool mismatch = false;
 };
 
@@ -67,8 +67,7 @@ LimitsOutcome fold_limits(const Json& current, const Json& values) {
             if (!equal) o.mismatch = true;
         }
         if (o.mismatch) {
-            o.violations.push_back(Violation{kGlobalMonthly, Json::array({"global"}), "legacy_mismatch",
-                                             "Legacy global fields must match the canonical monthly policy."});
+            o.violations.push_back(violation(Json::array(), "legacy_mismatch", "Legacy global fields must match the canonical monthly policy."));
             return o;
         }
     } else if (any_legacy && o.policy.is_object()) {
@@ -85,7 +84,7 @@ LimitsOutcome fold_limits(const Json& current, const Json& values) {
             // global or its budget is not an object: the shape check below reports it.
         }
     }
-    o.violations = changed_only(before, o.policy, policy_violations(o.policy));
+    o.violations = policy_change_violations(before, o.policy);
     return o;
 }
 
@@ -146,8 +145,8 @@ Reply SettingsService::apply(AppMode mode, const Json& body) {
     if (patch.touches_limits()) {
         LimitsOutcome limits = fold_limits(current, patch.values);
         if (!limits.violations.empty())
-            return reply_error(422, {{"message", limits.violations.front().message + " Nothing saved."},
-                                     {"violations", violations_json(limits.violations)}});
+            return reply_error(422, {{"message", limits.violations.front()["message"].get<std::string>() + " Nothing saved."},
+                                     {"violations", limits.violations}});
         std::string stored_revision = policy_revision(current["enforced_limits_v1"]);
         bool changes_policy = policy_revision(limits.policy) != stored_revision;
         if (changes_policy && patch.expected_limits_revision && *patch.expected_limits_revision != stored_revision) {
