@@ -108,6 +108,25 @@ describe("native provider-state persistence", () => {
     expect(canonicalJson(file.state)).toBe(theirs);
   });
 
+  it("after a second window's change, a reload shows that window's state and later saves build on it", async () => {
+    const { file, shim } = nativeFile();
+    installShim(shim);
+    const first = windowStore("sandbox");
+    const second = windowStore("sandbox");
+    await Promise.all([first.settled(), second.settled()]);
+    second.setLimitTimeScale("hourly");
+    await second.settled();
+    first.setLimitDisplayMode("tokens");
+    await first.settled();
+    expect(first.getSnapshot().persistenceError).toBe(MSG_MIRROR_CONFLICT);
+
+    await first.reloadLimitProfiles();
+    expect([first.getSnapshot().persistenceError, first.getState().limitTimeScale]).toEqual([null, "hourly"]);
+    const result = await first.commitLimitProfiles(monthly(300));
+    expect(result.persisted).toEqual(["Sandbox native limits store"]);
+    expect(file.state).toMatchObject({ limitTimeScale: "hourly", limitProfiles: monthly(300) });
+  });
+
   it("saves a reviewed commit natively and into the browser cache", async () => {
     const { file, shim } = nativeFile();
     installShim(shim);

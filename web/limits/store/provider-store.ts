@@ -278,8 +278,14 @@ export class ProviderStateStore {
     } else {
       value = this.readStored(PROVIDER_STATE_KEYS[this.mode]);
     }
-    if (isObject(value)) this.adopt(value, "dropPending");
-    else this.publish();
+    if (isObject(value)) {
+      this.adopt(value, "dropPending");
+      // The reloaded copy is what the user now reviews: an older save error
+      // (a second window's conflict included) no longer describes it.
+      this.hydrated = this.hydrated || this.shell !== null;
+      if (!this.cacheFailing) this.clearError(this.nextSeq());
+    }
+    this.publish();
     return cloneJson(this.state.limitProfiles ?? {});
   }
 
