@@ -35,14 +35,6 @@ function Cell({ cell, color, summaryOnly }: { cell: StripCell; color: string; su
   );
 }
 
-function resetDescription(cell: StripCell): string {
-  if (cell.state === "grounded") return `${cell.chip} ${cell.detail ?? ""}`.trim();
-  if (cell.state === "manual") return `${cell.chip} ${cell.text} · MANUAL`;
-  if (cell.state === "stale") return `${cell.chip} last ${cell.text} · ${cell.detail ?? "stale"}`;
-  if (cell.state === "rolled") return `${cell.chip} reset passed · was ${cell.text}`;
-  return `${cell.chip} — unavailable`;
-}
-
 export function AgentTrackerStrip(props: AgentTrackerStripProps) {
   const variant = props.variant ?? "full";
   const live = props.liveTelemetryEnabled === true;
@@ -123,8 +115,8 @@ export function AgentTrackerStrip(props: AgentTrackerStripProps) {
             </span>
             {open && (
               <div style={{ borderLeft: `2px solid ${r.color}`, paddingLeft: "6px", color: "rgba(255,255,255,0.5)" }}>
-                <div>{resetDescription(r.session)}</div>
-                <div>{resetDescription(r.weekly)}</div>
+                <div>{r.session.reset}</div>
+                <div>{r.weekly.reset}</div>
               </div>
             )}
           </div>

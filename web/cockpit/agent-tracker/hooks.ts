@@ -1,8 +1,10 @@
 // The agent-tracker hooks: usage polled from the backend in live mode (with
 // retention of the last trustworthy reading), synthetic usage in the demo
-// modes, and the shared manual reset trackers.
+// modes, the shared manual reset trackers and the page's execution lanes.
 import { useCallback, useEffect, useRef, useState } from "preact/hooks";
 import { API_BASE } from "../../runtime/useCockpitMode";
+import { LANES_KEY, type LaneStore } from "./lanes";
+import { createExecutionLaneStore, type ExecutionLaneStore, type LaneDraft, type LaneStoreState } from "./lane-store";
 import {
   RESET_TRACKERS_KEY,
   TRACKERS_CHANGED_EVENT,
@@ -137,4 +139,52 @@ export function useResetTrackers(): ResetTrackersHook {
   }, []);
 
   return { store, update };
+}
+
+// One lane store per page, made on first use so pages that never show lanes
+// never read them.
+let pageLaneStore: ExecutionLaneStore | null = null;
+
+function laneStore(): ExecutionLaneStore {
+  if (pageLaneStore === null) {
+    let storage: Storage | null = null;
+    try {
+      storage = window.localStorage;
+    } catch {
+      storage = null;
+    }
+    const manager = typeof navigator !== "undefined" && "locks" in navigator ? navigator.locks : null;
+    const locks = manager ? { request: (name: string, callback: () => Promise<unknown>) => manager.request(name, callback) } : null;
+    pageLaneStore = createExecutionLaneStore({ storage, locks, now: () => Date.now() });
+  }
+  return pageLaneStore;
+}
+
+export interface ExecutionLanesExtras {
+  drafts: LaneDraft[];
+  pending: boolean;
+  dismissDraft: (id: string) => void;
+}
+
+export function useExecutionLanes(): [LaneStore, (change: (lanes: LaneStore) => LaneStore) => Promise<boolean | null>, ExecutionLanesExtras] {
+  const store = laneStore();
+  const [state, setState] = useState<LaneStoreState>(() => store.state());
+
+  useEffect(() => {
+    const unsubscribe = store.subscribe(setState);
+    const onStorage = (event: StorageEvent) => {
+      if (event.key === LANES_KEY) store.refresh();
+    };
+    window.addEventListener("storage", onStorage);
+    store.refresh();
+    setState(store.state());
+    return () => {
+      unsubscribe();
+      window.removeEventListener("storage", onStorage);
+    };
+  }, [store]);
+
+  const update = useCallback((change: (lanes: LaneStore) => LaneStore) => store.update(change), [store]);
+  const dismissDraft = useCallback((id: string) => store.dismissDraft(id), [store]);
+  return [state.lanes, update, { drafts: state.drafts, pending: state.pending, dismissDraft }];
 }

@@ -165,3 +165,78 @@ export function countdownText(seconds: number): string {
   if (m > 0) return `${m}m ${pad(s % 60)}s`;
   return `${s}s`;
 }
+
+export function setTrackerResetAt(store: ResetTrackerStore, id: string, tier: Tier, resetAtMs: number, nowMs: number): ResetTrackerStore {
+  const resetAt = Number.isFinite(resetAtMs) && resetAtMs > 0 ? Math.round(resetAtMs / 1000) : null;
+  return updateWindow(store, id, tier, (w) => (w.resetAt === resetAt ? w : { ...w, resetAt, updatedAt: nowMs }));
+}
+
+export function isTrackerWindowRunning(w: TrackerWindow, nowMs: number): boolean {
+  return remainingSeconds(w, nowMs) > 0;
+}
+
+export function elapsedFraction(w: TrackerWindow, nowMs: number): number {
+  const fraction = 1 - remainingSeconds(w, nowMs) / w.intervalSeconds;
+  return Math.min(1, Math.max(0, fraction));
+}
+
+export function isRemovableTracker(id: string): boolean {
+  const d = DEFAULTS.find((x) => x.id === id);
+  return d === undefined || d.removable;
+}
+
+export interface CustomTrackerInput {
+  name?: unknown;
+  sessionSeconds?: unknown;
+  weeklySeconds?: unknown;
+}
+
+function randomBase36(random: () => number, length: number): string {
+  let out = "";
+  for (let i = 0; i < length; i += 1) out += Math.floor(random() * 36).toString(36).slice(-1);
+  return out;
+}
+
+// A new custom tracker: a blank name falls back to "Custom Tracker", a long
+// one is cut to 48 characters, and the intervals are held to 1 minute..30 days.
+export function customTracker(input: CustomTrackerInput, nowMs: number, random: () => number = Math.random): ResetTracker {
+  const name = typeof input.name === "string" && input.name.trim() !== "" ? input.name.trim().slice(0, 48) : "Custom Tracker";
+  return {
+    id: `custom-${nowMs}-${randomBase36(random, 4)}`,
+    name,
+    color: CUSTOM_COLOR,
+    custom: true,
+    sourceStatus: "Manual",
+    session: { intervalSeconds: clampInterval(input.sessionSeconds, SESSION_INTERVAL_S), resetAt: null, updatedAt: null },
+    weekly: { intervalSeconds: clampInterval(input.weeklySeconds, WEEKLY_INTERVAL_S), resetAt: null, updatedAt: null },
+  };
+}
+
+export function addCustomTracker(store: ResetTrackerStore, tracker: ResetTracker): ResetTrackerStore {
+  if (store.trackers.some((t) => t.id === tracker.id)) return store;
+  return { ...store, trackers: [...store.trackers, tracker] };
+}
+
+export interface ManualReset {
+  tracker: ResetTracker;
+  resetAtMs: number;
+}
+
+// The running manual window that resets first; on a tie the one set most
+// recently wins, then the smaller id.
+export function earliestManualReset(trackers: readonly ResetTracker[], tier: Tier, nowMs: number): ManualReset | null {
+  let best: ResetTracker | null = null;
+  for (const t of trackers) {
+    const w = t[tier];
+    if (!isTrackerWindowRunning(w, nowMs)) continue;
+    if (best === null) {
+      best = t;
+      continue;
+    }
+    const b = best[tier];
+    const earlier = (w.resetAt ?? 0) - (b.resetAt ?? 0);
+    const later = (w.updatedAt ?? 0) - (b.updatedAt ?? 0);
+    if (earlier < 0 || (earlier === 0 && (later > 0 || (later === 0 && t.id < best.id)))) best = t;
+  }
+  return best === null ? null : { tracker: best, resetAtMs: (best[tier].resetAt ?? 0) * 1000 };
+}

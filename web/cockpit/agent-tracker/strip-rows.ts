@@ -2,7 +2,7 @@
 // session and weekly windows, what the usage telemetry grounds, else the
 // user's manual countdown, else an estimate after a passed reset.
 import { countdownText, remainingSeconds, type ResetTracker, type Tier } from "./reset-trackers";
-import { SOURCE_CLASS_DESCRIPTIONS, type TrackerAgentId, type UsageEntry, type UsageMap, type UsageWindow } from "./usage";
+import { SOURCE_CLASS_DESCRIPTIONS, relativeAge, type TrackerAgentId, type UsageEntry, type UsageMap, type UsageWindow } from "./usage";
 
 export type SlotKind = "grounded" | "manual" | "rolled" | "idle";
 export type CellState = "grounded" | "stale" | "manual" | "rolled" | "idle";
@@ -51,6 +51,8 @@ export interface StripCell {
   summary: string;
   detail: string | null;
   estimate: boolean;
+  // What an expanded Ghost row says about this window's reset.
+  reset: string;
 }
 
 export interface StripRow {
@@ -83,24 +85,45 @@ function shortTime(atMs: number, nowMs: number): string {
   return d.toLocaleDateString("en-US", { month: "short", day: "numeric" });
 }
 
+// The reset's time for an expanded row: weekday and time within 6.5 days,
+// else month, day and time.
+function resetClock(atMs: number, nowMs: number): string {
+  const near = atMs - nowMs < 6.5 * 86400000;
+  const options: Intl.DateTimeFormatOptions = near
+    ? { weekday: "short", hour: "numeric", minute: "2-digit" }
+    : { month: "short", day: "numeric", hour: "numeric", minute: "2-digit" };
+  return new Date(atMs).toLocaleString("en-US", options).replace(/,/g, "");
+}
+
 function stripCell(chip: "5H" | "7D", slot: TierSlot, entry: UsageEntry | null, nowMs: number): StripCell {
   const w = slot.window;
   if (slot.kind === "grounded" && entry && w) {
     const text = percentText(entry, w);
     if (!slot.live) {
-      return { chip, state: "stale", text, summary: `${text}?`, detail: slot.readAtMs !== null ? `last observed ${shortTime(slot.readAtMs, nowMs)}` : "stale", estimate: false };
+      const age = slot.readAtMs !== null ? relativeAge(slot.readAtMs, nowMs) : "stale";
+      return {
+        chip,
+        state: "stale",
+        text,
+        summary: `${text}?`,
+        detail: slot.readAtMs !== null ? `last observed ${shortTime(slot.readAtMs, nowMs)}` : "stale",
+        estimate: false,
+        reset: `${chip} last ${text} · ${age}`,
+      };
     }
     const detail = slot.resetProjected ? "not started" : slot.resetUnknown ? "window end unknown" : `↻${countdownText(((slot.resetAtMs ?? nowMs) - nowMs) / 1000)}`;
-    return { chip, state: "grounded", text, summary: text, detail, estimate: false };
+    const reset = slot.resetProjected || slot.resetAtMs === null ? `${chip} ${detail}` : `${chip} ${detail} · ${resetClock(slot.resetAtMs, nowMs)}`;
+    return { chip, state: "grounded", text, summary: text, detail, estimate: false, reset };
   }
   if (slot.kind === "manual") {
     const text = `↻${countdownText(slot.manualSeconds)}`;
-    return { chip, state: "manual", text, summary: text, detail: "MANUAL", estimate: false };
+    return { chip, state: "manual", text, summary: text, detail: "MANUAL", estimate: false, reset: `${chip} ${text} · MANUAL` };
   }
   if (slot.kind === "rolled" && entry && w) {
-    return { chip, state: "rolled", text: percentText(entry, w), summary: "—", detail: `est ${slot.estimate}%`, estimate: true };
+    const text = percentText(entry, w);
+    return { chip, state: "rolled", text, summary: "—", detail: `est ${slot.estimate}%`, estimate: true, reset: `${chip} reset passed · was ${text}` };
   }
-  return { chip, state: "idle", text: "—", summary: "—", detail: null, estimate: false };
+  return { chip, state: "idle", text: "—", summary: "—", detail: null, estimate: false, reset: `${chip} — unavailable` };
 }
 
 function iso(ms: number | null): string {

@@ -60,6 +60,19 @@ export interface UsageEntry {
   limitName?: string | null;
   ordinaryUsageAllowed?: boolean | null;
   resetCreditsAvailable?: number | null;
+  nativePrimary?: UsageWindow | null;
+  nativeSecondary?: UsageWindow | null;
+  rateLimitsByLimitId?: Record<string, CodexLimitBucket>;
+}
+
+// One of Codex's other rate-limit buckets, kept for the expanded views.
+export interface CodexLimitBucket {
+  limitId: string;
+  limitName: string | null;
+  planType: string | null;
+  limitReachedType: string | null;
+  primary: UsageWindow | null;
+  secondary: UsageWindow | null;
 }
 
 export type UsageMap = Partial<Record<TrackerAgentId, UsageEntry>>;
@@ -224,6 +237,23 @@ export function normalizeUsageEntry(provider: TrackerAgentId, input: unknown, no
     entry.limitName = text(raw.limit_name);
     entry.ordinaryUsageAllowed = typeof raw.ordinary_usage_allowed === "boolean" ? raw.ordinary_usage_allowed : null;
     entry.resetCreditsAvailable = finite(raw.reset_credits_available);
+    entry.nativePrimary = make(rawWindow(raw.primary));
+    entry.nativeSecondary = make(rawWindow(raw.secondary));
+    const buckets: Record<string, CodexLimitBucket> = {};
+    for (const [id, value] of Object.entries(obj(raw.rate_limits_by_limit_id) ?? {})) {
+      const b = obj(value);
+      if (!b) continue;
+      const limitId = text(b.limit_id) ?? id;
+      buckets[limitId] = {
+        limitId,
+        limitName: text(b.limit_name),
+        planType: text(b.plan_type),
+        limitReachedType: text(b.rate_limit_reached_type),
+        primary: make(rawWindow(b.primary)),
+        secondary: make(rawWindow(b.secondary)),
+      };
+    }
+    entry.rateLimitsByLimitId = buckets;
   }
   return entry;
 }
