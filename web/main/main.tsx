@@ -10,6 +10,8 @@ import { NotBuiltPanel } from "./not-built";
 import { MainWindowEntry } from "./app/MainWindowEntry";
 
 export { NotBuiltPanel };
+// The limit code lazy views take from this module rather than importing it.
+export * from "../limits/index";
 export { lazyViews } from "./app/ViewSwitch";
 
 // The shared modules the main window's views read. The views that use them

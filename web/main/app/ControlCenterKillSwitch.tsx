@@ -2,10 +2,20 @@
 // the buttons that ask for the Master PIN. The rest of the Control Center is
 // not built yet and says so.
 import type { KillSwitchAction } from "../security/KillSwitchPinModal";
+import { MasterPinInlineEditor } from "../security/MasterPinInlineEditor";
+import type { SecurityClient } from "../security/pin-client";
 import type { SettingsRecord } from "../settings/settings-record";
 import { NotBuiltPanel } from "../not-built";
 
-export function ControlCenterKillSwitch({ settings, onRequest }: { settings: SettingsRecord; onRequest(action: KillSwitchAction): void }) {
+export interface ControlCenterKillSwitchProps {
+  appMode: string;
+  settings: SettingsRecord;
+  client: SecurityClient;
+  onPinSaved(): void;
+  onRequest(action: KillSwitchAction): void;
+}
+
+export function ControlCenterKillSwitch({ appMode, settings, client, onPinSaved, onRequest }: ControlCenterKillSwitchProps) {
   const active = settings.kill_switch_active === true;
   return (
     <div class="control-center">
@@ -17,6 +27,12 @@ export function ControlCenterKillSwitch({ settings, onRequest }: { settings: Set
         <p class="kill-switch-pin">
           {settings.kill_switch_pin_set === true ? "Master PIN: SET" : settings.kill_switch_pin_set === false ? "Master PIN: NOT SET" : "Master PIN: UNKNOWN"}
         </p>
+        <MasterPinInlineEditor
+          pinSet={settings.kill_switch_pin_set === true}
+          onSaved={onPinSaved}
+          readOnlyReason={appMode === "live" ? undefined : "The device Master PIN is created and changed in Live."}
+          client={client}
+        />
         <button type="button" class={active ? "kill-release" : "kill-engage"} onClick={() => onRequest(active ? "disengage" : "engage")}>
           {active ? "RELEASE KILL SWITCH" : "ENGAGE KILL SWITCH"}
         </button>

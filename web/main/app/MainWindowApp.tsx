@@ -11,8 +11,16 @@ import {
 } from "../../runtime/useCockpitMode";
 import { budgetCycleSpend, type SpendAmount } from "../../cockpit/shared/index";
 import { deriveInAppAlert, nativeMirrorText } from "../alerts/alert-derivation";
+import { cockpitSyncMessage, postCockpitSync } from "../data/cockpit-sync";
+import { sandboxWriters } from "../data/sandbox-writers";
 import { settingsWriter } from "../data/settings-writer";
+import { sharedMetrics } from "../data/shared-metrics";
 import { useMainData } from "../data/useMainData";
+import { useWebPush } from "../push/useWebPush";
+import { budgetCycleTexts } from "../settings/cycle-texts";
+import { useAlertProof } from "./useAlertProof";
+import { useExpiringSelection } from "./expiring-selection";
+import { useProviderStore } from "./provider-store-context";
 import { KillSwitchPinModal, type KillSwitchAction } from "../security/KillSwitchPinModal";
 import { securityClient } from "../security/pin-client";
 import { currentBudgetAlert, shouldEngageKillSwitch } from "../settings/budget-alert";
@@ -21,7 +29,7 @@ import { NotBuiltPanel } from "../not-built";
 import { ControlCenterKillSwitch } from "./ControlCenterKillSwitch";
 import { ModeSwitcher } from "./ModeSwitcher";
 import { STORAGE_KEYS, VIEWS, formatTopBarDate, initialView, modeVisual, readStored, sanitizeProviderCaches, writeStored } from "./nav";
-import { ViewSwitch } from "./ViewSwitch";
+import { ViewSwitch, type MainViewInputs } from "./ViewSwitch";
 
 export interface MainWindowAppProps {
   appMode: AppMode;
@@ -42,7 +50,19 @@ export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
   const [settingsError, setSettingsError] = useState("");
   const [pinAction, setPinAction] = useState<KillSwitchAction | null>(null);
   const [, setTick] = useState(0);
-  const data = useMainData(appMode);
+  const [dashboardScope, setDashboardScope] = useState(() => readStored(STORAGE_KEYS.dashboardScope) ?? "global");
+  const [scopeMode, setScopeMode] = useState("providers");
+  const [selectedProviderIds, setSelectedProviderIds] = useState<string[]>(["ALL"]);
+  const [providerLock, setProviderLock] = useState(false);
+  const [selectedProvider, setSelectedProvider] = useState<string | null>(null);
+  const [drillTarget, setDrillTarget] = useState<unknown>(null);
+  const [analysisPreselect, setAnalysisPreselect] = useExpiringSelection<string>(view, "analysis");
+  const [burnHighlight, setBurnHighlight] = useExpiringSelection<string>(view, "burn");
+  const [sandboxBusy, setSandboxBusy] = useState(false);
+  const [sandboxError, setSandboxError] = useState("");
+  const providerStore = useProviderStore();
+  const providerState = providerStore?.snapshot.state ?? null;
+  const data = useMainData({ appMode, activeModels: providerState?.activeModels ?? null, projects: providerState?.projects ?? null });
   const { settings, records } = data;
   const client = useMemo(() => securityClient(API_BASE), []);
   const settingsRef = useRef(settings);
@@ -55,6 +75,19 @@ export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
         current: () => settingsRef.current,
         store: data.setSettings,
         setError: setSettingsError,
+      }),
+    [appMode],
+  );
+
+  const sandbox = useMemo(
+    () =>
+      sandboxWriters({
+        appMode,
+        base: API_BASE,
+        storeSettings: data.setSettings,
+        storeState: data.setSandboxState,
+        setBusy: setSandboxBusy,
+        setError: setSandboxError,
       }),
     [appMode],
   );
@@ -79,6 +112,7 @@ export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
   }, []);
 
   useEffect(() => writeStored(STORAGE_KEYS.stripVisible, String(stripVisible)), [stripVisible]);
+  useEffect(() => writeStored(STORAGE_KEYS.dashboardScope, dashboardScope), [dashboardScope]);
   useEffect(() => writeStored(STORAGE_KEYS.hudVisible, String(hudVisible)), [hudVisible]);
   useEffect(() => {
     void setBackgroundMonitoring(settings.background_monitoring);
@@ -139,6 +173,70 @@ export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
     });
   }, [autoKill]);
 
+  // The figures every cockpit surface shares, and their broadcast to the
+  // detached hero mirror whenever one of them changes.
+  const projectCount = Object.keys(providerState?.projects ?? {}).length;
+  const metrics = sharedMetrics({
+    appMode,
+    statsAnswered: appMode !== "live" || records.statsAnswered,
+    stats: records.stats,
+    spending: records.spending,
+    burn: data.burn,
+    projectCount,
+    filter: { scopeMode, selectedIds: selectedProviderIds },
+    now: new Date(),
+  });
+  const syncMessage = cockpitSyncMessage(metrics);
+  const syncKey = JSON.stringify(syncMessage);
+  useEffect(() => postCockpitSync(syncMessage), [syncKey]);
+  const cycleTexts = budgetCycleTexts(appMode === "live" ? records.stats.vexa_budget_cycle : null, new Date());
+
+  const webPush = useWebPush({
+    appMode,
+    activeView: view,
+    notifications: settings.warning_notifications,
+    channel: null,
+    updateSetting: writer.updateSetting,
+    reloadStatus: async () => undefined,
+  });
+  const alertProof = useAlertProof({ appMode, settings, webPushState: webPush.status.state });
+
+  const viewInputs: MainViewInputs = {
+    appMode,
+    settings,
+    records,
+    burn: data.burn,
+    demoActivity: data.demoActivity,
+    sandboxState: data.sandboxState,
+    metrics,
+    cycleTexts,
+    currentBudgetAlert: alert,
+    navigate,
+    updateSetting: writer.updateSetting,
+    saveLimitSettings: writer.saveLimitSettings,
+    sandbox: { ...sandbox, busy: sandboxBusy, error: sandboxError },
+    dashboard: {
+      scope: dashboardScope,
+      setScope: setDashboardScope,
+      scopeMode,
+      setScopeMode,
+      selectedProviderIds,
+      setSelectedProviderIds,
+      providerLock,
+      setProviderLock,
+      selectedProvider,
+      setSelectedProvider,
+      drillTarget,
+      setDrillTarget,
+    },
+    analysisPreselect,
+    setAnalysisPreselect,
+    burnHighlight,
+    setBurnHighlight,
+    webPush,
+    alertProof,
+  };
+
   const visual = modeVisual(appMode);
   const showcase = appMode === "showcase";
   const openFrontierPlans = () => {
@@ -152,10 +250,24 @@ export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
     window.setTimeout(() => window.dispatchEvent(new Event("open-frontier-plans")), delay);
   };
 
-  const control = <ControlCenterKillSwitch settings={settings} onRequest={(action) => setPinAction(action)} />;
+  const control = (
+    <ControlCenterKillSwitch
+      appMode={appMode}
+      settings={settings}
+      client={client}
+      onPinSaved={() => data.setSettings({ ...settingsRef.current, kill_switch_pin_set: true })}
+      onRequest={(action) => setPinAction(action)}
+    />
+  );
+  const persistenceError = providerStore?.snapshot.persistenceError ?? null;
 
   return (
     <div class={`vexa-root${mounted ? " mounted" : ""}`} data-app-mode={appMode}>
+      {persistenceError ? (
+        <div class="persistence-error-banner" role="alert">
+          {persistenceError}
+        </div>
+      ) : null}
       <nav class="vexa-sidebar" aria-label="Views">
         <svg width="34" height="34" viewBox="0 0 34 34" aria-hidden="true">
           <defs>
@@ -242,9 +354,10 @@ export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
           </section>
         ) : null}
         <section class="vexa-view" data-view={view}>
-          <ViewSwitch view={view} appMode={appMode} control={control} />
+          <ViewSwitch view={view} appMode={appMode} control={control} inputs={viewInputs} />
         </section>
         {hudVisible ? <NotBuiltPanel title="Cockpit HUD" /> : null}
+        {drillTarget !== null ? <NotBuiltPanel title="Metric drill-in" /> : null}
       </main>
       {pinAction ? (
         <KillSwitchPinModal

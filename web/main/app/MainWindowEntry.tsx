@@ -4,8 +4,9 @@
 import { useEffect, useState } from "preact/hooks";
 import { readStoredAppMode, setAppMode as sendAppMode, writeAppMode, type AppMode } from "../../runtime/useCockpitMode";
 import { VaultGate } from "../security/VaultGate";
-import { NotBuiltPanel } from "../not-built";
+import { DetachedHeroMirror } from "./DetachedHeroMirror";
 import { MainWindowApp } from "./MainWindowApp";
+import { ProviderStoreProvider } from "./provider-store-context";
 import { FRAME_STYLES } from "./styles";
 
 function detachedMirrorRequested(): boolean {
@@ -34,11 +35,9 @@ export function MainWindowEntry() {
     <>
       <style>{FRAME_STYLES}</style>
       <VaultGate>
-        {detachedMirrorRequested() ? (
-          <NotBuiltPanel title="Detached hero mirror" />
-        ) : (
-          <MainWindowApp key={appMode} appMode={appMode} setAppMode={choose} />
-        )}
+        <ProviderStoreProvider key={appMode} mode={appMode}>
+          {detachedMirrorRequested() ? <DetachedHeroMirror /> : <MainWindowApp appMode={appMode} setAppMode={choose} />}
+        </ProviderStoreProvider>
       </VaultGate>
     </>
   );

@@ -3,7 +3,15 @@
 import { lazy, Suspense } from "preact/compat";
 import { NotBuiltPanel } from "../not-built";
 import { VIEWS } from "./nav";
-import type { ComponentChildren } from "preact";
+import type { ComponentChildren, ComponentType } from "preact";
+import type { SettingsRecord } from "../settings/settings-record";
+import type { CycleTexts } from "../settings/cycle-texts";
+import type { SharedMetrics } from "../data/shared-metrics";
+import type { LiveRecords, Row } from "../data/live-data";
+import type { SandboxWriters } from "../data/sandbox-writers";
+import type { WebPushState } from "../push/useWebPush";
+import type { AlertProofState } from "./useAlertProof";
+import type { BudgetAlert } from "../../cockpit/shared/index";
 
 export const lazyViews = {
   billing: lazy(() => import("../views/BillingSummary")),
@@ -22,29 +30,70 @@ function labelOf(id: string): string {
   return VIEWS.find((v) => v.id === id)?.label ?? id;
 }
 
+// What the root hands to its views: its records, figures, writers and the
+// view-level selections it owns.
+export interface MainViewInputs {
+  appMode: string;
+  settings: SettingsRecord;
+  records: LiveRecords;
+  burn: unknown;
+  demoActivity: Row | null;
+  sandboxState: unknown;
+  metrics: SharedMetrics;
+  cycleTexts: CycleTexts;
+  currentBudgetAlert: BudgetAlert | null;
+  navigate(id: string): void;
+  updateSetting(key: string, value: unknown, pin?: string): Promise<boolean>;
+  saveLimitSettings(changes: unknown): Promise<SettingsRecord | null>;
+  sandbox: SandboxWriters & { busy: boolean; error: string };
+  dashboard: {
+    scope: string;
+    setScope(scope: string): void;
+    scopeMode: string;
+    setScopeMode(mode: string): void;
+    selectedProviderIds: string[];
+    setSelectedProviderIds(ids: string[]): void;
+    providerLock: boolean;
+    setProviderLock(locked: boolean): void;
+    selectedProvider: string | null;
+    setSelectedProvider(provider: string | null): void;
+    drillTarget: unknown;
+    setDrillTarget(target: unknown): void;
+  };
+  analysisPreselect: string | null;
+  setAnalysisPreselect(provider: string | null): void;
+  burnHighlight: string | null;
+  setBurnHighlight(provider: string | null): void;
+  webPush: WebPushState;
+  alertProof: AlertProofState;
+}
+
 export interface ViewSwitchProps {
   view: string;
   appMode: string;
   control: ComponentChildren;
+  inputs: MainViewInputs;
 }
 
-export function ViewSwitch({ view, appMode, control }: ViewSwitchProps) {
-  const Lazy = (lazyViews as Record<string, (typeof lazyViews)["billing"]>)[view];
+type LazyView = ComponentType<{ inputs: MainViewInputs }>;
+
+export function ViewSwitch({ view, appMode, control, inputs }: ViewSwitchProps) {
+  const Lazy = (lazyViews as Record<string, LazyView>)[view];
   if (Lazy) {
     return (
       <Suspense fallback={LOADING}>
-        <Lazy />
+        <Lazy inputs={inputs} />
       </Suspense>
     );
   }
   switch (view) {
     case "burn": {
-      const Token = lazyViews.token_intelligence;
+      const Token = lazyViews.token_intelligence as LazyView;
       return (
         <>
           <NotBuiltPanel title="Burn Rate" />
           <Suspense fallback={LOADING}>
-            <Token />
+            <Token inputs={inputs} />
           </Suspense>
         </>
       );

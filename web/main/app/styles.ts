@@ -61,4 +61,10 @@ body{margin:0;background:#07040E;color:#E5E7EB;font-family:"Outfit","JetBrains M
 .vault-success{color:#10B981;font:700 13px "JetBrains Mono",monospace}
 .vault-footer{max-width:460px;text-align:center;color:#9CA3AF;font-size:13px}
 .vault-retry{background:#1A1230;border:1px solid #3B2D63;color:#E5E7EB;border-radius:8px;padding:6px 14px;cursor:pointer}
+.persistence-error-banner{position:fixed;top:12px;left:50%;transform:translateX(-50%);max-width:min(680px,90vw);z-index:60;padding:10px 14px;border:1px solid #EF4444;background:#3B0A0A;color:#FECACA;border-radius:10px;font-size:13px}
+.master-pin-editor{display:flex;gap:10px;align-items:flex-end;flex-wrap:wrap;margin:8px 0}
+.master-pin-editor.readonly{font:700 11px "JetBrains Mono",monospace;color:#9CA3AF}
+.master-pin-field{display:flex;flex-direction:column;gap:4px;font-size:11px;color:#9CA3AF}
+.master-pin-field input{width:90px;background:#0F0A1E;border:1px solid #3B2D63;border-radius:8px;color:#fff;padding:4px 8px}
+.master-pin-status{font:700 11px "JetBrains Mono",monospace}
 `;

@@ -18,6 +18,7 @@ const start: LiveRecords = {
   frontierStats: { providers: {} },
   backgroundStatus: { frontier: {} },
   liveStatsLoaded: false,
+  statsAnswered: false,
 };
 
 describe("a live round", () => {

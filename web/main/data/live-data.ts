@@ -67,6 +67,8 @@ export interface LiveRecords {
   frontierStats: unknown;
   backgroundStatus: unknown;
   liveStatsLoaded: boolean;
+  // A statistics record has arrived (the skeleton's zeros are not figures).
+  statsAnswered: boolean;
 }
 
 function isRecord(value: unknown): value is Row {
@@ -90,6 +92,7 @@ export function applyLiveRound(previous: LiveRecords, round: LiveRound): LiveRec
       providers,
       flight_rules: isRecord(answer.flight_rules) ? answer.flight_rules : flightRulesDefaults(),
     };
+    next.statsAnswered = true;
   }
   if (round.stats.ok && round.settings.ok && round.background.ok) next.liveStatsLoaded = true;
   if (round.spending.ok && Array.isArray(round.spending.body)) next.spending = round.spending.body;

@@ -1,6 +1,7 @@
 // The main window's writes of the settings record: plain settings, limit
 // settings and the automatic kill switch. Demo modes never send; they change
 // the page's own record only.
+import { syncLegacySettings } from "../../limits/index";
 import { applyDemoSetting, normalizeSettings, type SettingsRecord } from "../settings/settings-record";
 
 const LIMIT_KEYS = new Set(["budget_limit", "warning_limit", "budget_enforcement_enabled", "enforced_limits_v1"]);
@@ -51,7 +52,10 @@ export function settingsWriter(deps: SettingsWriterDeps) {
 
   async function saveLimitSettings(changes: unknown): Promise<SettingsRecord | null> {
     if (!isRecord(changes)) return null;
-    const { expected_limits_revision: expected, ...rest } = changes;
+    const { expected_limits_revision: expected, ...given } = changes;
+    // The older global budget fields are folded into the canonical policy
+    // (and refused when they contradict it) before anything is written.
+    const rest = syncLegacySettings(deps.current(), given);
     if (demo) {
       const { expected_limits_changes: _dropped, ...kept } = rest;
       const next = normalizeSettings({ ...deps.current(), ...kept });

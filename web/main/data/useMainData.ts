@@ -1,42 +1,45 @@
-// The main window's data loops: in Live the backend is read every 5 s (and
-// the burn record with it); in the demo modes the settings and background
-// status are read once beside the demonstration records.
-// Rounds pause while the page is hidden, unless background monitoring keeps
-// the window resident for alerts.
+// The main window's data loops. Live: the backend is read every 5 s (seven
+// requests in parallel) and the burn record beside it. Showcase and sandbox:
+// the settings, sandbox state and background status are read once, and the
+// demo engine's payload for the mode is applied at once and every 5 s.
+// Live rounds pause while the page is hidden, unless background monitoring
+// keeps the window resident for alerts.
 import { useEffect, useRef, useState } from "preact/hooks";
 import { API_BASE } from "../../runtime/useCockpitMode";
+import { buildDemoPayload, writeSandboxOverrides } from "../../cockpit/shared/demo/index";
 import { normalizeSettings, type SettingsRecord } from "../settings/settings-record";
-import {
-  applyLiveRound,
-  builtInDemoStats,
-  fetchLiveRound,
-  generatedDemoDays,
-  jsonGetter,
-  statsSkeleton,
-  type LiveRecords,
-  type Row,
-} from "./live-data";
+import { demoRecords, sameJson, sandboxOverrides, sandboxPayloadState } from "./demo-data";
+import { applyLiveRound, fetchLiveRound, jsonGetter, statsSkeleton, type LiveRecords, type Row } from "./live-data";
 
 export const POLL_INTERVAL_MS = 5000;
+
+export interface MainDataInputs {
+  appMode: string;
+  // From the mode's provider-state store.
+  activeModels: Record<string, string[]> | null;
+  projects: Record<string, unknown> | null;
+}
 
 export interface MainData {
   records: LiveRecords;
   burn: unknown;
+  demoActivity: Row | null;
   settings: SettingsRecord;
   sandboxState: unknown;
   setSettings(next: SettingsRecord): void;
+  setSandboxState(next: unknown): void;
 }
 
-function emptyRecords(appMode: string): LiveRecords {
-  const demo = appMode !== "live";
+function liveStart(): LiveRecords {
   return {
-    stats: demo ? builtInDemoStats() : statsSkeleton(),
-    spending: demo ? generatedDemoDays(new Date()) : [],
+    stats: statsSkeleton(),
+    spending: [],
     settingsBody: undefined,
     frontierLimits: null,
     frontierStats: null,
     backgroundStatus: null,
     liveStatsLoaded: false,
+    statsAnswered: false,
   };
 }
 
@@ -44,43 +47,72 @@ function pageHidden(): boolean {
   return typeof document !== "undefined" && document.visibilityState === "hidden";
 }
 
-export function useMainData(appMode: string): MainData {
-  const [records, setRecordsState] = useState<LiveRecords>(() => emptyRecords(appMode));
+function payloadFor(inputs: MainDataInputs, sandboxState: unknown, settings: SettingsRecord): unknown {
+  const state = inputs.appMode === "sandbox" ? sandboxPayloadState(sandboxOverrides(sandboxState, settings), inputs.activeModels) : null;
+  return buildDemoPayload(inputs.appMode, state, inputs.projects ?? null);
+}
+
+export function useMainData(inputs: MainDataInputs): MainData {
+  const { appMode } = inputs;
+  const demo = appMode !== "live";
+  const initialDemo = () => (demo ? demoRecords(payloadFor(inputs, null, normalizeSettings({})), new Date()) : null);
+  const [start] = useState(initialDemo);
+  const [records, setRecordsState] = useState<LiveRecords>(() =>
+    start ? { ...liveStart(), stats: start.stats, spending: start.spending, frontierStats: start.frontierStats, frontierLimits: start.frontierLimits } : liveStart(),
+  );
   const recordsRef = useRef(records);
   const setRecords = (next: LiveRecords) => {
     recordsRef.current = next;
     setRecordsState(next);
   };
-  const [burn, setBurn] = useState<unknown>(null);
-  const [settings, setSettingsState] = useState<SettingsRecord>(() => normalizeSettings({}));
-  const [sandboxState, setSandboxState] = useState<unknown>(null);
+  const [burn, setBurn] = useState<unknown>(start?.burn ?? null);
+  const [demoActivity, setDemoActivity] = useState<Row | null>(start?.demoActivity ?? null);
+  const [settings, setSettingsState] = useState<SettingsRecord>(() => normalizeSettings(start?.settings ?? {}));
+  const [sandboxState, setSandboxStateRaw] = useState<unknown>(null);
+  const settingsRef = useRef(settings);
+  const sandboxRef = useRef(sandboxState);
+  const inputsRef = useRef(inputs);
+  inputsRef.current = inputs;
   const monitoring = useRef(false);
   monitoring.current = settings.background_monitoring;
-  const settingsRef = useRef(settings);
-  settingsRef.current = settings;
   const setSettings = (next: SettingsRecord) => {
     settingsRef.current = next;
     setSettingsState(next);
   };
+  const setSandboxState = (next: unknown) => {
+    if (sameJson(next, sandboxRef.current)) return;
+    sandboxRef.current = next;
+    setSandboxStateRaw(next);
+  };
 
+  const applyDemoPayload = () => {
+    const next = demoRecords(payloadFor(inputsRef.current, sandboxRef.current, settingsRef.current), new Date());
+    setRecords({ ...recordsRef.current, stats: next.stats, spending: next.spending, frontierStats: next.frontierStats, frontierLimits: next.frontierLimits });
+    setBurn(next.burn);
+    setDemoActivity(next.demoActivity);
+    return next;
+  };
+
+  const modelsKey = JSON.stringify(inputs.activeModels ?? {});
+  const projectNamesKey = JSON.stringify(Object.keys(inputs.projects ?? {}));
+
+  // Live data loop: restarted when the mode's active models or projects change.
   useEffect(() => {
+    if (demo) return undefined;
     const get = jsonGetter(API_BASE);
     const modeHeader = { "X-Vexa-Mode": appMode };
     let stopped = false;
     let inFlight = false;
-    const paused = () => pageHidden() && !monitoring.current;
-
-    const liveRound = async () => {
-      if (stopped || inFlight || paused()) return;
+    setRecords(liveStart());
+    const round = async () => {
+      if (stopped || inFlight || (pageHidden() && !monitoring.current)) return;
       inFlight = true;
       try {
-        const round = await fetchLiveRound((path, headers) => get(path, { ...modeHeader, ...headers }));
-        const burnAnswer = await get("/stats/burn_rate?source=live", modeHeader);
+        const answers = await fetchLiveRound((path, headers) => get(path, { ...modeHeader, ...headers }));
         if (stopped) return;
-        const next = applyLiveRound(recordsRef.current, round);
+        const next = applyLiveRound(recordsRef.current, answers);
         setRecords(next);
         if (next.settingsBody !== undefined) setSettings(normalizeSettings(next.settingsBody));
-        setBurn(burnAnswer.ok ? burnAnswer.body : null);
       } catch (error) {
         if (!stopped) setRecords({ ...recordsRef.current, backgroundStatus: null });
         console.warn("Live refresh failed:", error);
@@ -88,37 +120,10 @@ export function useMainData(appMode: string): MainData {
         inFlight = false;
       }
     };
-
-    const demoStart = async () => {
-      const settingsAnswer = await get("/settings", modeHeader);
-      let state: unknown = null;
-      let candidate: unknown = undefined;
-      if (appMode === "sandbox") {
-        const sandbox = await get("/demo/sandbox/state", { "X-Vexa-Mode": "sandbox" });
-        const body = (sandbox.ok ? sandbox.body : null) as Row | null;
-        state = body?.state ?? null;
-        if (body?.settings) candidate = body.settings;
-      }
-      const background = await get("/background/status", modeHeader);
-      if (stopped) return;
-      setSandboxState(state);
-      if (candidate !== undefined) setSettings(normalizeSettings(candidate));
-      else if (settingsAnswer.ok) setSettings(normalizeSettings(settingsAnswer.body));
-      setRecords({ ...recordsRef.current, backgroundStatus: background.ok ? background.body : null });
-    };
-
-    // Demo modes show the built-in demonstration records, which do not change
-    // between rounds, so only Live polls.
-    if (appMode !== "live") {
-      void demoStart();
-      return () => {
-        stopped = true;
-      };
-    }
-    void liveRound();
-    const timer = window.setInterval(() => void liveRound(), POLL_INTERVAL_MS);
+    void round();
+    const timer = window.setInterval(() => void round(), POLL_INTERVAL_MS);
     const onVisible = () => {
-      if (!pageHidden()) void liveRound();
+      if (!pageHidden()) void round();
     };
     document.addEventListener("visibilitychange", onVisible);
     return () => {
@@ -126,7 +131,81 @@ export function useMainData(appMode: string): MainData {
       clearInterval(timer);
       document.removeEventListener("visibilitychange", onVisible);
     };
+  }, [appMode, modelsKey, projectNamesKey]);
+
+  // Live burn loop: a failed fetch clears the record rather than keeping a stale rate.
+  useEffect(() => {
+    if (demo) return undefined;
+    const get = jsonGetter(API_BASE);
+    let stopped = false;
+    setBurn(null);
+    const fetchBurn = async () => {
+      if (pageHidden() && !monitoring.current) return;
+      const answer = await get("/stats/burn_rate?source=live", { "X-Vexa-Mode": appMode });
+      if (!stopped) setBurn(answer.ok ? answer.body : null);
+    };
+    void fetchBurn();
+    const timer = window.setInterval(() => void fetchBurn(), POLL_INTERVAL_MS);
+    return () => {
+      stopped = true;
+      clearInterval(timer);
+    };
   }, [appMode]);
 
-  return { records, burn, settings, sandboxState, setSettings };
+  // Demo data loop: one read of the backend's mode records, then the payload.
+  useEffect(() => {
+    if (!demo) return undefined;
+    const get = jsonGetter(API_BASE);
+    const modeHeader = { "X-Vexa-Mode": appMode };
+    let stopped = false;
+    let timer = 0;
+    const startLoop = async () => {
+      const settingsAnswer = await get("/settings", modeHeader);
+      let state: unknown = null;
+      let candidate: unknown = undefined;
+      if (appMode === "sandbox") {
+        const sandbox = await get("/demo/sandbox/state", { "X-Vexa-Mode": "sandbox" });
+        const body = sandbox.ok && sandbox.body && typeof sandbox.body === "object" ? (sandbox.body as Row) : null;
+        state = body?.state ?? null;
+        if (body?.settings && typeof body.settings === "object") candidate = body.settings;
+      }
+      const background = await get("/background/status", modeHeader);
+      if (stopped) return;
+      setSandboxState(appMode === "sandbox" ? state : null);
+      if (candidate !== undefined) settingsRef.current = normalizeSettings(candidate);
+      const applied = applyDemoPayload();
+      const payloadSettings = candidate === undefined ? applied.settings : candidate;
+      // The Master PIN is the device's, whatever the mode: its state comes from the backend's record.
+      const pinSet = settingsAnswer.ok && settingsAnswer.body && typeof settingsAnswer.body === "object" ? (settingsAnswer.body as Row).kill_switch_pin_set : undefined;
+      const chosen = normalizeSettings(payloadSettings);
+      setSettings(typeof pinSet === "boolean" ? { ...chosen, kill_switch_pin_set: pinSet } : chosen);
+      setRecords({ ...recordsRef.current, backgroundStatus: background.ok ? background.body : null });
+      timer = window.setInterval(() => applyDemoPayload(), POLL_INTERVAL_MS);
+    };
+    void startLoop();
+    return () => {
+      stopped = true;
+      clearInterval(timer);
+    };
+  }, [appMode]);
+
+  // Sandbox overrides sink: every surface plays the page's sandbox state and limits.
+  const sink = appMode === "sandbox" ? sandboxOverrides(sandboxState, settings) : null;
+  const sinkKey = JSON.stringify(sink);
+  useEffect(() => {
+    writeSandboxOverrides(sink);
+  }, [sinkKey]);
+
+  // The demo burn record and activity follow the overrides and projects at once.
+  const projectsKey = JSON.stringify(inputs.projects ?? {});
+  const firstRebuild = useRef(true);
+  useEffect(() => {
+    if (firstRebuild.current) {
+      firstRebuild.current = false;
+      return;
+    }
+    if (demo) applyDemoPayload();
+  }, [sinkKey, modelsKey, projectsKey]);
+
+  return { records, burn, demoActivity, settings, sandboxState, setSettings, setSandboxState };
 }

@@ -163,3 +163,17 @@ export async function forgetSubscription(endpoint: string): Promise<void> {
     body: JSON.stringify({ endpoint }),
   }).catch(() => undefined);
 }
+
+export async function sendTestPush(): Promise<unknown> {
+  const response = await fetch(`${API_BASE}/notifications/test`, {
+    method: "POST",
+    headers: { "Content-Type": "application/json" },
+    body: JSON.stringify({ mode: "live", channel: "web_push" }),
+  });
+  const body = await response.json().catch(() => null);
+  if (!response.ok) {
+    const detail = (body as { detail?: unknown } | null)?.detail;
+    throw new Error(typeof detail === "string" && detail ? detail : "Test web push failed.");
+  }
+  return body;
+}

@@ -1,0 +1,65 @@
+// The main window's records in showcase and sandbox: everything comes from
+// the demo engine's payload for the mode, with the built-in demo statistics
+// and generated days only where a payload is silent. The sandbox plays the
+// backend's sandbox state with the page's own limit settings and active
+// models laid over it.
+import { numericValue } from "../../cockpit/shared/index";
+import { builtInDemoStats, generatedDemoDays, type Row } from "./live-data";
+
+export interface DemoRecords {
+  stats: Row;
+  spending: unknown[];
+  burn: unknown;
+  demoActivity: Row | null;
+  frontierStats: unknown;
+  frontierLimits: unknown;
+  settings: unknown;
+}
+
+function record(value: unknown): Row | null {
+  return value && typeof value === "object" && !Array.isArray(value) ? (value as Row) : null;
+}
+
+export function demoRecords(payload: unknown, now: Date): DemoRecords {
+  const p = record(payload) ?? {};
+  return {
+    stats: record(p.stats) ?? builtInDemoStats(),
+    spending: Array.isArray(p.spendingData) ? p.spendingData : generatedDemoDays(now),
+    burn: p.burnData ?? null,
+    demoActivity: record(p.demoActivity),
+    frontierStats: p.frontierStats ?? null,
+    frontierLimits: p.frontierLimits ?? null,
+    settings: p.settings ?? {},
+  };
+}
+
+export interface SandboxLimitFields {
+  budget_limit: unknown;
+  warning_limit: unknown;
+  budget_enforcement_enabled: boolean;
+  kill_switch_active: boolean;
+}
+
+// What the sandbox overrides store holds: the sandbox state and the page's
+// limit fields, so every surface plays the same sandbox.
+export function sandboxOverrides(state: unknown, settings: SandboxLimitFields): Row {
+  return {
+    ...(record(state) ?? {}),
+    budget_limit: Math.max(0, numericValue(settings.budget_limit) ?? 0),
+    warning_limit: Math.max(0, numericValue(settings.warning_limit) ?? 0),
+    budget_enforcement_enabled: settings.budget_enforcement_enabled === true,
+    kill_switch_active: settings.kill_switch_active === true,
+  };
+}
+
+// The state the sandbox payload is built from: the overrides plus the
+// provider store's active models.
+export function sandboxPayloadState(overrides: Row, activeModels: Record<string, string[]> | null | undefined): Row {
+  return activeModels && Object.keys(activeModels).length > 0 ? { ...overrides, activeModels } : { ...overrides };
+}
+
+// A new sandbox state is stored only when it differs, so an equal answer
+// does not restart what depends on it.
+export function sameJson(a: unknown, b: unknown): boolean {
+  return JSON.stringify(a ?? null) === JSON.stringify(b ?? null);
+}

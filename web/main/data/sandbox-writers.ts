@@ -1,0 +1,111 @@
+// The sandbox's three writes: its settings record, its demo state and a
+// reset to a preset. They exist only in sandbox mode (any other mode, or a
+// value that is not an object, gives null without a request); every failure
+// throws with a fixed text, which is also kept as the sandbox error shown by
+// the sandbox panel and the Control Center.
+import { normalizeSettings, type SettingsRecord } from "../settings/settings-record";
+
+type Row = Record<string, unknown>;
+
+export interface SandboxWriterDeps {
+  appMode: string;
+  base: string;
+  fetchImpl?: typeof fetch;
+  storeSettings(settings: SettingsRecord): void;
+  storeState(state: unknown): void;
+  setBusy(busy: boolean): void;
+  setError(text: string): void;
+}
+
+export interface SandboxWriters {
+  saveSandboxSettings(record: unknown): Promise<SettingsRecord | null>;
+  applySandboxState(state: unknown): Promise<unknown>;
+  resetSandbox(preset?: string): Promise<unknown>;
+}
+
+function isRecord(value: unknown): value is Row {
+  return Boolean(value) && typeof value === "object" && !Array.isArray(value);
+}
+
+async function bodyOf(response: Response): Promise<unknown> {
+  try {
+    return await response.json();
+  } catch {
+    return null;
+  }
+}
+
+function failure(body: unknown, fallback: string): Error {
+  const detail = isRecord(body) ? body.detail : undefined;
+  return new Error(typeof detail === "string" && detail !== "" ? detail : fallback);
+}
+
+export function sandboxWriters(deps: SandboxWriterDeps): SandboxWriters {
+  const doFetch = deps.fetchImpl ?? ((...a: Parameters<typeof fetch>) => fetch(...a));
+  const inSandbox = deps.appMode === "sandbox";
+
+  const post = async (path: string, body: unknown, fallback: string): Promise<unknown> => {
+    let response: Response;
+    try {
+      response = await doFetch(`${deps.base}${path}`, {
+        method: "POST",
+        headers: { "Content-Type": "application/json", "X-Vexa-Mode": "sandbox" },
+        body: JSON.stringify(body),
+      });
+    } catch {
+      throw new Error(fallback);
+    }
+    const answer = await bodyOf(response);
+    if (!response.ok) throw failure(answer, fallback);
+    return answer;
+  };
+
+  // Keeps the error text for the panels and passes the failure on.
+  const remembered = async <T>(run: () => Promise<T>): Promise<T> => {
+    try {
+      return await run();
+    } catch (error) {
+      deps.setError(error instanceof Error ? error.message : String(error));
+      throw error;
+    }
+  };
+
+  // The answer of a state write or reset: {state, settings}.
+  const takeStateAnswer = (answer: unknown): unknown => {
+    const body = isRecord(answer) ? answer : {};
+    if (isRecord(body.settings)) deps.storeSettings(normalizeSettings(body.settings));
+    const state = body.state ?? null;
+    deps.storeState(state);
+    return state;
+  };
+
+  const stateWrite = async (path: string, body: Row, fallback: string): Promise<unknown> => {
+    deps.setBusy(true);
+    deps.setError("");
+    try {
+      return await remembered(async () => takeStateAnswer(await post(path, body, fallback)));
+    } finally {
+      deps.setBusy(false);
+    }
+  };
+
+  return {
+    async saveSandboxSettings(record) {
+      if (!inSandbox || !isRecord(record)) return null;
+      deps.setError("");
+      return remembered(async () => {
+        const next = normalizeSettings(await post("/settings", record, "Unable to save Sandbox settings."));
+        deps.storeSettings(next);
+        return next;
+      });
+    },
+    async applySandboxState(state) {
+      if (!inSandbox || !isRecord(state)) return null;
+      return stateWrite("/demo/sandbox/state", state, "Unable to save Sandbox demo state.");
+    },
+    async resetSandbox(preset = "showcase_baseline") {
+      if (!inSandbox) return null;
+      return stateWrite("/demo/sandbox/reset", { preset }, "Unable to reset Sandbox.");
+    },
+  };
+}
