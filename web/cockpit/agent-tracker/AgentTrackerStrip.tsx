@@ -1,7 +1,7 @@
 // The agent tracker strip drawn under the Full cockpit, under the HALO gauge
 // and in the Ghost readout: two rows of 5-hour and 7-day cells.
 import type { JSX } from "preact";
-import { useEffect, useMemo, useState } from "preact/hooks";
+import { useEffect, useMemo, useRef, useState } from "preact/hooks";
 import { trackerStripRows, useAgentUsage, useResetTrackers, type CellState, type StripCell, type StripRow } from "./index";
 
 export interface AgentTrackerStripProps {
@@ -52,11 +52,14 @@ export function AgentTrackerStrip(props: AgentTrackerStripProps) {
   }, [fastTick]);
 
   const expandedCount = rows.filter((r) => expanded[r.id]).length;
-  const report = props.onExpandedCountChange;
+  // The latest callback, so a parent passing a new function each render
+  // does not see a spurious 0 between two counts.
+  const report = useRef(props.onExpandedCountChange);
+  report.current = props.onExpandedCountChange;
   useEffect(() => {
-    report?.(expandedCount);
-  }, [expandedCount, report]);
-  useEffect(() => () => report?.(0), [report]);
+    report.current?.(expandedCount);
+  }, [expandedCount]);
+  useEffect(() => () => report.current?.(0), []);
 
   const font = { fontFamily: "'JetBrains Mono', monospace" };
   if (variant === "full") {

@@ -2,9 +2,11 @@ import { describe, expect, it } from "vitest";
 import {
   applyMonotonicPercent,
   defaultTrackerStore,
+  demoQuotaTiles,
   demoUsage,
   normalizeTrackerStore,
   normalizeUsageEntry,
+  relativeAge,
   removeTracker,
   restoreDismissedDefaults,
   retainUsage,
@@ -114,5 +116,73 @@ describe("reset trackers", () => {
     expect(store.trackers[0].session.resetAt).toBe(NOW / 1000 + 60);
     const [codex] = trackerStripRows(store.trackers, {}, NOW);
     expect([codex.session.state, codex.session.text, codex.session.detail]).toEqual(["manual", "↻1m 00s", "MANUAL"]);
+  });
+});
+
+describe("the backend's usage answer", () => {
+  // Shaped as the local service sends it: the newest Codex rollout's report
+  // (times in seconds, with fractions) and a Claude Code status-line push.
+  const at = Date.UTC(2026, 0, 2, 10, 1, 30);
+  const answer = {
+    codex: {
+      status: "ok",
+      reason: null,
+      source_class: "codex_rollout_jsonl",
+      source_file: "/home/u/.codex/sessions/2026/01/02/rollout-x.jsonl",
+      captured_at: 1767348060,
+      source_seen_at: 1767348061.25,
+      writer: "codex",
+      primary: { used_percent: 12.5, window_minutes: 300, reset_projected: false, resets_at: 1767348660, captured_at: 1767348060 },
+      secondary: { used_percent: 40, window_minutes: 10080, reset_projected: false, resets_at: 1767400000, captured_at: 1767348060 },
+    },
+    claude_code: {
+      status: "ok",
+      reason: null,
+      source_class: "claude_statusline_push",
+      source_file: "/home/u/.claude/usage.jsonl",
+      captured_at: null,
+      source_seen_at: 1767348080.5,
+      writer: "claude_statusline",
+      five_hour: { used_percent: 30, window_minutes: null, resets_at: 1767390000, reset_projected: false },
+      seven_day: null,
+    },
+  };
+  const unavailable = { status: "unavailable", reason: "No Codex rollout files found.", source_class: null, source_file: null, captured_at: null, source_seen_at: null };
+
+  it("reads what the service sends into grounded Codex cells and stale Claude Code cells", () => {
+    const { snapshot } = retainUsage(answer, {}, at);
+    const usage = { codex: normalizeUsageEntry("codex", snapshot.codex, at), "claude-code": normalizeUsageEntry("claude-code", snapshot.claude_code, at) };
+    expect([usage.codex.telemetryStatus, usage.codex.sourceSeenAtMs, usage.codex.session?.resetAtMs]).toEqual(["Connected", 1767348061250, 1767348660000]);
+    expect([usage["claude-code"].telemetryStatus, usage["claude-code"].sourceLive, usage["claude-code"].weekly]).toEqual(["Stale", true, null]);
+    const [codex, claude] = trackerStripRows([], usage, at);
+    expect([codex.session.text, codex.session.detail, codex.weekly.text]).toEqual(["87% left", "↻9m 30s", "60% left"]);
+    expect([claude.session.state, claude.session.summary, claude.session.detail, claude.weekly.summary]).toEqual(["stale", "30% used?", "stale", "—"]);
+    expect(claude.mechanism).toBe("local Claude Code statusline, terminal sessions only");
+  });
+
+  it("shows an agent without a source as unavailable dashes, never zero", () => {
+    const { snapshot } = retainUsage({ codex: unavailable, claude_code: { ...unavailable, reason: "No Claude Code usage file found." } }, {}, at);
+    const entry = normalizeUsageEntry("codex", snapshot.codex, at);
+    expect([entry.available, entry.reason, entry.telemetryStatus]).toEqual([false, "No Codex rollout files found.", "Unavailable"]);
+    const [codex] = trackerStripRows([], { codex: entry }, at);
+    expect([codex.session.text, codex.weekly.text, codex.sourceLabel]).toEqual(["—", "—", "Unavailable"]);
+  });
+});
+
+describe("ages and demo tiles", () => {
+  it.each([
+    [null, "unknown"],
+    [NOW - 44_000, "just now"],
+    [NOW - 59 * MIN - 59_000, "59m ago"],
+    [NOW - 47.9 * 60 * MIN, "47h ago"],
+    [NOW - 72 * 60 * MIN, "3d ago"],
+  ])("says a reading from %s is %s", (at, text) => {
+    expect(relativeAge(at, NOW)).toBe(text);
+  });
+
+  it("gives Claude's session used and Codex's weekly left at the start of their windows", () => {
+    const start = 2_000 * 10080 * MIN;
+    const [claude, codex] = demoQuotaTiles(start + 1);
+    expect([claude.agent, claude.percent, claude.semantics, codex.agent, codex.percent, codex.semantics]).toEqual(["CLAUDE", 28, "used", "CODEX", 82, "remaining"]);
   });
 });

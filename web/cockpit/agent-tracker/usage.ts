@@ -374,7 +374,7 @@ export function applyMonotonicPercent(entry: UsageEntry, memory: PercentMemory, 
 function demoWindow(minutes: number, base: number, span: number, nowMs: number): Json {
   const length = minutes * 60 * 1000;
   const reset = Math.ceil((nowMs + 1) / length) * length;
-  const fraction = 1 - (reset - nowMs) / length;
+  const fraction = demoFraction(minutes, nowMs);
   return {
     used_percent: Math.round(base + fraction * span),
     window_minutes: minutes,
@@ -394,11 +394,34 @@ export function demoUsage(nowMs: number): UsageMap {
   };
 }
 
+export interface DemoQuotaTile {
+  agent: "CLAUDE" | "CODEX";
+  tier: "session" | "weekly";
+  percent: number;
+  semantics: "used" | "remaining";
+  source: "DEMO";
+}
+
+function demoFraction(minutes: number, nowMs: number): number {
+  const length = minutes * 60 * 1000;
+  const reset = Math.ceil((nowMs + 1) / length) * length;
+  return 1 - (reset - nowMs) / length;
+}
+
+// The demo modes' two quota tiles: Claude's session used and Codex's
+// weekly left, filling with the same windows as the demo usage.
+export function demoQuotaTiles(nowMs: number): [DemoQuotaTile, DemoQuotaTile] {
+  return [
+    { agent: "CLAUDE", tier: "session", percent: Math.round(28 + demoFraction(SESSION_MINUTES, nowMs) * 58), semantics: "used", source: "DEMO" },
+    { agent: "CODEX", tier: "weekly", percent: 100 - Math.round(18 + demoFraction(WEEKLY_MINUTES, nowMs) * 52), semantics: "remaining", source: "DEMO" },
+  ];
+}
+
 export function relativeAge(atMs: number | null, nowMs: number): string {
   if (atMs === null) return "unknown";
   const s = Math.max(0, (nowMs - atMs) / 1000);
   if (s < 45) return "just now";
-  if (s < 3600) return `${Math.max(1, Math.round(s / 60))}m ago`;
-  if (s < 48 * 3600) return `${Math.round(s / 3600)}h ago`;
-  return `${Math.round(s / 86400)}d ago`;
+  if (s < 3600) return `${Math.max(1, Math.floor(s / 60))}m ago`;
+  if (s < 48 * 3600) return `${Math.floor(s / 3600)}h ago`;
+  return `${Math.floor(s / 86400)}d ago`;
 }
