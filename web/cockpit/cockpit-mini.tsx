@@ -1,4 +1,4 @@
-import { useEffect, useMemo } from "preact/hooks";
+import { useEffect } from "preact/hooks";
 import {
   hideMiniCockpit,
   installDragRegion,
@@ -6,112 +6,103 @@ import {
   mountPage,
   toggleDetachedCockpit,
   toggleHaloCockpit,
-  useAppMode,
 } from "../runtime/useCockpitMode";
-import { projectScopeBadge, useCockpitDisplayPrefs, useCockpitProjectScope } from "./project-scope/index";
-import { useCockpitProjectInventory } from "../runtime/project-inventory/index";
-import { useVexaCockpitState } from "../runtime/live-state/index";
-import { SURFACE_RULES, cellValues, globalSpendDisplay, projectSurfaceCells, scopeChip, spendIdentities } from "./surface/index";
-import { budgetAlertBanner, costNote } from "./shared/index";
 import { SurfaceErrorBoundary } from "../ghost/surface-state/index";
 import { MiniBar } from "./mini/MiniBar";
-import { defaultFormWidth, miniLanes, policyChip, policyStatusById, spendTone } from "./mini/mini-bar";
+import { ApertureForm, HorizonForm, PrismForm, PulseRailView, VectorForm, type MiniActions } from "./mini/MiniForms";
+import { RAIL_TRAVERSAL_MS } from "./mini/mini-forms";
+import { installMiniCockpitStyles } from "./mini/styles";
+import { useMiniView, type MiniView } from "./mini/useMiniView";
 import { useMiniWidth } from "./mini/useMiniWidth";
+import { useRailPlayback } from "./mini/useRailPlayback";
 
-// Mini cockpit bar: one line of spend, model, metrics and policy, sized to
-// its content. Until the demo engine feeds it, the demo modes show no data
-// rather than anything that could pass for live.
-const demoSnapshot = (): Record<string, unknown> | null => null;
+// Mini cockpit bar: one line of spend, model, metrics and policy in the form
+// the display preferences choose, sized to its content.
+
+const actions: MiniActions = {
+  onHalo: () => {
+    if (isDesktopShell()) toggleHaloCockpit().catch((error) => console.error("HALO toggle failed:", error));
+  },
+  onFull: () => {
+    if (isDesktopShell()) toggleDetachedCockpit().catch((error) => console.error("Full cockpit toggle failed:", error));
+  },
+  onHide: () => {
+    if (!isDesktopShell()) {
+      window.close();
+      return;
+    }
+    hideMiniCockpit().catch((error) => console.error("Mini cockpit hide failed:", error));
+  },
+};
+
+function FormContent({ view }: { view: MiniView }) {
+  const v = view.formView;
+  switch (view.form) {
+    case "aperture":
+      return <ApertureForm v={v} a={actions} />;
+    case "vector":
+      return <VectorForm v={v} a={actions} />;
+    case "horizon":
+      return <HorizonForm v={v} a={actions} />;
+    case "prism":
+      return <PrismForm v={v} a={actions} />;
+    default:
+      return (
+        <MiniBar
+          modeMeta={v.modeMeta}
+          live={v.live}
+          scope={view.chipText}
+          scopeColour={view.scopeColour}
+          lanes={view.lanes}
+          banner={view.banner}
+          chip={v.chip}
+          onHalo={actions.onHalo}
+          onFull={actions.onFull}
+          onHide={actions.onHide}
+        />
+      );
+  }
+}
 
 function MiniPage() {
-  const { appMode, modeMeta } = useAppMode();
-  const live = appMode === "live";
-  const state = useVexaCockpitState({ enabled: live });
-  const inventory = useCockpitProjectInventory({ appMode });
-  const { prefs } = useCockpitDisplayPrefs();
-  const snapshot: Record<string, unknown> | null = live ? (state as unknown as Record<string, unknown>) : demoSnapshot();
-  const projects = live ? state.projects : (snapshot?.projects ?? inventory);
-  const { projectScope } = useCockpitProjectScope(appMode, projects);
-
+  const view = useMiniView();
+  const playing = useRailPlayback(view.rail, view.railMode);
   useEffect(() => installDragRegion(), []);
+  useMiniWidth(view.width, playing !== null);
 
-  const view = useMemo(() => {
-    const total = typeof snapshot?.totalSpend === "number" ? snapshot.totalSpend : null;
-    const globalSpend = globalSpendDisplay(total, projectScope);
-    const identities = spendIdentities(snapshot, projectScope, globalSpend);
-    const projection = projectSurfaceCells("mini", prefs, SURFACE_RULES, {
-      visualFormId: "default",
-      spendValuesById: identities.values,
-      spendIdentitiesById: identities.identities,
-      policyStatusById: policyStatusById(snapshot),
-    });
-    const showsProjectCell = projection.rendered.some((c) => c.id === "ProjectSpend" || c.id === "ProjectCount");
-    const badge = projectScopeBadge(projectScope, showsProjectCell);
-    const chipText = scopeChip(projectScope, { globalIsEverything: globalSpend.includesProjectTotals });
-    const values = cellValues(projection.rendered, snapshot, {
-      liveTelemetry: live,
-      modeLabel: modeMeta.label,
-      modeAccent: modeMeta.accent,
-      spendTone: spendTone(snapshot, live, modeMeta.accent),
-      syncError: live ? state.syncError : null,
-      stale: live && state.lastSyncMs > 0 && Date.now() - state.lastSyncMs > 10_000,
-      scopeView: projectScope,
-      prefs,
-      globalSpend: globalSpend.value,
-    }).map((cell) =>
-      // The Spend cell shows the global display's figure when the scope is global.
-      cell.id === "Spend" && (chipText.kind === "global" || chipText.kind === "vexa_total")
-        ? { ...cell, title: globalSpend.value === null ? costNote(false) : globalSpend.title }
-        : cell,
-    );
-    const lanes = miniLanes(values, projectScope.isAllProjects);
-    const chip = policyChip(snapshot);
-    const banner = live && snapshot?.budgetEnforcementEnabled === true
-      ? budgetAlertBanner(appMode, state.currentBudgetAlert, state.killSwitchActive, state.notificationSummary)
-      : live && state.killSwitchActive
-        ? budgetAlertBanner(appMode, null, true, state.notificationSummary)
-        : null;
-    const width = defaultFormWidth({
-      scopeText: chipText.visible,
-      modelShown: lanes.models.length > 0,
-      spendLanes: lanes.spend.length,
-      metricLanes: lanes.metrics.length,
-      alertBanner: banner !== null,
-      policyChip: chip !== null,
-    });
-    return { lanes, chip, banner, chipText, badge, width };
-  }, [JSON.stringify(snapshot), projectScope, prefs, appMode]);
-
-  useMiniWidth(view.width);
-
+  const { shell } = view;
+  const railOnly = view.railMode === "rail-only";
+  const page = { width: "100%", height: "100%" };
+  // Rail-only: the window shows the rail while it plays and nothing otherwise.
+  if (railOnly && playing === null) {
+    return <div data-mini-page="true" data-app-mode={view.appMode} data-mini-bar={view.form} data-rail-idle="true" data-wanted-width={view.width} style={page} />;
+  }
+  const { core, mid, deep } = shell.alphas;
   return (
-    <div data-mini-page="true" data-app-mode={appMode} data-wanted-width={view.width} style={{ width: "100%", height: "100%" }}>
-      <MiniBar
-        modeMeta={modeMeta}
-        live={live}
-        scope={view.chipText}
-        scopeColour={view.badge.active ? view.badge.color : null}
-        lanes={view.lanes}
-        banner={view.banner}
-        chip={view.chip}
-        onHalo={() => {
-          if (isDesktopShell()) toggleHaloCockpit().catch((error) => console.error("HALO toggle failed:", error));
+    <div data-mini-page="true" data-app-mode={view.appMode} data-wanted-width={view.width} style={page}>
+      <div
+        data-mini-bar={view.form}
+        data-material={shell.material}
+        class={["vexa-mini-shell", ...shell.classNames].join(" ")}
+        style={{
+          borderRadius: `${shell.borderRadius}px`,
+          background: `linear-gradient(180deg, rgba(10,14,28,${core}) 0%, rgba(8,11,22,${mid}) 55%, rgba(5,8,18,${deep}) 100%)`,
+          boxShadow: view.shellShadow === "" ? undefined : view.shellShadow,
         }}
-        onFull={() => {
-          if (isDesktopShell()) toggleDetachedCockpit().catch((error) => console.error("Full cockpit toggle failed:", error));
-        }}
-        onHide={() => {
-          if (!isDesktopShell()) {
-            window.close();
-            return;
-          }
-          hideMiniCockpit().catch((error) => console.error("Mini cockpit hide failed:", error));
-        }}
-      />
+      >
+        {shell.scrim ? <div class="vexa-mini-scrim" style={{ backgroundImage: shell.scrim }} /> : null}
+        {railOnly ? null : (
+          <div class={`vexa-mini-content${playing ? " faded" : ""}`} style={shell.dampenDecoration ? { filter: "saturate(0.9)" } : undefined}>
+            <FormContent view={view} />
+          </div>
+        )}
+        {playing ? <PulseRailView rail={playing} durationMs={RAIL_TRAVERSAL_MS} /> : null}
+      </div>
     </div>
   );
 }
 
+installMiniCockpitStyles();
 (window as unknown as Record<string, unknown>).__VEXA_SURFACE_BOOTED__ = true;
 mountPage(
   "mini-root",

@@ -10,6 +10,7 @@ import { HaloMenu } from "./halo/HaloMenu";
 import { haloDemoInput, haloDemoRecord } from "./halo/halo-demo";
 import { haloGaugeReading, shortLabelOf, type HaloInput } from "./halo/halo-readings";
 import { useHaloPrefs } from "./halo/useHaloPrefs";
+import { useDemoProjects } from "./halo/useDemoProjects";
 import { useWindowLogicalSize } from "./halo/useWindowSize";
 import type { ProjectScopeView } from "./project-scope/index";
 
@@ -52,7 +53,9 @@ function HaloPage() {
   const state = useVexaCockpitState({ enabled: live });
   const { prefs: display, updatePref } = useCockpitDisplayPrefs();
   const demoTick = useDemoTick(!live);
-  const demo = useMemo(() => (live ? null : haloDemoRecord(buildDemoPayload(appMode))), [live, appMode, demoTick]);
+  // Demo calls are attributed to the projects this mode's inventory holds.
+  const inventory = useDemoProjects(appMode);
+  const demo = useMemo(() => (live ? null : haloDemoRecord(buildDemoPayload(appMode, null, inventory))), [live, appMode, demoTick, inventory]);
   const { projectScope } = useCockpitProjectScope(appMode, live ? state.projects : (demo?.projects ?? {}));
   const { ready, selection, setCount, setOption } = useHaloPrefs();
   const [menuOpen, setMenuOpen] = useState(false);

@@ -13,7 +13,7 @@ import { useVexaCockpitState } from "../../runtime/live-state/index";
 import { useCockpitProjectInventory } from "../../runtime/project-inventory/index";
 import { projectScopeBadge, useCockpitDisplayPrefs, useCockpitProjectScope } from "../project-scope/index";
 import { budgetAlertBanner } from "../shared/index";
-import { buildDemoPayload, readSandboxOverrides, SANDBOX_OVERRIDES_KEY } from "../shared/demo/index";
+import { useDemoCockpitSnapshot } from "../shared/useDemoCockpitSnapshot";
 import {
   cellValues,
   fullShellDescriptor,
@@ -24,13 +24,11 @@ import {
   spendIdentities,
 } from "../surface/index";
 import { buildCockpitPacket, type CockpitPacket } from "./packet";
-import { demoCockpitSnapshot } from "./demo-snapshot";
 import { syncReadout, type SyncReadout } from "./sync-readout";
 import { DETACHED_PREFS_KEY, mergeDetachedPrefs, parseStoredDetachedPrefs, shellSaveRecord, type DetachedCockpitPrefs } from "./detached-prefs";
 import { RESIZE_DEBOUNCE_MS, sizeChanged, type WindowSize } from "./window-size";
 
 type Json = Record<string, unknown>;
-const DEMO_REBUILD_MS = 5000;
 
 function readLocal(key: string): string | null {
   try {
@@ -46,32 +44,6 @@ function writeLocal(key: string, value: unknown): void {
   } catch {
     // Storage blocked: the page keeps its in-memory copy.
   }
-}
-
-function useDemoSnapshot(appMode: string): Json | null {
-  const [snapshot, setSnapshot] = useState<Json | null>(null);
-  useEffect(() => {
-    if (appMode !== "showcase" && appMode !== "sandbox") {
-      setSnapshot(null);
-      return undefined;
-    }
-    const mode = appMode;
-    const build = () => {
-      const overrides = mode === "sandbox" ? readSandboxOverrides() : {};
-      setSnapshot(demoCockpitSnapshot(mode, buildDemoPayload(mode, overrides), overrides));
-    };
-    build();
-    const timer = setInterval(build, DEMO_REBUILD_MS);
-    const onStorage = (event: StorageEvent) => {
-      if (mode === "sandbox" && event.key === SANDBOX_OVERRIDES_KEY) build();
-    };
-    window.addEventListener("storage", onStorage);
-    return () => {
-      clearInterval(timer);
-      window.removeEventListener("storage", onStorage);
-    };
-  }, [appMode]);
-  return snapshot;
 }
 
 // Load once in the shell; the first save waits until that load has settled
@@ -140,8 +112,8 @@ export function useFullCockpit(): FullCockpit {
   const prefsHook = useCockpitDisplayPrefs();
   const prefs = prefsHook.prefs;
   const liveState = useVexaCockpitState({ enabled: live });
-  const demo = useDemoSnapshot(appMode);
   const inventory = useCockpitProjectInventory({ appMode });
+  const demo = useDemoCockpitSnapshot(appMode, inventory);
   const projects = live ? inventory : (demo?.projects as Json | undefined) ?? inventory;
   const { projectScope } = useCockpitProjectScope(appMode, projects);
   const detached = useDetachedPrefs();

@@ -1,12 +1,13 @@
 // The mini cockpit bar in its default form: pilot light, brand, mode and
 // scope chips, the model readout, spend and metric lanes, the alert banner,
-// the policy chip and the HALO / FULL / ✕ actions. Every outside text is a
-// text node.
+// the policy chip and the HALO / FULL / ✕ actions, drawn inside the mini
+// shell. Every outside text is a text node.
 import type { AppModeMeta } from "../../runtime/useCockpitMode";
 import type { BudgetAlertBanner } from "../shared/index";
 import type { CellValue, ScopeChip } from "../surface/index";
 import { DEFCON_BADGES } from "../surface/index";
 import type { MiniLanes, PolicyChip } from "./mini-bar";
+import { ActionButton } from "./MiniForms";
 
 interface BarProps {
   modeMeta: Readonly<AppModeMeta>;
@@ -44,54 +45,11 @@ function MetricLane({ cell }: { cell: CellValue }) {
   );
 }
 
-function ActionButton({ label, title, onClick, attr }: { label: string; title: string; onClick: () => void; attr: string }) {
-  return (
-    <button
-      data-action={attr}
-      data-no-drag="true"
-      title={title}
-      onClick={onClick}
-      style={{
-        fontFamily: "inherit",
-        fontSize: "8px",
-        fontWeight: 700,
-        letterSpacing: "0.1em",
-        color: "rgba(255,255,255,0.72)",
-        background: "rgba(255,255,255,0.05)",
-        border: "1px solid rgba(255,255,255,0.12)",
-        borderRadius: "4px",
-        padding: "1px 6px",
-        cursor: "pointer",
-      }}
-    >
-      {label}
-    </button>
-  );
-}
-
 export function MiniBar({ modeMeta, live, scope, scopeColour, lanes, banner, chip, onHalo, onFull, onHide }: BarProps) {
   const twoModels = lanes.models.length > 1;
   return (
-    <div
-      data-mini-bar="default"
-      style={{
-        // The whole bar drags the window; buttons opt out.
-        WebkitAppRegion: "drag",
-        display: "flex",
-        alignItems: "center",
-        gap: "6px",
-        height: "56px",
-        width: "100%",
-        padding: "0 6px 0 12px",
-        background: "rgba(6,9,19,0.92)",
-        border: "1px solid rgba(255,255,255,0.08)",
-        borderRadius: "12px",
-        color: "#E2E8F0",
-        overflow: "hidden",
-        userSelect: "none",
-      } as Record<string, string>}
-    >
-      <span data-pilot-light="true" title={modeMeta.note} style={{ width: "8px", height: "8px", borderRadius: "50%", background: modeMeta.dot, boxShadow: `0 0 6px ${modeMeta.dot}`, animation: live ? "vexa-mini-pulse 2.4s ease-in-out infinite" : "none" }} />
+    <>
+      <span data-pilot-light="true" title={modeMeta.note} style={{ width: "8px", height: "8px", borderRadius: "50%", background: modeMeta.dot, boxShadow: `0 0 6px ${modeMeta.dot}`, flexShrink: 0 }} class={live ? "vexa-mini-pulse" : ""} />
       <span style={{ fontSize: "11px", fontWeight: 800, letterSpacing: "0.18em" }}>VEXA</span>
       <span data-mode-chip="true" style={{ ...small, color: modeMeta.accent, background: modeMeta.background, border: `1px solid ${modeMeta.border}`, borderRadius: "4px", padding: "1px 4px" }}>
         {modeMeta.label}
@@ -147,7 +105,6 @@ export function MiniBar({ modeMeta, live, scope, scopeColour, lanes, banner, chi
         <ActionButton attr="full" label="FULL" title="Open Full Detached Cockpit (Ctrl+Shift+F)" onClick={onFull} />
       </div>
       <ActionButton attr="hide" label="✕" title="Hide Mini Cockpit (Ctrl+Shift+M)" onClick={onHide} />
-      <style>{"@keyframes vexa-mini-pulse { 0%,100% { opacity: 1 } 50% { opacity: 0.45 } }"}</style>
-    </div>
+    </>
   );
 }

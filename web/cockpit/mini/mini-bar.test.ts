@@ -1,5 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { defaultFormWidth, enforcedAlertLevel, miniLanes, needsResize, policyChip, spendTone } from "./mini-bar";
+import { normalizeCockpitDisplayPrefs } from "../display-prefs/index";
+import { SURFACE_RULES, projectSurfaceCells } from "../surface/index";
 
 describe("mini bar", () => {
   it.each([
@@ -55,5 +57,20 @@ describe("mini bar", () => {
     [{}, false, "#C4B5FD"],
   ])("tones the spend of %j", (snapshot, live, tone) => {
     expect(spendTone(snapshot, live, "#C4B5FD")).toBe(tone);
+  });
+});
+
+describe("mini default form lanes", () => {
+  const rendered = (overrides: Record<string, unknown>) =>
+    projectSurfaceCells("mini", normalizeCockpitDisplayPrefs(overrides), SURFACE_RULES, { visualFormId: "default" })
+      .rendered.map((e) => e.id);
+
+  it.each([
+    ["Requests alone", { showRequests__mini: true }, ["CurrentModel", "Spend", "Requests"]],
+    ["Requests after DEFCON", { showDefcon__mini: true, showRequests__mini: true }, ["CurrentModel", "Spend", "Defcon", "Requests"]],
+    ["a fourth metric lane", { showDefcon__mini: true, showRPM__mini: true, showTPM__mini: true, showRequests__mini: true }, ["CurrentModel", "Spend", "Defcon", "RPM"]],
+    ["explicit models in place of the shared one", { showCurrentModel__mini: false, showApiActiveModel__mini: true, showRequests__mini: true }, ["Spend", "Requests", "ApiActiveModel"]],
+  ])("draws %s", (_name, overrides, ids) => {
+    expect(rendered(overrides)).toEqual(ids);
   });
 });

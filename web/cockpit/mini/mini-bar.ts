@@ -138,3 +138,10 @@ export function spendTone(snapshot: unknown, live: boolean, modeAccent: string):
   const reached = s.budgetEnforcementEnabled === true && limit > 0 && spent !== null && spent >= limit;
   return s.killSwitchActive === true || reached ? "#F87171" : "#E2E8F0";
 }
+
+// The bar's demo snapshot: the detached cockpits' demo snapshot, synced as of
+// its build, with no sync error and no notification posture (delivery is
+// never claimed outside live mode).
+export function miniDemoSnapshot(snapshot: Json, nowMs: number): Json {
+  return { ...snapshot, lastSyncMs: nowMs, syncError: null, notificationSummary: null };
+}

@@ -1,7 +1,7 @@
-// The Full cockpit's snapshot in showcase and sandbox: the demo engine's
+// The detached cockpits' snapshot in showcase and sandbox: the demo engine's
 // payload in the live state's shape, always marked demo and never live.
-import { numericValue } from "../shared/index";
-import { apiActiveModel, frontierStatsActiveModel, type ActiveModel } from "../shared/model-labels/index";
+import { numericValue } from "./index";
+import { apiActiveModel, frontierStatsActiveModel, type ActiveModel } from "./model-labels/index";
 import { projectsMapOf } from "../project-scope/index";
 
 type Json = Record<string, unknown>;

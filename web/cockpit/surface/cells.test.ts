@@ -102,14 +102,21 @@ describe("projection de-duplication", () => {
 });
 
 describe("Mini forms", () => {
-  it("renders three lanes in the default form and overflows the fourth", () => {
-    const projection = projectSurfaceCells("mini", prefsWith("mini", ["CurrentModel", "Spend", "DailySpend", "RPM", "Latency"]), undefined, {
+  it("renders three metric lanes beside the model lane in the default form and overflows the fourth", () => {
+    const projection = projectSurfaceCells("mini", prefsWith("mini", ["CurrentModel", "Spend", "DailySpend", "RPM", "TPM", "Latency"]), undefined, {
       spendValuesById: { Spend: "$10.00", DailySpend: "$2.00" },
     });
     const state = (id: string) => projection.entries.find((e) => e.id === id)?.state;
-    expect([state("Spend"), state("DailySpend"), state("RPM"), state("Latency")]).toEqual(["rendered", "rendered", "rendered", "overflow"]);
-    expect(projection.renderedCount).toBe(3);
-    expect(projection.capacity).toEqual({ rendered: 3, capacity: 4 });
+    expect([state("CurrentModel"), state("Spend"), state("DailySpend"), state("RPM"), state("TPM"), state("Latency")]).toEqual([
+      "rendered",
+      "rendered",
+      "rendered",
+      "rendered",
+      "rendered",
+      "overflow",
+    ]);
+    expect(projection.renderedCount).toBe(4);
+    expect(projection.capacity).toEqual({ rendered: 4, capacity: 4 });
   });
 
   it.each([

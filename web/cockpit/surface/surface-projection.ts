@@ -148,11 +148,10 @@ function miniDefaultForm(entries: ProjectedCell[], options: ProjectionOptions): 
   for (const e of entries) {
     const lane = e.laneKey ?? miniLaneKey(e.id);
     if (e.state === "intrinsic" || e.state === "deduped" || e.state === "overflow") continue;
-    // The compact model lane is part of Mini's lane budget.
-    if (isModelCell(e.id) || e.structural) {
-      if (e.rendered) lanes.add(lane);
-      continue;
-    }
+    // The compact model lane sits beside the three metric lanes; counting it
+    // would leave a selected third metric (Requests after Spend and DEFCON)
+    // unrendered while the bar still had room for it.
+    if (isModelCell(e.id) || e.structural) continue;
     if (e.rendered) {
       if (spendDuplicate(e, spendSeen, options)) {
         dedupe(e, "Another selected spend readout currently resolves to the same spend value, so Mini shows one spend readout.");
