@@ -145,7 +145,7 @@ export function useResetTrackers(): ResetTrackersHook {
 // never read them.
 let pageLaneStore: ExecutionLaneStore | null = null;
 
-function laneStore(): ExecutionLaneStore {
+export function pageExecutionLaneStore(): ExecutionLaneStore {
   if (pageLaneStore === null) {
     let storage: Storage | null = null;
     try {
@@ -167,7 +167,7 @@ export interface ExecutionLanesExtras {
 }
 
 export function useExecutionLanes(): [LaneStore, (change: (lanes: LaneStore) => LaneStore) => Promise<boolean | null>, ExecutionLanesExtras] {
-  const store = laneStore();
+  const store = pageExecutionLaneStore();
   const [state, setState] = useState<LaneStoreState>(() => store.state());
 
   useEffect(() => {
