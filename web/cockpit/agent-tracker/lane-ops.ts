@@ -70,19 +70,19 @@ export function updateLane(store: LaneStore, id: string, patch: LanePatch, nowMs
   const taken: Record<string, unknown> = {};
   for (const key of EDITABLE) if (key in p) taken[key] = p[key];
   const merged: Record<string, unknown> = { ...current, ...taken };
-  if (!("suggestedFields" in taken) && current.suggestedFields) {
-    const kept = { ...current.suggestedFields };
-    for (const field of ["nextAction", "blockedReason"] as const) {
-      if (field in taken && taken[field] !== current[field]) delete kept[field];
-    }
-    merged.suggestedFields = kept;
-  }
   if (taken.status !== undefined && taken.status !== current.status) {
     if (taken.status === "SENT_RUNNING" && !("lastRunningAt" in taken)) merged.lastRunningAt = nowMs;
     if (taken.status === "RETURNED" && !("lastReturnedAt" in taken)) merged.lastReturnedAt = nowMs;
   }
   const candidate = normalizeLane(merged);
   if (!candidate) return store;
+  // An agent's suggestion stops being one once the user edits that field.
+  if (!("suggestedFields" in taken) && candidate.suggestedFields) {
+    const kept = { ...candidate.suggestedFields };
+    for (const field of ["nextAction", "blockedReason"] as const) if (candidate[field] !== current[field]) delete kept[field];
+    if (Object.keys(kept).length > 0) candidate.suggestedFields = kept;
+    else delete candidate.suggestedFields;
+  }
   const explicitUpdate = typeof p.lastUpdateAt === "number";
   if (!explicitUpdate && sameLane(withoutTiming(candidate), withoutTiming(current))) return store;
   const next: ExecutionLane = { ...candidate, origin: "user", lastUpdateAt: explicitUpdate ? (p.lastUpdateAt as number) : nowMs };

@@ -98,7 +98,7 @@ describe("lane operations", () => {
 
   it("does not stamp execution time for a notes-only edit, and drops a suggestion whose field the user changed", () => {
     const base = updateLane(defaultLaneStore(), "lane-codex", { nextAction: "ship", suggestedFields: { nextAction: { kind: "agent_suggestion", by: "codex", at: 1 } } }, NOW);
-    const notes = updateLane(base, "lane-codex", { notes: "thoughts" }, NOW + 1);
+    const notes = updateLane(base, "lane-codex", { notes: "thoughts", nextAction: "  ship  " }, NOW + 1);
     expect(lane(notes, "lane-codex").manualExecutionUpdatedAt).toBe(NOW);
     expect(lane(notes, "lane-codex").suggestedFields?.nextAction?.by).toBe("codex");
     const edited = updateLane(base, "lane-codex", { nextAction: "review" }, NOW + 2);

@@ -186,3 +186,27 @@ describe("ages and demo tiles", () => {
     expect([claude.agent, claude.percent, claude.semantics, codex.agent, codex.percent, codex.semantics]).toEqual(["CLAUDE", 28, "used", "CODEX", 82, "remaining"]);
   });
 });
+
+describe("Claude Code retention merge", () => {
+  const win = (used: number, reset: number | null, captured: number | null = null) => ({ used_percent: used, resets_at: reset, captured_at: captured });
+  const entry = (five: unknown, writer = "fresh-writer", source = "claude_code_session_measure") => ({ status: "ok", source_class: source, writer, five_hour: five });
+  const R = NOW + 60 * MIN;
+
+  it.each([
+    ["a later reset over an earlier one", win(80, R), win(5, R + 5 * 60 * MIN), 5],
+    ["the higher percent for the same reset", win(55, R), win(40, R + 30_000), 55],
+    ["the remembered window when it was captured later", win(50, R, NOW), win(50, R, NOW - MIN), 50],
+  ])("keeps %s", (_name, kept, fresh, used) => {
+    const memory = retainUsage({ claude_code: entry(kept, "kept-writer") }, {}, NOW).memory;
+    const merged = retainUsage({ claude_code: entry(fresh) }, memory, NOW).snapshot.claude_code as Record<string, Record<string, unknown>>;
+    expect(merged.five_hour.used_percent).toBe(used);
+  });
+
+  it("keeps a remembered window the fresh push lacks only while its reset is ahead, and names its writer", () => {
+    const memory = retainUsage({ claude_code: { ...entry(win(30, R, NOW), "kept-writer"), seven_day: win(60, NOW + 86400000, NOW) } }, {}, NOW).memory;
+    const later = retainUsage({ claude_code: entry(win(35, R, NOW - MIN)) }, memory, NOW).snapshot.claude_code as Record<string, unknown>;
+    expect([later.writer, (later.seven_day as Record<string, unknown>).source_retained]).toEqual(["kept-writer", true]);
+    const past = retainUsage({ claude_code: entry(win(35, R + 86400000 * 2)) }, memory, NOW + 86400000 * 1.5).snapshot.claude_code as Record<string, unknown>;
+    expect(past.seven_day).toBeUndefined();
+  });
+});

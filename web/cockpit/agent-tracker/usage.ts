@@ -297,11 +297,17 @@ function mergeClaude(fresh: Json, kept: Json, nowMs: number): Json {
   const f = prepareClaudeSnapshot(fresh);
   const k = prepareClaudeSnapshot(kept);
   const out: Json = { ...f };
+  let newest: { at: number; fromKept: boolean } | null = null;
   for (const key of ["five_hour", "seven_day"]) {
-    const merged = mergeClaudeWindow(rawWindow(f[key]), rawWindow(k[key]), nowMs);
+    const fresh = rawWindow(f[key]);
+    const merged = mergeClaudeWindow(fresh, rawWindow(k[key]), nowMs);
     if (merged) out[key] = merged;
     else delete out[key];
+    const at = merged ? timestampMs(merged.captured_at) : null;
+    if (merged && at !== null && (newest === null || at > newest.at)) newest = { at, fromKept: merged !== fresh };
   }
+  // The entry's writer is whoever supplied its newest window.
+  if (newest?.fromKept && k.writer !== undefined) out.writer = k.writer;
   const seen = Math.max(timestampMs(f.source_seen_at) ?? 0, timestampMs(k.source_seen_at) ?? 0);
   if (seen > 0) out.source_seen_at = seen;
   return prepareClaudeSnapshot(out);
