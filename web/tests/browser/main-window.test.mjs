@@ -2,7 +2,10 @@
 // the stored mode and switches modes, polls the service every 5 s and pauses
 // while hidden, and the kill switch is engaged and released only with the
 // Master PIN (by hand, and automatically when live spend crosses an enforced
-// limit). Screenshots of each mode go to web/test-results/.
+// limit); its figures reach a second page over "vexa-cockpit-sync", from the
+// service in live and from the demo engine in showcase; the Alerts view's
+// first show registers the Web Push worker. Screenshots of each mode go to
+// web/test-results/.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
@@ -222,6 +225,77 @@ describe("main window against the real backend", { skip: bundleSkip ?? false }, 
       assert.equal((await backendSettings()).kill_switch_active, true);
       assert.equal((await postSettings({ kill_switch_active: false, pin: PIN, budget_enforcement_enabled: false })).status, 200);
       assert.equal((await backendSettings()).kill_switch_active, false);
+      assert.deepEqual(errors, []);
+    } finally {
+      await close();
+    }
+  });
+
+  test("posts its figures over cockpit-sync to the detached hero mirror, from the service in live and the demo engine in showcase", async (t) => {
+    if (backend.skip) return t.skip(backend.skip);
+    const stats = { total_requests: 5, total_tokens: 4000, total_cost: 12, rpm: 7, tpm: 900, latency: 85, latency_scope: "proxy_5m", providers: {} };
+    const burn = { mode: "live", defcon: 3, total_burn_velocity: 1500, velocities: { openai: 1500 } };
+    const answers = { "/stats?source=live": stats, "/stats/burn_rate?source=live": burn };
+    const { page: main, errors, close } = await openPage(browser);
+    const mirror = await main.context().newPage();
+    const mirrorErrors = [];
+    mirror.on("pageerror", (error) => mirrorErrors.push(error));
+    try {
+      await prepare(mirror, { mode: "live" });
+      await relay(mirror, []);
+      await mirror.goto(server.url("/index.html?detach=cockpit"), { waitUntil: "load" });
+      const hero = mirror.locator(".detached-hero-mirror");
+      await hero.waitFor();
+      assert.equal(await hero.getAttribute("data-total-spend"), "3.47", "the resting picture before any message");
+
+      await prepare(main, { mode: "live" });
+      await relay(main, [], answers);
+      await main.goto(server.url("/index.html"), { waitUntil: "load" });
+      const figures = async () => ({
+        spend: await hero.getAttribute("data-total-spend"),
+        rpm: await hero.getAttribute("data-live-rpm"),
+        tpm: await hero.getAttribute("data-live-tpm"),
+        threat: await hero.getAttribute("data-live-threat"),
+        latency: await hero.getAttribute("data-live-latency"),
+      });
+      await waitFor(async () => (await figures()).spend === "12", 10000, "the live figures at the mirror");
+      assert.deepEqual(await figures(), { spend: "12", rpm: "7", tpm: "1500", threat: "3", latency: "85" });
+
+      await chooseMode(main, "DEMO SHOWCASE");
+      await waitFor(async () => !["12", "3.47"].includes((await figures()).spend), 10000, "the showcase figures at the mirror");
+      const demo = await figures();
+      // The engine's payload, not the built-in stand-in statistics (142.5 spent, 840 rpm).
+      assert.ok(Number(demo.spend) > 0 && Number(demo.spend) !== 142.5, `showcase spend ${demo.spend}`);
+      assert.ok(Number(demo.rpm) > 0 && Number(demo.rpm) !== 840, `showcase rpm ${demo.rpm}`);
+      assert.ok(Number(demo.threat) >= 1 && Number(demo.threat) <= 5, `showcase DEFCON ${demo.threat}`);
+      assert.deepEqual(errors, []);
+      assert.deepEqual(mirrorErrors, []);
+    } finally {
+      await close();
+    }
+  });
+
+  test("registers the Web Push worker the first time the Alerts view shows, and the worker answers its doctor", async (t) => {
+    if (backend.skip) return t.skip(backend.skip);
+    const { page, errors, close } = await openPage(browser);
+    try {
+      await prepare(page, { mode: "live" });
+      await relay(page, []);
+      await page.goto(server.url("/index.html"), { waitUntil: "load" });
+      await badge(page).waitFor();
+      assert.equal(await page.evaluate(() => navigator.serviceWorker.getRegistrations().then((r) => r.length)), 0);
+      await page.locator('.vexa-sidebar button[data-view="alerts_center"]').click();
+      const version = await page.evaluate(async () => {
+        const registration = await navigator.serviceWorker.ready;
+        return new Promise((resolve) => {
+          const requestId = "vexa-web-push-doctor:1:browser1";
+          navigator.serviceWorker.addEventListener("message", (event) => {
+            if (event.data?.requestId === requestId) resolve(event.data.diagnostics.version);
+          });
+          registration.active.postMessage({ type: "VEXA_WEB_PUSH_DOCTOR_GET", requestId });
+        });
+      });
+      assert.equal(version, "vexa-web-push-sw-v3");
       assert.deepEqual(errors, []);
     } finally {
       await close();
