@@ -18,6 +18,14 @@ std::string fake_chat_stream_body() {
            "data: [DONE]\n\n";
 }
 
+std::string fake_gemini_stream_body() {
+    return "data: {\"candidates\":[{\"content\":{\"parts\":[{\"text\":\"Hel\"}],\"role\":\"model\"}}],"
+           "\"usageMetadata\":{\"promptTokenCount\":40,\"candidatesTokenCount\":2},\"modelVersion\":\"gemini-2.5-flash\"}\r\n\r\n"
+           "data: {\"candidates\":[{\"content\":{\"parts\":[{\"text\":\"lo\"}],\"role\":\"model\"},\"finishReason\":\"STOP\"}],"
+           "\"usageMetadata\":{\"promptTokenCount\":40,\"candidatesTokenCount\":10,\"thoughtsTokenCount\":5,\"totalTokenCount\":55},"
+           "\"modelVersion\":\"gemini-2.5-flash\"}\r\n\r\n";
+}
+
 std::string fake_messages_stream_body() {
     return "event: message_start\n"
            "data: {\"type\":\"message_start\",\"message\":{\"model\":\"claude-sonnet-4-5\",\"usage\":{\"input_tokens\":100,"
@@ -91,6 +99,15 @@ FakeProvider::FakeProvider() : server_(std::make_unique<httplib::Server>()) {
         res.set_content(Json{{"id", "m1"}, {"type", "message"}, {"model", "claude-sonnet-4-5"},
                              {"content", Json::array({{{"type", "text"}, {"text", "Hi"}}})},
                              {"usage", {{"input_tokens", 100}, {"cache_read_input_tokens", 50}, {"output_tokens", 20}}}}.dump(),
+                        "application/json");
+    });
+    // Google names the model in the path and streams server-sent events with alt=sse.
+    server_->Post(R"(/v1beta/models/([^:/]+):(generateContent|streamGenerateContent))", [note](const httplib::Request& req, httplib::Response& res) {
+        note(req);
+        if (req.matches[2] == "streamGenerateContent") return stream_in_pieces(res, fake_gemini_stream_body());
+        res.set_content(Json{{"candidates", Json::array({{{"content", {{"parts", Json::array({{{"text", "ok"}}})}, {"role", "model"}}}}})},
+                             {"usageMetadata", {{"promptTokenCount", 40}, {"candidatesTokenCount", 10}, {"thoughtsTokenCount", 5}, {"totalTokenCount", 55}}},
+                             {"modelVersion", req.matches[1].str()}}.dump(),
                         "application/json");
     });
     int port = server_->bind_to_any_port("127.0.0.1");

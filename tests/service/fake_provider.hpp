@@ -1,6 +1,7 @@
 // A provider stand-in on loopback for the capture-proxy tests: OpenAI-style
 // chat, responses and embeddings under /v1, Anthropic-style messages under
-// /v1/messages, each plain or streamed as server-sent events, answering
+// /v1/messages, Google-style generateContent under /v1beta/models/{model},
+// each plain or streamed as server-sent events, answering
 // with fixed usage so tests know the tokens and cost to expect. It records
 // the headers of every request it receives.
 #pragma once
@@ -23,6 +24,7 @@ namespace vexa::test {
 // The exact bytes of the streamed chat answer (so tests compare byte for byte).
 std::string fake_chat_stream_body();
 std::string fake_messages_stream_body();
+std::string fake_gemini_stream_body();
 
 class FakeProvider {
 public:

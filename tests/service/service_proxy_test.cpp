@@ -10,75 +10,12 @@
 
 #include <httplib.h>
 
-#include "service/fake_provider.hpp"
-#include "service/service_client.hpp"
+#include "service/proxy_fixture.hpp"
 
 namespace vexa::test {
 namespace {
 
-constexpr const char* kOwnKey = "sk-test-caller-key";
-
-class ServiceProxy : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ServiceProcess::Options options;
-        options.dir = make_temp_dir();
-        Json sources = {{"proxy_upstreams", {{"openai", fake_.base() + "/v1"}, {"anthropic", fake_.base()}}},
-                        {"stream_heartbeat_ms", 200}};
-        std::ofstream(options.dir + "/local-sources.json") << sources.dump();
-        service_ = ServiceProcess::start(options);
-        ASSERT_NE(service_, nullptr);
-    }
-
-    httplib::Client client() const {
-        httplib::Client c("127.0.0.1", service_->port());
-        c.set_read_timeout(20, 0);
-        return c;
-    }
-
-    httplib::Result post_openai(const std::string& path, const Json& body) const {
-        return client().Post(("/proxy/openai/v1" + path).c_str(), {{"Authorization", std::string("Bearer ") + kOwnKey}}, body.dump(),
-                             "application/json");
-    }
-    httplib::Result post_anthropic(const Json& body) const {
-        return client().Post("/proxy/anthropic/v1/messages", {{"x-api-key", kOwnKey}, {"anthropic-version", "2023-06-01"}}, body.dump(),
-                             "application/json");
-    }
-
-    Json get_json(const std::string& path) const {
-        HttpAnswer a = service_->get(path);
-        EXPECT_EQ(a.status, 200) << path << ": " << a.body;
-        return a.json();
-    }
-
-    void set_settings(const Json& changes) const {
-        Json current = get_json("/settings");
-        Json body = changes;
-        body["expected_limits_revision"] = current["limits_revision"];
-        HttpAnswer a = service_->post("/settings", body);
-        ASSERT_EQ(a.status, 200) << a.body;
-    }
-
-    FakeProvider fake_;
-    std::unique_ptr<ServiceProcess> service_;
-};
-
-Json chat(bool stream, std::optional<int> max_tokens = std::nullopt) {
-    Json b = {{"model", "gpt-4o"}, {"messages", Json::array({{{"role", "user"}, {"content", "hello"}}})}};
-    if (stream) b["stream"] = true;
-    if (max_tokens) b["max_tokens"] = *max_tokens;
-    return b;
-}
-
-Json messages(bool stream) {
-    Json b = {{"model", "claude-sonnet-4-5"}, {"max_tokens", 64}, {"messages", Json::array({{{"role", "user"}, {"content", "hi"}}})}};
-    if (stream) b["stream"] = true;
-    return b;
-}
-
-Json monthly_budget(double limit) {
-    return {{"global", {{"budget", {{"monthly", {{"enabled", true}, {"limit", limit}, {"warning", 0}}}}}}}};
-}
+using ServiceProxy = ProxyFixture;
 
 TEST_F(ServiceProxy, RecordsTokensAndCostOfEachCallPlainAndStreamed) {
     // gpt-4o: $2.5 in, $1.25 cached in, $10 out per million; claude-sonnet-4-5: $3, $0.3, $15.
@@ -99,10 +36,12 @@ TEST_F(ServiceProxy, RecordsTokensAndCostOfEachCallPlainAndStreamed) {
         {"embeddings of an unpriced model", [&] { return post_openai("/embeddings", {{"model", "vexa-test-embedder"}, {"input", "x"}}); },
          "openai", 8, 0, std::nullopt},
     };
+    int rows = 0;
     for (const auto& c : cases) {
         auto res = c.call();
         ASSERT_TRUE(res) << c.name;
         EXPECT_EQ(res->status, 200) << c.name << ": " << res->body;
+        wait_for_rows(++rows);
         Json entries = get_json("/replay/recent?count=1")["entries"];
         ASSERT_EQ(entries.size(), 1u) << c.name;
         const Json& e = entries[0];
@@ -229,9 +168,6 @@ TEST_F(ServiceProxy, ACallerWithoutKeyOrTokenIsRefused) {
     EXPECT_EQ(fake_.requests_seen(), 0);
 }
 
-// Each sized call costs 10 x $2.5 + 1000 x $10 per million = $0.010025.
-constexpr double kSizedCost = (10 * 2.5 + 1000 * 10) / 1e6;
-
 TEST_F(ServiceProxy, BudgetBlocksTheRequestThatWouldCrossIt) {
     set_settings({{"enforced_limits_v1", monthly_budget(0.05)}});
     std::vector<int> statuses;
@@ -242,8 +178,8 @@ TEST_F(ServiceProxy, BudgetBlocksTheRequestThatWouldCrossIt) {
     Json body = Json::parse(blocked->body);
     EXPECT_EQ(body["error"]["code"], "vexa_limit_reached");
     EXPECT_NE(body["error"]["message"].get<std::string>().find("monthly budget"), std::string::npos);
+    wait_for_rows(4);
     Json stats = get_json("/stats?source=live");
-    EXPECT_EQ(stats["total_requests"], 4);
     EXPECT_NEAR(stats["total_cost"].get<double>(), 4 * kSizedCost, 1e-6);
     // Another provider's traffic is under the same global budget.
     EXPECT_EQ(post_anthropic(messages(false))->status, 200);  // $0.000615 still fits
@@ -266,8 +202,8 @@ TEST_F(ServiceProxy, ConcurrentRequestsNeverOvershootTheBudget) {
     EXPECT_EQ(other.load(), 0);
     EXPECT_GT(refused.load(), 0);
     EXPECT_GT(allowed.load(), 0);
+    wait_for_rows(allowed.load());
     Json stats = get_json("/stats?source=live");
-    EXPECT_EQ(stats["total_requests"], allowed.load());
     // The reserved estimate (body bytes / 4 input tokens, 1000 output) is
     // slightly above the real cost, so at most one request's estimate over.
     const double estimate = kSizedCost + 100 * 2.5 / 1e6;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "limits/model_membership.hpp"
 #include "pricing/price_table.hpp"
 #include "settings/settings_service.hpp"
 
@@ -30,16 +31,29 @@ const Json* child(const Json& node, const char* map, const std::string& key) {
     return m.contains(key) && m[key].is_object() ? &m[key] : nullptr;
 }
 
-// Model limit keys are catalog ids or labels; the request matches when both
-// name the same catalog entry or the same normalised label.
+// Model switch and limit keys are catalog ids, display names or API labels.
+// The request's model is the one a key names when both lead to the same
+// catalog entry, or read alike after the catalog's normalisation or after
+// the policy's (which drops dated, preview and channel suffixes, so a dated
+// alias cannot slip past a switch or limit set on its model).
+bool names_model(const std::string& key, const AdmissionTarget& t, const PriceTable& prices, bool provider_known) {
+    std::string k = provider_known ? prices.model_key(t.provider, key) : prices.model_key_any_provider(key);
+    if (k == t.model_key || normalize_model_label(key) == normalize_model_label(t.model)) return true;
+    std::string policy_key = normalize_policy_model(key);
+    return !policy_key.empty() && (policy_key == normalize_policy_model(t.model) || normalize_policy_model(k) == normalize_policy_model(t.model_key));
+}
+
+bool model_switch_on(const Json& settings, const AdmissionTarget& t, const PriceTable& prices) {
+    if (!settings.contains("model_killswitches") || !settings["model_killswitches"].is_object()) return false;
+    for (const auto& [key, on] : settings["model_killswitches"].items())
+        if (on.is_boolean() && on.get<bool>() && names_model(key, t, prices, false)) return true;
+    return false;
+}
+
 const Json* model_child(const Json& node, const AdmissionTarget& t, const PriceTable& prices, bool provider_known) {
     if (!node.is_object() || !node.contains("models") || !node["models"].is_object()) return nullptr;
-    std::string raw = normalize_model_label(t.model);
-    for (const auto& [key, value] : node["models"].items()) {
-        if (!value.is_object()) continue;
-        std::string k = provider_known ? prices.model_key(t.provider, key) : prices.model_key_any_provider(key);
-        if (k == t.model_key || normalize_model_label(key) == raw) return &value;
-    }
+    for (const auto& [key, value] : node["models"].items())
+        if (value.is_object() && names_model(key, t, prices, provider_known)) return &value;
     return nullptr;
 }
 
@@ -114,11 +128,14 @@ AdmissionControl::Decision AdmissionControl::check_locked(Tx& tx, const Json& se
         d.message = std::move(message);
         return std::move(d);
     };
-    if (settings.value("kill_switch_active", false))
+    const Json& master = settings.contains("kill_switch_active") ? settings["kill_switch_active"] : Json(false);
+    if (!master.is_boolean())
+        return blocked(BlockKind::StoreUnavailable, "Vexa could not read its kill switches and limits from the local store; the request was blocked.");
+    if (master.get<bool>())
         return blocked(BlockKind::KillSwitch, "Vexa kill switch is active: all proxied provider traffic is blocked.");
     if (flag_on(settings, "provider_killswitches", t.provider))
         return blocked(BlockKind::KillSwitch, "Vexa kill switch for provider " + t.provider + " is active: its proxied traffic is blocked.");
-    if (flag_on(settings, "model_killswitches", t.model) || flag_on(settings, "model_killswitches", t.model_key))
+    if (model_switch_on(settings, t, prices_))
         return blocked(BlockKind::KillSwitch, "Vexa kill switch for model " + t.model + " is active: its proxied traffic is blocked.");
     if (flag_on(settings, "project_killswitches", t.project))
         return blocked(BlockKind::KillSwitch, "Vexa kill switch for project " + t.project + " is active: its proxied traffic is blocked.");
@@ -171,7 +188,7 @@ AdmissionControl::Decision AdmissionControl::admit(const AdmissionTarget& target
     std::lock_guard lock(mu_);
     std::int64_t now = wall_ms();
     auto decided = db_.read([&](Tx& tx) -> Result<Decision> {
-        VEXA_ASSIGN_OR_RETURN(Json settings, load_stored_settings(tx, AppMode::Live));
+        VEXA_ASSIGN_OR_RETURN(Json settings, load_stored_settings(tx, AppMode::Live, UnreadableValue::Fail));
         return check_locked(tx, settings, target, estimate, now);
     });
     if (!decided) {

@@ -99,13 +99,16 @@ void mirror_legacy_fields(Json& record) {
 
 }  // namespace
 
-Result<Json> load_stored_settings(Tx& tx, AppMode mode) {
+Result<Json> load_stored_settings(Tx& tx, AppMode mode, UnreadableValue unreadable) {
     Json record = settings_defaults();
     VEXA_ASSIGN_OR_RETURN(auto rows, mode_documents_list(tx, mode, kSpace));
     for (const auto& [name, text] : rows) {
         if (!record.contains(name)) continue;  // a key this build no longer keeps
         Json value = Json::parse(text, nullptr, false);
-        if (value.is_discarded()) continue;
+        if (value.is_discarded()) {
+            if (unreadable == UnreadableValue::Fail) return fail(ErrorKind::Other, "a stored setting is unreadable");
+            continue;
+        }
         record[name] = std::move(value);
     }
     return record;

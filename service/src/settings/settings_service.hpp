@@ -43,7 +43,12 @@ private:
     std::mutex write_mu_;
 };
 
-// The stored keys of a mode over the defaults (no derived keys).
-Result<Json> load_stored_settings(Tx& tx, AppMode mode);
+enum class UnreadableValue { UseDefault, Fail };
+
+// The stored keys of a mode over the defaults (no derived keys). A stored
+// value that no longer parses falls back to its default, or, where the
+// record decides what is enforced (UnreadableValue::Fail), fails the read so
+// that a damaged switch never reads as "off".
+Result<Json> load_stored_settings(Tx& tx, AppMode mode, UnreadableValue unreadable = UnreadableValue::UseDefault);
 
 }  // namespace vexa::service
