@@ -75,11 +75,12 @@ export function MiniBar({ modeMeta, live, scope, scopeColour, lanes, banner, chi
       {lanes.spend.length > 0 ? (
         <>
           {sep}
-          <div data-spend-lanes={lanes.spend.length} style={{ width: lanes.spend.length > 1 ? "86px" : "68px" }}>
+          <div data-spend-lanes={lanes.spend.length} style={{ width: lanes.spend.length > 1 ? "86px" : "68px", flexShrink: 0, overflow: "hidden" }}>
             {lanes.spend.map((cell) => (
-              <div key={cell.id} data-cell={cell.id} title={cell.title} style={{ display: "flex", gap: "4px", alignItems: "baseline" }}>
-                <span style={{ ...small, fontSize: "7px" }}>{cell.label}</span>
-                <span style={{ fontSize: lanes.spend.length > 1 ? "11px" : "14px", fontWeight: 800, color: cell.tone }}>{cell.value}</span>
+              // One lane stacks its label over the figure so a long amount keeps its room.
+              <div key={cell.id} data-cell={cell.id} title={cell.title} style={lanes.spend.length > 1 ? { display: "flex", gap: "4px", alignItems: "baseline", whiteSpace: "nowrap" } : { whiteSpace: "nowrap" }}>
+                <span style={{ ...small, fontSize: "7px", display: lanes.spend.length > 1 ? "inline" : "block" }}>{cell.label}</span>
+                <span style={{ fontSize: lanes.spend.length > 1 ? "11px" : cell.value.length > 7 ? "12px" : "14px", fontWeight: 800, color: cell.tone }}>{cell.value}</span>
               </div>
             ))}
           </div>

@@ -119,7 +119,7 @@ function Dial({ dial }: { dial: ContextDial }) {
         <line x1={c} y1={c} x2={needle[0]} y2={needle[1]} stroke={dial.tone} stroke-width="1.4" />
         <text x={c} y={c + 3} text-anchor="middle" font-size="8" font-weight="800" fill={dial.tone}>{dial.short}</text>
       </svg>
-      <div style={{ width: "72px", overflow: "hidden" }}>
+      <div style={{ width: "88px", overflow: "hidden" }}>
         <div class="vexa-mini-small">{dial.label}</div>
         <div class="vexa-mini-value" style={{ fontSize: "11px", color: dial.tone }}>{dial.state}</div>
         <div class="vexa-mini-small" style={{ fontSize: "7px" }}>{dial.detail}</div>

@@ -493,7 +493,8 @@ export function prismRail(input: { policyLabel: string | null; policyTone?: stri
   if (input.policyLabel) candidates.push({ id: "POLICY", label: "POLICY", value: input.policyLabel, tone: input.policyTone ?? "#FCD34D" });
   if (!input.hero.waiting) candidates.push({ id: "SPEND", label: "SPEND", value: input.hero.value, tone: input.hero.tone });
   for (const m of input.metrics) {
-    candidates.push({ id: m.id, label: m.label, value: m.value, tone: m.tone, ...(typeof m.defconLevel === "number" ? { defconLevel: m.defconLevel } : {}) });
+    const defcon = typeof m.defconLevel === "number";
+    candidates.push({ id: m.id, label: defcon ? "DEFCON" : m.label, value: m.value, tone: m.tone, ...(defcon ? { defconLevel: m.defconLevel } : {}) });
   }
   const steps: RailStep[] = [];
   for (const step of candidates) {

@@ -151,7 +151,8 @@ export function useMiniView(): MiniView {
       notificationSummary: live ? state.notificationSummary : null,
       switches: prefs,
     });
-    const driverShown = signal.driver.visible && prefs.enablePingLight !== false;
+    // An idle driver has nothing to say; the status falls back to "STEADY".
+    const driverShown = signal.driver.visible && signal.driver.state !== "idle" && prefs.enablePingLight !== false;
     const reading = contextReading(live, snapshot);
     const nonModel = [...lanes.spend, ...lanes.metrics];
     const aperture = { ...apertureLanes(nonModel), dial: apertureDial(!live, reading) };

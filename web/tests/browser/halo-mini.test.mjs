@@ -258,4 +258,158 @@ const snap = async (page, name) => {
       await close();
     }
   });
+
+  // Waits until the bar asked the shell for the width its content wants.
+  async function requestedWidth(page) {
+    await page.waitForFunction(() => {
+      const wanted = Number(document.querySelector("[data-wanted-width]")?.getAttribute("data-wanted-width"));
+      const sizes = window.__fakeShell.calls.filter((c) => c.cmd === "resize_mini_cockpit");
+      return sizes.length > 0 && sizes[sizes.length - 1].args.width === wanted;
+    });
+    const sizes = await shellCalls(page, "resize_mini_cockpit");
+    return sizes[sizes.length - 1].args.width;
+  }
+
+  async function snapAt(page, width, name) {
+    await page.setViewportSize({ width, height: 56 });
+    await snap(page, name);
+  }
+
+  // What each form must show of the live fixture once the first poll landed.
+  const LIVE_FORMS = {
+    aperture: async (page) => {
+      await page.waitForSelector('[data-lane="SPEND"]');
+      assert.match(await page.locator('[data-lane="SPEND"]').innerText(), /\$80\.00/);
+      assert.notEqual(await page.locator("[data-context-dial]").getAttribute("data-context-dial"), "SIM");
+    },
+    vector: async (page) => {
+      await page.waitForFunction(() => document.querySelector("[data-hero]")?.textContent === "$80.00");
+      assert.equal(await page.locator("[data-utility-lane]").innerText(), "CALLS42");
+      assert.equal(await page.locator("[data-status-label]").textContent(), "BUDGET WARNING");
+    },
+    horizon: async (page) => {
+      await page.waitForFunction(() => document.querySelector('[data-gauge="budget"]')?.getAttribute("data-value") === "80%");
+      assert.notEqual(await page.locator('[data-gauge="context"]').getAttribute("data-value"), "SIM");
+      assert.equal(await page.locator('[data-cell="Requests"]').count(), 1);
+    },
+    prism: async (page) => {
+      await page.waitForFunction(() => document.querySelector("[data-hero]")?.textContent === "$80.00");
+      assert.equal(await page.locator('[data-cell="Defcon"]').count(), 1);
+    },
+  };
+
+  for (const [form, check] of Object.entries(LIVE_FORMS)) {
+    test(`draws the ${form} form from the live poll and asks for its width`, async () => {
+      const { page, errors, close } = await openMini({ load_cockpit_display_prefs: { ...CELLS.load_cockpit_display_prefs, miniVisualForm: form } }, WARNING_BODIES);
+      try {
+        assert.equal(await page.locator("[data-mini-bar]").getAttribute("data-mini-bar"), form);
+        await check(page);
+        const width = await requestedWidth(page);
+        assert.ok(width >= 190 && width <= 800, `width ${width}`);
+        await snapAt(page, width, `mini-${form}.png`);
+        assert.deepEqual(errors, []);
+      } finally {
+        await close();
+      }
+    });
+  }
+
+  test("draws the Requests cell beside Spend and DEFCON in the default form", async () => {
+    const { page, close } = await openMini(CELLS, WARNING_BODIES);
+    try {
+      await settledWidth(page);
+      assert.equal(await page.locator('[data-cell="Requests"]').innerText().then((t) => t.includes("42")), true);
+    } finally {
+      await close();
+    }
+  });
+
+  // Showcase: the demo engine feeds the bar; the projects of the mode's stored
+  // provider state take the simulated calls.
+  const SHOWCASE = {
+    load_cockpit_prefs: { currentMode: "showcase" },
+    load_provider_state: { projects: { Atlas: { name: "Atlas", active: true, provider: "anthropic" } } },
+  };
+
+  async function openShowcaseMini(displayPrefs) {
+    const opened = await openPage(browser);
+    await opened.page.setViewportSize({ width: 800, height: 56 });
+    await installFakeShell(opened.page, { label: "cockpit-mini", replies: { ...SHOWCASE, load_cockpit_display_prefs: displayPrefs }, size: { width: 420, height: 56 } });
+    await opened.page.goto(server.url("/cockpit-mini.html"));
+    await opened.page.waitForSelector('[data-mini-page][data-app-mode="showcase"]');
+    return opened;
+  }
+
+  test("shows demo figures in the showcase, never a blank or live reading", async () => {
+    const { page, errors, close } = await openShowcaseMini({ showDefcon__mini: true, showRequests__mini: true });
+    try {
+      await page.waitForFunction(() => /\$\d/.test(document.querySelector('[data-cell="Spend"]')?.textContent ?? ""));
+      const spend = await page.locator('[data-cell="Spend"]').innerText();
+      assert.doesNotMatch(spend, /--/);
+      assert.match(await page.locator('[data-cell="Requests"]').innerText(), /\d/);
+      assert.match(await page.locator('[data-cell="Defcon"]').innerText(), /^D[1-5]/);
+      assert.equal(await page.locator("[data-mode-chip]").textContent(), "SHOWCASE");
+      const width = await requestedWidth(page);
+      await snapAt(page, width, "mini-showcase.png");
+      assert.deepEqual(errors, []);
+    } finally {
+      await close();
+    }
+  });
+
+  test("gates context to live mode in the showcase aperture and horizon forms", async () => {
+    for (const form of ["aperture", "horizon"]) {
+      const { page, close } = await openShowcaseMini({ miniVisualForm: form });
+      try {
+        if (form === "aperture") {
+          await page.waitForSelector('[data-context-dial="SIM"]');
+          assert.match(await page.locator('[data-context-dial="SIM"]').innerText(), /context gated/);
+          assert.match(await page.locator('[data-lane="SPEND"]').innerText(), /\$\d/);
+        } else {
+          await page.waitForSelector('[data-gauge="context"][data-value="SIM"]');
+          assert.match(await page.locator("[data-hero]").innerText(), /^\$\d/);
+        }
+        await snapAt(page, await requestedWidth(page), `mini-showcase-${form}.png`);
+      } finally {
+        await close();
+      }
+    }
+  });
+
+  test("attributes simulated calls to the stored projects in the showcase vector form", async () => {
+    const { page, errors, close } = await openShowcaseMini({ miniVisualForm: "vector" });
+    try {
+      await page.waitForFunction(() => (document.querySelector("[data-context-line]")?.textContent ?? "").includes("Atlas"));
+      assert.match(await page.locator("[data-hero]").innerText(), /^\$\d/);
+      assert.equal(await page.locator("[data-utility-lane]").innerText().then((t) => t.startsWith("CALLS")), true);
+      await snapAt(page, await requestedWidth(page), "mini-showcase-vector.png");
+      assert.deepEqual(errors, []);
+    } finally {
+      await close();
+    }
+  });
+
+  test("plays the prism pulse rail over the bar, and in rail-only mode shows nothing between plays", async () => {
+    const { page, close } = await openShowcaseMini({ miniVisualForm: "prism", enableMiniPrismPulseRail: true, showDefcon__mini: true });
+    try {
+      await page.waitForSelector("[data-pulse-rail]");
+      assert.equal(await page.locator("[data-rail-mode-tag]").textContent(), "SHOWCASE");
+      assert.ok((await page.locator("[data-rail-step]").count()) >= 2);
+      assert.equal(await page.locator(".vexa-mini-content.faded").count(), 1);
+      // Mid-traversal, once the content has faded out and the rail faded in.
+      await page.waitForTimeout(1000);
+      await snapAt(page, 520, "mini-prism-rail.png");
+    } finally {
+      await close();
+    }
+    const railOnly = await openShowcaseMini({ miniVisualForm: "prism", enableMiniPrismPulseRailOnly: true });
+    try {
+      await railOnly.page.waitForSelector("[data-pulse-rail]");
+      assert.equal(await railOnly.page.locator(".vexa-mini-content").count(), 0);
+      await railOnly.page.waitForSelector("[data-rail-idle]", { timeout: 8000 });
+      assert.equal(await railOnly.page.locator("[data-pulse-rail]").count(), 0);
+    } finally {
+      await railOnly.close();
+    }
+  });
 });
