@@ -1,7 +1,8 @@
 // The framework's tray on a virtual display and a private session bus: over a
 // stand-in StatusNotifierWatcher the tray registers as an indicator whose
 // exported menu carries the given items and fires their handler when a panel
-// clicks them; with no watcher it falls back to the GtkStatusIcon.
+// clicks them; with no watcher it falls back to the GtkStatusIcon, which a
+// stand-in system tray embeds so that the pointer can click it.
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -9,12 +10,14 @@
 
 #include "platform/desktop_wrap.hpp"
 #include "platform/fake_status_notifier_watcher.hpp"
+#include "platform/fake_system_tray.hpp"
 #include "platform/test_process.hpp"
 
 namespace {
 
 using namespace std::chrono_literals;
 using platform_test::FakeStatusNotifierWatcher;
+using platform_test::FakeSystemTray;
 using platform_test::MenuEntry;
 using platform_test::TestProcess;
 
@@ -70,9 +73,23 @@ TEST(TrayDesktop, OverAWatcherTheIndicatorRegistersAndItsMenuClicksFireTheItems)
     }
 }
 
-TEST(TrayDesktop, WithoutAWatcherTheTrayFallsBackToTheStatusIcon) {
+TEST(TrayDesktop, WithoutAWatcherTheStatusIconReportsClicksOfTheLeftButton) {
+    FakeSystemTray system_tray;
+    ASSERT_TRUE(system_tray.managing());
     TrayHost host;
-    EXPECT_EQ(host.line(30s), "backend statusicon");
+    ASSERT_EQ(host.line(30s), "backend statusicon");
+    ASSERT_TRUE(system_tray.wait_for_icon(10s)) << "the status icon never docked";
+
+    const std::string x = std::to_string(FakeSystemTray::kX + FakeSystemTray::kSize / 2);
+    const std::string y = std::to_string(FakeSystemTray::kY + FakeSystemTray::kSize / 2);
+    // Retried until the embedded icon is mapped and takes the pointer.
+    std::optional<std::string> pressed;
+    for (int attempt = 0; attempt < 20 && !pressed; ++attempt) {
+        ASSERT_EQ(platform_test::run_command({"xdotool", "mousemove", x, y, "click", "1"}), 0);
+        pressed = host.line(500ms);
+    }
+    EXPECT_EQ(pressed, "icon click left pressed");
+    EXPECT_EQ(host.line(), "icon click left released");
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // virtual 1920x1080 display and a private session bus on which a stand-in
 // StatusNotifierWatcher plays the panel: the menu the shell exports, and
 // what clicking its items does to the surfaces, the cockpit's preference file
-// and the process.
+// and the process. Without a watcher, the fallback icon docked in a
+// stand-in system tray toggles the cockpit on a left click.
 #include <csignal>
 #include <fstream>
 #include <functional>
@@ -14,6 +15,7 @@
 
 #include "platform/automation.hpp"
 #include "platform/fake_status_notifier_watcher.hpp"
+#include "platform/fake_system_tray.hpp"
 #include "shell/shell_process.hpp"
 #include "shell/surfaces_x11.hpp"
 #include "support/atomic_file.hpp"
@@ -24,6 +26,7 @@ namespace {
 using namespace std::chrono_literals;
 using nlohmann::json;
 using platform_test::FakeStatusNotifierWatcher;
+using platform_test::FakeSystemTray;
 using platform_test::MenuEntry;
 using platform_test::RegisteredItem;
 
@@ -177,6 +180,34 @@ TEST(TrayDesktop, TheMenuOpensAndHidesSurfacesResetsTheCockpitAndQuits) {
     EXPECT_EQ(*code, 0) << shell.process->stderr_text();
     EXPECT_TRUE(processes_running(shell.backend_path()).empty()) << "the backend tree is gone";
     EXPECT_FALSE(connect_loopback(port)) << "nothing listens on the backend port";
+}
+
+TEST(TrayDesktop, WithoutAWatcherALeftClickOnTheFallbackIconTogglesTheCockpit) {
+    FakeSystemTray system_tray;
+    ASSERT_TRUE(system_tray.managing());
+    RunningShell shell;
+    shell.start();
+    ASSERT_TRUE(system_tray.wait_for_icon(10s)) << "the shell's icon never docked";
+    const std::string x = std::to_string(FakeSystemTray::kX + FakeSystemTray::kSize / 2);
+    const std::string y = std::to_string(FakeSystemTray::kY + FakeSystemTray::kSize / 2);
+    const auto click = [&](const char* button) {
+        const std::string command = "xdotool mousemove " + x + " " + y + " click " + button;
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    };
+    ASSERT_FALSE(shell.windows()["cockpit"]);
+    // Retried until the embedded icon is mapped and takes the pointer.
+    for (int attempt = 0; attempt < 20 && !shell.windows()["cockpit"]; ++attempt) {
+        click("1");
+        eventually([&] { return shell.windows()["cockpit"]; }, 500ms);
+    }
+    ASSERT_TRUE(shell.windows()["cockpit"]) << "a left click shows the cockpit";
+    EXPECT_TRUE(eventually([&] { return mapped_window_rect("Vexa Cockpit") == WindowRect{1136, 24, 760, 430}; }));
+    click("1");
+    EXPECT_TRUE(eventually([&] { return !shell.windows()["cockpit"]; })) << "and the next one hides it";
+    click("2");
+    std::this_thread::sleep_for(500ms);
+    EXPECT_FALSE(shell.windows()["cockpit"]) << "the middle button does nothing";
+    EXPECT_EQ(count_text(shell.log(), "Tray icon toggle failed"), 0) << shell.log();
 }
 
 }  // namespace
