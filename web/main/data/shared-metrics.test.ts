@@ -58,6 +58,8 @@ describe("shared metrics", () => {
     expect(sharedMetrics(input({ burn, filter: { scopeMode: "providers", selectedIds: ["anthropic"] } })).tpm).toBe(321);
     const demoBurn = { ...burn, mode: "showcase", demo_burn_contract: "demo_burn_rate_v1" };
     expect(sharedMetrics(input({ burn: demoBurn }))).toMatchObject({ tpm: 900, defcon: 5 });
+    // An idle window: the service sends no velocity, and the statistics' rate stands.
+    expect(sharedMetrics(input({ burn: { mode: "live", defcon: 5, total_burn_velocity: null, velocities: {} } })).tpm).toBe(900);
   });
 
   it("reads the skeleton's placeholder latency as unknown and a measured one as given", () => {

@@ -118,7 +118,10 @@ export function sharedMetrics(input: SharedMetricsInput): SharedMetrics {
 
   const admittedBurn = admitBurnData(input.appMode, input.burn);
   let tpm = figure("tpm");
-  if (admittedBurn && "total_burn_velocity" in admittedBurn) {
+  // The burn record's velocity is the better rate when it has one; the
+  // service leaves it empty (null) when nothing ran in its window, and the
+  // statistics' own rate then stands.
+  if (admittedBurn && numericValue(admittedBurn.total_burn_velocity) !== null) {
     const velocities = record(admittedBurn.velocities);
     tpm = ids ? ids.reduce((sum, id) => sum + (numericValue(velocities[id]) ?? 0), 0) : numericValue(admittedBurn.total_burn_velocity);
   }

@@ -47,15 +47,17 @@ function pageHidden(): boolean {
   return typeof document !== "undefined" && document.visibilityState === "hidden";
 }
 
-function payloadFor(inputs: MainDataInputs, sandboxState: unknown, settings: SettingsRecord): unknown {
-  const state = inputs.appMode === "sandbox" ? sandboxPayloadState(sandboxOverrides(sandboxState, settings), inputs.activeModels) : null;
+// Until the sandbox's own records are read, the engine plays the stored
+// overrides (what the other surfaces play too).
+function payloadFor(inputs: MainDataInputs, sandboxState: unknown, settings: SettingsRecord, loaded: boolean): unknown {
+  const state = inputs.appMode === "sandbox" && loaded ? sandboxPayloadState(sandboxOverrides(sandboxState, settings), inputs.activeModels) : null;
   return buildDemoPayload(inputs.appMode, state, inputs.projects ?? null);
 }
 
 export function useMainData(inputs: MainDataInputs): MainData {
   const { appMode } = inputs;
   const demo = appMode !== "live";
-  const initialDemo = () => (demo ? demoRecords(payloadFor(inputs, null, normalizeSettings({})), new Date()) : null);
+  const initialDemo = () => (demo ? demoRecords(payloadFor(inputs, null, normalizeSettings({}), false), new Date()) : null);
   const [start] = useState(initialDemo);
   const [records, setRecordsState] = useState<LiveRecords>(() =>
     start ? { ...liveStart(), stats: start.stats, spending: start.spending, frontierStats: start.frontierStats, frontierLimits: start.frontierLimits } : liveStart(),
@@ -69,6 +71,8 @@ export function useMainData(inputs: MainDataInputs): MainData {
   const [demoActivity, setDemoActivity] = useState<Row | null>(start?.demoActivity ?? null);
   const [settings, setSettingsState] = useState<SettingsRecord>(() => normalizeSettings(start?.settings ?? {}));
   const [sandboxState, setSandboxStateRaw] = useState<unknown>(null);
+  const [demoLoaded, setDemoLoaded] = useState(false);
+  const loadedRef = useRef(false);
   const settingsRef = useRef(settings);
   const sandboxRef = useRef(sandboxState);
   const inputsRef = useRef(inputs);
@@ -86,7 +90,7 @@ export function useMainData(inputs: MainDataInputs): MainData {
   };
 
   const applyDemoPayload = () => {
-    const next = demoRecords(payloadFor(inputsRef.current, sandboxRef.current, settingsRef.current), new Date());
+    const next = demoRecords(payloadFor(inputsRef.current, sandboxRef.current, settingsRef.current, loadedRef.current), new Date());
     setRecords({ ...recordsRef.current, stats: next.stats, spending: next.spending, frontierStats: next.frontierStats, frontierLimits: next.frontierLimits });
     setBurn(next.burn);
     setDemoActivity(next.demoActivity);
@@ -173,6 +177,7 @@ export function useMainData(inputs: MainDataInputs): MainData {
       if (stopped) return;
       setSandboxState(appMode === "sandbox" ? state : null);
       if (candidate !== undefined) settingsRef.current = normalizeSettings(candidate);
+      loadedRef.current = true;
       const applied = applyDemoPayload();
       const payloadSettings = candidate === undefined ? applied.settings : candidate;
       // The Master PIN is the device's, whatever the mode: its state comes from the backend's record.
@@ -180,6 +185,7 @@ export function useMainData(inputs: MainDataInputs): MainData {
       const chosen = normalizeSettings(payloadSettings);
       setSettings(typeof pinSet === "boolean" ? { ...chosen, kill_switch_pin_set: pinSet } : chosen);
       setRecords({ ...recordsRef.current, backgroundStatus: background.ok ? background.body : null });
+      setDemoLoaded(true);
       timer = window.setInterval(() => applyDemoPayload(), POLL_INTERVAL_MS);
     };
     void startLoop();
@@ -189,12 +195,15 @@ export function useMainData(inputs: MainDataInputs): MainData {
     };
   }, [appMode]);
 
-  // Sandbox overrides sink: every surface plays the page's sandbox state and limits.
+  // Sandbox overrides sink: every surface plays the page's sandbox state and
+  // limits, once the sandbox's own records are read (before that the stored
+  // overrides stand); outside sandbox they are cleared.
   const sink = appMode === "sandbox" ? sandboxOverrides(sandboxState, settings) : null;
   const sinkKey = JSON.stringify(sink);
   useEffect(() => {
+    if (appMode === "sandbox" && !demoLoaded) return;
     writeSandboxOverrides(sink);
-  }, [sinkKey]);
+  }, [sinkKey, demoLoaded]);
 
   // The demo burn record and activity follow the overrides and projects at once.
   const projectsKey = JSON.stringify(inputs.projects ?? {});

@@ -109,9 +109,18 @@ describe("main window against the real backend", { skip: bundleSkip ?? false }, 
       await chooseMode(page, "DEMO SANDBOX");
       await waitFor(() => seen.some((s) => s.path === "/demo/sandbox/state" && s.headers["x-vexa-mode"] === "sandbox"), 5000, "the sandbox state read");
       assert.equal(await page.evaluate(() => localStorage.getItem("vexa_app_mode")), "sandbox");
+      // Every surface plays the sandbox the main window read: its state and limit fields land in the shared overrides.
+      const overrides = () => page.evaluate(() => JSON.parse(localStorage.getItem("vexa_sandbox_overrides") ?? "null"));
+      await waitFor(async () => (await overrides()) !== null, 5000, "the sandbox overrides");
+      assert.deepEqual(Object.keys(await overrides()).filter((k) => k.startsWith("budget_") || k === "kill_switch_active").sort(), [
+        "budget_enforcement_enabled",
+        "budget_limit",
+        "kill_switch_active",
+      ]);
       await page.screenshot({ path: join(RESULTS, "main-window-sandbox.png") });
 
       await chooseMode(page, "LIVE DATA");
+      await waitFor(async () => (await overrides()) === null, 5000, "the overrides cleared outside sandbox");
       await waitFor(() => seen.some((s) => s.path === "/stats?source=live" && s.headers["x-vexa-mode"] === "live"), 5000, "the first live round");
       await page.screenshot({ path: join(RESULTS, "main-window-live.png") });
 
