@@ -8,6 +8,7 @@ import {
   toggleHaloCockpit,
 } from "../runtime/useCockpitMode";
 import { SurfaceErrorBoundary } from "../ghost/surface-state/index";
+import { useDriverPing } from "./surface/index";
 import { MiniBar } from "./mini/MiniBar";
 import { ApertureForm, HorizonForm, PrismForm, PulseRailView, VectorForm, type MiniActions } from "./mini/MiniForms";
 import { RAIL_TRAVERSAL_MS } from "./mini/mini-forms";
@@ -37,6 +38,7 @@ const actions: MiniActions = {
 
 function FormContent({ view }: { view: MiniView }) {
   const v = view.formView;
+  const ping = useDriverPing(view.driver, view.pingLight);
   switch (view.form) {
     case "aperture":
       return <ApertureForm v={v} a={actions} />;
@@ -50,6 +52,7 @@ function FormContent({ view }: { view: MiniView }) {
       return (
         <MiniBar
           modeMeta={v.modeMeta}
+          pilot={{ visible: ping.visible, accent: view.driver.palette.accent, label: view.driver.label, pinging: ping.pulsing }}
           live={v.live}
           scope={view.chipText}
           scopeColour={view.scopeColour}

@@ -9,8 +9,16 @@ import { DEFCON_BADGES } from "../surface/index";
 import type { MiniLanes, PolicyChip } from "./mini-bar";
 import { ActionButton } from "./MiniForms";
 
+export interface PilotLight {
+  visible: boolean;
+  accent: string;
+  label: string;
+  pinging: boolean;
+}
+
 interface BarProps {
   modeMeta: Readonly<AppModeMeta>;
+  pilot: PilotLight;
   live: boolean;
   scope: ScopeChip;
   scopeColour: string | null;
@@ -45,11 +53,16 @@ function MetricLane({ cell }: { cell: CellValue }) {
   );
 }
 
-export function MiniBar({ modeMeta, live, scope, scopeColour, lanes, banner, chip, onHalo, onFull, onHide }: BarProps) {
+export function MiniBar({ modeMeta, pilot, live, scope, scopeColour, lanes, banner, chip, onHalo, onFull, onHide }: BarProps) {
   const twoModels = lanes.models.length > 1;
   return (
     <>
-      <span data-pilot-light="true" title={modeMeta.note} style={{ width: "8px", height: "8px", borderRadius: "50%", background: modeMeta.dot, boxShadow: `0 0 6px ${modeMeta.dot}`, flexShrink: 0 }} class={live ? "vexa-mini-pulse" : ""} />
+      <span
+        data-pilot-light={pilot.visible ? "driver" : "mode"}
+        title={pilot.visible ? pilot.label : modeMeta.note}
+        class={pilot.pinging ? "vexa-mini-ping" : live ? "vexa-mini-pulse" : ""}
+        style={{ width: "8px", height: "8px", borderRadius: "50%", flexShrink: 0, background: pilot.visible ? pilot.accent : modeMeta.dot, boxShadow: `0 0 6px ${pilot.visible ? pilot.accent : modeMeta.dot}` }}
+      />
       <span style={{ fontSize: "11px", fontWeight: 800, letterSpacing: "0.18em" }}>VEXA</span>
       <span data-mode-chip="true" style={{ ...small, color: modeMeta.accent, background: modeMeta.background, border: `1px solid ${modeMeta.border}`, borderRadius: "4px", padding: "1px 4px" }}>
         {modeMeta.label}

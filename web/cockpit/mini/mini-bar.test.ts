@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { defaultFormWidth, enforcedAlertLevel, miniLanes, needsResize, policyChip, spendTone } from "./mini-bar";
+import { defaultFormWidth, enforcedAlertLevel, miniDemoSnapshot, miniLanes, miniSyncAge, needsResize, policyChip, spendTone } from "./mini-bar";
 import { normalizeCockpitDisplayPrefs } from "../display-prefs/index";
 import { SURFACE_RULES, projectSurfaceCells } from "../surface/index";
 
@@ -72,5 +72,20 @@ describe("mini default form lanes", () => {
     ["explicit models in place of the shared one", { showCurrentModel__mini: false, showApiActiveModel__mini: true, showRequests__mini: true }, ["Spend", "Requests", "ApiActiveModel"]],
   ])("draws %s", (_name, overrides, ids) => {
     expect(rendered(overrides)).toEqual(ids);
+  });
+});
+
+describe("mini sync and demo snapshot", () => {
+  it.each([
+    [0, 5_000, "--"],
+    [1_000, 5_400, "4s"],
+    [1_000, 181_000, "3m"],
+  ])("reads a sync at %d seen at %d as %s", (last, now, text) => {
+    expect(miniSyncAge(last, now)).toBe(text);
+  });
+
+  it("marks the demo snapshot synced at its build, with no sync error and no delivery posture", () => {
+    const snap = miniDemoSnapshot({ isLive: false, isDemo: true, totalSpend: 12, notificationSummary: { label: "DEMO MODE" } }, 42);
+    expect(snap).toMatchObject({ isLive: false, isDemo: true, totalSpend: 12, lastSyncMs: 42, syncError: null, notificationSummary: null });
   });
 });

@@ -145,3 +145,10 @@ export function spendTone(snapshot: unknown, live: boolean, modeAccent: string):
 export function miniDemoSnapshot(snapshot: Json, nowMs: number): Json {
   return { ...snapshot, lastSyncMs: nowMs, syncError: null, notificationSummary: null };
 }
+
+// The sync age the SyncStatus cell shows: "--" for a page that never synced.
+export function miniSyncAge(lastSyncMs: number, nowMs: number): string {
+  if (!(lastSyncMs > 0)) return "--";
+  const s = Math.max(0, (nowMs - lastSyncMs) / 1000);
+  return s < 60 ? `${Math.round(s)}s` : `${Math.round(s / 60)}m`;
+}

@@ -28,10 +28,12 @@ const CSS = `
 .vexa-mini-btn{font-family:inherit;font-size:8px;font-weight:700;letter-spacing:.1em;color:rgba(255,255,255,0.72);background:rgba(255,255,255,0.05);border:1px solid rgba(255,255,255,0.12);border-radius:4px;padding:1px 6px;cursor:pointer}
 .vexa-mini-chip{flex-shrink:0;font-size:9px;font-weight:700;border:1px solid;border-radius:5px;padding:2px 6px;max-width:88px;white-space:nowrap;overflow:hidden;text-overflow:ellipsis}
 .vexa-mini-pulse{animation:vexa-mini-pulse 2.4s ease-in-out infinite}
+.vexa-mini-ping{animation:vexa-mini-ping .36s ease-out 2}
 .vexa-mini-fast-pulse{animation:vexa-mini-pulse 1.1s ease-in-out infinite}
 .vexa-mini-rail{position:absolute;inset:0;display:flex;align-items:center;gap:14px;padding:0 14px;white-space:nowrap;pointer-events:none;animation:vexa-mini-rail-fade var(--vexa-mini-rail-ms,2700ms) ease-in-out 1 both}
 .vexa-mini-rail-dot{width:6px;height:6px;border-radius:50%;display:inline-block;margin-right:5px}
 @keyframes vexa-mini-pulse{0%,100%{opacity:1}50%{opacity:.45}}
+@keyframes vexa-mini-ping{0%{box-shadow:0 0 0 0 rgba(255,255,255,0.55)}100%{box-shadow:0 0 0 7px rgba(255,255,255,0)}}
 @keyframes vexa-mini-rail-fade{0%{opacity:0}18%{opacity:1}82%{opacity:1}100%{opacity:0}}
 @media (prefers-reduced-motion: reduce){.vexa-mini-shell *,.vexa-mini-shell{animation:none!important;transition:none!important}}
 `;

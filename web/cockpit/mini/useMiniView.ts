@@ -18,6 +18,7 @@ import {
   signalState,
   spendIdentities,
   type MiniShellDescriptor,
+  type SignalDriver,
   type ScopeChip,
   type VisualFormId,
 } from "../surface/index";
@@ -25,7 +26,7 @@ import { budgetAlertBanner, costNote, type BudgetAlertBanner } from "../shared/i
 import { modelPresentation } from "../shared/model-labels/index";
 import { useDemoCockpitSnapshot } from "../shared/useDemoCockpitSnapshot";
 import { buildContextGaugeReading, type ContextGaugeReading } from "../../ghost/surface-state/index";
-import { defaultFormWidth, enforcedAlertLevel, miniDemoSnapshot, miniLanes, policyChip, policyStatusById, spendTone, type MiniLanes } from "./mini-bar";
+import { defaultFormWidth, enforcedAlertLevel, miniDemoSnapshot, miniLanes, miniSyncAge, policyChip, policyStatusById, spendTone, type MiniLanes } from "./mini-bar";
 import {
   apertureDial,
   apertureLanes,
@@ -62,6 +63,8 @@ export interface MiniView {
   rail: PulseRail;
   railMode: RailMode;
   width: number;
+  driver: SignalDriver;
+  pingLight: boolean;
 }
 
 function objectOrNull(value: unknown): Json | null {
@@ -119,6 +122,7 @@ export function useMiniView(): MiniView {
       spendTone: tone,
       syncError: live ? state.syncError : null,
       stale: live && lastSyncMs > 0 && Date.now() - lastSyncMs > 10_000,
+      syncAgeText: miniSyncAge(lastSyncMs, Date.now()),
       scopeView: projectScope,
       prefs,
       globalSpend: globalSpend.value,
@@ -216,6 +220,8 @@ export function useMiniView(): MiniView {
       rail,
       railMode: mode,
       width,
+      driver: signal.driver,
+      pingLight: prefs.enablePingLight !== false,
     };
   }, [JSON.stringify(snapshot), projectScope, prefs, appMode, modeMeta]);
 }
