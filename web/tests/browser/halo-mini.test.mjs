@@ -314,6 +314,28 @@ const snap = async (page, name) => {
     });
   }
 
+  test("wears the chosen shell material, border and form from the mini style sheet", async () => {
+    const prefs = { miniVisualForm: "horizon", cockpitMiniShellMaterial: "crystal-lens", cockpitAppearanceBorder: "glow_edge" };
+    const { page, errors, close } = await openMini({ load_cockpit_display_prefs: prefs }, WARNING_BODIES);
+    try {
+      await page.waitForSelector('[data-mini-bar="horizon"][data-material="crystal-lens"]');
+      const bar = page.locator("[data-mini-bar]");
+      const classes = (await bar.getAttribute("class")).split(" ");
+      for (const name of ["vexa-mini-material", "vexa-mini-form-horizon", "vexa-mini-bg-liquid", "vexa-mini-border-glow-edge"]) assert.ok(classes.includes(name), `classes: ${classes}`);
+      const look = await bar.evaluate((el) => {
+        const style = getComputedStyle(el);
+        return { filter: style.backdropFilter || style.webkitBackdropFilter, radius: style.borderTopLeftRadius, shadow: style.boxShadow };
+      });
+      assert.match(look.filter, /blur\(26px\)/);
+      assert.equal(look.radius, "14px");
+      assert.match(look.shadow, /inset/);
+      await snapAt(page, await requestedWidth(page), "mini-horizon-crystal.png");
+      assert.deepEqual(errors, []);
+    } finally {
+      await close();
+    }
+  });
+
   test("draws the Requests cell beside Spend and DEFCON in the default form", async () => {
     const { page, close } = await openMini(CELLS, WARNING_BODIES);
     try {
