@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { sandboxWriters } from "./sandbox-writers";
-import { settingsWriter } from "./settings-writer";
+import { LimitSaveError, settingsWriter } from "./settings-writer";
+import { LimitsRevisionConflict, LimitsValidationError } from "../../limits/index";
 import { normalizeSettings, type SettingsRecord } from "../settings/settings-record";
 
 interface Call {
@@ -118,4 +119,17 @@ describe("limit saves", () => {
     expect(next?.budget_limit).toBe(12);
     expect(next?.expected_limits_revision).toBeUndefined();
   });
+
+  it.each([
+    ["a stale revision", 409, { detail: { message: "Limits changed.", current: { limits_revision: "r7" } } }, LimitsRevisionConflict],
+    ["a policy violation", 422, { detail: { message: "Refused.", violations: [{ path: ["global"], code: "over_parent", message: "Over.", blockers: [] }] } }, LimitsValidationError],
+    ["any other refusal", 500, { detail: "Disk full." }, LimitSaveError],
+  ])("hands %s on as the error type the limits save path reads", async (_name, status, body, type) => {
+    const { impl } = fakeFetch(() => ({ status, body }));
+    const writer = settingsWriter({ appMode: "live", base: "http://127.0.0.1:9", fetchImpl: impl, current: () => normalizeSettings({}), store: () => {}, setError: () => {} });
+    const failure = await writer.saveLimitSettings({ budget_limit: 5 }).catch((e: unknown) => e);
+    expect(failure).toBeInstanceOf(type);
+    if (failure instanceof LimitsRevisionConflict) expect(failure.current).toEqual({ limits_revision: "r7" });
+  });
 });
+

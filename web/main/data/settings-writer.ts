@@ -1,20 +1,15 @@
 // The main window's writes of the settings record: plain settings, limit
 // settings and the automatic kill switch. Demo modes never send; they change
 // the page's own record only.
-import { syncLegacySettings } from "../../limits/index";
+import { LimitsRevisionConflict, LimitsValidationError, syncLegacySettings } from "../../limits/index";
 import { applyDemoSetting, normalizeSettings, type SettingsRecord } from "../settings/settings-record";
 
 const LIMIT_KEYS = new Set(["budget_limit", "warning_limit", "budget_enforcement_enabled", "enforced_limits_v1"]);
 
+// A limit save the service refused for another reason than a conflict or a
+// policy violation.
 export class LimitSaveError extends Error {
-  constructor(
-    message: string,
-    readonly kind: "conflict" | "validation" | "failed",
-    readonly current: unknown = null,
-    readonly violations: unknown = null,
-  ) {
-    super(message);
-  }
+  override name = "LimitSaveError";
 }
 
 export interface SettingsWriterDeps {
@@ -72,9 +67,12 @@ export function settingsWriter(deps: SettingsWriterDeps) {
     }
     const detail = detailOf(body);
     const text = typeof detail === "string" ? detail : isRecord(detail) && typeof detail.message === "string" ? detail.message : "";
-    if (response.status === 409) throw new LimitSaveError(text || "Limit settings could not be saved.", "conflict", isRecord(detail) ? detail.current : null);
-    if (isRecord(detail) && detail.violations) throw new LimitSaveError(text || "Limit settings could not be saved.", "validation", null, detail.violations);
-    throw new LimitSaveError(text || "Limit settings could not be saved.", "failed");
+    // The limits save path tells a conflict and a refusal apart by these two
+    // error types, so the service's answers are handed on in them.
+    if (response.status === 409)
+      throw new LimitsRevisionConflict(text || "Limit settings could not be saved.", isRecord(detail) ? detail.current : undefined);
+    if (isRecord(detail) && Array.isArray(detail.violations)) throw new LimitsValidationError(detail.violations);
+    throw new LimitSaveError(text || "Limit settings could not be saved.");
   }
 
   async function updateSetting(key: string, value: unknown, pin = ""): Promise<boolean> {
