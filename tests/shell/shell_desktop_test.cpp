@@ -15,7 +15,7 @@
 
 #include "platform/automation.hpp"
 #include "shell/sentinel.hpp"
-#include "shell/shell_process.hpp"
+#include "shell/desktop_fixture.hpp"
 #include "shell/x11_close.hpp"
 
 namespace vexa::shell::test {
@@ -23,65 +23,26 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Re-run this test binary under Xvfb and a session bus the first time.
-const bool kWrapped = [] {
-    if (std::getenv("VEXA_SHELL_DESKTOP_WRAPPED") != nullptr) return true;
-    ::setenv("VEXA_SHELL_DESKTOP_WRAPPED", "1", 1);
-    std::ifstream cmdline("/proc/self/cmdline", std::ios::binary);
-    std::vector<std::string> args = {"xvfb-run", "-a", "-s", "-screen 0 1920x1080x24", "dbus-run-session", "--"};
-    for (std::string arg; std::getline(cmdline, arg, '\0');) args.push_back(arg);
-    if (args.size() < 7) std::_Exit(127);
-    char exe[4096];
-    const ssize_t len = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (len > 0) args[6].assign(exe, static_cast<std::size_t>(len));
-    std::vector<char*> raw;
-    for (auto& a : args) raw.push_back(a.data());
-    raw.push_back(nullptr);
-    ::execvp(raw[0], raw.data());
-    std::perror("execvp xvfb-run");
-    std::_Exit(127);
-}();
+const bool kWrapped = rerun_under_virtual_display("VEXA_SHELL_DESKTOP_WRAPPED");
 
-constexpr auto kStartLimit = 90s;  // a sanitizer build with six web views is slow to start
-constexpr const char* kReady = "Single-instance sentinel listening on loopback.";
 constexpr const char* kFocused = "Primary surface focused via relaunch/reopen signal.";
 constexpr const char* kTitle = "Vexa-Monitor";
 
-std::vector<std::string> standin_env(const ShellHome& home) {
-    return {"VEXA_TEST_STANDIN_BACKEND_PORT=8123", "VEXA_TEST_AUTOMATION_SOCKET=" + home.automation_socket()};
-}
+// The backend launch stood in by a fixed port.
+void start_and_wait_ready(RunningShell& shell, const std::string& tag) { shell.start({}, Backend::StandIn, tag); }
 
-void start_and_wait_ready(const ShellHome& home, std::unique_ptr<ShellProcess>& shell, const std::string& tag) {
-    shell = std::make_unique<ShellProcess>(home, tag, standin_env(home));
-    ASSERT_TRUE(wait_for_text(home.launcher_log(), kReady, kStartLimit)) << read_text(home.launcher_log());
-}
-
-void quit_with_sigterm(ShellProcess& shell) {
-    shell.signal(SIGTERM);
-    const auto code = shell.wait(30s);
+void quit_with_sigterm(RunningShell& shell) {
+    const auto code = shell.quit();
     ASSERT_TRUE(code) << "the shell did not end after SIGTERM";
     EXPECT_EQ(*code, 0) << shell.stderr_text();
-}
-
-// Evaluates an async function body in a window, retrying while its page is
-// still loading; the value's JSON text.
-std::string eval_in(const ShellHome& home, const std::string& label, const std::string& script) {
-    Result<std::string> last = fail(ErrorKind::Other, "not tried");
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        last = platform::automation_eval(home.automation_socket(), label, script);
-        if (last) return *last;
-        std::this_thread::sleep_for(100ms);
-    }
-    ADD_FAILURE() << "eval in " << label << " failed: " << last.error().message;
-    return {};
 }
 
 std::uint64_t elapsed_ms_of(const std::string& line) { return std::stoull(line.substr(2, line.find("ms]") - 2)); }
 
 TEST(ShellDesktop, StartsInOrderWithOnePauseAndOneVisibleWindow) {
-    ShellHome home;
-    std::unique_ptr<ShellProcess> shell;
-    start_and_wait_ready(home, shell, "shell");
+    RunningShell shell;
+    start_and_wait_ready(shell, "shell");
+    const ShellHome& home = shell.home;
     const auto lines = lines_of(read_text(home.launcher_log()));
 
     const std::regex format(R"(^\[\+ *[0-9]+ms\] \S.*$)");
@@ -115,19 +76,19 @@ TEST(ShellDesktop, StartsInOrderWithOnePauseAndOneVisibleWindow) {
     EXPECT_EQ(count_text(read_text(home.launcher_log()), "Desktop shell setup returned; backend launch continues off the UI thread."), 1);
 
     EXPECT_EQ(count_mapped_windows(kTitle), 1) << "only the main window is shown";
-    quit_with_sigterm(*shell);
+    quit_with_sigterm(shell);
 }
 
 TEST(ShellDesktop, ASecondLaunchAndRawSentinelInputsFocusTheFirstAsTheyShould) {
-    ShellHome home;
-    std::unique_ptr<ShellProcess> first;
-    start_and_wait_ready(home, first, "first");
+    RunningShell first;
+    start_and_wait_ready(first, "first");
+    const ShellHome& home = first.home;
 
     // Stored display preferences are re-sent to the pages after every focus.
-    EXPECT_EQ(eval_in(home, "main", "return await window.__NATIVE_BRIDGE__.invoke('save_cockpit_display_prefs', "
+    EXPECT_EQ(first.eval("main", "return await window.__NATIVE_BRIDGE__.invoke('save_cockpit_display_prefs', "
                                     "{prefs: {density: 'compact'}})"),
               "null");
-    EXPECT_EQ(eval_in(home, "halo",
+    EXPECT_EQ(first.eval("halo",
                       "window.__display = []; await window.__NATIVE_BRIDGE__.listen("
                       "'vexa://cockpit-display-prefs-changed', p => window.__display.push(p)); return true"),
               "true");
@@ -140,7 +101,7 @@ TEST(ShellDesktop, ASecondLaunchAndRawSentinelInputsFocusTheFirstAsTheyShould) {
     ASSERT_TRUE(wait_for_text(home.launcher_log(), kFocused, 10s, 1));
     std::string display;
     for (int i = 0; i < 50 && (display.empty() || display == "[]"); ++i) {
-        display = eval_in(home, "halo", "return window.__display");
+        display = first.eval("halo", "return window.__display");
         std::this_thread::sleep_for(50ms);
     }
     EXPECT_EQ(display, R"([{"prefs":{"density":"compact"}}])");
@@ -171,55 +132,54 @@ TEST(ShellDesktop, ASecondLaunchAndRawSentinelInputsFocusTheFirstAsTheyShould) {
     EXPECT_EQ(count_text(read_text(home.launcher_log()), kFocused), 4);
 
     // A main window closed to the background comes back on a focus line.
-    EXPECT_EQ(eval_in(home, "main", "return await window.__NATIVE_BRIDGE__.invoke('set_background_monitoring', {enabled: true})"), "null");
+    EXPECT_EQ(first.eval("main", "return await window.__NATIVE_BRIDGE__.invoke('set_background_monitoring', {enabled: true})"), "null");
     ASSERT_EQ(request_close_of_mapped_windows(kTitle), 1);
     for (int i = 0; i < 100 && count_mapped_windows(kTitle) != 0; ++i) std::this_thread::sleep_for(50ms);
     EXPECT_EQ(count_mapped_windows(kTitle), 0) << "hidden, not closed";
-    EXPECT_FALSE(first->wait(0ms)) << "still running";
+    EXPECT_FALSE(first.process->wait(0ms)) << "still running";
     send_raw(std::string(kFocusLine));
     ASSERT_TRUE(wait_for_text(home.launcher_log(), kFocused, 10s, 5));
     for (int i = 0; i < 100 && count_mapped_windows(kTitle) != 1; ++i) std::this_thread::sleep_for(50ms);
     EXPECT_EQ(count_mapped_windows(kTitle), 1);
 
-    quit_with_sigterm(*first);
+    quit_with_sigterm(first);
 }
 
 TEST(ShellDesktop, RelaunchRightAfterQuitRotatesTheLog) {
-    ShellHome home;
-    std::unique_ptr<ShellProcess> shell;
-    start_and_wait_ready(home, shell, "run1");
+    RunningShell shell;
+    start_and_wait_ready(shell, "run1");
+    const ShellHome& home = shell.home;
     const std::string first_run = read_text(home.launcher_log());
-    quit_with_sigterm(*shell);
+    quit_with_sigterm(shell);
 
     // The port was released with the process, so the next launch is a first instance again.
-    shell = std::make_unique<ShellProcess>(home, "run2", standin_env(home));
+    start_and_wait_ready(shell, "run2");
     const std::string prev_log = home.data_dir() + "/launcher.prev.log";
-    ASSERT_TRUE(wait_for_text(prev_log, kReady, kStartLimit)) << shell->stderr_text();
-    ASSERT_TRUE(wait_for_text(home.launcher_log(), kReady, kStartLimit)) << shell->stderr_text();
+    ASSERT_TRUE(wait_for_text(prev_log, kReady, kStartLimit)) << shell.stderr_text();
+    ASSERT_TRUE(wait_for_text(home.launcher_log(), kReady, kStartLimit)) << shell.stderr_text();
     const std::string kept = read_text(prev_log);
     EXPECT_EQ(kept.substr(0, first_run.size()), first_run) << "the previous run's lines, from its start";
     EXPECT_EQ(count_text(kept, "Desktop shell setup started."), 1);
     EXPECT_EQ(count_text(read_text(home.launcher_log()), "Desktop shell setup started."), 1);
-    quit_with_sigterm(*shell);
+    quit_with_sigterm(shell);
 }
 
 TEST(ShellDesktop, ClosingTheMainWindowWithoutBackgroundMonitoringEndsTheApp) {
-    ShellHome home;
-    std::unique_ptr<ShellProcess> shell;
-    start_and_wait_ready(home, shell, "shell");
+    RunningShell shell;
+    start_and_wait_ready(shell, "shell");
     ASSERT_EQ(request_close_of_mapped_windows(kTitle), 1);
-    const auto code = shell->wait(30s);
+    const auto code = shell.process->wait(30s);
     ASSERT_TRUE(code) << "still running after the main window's close";
-    EXPECT_EQ(*code, 0) << shell->stderr_text();
+    EXPECT_EQ(*code, 0) << shell.stderr_text();
 }
 
 TEST(ShellDesktop, SetAppModeNormalisesStoresAndAnnouncesToEveryWindow) {
-    ShellHome home;
-    std::unique_ptr<ShellProcess> shell;
-    start_and_wait_ready(home, shell, "shell");
+    RunningShell shell;
+    start_and_wait_ready(shell, "shell");
+    const ShellHome& home = shell.home;
     const std::vector<std::string> labels = {"main", "cockpit", "cockpit-mini", "halo", "ghost", "assistant"};
     for (const auto& label : labels)
-        ASSERT_EQ(eval_in(home, label,
+        ASSERT_EQ(shell.eval(label,
                           "window.__modes = []; await window.__NATIVE_BRIDGE__.listen('vexa://app-mode-changed', "
                           "p => window.__modes.push(p)); return true"),
                   "true")
@@ -234,13 +194,13 @@ TEST(ShellDesktop, SetAppModeNormalisesStoresAndAnnouncesToEveryWindow) {
         ++n;
         const std::string call = "return await window.__NATIVE_BRIDGE__.invoke('set_app_mode', {mode: " +
                                  nlohmann::json(c.sent).dump() + "})";
-        EXPECT_EQ(eval_in(home, "cockpit", call), "null");
+        EXPECT_EQ(shell.eval("cockpit", call), "null");
         const auto stored = nlohmann::json::parse(read_text(home.data_dir() + "/cockpit_prefs.json"), nullptr, false);
         EXPECT_EQ(stored.value("currentMode", ""), c.mode);
         for (const auto& label : labels) {
             std::string seen;
             for (int i = 0; i < 50; ++i) {
-                seen = eval_in(home, label, "return window.__modes");
+                seen = shell.eval(label, "return window.__modes");
                 if (nlohmann::json::parse(seen, nullptr, false).size() >= n) break;
                 std::this_thread::sleep_for(50ms);
             }
@@ -249,7 +209,7 @@ TEST(ShellDesktop, SetAppModeNormalisesStoresAndAnnouncesToEveryWindow) {
             EXPECT_EQ(modes.back(), nlohmann::json({{"mode", c.mode}})) << label;
         }
     }
-    quit_with_sigterm(*shell);
+    quit_with_sigterm(shell);
 }
 
 TEST(ShellDesktop, WithoutASidecarStartupFailsWithOneAndOpensNoWindow) {
@@ -266,15 +226,6 @@ TEST(ShellDesktop, WithoutASidecarStartupFailsWithOneAndOpensNoWindow) {
     EXPECT_NE(shell.stderr_text().find("[vexa-desktop] startup failed: "), std::string::npos) << shell.stderr_text();
 }
 
-// The port from "Backend reported healthy on port N.".
-std::uint16_t reported_backend_port(const ShellHome& home) {
-    const std::string log = read_text(home.launcher_log());
-    const std::string marker = "Backend reported healthy on port ";
-    const auto at = log.find(marker);
-    if (at == std::string::npos) return 0;
-    return static_cast<std::uint16_t>(std::stoul(log.substr(at + marker.size())));
-}
-
 struct RealBackendCase {
     const char* name;
     bool close_main_window;  // otherwise SIGTERM
@@ -283,13 +234,10 @@ struct RealBackendCase {
 class WithRealBackend : public ::testing::TestWithParam<RealBackendCase> {};
 
 TEST_P(WithRealBackend, QuittingStopsTheWholeBackendAndExitsZero) {
-    ShellHome home;
-    const std::string shell_path = install_shell(home, Sidecar::Present);
-    const std::string backend_path = home.root.path() + "/app/binaries/vexa-backend";
-    ShellProcess shell(home, "shell", {}, shell_path);
-    ASSERT_TRUE(wait_for_text(home.launcher_log(), kReady, kStartLimit))
-        << read_text(home.launcher_log()) << shell.stderr_text();
-    const std::uint16_t port = reported_backend_port(home);
+    RunningShell shell;
+    shell.start();
+    const std::string backend_path = shell.home.root.path() + "/app/binaries/vexa-backend";
+    const std::uint16_t port = shell.backend_port();
     ASSERT_NE(port, 0);
     EXPECT_TRUE(connect_loopback(port)) << "the backend answers on its port";
     EXPECT_FALSE(processes_running(backend_path).empty());
@@ -297,9 +245,9 @@ TEST_P(WithRealBackend, QuittingStopsTheWholeBackendAndExitsZero) {
     if (GetParam().close_main_window) {
         ASSERT_EQ(request_close_of_mapped_windows(kTitle), 1);
     } else {
-        shell.signal(SIGTERM);
+        shell.process->signal(SIGTERM);
     }
-    const auto code = shell.wait(30s);
+    const auto code = shell.process->wait(30s);
     ASSERT_TRUE(code);
     EXPECT_EQ(*code, 0) << shell.stderr_text();
     EXPECT_TRUE(processes_running(backend_path).empty()) << "the backend tree is gone";

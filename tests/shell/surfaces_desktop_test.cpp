@@ -20,7 +20,7 @@
 
 #include "platform/automation.hpp"
 #include "platform/other_x_client.hpp"
-#include "shell/shell_process.hpp"
+#include "shell/desktop_fixture.hpp"
 #include "shell/surfaces_x11.hpp"
 #include "shell/x11_close.hpp"
 #include "support/atomic_file.hpp"
@@ -31,90 +31,7 @@ namespace {
 using namespace std::chrono_literals;
 using nlohmann::json;
 
-// Re-run this test binary under Xvfb and a session bus the first time.
-const bool kWrapped = [] {
-    if (std::getenv("VEXA_SURFACES_DESKTOP_WRAPPED") != nullptr) return true;
-    ::setenv("VEXA_SURFACES_DESKTOP_WRAPPED", "1", 1);
-    std::ifstream cmdline("/proc/self/cmdline", std::ios::binary);
-    std::vector<std::string> args = {"xvfb-run", "-a", "-s", "-screen 0 1920x1080x24", "dbus-run-session", "--"};
-    for (std::string arg; std::getline(cmdline, arg, '\0');) args.push_back(arg);
-    if (args.size() < 7) std::_Exit(127);
-    char exe[4096];
-    const ssize_t len = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (len > 0) args[6].assign(exe, static_cast<std::size_t>(len));
-    std::vector<char*> raw;
-    for (auto& a : args) raw.push_back(a.data());
-    raw.push_back(nullptr);
-    ::execvp(raw[0], raw.data());
-    std::perror("execvp xvfb-run");
-    std::_Exit(127);
-}();
-
-constexpr auto kStartLimit = 120s;
-constexpr const char* kReady = "Single-instance sentinel listening on loopback.";
-
-bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < until) {
-        if (done()) return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return done();
-}
-
-// One shell over the real backend, installed beside its sidecar.
-struct RunningShell {
-    ShellHome home;
-    std::unique_ptr<ShellProcess> process;
-
-    void start(std::vector<std::string> env = {}) {
-        env.push_back("VEXA_TEST_AUTOMATION_SOCKET=" + home.automation_socket());
-        const std::string binary = install_shell(home, Sidecar::Present);
-        process = std::make_unique<ShellProcess>(home, "shell", env, binary);
-        ASSERT_TRUE(wait_for_text(home.launcher_log(), kReady, kStartLimit))
-            << read_text(home.launcher_log()) << process->stderr_text();
-    }
-    ~RunningShell() {
-        if (!process) return;
-        process->signal(SIGTERM);
-        EXPECT_TRUE(process->wait(30s)) << "the shell did not end after SIGTERM";
-    }
-    std::string log() const { return read_text(home.launcher_log()); }
-    std::string stderr_text() const { return process->stderr_text(); }
-
-    // The value's JSON text, retried while the page is still loading.
-    std::string eval(const std::string& label, const std::string& script) {
-        Result<std::string> last = fail(ErrorKind::Other, "not tried");
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            last = platform::automation_eval(home.automation_socket(), label, script);
-            if (last) return *last;
-            std::this_thread::sleep_for(100ms);
-        }
-        ADD_FAILURE() << "eval in " << label << " failed: " << last.error().message;
-        return {};
-    }
-    // {"ok":true,"value":...} or {"ok":false,"error":"..."} of a page command.
-    json invoke(const std::string& label, const std::string& command, const std::string& args = "{}") {
-        const std::string text = eval(label, "try { return {ok: true, value: await window.__NATIVE_BRIDGE__.invoke('" +
-                                                 command + "', " + args +
-                                                 ")}; } catch (e) { return {ok: false, error: String(e)}; }");
-        return json::parse(text, nullptr, false);
-    }
-    std::map<std::string, bool> windows() {
-        std::map<std::string, bool> out;
-        auto answer = platform::automation_request(home.automation_socket(), R"({"op":"windows"})");
-        if (!answer) return out;
-        const json parsed = json::parse(*answer, nullptr, false);
-        if (!parsed.contains("value")) return out;
-        for (const auto& w : parsed["value"]) out[w["label"].get<std::string>()] = w["visible"].get<bool>();
-        return out;
-    }
-    json pref_file(const std::string& name) {
-        return json::parse(read_text(home.data_dir() + "/" + name), nullptr, false);
-    }
-};
-
-const json kOk = json{{"ok", true}, {"value", nullptr}};
+const bool kWrapped = rerun_under_virtual_display("VEXA_SURFACES_DESKTOP_WRAPPED");
 
 std::optional<WindowRect> rect_when(const std::string& title, const WindowRect& want) {
     std::optional<WindowRect> seen;
