@@ -108,7 +108,7 @@ function HaloPage() {
       >
         {ready ? <HaloDial slots={slots} size={size} live={live} hovered={hovered} /> : <HaloLoadingFace />}
       </div>
-      {showTracker ? <AgentTrackerStrip /> : null}
+      {showTracker ? <AgentTrackerStrip variant="halo" liveTelemetryEnabled={live} /> : null}
       {menuOpen && size >= 100 ? (
         <HaloMenu
           selection={selection}
