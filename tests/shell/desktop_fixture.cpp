@@ -66,6 +66,7 @@ bool loopback_port_listening(std::uint16_t port) {
 }
 
 constexpr const char* kAlreadyRunning = "Vexa is already running";
+constexpr const char* kPortHeld = "the single-instance port";
 
 }  // namespace
 
@@ -84,8 +85,11 @@ void RunningShell::start(std::vector<std::string> env, Backend backend, const st
         ASSERT_TRUE(eventually([] { return !loopback_port_listening(isolated_sentinel_port()); }, 300s))
             << "another shell of the isolated identity kept running";
         process = std::make_unique<ShellProcess>(home, tag, env, binary);
-        const auto early = process->wait(1500ms);
-        if (!early || attempt == 5 || process->stderr_text().find(kAlreadyRunning) == std::string::npos) break;
+        eventually([&] { return process->wait(0ms) || count_text(log(), kReady) > count_text(previous_run, kReady); },
+                   kStartLimit);
+        const bool lost_the_port = process->wait(0ms) && (process->stderr_text().find(kAlreadyRunning) != std::string::npos ||
+                                                          process->stderr_text().find(kPortHeld) != std::string::npos);
+        if (!lost_the_port || attempt == 5) break;
     }
     if (!previous_run.empty()) {
         const std::string prev_log = home.data_dir() + "/launcher.prev.log";
