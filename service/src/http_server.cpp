@@ -84,6 +84,9 @@ std::unique_ptr<httplib::Server> make_server(const ServiceConfig& config, const 
     server->set_read_timeout(options.io_timeout_seconds, 0);
     server->set_write_timeout(options.io_timeout_seconds, 0);
     server->set_payload_max_length(options.max_body_bytes);
+    // Answers go out as a head and then a body (or chunks); without this a
+    // client's delayed acknowledgement holds each body back by up to 40 ms.
+    server->set_tcp_nodelay(true);
     // The library's default also sets SO_REUSEPORT, which would let a second
     // process listen on our port; the shell proves the listener is ours alone.
     server->set_socket_options([](socket_t sock) {

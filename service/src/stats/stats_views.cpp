@@ -170,7 +170,10 @@ Result<Json> burn_record(Tx& tx, AppMode mode, std::int64_t now_ms, const Json& 
     auto day_of = by_provider(day);
     Json velocities = Json::object(), costs = Json::object(), rates = Json::object(), rows = Json::array();
     double total_velocity = 0;
-    std::optional<double> total_rate = 0.0;
+    // A plain sum and a flag rather than an optional: g++ -O2 misreads the
+    // optional's state across the loop (maybe-uninitialized).
+    double total_rate = 0;
+    bool total_rate_known = true;
     GroupSums five_total = total_of(five);
     for (const auto& g : five) {
         double velocity = round_to(static_cast<double>(g.tokens) / 5.0, 2);
@@ -179,8 +182,8 @@ Result<Json> burn_record(Tx& tx, AppMode mode, std::int64_t now_ms, const Json& 
         costs[g.provider] = dollars_json(g.cost_micros);
         Json rate = g.cost_micros ? Json(round_to(*g.cost_micros / 1e6 / 5.0, 6)) : Json(nullptr);
         rates[g.provider] = rate;
-        if (!g.cost_micros) total_rate.reset();
-        else if (total_rate) *total_rate += *g.cost_micros / 1e6 / 5.0;
+        if (!g.cost_micros) total_rate_known = false;
+        else total_rate += *g.cost_micros / 1e6 / 5.0;
         std::int64_t avg = g.requests ? std::max<std::int64_t>(1, g.tokens / g.requests) : 0;
         rows.push_back({{"provider_id", g.provider},
                         {"tokens_in_window", g.tokens},
@@ -223,7 +226,7 @@ Result<Json> burn_record(Tx& tx, AppMode mode, std::int64_t now_ms, const Json& 
                 {"velocities", velocities},
                 {"costs", costs},
                 {"cost_burn_rates_usd_per_min", rates},
-                {"total_cost_burn_rate_usd_per_min", five.empty() ? Json(nullptr) : (total_rate ? Json(round_to(*total_rate, 6)) : Json(nullptr))},
+                {"total_cost_burn_rate_usd_per_min", five.empty() ? Json(nullptr) : (total_rate_known ? Json(round_to(total_rate, 6)) : Json(nullptr))},
                 {"cost_burn_rate_window_seconds", 300},
                 {"providers", rows},
                 {"last_activity", five_total.last_ts_ms ? Json(iso_utc_ms(five_total.last_ts_ms)) : Json(nullptr)},
