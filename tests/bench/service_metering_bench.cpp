@@ -258,13 +258,17 @@ bool fill_rows(const std::string& db_path, int rows) {
     return ok;
 }
 
-std::vector<double> timed_gets(const Backend& b, const std::string& path, int count, std::size_t& errors) {
+// Up to `count` sequential requests, stopping early once `budget` has passed
+// (a slow answer still gives its samples, and the run stays bounded).
+std::vector<double> timed_gets(const Backend& b, const std::string& path, int count, std::size_t& errors,
+                               std::chrono::seconds budget = 20s) {
+    const auto until = Clock::now() + budget;
     httplib::Client c("127.0.0.1", b.port);
     c.set_keep_alive(true);
     c.set_tcp_nodelay(true);
     c.set_read_timeout(30, 0);
     std::vector<double> out;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count && Clock::now() < until; ++i) {
         auto t = Clock::now();
         auto r = c.Get(path, b.headers());
         double ms = ms_since(t);
@@ -289,15 +293,16 @@ bool stats_over_rows(bench::Report& report, const std::string& binary, int rows)
     report.add(bench::figure("rows written straight into the store", rows, ""));
     report.extra()["stats"]["fill_seconds"] = ms_since(t) / 1000;
     std::size_t errors = 0;
-    timed_gets(backend, "/stats?source=live", 3, errors);  // warm the page cache
-    auto stats = timed_gets(backend, "/stats?source=live", 100, errors);
+    timed_gets(backend, "/stats?source=live", 3, errors, 10s);  // warm the page cache
+    auto stats = timed_gets(backend, "/stats?source=live", 200, errors);
     if (stats.empty()) return false;
+    report.add(bench::figure("GET /stats samples", static_cast<double>(stats.size()), ""));
     report.add(bench::figure("GET /stats p50", bench::median(stats), "ms"));
     report.add(bench::at_most("GET /stats p99", bench::percentile(stats, 99), "ms", 5, true));
     for (const char* path : {"/stats/spending?source=live", "/stats/providers?source=live", "/stats/burn_rate?source=live",
                              "/stats/web_limits?source=live", "/intelligence/runway?source=live", "/replay/recent?count=80"}) {
-        timed_gets(backend, path, 2, errors);
-        auto s = timed_gets(backend, path, 30, errors);
+        timed_gets(backend, path, 2, errors, 5s);
+        auto s = timed_gets(backend, path, 30, errors, 5s);
         if (!s.empty()) report.add(bench::figure(std::string("GET ") + path + " p99", bench::percentile(s, 99), "ms"));
     }
     report.add(bench::figure("statistics errors", static_cast<double>(errors), ""));
@@ -354,10 +359,10 @@ bool agent_usage(bench::Report& report, const std::string& binary, std::uint64_t
         return false;
     }
     std::size_t errors = 0;
-    auto first = timed_gets(backend, "/agents/usage", 1, errors);
+    auto first = timed_gets(backend, "/agents/usage", 1, errors, 60s);
     auto cached = timed_gets(backend, "/agents/usage", 20, errors);
     std::ofstream(claude, std::ios::app) << claude_report << "\n";
-    auto pushed = timed_gets(backend, "/agents/usage", 1, errors);
+    auto pushed = timed_gets(backend, "/agents/usage", 1, errors, 60s);
     if (first.empty() || cached.empty() || pushed.empty()) return false;
     report.add(bench::at_most("GET /agents/usage first read", first[0] / 1000, "s", 10));
     report.add(bench::at_most("GET /agents/usage after a push", pushed[0] / 1000, "s", 10));
