@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -34,7 +36,20 @@ struct GroupSums {
 
 enum class Grouping { Provider, ProviderModel };
 
+// Sums over [since_ms, until_ms): whole hours and days come from the
+// summary rows, the partial hours at the edges from the request rows.
 Result<std::vector<GroupSums>> group_sums(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms, Grouping grouping);
+// The same sums read from the request rows alone (the reference the summary
+// rows must agree with).
+Result<std::vector<GroupSums>> raw_group_sums(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms, Grouping grouping);
+
+// Sums per local-time bucket and provider over [since_ms, until_ms): requests,
+// costs (with unknown rows) and tokens. Keyed by the bucket's text, then the
+// provider, in that order.
+enum class LocalBucket { Hour, Day };  // "YYYY-MM-DD HH:00:00", "YYYY-MM-DD"
+using BucketSums = std::map<std::pair<std::string, std::string>, GroupSums>;
+Result<BucketSums> local_bucket_sums(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms, LocalBucket bucket);
+Result<BucketSums> raw_local_bucket_sums(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms, LocalBucket bucket);
 
 GroupSums total_of(const std::vector<GroupSums>& groups);
 

@@ -245,20 +245,11 @@ Result<Json> spending_days(Tx& tx, AppMode mode, std::int64_t now_ms, int days) 
     tm.tm_mday -= days - 1;
     tm.tm_isdst = -1;
     std::int64_t first_ms = static_cast<std::int64_t>(std::mktime(&tm)) * 1000;
-    VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx,
-        "SELECT strftime('%Y-%m-%d', ts_ms / 1000, 'unixepoch', 'localtime') AS day, provider, COUNT(*), SUM(cost_micros),"
-        " SUM(cost_micros IS NULL) FROM requests WHERE mode = ?1 AND ts_ms >= ?2 GROUP BY day, provider ORDER BY day, provider"));
-    st.bind(1, app_mode_word(mode)).bind(2, first_ms);
+    VEXA_ASSIGN_OR_RETURN(auto sums, local_bucket_sums(tx, mode, first_ms, kFar, LocalBucket::Day));
     std::map<std::string, std::vector<GroupSums>> per_day;
-    while (true) {
-        VEXA_ASSIGN_OR_RETURN(bool row, st.step());
-        if (!row) break;
-        GroupSums g;
-        g.provider = st.text(1);
-        g.requests = st.integer(2);
-        if (!st.is_null(3)) g.cost_micros = st.integer(3);
-        g.unknown_cost_rows = st.integer(4);
-        per_day[st.text(0)].push_back(std::move(g));
+    for (auto& [key, g] : sums) {
+        g.provider = key.second;
+        per_day[key.first].push_back(std::move(g));
     }
     Json rows = Json::array();
     for (int i = 0; i < days; ++i) {
@@ -316,16 +307,7 @@ Result<SeriesQuery> parse_series_query(const std::string& start, const std::stri
 }
 
 Result<Json> usage_series(Tx& tx, AppMode mode, const SeriesQuery& q) {
-    const char* hourly =
-        "SELECT strftime('%Y-%m-%d %H:00:00', ts_ms / 1000, 'unixepoch', 'localtime') AS b, provider, COUNT(*), SUM(cost_micros),"
-        " SUM(cost_micros IS NULL), SUM(COALESCE(input_tokens, 0) + COALESCE(output_tokens, 0))"
-        " FROM requests WHERE mode = ?1 AND ts_ms >= ?2 AND ts_ms <= ?3 GROUP BY b, provider ORDER BY b, provider";
-    const char* daily =
-        "SELECT strftime('%Y-%m-%d', ts_ms / 1000, 'unixepoch', 'localtime') AS b, provider, COUNT(*), SUM(cost_micros),"
-        " SUM(cost_micros IS NULL), SUM(COALESCE(input_tokens, 0) + COALESCE(output_tokens, 0))"
-        " FROM requests WHERE mode = ?1 AND ts_ms >= ?2 AND ts_ms <= ?3 GROUP BY b, provider ORDER BY b, provider";
-    VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx, q.hourly ? hourly : daily));
-    st.bind(1, app_mode_word(mode)).bind(2, q.start_ms).bind(3, q.end_ms + 999);
+    VEXA_ASSIGN_OR_RETURN(auto sums, local_bucket_sums(tx, mode, q.start_ms, q.end_ms + 1000, q.hourly ? LocalBucket::Hour : LocalBucket::Day));
     Json buckets = Json::array();
     GroupSums totals;
     std::string current;
@@ -341,22 +323,15 @@ Result<Json> usage_series(Tx& tx, AppMode mode, const SeriesQuery& q) {
         buckets.push_back(std::move(bucket));
         totals.add(bucket_total);
     };
-    while (true) {
-        VEXA_ASSIGN_OR_RETURN(bool row, st.step());
-        if (!row) break;
-        std::string b = st.text(0);
+    for (const auto& [key, g] : sums) {
+        const std::string& b = key.first;
         if (b != current) {
             close_bucket();
             current = b;
             bucket = {{"bucket", b}, {"providers", Json::object()}};
             bucket_total = GroupSums{};
         }
-        GroupSums g;
-        g.requests = st.integer(2);
-        if (!st.is_null(3)) g.cost_micros = st.integer(3);
-        g.unknown_cost_rows = st.integer(4);
-        g.tokens = st.integer(5);
-        bucket["providers"][st.text(1)] = {{"cost", dollars_json(g.cost_micros)},
+        bucket["providers"][key.second] = {{"cost", dollars_json(g.cost_micros)},
                                            {"cost_partial", g.unknown_cost_rows > 0},
                                            {"unknown_cost_requests", g.unknown_cost_rows},
                                            {"tokens", g.tokens},

@@ -1,5 +1,13 @@
 #include "storage/migrations.hpp"
 
+#define kRollupAdd \
+    " requests = requests + 1, known_cost_micros = known_cost_micros + excluded.known_cost_micros,"     \
+    " unknown_cost_rows = unknown_cost_rows + excluded.unknown_cost_rows, tokens = tokens + excluded.tokens," \
+    " unknown_token_rows = unknown_token_rows + excluded.unknown_token_rows,"                              \
+    " input_tokens = input_tokens + excluded.input_tokens, output_tokens = output_tokens + excluded.output_tokens," \
+    " cached_tokens = cached_tokens + excluded.cached_tokens, last_ts_ms = MAX(last_ts_ms, excluded.last_ts_ms)," \
+    " error_rows = error_rows + excluded.error_rows, latency_sum_ms = latency_sum_ms + excluded.latency_sum_ms"
+
 namespace vexa::service {
 
 const std::vector<Migration>& schema_migrations() {
@@ -33,6 +41,70 @@ const std::vector<Migration>& schema_migrations() {
          "CREATE INDEX requests_by_time ON requests (mode, ts_ms);"
          "CREATE INDEX requests_by_provider ON requests (mode, provider, ts_ms);"
          "PRAGMA user_version = 2;"},
+        {3,
+         // Running sums of the request rows per app mode, provider and model,
+         // over UTC hours (span 3600000), UTC days (86400000) and all time
+         // (span 0, bucket 0), so the statistics read a few hundred summary
+         // rows instead of every request. Unknown costs and token counts are
+         // counted beside the sums of the known ones. A trigger keeps them in
+         // the same transaction as each insert; rows are never updated or deleted.
+         "CREATE TABLE request_rollup ("
+         "  mode TEXT NOT NULL, span_ms INTEGER NOT NULL, bucket_ms INTEGER NOT NULL,"
+         "  provider TEXT NOT NULL, model TEXT NOT NULL, requests INTEGER NOT NULL,"
+         "  known_cost_micros INTEGER NOT NULL, unknown_cost_rows INTEGER NOT NULL,"
+         "  tokens INTEGER NOT NULL, unknown_token_rows INTEGER NOT NULL,"
+         "  input_tokens INTEGER NOT NULL, output_tokens INTEGER NOT NULL, cached_tokens INTEGER NOT NULL,"
+         "  last_ts_ms INTEGER NOT NULL, error_rows INTEGER NOT NULL, latency_sum_ms INTEGER NOT NULL,"
+         "  PRIMARY KEY (mode, span_ms, bucket_ms, provider, model)) WITHOUT ROWID;"
+         "INSERT INTO request_rollup (mode, span_ms, bucket_ms, provider, model, requests, known_cost_micros, unknown_cost_rows, tokens, unknown_token_rows, input_tokens, output_tokens, cached_tokens, last_ts_ms, error_rows, latency_sum_ms)"
+         " SELECT mode, 3600000, ts_ms - ((ts_ms % 3600000) + 3600000) % 3600000 AS b, provider, model, COUNT(*), COALESCE(SUM(cost_micros), 0),"
+         "  SUM(cost_micros IS NULL), SUM(COALESCE(input_tokens, 0) + COALESCE(output_tokens, 0)),"
+         "  SUM(input_tokens IS NULL OR output_tokens IS NULL), SUM(COALESCE(input_tokens, 0)),"
+         "  SUM(COALESCE(output_tokens, 0)), SUM(COALESCE(cached_tokens, 0)), MAX(ts_ms),"
+         "  SUM(status = 0 OR status >= 400), SUM(latency_ms)"
+         " FROM requests GROUP BY mode, b, provider, model;"
+         "INSERT INTO request_rollup (mode, span_ms, bucket_ms, provider, model, requests, known_cost_micros, unknown_cost_rows, tokens, unknown_token_rows, input_tokens, output_tokens, cached_tokens, last_ts_ms, error_rows, latency_sum_ms)"
+         " SELECT mode, 86400000, ts_ms - ((ts_ms % 86400000) + 86400000) % 86400000 AS b, provider, model, COUNT(*), COALESCE(SUM(cost_micros), 0),"
+         "  SUM(cost_micros IS NULL), SUM(COALESCE(input_tokens, 0) + COALESCE(output_tokens, 0)),"
+         "  SUM(input_tokens IS NULL OR output_tokens IS NULL), SUM(COALESCE(input_tokens, 0)),"
+         "  SUM(COALESCE(output_tokens, 0)), SUM(COALESCE(cached_tokens, 0)), MAX(ts_ms),"
+         "  SUM(status = 0 OR status >= 400), SUM(latency_ms)"
+         " FROM requests GROUP BY mode, b, provider, model;"
+         "INSERT INTO request_rollup (mode, span_ms, bucket_ms, provider, model, requests, known_cost_micros, unknown_cost_rows, tokens, unknown_token_rows, input_tokens, output_tokens, cached_tokens, last_ts_ms, error_rows, latency_sum_ms)"
+         " SELECT mode, 0, 0 AS b, provider, model, COUNT(*), COALESCE(SUM(cost_micros), 0),"
+         "  SUM(cost_micros IS NULL), SUM(COALESCE(input_tokens, 0) + COALESCE(output_tokens, 0)),"
+         "  SUM(input_tokens IS NULL OR output_tokens IS NULL), SUM(COALESCE(input_tokens, 0)),"
+         "  SUM(COALESCE(output_tokens, 0)), SUM(COALESCE(cached_tokens, 0)), MAX(ts_ms),"
+         "  SUM(status = 0 OR status >= 400), SUM(latency_ms)"
+         " FROM requests GROUP BY mode, b, provider, model;"
+         "CREATE TRIGGER requests_rollup AFTER INSERT ON requests BEGIN"
+         "  INSERT INTO request_rollup (mode, span_ms, bucket_ms, provider, model, requests, known_cost_micros, unknown_cost_rows, tokens, unknown_token_rows, input_tokens, output_tokens, cached_tokens, last_ts_ms, error_rows, latency_sum_ms)"
+         "  VALUES (NEW.mode, 3600000, NEW.ts_ms - ((NEW.ts_ms % 3600000) + 3600000) % 3600000, NEW.provider, NEW.model, 1, COALESCE(NEW.cost_micros, 0),"
+         "   NEW.cost_micros IS NULL, COALESCE(NEW.input_tokens, 0) + COALESCE(NEW.output_tokens, 0),"
+         "   NEW.input_tokens IS NULL OR NEW.output_tokens IS NULL, COALESCE(NEW.input_tokens, 0),"
+         "   COALESCE(NEW.output_tokens, 0), COALESCE(NEW.cached_tokens, 0), NEW.ts_ms,"
+         "   NEW.status = 0 OR NEW.status >= 400, NEW.latency_ms)"
+         "  ON CONFLICT (mode, span_ms, bucket_ms, provider, model) DO UPDATE SET" kRollupAdd ";"
+         "  INSERT INTO request_rollup (mode, span_ms, bucket_ms, provider, model, requests, known_cost_micros, unknown_cost_rows, tokens, unknown_token_rows, input_tokens, output_tokens, cached_tokens, last_ts_ms, error_rows, latency_sum_ms)"
+         "  VALUES (NEW.mode, 86400000, NEW.ts_ms - ((NEW.ts_ms % 86400000) + 86400000) % 86400000, NEW.provider, NEW.model, 1, COALESCE(NEW.cost_micros, 0),"
+         "   NEW.cost_micros IS NULL, COALESCE(NEW.input_tokens, 0) + COALESCE(NEW.output_tokens, 0),"
+         "   NEW.input_tokens IS NULL OR NEW.output_tokens IS NULL, COALESCE(NEW.input_tokens, 0),"
+         "   COALESCE(NEW.output_tokens, 0), COALESCE(NEW.cached_tokens, 0), NEW.ts_ms,"
+         "   NEW.status = 0 OR NEW.status >= 400, NEW.latency_ms)"
+         "  ON CONFLICT (mode, span_ms, bucket_ms, provider, model) DO UPDATE SET" kRollupAdd ";"
+         "  INSERT INTO request_rollup (mode, span_ms, bucket_ms, provider, model, requests, known_cost_micros, unknown_cost_rows, tokens, unknown_token_rows, input_tokens, output_tokens, cached_tokens, last_ts_ms, error_rows, latency_sum_ms)"
+         "  VALUES (NEW.mode, 0, 0, NEW.provider, NEW.model, 1, COALESCE(NEW.cost_micros, 0),"
+         "   NEW.cost_micros IS NULL, COALESCE(NEW.input_tokens, 0) + COALESCE(NEW.output_tokens, 0),"
+         "   NEW.input_tokens IS NULL OR NEW.output_tokens IS NULL, COALESCE(NEW.input_tokens, 0),"
+         "   COALESCE(NEW.output_tokens, 0), COALESCE(NEW.cached_tokens, 0), NEW.ts_ms,"
+         "   NEW.status = 0 OR NEW.status >= 400, NEW.latency_ms)"
+         "  ON CONFLICT (mode, span_ms, bucket_ms, provider, model) DO UPDATE SET" kRollupAdd ";"
+         " END;"
+         // The partial hours at a window's edges are summed from the rows
+         // themselves; this index answers them without touching the table.
+         "CREATE INDEX requests_edge ON requests (mode, ts_ms, provider, model, cost_micros, input_tokens,"
+         " output_tokens, cached_tokens, status, latency_ms);"
+         "PRAGMA user_version = 3;"},
     };
     return list;
 }

@@ -1,0 +1,172 @@
+// The summary rows must give exactly the sums of the request rows they stand
+// for: rows stored before the summary table existed (filled in by the
+// upgrade) and rows stored after (kept by the insert), over windows that
+// start and end inside hours and days, in zones with whole and half-hour
+// offsets.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "metering/request_row.hpp"
+#include "stats/row_sums.hpp"
+#include "storage/database.hpp"
+#include "storage/migrations.hpp"
+
+namespace vexa::service {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::int64_t kHour = 3600 * 1000;
+constexpr std::int64_t kDay = 24 * kHour;
+constexpr std::int64_t kNow = 1'780'000'000'000;  // fixed so every run sees the same rows
+constexpr std::int64_t kFar = INT64_MAX / 2;
+
+RequestRow random_row(std::mt19937_64& rng) {
+    static const char* providers[] = {"openai", "anthropic", "google"};
+    static const char* models[] = {"m-a", "m-b", "m-c"};
+    RequestRow r;
+    r.mode = rng() % 5 == 0 ? AppMode::Sandbox : AppMode::Live;
+    r.ts_ms = kNow - static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(40 * kDay)) + (rng() % 20 == 0 ? kHour : 0);
+    r.provider = providers[rng() % 3];
+    r.model = models[rng() % 3];
+    r.model_key = r.model;
+    r.endpoint = "chat";
+    if (rng() % 7) r.input_tokens = static_cast<std::int64_t>(rng() % 3000);
+    if (rng() % 9) r.output_tokens = static_cast<std::int64_t>(rng() % 900);
+    if (rng() % 3) r.cached_tokens = static_cast<std::int64_t>(rng() % 100);
+    r.latency_ms = static_cast<std::int64_t>(rng() % 2000);
+    r.status = rng() % 10 == 0 ? 429 : (rng() % 30 == 0 ? 0 : 200);
+    // Every row of model m-c has an unknown cost, so some groups have none at all.
+    if (r.model != "m-c" && rng() % 6) r.cost_micros = static_cast<std::int64_t>(rng() % 50000);
+    return r;
+}
+
+void expect_same(const std::vector<GroupSums>& want, const std::vector<GroupSums>& got, const std::string& where) {
+    ASSERT_EQ(want.size(), got.size()) << where;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        const GroupSums &a = want[i], &b = got[i];
+        SCOPED_TRACE(where + " " + a.provider + "/" + a.model);
+        EXPECT_EQ(a.provider, b.provider);
+        EXPECT_EQ(a.model, b.model);
+        EXPECT_EQ(a.requests, b.requests);
+        EXPECT_EQ(a.cost_micros, b.cost_micros);
+        EXPECT_EQ(a.unknown_cost_rows, b.unknown_cost_rows);
+        EXPECT_EQ(a.tokens, b.tokens);
+        EXPECT_EQ(a.unknown_token_rows, b.unknown_token_rows);
+        EXPECT_EQ(a.input_tokens, b.input_tokens);
+        EXPECT_EQ(a.output_tokens, b.output_tokens);
+        EXPECT_EQ(a.cached_tokens, b.cached_tokens);
+        EXPECT_EQ(a.last_ts_ms, b.last_ts_ms);
+        EXPECT_EQ(a.error_rows, b.error_rows);
+        EXPECT_EQ(a.latency_sum_ms, b.latency_sum_ms);
+    }
+}
+
+void expect_same(const BucketSums& want, const BucketSums& got, const std::string& where) {
+    ASSERT_EQ(want.size(), got.size()) << where;
+    for (auto a = want.begin(), b = got.begin(); a != want.end(); ++a, ++b) {
+        SCOPED_TRACE(where + " " + a->first.first + " " + a->first.second);
+        EXPECT_EQ(a->first, b->first);
+        EXPECT_EQ(a->second.requests, b->second.requests);
+        EXPECT_EQ(a->second.cost_micros, b->second.cost_micros);
+        EXPECT_EQ(a->second.unknown_cost_rows, b->second.unknown_cost_rows);
+        EXPECT_EQ(a->second.tokens, b->second.tokens);
+    }
+}
+
+class StatsRollup : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/vexa-rollup-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        std::string path = (fs::path(dir_) / "vexa.db").string();
+        std::mt19937_64 rng(11);
+        // A store from before the summary table: the first two schema
+        // versions and rows written through the plain insert.
+        {
+            sqlite3* raw = nullptr;
+            ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+            for (const auto& m : schema_migrations()) {
+                if (m.version > 2) continue;
+                ASSERT_EQ(sqlite3_exec(raw, m.sql, nullptr, nullptr, nullptr), SQLITE_OK);
+            }
+            Tx tx(raw);
+            ASSERT_EQ(sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+            for (int i = 0; i < 3000; ++i) ASSERT_TRUE(insert_request_row(tx, random_row(rng)));
+            ASSERT_EQ(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(raw);
+        }
+        auto db = Database::open(path);
+        ASSERT_TRUE(db) << db.error().message;
+        db_ = std::move(*db);
+        ASSERT_TRUE(db_->write([&](Tx& tx) -> Result<void> {
+            for (int i = 0; i < 3000; ++i) VEXA_TRY(insert_request_row(tx, random_row(rng)));
+            return ok();
+        }));
+    }
+    void TearDown() override {
+        db_.reset();
+        if (!dir_.empty()) fs::remove_all(dir_);
+    }
+
+    std::string dir_;
+    std::unique_ptr<Database> db_;
+};
+
+TEST_F(StatsRollup, WindowSumsMatchTheRows) {
+    struct Window { std::int64_t since, until; };
+    std::vector<Window> windows = {{0, kFar}, {kNow - 60000, kFar}, {kNow - 5 * 60000, kFar}, {kNow - kDay, kFar},
+                                   {kNow - 7 * kDay, kFar}, {kNow - 30 * kDay, kFar}, {kNow - kDay + 1, kNow - 3 * kHour - 17},
+                                   {kNow - 90 * kDay, kNow - 20 * kDay}, {kNow + 2 * kHour, kFar}};
+    std::mt19937_64 rng(5);
+    for (int i = 0; i < 40; ++i) {
+        std::int64_t a = kNow - static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(42 * kDay));
+        std::int64_t len = static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(10 * kDay));
+        if (i % 4 == 0) a -= a % kHour;  // some windows start on an hour
+        windows.push_back({a, a + len});
+    }
+    for (AppMode mode : {AppMode::Live, AppMode::Sandbox})
+        for (Grouping grouping : {Grouping::Provider, Grouping::ProviderModel})
+            for (const auto& w : windows) {
+                auto pair = db_->read([&](Tx& tx) -> Result<std::pair<std::vector<GroupSums>, std::vector<GroupSums>>> {
+                    VEXA_ASSIGN_OR_RETURN(auto want, raw_group_sums(tx, mode, w.since, w.until, grouping));
+                    VEXA_ASSIGN_OR_RETURN(auto got, group_sums(tx, mode, w.since, w.until, grouping));
+                    return std::pair{std::move(want), std::move(got)};
+                });
+                ASSERT_TRUE(pair);
+                expect_same(pair->first, pair->second, std::to_string(w.since) + ".." + std::to_string(w.until));
+            }
+}
+
+TEST_F(StatsRollup, LocalBucketsMatchTheRowsInEveryZone) {
+    std::string old_tz = getenv("TZ") ? getenv("TZ") : "";
+    for (const char* zone : {"UTC", "America/New_York", "Europe/Berlin", "Asia/Kolkata", "Asia/Kathmandu"}) {
+        setenv("TZ", zone, 1);
+        tzset();
+        for (LocalBucket bucket : {LocalBucket::Hour, LocalBucket::Day})
+            for (auto [since, until] : {std::pair{kNow - 30 * kDay - 1234, kFar}, std::pair{kNow - 3 * kDay + 7, kNow - kDay + 999}}) {
+                auto pair = db_->read([&](Tx& tx) -> Result<std::pair<BucketSums, BucketSums>> {
+                    VEXA_ASSIGN_OR_RETURN(auto want, raw_local_bucket_sums(tx, AppMode::Live, since, until, bucket));
+                    VEXA_ASSIGN_OR_RETURN(auto got, local_bucket_sums(tx, AppMode::Live, since, until, bucket));
+                    return std::pair{std::move(want), std::move(got)};
+                });
+                ASSERT_TRUE(pair);
+                EXPECT_FALSE(pair->first.empty());
+                expect_same(pair->first, pair->second, zone);
+            }
+    }
+    if (old_tz.empty()) unsetenv("TZ");
+    else setenv("TZ", old_tz.c_str(), 1);
+    tzset();
+}
+
+}  // namespace
+}  // namespace vexa::service
