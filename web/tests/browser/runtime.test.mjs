@@ -56,17 +56,22 @@ describe("page runtime against the real backend", { skip: bundleSkip ?? false },
       await page.goto(server.url("/cockpit.html"), { waitUntil: "load" });
       await page.waitForFunction(() => window.__VEXA_MODE_FETCH_BRIDGE__ === true);
       await page.evaluate(() => localStorage.setItem("vexa_app_mode", " Sandbox "));
+      // The page polls the backend on its own; the probe's two requests are
+      // told apart by their query.
       const statuses = await page.evaluate(async (base) => {
-        const plain = await fetch(`${base}/settings`);
-        const explicit = await fetch(`${base}/settings`, { headers: { "x-vexa-mode": "live" } });
+        const plain = await fetch(`${base}/settings?probe=plain`);
+        const explicit = await fetch(`${base}/settings?probe=explicit`, { headers: { "x-vexa-mode": "live" } });
         return [plain.status, explicit.status];
       }, backend.apiBase);
 
-      assert.equal(seen.length, 2);
-      assert.equal(seen[0].headers["x-vexa-mode"], "sandbox");
-      assert.equal(seen[0].headers["x-vexa-local-token"], backend.token);
-      assert.match(seen[0].headers["x-vexa-client-build"], BUILD_ID);
-      assert.equal(seen[1].headers["x-vexa-mode"], "live", "a mode the caller set wins");
+      const plain = seen.filter((r) => r.path === "/settings?probe=plain");
+      const explicit = seen.filter((r) => r.path === "/settings?probe=explicit");
+      assert.equal(plain.length, 1);
+      assert.equal(explicit.length, 1);
+      assert.equal(plain[0].headers["x-vexa-mode"], "sandbox");
+      assert.equal(plain[0].headers["x-vexa-local-token"], backend.token);
+      assert.match(plain[0].headers["x-vexa-client-build"], BUILD_ID);
+      assert.equal(explicit[0].headers["x-vexa-mode"], "live", "a mode the caller set wins");
       assert.deepEqual(statuses.map((s) => s === 401), [false, false], `the backend accepted the token (statuses ${statuses})`);
       assert.deepEqual(errors.map(String), []);
     } finally {
