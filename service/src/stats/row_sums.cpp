@@ -185,6 +185,19 @@ Result<std::vector<GroupSums>> group_sums(Tx& tx, AppMode mode, std::int64_t sin
     return grouped(std::move(models), grouping);
 }
 
+Result<std::vector<GroupSums>> WindowMemo::sums(std::int64_t since_ms, std::int64_t until_ms, Grouping grouping) {
+    auto key = std::pair{since_ms, until_ms};
+    auto it = by_model_.find(key);
+    if (it == by_model_.end()) {
+        VEXA_ASSIGN_OR_RETURN(auto models, group_sums(tx_, mode_, since_ms, until_ms, Grouping::ProviderModel));
+        it = by_model_.emplace(key, std::move(models)).first;
+    }
+    if (grouping == Grouping::ProviderModel) return it->second;
+    ModelSums models;
+    for (const auto& g : it->second) merge_into(models[{g.provider, g.model}], g);
+    return grouped(std::move(models), Grouping::Provider);
+}
+
 Result<BucketSums> raw_local_bucket_sums(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms, LocalBucket bucket) {
     BucketSums out;
     VEXA_TRY(add_raw_buckets(tx, mode, since_ms, until_ms, bucket, out));

@@ -39,6 +39,19 @@ enum class Grouping { Provider, ProviderModel };
 // Sums over [since_ms, until_ms): whole hours and days come from the
 // summary rows, the partial hours at the edges from the request rows.
 Result<std::vector<GroupSums>> group_sums(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms, Grouping grouping);
+// The windows of one answer, each summed once per provider and model; the
+// provider grouping is folded from those.
+class WindowMemo {
+public:
+    WindowMemo(Tx& tx, AppMode mode) : tx_(tx), mode_(mode) {}
+    Result<std::vector<GroupSums>> sums(std::int64_t since_ms, std::int64_t until_ms, Grouping grouping);
+
+private:
+    Tx& tx_;
+    AppMode mode_;
+    std::map<std::pair<std::int64_t, std::int64_t>, std::vector<GroupSums>> by_model_;
+};
+
 // The same sums read from the request rows alone (the reference the summary
 // rows must agree with).
 Result<std::vector<GroupSums>> raw_group_sums(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms, Grouping grouping);

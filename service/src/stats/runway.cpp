@@ -151,11 +151,12 @@ Json estimate(const GroupSums& all, const GroupSums& m5, const GroupSums& d1, co
 }  // namespace
 
 Result<Json> runway_payload(Tx& tx, AppMode mode, std::int64_t now_ms, const Json& plans) {
-    VEXA_ASSIGN_OR_RETURN(auto all, group_sums(tx, mode, 0, kFar, Grouping::Provider));
-    VEXA_ASSIGN_OR_RETURN(auto models, group_sums(tx, mode, 0, kFar, Grouping::ProviderModel));
-    VEXA_ASSIGN_OR_RETURN(auto m5, group_sums(tx, mode, now_ms - 5 * kMinute, kFar, Grouping::Provider));
-    VEXA_ASSIGN_OR_RETURN(auto d1, group_sums(tx, mode, now_ms - 24 * 60 * kMinute, kFar, Grouping::Provider));
-    VEXA_ASSIGN_OR_RETURN(auto d7, group_sums(tx, mode, now_ms - 7 * 24 * 60 * kMinute, kFar, Grouping::Provider));
+    WindowMemo memo(tx, mode);
+    VEXA_ASSIGN_OR_RETURN(auto all, memo.sums(0, kFar, Grouping::Provider));
+    VEXA_ASSIGN_OR_RETURN(auto models, memo.sums(0, kFar, Grouping::ProviderModel));
+    VEXA_ASSIGN_OR_RETURN(auto m5, memo.sums(now_ms - 5 * kMinute, kFar, Grouping::Provider));
+    VEXA_ASSIGN_OR_RETURN(auto d1, memo.sums(now_ms - 24 * 60 * kMinute, kFar, Grouping::Provider));
+    VEXA_ASSIGN_OR_RETURN(auto d7, memo.sums(now_ms - 7 * 24 * 60 * kMinute, kFar, Grouping::Provider));
     std::map<std::string, GroupSums> a5, a24, a7;
     for (const auto& g : m5) a5[g.provider] = g;
     for (const auto& g : d1) a24[g.provider] = g;

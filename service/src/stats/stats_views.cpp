@@ -65,13 +65,21 @@ Json model_entry(const GroupSums& g) {
 
 }  // namespace
 
+// The provider map over windows another answer may share.
+Result<Json> provider_map(WindowMemo& memo, std::int64_t now_ms);
+
 Result<Json> provider_map(Tx& tx, AppMode mode, std::int64_t now_ms) {
-    VEXA_ASSIGN_OR_RETURN(auto all, group_sums(tx, mode, 0, kFar, Grouping::Provider));
-    VEXA_ASSIGN_OR_RETURN(auto models, group_sums(tx, mode, 0, kFar, Grouping::ProviderModel));
-    VEXA_ASSIGN_OR_RETURN(auto m1, group_sums(tx, mode, now_ms - kMinute, kFar, Grouping::Provider));
-    VEXA_ASSIGN_OR_RETURN(auto m5, group_sums(tx, mode, now_ms - 5 * kMinute, kFar, Grouping::Provider));
-    VEXA_ASSIGN_OR_RETURN(auto d1, group_sums(tx, mode, now_ms - kDay, kFar, Grouping::Provider));
-    VEXA_ASSIGN_OR_RETURN(auto d7, group_sums(tx, mode, now_ms - 7 * kDay, kFar, Grouping::Provider));
+    WindowMemo memo(tx, mode);
+    return provider_map(memo, now_ms);
+}
+
+Result<Json> provider_map(WindowMemo& memo, std::int64_t now_ms) {
+    VEXA_ASSIGN_OR_RETURN(auto all, memo.sums(0, kFar, Grouping::Provider));
+    VEXA_ASSIGN_OR_RETURN(auto models, memo.sums(0, kFar, Grouping::ProviderModel));
+    VEXA_ASSIGN_OR_RETURN(auto m1, memo.sums(now_ms - kMinute, kFar, Grouping::Provider));
+    VEXA_ASSIGN_OR_RETURN(auto m5, memo.sums(now_ms - 5 * kMinute, kFar, Grouping::Provider));
+    VEXA_ASSIGN_OR_RETURN(auto d1, memo.sums(now_ms - kDay, kFar, Grouping::Provider));
+    VEXA_ASSIGN_OR_RETURN(auto d7, memo.sums(now_ms - 7 * kDay, kFar, Grouping::Provider));
     auto w1 = by_provider(m1), w5 = by_provider(m5), w24 = by_provider(d1), w7 = by_provider(d7);
     Json out = Json::object();
     for (const auto& g : all) {
@@ -97,13 +105,14 @@ Result<Json> provider_map(Tx& tx, AppMode mode, std::int64_t now_ms) {
 }
 
 Result<Json> stats_record(Tx& tx, AppMode mode, std::int64_t now_ms) {
-    VEXA_ASSIGN_OR_RETURN(Json providers, provider_map(tx, mode, now_ms));
-    VEXA_ASSIGN_OR_RETURN(auto all, group_sums(tx, mode, 0, kFar, Grouping::Provider));
-    VEXA_ASSIGN_OR_RETURN(auto minute, group_sums(tx, mode, now_ms - kMinute, kFar, Grouping::Provider));
-    VEXA_ASSIGN_OR_RETURN(auto recent, group_sums(tx, mode, now_ms - 5 * kMinute, kFar, Grouping::Provider));
+    WindowMemo memo(tx, mode);
+    VEXA_ASSIGN_OR_RETURN(Json providers, provider_map(memo, now_ms));
+    VEXA_ASSIGN_OR_RETURN(auto all, memo.sums(0, kFar, Grouping::Provider));
+    VEXA_ASSIGN_OR_RETURN(auto minute, memo.sums(now_ms - kMinute, kFar, Grouping::Provider));
+    VEXA_ASSIGN_OR_RETURN(auto recent, memo.sums(now_ms - 5 * kMinute, kFar, Grouping::Provider));
     std::int64_t cycle_start = now_ms - 30 * kDay;
-    VEXA_ASSIGN_OR_RETURN(auto cycle_p, group_sums(tx, mode, cycle_start, kFar, Grouping::Provider));
-    VEXA_ASSIGN_OR_RETURN(auto cycle_m, group_sums(tx, mode, cycle_start, kFar, Grouping::ProviderModel));
+    VEXA_ASSIGN_OR_RETURN(auto cycle_p, memo.sums(cycle_start, kFar, Grouping::Provider));
+    VEXA_ASSIGN_OR_RETURN(auto cycle_m, memo.sums(cycle_start, kFar, Grouping::ProviderModel));
     GroupSums total = total_of(all), last_minute = total_of(minute), five = total_of(recent), cycle = total_of(cycle_p);
 
     Json cycle_providers = Json::object(), cycle_models = Json::object();
@@ -164,9 +173,10 @@ Result<Json> stats_record(Tx& tx, AppMode mode, std::int64_t now_ms) {
 }
 
 Result<Json> burn_record(Tx& tx, AppMode mode, std::int64_t now_ms, const Json& settings) {
-    VEXA_ASSIGN_OR_RETURN(auto five, group_sums(tx, mode, now_ms - 5 * kMinute, kFar, Grouping::Provider));
-    VEXA_ASSIGN_OR_RETURN(auto day, group_sums(tx, mode, now_ms - kDay, kFar, Grouping::Provider));
-    VEXA_ASSIGN_OR_RETURN(auto cycle, group_sums(tx, mode, now_ms - 30 * kDay, kFar, Grouping::Provider));
+    WindowMemo memo(tx, mode);
+    VEXA_ASSIGN_OR_RETURN(auto five, memo.sums(now_ms - 5 * kMinute, kFar, Grouping::Provider));
+    VEXA_ASSIGN_OR_RETURN(auto day, memo.sums(now_ms - kDay, kFar, Grouping::Provider));
+    VEXA_ASSIGN_OR_RETURN(auto cycle, memo.sums(now_ms - 30 * kDay, kFar, Grouping::Provider));
     auto day_of = by_provider(day);
     Json velocities = Json::object(), costs = Json::object(), rates = Json::object(), rows = Json::array();
     double total_velocity = 0;
