@@ -178,6 +178,9 @@ describe("main window against the real backend", { skip: bundleSkip ?? false }, 
       await page.locator(".vault-pin-input").first().focus();
       await page.keyboard.type(PIN);
       await page.getByText("Re-enter the new PIN to confirm.").waitFor();
+      // The confirm step redraws the inputs; on a busy machine the keys can
+      // arrive before focus moves back, so put it there first.
+      await page.locator(".vault-pin-input").first().focus();
       await page.keyboard.type(PIN);
       await page.getByText("ACCESS GRANTED").waitFor();
       await badge(page).waitFor();
