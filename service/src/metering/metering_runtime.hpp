@@ -11,6 +11,7 @@
 #include "metering/admission.hpp"
 #include "pricing/price_table.hpp"
 #include "proxy/local_sources.hpp"
+#include "proxy/upstream_call.hpp"
 #include "service_context.hpp"
 
 namespace httplib {
@@ -30,6 +31,7 @@ struct MeteringRuntime {
     AdmissionControl admission;
     TerminalFeed feed;
     AgentUsageReader agents;
+    UpstreamPool upstreams;
 };
 
 void register_proxy_routes(httplib::Server& server, std::shared_ptr<MeteringRuntime> rt);

@@ -282,7 +282,7 @@ void handle(const std::shared_ptr<MeteringRuntime>& rt, const ProxyProviderRow& 
         }
     }
 
-    auto call = UpstreamCall::start(up);
+    auto call = UpstreamCall::start(rt->upstreams, up);
     if (!call || !(*call)->wait_head()) {
         ex->row.status = 0;
         refuse(res, provider, RefusalKind::BadGateway, "Vexa could not reach the " + provider + " upstream.");

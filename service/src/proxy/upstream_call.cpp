@@ -19,10 +19,45 @@ std::string trim(std::string_view s) {
 
 void UpstreamCall::global_init() { curl_global_init(CURL_GLOBAL_DEFAULT); }
 
-Result<std::unique_ptr<UpstreamCall>> UpstreamCall::start(const UpstreamRequest& request) {
+UpstreamPool::~UpstreamPool() {
+    for (const Handles& h : idle_) {
+        curl_easy_cleanup(easy(h.easy));
+        curl_multi_cleanup(multi(h.multi));
+    }
+}
+
+UpstreamPool::Handles UpstreamPool::take() {
+    {
+        std::lock_guard lock(mu_);
+        if (!idle_.empty()) {
+            Handles h = idle_.back();
+            idle_.pop_back();
+            return h;
+        }
+    }
+    return Handles{curl_easy_init(), curl_multi_init()};
+}
+
+void UpstreamPool::give_back(Handles h) {
+    // Options of the last request go; the connection and DNS caches stay.
+    curl_easy_reset(easy(h.easy));
+    {
+        std::lock_guard lock(mu_);
+        if (idle_.size() < kMaxIdle) {
+            idle_.push_back(h);
+            return;
+        }
+    }
+    curl_easy_cleanup(easy(h.easy));
+    curl_multi_cleanup(multi(h.multi));
+}
+
+Result<std::unique_ptr<UpstreamCall>> UpstreamCall::start(UpstreamPool& pool, const UpstreamRequest& request) {
     std::unique_ptr<UpstreamCall> call(new UpstreamCall());
-    call->easy_ = curl_easy_init();
-    call->multi_ = curl_multi_init();
+    UpstreamPool::Handles handles = pool.take();
+    call->pool_ = &pool;
+    call->easy_ = handles.easy;
+    call->multi_ = handles.multi;
     if (!call->easy_ || !call->multi_) return fail(ErrorKind::Other, "upstream client could not be created");
     CURL* e = easy(call->easy_);
     call->body_ = request.body;
@@ -53,13 +88,20 @@ Result<std::unique_ptr<UpstreamCall>> UpstreamCall::start(const UpstreamRequest&
         if (request.method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     }
     if (curl_multi_add_handle(multi(call->multi_), e) != CURLM_OK) return fail(ErrorKind::Other, "upstream request could not start");
+    call->added_ = true;
     return call;
 }
 
 UpstreamCall::~UpstreamCall() {
-    if (multi_ && easy_) curl_multi_remove_handle(multi(multi_), easy(easy_));
-    if (easy_) curl_easy_cleanup(easy(easy_));
-    if (multi_) curl_multi_cleanup(multi(multi_));
+    if (added_) curl_multi_remove_handle(multi(multi_), easy(easy_));
+    // Only handles whose transfer ended cleanly are kept: an aborted or
+    // failed one may leave its connection in an unknown state.
+    if (easy_ && multi_ && finished_ && result_code_ == CURLE_OK) {
+        pool_->give_back({easy_, multi_});
+    } else {
+        if (easy_) curl_easy_cleanup(easy(easy_));
+        if (multi_) curl_multi_cleanup(multi(multi_));
+    }
     if (header_list_) curl_slist_free_all(static_cast<curl_slist*>(header_list_));
 }
 

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,12 +23,37 @@ struct UpstreamRequest {
     std::string body;
 };
 
+// Idle libcurl handles of finished calls. Each pair keeps its connection
+// cache, so the next call to the same upstream reuses the open connection
+// instead of connecting again.
+class UpstreamPool {
+public:
+    UpstreamPool() = default;
+    ~UpstreamPool();
+    UpstreamPool(const UpstreamPool&) = delete;
+    UpstreamPool& operator=(const UpstreamPool&) = delete;
+
+    struct Handles {
+        void* easy = nullptr;
+        void* multi = nullptr;
+    };
+    Handles take();              // fresh handles when none are idle
+    void give_back(Handles h);   // closes them when the pool is full
+
+private:
+    static constexpr std::size_t kMaxIdle = 64;
+    std::mutex mu_;
+    std::vector<Handles> idle_;
+};
+
 class UpstreamCall {
 public:
     // Process-wide libcurl set-up; call once before any thread uses curl.
     static void global_init();
 
-    static Result<std::unique_ptr<UpstreamCall>> start(const UpstreamRequest& request);
+    // The pool must outlive the call; its handles go back there after a
+    // transfer that ended cleanly.
+    static Result<std::unique_ptr<UpstreamCall>> start(UpstreamPool& pool, const UpstreamRequest& request);
     ~UpstreamCall();
     UpstreamCall(const UpstreamCall&) = delete;
     UpstreamCall& operator=(const UpstreamCall&) = delete;
@@ -47,10 +73,12 @@ private:
     static std::size_t on_header(char* data, std::size_t size, std::size_t n, void* self);
     static std::size_t on_write(char* data, std::size_t size, std::size_t n, void* self);
 
+    UpstreamPool* pool_ = nullptr;
     void* easy_ = nullptr;
     void* multi_ = nullptr;
     void* header_list_ = nullptr;
     std::string body_;
+    bool added_ = false;
     bool head_done_ = false;
     bool finished_ = false;
     int result_code_ = 0;
