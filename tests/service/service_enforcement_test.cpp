@@ -79,9 +79,14 @@ TEST_F(ServiceEnforcement, ProjectLimitsAndSwitchesApplyToThatProjectOnly) {
     auto by_key = client().Post("/proxy/openai/v1/chat/completions", {{"Authorization", "Bearer " + beta_key}}, chat(false).dump(),
                                 "application/json");
     EXPECT_EQ(status_of(by_key), 403);
+    // The same key stored under another project counts for that one at once.
+    set_settings({{"project_api_keys", {{"beta", {{"openai", "sk-beta-second-key"}}}, {"gamma", {{"openai", beta_key}}}}}});
+    by_key = client().Post("/proxy/openai/v1/chat/completions", {{"Authorization", "Bearer " + beta_key}}, chat(false).dump(),
+                           "application/json");
+    EXPECT_EQ(status_of(by_key), 200);
     EXPECT_EQ(status_of(post_openai("/chat/completions", chat(false), {{"X-Vexa-Project", "gamma"}})), 200);
 
-    wait_for_rows(6);  // refusals leave no row
+    wait_for_rows(7);  // refusals leave no row
 }
 
 TEST_F(ServiceEnforcement, AModelKillSwitchBlocksThatModelUnderAnySpelling) {

@@ -10,6 +10,7 @@
 #include "agents/agent_usage.hpp"
 #include "metering/admission.hpp"
 #include "pricing/price_table.hpp"
+#include "proxy/key_projects.hpp"
 #include "proxy/local_sources.hpp"
 #include "proxy/upstream_call.hpp"
 #include "service_context.hpp"
@@ -32,6 +33,7 @@ struct MeteringRuntime {
     TerminalFeed feed;
     AgentUsageReader agents;
     UpstreamPool upstreams;
+    KeyProjects key_projects;
 };
 
 void register_proxy_routes(httplib::Server& server, std::shared_ptr<MeteringRuntime> rt);

@@ -94,21 +94,6 @@ std::string caller_key(const httplib::Request& req, const std::string& provider)
     return {};
 }
 
-// The project whose stored key the caller presented, or ''.
-std::string project_of_key(ServiceContext& ctx, const std::string& provider, const std::string& key) {
-    if (key.empty()) return {};
-    auto found = ctx.db.read([&](Tx& tx) -> Result<std::string> {
-        VEXA_ASSIGN_OR_RETURN(auto keys, list_masked_keys(tx, AppMode::Live));
-        for (const auto& k : keys) {
-            if (k.project.empty() || k.provider != provider) continue;
-            VEXA_ASSIGN_OR_RETURN(auto clear, load_provider_key(tx, ctx.secrets, AppMode::Live, k.project, provider));
-            if (clear && token_matches(key, *clear)) return k.project;
-        }
-        return std::string();
-    });
-    return found ? *found : std::string();
-}
-
 std::string thousands(std::int64_t n) {
     std::string digits = std::to_string(n), out;
     int count = 0;
@@ -212,7 +197,11 @@ void handle(const std::shared_ptr<MeteringRuntime>& rt, const ProxyProviderRow& 
 
     std::string project;
     if (req.has_header("X-Vexa-Project")) project = req.get_header_value("X-Vexa-Project");
-    else project = project_of_key(ctx, provider, own_key);
+    else {
+        // A store that cannot be read leaves the project unknown, as before admission reads it.
+        auto found = rt->key_projects.project_of(ctx.db, ctx.secrets, provider, own_key);
+        project = found ? *found : std::string();
+    }
 
     auto ex = std::make_shared<Exchange>();
     ex->rt = rt;
