@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+
 #include "storage/migrations.hpp"
 
 namespace vexa::service {
@@ -107,10 +109,46 @@ Result<std::unique_ptr<Database>> Database::open(const std::string& path) {
     VEXA_TRY(db->exec("PRAGMA synchronous = NORMAL"));
     VEXA_TRY(db->exec("PRAGMA foreign_keys = ON"));
     VEXA_TRY(db->migrate());
+    VEXA_TRY(db->exec("PRAGMA wal_autocheckpoint = 0"));
+    db->start_checkpoints(path);
     return db;
 }
 
+void Database::start_checkpoints(const std::string& path) {
+    if (sqlite3_open_v2(path.c_str(), &checkpoint_db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        // Without a second connection the writes checkpoint themselves as usual.
+        sqlite3_close(checkpoint_db_);
+        checkpoint_db_ = nullptr;
+        (void)exec("PRAGMA wal_autocheckpoint = 1000");
+        return;
+    }
+    sqlite3_busy_timeout(checkpoint_db_, 1000);
+    checkpoint_thread_ = std::thread([this] { checkpoint_loop(); });
+}
+
+void Database::checkpoint_loop() {
+    std::unique_lock lock(checkpoint_mu_);
+    while (!stopping_) {
+        checkpoint_cv_.wait_for(lock, std::chrono::milliseconds(500));
+        if (stopping_) break;
+        // PASSIVE never blocks readers or the writer; pages still in use are
+        // copied on a later round.
+        lock.unlock();
+        (void)sqlite3_wal_checkpoint_v2(checkpoint_db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        lock.lock();
+    }
+}
+
 Database::~Database() {
+    if (checkpoint_thread_.joinable()) {
+        {
+            std::lock_guard lock(checkpoint_mu_);
+            stopping_ = true;
+        }
+        checkpoint_cv_.notify_all();
+        checkpoint_thread_.join();
+    }
+    if (checkpoint_db_) sqlite3_close(checkpoint_db_);
     if (db_) sqlite3_close(db_);
 }
 

@@ -18,11 +18,13 @@
 //   });
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "support/result.hpp"
 
@@ -96,6 +98,10 @@ private:
     explicit Database(sqlite3* db) : db_(db) {}
     Result<void> exec(const char* sql);
     Result<void> migrate();
+    // Copies the journal back into the file from a connection of its own,
+    // so no request waits on a checkpoint (and its sync) under the lock.
+    void start_checkpoints(const std::string& path);
+    void checkpoint_loop();
 
     template <class Fn>
     auto in_transaction(const char* begin, Fn&& fn) -> decltype(fn(std::declval<Tx&>())) {
@@ -115,6 +121,11 @@ private:
 
     std::mutex mu_;
     sqlite3* db_;
+    sqlite3* checkpoint_db_ = nullptr;
+    std::mutex checkpoint_mu_;
+    std::condition_variable checkpoint_cv_;
+    bool stopping_ = false;
+    std::thread checkpoint_thread_;
 };
 
 }  // namespace vexa::service
