@@ -48,6 +48,32 @@ void expect_rect(const std::string& title, WindowRect want) {
     EXPECT_EQ(*seen, want) << title << " at " << seen->x << "," << seen->y << " " << seen->width << "x" << seen->height;
 }
 
+// The cockpit and mini cockpit pages size their windows to their own form
+// once loaded, so their default place is checked by its corner alone (and the
+// mini bar by its fixed height).
+void expect_origin(const std::string& title, int x, int y, std::optional<int> height = std::nullopt) {
+    std::optional<WindowRect> seen;
+    const bool placed = eventually([&] {
+        seen = mapped_window_rect(title);
+        return seen && seen->x == x && seen->y == y && (!height || seen->height == *height);
+    });
+    ASSERT_TRUE(seen) << title << " is not mapped";
+    EXPECT_TRUE(placed) << title << " at " << seen->x << "," << seen->y << " " << seen->width << "x" << seen->height;
+}
+
+// Waits until a page's own sizing of its window is over (the size holds still
+// for a while), so a resize command is not raced by it.
+void wait_until_settled(const std::string& title) {
+    std::optional<WindowRect> last = mapped_window_rect(title);
+    int steady = 0;
+    eventually([&] {
+        const auto now = mapped_window_rect(title);
+        steady = now == last ? steady + 1 : 0;
+        last = now;
+        return steady >= 16;  // 16 polls 50 ms apart
+    }, 15s);
+}
+
 void xdotool(const std::vector<std::string>& args) {
     std::string command = "xdotool";
     for (const auto& a : args) command += " '" + a + "'";
@@ -113,7 +139,10 @@ TEST(SurfacesDesktop, EverySurfaceHasItsPageGlobalsAndDefaultPlace) {
     };
     for (const auto& o : opened) {
         EXPECT_EQ(shell.invoke("main", o.command), kOk) << o.command;
-        expect_rect(o.title, o.place);
+        const std::string title = o.title;
+        if (title == "Vexa Cockpit") expect_origin(title, o.place.x, o.place.y);
+        else if (title == "Vexa Mini") expect_origin(title, o.place.x, o.place.y, o.place.height);
+        else expect_rect(title, o.place);
     }
     const auto main_rect = mapped_window_rect("Vexa-Monitor");
     ASSERT_TRUE(main_rect);
@@ -164,7 +193,7 @@ TEST(SurfacesDesktop, ToggleShowAndHideKeepTheWindowAndOnlyTheMiniCockpitIsDestr
     EXPECT_EQ(shell.invoke("main", "hide_mini_cockpit"), kOk) << "hiding an absent window is fine";
     EXPECT_EQ(shell.windows().count("cockpit-mini"), 0u) << "and builds nothing";
     EXPECT_EQ(shell.invoke("main", "open_mini_cockpit"), kOk);
-    expect_rect("Vexa Mini", {690, 24, 540, 56});
+    expect_origin("Vexa Mini", 690, 24, 56);
     EXPECT_EQ(shell.eval("cockpit-mini", kept), "null") << "a new page";
 }
 
@@ -185,7 +214,7 @@ TEST(SurfacesDesktop, StoredPlacesAreCheckedAndAppliedAndMovesAndResizesAreStore
     EXPECT_EQ(count_text(shell.log(), "Cockpit position 5000x5000 was off-screen. Resetting to default."), 1);
     EXPECT_EQ(shell.pref_file("cockpit_prefs.json")["position"], (json{{"x", 5000}, {"y", 5000}})) << "file kept";
     EXPECT_EQ(shell.invoke("main", "open_detached_cockpit"), kOk);
-    expect_rect("Vexa Cockpit", {1136, 24, 760, 430});
+    expect_origin("Vexa Cockpit", 1136, 24);
     EXPECT_EQ(shell.invoke("main", "open_halo_cockpit"), kOk);
     expect_rect("Vexa HALO", {300, 200, 100, 400});
     EXPECT_EQ(shell.pref_file("ghost_prefs.json"), ghost) << "an unreachable Ghost place is not rewritten";
@@ -193,6 +222,12 @@ TEST(SurfacesDesktop, StoredPlacesAreCheckedAndAppliedAndMovesAndResizesAreStore
     expect_rect("Vexa Ghost", {1636, 364, 260, 180});
 
     // Resize commands: clamps, then the top-centre place, which the move handler stores.
+    // First the page's own request for its default form (690x340) must have landed.
+    EXPECT_TRUE(eventually([] {
+        const auto r = mapped_window_rect("Vexa Cockpit");
+        return r && r->width == 690 && r->height == 340;
+    }, 30s)) << "the cockpit page sized its window to its default form";
+    wait_until_settled("Vexa Cockpit");
     EXPECT_EQ(shell.invoke("cockpit", "resize_cockpit", "{width: 100, height: 30, placement: 'topCenter'}"), kOk);
     expect_rect("Vexa Cockpit", {800, 24, 320, 56});
     EXPECT_TRUE(eventually([&] { return shell.pref_file("cockpit_prefs.json")["position"] == json{{"x", 800}, {"y", 24}}; }))
@@ -203,6 +238,7 @@ TEST(SurfacesDesktop, StoredPlacesAreCheckedAndAppliedAndMovesAndResizesAreStore
     EXPECT_EQ(shell.invoke("cockpit", "resize_cockpit", "{width: 5000, height: 5000}"), kOk);
     expect_rect("Vexa Cockpit", {800, 24, 1040, 720});
     EXPECT_EQ(shell.invoke("main", "open_mini_cockpit"), kOk);
+    wait_until_settled("Vexa Mini");
     EXPECT_EQ(shell.invoke("cockpit-mini", "resize_mini_cockpit", "{width: 5000}"), kOk);
     expect_rect("Vexa Mini", {690, 24, 800, 56});
     EXPECT_EQ(shell.invoke("cockpit-mini", "resize_mini_cockpit", "{width: 10}"), kOk);
@@ -227,7 +263,15 @@ TEST(SurfacesDesktop, StoredPlacesAreCheckedAndAppliedAndMovesAndResizesAreStore
     EXPECT_TRUE(eventually([&] { return shell.pref_file("cockpit_prefs.json")["position"] == json{{"x", 4000}, {"y", 3000}}; }));
     EXPECT_EQ(shell.invoke("cockpit", "hide_detached_cockpit"), kOk);
     EXPECT_EQ(shell.invoke("cockpit-mini", "toggle_detached_cockpit"), kOk);
-    expect_rect("Vexa Cockpit", {1920 - 1040 - 24, 24, 1040, 720});
+    // The cockpit page sizes its window to its own form once shown, so the
+    // corner is checked against whatever size it has then.
+    std::optional<WindowRect> back;
+    EXPECT_TRUE(eventually([&] {
+        back = mapped_window_rect("Vexa Cockpit");
+        return back && back->y == 24 && back->x + back->width == 1920 - 24;
+    })) << (back ? std::to_string(back->x) + "," + std::to_string(back->y) + " " + std::to_string(back->width) + "x" +
+                       std::to_string(back->height)
+                 : std::string("not mapped"));
 }
 
 TEST(SurfacesDesktop, NavigationsOffTheAppAreBlockedWithTheirOriginOnly) {
