@@ -48,11 +48,13 @@ bool eventually(const std::function<bool()>& done, std::chrono::milliseconds lim
 
 namespace {
 
-// Whether something listens on 127.0.0.1:port, read from /proc/net/tcp so
-// that asking never touches the listener itself.
-bool loopback_port_listening(std::uint16_t port) {
-    char wanted[32];
-    std::snprintf(wanted, sizeof wanted, "0100007F:%04X", static_cast<unsigned>(port));
+// Whether a socket holds 127.0.0.1:port or *:port (listening, or bound by a
+// test that keeps the port busy), read from /proc/net/tcp so that asking
+// never touches the holder. Connections waiting out TIME_WAIT do not count.
+bool loopback_port_held(std::uint16_t port) {
+    char loopback[32], any[32];
+    std::snprintf(loopback, sizeof loopback, "0100007F:%04X", static_cast<unsigned>(port));
+    std::snprintf(any, sizeof any, "00000000:%04X", static_cast<unsigned>(port));
     std::ifstream table("/proc/net/tcp");
     std::string line;
     std::getline(table, line);  // the heading
@@ -60,7 +62,7 @@ bool loopback_port_listening(std::uint16_t port) {
         std::istringstream fields(line);
         std::string slot, local, remote, state;
         fields >> slot >> local >> remote >> state;
-        if (local == wanted && state == "0A") return true;
+        if ((local == loopback || local == any) && state != "06") return true;
     }
     return false;
 }
@@ -74,6 +76,8 @@ void RunningShell::start(std::vector<std::string> env, Backend backend, const st
     env.push_back("VEXA_TEST_AUTOMATION_SOCKET=" + home.automation_socket());
     std::string binary = ShellProcess::default_shell_binary();
     if (backend == Backend::StandIn) env.push_back("VEXA_TEST_STANDIN_BACKEND_PORT=8123");
+    else if (const std::string installed = home.root.path() + "/app/vexa-desktop-test"; std::filesystem::exists(installed))
+        binary = installed;  // a relaunch of the same installation
     else binary = install_shell(home, Sidecar::Present);
     // A relaunch rotates the previous run's log; until then the old one still
     // reads as ready.
@@ -81,15 +85,17 @@ void RunningShell::start(std::vector<std::string> env, Backend backend, const st
     // The isolated identity's sentinel port is one per machine: a test shell
     // of another build folder may hold it for a while, and a shell started
     // then only hands the focus over and ends.
-    for (int attempt = 0;; ++attempt) {
-        ASSERT_TRUE(eventually([] { return !loopback_port_listening(isolated_sentinel_port()); }, 300s))
+    const auto give_up = std::chrono::steady_clock::now() + 300s;
+    for (;;) {
+        ASSERT_TRUE(eventually([] { return !loopback_port_held(isolated_sentinel_port()); }, 300s))
             << "another shell of the isolated identity kept running";
         process = std::make_unique<ShellProcess>(home, tag, env, binary);
         eventually([&] { return process->wait(0ms) || count_text(log(), kReady) > count_text(previous_run, kReady); },
                    kStartLimit);
         const bool lost_the_port = process->wait(0ms) && (process->stderr_text().find(kAlreadyRunning) != std::string::npos ||
                                                           process->stderr_text().find(kPortHeld) != std::string::npos);
-        if (!lost_the_port || attempt == 5) break;
+        if (!lost_the_port || std::chrono::steady_clock::now() > give_up) break;
+        std::this_thread::sleep_for(1s);
     }
     if (!previous_run.empty()) {
         const std::string prev_log = home.data_dir() + "/launcher.prev.log";
