@@ -83,6 +83,7 @@ void xdotool(const std::vector<std::string>& args) {
 TEST(SurfacesDesktop, EverySurfaceHasItsPageGlobalsAndDefaultPlace) {
     RunningShell shell;
     shell.start();
+    shell.wait_for_pages();
     const std::string log = shell.log();
     std::smatch port;
     ASSERT_TRUE(std::regex_search(log, port, std::regex("Backend reported healthy on port ([0-9]+)\\."))) << log;
@@ -154,6 +155,7 @@ TEST(SurfacesDesktop, EverySurfaceHasItsPageGlobalsAndDefaultPlace) {
 TEST(SurfacesDesktop, ToggleShowAndHideKeepTheWindowAndOnlyTheMiniCockpitIsDestroyedOnClose) {
     RunningShell shell;
     shell.start();
+    shell.wait_for_pages();
     const std::string mark = "window.__kept = 'same page'; return 1";
     const std::string kept = "return window.__kept || null";
     const auto booted = [&](const char* label) {
@@ -210,6 +212,7 @@ TEST(SurfacesDesktop, StoredPlacesAreCheckedAndAppliedAndMovesAndResizesAreStore
     const json ghost = {{"position", {{"x", -5000}, {"y", 0}}}, {"size", {{"width", 999}, {"height", 999}}}};
     write("ghost_prefs.json", ghost);
     shell.start();
+    shell.wait_for_pages();
 
     EXPECT_EQ(count_text(shell.log(), "Cockpit position 5000x5000 was off-screen. Resetting to default."), 1);
     EXPECT_EQ(shell.pref_file("cockpit_prefs.json")["position"], (json{{"x", 5000}, {"y", 5000}})) << "file kept";
@@ -277,6 +280,7 @@ TEST(SurfacesDesktop, StoredPlacesAreCheckedAndAppliedAndMovesAndResizesAreStore
 TEST(SurfacesDesktop, NavigationsOffTheAppAreBlockedWithTheirOriginOnly) {
     RunningShell shell;
     shell.start();
+    shell.wait_for_pages();
     ASSERT_EQ(shell.eval("ghost", "return document.readyState"), "\"complete\"");
     // Side effects run once each (no retry), the top-level navigation last.
     const auto once = [&](const std::string& script) {
