@@ -19,18 +19,44 @@ Error sqlite_error(sqlite3* db, const char* what) {
 
 }  // namespace
 
+StatementCache::~StatementCache() { clear(); }
+
+void StatementCache::clear() {
+    for (auto& [sql, st] : idle_) sqlite3_finalize(st);
+    idle_.clear();
+}
+
+sqlite3_stmt* StatementCache::take(const char* sql) {
+    auto it = idle_.find(sql);
+    if (it == idle_.end()) return nullptr;
+    sqlite3_stmt* st = it->second;
+    idle_.erase(it);
+    return st;
+}
+
+void StatementCache::give_back(sqlite3_stmt* st) {
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    // A second copy of a statement in use at the same time is not kept.
+    if (!idle_.emplace(sqlite3_sql(st), st).second) sqlite3_finalize(st);
+}
+
 Result<Statement> Statement::prepare(Tx& tx, const char* sql) {
+    if (tx.cache())
+        if (sqlite3_stmt* cached = tx.cache()->take(sql)) return Statement(tx.handle(), cached, tx.cache());
     sqlite3_stmt* st = nullptr;
     int rc = sqlite3_prepare_v2(tx.handle(), sql, -1, &st, nullptr);
     if (rc != SQLITE_OK) return fail(sqlite_error(tx.handle(), "prepare"));
-    return Statement(tx.handle(), st);
+    return Statement(tx.handle(), st, tx.cache());
 }
 
 Statement::Statement(Statement&& other) noexcept
-    : db_(other.db_), st_(std::exchange(other.st_, nullptr)), bind_error_(other.bind_error_) {}
+    : db_(other.db_), st_(std::exchange(other.st_, nullptr)), cache_(other.cache_), bind_error_(other.bind_error_) {}
 
 Statement::~Statement() {
-    if (st_) sqlite3_finalize(st_);
+    if (!st_) return;
+    if (cache_) cache_->give_back(st_);
+    else sqlite3_finalize(st_);
 }
 
 void Statement::note_bind(int rc) {
@@ -149,6 +175,7 @@ Database::~Database() {
         checkpoint_thread_.join();
     }
     if (checkpoint_db_) sqlite3_close(checkpoint_db_);
+    statements_.clear();
     if (db_) sqlite3_close(db_);
 }
 

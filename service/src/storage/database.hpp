@@ -25,6 +25,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 
 #include "support/result.hpp"
 
@@ -33,13 +34,33 @@ struct sqlite3_stmt;
 
 namespace vexa::service {
 
+// Prepared statements of one connection kept between uses, by their SQL
+// text: compiling a statement (and the triggers it fires) costs more than
+// running most of them.
+class StatementCache {
+public:
+    StatementCache() = default;
+    ~StatementCache();
+    StatementCache(const StatementCache&) = delete;
+    StatementCache& operator=(const StatementCache&) = delete;
+
+    sqlite3_stmt* take(const char* sql);          // null when none is idle
+    void give_back(sqlite3_stmt* st);             // reset, bindings cleared
+    void clear();                                 // before the connection closes
+
+private:
+    std::unordered_map<std::string, sqlite3_stmt*> idle_;
+};
+
 class Tx {
 public:
-    explicit Tx(sqlite3* db) : db_(db) {}
+    explicit Tx(sqlite3* db, StatementCache* cache = nullptr) : db_(db), cache_(cache) {}
     sqlite3* handle() const { return db_; }
+    StatementCache* cache() const { return cache_; }
 
 private:
     sqlite3* db_;
+    StatementCache* cache_;
 };
 
 class Statement {
@@ -66,10 +87,11 @@ public:
     bool is_null(int column) const;
 
 private:
-    Statement(sqlite3* db, sqlite3_stmt* st) : db_(db), st_(st) {}
+    Statement(sqlite3* db, sqlite3_stmt* st, StatementCache* cache) : db_(db), st_(st), cache_(cache) {}
     void note_bind(int rc);
     sqlite3* db_;
     sqlite3_stmt* st_;
+    StatementCache* cache_;
     int bind_error_ = 0;
 };
 
@@ -106,7 +128,7 @@ private:
     template <class Fn>
     auto in_transaction(const char* begin, Fn&& fn) -> decltype(fn(std::declval<Tx&>())) {
         if (auto b = exec(begin); !b) return fail(b.take_error());
-        Tx tx(db_);
+        Tx tx(db_, &statements_);
         auto r = fn(tx);
         if (!r) {
             (void)exec("ROLLBACK");
@@ -121,6 +143,7 @@ private:
 
     std::mutex mu_;
     sqlite3* db_;
+    StatementCache statements_;  // used under mu_ only
     sqlite3* checkpoint_db_ = nullptr;
     std::mutex checkpoint_mu_;
     std::condition_variable checkpoint_cv_;
