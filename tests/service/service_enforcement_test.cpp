@@ -36,10 +36,14 @@ TEST_F(ServiceEnforcement, PerMinuteRequestAndTokenLimitsBlockOnceReached) {
         set_settings({{"enforced_limits_v1", c.policy}});
         std::vector<int> statuses;
         std::string last_body;
+        int stored = 0;
         for (std::size_t i = 0; i < c.statuses.size(); ++i) {
             auto r = post_openai("/chat/completions", chat(false, 100));
             statuses.push_back(status_of(r));
             if (r) last_body = r->body;
+            // A call's reservation gives way to its stored row just after the
+            // answer ends; the next call is judged on the stored figures.
+            if (status_of(r) == 200) wait_for_rows(++stored);
         }
         EXPECT_EQ(statuses, c.statuses) << c.name;
         if (c.message_part) {
