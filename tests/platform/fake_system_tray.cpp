@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <string>
 #include <thread>
+#include "x11/tolerant_display.hpp"
 
 namespace platform_test {
 
@@ -74,7 +75,7 @@ struct FakeSystemTray::Impl {
 
 FakeSystemTray::FakeSystemTray() : impl_(std::make_unique<Impl>()) {
     Impl& impl = *impl_;
-    impl.display = XOpenDisplay(nullptr);
+    impl.display = vexa::test::open_tolerant_display();
     if (!impl.display) return;
     Display* display = impl.display;
     const int screen = DefaultScreen(display);

@@ -1,6 +1,7 @@
 #include "platform/other_x_client.hpp"
 
 #include <X11/Xlib.h>
+#include "x11/tolerant_display.hpp"
 
 namespace platform_test {
 
@@ -8,7 +9,7 @@ struct OtherXClient::Impl {
     Display* display = nullptr;
 };
 
-OtherXClient::OtherXClient() : impl_(std::make_unique<Impl>()) { impl_->display = XOpenDisplay(nullptr); }
+OtherXClient::OtherXClient() : impl_(std::make_unique<Impl>()) { impl_->display = vexa::test::open_tolerant_display(); }
 
 OtherXClient::~OtherXClient() {
     if (impl_->display) XCloseDisplay(impl_->display);

@@ -2,11 +2,12 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include "x11/tolerant_display.hpp"
 
 namespace vexa::shell::test {
 
 std::optional<WindowRect> mapped_window_rect(const std::string& title) {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = vexa::test::open_tolerant_display();
     if (display == nullptr) return std::nullopt;
     std::optional<WindowRect> found;
     Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;

@@ -7,13 +7,14 @@
 
 #include "shell/desktop_fixture.hpp"
 #include "shell/surfaces_x11.hpp"
+#include "x11/tolerant_display.hpp"
 
 namespace vexa::shell::test {
 
 namespace {
 
 struct DisplayOwner {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = vexa::test::open_tolerant_display();
     ~DisplayOwner() {
         if (display != nullptr) XCloseDisplay(display);
     }

@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <functional>
+#include "x11/tolerant_display.hpp"
 
 namespace vexa::shell::test {
 
@@ -11,7 +12,7 @@ namespace {
 
 // Calls `each` for every mapped child of the root whose title (WM_NAME) matches.
 int for_mapped_titled(const std::string& title, const std::function<void(Display*, Window)>& each) {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = vexa::test::open_tolerant_display();
     if (display == nullptr) return -1;
     Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
     unsigned int count = 0;
