@@ -171,7 +171,13 @@ TEST_F(ServiceProxy, ACallerWithoutKeyOrTokenIsRefused) {
 TEST_F(ServiceProxy, BudgetBlocksTheRequestThatWouldCrossIt) {
     set_settings({{"enforced_limits_v1", monthly_budget(0.05)}});
     std::vector<int> statuses;
-    for (int i = 0; i < 6; ++i) statuses.push_back(post_openai("/chat/completions", chat(false, 1000))->status);
+    int stored = 0;
+    for (int i = 0; i < 6; ++i) {
+        statuses.push_back(post_openai("/chat/completions", chat(false, 1000))->status);
+        // Each call is judged on the stored rows of the calls before it, whose
+        // reservations give way to those rows just after their answers end.
+        if (statuses.back() == 200) wait_for_rows(++stored);
+    }
     // Four calls spend $0.0401; the fifth would reach past $0.05.
     EXPECT_EQ(statuses, (std::vector<int>{200, 200, 200, 200, 429, 429}));
     auto blocked = post_openai("/chat/completions", chat(false, 1000));
