@@ -4,35 +4,15 @@
 // only shows the lanes follows the other's saves through storage events.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { dirname, join, resolve } from "node:path";
-import { fileURLToPath } from "node:url";
-import { build } from "vite";
+import { existsSync, rmSync } from "node:fs";
 import { CHROMIUM_PATH, launchBrowser } from "./support/browser.mjs";
 import { startStaticServer } from "./support/static-server.mjs";
+import { buildProbePage } from "./support/probe-page.mjs";
 
-const webDir = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 const browserSkip = existsSync(CHROMIUM_PATH) ? null : `no chromium at ${CHROMIUM_PATH}`;
 if (browserSkip) console.log(`# agent-lanes browser tests skipped: ${browserSkip}`);
 
-async function buildProbePage() {
-  const dir = mkdtempSync(join(tmpdir(), "vexa-agent-lanes-"));
-  await build({
-    configFile: false,
-    logLevel: "silent",
-    root: webDir,
-    build: {
-      outDir: dir,
-      emptyOutDir: false,
-      minify: false,
-      target: "es2022",
-      lib: { entry: resolve(webDir, "tests/browser/agent-lanes-probe.ts"), formats: ["es"], fileName: () => "probe.js" },
-    },
-  });
-  writeFileSync(join(dir, "index.html"), '<!doctype html><html><body><div id="root"></div><script type="module" src="/probe.js"></script></body></html>');
-  return dir;
-}
+const buildLocalProbe = () => buildProbePage("tests/browser/agent-lanes-probe.ts", "agent-lanes");
 
 const until = async (check, timeoutMs, what) => {
   const deadline = Date.now() + timeoutMs;
@@ -48,7 +28,7 @@ describe("execution lanes between windows", { skip: browserSkip ?? false }, () =
   let server;
   let browser;
   before(async () => {
-    probeDir = await buildProbePage();
+    probeDir = await buildLocalProbe();
     server = await startStaticServer(probeDir);
     browser = await launchBrowser();
   });

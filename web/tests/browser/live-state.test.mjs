@@ -5,38 +5,18 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { createServer } from "node:http";
-import { existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { dirname, join, resolve } from "node:path";
-import { fileURLToPath } from "node:url";
-import { build } from "vite";
+import { existsSync, rmSync } from "node:fs";
 import { CHROMIUM_PATH, launchBrowser, openPage } from "./support/browser.mjs";
 import { startStaticServer } from "./support/static-server.mjs";
 import { startBackend } from "./support/backend.mjs";
 import { relayWithAppOrigin } from "./support/app-origin-relay.mjs";
+import { buildProbePage } from "./support/probe-page.mjs";
 
-const webDir = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 // The probe page is built here, so only the browser itself is required.
 const browserSkip = existsSync(CHROMIUM_PATH) ? null : `no chromium at ${CHROMIUM_PATH}`;
 if (browserSkip) console.log(`# live-state browser tests skipped: ${browserSkip}`);
 
-async function buildProbePage() {
-  const dir = mkdtempSync(join(tmpdir(), "vexa-live-state-"));
-  await build({
-    configFile: false,
-    logLevel: "silent",
-    root: webDir,
-    build: {
-      outDir: dir,
-      emptyOutDir: false,
-      minify: false,
-      target: "es2022",
-      lib: { entry: resolve(webDir, "tests/browser/live-state-probe.ts"), formats: ["es"], fileName: () => "probe.js" },
-    },
-  });
-  writeFileSync(join(dir, "index.html"), '<!doctype html><html><body><div id="root"></div><script type="module" src="/probe.js"></script></body></html>');
-  return dir;
-}
+const buildLocalProbe = () => buildProbePage("tests/browser/live-state-probe.ts", "live-state");
 
 // Stand-in for the backend: settings answer, everything else is not found.
 async function startStandIn() {
@@ -74,7 +54,7 @@ describe("live cockpit state polling", { skip: browserSkip ?? false }, () => {
       console.log(`# live-state: real backend unavailable (${backend.skip}); using a loopback stand-in`);
       backend = await startStandIn();
     }
-    probeDir = await buildProbePage();
+    probeDir = await buildLocalProbe();
     server = await startStaticServer(probeDir);
     browser = await launchBrowser();
   });

@@ -1,0 +1,28 @@
+// Builds one probe module of the tests into a temporary folder with a bare
+// index.html that loads it, so a browser test can drive page logic on its own.
+import { mkdtempSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { build } from "vite";
+
+const webDir = resolve(dirname(fileURLToPath(import.meta.url)), "../../..");
+
+// `entry` is relative to web/ ("tests/browser/x-probe.ts"); answers the folder.
+export async function buildProbePage(entry, prefix) {
+  const dir = mkdtempSync(join(tmpdir(), `vexa-${prefix}-`));
+  await build({
+    configFile: false,
+    logLevel: "silent",
+    root: webDir,
+    build: {
+      outDir: dir,
+      emptyOutDir: false,
+      minify: false,
+      target: "es2022",
+      lib: { entry: resolve(webDir, entry), formats: ["es"], fileName: () => "probe.js" },
+    },
+  });
+  writeFileSync(join(dir, "index.html"), '<!doctype html><html><body><div id="root"></div><script type="module" src="/probe.js"></script></body></html>');
+  return dir;
+}
