@@ -70,6 +70,12 @@ TEST_F(ServiceProxy, RecordsTokensAndCostOfEachCallPlainAndStreamed) {
     EXPECT_EQ(stats["vexa_budget_cycle"]["spend_unknown_rows"], 1);
     EXPECT_EQ(stats["vexa_budget_cycle"]["spend_known_rows"], 4);
     EXPECT_NEAR(stats["enforced_scope_spend"]["providers"]["anthropic"]["spend_usd"].get<double>(), 2 * messages_cost, 1e-6);
+    // Every stored row came through the proxy, overall and per provider.
+    EXPECT_EQ(stats["telemetry"]["provenance"], "api_proxy");
+    EXPECT_EQ(stats["telemetry"]["capture_methods"]["proxy_request"]["stored_requests"], 5);
+    Json by_provider = get_json("/stats/providers?source=live");
+    EXPECT_EQ(by_provider["openai"]["telemetry"]["provenance"], "api_proxy");
+    EXPECT_EQ(by_provider["anthropic"]["telemetry"]["provenance"], "api_proxy");
 
     Json days = get_json("/stats/spending?source=live");
     ASSERT_EQ(days.size(), 30u);
@@ -100,8 +106,10 @@ TEST_F(ServiceProxy, RecordsTokensAndCostOfEachCallPlainAndStreamed) {
     Json runway = get_json("/intelligence/runway?source=live&source=frontier");
     EXPECT_EQ(runway["providers"]["openai"]["api"]["runway"]["status"], "configure_plan");
     EXPECT_TRUE(runway["providers"]["openai"]["api"]["runway"]["likely_hours"].is_null());
-    // Demo modes never see live rows.
-    EXPECT_EQ(service_->get("/stats?source=live", "sandbox").json()["total_requests"], 0);
+    // Demo modes never see live rows, and a store without rows names no provenance.
+    Json sandbox = service_->get("/stats?source=live", "sandbox").json();
+    EXPECT_EQ(sandbox["total_requests"], 0);
+    EXPECT_FALSE(sandbox["telemetry"].contains("provenance"));
 }
 
 TEST_F(ServiceProxy, StreamedAnswerArrivesByteForByte) {

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "stats/row_sums.hpp"
+#include "stats/telemetry.hpp"
 
 namespace vexa::service {
 
@@ -98,6 +99,8 @@ Result<Json> provider_map(WindowMemo& memo, std::int64_t now_ms) {
         e["windows"] = {{"five_minutes_tokens", b.tokens}, {"twenty_four_hours_tokens", w24[g.provider].tokens},
                         {"seven_days_tokens", w7[g.provider].tokens}};
         e["models"] = Json::object();
+        // The capture proxy is the only collector that stores rows today.
+        if (auto provenance = telemetry_provenance({.proxy_request = g.requests})) e["telemetry"] = {{"provenance", *provenance}};
         out[g.provider] = std::move(e);
     }
     for (const auto& m : models) out[m.provider]["models"][m.model] = model_entry(m);
@@ -147,6 +150,9 @@ Result<Json> stats_record(Tx& tx, AppMode mode, std::int64_t now_ms) {
         detail = "Mean upstream time of " + std::to_string(five.requests) + " proxied requests in the last 5 minutes.";
     }
     Json total_cost = total.requests == 0 ? Json(0.0) : dollars_json(total.cost_micros);
+    const CaptureCounts captured{.proxy_request = total.requests};
+    Json telemetry = {{"source", "proxy_request"}, {"capture_methods", capture_methods_json(captured)}};
+    if (auto provenance = telemetry_provenance(captured)) telemetry["provenance"] = *provenance;
     return Json{{"source", "live"},
                 {"mode", app_mode_word(mode)},
                 {"total_requests", total.requests},
@@ -165,11 +171,7 @@ Result<Json> stats_record(Tx& tx, AppMode mode, std::int64_t now_ms) {
                 {"providers", std::move(providers)},
                 {"vexa_budget_cycle", budget_cycle},
                 {"enforced_scope_spend", {{"window", "rolling_30_days"}, {"providers", cycle_providers}, {"models", cycle_models}}},
-                {"telemetry", {{"source", "proxy_request"},
-                               {"capture_methods", {{"proxy_request", {{"stored_requests", total.requests}}},
-                                                    {"polling_admin", {{"stored_requests", 0}}},
-                                                    {"assistant_cloud", {{"stored_requests", 0}}},
-                                                    {"legacy_unknown", {{"stored_requests", 0}}}}}}}};
+                {"telemetry", telemetry}};
 }
 
 Result<Json> burn_record(Tx& tx, AppMode mode, std::int64_t now_ms, const Json& settings) {
