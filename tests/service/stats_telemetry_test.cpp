@@ -27,7 +27,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"assistant_only", {.assistant_cloud = 4}, std::nullopt},
                     Case{"proxy_and_polling", {.proxy_request = 1, .polling_admin = 1}, "api_mixed"},
                     Case{"proxy_and_assistant", {.proxy_request = 5, .assistant_cloud = 1}, "api_mixed"}),
-    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<Case>& param_info) { return std::string(param_info.param.name); });
 
 TEST(CaptureMethods, ListsEveryMethodWithItsCount) {
     auto json = capture_methods_json({.proxy_request = 7});
