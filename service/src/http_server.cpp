@@ -98,7 +98,10 @@ std::unique_ptr<httplib::Server> make_server(const ServiceConfig& config, const 
     });
     server->set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request& req, httplib::Response& res) {
         apply_common_headers(req, res);
-        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+        // An answer that carries its own body (a text, or a provider that
+        // streams one, as the capture proxy passes on a provider's error)
+        // goes out as it is; only bodiless refusals get our detail.
+        if (!res.body.empty() || res.content_provider_) return httplib::Server::HandlerResponse::Unhandled;
         // An oversize body is a bad request like any other malformed input.
         int original = res.status;
         send_reply(res, reply_error(original == 413 ? 400 : original, status_detail(original)));
