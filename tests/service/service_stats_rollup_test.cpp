@@ -1,6 +1,7 @@
 // The summary rows must give exactly the sums of the request rows they stand
 // for: rows stored before the summary table existed (filled in by the
-// upgrade) and rows stored after (kept by the insert), over windows that
+// upgrade) and rows stored after (kept by the insert, with failed outcomes
+// counted as errors), over windows that
 // start and end inside hours and days, in zones with whole and half-hour
 // offsets.
 #include <gtest/gtest.h>
@@ -43,9 +44,33 @@ RequestRow random_row(std::mt19937_64& rng) {
     if (rng() % 3) r.cached_tokens = static_cast<std::int64_t>(rng() % 100);
     r.latency_ms = static_cast<std::int64_t>(rng() % 2000);
     r.status = rng() % 10 == 0 ? 429 : (rng() % 30 == 0 ? 0 : 200);
+    // Some answers under a 200 status did not end whole.
+    static const RequestOutcome outcomes[] = {RequestOutcome::UpstreamCut, RequestOutcome::UpstreamError, RequestOutcome::ClientAbort};
+    if (rng() % 8 == 0) r.outcome = outcomes[rng() % 3];
     // Every row of model m-c has an unknown cost, so some groups have none at all.
     if (r.model != "m-c" && rng() % 6) r.cost_micros = static_cast<std::int64_t>(rng() % 50000);
     return r;
+}
+
+// A row as the store took it before requests recorded their outcome.
+Result<void> insert_old_row(Tx& tx, const RequestRow& row) {
+    VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx,
+        "INSERT INTO requests (mode, ts_ms, provider, model, model_key, project, endpoint, input_tokens, output_tokens,"
+        " cached_tokens, latency_ms, status, cost_micros, capture_method, streamed)"
+        " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, 0)"));
+    auto optional = [&](int i, const std::optional<std::int64_t>& v) {
+        if (v) st.bind(i, *v);
+        else st.bind_null(i);
+    };
+    st.bind(1, app_mode_word(row.mode)).bind(2, row.ts_ms).bind(3, row.provider).bind(4, row.model).bind(5, row.model_key);
+    st.bind(6, row.project).bind(7, row.endpoint);
+    optional(8, row.input_tokens);
+    optional(9, row.output_tokens);
+    optional(10, row.cached_tokens);
+    st.bind(11, row.latency_ms).bind(12, static_cast<std::int64_t>(row.status));
+    optional(13, row.cost_micros);
+    st.bind(14, row.capture_method);
+    return st.run();
 }
 
 void expect_same(const std::vector<GroupSums>& want, const std::vector<GroupSums>& got, const std::string& where) {
@@ -100,7 +125,11 @@ protected:
             }
             Tx tx(raw);
             ASSERT_EQ(sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
-            for (int i = 0; i < 3000; ++i) ASSERT_TRUE(insert_request_row(tx, random_row(rng)));
+            for (int i = 0; i < 3000; ++i) {
+                RequestRow row = random_row(rng);
+                row.outcome = RequestOutcome::Complete;
+                ASSERT_TRUE(insert_old_row(tx, row));
+            }
             ASSERT_EQ(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
             sqlite3_close(raw);
         }

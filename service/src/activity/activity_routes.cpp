@@ -38,7 +38,7 @@ Result<AppMode> query_or_header_mode(const httplib::Request& req) {
 Result<Json> replay_entries(Tx& tx, AppMode mode, std::size_t count) {
     VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx,
         "SELECT id, ts_ms, provider, model, latency_ms, input_tokens, output_tokens, cached_tokens, cost_micros, project,"
-        " capture_method, status, endpoint FROM requests WHERE mode = ?1 ORDER BY ts_ms DESC, id DESC LIMIT ?2"));
+        " capture_method, status, endpoint, outcome FROM requests WHERE mode = ?1 ORDER BY ts_ms DESC, id DESC LIMIT ?2"));
     st.bind(1, app_mode_word(mode)).bind(2, static_cast<std::int64_t>(count));
     Json entries = Json::array();
     auto opt = [&](int col) { return st.is_null(col) ? Json(nullptr) : Json(st.integer(col)); };
@@ -59,7 +59,10 @@ Result<Json> replay_entries(Tx& tx, AppMode mode, std::size_t count) {
                            {"project_name", st.text(9).empty() ? Json(nullptr) : Json(st.text(9))},
                            {"capture_method", st.text(10)},
                            {"status", st.integer(11)},
-                           {"endpoint", st.text(12)}});
+                           {"endpoint", st.text(12)},
+                           {"outcome", st.text(13)},
+                           // An incomplete request is priced from the usage seen before it ended.
+                           {"cost_partial", st.text(13) != "complete"}});
     }
     return entries;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "limits/model_membership.hpp"
+#include "metering/rate_room.hpp"
 #include "pricing/price_table.hpp"
 #include "settings/settings_service.hpp"
 
@@ -126,6 +127,8 @@ AdmissionControl::Decision AdmissionControl::check_locked(Tx& tx, const Json& se
     auto blocked = [&](BlockKind kind, std::string message) {
         d.block = kind;
         d.message = std::move(message);
+        // A switch holds until someone turns it off; limits say below.
+        if (kind == BlockKind::KillSwitch || kind == BlockKind::Unpriced) d.retry.never = true;
         return std::move(d);
     };
     const Json& master = settings.contains("kill_switch_active") ? settings["kill_switch_active"] : Json(false);
@@ -144,12 +147,24 @@ AdmissionControl::Decision AdmissionControl::check_locked(Tx& tx, const Json& se
     const Json& policy = settings.contains("enforced_limits_v1") ? settings["enforced_limits_v1"] : empty;
     for (const Scope& s : scopes_of(policy, t, prices_)) {
         std::int64_t reserved_cost = 0, reserved_tokens = 0, reserved_requests = 0;
+        std::vector<WindowEntry> in_flight;
         for (const auto& r : reserved_) {
             if (!matches(s.filter, r.target)) continue;
             reserved_cost += r.estimate.cost_micros.value_or(0);
             reserved_tokens += r.estimate.tokens;
             ++reserved_requests;
+            in_flight.push_back({r.since_ms, r.estimate.tokens});
         }
+        // Over a per-minute rate by `excess`: when the stored rows and the
+        // requests in flight will have freed that much (a store that cannot
+        // be read leaves it unsaid).
+        auto rate_room = [&](RateUnit unit, std::int64_t excess) {
+            auto rows = window_entries(tx, AppMode::Live, now_ms - 60000, s.filter);
+            if (!rows) return;
+            rows->insert(rows->end(), in_flight.begin(), in_flight.end());
+            d.retry.after_seconds = seconds_until_room(std::move(*rows), unit, excess, now_ms, 60000);
+            d.retry.never = !d.retry.after_seconds;
+        };
         if (s.node->contains("budget") && (*s.node)["budget"].is_object()) {
             const Json& budget = (*s.node)["budget"];
             for (const auto& w : kWindows) {
@@ -162,10 +177,13 @@ AdmissionControl::Decision AdmissionControl::check_locked(Tx& tx, const Json& se
                 if (!sums) return blocked(BlockKind::StoreUnavailable, "Vexa could not read its spend from the local store; the request was blocked.");
                 auto limit_micros = static_cast<std::int64_t>(std::llround(*limit * 1e6));
                 std::int64_t committed = sums->cost_micros + reserved_cost;
-                if (committed + *estimate.cost_micros > limit_micros)
+                if (committed + *estimate.cost_micros > limit_micros) {
+                    // A budget's window rolls slowly; the caller should not retry on its own.
+                    d.retry.never = true;
                     return blocked(BlockKind::Limit, "Vexa enforced limit reached: the " + s.label + " " + w.name + " budget of " +
                                                          dollars(limit_micros) + " (" + w.text + ") would be exceeded by this request; " +
                                                          dollars(committed) + " is already spent or in flight.");
+                }
             }
         }
         auto rpm = enabled_limit(rate_bucket(*s.node, "rpm"));
@@ -173,12 +191,18 @@ AdmissionControl::Decision AdmissionControl::check_locked(Tx& tx, const Json& se
         if (rpm || tpm) {
             auto sums = window_sums(tx, AppMode::Live, now_ms - 60000, s.filter);
             if (!sums) return blocked(BlockKind::StoreUnavailable, "Vexa could not read its request counts from the local store; the request was blocked.");
-            if (rpm && static_cast<double>(sums->requests + reserved_requests + 1) > *rpm)
+            if (rpm && static_cast<double>(sums->requests + reserved_requests + 1) > *rpm) {
+                rate_room(RateUnit::Requests, sums->requests + reserved_requests + 1 - static_cast<std::int64_t>(std::floor(*rpm)));
                 return blocked(BlockKind::Limit, "Vexa enforced limit reached: the " + s.label + " scope allows " +
                                                      std::to_string(static_cast<std::int64_t>(*rpm)) + " requests per minute.");
-            if (tpm && static_cast<double>(sums->tokens + reserved_tokens + estimate.tokens) > *tpm)
+            }
+            if (tpm && static_cast<double>(sums->tokens + reserved_tokens + estimate.tokens) > *tpm) {
+                // A request larger than the whole rate never fits.
+                if (static_cast<double>(estimate.tokens) > *tpm) d.retry.never = true;
+                else rate_room(RateUnit::Tokens, sums->tokens + reserved_tokens + estimate.tokens - static_cast<std::int64_t>(std::floor(*tpm)));
                 return blocked(BlockKind::Limit, "Vexa enforced limit reached: the " + s.label + " scope allows " +
                                                      std::to_string(static_cast<std::int64_t>(*tpm)) + " tokens per minute.");
+            }
         }
     }
     return d;

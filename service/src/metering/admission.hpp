@@ -40,6 +40,12 @@ struct AdmissionTarget {
 
 class Admission;
 
+// What a refusal tells the caller about trying again.
+struct RetryAdvice {
+    bool never = false;                // waiting cannot help: a switch, a budget, a request over a rate on its own
+    std::optional<int> after_seconds;  // a per-minute rate has room again this many seconds from now
+};
+
 class AdmissionControl {
 public:
     AdmissionControl(Database& db, const PriceTable& prices) : db_(db), prices_(prices) {}
@@ -47,6 +53,7 @@ public:
     struct Decision {
         BlockKind block = BlockKind::None;
         std::string message;  // the clear reason, shown to the caller
+        RetryAdvice retry;     // nothing said when the store could not be read
         std::unique_ptr<Admission> admission;  // set when allowed
     };
 
@@ -58,6 +65,12 @@ public:
 
 private:
     friend class Admission;
+
+// What a refusal tells the caller about trying again.
+struct RetryAdvice {
+    bool never = false;                // waiting cannot help: a switch, a budget, a request over a rate on its own
+    std::optional<int> after_seconds;  // a per-minute rate has room again this many seconds from now
+};
     struct Reservation {
         std::uint64_t id;
         AdmissionTarget target;

@@ -13,6 +13,16 @@ void bind_optional(Statement& st, int index, const std::optional<std::int64_t>& 
 
 }  // namespace
 
+const char* request_outcome_word(RequestOutcome outcome) {
+    switch (outcome) {
+        case RequestOutcome::Complete: return "complete";
+        case RequestOutcome::UpstreamCut: return "upstream_cut";
+        case RequestOutcome::UpstreamError: return "upstream_error";
+        case RequestOutcome::ClientAbort: return "client_abort";
+    }
+    return "complete";
+}
+
 std::int64_t wall_ms() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
@@ -20,8 +30,8 @@ std::int64_t wall_ms() {
 Result<void> insert_request_row(Tx& tx, const RequestRow& row) {
     VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx,
         "INSERT INTO requests (mode, ts_ms, provider, model, model_key, project, endpoint, input_tokens, output_tokens,"
-        " cached_tokens, latency_ms, status, cost_micros, capture_method, streamed)"
-        " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)"));
+        " cached_tokens, latency_ms, status, cost_micros, capture_method, streamed, outcome)"
+        " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)"));
     st.bind(1, app_mode_word(row.mode)).bind(2, row.ts_ms).bind(3, row.provider).bind(4, row.model).bind(5, row.model_key);
     st.bind(6, row.project).bind(7, row.endpoint);
     bind_optional(st, 8, row.input_tokens);
@@ -30,6 +40,7 @@ Result<void> insert_request_row(Tx& tx, const RequestRow& row) {
     st.bind(11, row.latency_ms).bind(12, static_cast<std::int64_t>(row.status));
     bind_optional(st, 13, row.cost_micros);
     st.bind(14, row.capture_method).bind(15, static_cast<std::int64_t>(row.streamed ? 1 : 0));
+    st.bind(16, std::string_view(request_outcome_word(row.outcome)));
     return st.run();
 }
 
@@ -47,6 +58,21 @@ Result<WindowSums> window_sums(Tx& tx, AppMode mode, std::int64_t since_ms, cons
         s.tokens = st.integer(2);
     }
     return s;
+}
+
+Result<std::vector<WindowEntry>> window_entries(Tx& tx, AppMode mode, std::int64_t since_ms, const ScopeFilter& scope) {
+    VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx,
+        "SELECT ts_ms, COALESCE(input_tokens, 0) + COALESCE(output_tokens, 0)"
+        " FROM requests WHERE mode = ?1 AND ts_ms >= ?2"
+        " AND (?3 = '' OR provider = ?3) AND (?4 = '' OR model_key = ?4) AND (?5 = '' OR project = ?5) ORDER BY ts_ms"));
+    st.bind(1, app_mode_word(mode)).bind(2, since_ms).bind(3, scope.provider).bind(4, scope.model_key).bind(5, scope.project);
+    std::vector<WindowEntry> out;
+    while (true) {
+        VEXA_ASSIGN_OR_RETURN(bool row, st.step());
+        if (!row) break;
+        out.push_back({st.integer(0), st.integer(1)});
+    }
+    return out;
 }
 
 }  // namespace vexa::service

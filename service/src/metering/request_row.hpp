@@ -6,11 +6,24 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app_mode.hpp"
 #include "storage/database.hpp"
 
 namespace vexa::service {
+
+// How a forwarded request ended. Anything but Complete is a failure, even
+// under a 200 status: the caller did not get the provider's whole answer.
+enum class RequestOutcome {
+    Complete,       // the whole answer passed
+    UpstreamCut,    // the provider's answer stopped before its end, or never came
+    UpstreamError,  // the provider reported an error inside its answer (a mid-stream error event)
+    ClientAbort,    // the caller went away before the answer ended
+};
+
+// "complete", "upstream_cut", "upstream_error", "client_abort".
+const char* request_outcome_word(RequestOutcome outcome);
 
 struct RequestRow {
     AppMode mode = AppMode::Live;
@@ -28,6 +41,9 @@ struct RequestRow {
     std::optional<std::int64_t> cost_micros;
     std::string capture_method = "proxy_request";
     bool streamed = false;
+    // Usage and cost of an incomplete request come from what was reported
+    // before it ended, so they may fall short of what the provider bills.
+    RequestOutcome outcome = RequestOutcome::Complete;
 };
 
 Result<void> insert_request_row(Tx& tx, const RequestRow& row);
@@ -46,6 +62,14 @@ struct WindowSums {
 };
 
 Result<WindowSums> window_sums(Tx& tx, AppMode mode, std::int64_t since_ms, const ScopeFilter& scope);
+
+// The rows of a window one by one, oldest first: when each arrived and its
+// known input + output tokens.
+struct WindowEntry {
+    std::int64_t ts_ms = 0;
+    std::int64_t tokens = 0;
+};
+Result<std::vector<WindowEntry>> window_entries(Tx& tx, AppMode mode, std::int64_t since_ms, const ScopeFilter& scope);
 
 std::int64_t wall_ms();
 

@@ -21,6 +21,15 @@ std::optional<double> price_field(const Json& cost, const char* key) {
     return v;
 }
 
+// Providers that bill cache writes above the input rate, as multiples of it:
+// Anthropic charges 1.25 times for a five-minute cache, twice for an hour.
+struct CacheWriteRates {
+    const char* provider;
+    double five_minute;
+    double one_hour;
+};
+constexpr CacheWriteRates kCacheWriteRates[] = {{"anthropic", 1.25, 2.0}};
+
 const char* const kAliasFields[] = {"aliases", "routingAliases", "domLabelAliases", "geminiAppLabelAliases",
                                     "aiStudioLabelAliases", "limitAliases", "billingAliases"};
 
@@ -76,7 +85,14 @@ Result<PriceTable> PriceTable::from_catalog_json(std::string_view text) {
                 const Json& cost = entry["costPer1M"];
                 auto in = price_field(cost, "input");
                 auto out = price_field(cost, "output");
-                if (in && out) ref.price = ModelPrice{*in, *out, price_field(cost, "cachedInput")};
+                if (in && out) {
+                    ref.price = ModelPrice{*in, *out, price_field(cost, "cachedInput"), std::nullopt, std::nullopt};
+                    for (const auto& rates : kCacheWriteRates) {
+                        if (provider != rates.provider) continue;
+                        ref.price->cache_write_5m = *in * rates.five_minute;
+                        ref.price->cache_write_1h = *in * rates.one_hour;
+                    }
+                }
             }
             std::size_t at = table.entries_.size();
             table.entries_.push_back(std::move(ref));
@@ -136,12 +152,19 @@ std::string PriceTable::model_key_any_provider(std::string_view model_label) con
 }
 
 std::optional<std::int64_t> cost_micros(const ModelPrice& price, std::int64_t input_tokens, std::int64_t output_tokens,
-                                        std::int64_t cached_tokens) {
-    if (input_tokens < 0 || output_tokens < 0 || cached_tokens < 0) return std::nullopt;
+                                        std::int64_t cached_tokens, CacheWrites writes) {
+    if (input_tokens < 0 || output_tokens < 0 || cached_tokens < 0 || writes.five_minute < 0 || writes.one_hour < 0)
+        return std::nullopt;
+    // Each part is capped by what input is left, so odd usage never prices a token twice.
     std::int64_t cached = std::min(cached_tokens, input_tokens);
-    double cached_price = price.cached_input.value_or(price.input);
+    std::int64_t long_writes = std::min(writes.one_hour, input_tokens - cached);
+    std::int64_t short_writes = std::min(writes.five_minute, input_tokens - cached - long_writes);
+    std::int64_t plain = input_tokens - cached - long_writes - short_writes;
     // Prices are dollars per million tokens, so tokens x price is micro-dollars.
-    double micros = static_cast<double>(input_tokens - cached) * price.input + static_cast<double>(cached) * cached_price +
+    double micros = static_cast<double>(plain) * price.input +
+                    static_cast<double>(cached) * price.cached_input.value_or(price.input) +
+                    static_cast<double>(short_writes) * price.cache_write_5m.value_or(price.input) +
+                    static_cast<double>(long_writes) * price.cache_write_1h.value_or(price.input) +
                     static_cast<double>(output_tokens) * price.output;
     if (!std::isfinite(micros)) return std::nullopt;
     return static_cast<std::int64_t>(std::llround(micros));

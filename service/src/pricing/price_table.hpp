@@ -20,6 +20,17 @@ struct ModelPrice {
     double input = 0;                   // US dollars per million input tokens
     double output = 0;                  // per million output tokens
     std::optional<double> cached_input; // per million cached input tokens
+    // Per million input tokens written to a cache kept five minutes or an
+    // hour, for providers that bill writes above the input rate; none where
+    // a write costs what any input token does.
+    std::optional<double> cache_write_5m;
+    std::optional<double> cache_write_1h;
+};
+
+// Input tokens of a request that were written to a cache.
+struct CacheWrites {
+    std::int64_t five_minute = 0;
+    std::int64_t one_hour = 0;
 };
 
 struct CatalogModelRef {
@@ -60,8 +71,8 @@ private:
 };
 
 // Cost in micro-dollars of a request, or nothing when the price or a token
-// count is unknown. input_tokens includes cached_tokens.
+// count is unknown. input_tokens includes cached_tokens and the cache writes.
 std::optional<std::int64_t> cost_micros(const ModelPrice& price, std::int64_t input_tokens, std::int64_t output_tokens,
-                                        std::int64_t cached_tokens);
+                                        std::int64_t cached_tokens, CacheWrites writes = {});
 
 }  // namespace vexa::service

@@ -52,12 +52,14 @@ bool dropped_answer_header(const std::string& lname) {
     return false;
 }
 
-std::string endpoint_kind(const std::string& path) {
+std::string endpoint_kind(const std::string& raw_path) {
+    // Google's methods are camel case (":streamGenerateContent", ":batchEmbedContents").
+    const std::string path = lower(raw_path);
     if (path.find("chat/completions") != std::string::npos) return "chat";
     if (path.find("/responses") != std::string::npos) return "responses";
     if (path.find("/messages") != std::string::npos) return "messages";
-    if (path.find("embeddings") != std::string::npos || path.find("embedContent") != std::string::npos) return "embeddings";
-    if (path.find("generateContent") != std::string::npos) return "generate";
+    if (path.find("embeddings") != std::string::npos || path.find("embedcontent") != std::string::npos) return "embeddings";
+    if (path.find("generatecontent") != std::string::npos) return "generate";
     if (path.find("/completions") != std::string::npos) return "completions";
     return "other";
 }
@@ -116,12 +118,14 @@ struct Exchange {
     Clock::time_point started;
     std::optional<UsageReader> reader;
     bool recorded = false;
-    bool pumped = false;
+    std::optional<UpstreamCall::End> end;  // how the body transfer ended, once it ran
 
-    void finish() {
+    // sent: whether the server got the whole answer out to the client.
+    void finish(bool sent = false) {
         if (recorded) return;
         recorded = true;
         row.latency_ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
+        row.outcome = outcome(sent);
         if (!reader || row.status >= 400) {
             // Nothing reached the provider, or it refused: such calls are not
             // billed, so their cost is a known zero unless usage says more.
@@ -141,34 +145,78 @@ struct Exchange {
             }
         }
         const CatalogModelRef* ref = rt->prices.lookup(row.provider, row.model);
-        if (ref && ref->price && row.input_tokens && row.output_tokens)
-            row.cost_micros = cost_micros(*ref->price, *row.input_tokens, *row.output_tokens, row.cached_tokens.value_or(0));
+        if (ref && ref->price && row.input_tokens && row.output_tokens) {
+            CacheWrites writes;
+            if (reader && row.input_tokens == reader->usage().input) {
+                const TokenUsage& u = reader->usage();
+                writes.one_hour = u.cache_writes_1h.value_or(0);
+                writes.five_minute = std::max<std::int64_t>(0, u.cache_writes.value_or(0) - writes.one_hour);
+            }
+            row.cost_micros = cost_micros(*ref->price, *row.input_tokens, *row.output_tokens, row.cached_tokens.value_or(0), writes);
+        }
         if (row.model.empty()) row.model = "unknown";
         if (row.model_key.empty()) row.model_key = "unknown";
         auto stored = rt->admission.record(std::move(admission), row);
+        const bool complete = row.outcome == RequestOutcome::Complete;
         std::string msg = row.provider + " / " + row.model + " · " + std::to_string(row.status);
+        if (!complete) msg += std::string(" · ") + outcome_text(row.outcome);
         if (row.input_tokens && row.output_tokens) msg += " · " + thousands(*row.input_tokens + *row.output_tokens) + " tokens";
         if (row.cost_micros) {
             char buf[32];
             std::snprintf(buf, sizeof buf, " · $%.4f", static_cast<double>(*row.cost_micros) / 1e6);
             msg += buf;
+            if (!complete) msg += " (partial)";
         }
         msg += " · " + std::to_string(row.latency_ms) + " ms";
         Json meta = {{"provider", row.provider}, {"model", row.model}, {"status", row.status}, {"endpoint", row.endpoint},
-                     {"project", row.project.empty() ? Json(nullptr) : Json(row.project)}, {"capture_method", row.capture_method}};
+                     {"project", row.project.empty() ? Json(nullptr) : Json(row.project)}, {"capture_method", row.capture_method},
+                     {"outcome", request_outcome_word(row.outcome)}};
         if (!stored) {
             log_line("request row could not be stored: " + stored.error().message);
             rt->feed.publish(AppMode::Live, "ERROR", "metering", "A proxied request could not be recorded: " + msg, meta, "service");
             return;
         }
-        rt->feed.publish(AppMode::Live, row.status >= 400 || row.status == 0 ? "WARN" : "INFO", "api_call",
+        rt->feed.publish(AppMode::Live, row.status >= 400 || row.status == 0 || !complete ? "WARN" : "INFO", "api_call",
                          "Proxied API call: " + msg, std::move(meta), "api_proxy");
     }
     ~Exchange() { finish(); }
+
+private:
+    RequestOutcome outcome(bool sent) const {
+        if (!call) return RequestOutcome::UpstreamCut;  // no answer came
+        if (!end) {
+            // The body was never pumped: an empty body that went out whole,
+            // or a client gone before its head could be written.
+            return sent ? RequestOutcome::Complete : RequestOutcome::ClientAbort;
+        }
+        switch (*end) {
+            case UpstreamCall::End::UpstreamCut: return RequestOutcome::UpstreamCut;
+            case UpstreamCall::End::ClientGone: return RequestOutcome::ClientAbort;
+            case UpstreamCall::End::Complete: break;
+        }
+        if (reader && reader->error_event()) return RequestOutcome::UpstreamError;
+        return sent ? RequestOutcome::Complete : RequestOutcome::ClientAbort;
+    }
+
+    static const char* outcome_text(RequestOutcome o) {
+        switch (o) {
+            case RequestOutcome::UpstreamCut: return "cut off by the upstream";
+            case RequestOutcome::UpstreamError: return "error event from the upstream";
+            case RequestOutcome::ClientAbort: return "abandoned by the client";
+            case RequestOutcome::Complete: break;
+        }
+        return "complete";
+    }
 };
 
-void refuse(httplib::Response& res, const std::string& provider, RefusalKind kind, const std::string& message) {
+// Provider SDKs retry a 429 or 5xx on their own unless told otherwise:
+// x-should-retry stops them where waiting cannot help, Retry-After tells
+// them when a rate window has room again.
+void refuse(httplib::Response& res, const std::string& provider, RefusalKind kind, const std::string& message,
+            const RetryAdvice& retry = {}) {
     res.status = refusal_status(kind);
+    if (retry.after_seconds) res.set_header("Retry-After", std::to_string(*retry.after_seconds));
+    else if (retry.never) res.set_header("x-should-retry", "false");
     res.set_content(provider_error_body(provider, kind, message).dump(), "application/json");
 }
 
@@ -233,7 +281,7 @@ void handle(const std::shared_ptr<MeteringRuntime>& rt, const ProxyProviderRow& 
                                                                             : RefusalKind::Blocked;
         rt->feed.publish(AppMode::Live, "WARN", "proxy_blocked", "Blocked " + provider + " / " + target.model + ": " + decision.message,
                          {{"provider", provider}, {"model", target.model}, {"action", "block"}}, "api_proxy");
-        return refuse(res, provider, kind, decision.message);
+        return refuse(res, provider, kind, decision.message, decision.retry);
     }
     ex->admission = std::move(decision.admission);
 
@@ -296,17 +344,19 @@ void handle(const std::shared_ptr<MeteringRuntime>& rt, const ProxyProviderRow& 
     bool chunked = !length;
     auto provide = [ex, chunked](std::size_t, httplib::DataSink& sink) {
         // Called again only when the upstream sent less than it announced.
-        if (ex->pumped) return false;
-        ex->pumped = true;
-        auto pumped = ex->call->pump([&](std::string_view piece) {
+        if (ex->end) return false;
+        ex->end = ex->call->pump([&](std::string_view piece) {
             ex->reader->feed(piece);
             return sink.write(piece.data(), piece.size());
         });
-        (void)pumped;  // a short or failed transfer still ends the answer and is recorded
+        // A transfer that did not end whole must not end the answer cleanly:
+        // failing here makes the server drop the connection without the
+        // final chunk, so the client sees the cut the upstream made.
+        if (*ex->end != UpstreamCall::End::Complete) return false;
         if (chunked) sink.done();
         return true;
     };
-    auto release = [ex](bool) { ex->finish(); };
+    auto release = [ex](bool sent) { ex->finish(sent); };
     if (length) {
         res.set_content_provider(*length, content_type,
                                  [provide](std::size_t offset, std::size_t, httplib::DataSink& sink) { return provide(offset, sink); },

@@ -163,20 +163,20 @@ Result<void> UpstreamCall::wait_head() {
     return ok();
 }
 
-Result<void> UpstreamCall::pump(const std::function<bool(std::string_view)>& on_body) {
+UpstreamCall::End UpstreamCall::pump(const std::function<bool(std::string_view)>& on_body) {
     while (true) {
         if (!buffered_.empty()) {
             std::string piece;
             piece.swap(buffered_);
-            if (!on_body(piece)) return fail(ErrorKind::Other, "client went away");
+            if (!on_body(piece)) return End::ClientGone;
         }
-        VEXA_ASSIGN_OR_RETURN(bool more, step());
-        if (!more) break;
+        auto more = step();
+        if (!more) return End::UpstreamCut;
+        if (!*more) break;
     }
-    if (!buffered_.empty() && !on_body(buffered_)) return fail(ErrorKind::Other, "client went away");
+    if (!buffered_.empty() && !on_body(buffered_)) return End::ClientGone;
     buffered_.clear();
-    if (result_code_ != CURLE_OK) return fail(ErrorKind::Other, "upstream transfer ended early");
-    return ok();
+    return result_code_ == CURLE_OK ? End::Complete : End::UpstreamCut;
 }
 
 }  // namespace vexa::service

@@ -63,9 +63,13 @@ public:
     int status() const { return status_; }
     const std::vector<std::pair<std::string, std::string>>& headers() const { return headers_; }
 
-    // Runs to the end of the body. on_body returning false (the client went
-    // away) aborts the transfer.
-    Result<void> pump(const std::function<bool(std::string_view)>& on_body);
+    // How a body transfer ended: whole, cut by the upstream (it closed or
+    // failed before the end it announced), or given up because on_body
+    // returned false (the client went away).
+    enum class End { Complete, UpstreamCut, ClientGone };
+
+    // Runs to the end of the body, handing each piece to on_body.
+    End pump(const std::function<bool(std::string_view)>& on_body);
 
 private:
     UpstreamCall() = default;

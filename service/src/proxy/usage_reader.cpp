@@ -1,5 +1,7 @@
 #include "proxy/usage_reader.hpp"
 
+#include <algorithm>
+
 namespace vexa::service {
 
 using Json = nlohmann::json;
@@ -55,9 +57,16 @@ TokenUsage usage_object(const Json& u) {
     if (u.contains("input_tokens") || u.contains("output_tokens")) {
         t.output = count(u, "output_tokens");
         if (u.contains("cache_read_input_tokens") || u.contains("cache_creation_input_tokens")) {
-            // Anthropic counts cache reads and writes apart from input_tokens.
+            // Anthropic counts cache reads and writes apart from input_tokens,
+            // and may split the writes by how long the cache keeps them.
             t.cached = count(u, "cache_read_input_tokens");
-            t.input = sum(sum(count(u, "input_tokens"), t.cached), count(u, "cache_creation_input_tokens"));
+            t.cache_writes = count(u, "cache_creation_input_tokens");
+            if (u.contains("cache_creation") && u["cache_creation"].is_object()) {
+                const Json& split = u["cache_creation"];
+                t.cache_writes_1h = count(split, "ephemeral_1h_input_tokens");
+                if (!t.cache_writes) t.cache_writes = sum(count(split, "ephemeral_5m_input_tokens"), t.cache_writes_1h);
+            }
+            t.input = sum(sum(count(u, "input_tokens"), t.cached), t.cache_writes);
         } else {
             t.input = count(u, "input_tokens");
             if (u.contains("input_tokens_details")) t.cached = count(u["input_tokens_details"], "cached_tokens");
@@ -66,12 +75,24 @@ TokenUsage usage_object(const Json& u) {
     return t;
 }
 
+// An event's data that reports a failure rather than a piece of the answer:
+// {"type": "error", ...} (Anthropic, OpenAI responses) or an "error" object
+// in place of a chunk (OpenAI chat, Google).
+bool is_error_event(const Json& v) {
+    if (v.is_array()) return std::any_of(v.begin(), v.end(), [](const Json& e) { return is_error_event(e); });
+    if (!v.is_object()) return false;
+    if (v.contains("type") && v["type"] == "error") return true;
+    return v.contains("error") && v["error"].is_object();
+}
+
 }  // namespace
 
 void TokenUsage::merge(const TokenUsage& later) {
     input = larger(input, later.input);
     output = larger(output, later.output);
     cached = larger(cached, later.cached);
+    cache_writes = larger(cache_writes, later.cache_writes);
+    cache_writes_1h = larger(cache_writes_1h, later.cache_writes_1h);
 }
 
 TokenUsage usage_in(const Json& value) {
@@ -138,7 +159,13 @@ void UsageReader::feed(std::string_view bytes) {
 
 void UsageReader::line(std::string_view text) {
     if (text.empty()) return end_event();
-    if (text.substr(0, 5) != "data:") return;  // event names, ids and comments carry no usage
+    if (text.substr(0, 6) == "event:") {
+        text.remove_prefix(6);
+        if (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+        event_name_.assign(text.substr(0, 64));
+        return;
+    }
+    if (text.substr(0, 5) != "data:") return;  // ids and comments carry no usage
     text.remove_prefix(5);
     if (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     if (data_.size() + text.size() > kMaxEventBytes) {
@@ -150,13 +177,17 @@ void UsageReader::line(std::string_view text) {
 }
 
 void UsageReader::end_event() {
+    if (event_name_ == "error") error_event_ = true;
+    event_name_.clear();
     if (data_.empty() || data_ == "[DONE]") {
         data_.clear();
         return;
     }
     Json v = Json::parse(data_, nullptr, false);
     data_.clear();
-    if (!v.is_discarded()) take(v);
+    if (v.is_discarded()) return;
+    if (is_error_event(v)) error_event_ = true;
+    take(v);
 }
 
 void UsageReader::finish() {

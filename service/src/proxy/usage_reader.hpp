@@ -15,9 +15,13 @@
 namespace vexa::service {
 
 struct TokenUsage {
-    std::optional<std::int64_t> input;   // every input token, cached ones included
+    std::optional<std::int64_t> input;   // every input token, cached ones and cache writes included
     std::optional<std::int64_t> output;
     std::optional<std::int64_t> cached;  // input tokens read from a cache
+    // Input tokens written to a cache (Anthropic bills them above the input
+    // rate): all of them, and those kept for an hour rather than five minutes.
+    std::optional<std::int64_t> cache_writes;
+    std::optional<std::int64_t> cache_writes_1h;
 
     void merge(const TokenUsage& later);  // the larger known value of each field
 };
@@ -36,6 +40,9 @@ public:
 
     const TokenUsage& usage() const { return usage_; }
     const std::optional<std::string>& model() const { return model_; }
+    // The stream carried an error event (Anthropic's "event: error", an
+    // OpenAI chunk holding an error): the provider gave up mid-answer.
+    bool error_event() const { return error_event_; }
 
 private:
     void take(const nlohmann::json& value);
@@ -44,6 +51,8 @@ private:
 
     bool event_stream_;
     bool overflow_ = false;
+    bool error_event_ = false;
+    std::string event_name_;  // of the current event, when it named one
     std::string pending_;  // unparsed bytes: a partial line, or the whole plain body
     std::string data_;     // data lines of the current event
     TokenUsage usage_;

@@ -69,7 +69,7 @@ Result<void> add_raw_models(Tx& tx, AppMode mode, std::int64_t since_ms, std::in
         "SELECT provider, model, COUNT(*), SUM(cost_micros), SUM(cost_micros IS NULL),"
         " SUM(COALESCE(input_tokens, 0) + COALESCE(output_tokens, 0)), SUM(input_tokens IS NULL OR output_tokens IS NULL),"
         " SUM(COALESCE(input_tokens, 0)), SUM(COALESCE(output_tokens, 0)), SUM(COALESCE(cached_tokens, 0)), MAX(ts_ms),"
-        " SUM(status = 0 OR status >= 400), SUM(latency_ms)"
+        " SUM(status = 0 OR status >= 400 OR outcome <> 'complete'), SUM(latency_ms)"
         " FROM requests WHERE mode = ?1 AND ts_ms >= ?2 AND ts_ms < ?3 GROUP BY provider, model"));
     st.bind(1, app_mode_word(mode)).bind(2, since_ms).bind(3, until_ms);
     while (true) {

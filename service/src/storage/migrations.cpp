@@ -8,6 +8,27 @@
     " cached_tokens = cached_tokens + excluded.cached_tokens, last_ts_ms = MAX(last_ts_ms, excluded.last_ts_ms)," \
     " error_rows = error_rows + excluded.error_rows, latency_sum_ms = latency_sum_ms + excluded.latency_sum_ms"
 
+#define kRollupInsert \
+    "  INSERT INTO request_rollup (mode, span_ms, bucket_ms, provider, model, requests, known_cost_micros, unknown_cost_rows," \
+    " tokens, unknown_token_rows, input_tokens, output_tokens, cached_tokens, last_ts_ms, error_rows, latency_sum_ms)"
+
+// One summary row's share of a new request row, added into the row of its span and bucket.
+#define kRollupShare(span, bucket, is_error)                                                                        \
+    kRollupInsert "  VALUES (NEW.mode, " span ", " bucket ", NEW.provider, NEW.model, 1, COALESCE(NEW.cost_micros, 0)," \
+    "   NEW.cost_micros IS NULL, COALESCE(NEW.input_tokens, 0) + COALESCE(NEW.output_tokens, 0),"                  \
+    "   NEW.input_tokens IS NULL OR NEW.output_tokens IS NULL, COALESCE(NEW.input_tokens, 0),"                     \
+    "   COALESCE(NEW.output_tokens, 0), COALESCE(NEW.cached_tokens, 0), NEW.ts_ms,"                                 \
+    "   " is_error ", NEW.latency_ms)"                                                                               \
+    "  ON CONFLICT (mode, span_ms, bucket_ms, provider, model) DO UPDATE SET" kRollupAdd ";"
+
+// The insert trigger that keeps the hourly, daily and all-time summary rows;
+// is_error tells from NEW whether the request failed.
+#define kRollupTrigger(is_error)                                                                              \
+    "CREATE TRIGGER requests_rollup AFTER INSERT ON requests BEGIN"                                           \
+    kRollupShare("3600000", "NEW.ts_ms - ((NEW.ts_ms % 3600000) + 3600000) % 3600000", is_error)              \
+    kRollupShare("86400000", "NEW.ts_ms - ((NEW.ts_ms % 86400000) + 86400000) % 86400000", is_error)          \
+    kRollupShare("0", "0", is_error) " END;"
+
 namespace vexa::service {
 
 const std::vector<Migration>& schema_migrations() {
@@ -77,34 +98,25 @@ const std::vector<Migration>& schema_migrations() {
          "  SUM(COALESCE(output_tokens, 0)), SUM(COALESCE(cached_tokens, 0)), MAX(ts_ms),"
          "  SUM(status = 0 OR status >= 400), SUM(latency_ms)"
          " FROM requests GROUP BY mode, b, provider, model;"
-         "CREATE TRIGGER requests_rollup AFTER INSERT ON requests BEGIN"
-         "  INSERT INTO request_rollup (mode, span_ms, bucket_ms, provider, model, requests, known_cost_micros, unknown_cost_rows, tokens, unknown_token_rows, input_tokens, output_tokens, cached_tokens, last_ts_ms, error_rows, latency_sum_ms)"
-         "  VALUES (NEW.mode, 3600000, NEW.ts_ms - ((NEW.ts_ms % 3600000) + 3600000) % 3600000, NEW.provider, NEW.model, 1, COALESCE(NEW.cost_micros, 0),"
-         "   NEW.cost_micros IS NULL, COALESCE(NEW.input_tokens, 0) + COALESCE(NEW.output_tokens, 0),"
-         "   NEW.input_tokens IS NULL OR NEW.output_tokens IS NULL, COALESCE(NEW.input_tokens, 0),"
-         "   COALESCE(NEW.output_tokens, 0), COALESCE(NEW.cached_tokens, 0), NEW.ts_ms,"
-         "   NEW.status = 0 OR NEW.status >= 400, NEW.latency_ms)"
-         "  ON CONFLICT (mode, span_ms, bucket_ms, provider, model) DO UPDATE SET" kRollupAdd ";"
-         "  INSERT INTO request_rollup (mode, span_ms, bucket_ms, provider, model, requests, known_cost_micros, unknown_cost_rows, tokens, unknown_token_rows, input_tokens, output_tokens, cached_tokens, last_ts_ms, error_rows, latency_sum_ms)"
-         "  VALUES (NEW.mode, 86400000, NEW.ts_ms - ((NEW.ts_ms % 86400000) + 86400000) % 86400000, NEW.provider, NEW.model, 1, COALESCE(NEW.cost_micros, 0),"
-         "   NEW.cost_micros IS NULL, COALESCE(NEW.input_tokens, 0) + COALESCE(NEW.output_tokens, 0),"
-         "   NEW.input_tokens IS NULL OR NEW.output_tokens IS NULL, COALESCE(NEW.input_tokens, 0),"
-         "   COALESCE(NEW.output_tokens, 0), COALESCE(NEW.cached_tokens, 0), NEW.ts_ms,"
-         "   NEW.status = 0 OR NEW.status >= 400, NEW.latency_ms)"
-         "  ON CONFLICT (mode, span_ms, bucket_ms, provider, model) DO UPDATE SET" kRollupAdd ";"
-         "  INSERT INTO request_rollup (mode, span_ms, bucket_ms, provider, model, requests, known_cost_micros, unknown_cost_rows, tokens, unknown_token_rows, input_tokens, output_tokens, cached_tokens, last_ts_ms, error_rows, latency_sum_ms)"
-         "  VALUES (NEW.mode, 0, 0, NEW.provider, NEW.model, 1, COALESCE(NEW.cost_micros, 0),"
-         "   NEW.cost_micros IS NULL, COALESCE(NEW.input_tokens, 0) + COALESCE(NEW.output_tokens, 0),"
-         "   NEW.input_tokens IS NULL OR NEW.output_tokens IS NULL, COALESCE(NEW.input_tokens, 0),"
-         "   COALESCE(NEW.output_tokens, 0), COALESCE(NEW.cached_tokens, 0), NEW.ts_ms,"
-         "   NEW.status = 0 OR NEW.status >= 400, NEW.latency_ms)"
-         "  ON CONFLICT (mode, span_ms, bucket_ms, provider, model) DO UPDATE SET" kRollupAdd ";"
-         " END;"
+         kRollupTrigger("NEW.status = 0 OR NEW.status >= 400")
          // The partial hours at a window's edges are summed from the rows
          // themselves; this index answers them without touching the table.
          "CREATE INDEX requests_edge ON requests (mode, ts_ms, provider, model, cost_micros, input_tokens,"
          " output_tokens, cached_tokens, status, latency_ms);"
          "PRAGMA user_version = 3;"},
+        {4,
+         // How each request ended: "complete", or "upstream_cut" (the
+         // provider's answer stopped before its end, or never came),
+         // "upstream_error" (the provider reported an error inside its
+         // answer) or "client_abort" (the caller went away). Any end but
+         // complete counts as an error, like a failing status.
+         "ALTER TABLE requests ADD COLUMN outcome TEXT NOT NULL DEFAULT 'complete';"
+         "DROP TRIGGER requests_rollup;"
+         kRollupTrigger("NEW.status = 0 OR NEW.status >= 400 OR NEW.outcome <> 'complete'")
+         "DROP INDEX requests_edge;"
+         "CREATE INDEX requests_edge ON requests (mode, ts_ms, provider, model, cost_micros, input_tokens,"
+         " output_tokens, cached_tokens, status, outcome, latency_ms);"
+         "PRAGMA user_version = 4;"},
     };
     return list;
 }
