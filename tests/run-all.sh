@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs every suite against one build folder and prints one summary:
 # C++ (CTest: unit, process and desktop tests), page unit tests (Vitest), the
-# page type check, and the browser tests (node's runner + playwright-core).
+# page type check, and the browser and SDK tests (node's runner; playwright-core for the browser).
 set -uo pipefail
 BUILD=${1:?usage: tests/run-all.sh <build-dir>}
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -44,9 +44,10 @@ record vitest "${p:-0}" "${f:-0}" "$rc"
 rc=${PIPESTATUS[0]}
 if [ "$rc" = 0 ]; then record typecheck 1 0 0; else record typecheck 0 1 "$rc"; fi
 
-# Browser tests
+# Browser tests, and the capture proxy driven by the providers' own SDKs
+# (node only, no browser)
 shopt -s nullglob
-browser_tests=(web/tests/browser/*.test.mjs)
+browser_tests=(web/tests/browser/*.test.mjs web/tests/sdk/*.test.mjs)
 if [ ${#browser_tests[@]} -gt 0 ]; then
   node --test --test-concurrency=4 "${browser_tests[@]}" 2>&1 | tee "$LOGS/browser.log"
   rc=${PIPESTATUS[0]}

@@ -1,10 +1,11 @@
 // The real vexa-backend on a free loopback port with a fresh data folder and
 // a known local token, for browser tests. startBackend() resolves to
 // { apiBase, token, close() } or { skip: reason } when the binary is missing
-// or does not answer its health check.
+// or does not answer its health check. `files` ({ name: text }) are written
+// into the data folder before the start (local-sources.json, say).
 import { spawn } from "node:child_process";
 import { randomBytes } from "node:crypto";
-import { existsSync, mkdtempSync, rmSync } from "node:fs";
+import { existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
@@ -40,12 +41,13 @@ async function healthy(apiBase, deadline) {
   return false;
 }
 
-export async function startBackend({ timeoutMs = 15000 } = {}) {
+export async function startBackend({ timeoutMs = 15000, files = {} } = {}) {
   const binary = backendBinary();
   if (!existsSync(binary)) return { skip: `no vexa-backend at ${binary} (build it or set VEXA_BUILD_DIR)` };
   const port = await freePort();
   const dataDir = mkdtempSync(join(tmpdir(), "vexa-browser-backend-"));
   const token = randomBytes(32).toString("hex");
+  for (const [name, text] of Object.entries(files)) writeFileSync(join(dataDir, name), text);
   const child = spawn(binary, ["--bind-host", "127.0.0.1", "--bind-port", String(port), "--db-path", join(dataDir, "vexa.db")], {
     env: { ...process.env, VEXA_LOCAL_TOKEN: token, VEXA_OWNER_PID: String(process.pid), VEXA_RUNTIME_DIR: dataDir, VEXA_DESKTOP_MODE: "1", ASAN_OPTIONS: process.env.ASAN_OPTIONS ?? "detect_leaks=0" },
     stdio: ["ignore", "pipe", "pipe"],
