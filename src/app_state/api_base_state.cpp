@@ -1,5 +1,7 @@
 #include "app_state/api_base_state.hpp"
 
+#include "support/ascii.hpp"
+
 namespace vexa::app_state {
 
 void ApiBaseState::set(std::string api_base) {
@@ -24,20 +26,14 @@ std::string api_base_for_port(std::uint16_t port) { return "http://127.0.0.1:" +
 
 namespace {
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-    while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-    return s;
-}
+std::string_view trim(std::string_view s) { return trim_ascii_whitespace(s); }
 
 std::optional<std::uint16_t> parse_port(std::string_view s) {
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     if (s.empty()) return std::nullopt;
     std::uint32_t value = 0;
     for (char c : s) {
-        if (c < '0' || c > '9') return std::nullopt;
+        if (!is_ascii_digit(c)) return std::nullopt;
         value = value * 10 + static_cast<std::uint32_t>(c - '0');
         if (value > 65535) return std::nullopt;
     }

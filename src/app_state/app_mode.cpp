@@ -1,22 +1,9 @@
 #include "app_state/app_mode.hpp"
 
-#include "support/unicode_space.hpp"
+#include "support/ascii.hpp"
+#include "support/utf8.hpp"
 
 namespace vexa::app_state {
-
-namespace {
-
-bool equals_ascii_lowercased(std::string_view text, std::string_view lower_word) {
-    if (text.size() != lower_word.size()) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != lower_word[i]) return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 std::string_view normalize_app_mode(std::string_view text) {
     // Full Unicode lower-casing maps no character outside ASCII onto text
@@ -25,8 +12,8 @@ std::string_view normalize_app_mode(std::string_view text) {
     // U+0130 gives "i" plus a combining dot). So comparing after ASCII
     // lower-casing gives exactly the result of full lower-casing.
     std::string_view trimmed = trim_unicode_whitespace(text);
-    if (equals_ascii_lowercased(trimmed, kModeSandbox)) return kModeSandbox;
-    if (equals_ascii_lowercased(trimmed, kModeShowcase)) return kModeShowcase;
+    if (equals_ascii_case_insensitive(trimmed, kModeSandbox)) return kModeSandbox;
+    if (equals_ascii_case_insensitive(trimmed, kModeShowcase)) return kModeShowcase;
     return kModeLive;
 }
 

@@ -1,15 +1,11 @@
 #include "backend/health.hpp"
 
-#include <arpa/inet.h>
-#include <cerrno>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
-#include "support/unique_fd.hpp"
+#include "support/ascii.hpp"
+#include "support/loopback_http.hpp"
+#include "support/utf8.hpp"
 #include "windows_runtime/listeners.hpp"
 #include "windows_runtime/terminate.hpp"
 
@@ -18,80 +14,6 @@ namespace vexa::backend {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-int remaining_ms(Clock::time_point until) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
-}
-
-// Waits for the event until the deadline; false on time-out or error.
-bool wait_for(int fd, short events, Clock::time_point until) {
-    for (;;) {
-        pollfd p{fd, events, 0};
-        int n = ::poll(&p, 1, remaining_ms(until));
-        if (n < 0 && errno == EINTR) continue;
-        return n > 0 && (p.revents & (events | POLLHUP)) != 0 && (p.revents & POLLNVAL) == 0;
-    }
-}
-
-UniqueFd connect_loopback(std::uint16_t port, std::chrono::milliseconds timeout) {
-    UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (!fd) return fd;
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(port);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) return fd;
-    if (errno != EINPROGRESS) return UniqueFd();
-    if (!wait_for(fd.get(), POLLOUT, Clock::now() + timeout)) return UniqueFd();
-    int err = 0;
-    socklen_t len = sizeof err;
-    if (::getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &err, &len) != 0 || err != 0) return UniqueFd();
-    return fd;
-}
-
-bool valid_utf8(const std::string& s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        auto c = static_cast<unsigned char>(s[i]);
-        std::size_t n;
-        std::uint32_t cp;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            n = 1;
-            cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            n = 2;
-            cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            n = 3;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        for (std::size_t k = 1; k <= n; ++k) {
-            if (i + k >= s.size()) return false;
-            auto cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        if ((n == 1 && cp < 0x80) || (n == 2 && cp < 0x800) || (n == 3 && cp < 0x10000) || cp > 0x10FFFF ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += n + 1;
-    }
-    return true;
-}
-
-std::string trim(const std::string& s) {
-    const char* blanks = " \t\r\n\f\v";
-    auto a = s.find_first_not_of(blanks);
-    if (a == std::string::npos) return {};
-    auto b = s.find_last_not_of(blanks);
-    return s.substr(a, b - a + 1);
-}
 
 std::optional<std::uint64_t> unsigned_member(const nlohmann::json& object, const char* key) {
     auto it = object.find(key);
@@ -125,33 +47,11 @@ std::string health_request(std::uint16_t port) {
 }
 
 std::optional<std::string> fetch_health_answer(std::uint16_t port, const HttpTimeouts& timeouts) {
-    UniqueFd fd = connect_loopback(port, timeouts.connect);
-    if (!fd) return std::nullopt;
     const std::string request = health_request(port);
-    auto write_until = Clock::now() + timeouts.write;
-    std::size_t sent = 0;
-    while (sent < request.size()) {
-        if (!wait_for(fd.get(), POLLOUT, write_until)) return std::nullopt;
-        ssize_t n = ::send(fd.get(), request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (n <= 0) return std::nullopt;
-        sent += static_cast<std::size_t>(n);
-    }
-    // One deadline for the whole answer: a trickle of bytes cannot extend it.
-    auto read_until = Clock::now() + timeouts.read;
-    std::string answer;
-    char buf[4096];
-    for (;;) {
-        if (!wait_for(fd.get(), POLLIN, read_until)) return std::nullopt;
-        ssize_t n = ::recv(fd.get(), buf, sizeof buf, 0);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (n < 0) return std::nullopt;
-        if (n == 0) break;
-        answer.append(buf, static_cast<std::size_t>(n));
-        if (answer.size() > kHealthAnswerLimit) return std::nullopt;
-    }
-    if (!valid_utf8(answer)) return std::nullopt;
-    return answer;
+    auto answer = loopback_http_exchange({port, request, {timeouts.connect, timeouts.write, timeouts.read},
+                                          kHealthAnswerLimit, LongAnswer::Refuse, {}});
+    if (!answer || !is_valid_utf8(*answer)) return std::nullopt;
+    return std::move(*answer);
 }
 
 bool is_status_200(const std::string& answer) {
@@ -166,7 +66,7 @@ bool is_status_200(const std::string& answer) {
 std::optional<nlohmann::json> health_body(const std::string& answer) {
     auto split = answer.find("\r\n\r\n");
     if (split == std::string::npos) return std::nullopt;
-    std::string body = trim(answer.substr(split + 4));
+    const std::string_view body = trim_ascii_whitespace(std::string_view(answer).substr(split + 4));
     auto parsed = nlohmann::json::parse(body, nullptr, false);
     if (parsed.is_discarded()) return std::nullopt;
     return parsed;

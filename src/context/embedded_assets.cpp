@@ -6,6 +6,8 @@
 #include <array>
 #include <utility>
 
+#include "support/ascii.hpp"
+
 namespace vexa::context {
 
 EmbeddedAssets::EmbeddedAssets(std::span<const CompiledAsset> table, std::vector<std::string> script_digests)
@@ -58,8 +60,7 @@ std::string media_type_for(std::string_view path) {
     const auto slash = path.find_last_of('/');
     const auto dot = path.find_last_of('.');
     if (dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash)) {
-        std::string ext(path.substr(dot));
-        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        const std::string ext = ascii_lowercase(path.substr(dot));
         for (const auto& [e, type] : kTypes)
             if (e == ext) return std::string(type);
     }

@@ -1,23 +1,15 @@
 #include "platform/accelerator.hpp"
 
 #include <array>
-#include <cctype>
 #include <utility>
+
+#include "support/ascii.hpp"
 
 namespace platform {
 namespace {
 
-std::string lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-    return s;
-}
+using vexa::ascii_lowercase;
+using vexa::trim_ascii_whitespace;
 
 std::uint8_t modifier_bit(const std::string& name) {
     static constexpr std::array<std::pair<std::string_view, Modifier>, 12> kModifiers{{
@@ -46,12 +38,12 @@ std::string keysym_name(std::string_view key) {
         {"/", "slash"},           {";", "semicolon"},         {"'", "apostrophe"},      {"[", "bracketleft"},
         {"]", "bracketright"},    {"\\", "backslash"},        {"`", "grave"},           {"printscreen", "Print"},
     }};
-    if (key.size() == 1 && std::isalnum(static_cast<unsigned char>(key[0]))) return lower(key);
-    const std::string name = lower(key);
+    if (key.size() == 1 && vexa::is_ascii_alnum(key[0])) return ascii_lowercase(key);
+    const std::string name = ascii_lowercase(key);
     if (name.size() >= 2 && name.size() <= 3 && name[0] == 'f') {
         int number = 0;
         for (std::size_t i = 1; i < name.size(); ++i) {
-            if (!std::isdigit(static_cast<unsigned char>(name[i]))) return {};
+            if (!vexa::is_ascii_digit(name[i])) return {};
             number = number * 10 + (name[i] - '0');
         }
         if (number >= 1 && number <= 24) return "F" + std::to_string(number);
@@ -68,18 +60,18 @@ Result<Accelerator> parse_accelerator(std::string_view text) {
     const auto invalid = [&] { return vexa::fail(ErrorKind::InvalidInput, "invalid accelerator: " + std::string(text)); };
     Accelerator accelerator;
     accelerator.text = std::string(text);
-    std::string_view rest = trim(text);
+    std::string_view rest = trim_ascii_whitespace(text);
     if (rest.empty()) return invalid();
     while (true) {
         const auto plus = rest.find('+');
-        const std::string_view token = trim(rest.substr(0, plus));
+        const std::string_view token = trim_ascii_whitespace(rest.substr(0, plus));
         if (token.empty()) return invalid();
         if (plus == std::string_view::npos) {
             accelerator.key = keysym_name(token);
             if (accelerator.key.empty()) return invalid();
             return accelerator;
         }
-        const std::uint8_t bit = modifier_bit(lower(token));
+        const std::uint8_t bit = modifier_bit(ascii_lowercase(token));
         if (bit == 0 || (accelerator.modifiers & bit) != 0) return invalid();
         accelerator.modifiers = static_cast<std::uint8_t>(accelerator.modifiers | bit);
         rest = rest.substr(plus + 1);

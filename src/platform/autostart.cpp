@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "support/atomic_file.hpp"
+#include "support/paths.hpp"
 
 namespace platform {
 namespace {
@@ -99,7 +100,7 @@ Result<bool> Autostart::is_enabled() const {
 
 Result<void> Autostart::enable() const {
     VEXA_ASSIGN_OR_RETURN(const std::string path, autostart_file_path(entry_.identifier));
-    VEXA_TRY(make_dirs(path.substr(0, path.rfind('/'))));
+    VEXA_TRY(make_dirs(vexa::parent_folder(path)));
     return vexa::write_file_atomic(path, autostart_file_text(entry_), 0644);
 }
 

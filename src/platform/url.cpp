@@ -1,23 +1,18 @@
 #include "platform/url.hpp"
 
-#include <cctype>
 #include <charconv>
+
+#include "support/ascii.hpp"
 
 namespace platform {
 namespace {
 
-std::string lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
+using vexa::ascii_lowercase;
 
 bool valid_scheme(std::string_view s) {
-    if (s.empty() || !std::isalpha(static_cast<unsigned char>(s[0]))) return false;
-    for (char c : s) {
-        const auto u = static_cast<unsigned char>(c);
-        if (!std::isalnum(u) && c != '+' && c != '-' && c != '.') return false;
-    }
+    if (s.empty() || !vexa::is_ascii_alpha(s[0])) return false;
+    for (char c : s)
+        if (!vexa::is_ascii_alnum(c) && c != '+' && c != '-' && c != '.') return false;
     return true;
 }
 
@@ -36,7 +31,7 @@ std::optional<Url> parse_url(std::string_view text) {
     const auto scheme = text.substr(0, colon);
     if (!valid_scheme(scheme)) return std::nullopt;
     Url url;
-    url.scheme = lower(scheme);
+    url.scheme = ascii_lowercase(scheme);
     std::string_view rest = text.substr(colon + 1);
     if (rest.starts_with("//")) {
         url.has_authority = true;
@@ -66,7 +61,7 @@ std::optional<Url> parse_url(std::string_view text) {
             if (ec != std::errc{} || ptr != last || value > 65535) return std::nullopt;
             url.port = static_cast<std::uint16_t>(value);
         }
-        url.host = lower(host);
+        url.host = ascii_lowercase(host);
     }
     const auto end = rest.find_first_of(url.has_authority ? "?#" : "?#");
     url.path = std::string(rest.substr(0, end));

@@ -36,7 +36,8 @@ struct ValidationTimeouts {
 // Succeeds at once when the two subsets are equal. Otherwise connects to
 // 127.0.0.1:port and, just before the token goes out, asks
 // backend_still_running(port) so the token never reaches a process that took
-// over a port the backend gave up. Socket failures answer their own text.
+// over a port the backend gave up. Socket failures answer their own text;
+// each phase (connect, send, the whole answer) has its own deadline.
 Result<void> validate_limits_with_backend(std::uint16_t port, std::string_view mode, std::string_view token,
                                           const Json& stored, const Json& incoming,
                                           const std::function<bool(std::uint16_t port)>& backend_still_running,

@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "support/unicode_space.hpp"
+#include "support/utf8.hpp"
 #include "context/identity.hpp"
 
 namespace vexa::shell {

@@ -7,6 +7,7 @@
 #include "app_state/api_base_state.hpp"
 #include "app_state/launcher_log_sink.hpp"
 #include "shell/launcher_log.hpp"
+#include "support/ascii.hpp"
 
 namespace vexa::shell {
 
@@ -59,13 +60,6 @@ private:
     std::shared_ptr<Shared> shared_;
 };
 
-std::string lower_case(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 // Ends start-up with a failure, unless the app is already quitting, in which
 // case the failure is only the shutdown's doing.
 void fail_startup(StartupHost& host, const std::string& message) {
@@ -105,7 +99,7 @@ void log_prewarm_result(StartupHost& host, std::string_view log_name, const std:
         return;
     }
     host.log(std::string(log_name) + " prewarm failed; continuing with on-demand open: " + *error);
-    host.write_stderr("[vexa-desktop] " + lower_case(log_name) + " prewarm failed: " + *error + "\n");
+    host.write_stderr("[vexa-desktop] " + ascii_lowercase(log_name) + " prewarm failed: " + *error + "\n");
 }
 
 Result<void> run_startup_step(StartupSteps& steps, StartupHost& host, const std::string& api_base, int step) {

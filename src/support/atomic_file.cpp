@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "support/paths.hpp"
 #include "support/unique_fd.hpp"
 
 namespace vexa {
@@ -23,26 +24,24 @@ Result<void> write_all(int fd, const std::string& bytes) {
     return ok();
 }
 
-std::string parent_dir(const std::string& path) {
-    auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
 }  // namespace
 
 std::string atomic_temp_path(const std::string& path) { return path + ".tmp"; }
 
 Result<void> write_file_atomic(const std::string& path, const std::string& bytes, mode_t mode) {
-    const std::string tmp = atomic_temp_path(path);
-    UniqueFd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode));
+    return write_file_atomic(path, bytes, AtomicWrite{{}, mode, TempFileClose::BeforeRename});
+}
+
+Result<void> write_file_atomic(const std::string& path, const std::string& bytes, const AtomicWrite& how) {
+    const std::string tmp = how.temp_path.empty() ? atomic_temp_path(path) : how.temp_path;
+    UniqueFd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, how.mode));
     if (!fd) return fail(os_error("open", errno));
     VEXA_TRY(write_all(fd.get(), bytes));
     if (::fsync(fd.get()) != 0) return fail(os_error("fsync", errno));
-    fd.reset();
+    if (how.close == TempFileClose::BeforeRename) fd.reset();
     if (::rename(tmp.c_str(), path.c_str()) != 0) return fail(os_error("rename", errno));
-    UniqueFd dir(::open(parent_dir(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    fd.reset();
+    UniqueFd dir(::open(parent_folder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir) (void)::fsync(dir.get());  // best effort: the data itself is already durable
     return ok();
 }

@@ -18,6 +18,19 @@ std::string atomic_temp_path(const std::string& path);
 // fsyncs the folder. On a failed rename the temporary file is left in place.
 Result<void> write_file_atomic(const std::string& path, const std::string& bytes, mode_t mode = 0600);
 
+// When the temporary file is closed: before the rename, or only after it
+// (so no other writer can open the name between the flush and the rename).
+enum class TempFileClose { BeforeRename, AfterRename };
+
+struct AtomicWrite {
+    std::string temp_path;  // empty: atomic_temp_path(path)
+    mode_t mode = 0600;
+    TempFileClose close = TempFileClose::BeforeRename;
+};
+
+// The same with the temporary file's name, mode and closing chosen.
+Result<void> write_file_atomic(const std::string& path, const std::string& bytes, const AtomicWrite& how);
+
 // Reads a whole file; refuses one larger than max_bytes (checked while
 // reading, so files that report size 0, as under /proc, are bounded too).
 Result<std::string> read_file(const std::string& path, std::size_t max_bytes = 64u << 20);

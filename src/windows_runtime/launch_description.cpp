@@ -7,13 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "support/ascii.hpp"
+
 extern char** environ;
 
 namespace vexa::windows_runtime {
 
 namespace {
-
-char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 Error nul_error() { return make_error(ErrorKind::InvalidInput, "NUL in backend process configuration"); }
 
@@ -26,11 +26,11 @@ bool is_executable_file(const std::string& path) {
 
 bool CaseInsensitiveLess::operator()(std::string_view a, std::string_view b) const {
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [](char x, char y) { return static_cast<unsigned char>(fold(x)) < static_cast<unsigned char>(fold(y)); });
+                                        [](char x, char y) { return static_cast<unsigned char>(ascii_upper(x)) < static_cast<unsigned char>(ascii_upper(y)); });
 }
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return fold(x) == fold(y); });
+    return equals_ascii_case_insensitive(a, b);
 }
 
 void LaunchDescription::set_env(std::string name, std::string value) {

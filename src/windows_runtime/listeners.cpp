@@ -9,6 +9,7 @@
 #include <map>
 #include <unistd.h>
 
+#include "support/ascii.hpp"
 #include "support/atomic_file.hpp"
 #include "windows_runtime/launch_description.hpp"
 #include "windows_runtime/pidfd_calls.hpp"
@@ -36,11 +37,8 @@ bool parse_hex(std::string_view s, std::uint64_t& out) {
     if (s.empty() || s.size() > 16) return false;
     out = 0;
     for (char c : s) {
-        int d;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else return false;
+        const int d = ascii_hex_value(c);
+        if (d < 0) return false;
         out = out * 16 + static_cast<std::uint64_t>(d);
     }
     return true;

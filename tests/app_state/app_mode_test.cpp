@@ -1,5 +1,5 @@
 #include "app_state/app_mode.hpp"
-#include "support/unicode_space.hpp"
+#include "support/utf8.hpp"
 
 #include <gtest/gtest.h>
 

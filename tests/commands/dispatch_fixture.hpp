@@ -8,7 +8,7 @@
 #include "commands/dispatch.hpp"
 #include "fake_ports.hpp"
 #include "recording_event_sink.hpp"
-#include "temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace vexa::test {
 

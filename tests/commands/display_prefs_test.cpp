@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "recording_event_sink.hpp"
-#include "temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace vexa::prefs {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "commands/prefs/pref_files.hpp"
 #include "commands/prefs/record_json.hpp"
-#include "temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace vexa::prefs {
 namespace {

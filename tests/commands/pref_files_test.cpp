@@ -6,7 +6,7 @@
 #include "commands/prefs/display_prefs.hpp"
 #include "commands/prefs/record_json.hpp"
 #include "commands/prefs/source_evidence.hpp"
-#include "temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace vexa::prefs {
 namespace {

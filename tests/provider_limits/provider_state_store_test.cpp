@@ -13,15 +13,15 @@
 #include "provider_limits/fake_backend.hpp"
 #include "provider_limits/policy_revision.hpp"
 #include "provider_limits/provider_state_file.hpp"
-#include "provider_limits/temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace vexa::provider_limits {
 namespace {
 
 using testing::FakeBackend;
-using testing::read_bytes;
-using testing::TempDir;
-using testing::write_bytes;
+using vexa::test::read_bytes;
+using vexa::test::TempDir;
+using vexa::test::write_bytes;
 
 constexpr const char* kOk = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}";
 constexpr const char* kToken = "token-7f3a";

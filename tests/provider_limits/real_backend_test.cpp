@@ -6,14 +6,14 @@
 #include "provider_limits/policy_revision.hpp"
 #include "provider_limits/provider_state_file.hpp"
 #include "provider_limits/provider_state_store.hpp"
-#include "provider_limits/temp_dir.hpp"
+#include "support/temp_dir.hpp"
 #include "service/service_client.hpp"
 
 namespace vexa::provider_limits {
 namespace {
 
-using testing::read_bytes;
-using testing::TempDir;
+using vexa::test::read_bytes;
+using vexa::test::TempDir;
 
 class RealBackendSave : public ::testing::Test {
 protected:

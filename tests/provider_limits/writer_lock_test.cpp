@@ -5,13 +5,13 @@
 #include "provider_limits/policy_revision.hpp"
 #include "provider_limits/provider_state_store.hpp"
 #include "provider_limits/fake_backend.hpp"
-#include "provider_limits/temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace vexa::provider_limits {
 namespace {
 
 TEST(ProviderSettingsWriterLock, StaysUnavailableAfterAHolderFailed) {
-    testing::TempDir dir;
+    vexa::test::TempDir dir;
     testing::FakeBackend backend(std::string("HTTP/1.1 200 OK\r\n\r\n"));
     ValidationTarget target;
     target.api_base = "http://127.0.0.1:" + std::to_string(backend.port());

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "commands/prefs/pref_files.hpp"
-#include "shell/temp_dir.hpp"
+#include "support/temp_dir.hpp"
 #include "support/atomic_file.hpp"
 
 namespace vexa::shell {
@@ -69,7 +69,7 @@ TEST(AppMode, AFailedAnnouncementKeepsTheStoredMode) {
 }
 
 TEST(AppMode, StoringKeepsTheOtherCockpitFieldsOrStartsFromDefaults) {
-    TempDir tmp;
+    vexa::test::TempDir tmp;
     const std::string dir = tmp.path();
     const std::string file = dir + "/cockpit_prefs.json";
 

@@ -12,12 +12,15 @@
 
 #include "shell/data_dir.hpp"
 #include "support/atomic_file.hpp"
-#include "shell/temp_dir.hpp"
+#include "support/scoped_env.hpp"
+#include "support/temp_dir.hpp"
 
 namespace vexa::shell {
 namespace {
 
 namespace fs = std::filesystem;
+using vexa::test::ScopedEnv;
+using vexa::test::TempDir;
 
 TEST(LauncherLog, FormatsElapsedMillisecondsRightAligned) {
     struct Case {

@@ -10,14 +10,14 @@
 #include <sys/types.h>
 #include <vector>
 
-#include "shell/temp_dir.hpp"
+#include "support/temp_dir.hpp"
 #include "support/unique_fd.hpp"
 
 namespace vexa::shell::test {
 
 // The folders one shell run (or several in a row) shares.
 struct ShellHome {
-    TempDir root;
+    vexa::test::TempDir root;
     std::string identifier = "com.vexa.monitor.isolated-test";
     std::string data_dir() const { return root.path() + "/data/" + identifier; }
     std::string launcher_log() const { return data_dir() + "/launcher.log"; }

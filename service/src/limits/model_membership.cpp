@@ -4,7 +4,7 @@
 #include <map>
 #include <set>
 
-#include "support/unicode_space.hpp"
+#include "support/utf8.hpp"
 
 namespace vexa::service {
 

@@ -8,7 +8,7 @@
 #include <sodium.h>
 
 #include "limits/model_membership.hpp"
-#include "support/unicode_space.hpp"
+#include "support/utf8.hpp"
 
 namespace vexa::service {
 

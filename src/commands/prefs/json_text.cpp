@@ -109,35 +109,6 @@ std::string describe_json_value(const Json& v) {
     }
 }
 
-bool is_valid_utf8(std::string_view text) {
-    std::size_t i = 0;
-    const std::size_t n = text.size();
-    while (i < n) {
-        auto b = static_cast<std::uint8_t>(text[i]);
-        if (b < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t len;
-        std::uint32_t cp;
-        if ((b & 0xE0) == 0xC0) { len = 2; cp = b & 0x1Fu; }
-        else if ((b & 0xF0) == 0xE0) { len = 3; cp = b & 0x0Fu; }
-        else if ((b & 0xF8) == 0xF0) { len = 4; cp = b & 0x07u; }
-        else return false;
-        if (i + len > n) return false;
-        for (std::size_t k = 1; k < len; ++k) {
-            auto c = static_cast<std::uint8_t>(text[i + k]);
-            if ((c & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (c & 0x3Fu);
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000)) return false;
-        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-        i += len;
-    }
-    return true;
-}
-
 std::string dump_compact(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 std::string dump_indented(const Json& value) { return value.dump(2, ' ', false, Json::error_handler_t::replace); }
 std::string dump_compact(const OrderedJson& value) {

@@ -36,8 +36,6 @@ struct ParsedJson {
 // Exactly one JSON value with only blank, tab, CR and LF around it.
 Result<ParsedJson> parse_json_text(std::string_view text);
 
-bool is_valid_utf8(std::string_view text);
-
 // What a value is, in the words of the readers' type errors: "null",
 // "boolean `true`", "integer `5`", "floating point `1.5`", "string",
 // "sequence", "map". Text content is never repeated.

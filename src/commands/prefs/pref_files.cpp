@@ -7,6 +7,7 @@
 #include "commands/prefs/json_text.hpp"
 #include "commands/prefs/record_json.hpp"
 #include "support/atomic_file.hpp"
+#include "support/utf8.hpp"
 
 namespace vexa::prefs {
 

@@ -6,9 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "support/unicode_space.hpp"
 #include "commands/prefs/pref_files.hpp"
 #include "support/unique_fd.hpp"
+#include "support/utf8.hpp"
 
 namespace vexa::prefs {
 

@@ -1,31 +1,11 @@
-// Small fixtures for the shell's tests: a temporary folder removed afterwards,
-// and an environment variable set for one scope.
+// An environment variable set (or unset) for one scope, restored afterwards.
 #pragma once
 
 #include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <string>
 
-namespace vexa::shell {
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vexa-shell-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
+namespace vexa::test {
 
 class ScopedEnv {
 public:
@@ -48,4 +28,4 @@ private:
     std::optional<std::string> old_;
 };
 
-}  // namespace vexa::shell
+}  // namespace vexa::test

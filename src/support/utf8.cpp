@@ -1,0 +1,81 @@
+#include "support/utf8.hpp"
+
+namespace vexa {
+
+DecodedCodePoint decode_utf8_at(std::string_view text, std::size_t offset) {
+    const auto b0 = static_cast<unsigned char>(text[offset]);
+    if (b0 < 0x80) return {b0, 1};
+    std::size_t length;
+    char32_t cp;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        length = 2;
+        cp = b0 & 0x1Fu;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        length = 3;
+        cp = b0 & 0x0Fu;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        length = 4;
+        cp = b0 & 0x07u;
+    } else {
+        return {};
+    }
+    if (text.size() - offset < length) return {};
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto b = static_cast<unsigned char>(text[offset + k]);
+        if ((b & 0xC0) != 0x80) return {};
+        cp = (cp << 6) | (b & 0x3Fu);
+    }
+    if ((length == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (length == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
+        return {};
+    return {cp, length};
+}
+
+bool is_valid_utf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = decode_utf8_at(text, i).length;
+        if (length == 0) return false;
+        i += length;
+    }
+    return true;
+}
+
+bool is_unicode_whitespace(char32_t cp) {
+    return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
+           (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F ||
+           cp == 0x3000;
+}
+
+namespace {
+
+// Start of the code point that ends just before text[end]; npos when the
+// bytes there do not form one.
+std::size_t start_of_last(std::string_view text, std::size_t end) {
+    std::size_t i = end;
+    for (int back = 0; back < 4 && i > 0; ++back) {
+        --i;
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return i;
+    }
+    return std::string_view::npos;
+}
+
+}  // namespace
+
+std::string_view trim_unicode_whitespace(std::string_view text) {
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        const DecodedCodePoint d = decode_utf8_at(text, begin);
+        if (d.length == 0 || !is_unicode_whitespace(d.code_point)) break;
+        begin += d.length;
+    }
+    std::size_t end = text.size();
+    while (end > begin) {
+        const std::size_t start = start_of_last(text, end);
+        if (start == std::string_view::npos || start < begin) break;
+        const DecodedCodePoint d = decode_utf8_at(text, start);
+        if (d.length == 0 || start + d.length != end || !is_unicode_whitespace(d.code_point)) break;
+        end = start;
+    }
+    return text.substr(begin, end - begin);
+}
+
+}  // namespace vexa

@@ -1,0 +1,127 @@
+// The ASCII and UTF-8 rules answer the same under every process locale. GTK
+// sets the locale from the environment, and under tr_TR.UTF-8 the C
+// library's tolower('I') stays 'I', so each table also runs under a Turkish
+// locale compiled for the test.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <clocale>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/ascii.hpp"
+#include "support/scoped_env.hpp"
+#include "support/temp_dir.hpp"
+#include "support/utf8.hpp"
+
+namespace vexa {
+namespace {
+
+constexpr const char* kTurkish = "tr_TR.UTF-8";
+
+// The locales each table runs under; the Turkish one is compiled into a
+// temporary folder (LOCPATH) so the test needs no system locale.
+class UnderLocale : public ::testing::TestWithParam<const char*> {
+protected:
+    static void SetUpTestSuite() {
+        folder_ = new test::TempDir("vexa-locale");
+        const std::string command =
+            "localedef -i tr_TR -f UTF-8 '" + folder_->file(kTurkish) + "' >/dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << "localedef could not compile " << kTurkish;
+        locpath_ = new test::ScopedEnv("LOCPATH", folder_->path());
+    }
+    static void TearDownTestSuite() {
+        delete locpath_;
+        delete folder_;
+    }
+    void SetUp() override { ASSERT_NE(std::setlocale(LC_ALL, GetParam()), nullptr) << GetParam(); }
+    void TearDown() override { std::setlocale(LC_ALL, "C"); }
+
+private:
+    static inline test::TempDir* folder_ = nullptr;
+    static inline test::ScopedEnv* locpath_ = nullptr;
+};
+
+TEST_P(UnderLocale, TheCLibraryIsWhatDiffers) {
+    // Shows the locale is in force: the C library's answer changes with it.
+    const char lowered = static_cast<char>(std::tolower('I'));
+    EXPECT_EQ(lowered, std::string(GetParam()) == kTurkish ? 'I' : 'i');
+    EXPECT_EQ(ascii_lower('I'), 'i');
+}
+
+TEST_P(UnderLocale, AsciiCaseChangesOnlyAsciiLetters) {
+    struct Case {
+        std::string text, lowered;
+    };
+    const Case cases[] = {
+        {"I", "i"},
+        {"CTRL+SHIFT+I", "ctrl+shift+i"},
+        {"\xC4\xB0stanbul", "\xC4\xB0stanbul"},  // U+0130 stays as it is
+        {"\xC3\x84" "BC", "\xC3\x84" "bc"},      // so does Ä
+        {"\xC2\xA0X", "\xC2\xA0x"},              // NBSP before a letter
+        {"@[`{", "@[`{"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ascii_lowercase(c.text), c.lowered) << c.text;
+        EXPECT_TRUE(equals_ascii_case_insensitive(c.text, c.lowered)) << c.text;
+    }
+    EXPECT_FALSE(equals_ascii_case_insensitive("\xC5\xBF" "andbox", "sandbox"));  // U+017F long s
+    EXPECT_FALSE(equals_ascii_case_insensitive("\xE2\x84\xAA", "k"));             // Kelvin sign
+    EXPECT_TRUE(starts_with_ascii_case_insensitive("Bearer abc", "bearer "));
+    EXPECT_FALSE(starts_with_ascii_case_insensitive("Bear", "bearer "));
+    EXPECT_EQ(ascii_upper('i'), 'I');
+    EXPECT_EQ(ascii_hex_value('F'), 15);
+    EXPECT_EQ(ascii_hex_value('g'), -1);
+}
+
+TEST_P(UnderLocale, TrimmingKeepsToItsOwnWhiteSpace) {
+    struct Case {
+        std::string text, ascii_trimmed, unicode_trimmed;
+    };
+    const Case cases[] = {
+        {" \t\r\n\v\fa b\t", "a b", "a b"},
+        {"\xC2\xA0" "a\xC2\xA0", "\xC2\xA0" "a\xC2\xA0", "a"},          // NBSP
+        {"\xC2\x85" "a\xC2\x85", "\xC2\x85" "a\xC2\x85", "a"},          // U+0085
+        {"\xE3\x80\x80" "a", "\xE3\x80\x80" "a", "a"},                  // U+3000
+        {"\xEF\xBB\xBF" "a ", "\xEF\xBB\xBF" "a", "\xEF\xBB\xBF" "a"},  // U+FEFF is no white space
+        {"\xC0\xA0" "a", "\xC0\xA0" "a", "\xC0\xA0" "a"},              // an overlong blank is no blank
+        {" \x80 ", "\x80", "\x80"},
+        {"\xC2", "\xC2", "\xC2"},
+        {"   ", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(trim_ascii_whitespace(c.text), c.ascii_trimmed) << c.text;
+        EXPECT_EQ(trim_unicode_whitespace(c.text), c.unicode_trimmed) << c.text;
+    }
+}
+
+TEST_P(UnderLocale, ValidUtf8IsStrict) {
+    struct Case {
+        std::string bytes;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"plain", true},
+        {"\xC2\xA0\xE2\x82\xAC\xF0\x9F\x98\x80", true},  // NBSP, euro sign, an emoji
+        {"\xF4\x8F\xBF\xBF", true},                      // U+10FFFF
+        {"\xC0\x80", false},                             // overlong NUL
+        {"\xE0\x80\xAF", false},                         // overlong slash
+        {"\xED\xA0\x80", false},                         // a surrogate
+        {"\xF4\x90\x80\x80", false},                     // above U+10FFFF
+        {"\xF5\x80\x80\x80", false},
+        {"\xE2\x82", false},                             // cut short
+        {"\x80", false},
+        {"a\xFF", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << ::testing::PrintToString(c.bytes);
+    EXPECT_EQ(decode_utf8_at("\xC2\x85", 0).code_point, U'\u0085');
+    EXPECT_EQ(decode_utf8_at("\xC2\x85", 0).length, 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, UnderLocale, ::testing::Values("C", kTurkish),
+                         [](const ::testing::TestParamInfo<const char*>& p) { return std::string(p.param) == "C" ? "C" : "Turkish"; });
+
+}  // namespace
+}  // namespace vexa
