@@ -15,8 +15,10 @@ Reply reply_storage_failure() { return reply_error(500, "The local data store is
 void send_reply(httplib::Response& res, const Reply& reply) {
     res.status = reply.status;
     if (reply.retry_after_seconds > 0) res.set_header("Retry-After", std::to_string(reply.retry_after_seconds));
-    res.set_content(reply.body.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json");
+    res.set_content(reply.text ? *reply.text : reply_text(reply.body), "application/json");
 }
+
+std::string reply_text(const Json& body) { return body.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 Result<Json> parse_json_text(std::string_view text, std::size_t max_bytes) {
     if (text.size() > max_bytes) return fail(ErrorKind::InvalidInput, "Request body is too large.");

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -26,11 +27,17 @@ struct Reply {
     int status = 200;
     Json body;
     int retry_after_seconds = 0;  // sent as Retry-After when above 0
+    // An answer kept as text (reply_text of its body), sent instead of body.
+    std::shared_ptr<const std::string> text;
 };
 
-inline Reply reply_ok(Json body) { return Reply{200, std::move(body), 0}; }
-inline Reply reply_error(int status, Json detail) { return Reply{status, Json{{"detail", std::move(detail)}}, 0}; }
+inline Reply reply_ok(Json body) { return Reply{200, std::move(body), 0, nullptr}; }
+inline Reply reply_ok_text(std::shared_ptr<const std::string> text) { return Reply{200, nullptr, 0, std::move(text)}; }
+inline Reply reply_error(int status, Json detail) { return Reply{status, Json{{"detail", std::move(detail)}}, 0, nullptr}; }
 Reply reply_storage_failure();
+
+// A body as it is sent.
+std::string reply_text(const Json& body);
 
 void send_reply(httplib::Response& res, const Reply& reply);
 

@@ -113,10 +113,13 @@ void register_activity_routes(httplib::Server& server, std::shared_ptr<MeteringR
     server.Get("/background/status", [&ctx, rt](const httplib::Request& req, httplib::Response& res) {
         auto mode = query_or_header_mode(req);
         if (!mode) return send_reply(res, reply_error(400, mode.error().message));
-        auto built = ctx.db.read([&](Tx& tx) -> Result<Json> {
-            VEXA_ASSIGN_OR_RETURN(Json settings, load_stored_settings(tx, *mode));
+        auto built = ctx.db.read([&](Tx& tx) { return rt->background_status.text(tx, *mode, [&]() -> Result<Json> {
+            VEXA_ASSIGN_OR_RETURN(auto settings, ctx.settings.stored(tx, *mode));
             VEXA_ASSIGN_OR_RETURN(auto keys, list_masked_keys(tx, *mode));
-            VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx, "SELECT COUNT(*), MAX(ts_ms) FROM requests WHERE mode = ?1"));
+            // The count from the all-time summary rows rather than from every request row.
+            VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx,
+                "SELECT (SELECT COALESCE(SUM(requests), 0) FROM request_rollup WHERE mode = ?1 AND span_ms = 0),"
+                " (SELECT MAX(ts_ms) FROM requests WHERE mode = ?1)"));
             st.bind(1, app_mode_word(*mode));
             VEXA_ASSIGN_OR_RETURN(bool row, st.step());
             std::int64_t captured = row ? st.integer(0) : 0;
@@ -137,11 +140,11 @@ void register_activity_routes(httplib::Server& server, std::shared_ptr<MeteringR
                         {"frontier", {{"connected", false}, {"detail", nullptr}, {"last_heartbeat_at", nullptr},
                                       {"last_signal_at", nullptr}, {"context_pressure", nullptr}, {"runtime_diagnostics", nullptr}}},
                         {"context_gauge", nullptr},
-                        {"background_recording", settings.value("background_recording", Json::object())},
+                        {"background_recording", settings->value("background_recording", Json::object())},
                         {"proxy", {{"base_paths", paths}, {"captured_requests", captured},
                                    {"last_capture_at", last ? Json(iso_utc_ms(last)) : Json(nullptr)}}}};
-        });
-        send_reply(res, built ? reply_ok(std::move(*built)) : reply_storage_failure());
+        }); });
+        send_reply(res, built ? reply_ok_text(std::move(*built)) : reply_storage_failure());
     });
 }
 

@@ -14,6 +14,7 @@
 #include "proxy/local_sources.hpp"
 #include "proxy/upstream_call.hpp"
 #include "service_context.hpp"
+#include "storage/kept_answer.hpp"
 
 namespace httplib {
 class Server;
@@ -34,6 +35,7 @@ struct MeteringRuntime {
     AgentUsageReader agents;
     UpstreamPool upstreams;
     KeyProjects key_projects;
+    KeptAnswer background_status;
 };
 
 void register_proxy_routes(httplib::Server& server, std::shared_ptr<MeteringRuntime> rt);

@@ -12,8 +12,8 @@ void register_settings_routes(httplib::Server& server, ServiceContext& ctx) {
     server.Get("/settings", [&ctx](const httplib::Request& req, httplib::Response& res) {
         auto mode = request_mode(req);
         if (!mode) return send_reply(res, reply_error(400, mode.error().message));
-        auto record = ctx.settings.record(*mode);
-        send_reply(res, record ? reply_ok(std::move(*record)) : reply_storage_failure());
+        auto record = ctx.settings.record_text(*mode);
+        send_reply(res, record ? reply_ok_text(std::move(*record)) : reply_storage_failure());
     });
     server.Post("/settings", [&ctx](const httplib::Request& req, httplib::Response& res) {
         auto mode = request_mode(req);

@@ -97,32 +97,79 @@ void mirror_legacy_fields(Json& record) {
     if (gm.contains("enabled") && gm["enabled"].is_boolean()) record["budget_enforcement_enabled"] = gm["enabled"];
 }
 
+struct StoredKeys {
+    Json record;
+    bool unreadable = false;
+};
+
+StoredKeys read_stored_keys(const std::vector<std::pair<std::string, std::string>>& rows) {
+    StoredKeys out{settings_defaults()};
+    for (const auto& [name, text] : rows) {
+        if (!out.record.contains(name)) continue;  // a key this build no longer keeps
+        Json value = Json::parse(text, nullptr, false);
+        if (value.is_discarded()) {
+            out.unreadable = true;
+            continue;
+        }
+        out.record[name] = std::move(value);
+    }
+    return out;
+}
+
+const char* const kUnreadable = "a stored setting is unreadable";
+
 }  // namespace
 
 Result<Json> load_stored_settings(Tx& tx, AppMode mode, UnreadableValue unreadable) {
-    Json record = settings_defaults();
     VEXA_ASSIGN_OR_RETURN(auto rows, mode_documents_list(tx, mode, kSpace));
-    for (const auto& [name, text] : rows) {
-        if (!record.contains(name)) continue;  // a key this build no longer keeps
-        Json value = Json::parse(text, nullptr, false);
-        if (value.is_discarded()) {
-            if (unreadable == UnreadableValue::Fail) return fail(ErrorKind::Other, "a stored setting is unreadable");
-            continue;
-        }
-        record[name] = std::move(value);
-    }
-    return record;
+    StoredKeys keys = read_stored_keys(rows);
+    if (keys.unreadable && unreadable == UnreadableValue::Fail) return fail(ErrorKind::Other, kUnreadable);
+    return std::move(keys.record);
+}
+
+Result<SettingsService::Kept*> SettingsService::kept(Tx& tx, AppMode mode) {
+    VEXA_ASSIGN_OR_RETURN(StoreStamp stamp, tx.stamp(StoreArea::Documents));
+    Kept& k = kept_[static_cast<std::size_t>(mode)];
+    if (k.stored && k.stamp == stamp) return &k;
+    VEXA_ASSIGN_OR_RETURN(auto rows, mode_documents_list(tx, mode, kSpace));
+    StoredKeys keys = read_stored_keys(rows);
+    k = Kept{stamp, std::make_shared<const Json>(std::move(keys.record)), keys.unreadable, nullptr};
+    return &k;
+}
+
+Result<std::shared_ptr<const Json>> SettingsService::stored(Tx& tx, AppMode mode, UnreadableValue unreadable) {
+    std::lock_guard lock(kept_mu_);
+    VEXA_ASSIGN_OR_RETURN(Kept* k, kept(tx, mode));
+    if (k->unreadable && unreadable == UnreadableValue::Fail) return fail(ErrorKind::Other, kUnreadable);
+    return k->stored;
 }
 
 Result<Json> SettingsService::record_in(Tx& tx, AppMode mode) {
-    VEXA_ASSIGN_OR_RETURN(Json stored, load_stored_settings(tx, mode));
+    VEXA_ASSIGN_OR_RETURN(auto stored_keys, stored(tx, mode));
     VEXA_ASSIGN_OR_RETURN(bool pin_set, master_pin_is_set(tx));
     VEXA_ASSIGN_OR_RETURN(auto keys, list_masked_keys(tx, mode));
-    return derived_keys(stored, pin_set, keys);
+    return derived_keys(*stored_keys, pin_set, keys);
 }
 
 Result<Json> SettingsService::record(AppMode mode) {
     return db_.read([&](Tx& tx) { return record_in(tx, mode); });
+}
+
+Result<std::shared_ptr<const std::string>> SettingsService::record_text(AppMode mode) {
+    return db_.read([&](Tx& tx) -> Result<std::shared_ptr<const std::string>> {
+        {
+            std::lock_guard lock(kept_mu_);
+            VEXA_ASSIGN_OR_RETURN(Kept* k, kept(tx, mode));
+            if (k->text) return k->text;
+        }
+        VEXA_ASSIGN_OR_RETURN(Json record, record_in(tx, mode));
+        auto text = std::make_shared<const std::string>(reply_text(record));
+        std::lock_guard lock(kept_mu_);
+        // Still the same documents: nothing can write between the two locks
+        // while this transaction is open.
+        kept_[static_cast<std::size_t>(mode)].text = text;
+        return text;
+    });
 }
 
 Result<void> SettingsService::reset(AppMode mode) {

@@ -13,6 +13,8 @@
 // kill switch blocks no real traffic and needs no PIN.
 #pragma once
 
+#include <array>
+#include <memory>
 #include <mutex>
 
 #include "app_mode.hpp"
@@ -24,26 +26,44 @@ namespace vexa::service {
 class PinGuard;
 class SecretBox;
 
+enum class UnreadableValue { UseDefault, Fail };
+
 class SettingsService {
 public:
     SettingsService(Database& db, PinGuard& pins, const SecretBox& secrets) : db_(db), pins_(pins), secrets_(secrets) {}
 
     // The full record as pages read it (stored keys, defaults, derived keys).
     Result<Json> record(AppMode mode);
+    // The same record as answer text (GET /settings).
+    Result<std::shared_ptr<const std::string>> record_text(AppMode mode);
+    // The stored keys of a mode over the defaults, as load_stored_settings
+    // reads them, for a caller inside a transaction of the same store.
+    Result<std::shared_ptr<const Json>> stored(Tx& tx, AppMode mode, UnreadableValue unreadable = UnreadableValue::UseDefault);
     // POST /settings.
     Reply apply(AppMode mode, const Json& body);
     // Drops every stored settings key of the mode (back to defaults).
     Result<void> reset(AppMode mode);
 
 private:
+    // Every poll and every proxied call reads the settings, and they change
+    // only when written: each mode's parsed keys and answer text are kept
+    // with the stamp of the documents they were read from, and read again
+    // once that stamp moves.
+    struct Kept {
+        StoreStamp stamp;
+        std::shared_ptr<const Json> stored;  // over the defaults, unreadable values left at their default
+        bool unreadable = false;             // some stored value did not parse
+        std::shared_ptr<const std::string> text;  // the answer, once asked for
+    };
+    Result<Kept*> kept(Tx& tx, AppMode mode);
     Result<Json> record_in(Tx& tx, AppMode mode);
     Database& db_;
     PinGuard& pins_;
     const SecretBox& secrets_;
     std::mutex write_mu_;
+    std::mutex kept_mu_;  // taken inside a transaction, never the other way round
+    std::array<Kept, 3> kept_;  // by AppMode
 };
-
-enum class UnreadableValue { UseDefault, Fail };
 
 // The stored keys of a mode over the defaults (no derived keys). A stored
 // value that no longer parses falls back to its default, or, where the

@@ -55,10 +55,10 @@ void register_stats_routes(httplib::Server& server, std::shared_ptr<MeteringRunt
         });
     });
     server.Get("/stats/burn_rate", [&ctx](const httplib::Request& req, httplib::Response& res) {
-        answer(ctx, req, res, [](Tx& tx, AppMode mode, Source source, std::int64_t now) -> Result<Json> {
+        answer(ctx, req, res, [&ctx](Tx& tx, AppMode mode, Source source, std::int64_t now) -> Result<Json> {
             if (source == Source::Frontier) return Json(nullptr);
-            VEXA_ASSIGN_OR_RETURN(Json settings, load_stored_settings(tx, mode));
-            return burn_record(tx, mode, now, settings);
+            VEXA_ASSIGN_OR_RETURN(auto settings, ctx.settings.stored(tx, mode));
+            return burn_record(tx, mode, now, *settings);
         });
     });
     server.Get("/stats/spending", [&ctx](const httplib::Request& req, httplib::Response& res) {

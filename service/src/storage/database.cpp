@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstring>
 
 #include "storage/migrations.hpp"
 
@@ -39,6 +40,14 @@ void StatementCache::give_back(sqlite3_stmt* st) {
     sqlite3_clear_bindings(st);
     // A second copy of a statement in use at the same time is not kept.
     if (!idle_.emplace(sqlite3_sql(st), st).second) sqlite3_finalize(st);
+}
+
+Result<StoreStamp> Tx::stamp(StoreArea area) {
+    if (!changes_) return fail(ErrorKind::Other, "stamp: not a transaction of the store");
+    VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(*this, "PRAGMA data_version"));
+    VEXA_ASSIGN_OR_RETURN(bool row, st.step());
+    if (!row) return fail(ErrorKind::Other, "stamp: no data version");
+    return StoreStamp{st.integer(0), area == StoreArea::Documents ? changes_->documents : changes_->requests};
 }
 
 Result<Statement> Statement::prepare(Tx& tx, const char* sql) {
@@ -128,6 +137,7 @@ Result<std::unique_ptr<Database>> Database::open(const std::string& path) {
     std::unique_ptr<Database> db(new Database(raw));
     sqlite3_busy_timeout(raw, 5000);
     sqlite3_extended_result_codes(raw, 1);
+    sqlite3_update_hook(raw, &Database::note_change, db.get());
     // WAL keeps every committed transaction across a crash of this process;
     // NORMAL syncing is durable against that and keeps the file consistent on
     // power loss (the last commits may then be lost, never half-written).
@@ -177,6 +187,27 @@ Database::~Database() {
     if (checkpoint_db_) sqlite3_close(checkpoint_db_);
     statements_.clear();
     if (db_) sqlite3_close(db_);
+}
+
+void Database::note_change(void* self, int, const char*, const char* table, long long) {
+    // Called inside the statement that changes the row, so under mu_. The
+    // summary rows (a table without row ids) are never reported; they only
+    // change with the request rows.
+    auto& changes = static_cast<Database*>(self)->changes_;
+    if (std::strcmp(table, "requests") == 0) ++changes.requests;
+    else ++changes.documents;
+}
+
+void Database::roll_back() {
+    (void)run_kept("ROLLBACK");
+    ++changes_.documents;
+    ++changes_.requests;
+}
+
+Result<void> Database::run_kept(const char* sql) {
+    Tx tx(db_, &statements_);
+    VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx, sql));
+    return st.run();
 }
 
 Result<void> Database::exec(const char* sql) {

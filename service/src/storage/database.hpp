@@ -52,15 +52,40 @@ private:
     std::unordered_map<std::string, sqlite3_stmt*> idle_;
 };
 
+// Which stored data an answer was read from, for the caches that keep it:
+// the small documents (settings, provider keys, device values) or the
+// request rows.
+enum class StoreArea { Documents, Requests };
+
+// What a kept answer was built from. While a later transaction reads the
+// same stamp for the same area, nothing it depends on has changed: no
+// change of this connection to the area's tables, and no commit of another
+// connection (a test or tool writing the file, which may touch anything).
+struct StoreStamp {
+    std::int64_t data_version = -1;
+    std::uint64_t changes = 0;
+    bool operator==(const StoreStamp&) const = default;
+};
+
+// This connection's row changes per area, counted as they happen.
+struct ChangeCounts {
+    std::uint64_t documents = 0;
+    std::uint64_t requests = 0;
+};
+
 class Tx {
 public:
-    explicit Tx(sqlite3* db, StatementCache* cache = nullptr) : db_(db), cache_(cache) {}
+    explicit Tx(sqlite3* db, StatementCache* cache = nullptr, const ChangeCounts* changes = nullptr)
+        : db_(db), cache_(cache), changes_(changes) {}
     sqlite3* handle() const { return db_; }
     StatementCache* cache() const { return cache_; }
+    // Fails on a plain Tx (one not opened by Database), which counts nothing.
+    Result<StoreStamp> stamp(StoreArea area);
 
 private:
     sqlite3* db_;
     StatementCache* cache_;
+    const ChangeCounts* changes_;
 };
 
 class Statement {
@@ -119,6 +144,12 @@ public:
 private:
     explicit Database(sqlite3* db) : db_(db) {}
     Result<void> exec(const char* sql);
+    // One of the fixed transaction statements, kept prepared.
+    Result<void> run_kept(const char* sql);
+    // Also counts a change in every area: what was read inside the undone
+    // transaction (and perhaps kept) may have seen its changes.
+    void roll_back();
+    static void note_change(void* self, int op, const char* db_name, const char* table, long long rowid);
     Result<void> migrate();
     // Copies the journal back into the file from a connection of its own,
     // so no request waits on a checkpoint (and its sync) under the lock.
@@ -127,15 +158,15 @@ private:
 
     template <class Fn>
     auto in_transaction(const char* begin, Fn&& fn) -> decltype(fn(std::declval<Tx&>())) {
-        if (auto b = exec(begin); !b) return fail(b.take_error());
-        Tx tx(db_, &statements_);
+        if (auto b = run_kept(begin); !b) return fail(b.take_error());
+        Tx tx(db_, &statements_, &changes_);
         auto r = fn(tx);
         if (!r) {
-            (void)exec("ROLLBACK");
+            roll_back();
             return r;
         }
-        if (auto c = exec("COMMIT"); !c) {
-            (void)exec("ROLLBACK");
+        if (auto c = run_kept("COMMIT"); !c) {
+            roll_back();
             return fail(c.take_error());
         }
         return r;
@@ -144,6 +175,7 @@ private:
     std::mutex mu_;
     sqlite3* db_;
     StatementCache statements_;  // used under mu_ only
+    ChangeCounts changes_;       // counted under mu_ (by the update hook)
     sqlite3* checkpoint_db_ = nullptr;
     std::mutex checkpoint_mu_;
     std::condition_variable checkpoint_cv_;
