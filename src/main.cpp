@@ -91,10 +91,10 @@ int main() {
     wiring.backend = backend.get();
     wiring.commands = [identifier](platform::App* const& app) -> platform::CommandHandler {
         static AppEvents events(app);
-        static const std::unique_ptr<vexa::commands::ShellCommands> shell_commands = surfaces.make_shell_commands();
+        static const vexa::shell::ShellCommandBodies bodies = surfaces.make_command_bodies();
         static vexa::commands::CommandContext context{
-            [identifier] { return vexa::shell::ensure_app_data_dir(identifier); }, *shell_commands, provider_state,
-            doctor, events};
+            [identifier] { return vexa::shell::ensure_app_data_dir(identifier); },
+            *bodies.shared_state, *bodies.surfaces, *bodies.desktop, provider_state, doctor, events};
         return [](const platform::CommandCall& call) {
             auto reply = vexa::commands::dispatch_command(context, call.window_label, call.command, call.args_json);
             return reply ? platform::CommandReply::value(std::move(*reply))

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "commands/prefs/json_text.hpp"
+#include "prefs/json_text.hpp"
 #include "support/result.hpp"
 
 namespace vexa::commands {

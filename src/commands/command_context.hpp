@@ -7,10 +7,12 @@
 #include <functional>
 #include <string>
 
-#include "commands/ports/provider_state_store.hpp"
-#include "commands/ports/runtime_doctor.hpp"
-#include "commands/ports/shell_commands.hpp"
-#include "commands/prefs/event_sink.hpp"
+#include "command_ports/desktop_commands.hpp"
+#include "command_ports/provider_state_store.hpp"
+#include "command_ports/runtime_doctor.hpp"
+#include "command_ports/shared_state_commands.hpp"
+#include "command_ports/surface_commands.hpp"
+#include "prefs/event_sink.hpp"
 #include "support/result.hpp"
 
 namespace vexa::commands {
@@ -18,7 +20,9 @@ namespace vexa::commands {
 struct CommandContext {
     // Names the application data folder, creating it when missing.
     std::function<Result<std::string>()> app_data_dir;
-    ShellCommands& shell;
+    SharedStateCommands& shared_state;
+    SurfaceCommands& surfaces;
+    DesktopCommands& desktop;
     ProviderStateStore& provider_state;
     RuntimeDoctor& runtime_doctor;
     prefs::EventSink& events;

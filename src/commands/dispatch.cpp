@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "commands/pref_commands.hpp"
-#include "commands/prefs/record_json.hpp"
+#include "prefs/record_json.hpp"
 
 namespace vexa::commands {
 
@@ -47,35 +47,35 @@ const std::array<Entry, 42> kTable{{
     {"set_app_mode",
      [](Call& c) -> Reply {
          VEXA_BIND(mode, c.args.text("mode"));
-         return null_reply(c.ctx.shell.set_app_mode(mode));
+         return null_reply(c.ctx.shared_state.set_app_mode(mode));
      }},
     {"set_background_monitoring",
      [](Call& c) -> Reply {
          VEXA_BIND(enabled, c.args.boolean("enabled"));
-         return null_reply(c.ctx.shell.set_background_monitoring(enabled));
+         return null_reply(c.ctx.shared_state.set_background_monitoring(enabled));
      }},
     {"set_assistant_context_snapshot",
      [](Call& c) -> Reply {
          VEXA_BIND(snapshot, c.args.value("snapshot"));
-         return null_reply(c.ctx.shell.set_assistant_context_snapshot(snapshot));
+         return null_reply(c.ctx.shared_state.set_assistant_context_snapshot(snapshot));
      }},
     {"load_assistant_context_snapshot",
-     [](Call& c) -> Reply { return json_reply(c.ctx.shell.load_assistant_context_snapshot()); }},
+     [](Call& c) -> Reply { return json_reply(c.ctx.shared_state.load_assistant_context_snapshot()); }},
 
     // Surfaces.
-    {"show_main_window", [](Call& c) -> Reply { return null_reply(c.ctx.shell.show_main_window()); }},
-    {"open_detached_cockpit", [](Call& c) -> Reply { return null_reply(c.ctx.shell.open_detached_cockpit()); }},
-    {"hide_detached_cockpit", [](Call& c) -> Reply { return null_reply(c.ctx.shell.hide_detached_cockpit()); }},
-    {"toggle_detached_cockpit", [](Call& c) -> Reply { return null_reply(c.ctx.shell.toggle_detached_cockpit()); }},
-    {"open_mini_cockpit", [](Call& c) -> Reply { return null_reply(c.ctx.shell.open_mini_cockpit()); }},
-    {"hide_mini_cockpit", [](Call& c) -> Reply { return null_reply(c.ctx.shell.hide_mini_cockpit()); }},
-    {"open_halo_cockpit", [](Call& c) -> Reply { return null_reply(c.ctx.shell.open_halo_cockpit()); }},
-    {"hide_halo_cockpit", [](Call& c) -> Reply { return null_reply(c.ctx.shell.hide_halo_cockpit()); }},
-    {"toggle_halo_cockpit", [](Call& c) -> Reply { return null_reply(c.ctx.shell.toggle_halo_cockpit()); }},
-    {"open_ghost_window", [](Call& c) -> Reply { return null_reply(c.ctx.shell.open_ghost_window()); }},
-    {"hide_ghost_window_cmd", [](Call& c) -> Reply { return null_reply(c.ctx.shell.hide_ghost_window()); }},
-    {"open_detached_assistant", [](Call& c) -> Reply { return null_reply(c.ctx.shell.open_detached_assistant()); }},
-    {"hide_detached_assistant", [](Call& c) -> Reply { return null_reply(c.ctx.shell.hide_detached_assistant()); }},
+    {"show_main_window", [](Call& c) -> Reply { return null_reply(c.ctx.surfaces.show_main_window()); }},
+    {"open_detached_cockpit", [](Call& c) -> Reply { return null_reply(c.ctx.surfaces.open_detached_cockpit()); }},
+    {"hide_detached_cockpit", [](Call& c) -> Reply { return null_reply(c.ctx.surfaces.hide_detached_cockpit()); }},
+    {"toggle_detached_cockpit", [](Call& c) -> Reply { return null_reply(c.ctx.surfaces.toggle_detached_cockpit()); }},
+    {"open_mini_cockpit", [](Call& c) -> Reply { return null_reply(c.ctx.surfaces.open_mini_cockpit()); }},
+    {"hide_mini_cockpit", [](Call& c) -> Reply { return null_reply(c.ctx.surfaces.hide_mini_cockpit()); }},
+    {"open_halo_cockpit", [](Call& c) -> Reply { return null_reply(c.ctx.surfaces.open_halo_cockpit()); }},
+    {"hide_halo_cockpit", [](Call& c) -> Reply { return null_reply(c.ctx.surfaces.hide_halo_cockpit()); }},
+    {"toggle_halo_cockpit", [](Call& c) -> Reply { return null_reply(c.ctx.surfaces.toggle_halo_cockpit()); }},
+    {"open_ghost_window", [](Call& c) -> Reply { return null_reply(c.ctx.surfaces.open_ghost_window()); }},
+    {"hide_ghost_window_cmd", [](Call& c) -> Reply { return null_reply(c.ctx.surfaces.hide_ghost_window()); }},
+    {"open_detached_assistant", [](Call& c) -> Reply { return null_reply(c.ctx.surfaces.open_detached_assistant()); }},
+    {"hide_detached_assistant", [](Call& c) -> Reply { return null_reply(c.ctx.surfaces.hide_detached_assistant()); }},
 
     // Surface geometry.
     {"resize_cockpit",
@@ -83,17 +83,17 @@ const std::array<Entry, 42> kTable{{
          VEXA_BIND(width, c.args.optional_number("width"));
          VEXA_BIND(height, c.args.number("height"));
          VEXA_BIND(placement, c.args.optional_text("placement"));
-         return null_reply(c.ctx.shell.resize_cockpit(width, height, placement));
+         return null_reply(c.ctx.surfaces.resize_cockpit(width, height, placement));
      }},
     {"resize_mini_cockpit",
      [](Call& c) -> Reply {
          VEXA_BIND(width, c.args.number("width"));
-         return null_reply(c.ctx.shell.resize_mini_cockpit(width));
+         return null_reply(c.ctx.surfaces.resize_mini_cockpit(width));
      }},
     {"resize_assistant",
      [](Call& c) -> Reply {
          VEXA_BIND(height, c.args.number("height"));
-         return null_reply(c.ctx.shell.resize_assistant(height));
+         return null_reply(c.ctx.surfaces.resize_assistant(height));
      }},
 
     // Desktop integration.
@@ -101,20 +101,20 @@ const std::array<Entry, 42> kTable{{
      [](Call& c) -> Reply {
          VEXA_BIND(title, c.args.text("title"));
          VEXA_BIND(body, c.args.optional_text("body"));
-         return prefs::dump_compact(c.ctx.shell.send_native_notification(title, body));
+         return prefs::dump_compact(c.ctx.desktop.send_native_notification(title, body));
      }},
-    {"get_autostart_state", [](Call& c) -> Reply { return prefs::dump_compact(c.ctx.shell.get_autostart_state()); }},
+    {"get_autostart_state", [](Call& c) -> Reply { return prefs::dump_compact(c.ctx.desktop.get_autostart_state()); }},
     {"set_autostart_state",
      [](Call& c) -> Reply {
          VEXA_BIND(enabled, c.args.boolean("enabled"));
-         return prefs::dump_compact(c.ctx.shell.set_autostart_state(enabled));
+         return prefs::dump_compact(c.ctx.desktop.set_autostart_state(enabled));
      }},
     {"open_external_url",
      [](Call& c) -> Reply {
          VEXA_BIND(url, c.args.text("url"));
-         return null_reply(c.ctx.shell.open_external_url(url));
+         return null_reply(c.ctx.desktop.open_external_url(url));
      }},
-    {"read_system_clipboard_text", [](Call& c) -> Reply { return text_reply(c.ctx.shell.read_system_clipboard_text()); }},
+    {"read_system_clipboard_text", [](Call& c) -> Reply { return text_reply(c.ctx.desktop.read_system_clipboard_text()); }},
 
     // Preference files.
     {"load_cockpit_prefs", [](Call& c) -> Reply { return load_cockpit_prefs(c.ctx); }},

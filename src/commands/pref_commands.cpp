@@ -1,9 +1,9 @@
 #include "commands/pref_commands.hpp"
 
-#include "commands/prefs/display_prefs.hpp"
-#include "commands/prefs/pref_files.hpp"
-#include "commands/prefs/record_json.hpp"
-#include "commands/prefs/source_evidence.hpp"
+#include "prefs/display_prefs.hpp"
+#include "prefs/pref_files.hpp"
+#include "prefs/record_json.hpp"
+#include "prefs/source_evidence.hpp"
 
 namespace vexa::commands {
 
@@ -29,7 +29,7 @@ Result<std::string> save_cockpit_prefs(CommandContext& ctx, const CockpitPrefsPa
     prefs.pinned = payload.pinned;
     prefs.opacity = clamp_cockpit_opacity(payload.opacity);
     VEXA_TRY(save_cockpit_prefs_file(dir, prefs));
-    VEXA_TRY(ctx.shell.apply_cockpit_pinned(prefs.pinned));
+    VEXA_TRY(ctx.surfaces.apply_cockpit_pinned(prefs.pinned));
     return kNull;
 }
 

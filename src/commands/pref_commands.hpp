@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "commands/command_context.hpp"
-#include "commands/prefs/records.hpp"
+#include "prefs/records.hpp"
 #include "support/result.hpp"
 
 namespace vexa::commands {

@@ -13,7 +13,7 @@ namespace vexa::context {
 inline constexpr std::string_view kProductionIdentifier = "com.vexa.monitor";
 inline constexpr std::string_view kIsolatedTestIdentifier = "com.vexa.monitor.isolated-test";
 
-// Defined by exactly one of identity_production.cpp / identity_test.cpp,
+// Defined by exactly one of identity_production.cpp / identity_isolated.cpp,
 // whichever the executable links.
 std::string_view build_identifier();
 

@@ -1,7 +1,7 @@
 #include "shell/app_mode.hpp"
 
 #include "app_state/app_mode.hpp"
-#include "commands/prefs/pref_files.hpp"
+#include "prefs/pref_files.hpp"
 
 namespace vexa::shell {
 

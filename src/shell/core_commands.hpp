@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "commands/prefs/event_sink.hpp"
+#include "prefs/event_sink.hpp"
 #include "support/result.hpp"
 
 namespace vexa::shell {

@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "commands/prefs/event_sink.hpp"
 #include "platform/navigation.hpp"
+#include "prefs/event_sink.hpp"
 #include "support/result.hpp"
 
 namespace platform {

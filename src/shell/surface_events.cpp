@@ -1,8 +1,8 @@
 #include "shell/surface_events.hpp"
 
 #include "app_state/launcher_log_sink.hpp"
-#include "commands/prefs/pref_files.hpp"
 #include "platform/app.hpp"
+#include "prefs/pref_files.hpp"
 #include "shell/shell_state.hpp"
 #include "shell/surface_geometry.hpp"
 

@@ -10,8 +10,8 @@
 #include <span>
 #include <string>
 
-#include "commands/prefs/records.hpp"
 #include "platform/types.hpp"
+#include "prefs/records.hpp"
 
 namespace vexa::shell {
 

@@ -8,8 +8,8 @@
 
 #include <optional>
 
-#include "commands/prefs/records.hpp"
 #include "platform/window.hpp"
+#include "prefs/records.hpp"
 #include "shell/surface_context.hpp"
 
 namespace vexa::shell {

@@ -6,9 +6,9 @@
 #include "shell/data_dir.hpp"
 #include "shell/local_token.hpp"
 #include "shell/navigation_guard.hpp"
-#include "shell/shell_commands_core.hpp"
-#include "shell/surface_resize.hpp"
+#include "shell/shared_state_commands.hpp"
 #include "shell/surface_placement.hpp"
+#include "shell/surface_resize.hpp"
 #include "shell/surface_shortcuts.hpp"
 #include "shell/surface_tray.hpp"
 #include "shell/surfaces.hpp"
@@ -47,13 +47,11 @@ private:
     std::unique_ptr<platform::GlobalShortcuts> shortcuts_;
 };
 
-class SurfaceShellCommands : public ShellCommandsCore {
+class SurfaceCommandBodies : public commands::SurfaceCommands {
 public:
-    SurfaceShellCommands(SurfaceShell& shell)
-        : ShellCommandsCore(shell.context().app_data_dir, *shell.context().events,
-                            [&shell] { return present_main_window_from_state(shell.context()); }),
-          shell_(shell), ctx_(shell.context()) {}
+    explicit SurfaceCommandBodies(SurfaceContext& ctx) : ctx_(ctx) {}
 
+    Result<void> show_main_window() override { return present_main_window_from_state(ctx_); }
     Result<void> open_detached_cockpit() override { return present_surface(ctx_, Surface::Cockpit); }
     Result<void> hide_detached_cockpit() override { return hide_surface(ctx_, Surface::Cockpit); }
     Result<void> toggle_detached_cockpit() override { return toggle_surface(ctx_, Surface::Cockpit); }
@@ -79,6 +77,14 @@ public:
         return shell::apply_cockpit_pinned(*cockpit, pinned);
     }
 
+private:
+    SurfaceContext& ctx_;
+};
+
+class DesktopCommandBodies : public commands::DesktopCommands {
+public:
+    explicit DesktopCommandBodies(const SurfaceShell& shell) : shell_(shell) {}
+
     nlohmann::json send_native_notification(const std::string& title, const std::optional<std::string>& body) override {
         return shell::send_native_notification(shell_.services(), shell_.identifier(), title, body);
     }
@@ -94,8 +100,7 @@ public:
     Result<std::string> read_system_clipboard_text() override { return shell::read_system_clipboard_text(); }
 
 private:
-    SurfaceShell& shell_;
-    SurfaceContext& ctx_;
+    const SurfaceShell& shell_;
 };
 
 }  // namespace
@@ -134,8 +139,12 @@ std::unique_ptr<StartupSteps> SurfaceShell::make_startup_steps() {
     return std::make_unique<SurfaceStartupSteps>(ctx_, identifier_);
 }
 
-std::unique_ptr<commands::ShellCommands> SurfaceShell::make_shell_commands() {
-    return std::make_unique<SurfaceShellCommands>(*this);
+ShellCommandBodies SurfaceShell::make_command_bodies() {
+    ShellCommandBodies out;
+    out.shared_state = std::make_unique<ShellSharedStateCommands>(ctx_.app_data_dir, *ctx_.events);
+    out.surfaces = std::make_unique<SurfaceCommandBodies>(ctx_);
+    out.desktop = std::make_unique<DesktopCommandBodies>(*this);
+    return out;
 }
 
 }  // namespace vexa::shell

@@ -8,7 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "commands/ports/shell_commands.hpp"
+#include "command_ports/desktop_commands.hpp"
+#include "command_ports/shared_state_commands.hpp"
+#include "command_ports/surface_commands.hpp"
 #include "shell/desktop_integration.hpp"
 #include "shell/startup.hpp"
 #include "shell/surface_context.hpp"
@@ -18,6 +20,13 @@ class App;
 }
 
 namespace vexa::shell {
+
+// The shell's bodies of the page commands, one per port.
+struct ShellCommandBodies {
+    std::unique_ptr<commands::SharedStateCommands> shared_state;
+    std::unique_ptr<commands::SurfaceCommands> surfaces;
+    std::unique_ptr<commands::DesktopCommands> desktop;
+};
 
 class SurfaceShell {
 public:
@@ -35,7 +44,7 @@ public:
     const DesktopServices& services() const { return services_; }
 
     std::unique_ptr<StartupSteps> make_startup_steps();
-    std::unique_ptr<commands::ShellCommands> make_shell_commands();
+    ShellCommandBodies make_command_bodies();
 
 private:
     class AttachedEventSink;

@@ -2,9 +2,9 @@
 
 #include "app_state/api_base_state.hpp"
 #include "app_state/launcher_log_sink.hpp"
-#include "commands/prefs/display_prefs.hpp"
-#include "commands/prefs/pref_files.hpp"
 #include "platform/app.hpp"
+#include "prefs/display_prefs.hpp"
+#include "prefs/pref_files.hpp"
 #include "shell/surface_events.hpp"
 #include "shell/surface_geometry.hpp"
 #include "shell/surface_placement.hpp"

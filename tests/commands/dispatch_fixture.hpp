@@ -7,7 +7,7 @@
 
 #include "commands/dispatch.hpp"
 #include "fake_ports.hpp"
-#include "recording_event_sink.hpp"
+#include "prefs/recording_event_sink.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vexa::test {
@@ -24,7 +24,7 @@ struct DispatchHarness {
                                      if (data_dir_error) return fail(ErrorKind::Os, *data_dir_error);
                                      return dir->path();
                                  },
-                                 shell, provider, doctor, events};
+                                 shell, shell, shell, provider, doctor, events};
 
     Result<std::string> call(std::string_view name, std::string_view args, std::string_view window = "main") {
         return commands::dispatch_command(ctx, window, name, args);

@@ -13,7 +13,7 @@
 
 #include "commands/dispatch.hpp"
 #include "fake_ports.hpp"
-#include "recording_event_sink.hpp"
+#include "prefs/recording_event_sink.hpp"
 
 namespace {
 
@@ -24,7 +24,7 @@ struct Harness {
     vexa::test::FakeProviderState provider{log};
     vexa::test::FakeRuntimeDoctor doctor{log};
     vexa::test::RecordingEventSink events;
-    vexa::commands::CommandContext ctx{[this]() -> vexa::Result<std::string> { return dir; }, shell, provider, doctor,
+    vexa::commands::CommandContext ctx{[this]() -> vexa::Result<std::string> { return dir; }, shell, shell, shell, provider, doctor,
                                        events};
 
     Harness() {

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "commands/ports/provider_state_store.hpp"
-#include "commands/ports/runtime_doctor.hpp"
-#include "commands/ports/shell_commands.hpp"
+#include "command_ports/desktop_commands.hpp"
+#include "command_ports/provider_state_store.hpp"
+#include "command_ports/runtime_doctor.hpp"
+#include "command_ports/shared_state_commands.hpp"
+#include "command_ports/surface_commands.hpp"
 
 namespace vexa::test {
 
@@ -34,7 +36,8 @@ public:
     }
 };
 
-class FakeShell : public commands::ShellCommands {
+// One fake for the shell's three ports, so one log shows their calls in order.
+class FakeShell : public commands::SharedStateCommands, public commands::SurfaceCommands, public commands::DesktopCommands {
 public:
     explicit FakeShell(CallLog& log) : log_(log) {}
 

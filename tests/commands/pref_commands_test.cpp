@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "commands/pref_commands.hpp"
-#include "commands/prefs/pref_files.hpp"
 #include "dispatch_fixture.hpp"
+#include "prefs/pref_files.hpp"
 
 namespace vexa::commands {
 namespace {

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "commands/prefs/pref_files.hpp"
-#include "support/temp_dir.hpp"
+#include "prefs/pref_files.hpp"
 #include "support/atomic_file.hpp"
+#include "support/temp_dir.hpp"
 
 namespace vexa::shell {
 namespace {

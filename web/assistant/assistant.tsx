@@ -1,4 +1,4 @@
-import { mountPage } from "../runtime/useCockpitMode";
+import { mountPage } from "../runtime/index";
 import { useAssistantProjectScope } from "./project-scope/index";
 import { promptSuggestionsFor } from "./prompt-suggestions/index";
 import { projectLimitContractLabel } from "../limits/project-contract/index";

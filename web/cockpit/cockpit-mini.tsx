@@ -6,7 +6,7 @@ import {
   mountPage,
   toggleDetachedCockpit,
   toggleHaloCockpit,
-} from "../runtime/useCockpitMode";
+} from "../runtime/index";
 import { SurfaceErrorBoundary } from "../ghost/surface-state/index";
 import { useDriverPing } from "./surface/index";
 import { MiniBar } from "./mini/MiniBar";

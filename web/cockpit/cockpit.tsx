@@ -2,7 +2,7 @@
 // inside the shell material, with the header, sync chip, MINI and hide.
 import { useEffect, useRef, useState } from "preact/hooks";
 import { decidePlaybackOwner, emptyPlaybackState } from "../runtime/live-state/index";
-import { hideDetachedCockpit, installDragRegion, isDesktopShell, markSurfaceBooted, mountPage, openMiniCockpit } from "../runtime/useCockpitMode";
+import { hideDetachedCockpit, installDragRegion, isDesktopShell, markSurfaceBooted, mountPage, openMiniCockpit } from "../runtime/index";
 import { useDriverPing } from "./surface/index";
 import { AgentTrackerStrip } from "./agent-tracker/AgentTrackerStrip";
 import { FormBody, PulseRailView } from "./full/forms";

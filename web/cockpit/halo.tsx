@@ -1,5 +1,5 @@
 import { useEffect, useMemo, useState } from "preact/hooks";
-import { hideHaloCockpit, mountPage, startWindowDrag, useAppMode } from "../runtime/useCockpitMode";
+import { hideHaloCockpit, mountPage, startWindowDrag, useAppMode } from "../runtime/index";
 import { useCockpitDisplayPrefs, useCockpitProjectScope } from "./project-scope/index";
 import { buildDemoPayload } from "./shared/demo/index";
 import { useVexaCockpitState, type VexaCockpitState } from "../runtime/live-state/index";

@@ -1,4 +1,4 @@
-import { mountPage } from "../runtime/useCockpitMode";
+import { mountPage } from "../runtime/index";
 import { useCockpitProjectScope } from "../cockpit/project-scope/index";
 import { useVexaCockpitState } from "../runtime/live-state/index";
 import { useGhostSurfaceState } from "./surface-state/index";

@@ -1,5 +1,5 @@
 import { StrictMode } from "preact/compat";
-import { mountPage } from "../runtime/useCockpitMode";
+import { mountPage } from "../runtime/index";
 import { useAssistantProjectScope } from "../assistant/project-scope/index";
 import { useCockpitProjectScope } from "../cockpit/project-scope/index";
 import { useAgentTrackerKinds } from "../cockpit/agent-tracker/index";

@@ -2,7 +2,7 @@
 // retention of the last trustworthy reading), synthetic usage in the demo
 // modes, the shared manual reset trackers and the page's execution lanes.
 import { useCallback, useEffect, useRef, useState } from "preact/hooks";
-import { API_BASE } from "../../runtime/useCockpitMode";
+import { API_BASE } from "../../runtime/index";
 import { LANES_KEY, type LaneStore } from "./lanes";
 import { createExecutionLaneStore, type ExecutionLaneStore, type LaneDraft, type LaneStoreState } from "./lane-store";
 import {

@@ -8,7 +8,7 @@ import {
   loadCockpitDisplayPrefs,
   onCockpitDisplayPrefsChanged,
   saveCockpitDisplayPrefs,
-} from "../../runtime/useCockpitMode";
+} from "../../runtime/index";
 import { startRecordSync } from "../shared/record-sync";
 import { readStoredJson, startReloadTriggers, writeStoredJson } from "../shared/reload-triggers";
 import {

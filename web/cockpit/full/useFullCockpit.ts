@@ -8,7 +8,7 @@ import {
   resizeCockpit,
   saveCockpitPrefs,
   useAppMode,
-} from "../../runtime/useCockpitMode";
+} from "../../runtime/index";
 import { useVexaCockpitState } from "../../runtime/live-state/index";
 import { useCockpitProjectInventory } from "../../runtime/project-inventory/index";
 import { projectScopeBadge, useCockpitDisplayPrefs, useCockpitProjectScope } from "../project-scope/index";

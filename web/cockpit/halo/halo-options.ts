@@ -1,7 +1,7 @@
 // The HALO gauge options, their families, and the stored HALO preference
 // record as this page reads and writes it. The window's position and size
 // belong to the shell: the page hands back what it loaded, untouched.
-import type { JsonObject } from "../../runtime/useCockpitMode";
+import type { JsonObject } from "../../runtime/index";
 
 export type HaloFamily = "global" | "project" | "context" | "system";
 export type HaloOption =

@@ -3,7 +3,7 @@
 // module graph has no project-inventory module, so it reads the same record
 // here; outside the shell the engine falls back to the mode's local copy.
 import { useEffect, useState } from "preact/hooks";
-import { isDesktopShell, loadProviderState } from "../../runtime/useCockpitMode";
+import { isDesktopShell, loadProviderState } from "../../runtime/index";
 import { isPlainObject, startReloadTriggers } from "../shared/reload-triggers";
 
 type Json = Record<string, unknown>;

@@ -1,7 +1,7 @@
 // The window's logical size from the shell: read once at start, then from
 // the framework's resized events; 240 x 240 until known.
 import { useEffect, useState } from "preact/hooks";
-import { onWindowLogicalResize, readWindowLogicalSize, releaseListener, type LogicalSize } from "../../runtime/useCockpitMode";
+import { onWindowLogicalResize, readWindowLogicalSize, releaseListener, type LogicalSize } from "../../runtime/index";
 
 export const DEFAULT_HALO_SIZE: LogicalSize = Object.freeze({ width: 240, height: 240 });
 

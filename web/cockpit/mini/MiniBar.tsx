@@ -2,7 +2,7 @@
 // scope chips, the model readout, spend and metric lanes, the alert banner,
 // the policy chip and the HALO / FULL / ✕ actions, drawn inside the mini
 // shell. Every outside text is a text node.
-import type { AppModeMeta } from "../../runtime/useCockpitMode";
+import type { AppModeMeta } from "../../runtime/index";
 import type { BudgetAlertBanner } from "../shared/index";
 import type { CellValue, ScopeChip } from "../surface/index";
 import { DEFCON_BADGES } from "../surface/index";

@@ -1,7 +1,7 @@
 // The mini bar's aperture, vector, horizon and prism forms and the prism
 // pulse rail. Every figure comes computed from mini-forms.ts; outside texts
 // (project and model names) are text nodes only.
-import type { AppModeMeta } from "../../runtime/useCockpitMode";
+import type { AppModeMeta } from "../../runtime/index";
 import type { CellValue } from "../surface/index";
 import { DEFCON_BADGES } from "../surface/index";
 import type { PolicyChip } from "./mini-bar";

@@ -2,7 +2,7 @@
 // the data source by app mode, the projected cells and their values, the
 // hero, the policy chip and banner, the form's own pieces and its width.
 import { useMemo } from "preact/hooks";
-import { useAppMode } from "../../runtime/useCockpitMode";
+import { useAppMode } from "../../runtime/index";
 import { useCockpitProjectInventory } from "../../runtime/project-inventory/index";
 import { useVexaCockpitState } from "../../runtime/live-state/index";
 import { projectScopeBadge, useCockpitDisplayPrefs, useCockpitProjectScope } from "../project-scope/index";

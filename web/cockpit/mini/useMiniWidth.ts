@@ -2,7 +2,7 @@
 // only for a change of 2 or more, 150 ms after the content settles, and
 // never while a pulse rail plays over the bar.
 import { useEffect, useRef } from "preact/hooks";
-import { isDesktopShell, resizeMiniCockpit } from "../../runtime/useCockpitMode";
+import { isDesktopShell, resizeMiniCockpit } from "../../runtime/index";
 import { RESIZE_DEBOUNCE_MS, needsResize } from "./mini-bar";
 
 export function useMiniWidth(wanted: number, paused = false): void {

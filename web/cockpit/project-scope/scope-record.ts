@@ -1,6 +1,6 @@
 // The cockpit project scope: global view, explicit all-projects aggregation,
 // or one project, stamped with the app mode it was chosen in.
-import type { AppMode } from "../../runtime/useCockpitMode";
+import type { AppMode } from "../../runtime/index";
 
 export type ProjectScopeMode = "global" | "all" | "project";
 

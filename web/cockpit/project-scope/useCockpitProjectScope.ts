@@ -8,7 +8,7 @@ import {
   loadCockpitProjectScope,
   onCockpitProjectScopeChanged,
   saveCockpitProjectScope,
-} from "../../runtime/useCockpitMode";
+} from "../../runtime/index";
 import { startRecordSync } from "../shared/record-sync";
 import { readStoredJson, startReloadTriggers, writeStoredJson } from "../shared/reload-triggers";
 import {

@@ -2,7 +2,7 @@
 // file: loads at start, on a poll while visible, on focus, on becoming
 // visible and on the record's change event. The event's own record is only a
 // fallback, used when the load answers nothing or fails.
-import { releaseListener, type Remover } from "../../runtime/useCockpitMode";
+import { releaseListener, type Remover } from "../../runtime/index";
 import { startReloadTriggers } from "./reload-triggers";
 
 type Json = Record<string, unknown>;

@@ -3,7 +3,7 @@
 // text of its desktop mirror, the hidden/resident evidence and the live
 // warning proof check. Configuration is not delivery, acceptance is not
 // display, and nothing synthetic ever counts as live proof.
-import { normalizeAppMode, type AppMode } from "../../runtime/useCockpitMode";
+import { normalizeAppMode, type AppMode } from "../../runtime/index";
 import type { BudgetAlert } from "../../cockpit/shared/index";
 
 export type DeliveryState = "no_breach" | "in_app_rendered" | "disabled_off" | "not_enforced" | "unavailable_no_data";

@@ -8,7 +8,7 @@ import {
   sendNativeNotification,
   setBackgroundMonitoring,
   type AppMode,
-} from "../../runtime/useCockpitMode";
+} from "../../runtime/index";
 import { budgetCycleSpend, type SpendAmount } from "../../cockpit/shared/index";
 import { deriveInAppAlert, nativeMirrorText } from "../alerts/alert-derivation";
 import { cockpitSyncMessage, postCockpitSync } from "../data/cockpit-sync";

@@ -2,7 +2,7 @@
 // change, and rebuilds the whole page per mode so no timer, cache or draft of
 // one mode survives into another.
 import { useEffect, useState } from "preact/hooks";
-import { readStoredAppMode, setAppMode as sendAppMode, writeAppMode, type AppMode } from "../../runtime/useCockpitMode";
+import { readStoredAppMode, setAppMode as sendAppMode, writeAppMode, type AppMode } from "../../runtime/index";
 import { VaultGate } from "../security/VaultGate";
 import { DetachedHeroMirror } from "./DetachedHeroMirror";
 import { MainWindowApp } from "./MainWindowApp";

@@ -2,7 +2,7 @@
 // never clipped by the frame.
 import { createPortal } from "preact/compat";
 import { useEffect, useRef, useState } from "preact/hooks";
-import type { AppMode } from "../../runtime/useCockpitMode";
+import type { AppMode } from "../../runtime/index";
 import { MODES, modeEntry } from "./nav";
 
 export function ModeSwitcher({ appMode, setAppMode }: { appMode: string; setAppMode(mode: AppMode): void }) {

@@ -1,7 +1,7 @@
 // The main window's fixed tables (views, modes, per-mode colours) and its
 // local-storage keys. Every storage access falls back to the default when
 // storage is missing or throws.
-import type { AppMode } from "../../runtime/useCockpitMode";
+import type { AppMode } from "../../runtime/index";
 
 export interface ViewEntry {
   id: string;

@@ -3,7 +3,7 @@
 // change disposes the old mode's store with the rest of the tree.
 import { createContext, type ComponentChildren } from "preact";
 import { useContext } from "preact/hooks";
-import type { AppMode } from "../../runtime/useCockpitMode";
+import type { AppMode } from "../../runtime/index";
 import { useProviderStateStore, type ProviderStateStore, type ProviderStoreSnapshot } from "../../limits/index";
 
 export interface ProviderStoreValue {

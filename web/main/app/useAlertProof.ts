@@ -4,7 +4,7 @@
 // and the lanes and checklist derived from them. Smoke states and the armed
 // flag are page memory; a stored proof record counts only for its session.
 import { useMemo, useRef, useState } from "preact/hooks";
-import { isDesktopShell, sendNativeNotification } from "../../runtime/useCockpitMode";
+import { isDesktopShell, sendNativeNotification } from "../../runtime/index";
 import { proofSessionId, type LiveWarningProofRecord } from "../alerts/alert-derivation";
 import { proofLanes, setupChecklist, type ChecklistItem, type ExternalChannel, type ProofLane } from "../alerts/proof-lanes";
 import { backgroundSmokeRunner, IDLE_SMOKE, warningLoopRunner, type SmokeRunner, type SmokeState } from "../alerts/smoke-runners";

@@ -5,7 +5,7 @@
 // Live rounds pause while the page is hidden, unless background monitoring
 // keeps the window resident for alerts.
 import { useEffect, useRef, useState } from "preact/hooks";
-import { API_BASE } from "../../runtime/useCockpitMode";
+import { API_BASE } from "../../runtime/index";
 import { buildDemoPayload, writeSandboxOverrides } from "../../cockpit/shared/demo/index";
 import { normalizeSettings, type SettingsRecord } from "../settings/settings-record";
 import { demoRecords, sameJson, sandboxOverrides, sandboxPayloadState } from "./demo-data";

@@ -1,7 +1,7 @@
 // The Web Push state the Alerts view shows and the handlers behind its
 // buttons. The worker is registered the first time the view is shown.
 import { useEffect, useMemo, useRef, useState } from "preact/hooks";
-import { isDesktopShell } from "../../runtime/useCockpitMode";
+import { isDesktopShell } from "../../runtime/index";
 import { normalizeNotificationSettings, type WarningNotificationSettings } from "../alerts/notification-prefs";
 import * as pushClient from "./web-push-client";
 import { webPushActions, type PushNote, type PushRuntimeRecord, type WebPushActions } from "./web-push-actions";

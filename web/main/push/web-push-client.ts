@@ -2,7 +2,7 @@
 // subscribing and unsubscribing, and the diagnostics round trip with the
 // worker. Inside the desktop shell there is no service worker; the shell's
 // native notifications are used instead.
-import { API_BASE, isDesktopShell } from "../../runtime/useCockpitMode";
+import { API_BASE, isDesktopShell } from "../../runtime/index";
 import { doctorRequestId, sameServerKey, decodeBase64Url, type PermissionState, type PushCapability } from "./web-push-status";
 
 export const WORKER_URL = "/vexa-web-push-sw.js";

@@ -1,7 +1,7 @@
 // The page's client of the device Master PIN and of the kill-switch settings.
 // Only the service decides whether a PIN is right; the page checks its form,
 // sends it with the request it guards, and never stores it.
-import { API_BASE } from "../../runtime/useCockpitMode";
+import { API_BASE } from "../../runtime/index";
 
 export type SecurityStatus = "ok" | "invalid" | "unauthorized" | "incorrect" | "not_set" | "locked" | "offline" | "error";
 

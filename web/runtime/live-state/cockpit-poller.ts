@@ -1,7 +1,7 @@
 // One live poll after another, each applied to the state in issue order:
 // the backend answers and the stored provider state are fetched together,
 // and a poll that finishes after a newer one is dropped.
-import { errorText } from "../useCockpitMode";
+import { errorText } from "../index";
 import { applyPoll, initialCockpitState, type VexaCockpitState } from "./cockpit-state";
 import { createPollGate } from "./poll-order";
 import type { PollAnswers } from "./poll-requests";

@@ -2,7 +2,7 @@
 // 3 s while the page is visible and condenses the answers into one record.
 // Live only: demo modes switch it off and use the demo engine instead.
 import { useEffect, useRef, useState } from "preact/hooks";
-import { API_BASE, isDesktopShell, loadProviderState } from "../useCockpitMode";
+import { API_BASE, isDesktopShell, loadProviderState } from "../index";
 import { cockpitStaleness, initialCockpitState, type Staleness, type VexaCockpitState } from "./cockpit-state";
 import { createCockpitPoller, type CockpitPoller } from "./cockpit-poller";
 import { fetchPollAnswers } from "./poll-requests";

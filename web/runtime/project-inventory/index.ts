@@ -1,7 +1,7 @@
 // The project inventory hook: keeps a page's project map in step with the
 // shell's provider-state file of the page's app mode.
 import { useEffect, useRef, useState } from "preact/hooks";
-import { isDesktopShell, loadProviderState } from "../useCockpitMode";
+import { isDesktopShell, loadProviderState } from "../index";
 import { startReloadTriggers } from "../../cockpit/shared/reload-triggers";
 import { initialProjectMap, inventoryFromProviderState, type ProjectMap } from "./inventory";
 

@@ -11,7 +11,7 @@ import { eligibleModels, scenarioModels, type DemoMode, type DemoScenario } from
 import { clamp, copyJson, finite, isRecord, round4, round6, type DemoStorage } from "./demo-storage";
 import { emptyDemoActivity } from "./demo-payload";
 import { modelLabel } from "../model-labels/model-label";
-import type { CatalogModel } from "../../../runtime/useCockpitMode";
+import type { CatalogModel } from "../../../runtime/index";
 
 type Json = Record<string, unknown>;
 

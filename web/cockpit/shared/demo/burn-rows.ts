@@ -1,7 +1,7 @@
 // What the burn views read from burn data of any mode: the live summary
 // (only measured live velocities count) and one row per provider with its
 // registry name and colour.
-import { PROVIDER_META } from "../../../runtime/useCockpitMode";
+import { PROVIDER_META } from "../../../runtime/index";
 import { isRecord } from "./demo-storage";
 
 type Json = Record<string, unknown>;

@@ -5,7 +5,7 @@ import {
   MODEL_CATALOG,
   sortModels,
   type CatalogModel,
-} from "../../../runtime/useCockpitMode";
+} from "../../../runtime/index";
 
 type Json = Record<string, unknown>;
 export type DemoMode = "showcase" | "sandbox";

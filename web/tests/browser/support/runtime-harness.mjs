@@ -19,7 +19,7 @@ export async function buildRuntimeHarness() {
       emptyOutDir: true,
       minify: false,
       target: "es2022",
-      lib: { entry: resolve(webDir, "runtime/useCockpitMode.ts"), formats: ["es"], fileName: () => "runtime.js" },
+      lib: { entry: resolve(webDir, "runtime/index.ts"), formats: ["es"], fileName: () => "runtime.js" },
     },
   });
   return { dir: outDir, file: join(outDir, "runtime.js") };

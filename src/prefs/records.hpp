@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/prefs/json_text.hpp"
+#include "prefs/json_text.hpp"
 
 namespace vexa::prefs {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "commands/prefs/json_text.hpp"
-#include "commands/prefs/records.hpp"
+#include "prefs/json_text.hpp"
+#include "prefs/records.hpp"
 #include "support/result.hpp"
 
 namespace vexa::prefs {

@@ -1,7 +1,7 @@
-#include "commands/prefs/display_prefs.hpp"
+#include "prefs/display_prefs.hpp"
 
-#include "commands/prefs/pref_files.hpp"
-#include "commands/prefs/record_json.hpp"
+#include "prefs/pref_files.hpp"
+#include "prefs/record_json.hpp"
 
 namespace vexa::prefs {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "commands/prefs/records.hpp"
+#include "prefs/records.hpp"
 #include "support/result.hpp"
 
 namespace vexa::prefs {

@@ -1,4 +1,4 @@
-#include "commands/prefs/json_text.hpp"
+#include "prefs/json_text.hpp"
 
 #include <cstdint>
 #include <vector>

@@ -1,11 +1,11 @@
-#include "commands/prefs/pref_files.hpp"
+#include "prefs/pref_files.hpp"
 
 #include <algorithm>
 #include <sys/stat.h>
 
 #include "app_state/app_mode.hpp"
-#include "commands/prefs/json_text.hpp"
-#include "commands/prefs/record_json.hpp"
+#include "prefs/json_text.hpp"
+#include "prefs/record_json.hpp"
 #include "support/atomic_file.hpp"
 #include "support/utf8.hpp"
 

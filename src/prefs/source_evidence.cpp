@@ -1,4 +1,4 @@
-#include "commands/prefs/source_evidence.hpp"
+#include "prefs/source_evidence.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "commands/prefs/pref_files.hpp"
+#include "prefs/pref_files.hpp"
 #include "support/unique_fd.hpp"
 #include "support/utf8.hpp"
 

@@ -9,8 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "commands/prefs/pref_files.hpp"
-#include "commands/prefs/record_json.hpp"
+#include "prefs/pref_files.hpp"
+#include "prefs/record_json.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vexa::prefs {

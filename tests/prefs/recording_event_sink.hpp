@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "commands/prefs/event_sink.hpp"
+#include "prefs/event_sink.hpp"
 
 namespace vexa::test {
 

@@ -1,11 +1,11 @@
-#include "commands/prefs/pref_files.hpp"
+#include "prefs/pref_files.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "commands/prefs/display_prefs.hpp"
-#include "commands/prefs/record_json.hpp"
-#include "commands/prefs/source_evidence.hpp"
+#include "prefs/display_prefs.hpp"
+#include "prefs/record_json.hpp"
+#include "prefs/source_evidence.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vexa::prefs {

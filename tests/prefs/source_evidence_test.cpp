@@ -1,4 +1,4 @@
-#include "commands/prefs/source_evidence.hpp"
+#include "prefs/source_evidence.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -11,9 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "commands/prefs/event_sink.hpp"
-#include "commands/prefs/json_text.hpp"
-#include "commands/prefs/records.hpp"
+#include "prefs/event_sink.hpp"
+#include "prefs/json_text.hpp"
+#include "prefs/records.hpp"
 #include "support/result.hpp"
 
 namespace vexa::prefs {

@@ -1,8 +1,8 @@
-#include "commands/prefs/display_prefs.hpp"
+#include "prefs/display_prefs.hpp"
 
 #include <gtest/gtest.h>
 
-#include "recording_event_sink.hpp"
+#include "prefs/recording_event_sink.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vexa::prefs {

@@ -1,4 +1,4 @@
-#include "commands/prefs/record_json.hpp"
+#include "prefs/record_json.hpp"
 
 #include <gtest/gtest.h>
 
