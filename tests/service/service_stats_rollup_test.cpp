@@ -1,9 +1,10 @@
 // The summary rows must give exactly the sums of the request rows they stand
 // for: rows stored before the summary table existed (filled in by the
 // upgrade) and rows stored after (kept by the insert, with failed outcomes
-// counted as errors), over windows that
-// start and end inside hours and days, in zones with whole and half-hour
-// offsets.
+// counted as errors), each summary row on its own and over windows that
+// start and end inside five minutes, hours and days, and the local-day sums
+// in zones with whole and half-hour offsets, read in the zone they were
+// stored in or another.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -11,6 +12,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -106,6 +108,29 @@ void expect_same(const BucketSums& want, const BucketSums& got, const std::strin
     }
 }
 
+// Sets TZ for the scope and puts the old value back after it.
+class ZoneScope {
+public:
+    explicit ZoneScope(const char* zone) {
+        if (const char* old = getenv("TZ")) old_ = old;
+        use(zone);
+    }
+    ~ZoneScope() {
+        if (old_) setenv("TZ", old_->c_str(), 1);
+        else unsetenv("TZ");
+        tzset();
+    }
+    void use(const char* zone) {
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+
+private:
+    std::optional<std::string> old_;
+};
+
+const char* const kZones[] = {"UTC", "America/New_York", "Europe/Berlin", "Asia/Kolkata", "Asia/Kathmandu"};
+
 class StatsRollup : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -175,11 +200,124 @@ TEST_F(StatsRollup, WindowSumsMatchTheRows) {
             }
 }
 
+// Each summary row, of every span, holds exactly the sums of the request
+// rows of its bucket.
+TEST_F(StatsRollup, EverySummaryRowHoldsTheSumsOfItsBucket) {
+    for (AppMode mode : {AppMode::Live, AppMode::Sandbox}) {
+        auto checked = db_->read([&](Tx& tx) -> Result<std::int64_t> {
+            VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx,
+                "SELECT span_ms, bucket_ms, provider, model, requests, CASE WHEN requests > unknown_cost_rows THEN known_cost_micros END,"
+                " unknown_cost_rows, tokens, unknown_token_rows, input_tokens, output_tokens, cached_tokens, last_ts_ms,"
+                " error_rows, latency_sum_ms FROM request_rollup WHERE mode = ?1"));
+            st.bind(1, app_mode_word(mode));
+            std::int64_t rows = 0, five_minute_rows = 0;
+            while (true) {
+                VEXA_ASSIGN_OR_RETURN(bool row, st.step());
+                if (!row) break;
+                const std::int64_t span = st.integer(0), bucket = st.integer(1);
+                GroupSums got;
+                got.provider = st.text(2);
+                got.model = st.text(3);
+                got.requests = st.integer(4);
+                if (!st.is_null(5)) got.cost_micros = st.integer(5);
+                got.unknown_cost_rows = st.integer(6);
+                got.tokens = st.integer(7);
+                got.unknown_token_rows = st.integer(8);
+                got.input_tokens = st.integer(9);
+                got.output_tokens = st.integer(10);
+                got.cached_tokens = st.integer(11);
+                got.last_ts_ms = st.integer(12);
+                got.error_rows = st.integer(13);
+                got.latency_sum_ms = st.integer(14);
+                const std::int64_t from = span == 0 ? 0 : bucket, to = span == 0 ? kFar : bucket + span;
+                VEXA_ASSIGN_OR_RETURN(auto raw, raw_group_sums(tx, mode, from, to, Grouping::ProviderModel));
+                std::vector<GroupSums> want;
+                for (auto& g : raw)
+                    if (g.provider == got.provider && g.model == got.model) want.push_back(g);
+                expect_same(want, {got}, "span " + std::to_string(span) + " bucket " + std::to_string(bucket));
+                ++rows;
+                if (span == 5 * 60000) ++five_minute_rows;
+            }
+            EXPECT_GT(five_minute_rows, 0);
+            return rows;
+        });
+        ASSERT_TRUE(checked);
+        EXPECT_GT(*checked, 0);
+    }
+}
+
+// Local-day rows stored in one zone give each whole day of that zone; rows
+// stored in another zone since (or read in another zone) leave the days
+// they overlap to the hourly rows, with the same sums.
+TEST_F(StatsRollup, LocalDayRowsHoldTheirDaysAcrossZones) {
+    std::mt19937_64 rng(23);
+    ZoneScope scope(kZones[0]);
+    for (const char* stored_in : kZones) {
+        char tmpl[] = "/tmp/vexa-local-days-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        struct Remove {
+            std::string path;
+            ~Remove() { fs::remove_all(path); }
+        } remove{tmpl};
+        auto db = Database::open((fs::path(tmpl) / "vexa.db").string());
+        ASSERT_TRUE(db) << db.error().message;
+        scope.use(stored_in);
+        auto insert = [&](int count) {
+            ASSERT_TRUE((*db)->write([&](Tx& tx) -> Result<void> {
+                for (int i = 0; i < count; ++i) VEXA_TRY(insert_request_row(tx, random_row(rng)));
+                return ok();
+            }));
+        };
+        insert(2000);
+        // In its own zone each local-day row spans one whole day and holds its rows.
+        auto spans = (*db)->read([&](Tx& tx) -> Result<std::int64_t> {
+            VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx,
+                "SELECT day_start_ms, day_end_ms, provider, requests FROM request_local_days WHERE mode = 'live'"));
+            std::int64_t total = 0;
+            while (true) {
+                VEXA_ASSIGN_OR_RETURN(bool row, st.step());
+                if (!row) break;
+                const std::int64_t a = st.integer(0), b = st.integer(1);
+                EXPECT_GE(b - a, 23 * kHour) << stored_in;
+                EXPECT_LE(b - a, 25 * kHour) << stored_in;
+                VEXA_ASSIGN_OR_RETURN(auto raw, raw_group_sums(tx, AppMode::Live, a, b, Grouping::Provider));
+                std::int64_t want = 0;
+                for (const auto& g : raw)
+                    if (g.provider == st.text(2)) want = g.requests;
+                EXPECT_EQ(st.integer(3), want) << stored_in << " " << a;
+                total += st.integer(3);
+            }
+            VEXA_ASSIGN_OR_RETURN(auto all, raw_group_sums(tx, AppMode::Live, 0, kFar, Grouping::Provider));
+            EXPECT_EQ(total, total_of(all).requests) << stored_in << ": each row in one local day";
+            return total;
+        });
+        ASSERT_TRUE(spans);
+        EXPECT_GT(*spans, 0);
+        auto compare = [&](const char* read_in) {
+            scope.use(read_in);
+            for (auto [since, until] : {std::pair{kNow - 30 * kDay - 1234, kFar}, std::pair{kNow - 9 * kDay + 7, kNow - 2 * kDay + 999}}) {
+                auto pair = (*db)->read([&](Tx& tx) -> Result<std::pair<BucketSums, BucketSums>> {
+                    VEXA_ASSIGN_OR_RETURN(auto want, raw_local_bucket_sums(tx, AppMode::Live, since, until, LocalBucket::Day));
+                    VEXA_ASSIGN_OR_RETURN(auto got, local_bucket_sums(tx, AppMode::Live, since, until, LocalBucket::Day));
+                    return std::pair{std::move(want), std::move(got)};
+                });
+                ASSERT_TRUE(pair);
+                EXPECT_FALSE(pair->first.empty());
+                expect_same(pair->first, pair->second, std::string("stored in ") + stored_in + ", read in " + read_in);
+            }
+        };
+        for (const char* read_in : kZones) compare(read_in);
+        // Rows of another zone on top: the days they overlap are mixed.
+        scope.use(stored_in == kZones[1] ? kZones[2] : kZones[1]);
+        insert(500);
+        for (const char* read_in : kZones) compare(read_in);
+    }
+}
+
 TEST_F(StatsRollup, LocalBucketsMatchTheRowsInEveryZone) {
-    std::string old_tz = getenv("TZ") ? getenv("TZ") : "";
-    for (const char* zone : {"UTC", "America/New_York", "Europe/Berlin", "Asia/Kolkata", "Asia/Kathmandu"}) {
-        setenv("TZ", zone, 1);
-        tzset();
+    ZoneScope scope(kZones[0]);
+    for (const char* zone : kZones) {
+        scope.use(zone);
         for (LocalBucket bucket : {LocalBucket::Hour, LocalBucket::Day})
             for (auto [since, until] : {std::pair{kNow - 30 * kDay - 1234, kFar}, std::pair{kNow - 3 * kDay + 7, kNow - kDay + 999}}) {
                 auto pair = db_->read([&](Tx& tx) -> Result<std::pair<BucketSums, BucketSums>> {
@@ -192,9 +330,6 @@ TEST_F(StatsRollup, LocalBucketsMatchTheRowsInEveryZone) {
                 expect_same(pair->first, pair->second, zone);
             }
     }
-    if (old_tz.empty()) unsetenv("TZ");
-    else setenv("TZ", old_tz.c_str(), 1);
-    tzset();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "stats/row_sums.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <string_view>
@@ -22,8 +23,12 @@ void GroupSums::add(const GroupSums& o) {
 
 namespace {
 
+constexpr std::int64_t kFiveMinutesMs = 5 * 60 * 1000;
 constexpr std::int64_t kHourMs = 3600 * 1000;
 constexpr std::int64_t kDayMs = 24 * kHourMs;
+// The spans of the summary rows, longest first; below the last one a
+// window's edges are summed from the request rows.
+constexpr std::int64_t kSpans[] = {kDayMs, kHourMs, kFiveMinutesMs};
 
 std::int64_t floor_to(std::int64_t v, std::int64_t span) { return v - ((v % span) + span) % span; }
 std::int64_t ceil_to(std::int64_t v, std::int64_t span) {
@@ -32,7 +37,22 @@ std::int64_t ceil_to(std::int64_t v, std::int64_t span) {
 }
 
 using ModelKey = std::pair<std::string, std::string>;
-using ModelSums = std::map<ModelKey, GroupSums>;
+// Looked up by the text of a result row without copying it first.
+struct ModelKeyLess {
+    using is_transparent = void;
+    template <class A, class B>
+    bool operator()(const A& a, const B& b) const {
+        int c = std::string_view(a.first).compare(std::string_view(b.first));
+        return c < 0 || (c == 0 && std::string_view(a.second) < std::string_view(b.second));
+    }
+};
+using ModelSums = std::map<ModelKey, GroupSums, ModelKeyLess>;
+
+GroupSums& entry_of(ModelSums& sums, std::string_view provider, std::string_view model) {
+    auto it = sums.find(std::pair{provider, model});
+    if (it == sums.end()) it = sums.emplace(ModelKey{provider, model}, GroupSums{}).first;
+    return it->second;
+}
 
 // Adds one group into a map entry; the first contribution is copied whole so
 // the latest time keeps its own value rather than a max with zero.
@@ -75,26 +95,40 @@ Result<void> add_raw_models(Tx& tx, AppMode mode, std::int64_t since_ms, std::in
     while (true) {
         VEXA_ASSIGN_OR_RETURN(bool row, st.step());
         if (!row) break;
-        merge_into(out[{st.text(0), st.text(1)}], read_sums(st, 2));
+        merge_into(entry_of(out, st.text_view(0), st.text_view(1)), read_sums(st, 2));
     }
     return {};
 }
 
-// Summary rows of one span with bucket_ms in [from, to).
+// Summary rows of one span with bucket_ms in [from, to), added up here
+// rather than grouped by the query (which would sort them first).
 Result<void> add_rollup_models(Tx& tx, AppMode mode, std::int64_t span, std::int64_t from, std::int64_t to, ModelSums& out) {
     if (from >= to) return {};
     VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx,
-        "SELECT provider, model, SUM(requests), CASE WHEN SUM(requests) > SUM(unknown_cost_rows) THEN SUM(known_cost_micros) END,"
-        " SUM(unknown_cost_rows), SUM(tokens), SUM(unknown_token_rows), SUM(input_tokens), SUM(output_tokens), SUM(cached_tokens),"
-        " MAX(last_ts_ms), SUM(error_rows), SUM(latency_sum_ms)"
-        " FROM request_rollup WHERE mode = ?1 AND span_ms = ?2 AND bucket_ms >= ?3 AND bucket_ms < ?4 GROUP BY provider, model"));
+        "SELECT provider, model, requests, CASE WHEN requests > unknown_cost_rows THEN known_cost_micros END,"
+        " unknown_cost_rows, tokens, unknown_token_rows, input_tokens, output_tokens, cached_tokens,"
+        " last_ts_ms, error_rows, latency_sum_ms"
+        " FROM request_rollup WHERE mode = ?1 AND span_ms = ?2 AND bucket_ms >= ?3 AND bucket_ms < ?4"));
     st.bind(1, app_mode_word(mode)).bind(2, span).bind(3, from).bind(4, to);
     while (true) {
         VEXA_ASSIGN_OR_RETURN(bool row, st.step());
         if (!row) break;
-        merge_into(out[{st.text(0), st.text(1)}], read_sums(st, 2));
+        merge_into(entry_of(out, st.text_view(0), st.text_view(1)), read_sums(st, 2));
     }
     return {};
+}
+
+// [since_ms, until_ms) from the summary rows of kSpans[tier] and shorter,
+// and the request rows at the edges.
+Result<void> add_span_models(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms, std::size_t tier, ModelSums& out) {
+    if (since_ms >= until_ms) return {};
+    if (tier == std::size(kSpans)) return add_raw_models(tx, mode, since_ms, until_ms, out);
+    const std::int64_t span = kSpans[tier];
+    const std::int64_t a = ceil_to(since_ms, span), b = floor_to(until_ms, span);
+    if (a >= b) return add_span_models(tx, mode, since_ms, until_ms, tier + 1, out);
+    VEXA_TRY(add_span_models(tx, mode, since_ms, a, tier + 1, out));
+    VEXA_TRY(add_rollup_models(tx, mode, span, a, b, out));
+    return add_span_models(tx, mode, b, until_ms, tier + 1, out);
 }
 
 // The first and one past the last request time of a mode, from the index.
@@ -167,21 +201,10 @@ Result<std::vector<GroupSums>> group_sums(Tx& tx, AppMode mode, std::int64_t sin
         VEXA_TRY(add_rollup_models(tx, mode, 0, 0, 1, models));
         return grouped(std::move(models), grouping);
     }
-    std::int64_t h0 = ceil_to(s, kHourMs), h1 = floor_to(u, kHourMs);
-    if (h0 >= h1) {
-        VEXA_TRY(add_raw_models(tx, mode, s, u, models));
-        return grouped(std::move(models), grouping);
-    }
-    VEXA_TRY(add_raw_models(tx, mode, s, h0, models));
-    VEXA_TRY(add_raw_models(tx, mode, h1, u, models));
-    std::int64_t d0 = ceil_to(h0, kDayMs), d1 = floor_to(h1, kDayMs);
-    if (d0 >= d1) {
-        VEXA_TRY(add_rollup_models(tx, mode, kHourMs, h0, h1, models));
-    } else {
-        VEXA_TRY(add_rollup_models(tx, mode, kHourMs, h0, d0, models));
-        VEXA_TRY(add_rollup_models(tx, mode, kHourMs, d1, h1, models));
-        VEXA_TRY(add_rollup_models(tx, mode, kDayMs, d0, d1, models));
-    }
+    // Past the newest row nothing is stored: ending the window on a day
+    // boundary there spares the empty edge queries.
+    const std::int64_t end = u >= stored.second ? ceil_to(stored.second, kDayMs) : u;
+    VEXA_TRY(add_span_models(tx, mode, s, end, 0, models));
     return grouped(std::move(models), grouping);
 }
 
@@ -204,8 +227,11 @@ Result<BucketSums> raw_local_bucket_sums(Tx& tx, AppMode mode, std::int64_t sinc
     return out;
 }
 
-Result<BucketSums> local_bucket_sums(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms, LocalBucket bucket) {
-    VEXA_ASSIGN_OR_RETURN(auto stored, stored_span(tx, mode));
+namespace {
+
+// Local buckets from the hourly summary rows, and the request rows at the edges.
+Result<BucketSums> hourly_bucket_sums(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms, LocalBucket bucket,
+                                      const std::pair<std::int64_t, std::int64_t>& stored) {
     BucketSums out;
     const std::int64_t s = since_ms, u = until_ms;
     if (std::max(s, stored.first) >= std::min(u, stored.second)) return out;
@@ -235,6 +261,122 @@ Result<BucketSums> local_bucket_sums(Tx& tx, AppMode mode, std::int64_t since_ms
     VEXA_TRY(add_raw_buckets(tx, mode, s, h0, bucket, out));
     VEXA_TRY(add_raw_buckets(tx, mode, h1, u, bucket, out));
     return out;
+}
+
+std::string local_date(std::int64_t ms) {
+    std::time_t secs = static_cast<std::time_t>(ms / 1000);
+    std::tm tm{};
+    localtime_r(&secs, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
+    return buf;
+}
+
+// The first instant of the local day `days` after the one holding ms.
+std::optional<std::int64_t> local_midnight(std::int64_t ms, int days) {
+    std::time_t secs = static_cast<std::time_t>(ms / 1000);
+    std::tm tm{};
+    if (!localtime_r(&secs, &tm)) return std::nullopt;
+    tm.tm_hour = tm.tm_min = tm.tm_sec = 0;
+    tm.tm_mday += days;
+    tm.tm_isdst = -1;
+    std::time_t t = std::mktime(&tm);
+    if (t == static_cast<std::time_t>(-1)) return std::nullopt;
+    return static_cast<std::int64_t>(t) * 1000;
+}
+
+struct LocalDay {
+    std::int64_t start, end;
+    std::string date;
+    bool whole_row = true;  // every local-day row overlapping it spans it exactly
+};
+
+// The whole local days inside [since_ms, until_ms), where "whole" also takes
+// a day running past the newest stored row; empty when this zone's days
+// cannot be laid out (then the caller sums hours).
+std::vector<LocalDay> whole_local_days(std::int64_t since_ms, std::int64_t until_ms, const std::pair<std::int64_t, std::int64_t>& stored) {
+    constexpr std::size_t kMostDays = 4000;
+    std::vector<LocalDay> days;
+    auto first = local_midnight(std::max(since_ms, stored.first), 0);
+    if (!first) return {};
+    std::int64_t start = *first;
+    if (start < since_ms) {
+        auto next = local_midnight(start, 1);
+        if (!next) return {};
+        start = *next;
+    }
+    while (start < std::min(until_ms, stored.second)) {
+        auto end = local_midnight(start, 1);
+        if (!end || *end <= start || days.size() == kMostDays) return {};
+        if (*end > until_ms && until_ms < stored.second) break;
+        std::string date = local_date(start);
+        // Each instant of the span must carry the day's date.
+        if (local_date(*end - 1) != date || local_date(start - 1) == date) return {};
+        days.push_back({start, *end, std::move(date)});
+        start = *end;
+    }
+    return days;
+}
+
+// Daily buckets: each whole local day from its local-day rows, the partial
+// days at the edges (and any day whose rows do not span it exactly) from
+// the hourly rows.
+Result<BucketSums> daily_bucket_sums(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms,
+                                     const std::pair<std::int64_t, std::int64_t>& stored) {
+    std::vector<LocalDay> days = whole_local_days(since_ms, until_ms, stored);
+    if (days.empty()) return hourly_bucket_sums(tx, mode, since_ms, until_ms, LocalBucket::Day, stored);
+    std::vector<std::map<std::string, GroupSums, std::less<>>> sums(days.size());
+    VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx,
+        "SELECT day_start_ms, day_end_ms, provider, requests, CASE WHEN requests > unknown_cost_rows THEN known_cost_micros END,"
+        " unknown_cost_rows, tokens FROM request_local_days WHERE mode = ?1 AND day_start_ms >= ?2 AND day_start_ms < ?3"));
+    // A day of another zone that overlaps the first one starts less than two days before it.
+    st.bind(1, app_mode_word(mode)).bind(2, days.front().start - 2 * kDayMs).bind(3, days.back().end);
+    while (true) {
+        VEXA_ASSIGN_OR_RETURN(bool row, st.step());
+        if (!row) break;
+        const std::int64_t a = st.integer(0), b = st.integer(1);
+        auto it = std::upper_bound(days.begin(), days.end(), a, [](std::int64_t t, const LocalDay& d) { return t < d.end; });
+        for (; it != days.end() && it->start < b; ++it) {
+            if (it->start != a || it->end != b) {
+                it->whole_row = false;
+                continue;
+            }
+            GroupSums g;
+            g.requests = st.integer(3);
+            if (!st.is_null(4)) g.cost_micros = st.integer(4);
+            g.unknown_cost_rows = st.integer(5);
+            g.tokens = st.integer(6);
+            const std::string_view provider = st.text_view(2);
+            auto& day = sums[static_cast<std::size_t>(it - days.begin())];
+            auto e = day.find(provider);
+            if (e == day.end()) e = day.emplace(std::string(provider), GroupSums{}).first;
+            e->second.add(g);
+        }
+    }
+    BucketSums out;
+    auto add_hourly = [&](std::int64_t from, std::int64_t to) -> Result<void> {
+        VEXA_ASSIGN_OR_RETURN(auto part, hourly_bucket_sums(tx, mode, from, to, LocalBucket::Day, stored));
+        for (auto& [key, g] : part) out[key].add(g);
+        return {};
+    };
+    VEXA_TRY(add_hourly(since_ms, days.front().start));
+    for (std::size_t i = 0; i < days.size(); ++i) {
+        if (!days[i].whole_row) {
+            VEXA_TRY(add_hourly(days[i].start, days[i].end));
+            continue;
+        }
+        for (auto& [provider, g] : sums[i]) out[{days[i].date, provider}].add(g);
+    }
+    if (days.back().end < until_ms) VEXA_TRY(add_hourly(days.back().end, until_ms));
+    return out;
+}
+
+}  // namespace
+
+Result<BucketSums> local_bucket_sums(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms, LocalBucket bucket) {
+    VEXA_ASSIGN_OR_RETURN(auto stored, stored_span(tx, mode));
+    if (bucket == LocalBucket::Day) return daily_bucket_sums(tx, mode, since_ms, until_ms, stored);
+    return hourly_bucket_sums(tx, mode, since_ms, until_ms, bucket, stored);
 }
 
 GroupSums total_of(const std::vector<GroupSums>& groups) {

@@ -114,6 +114,13 @@ std::string Statement::text(int column) const {
     return std::string(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n));
 }
 
+std::string_view Statement::text_view(int column) const {
+    auto p = sqlite3_column_text(st_, column);
+    int n = sqlite3_column_bytes(st_, column);
+    if (!p) return {};
+    return std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n));
+}
+
 std::string Statement::blob(int column) const {
     auto p = sqlite3_column_blob(st_, column);
     int n = sqlite3_column_bytes(st_, column);

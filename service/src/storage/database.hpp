@@ -107,6 +107,8 @@ public:
     Result<void> run();
 
     std::string text(int column) const;
+    // The column's text in place, valid until the next step or reset.
+    std::string_view text_view(int column) const;
     std::string blob(int column) const;
     std::int64_t integer(int column) const;
     bool is_null(int column) const;
