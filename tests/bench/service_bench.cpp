@@ -23,6 +23,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/backend_process.hpp"
 #include "bench/child.hpp"
 #include "bench/proc_tree.hpp"
 #include "bench/report.hpp"
@@ -45,16 +46,7 @@ std::string arg(int argc, char** argv, const char* name, std::string fallback = 
     return fallback;
 }
 
-std::uint16_t free_loopback_port() {
-    vexa::UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return 0;
-    socklen_t len = sizeof addr;
-    ::getsockname(fd.get(), reinterpret_cast<sockaddr*>(&addr), &len);
-    return ntohs(addr.sin_port);
-}
+using bench::free_loopback_port;
 
 std::string random_token() {
     std::random_device device;

@@ -26,6 +26,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/backend_process.hpp"
 #include "bench/child.hpp"
 #include "bench/report.hpp"
 
@@ -45,69 +46,10 @@ std::string arg(int argc, char** argv, const char* name, std::string fallback = 
     return fallback;
 }
 
+using bench::Backend;
+using bench::TempDir;
+
 double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
-
-std::uint16_t free_loopback_port() {
-    vexa::UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return 0;
-    socklen_t len = sizeof addr;
-    ::getsockname(fd.get(), reinterpret_cast<sockaddr*>(&addr), &len);
-    return ntohs(addr.sin_port);
-}
-
-// A temporary folder, removed with everything in it when the owner goes.
-struct TempDir {
-    std::string path;
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "vexa-metering-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path.empty()) fs::remove_all(path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-};
-
-// A running vexa-backend in its own data folder.
-struct Backend {
-    std::optional<bench::Child> child;
-    std::uint16_t port = 0;
-    std::string token = std::string(64, 'b');
-    std::string db_path;
-
-    httplib::Headers headers() const { return {{"X-Vexa-Local-Token", token}, {"X-Vexa-Mode", "live"}}; }
-
-    bool start(const std::string& binary, const std::string& dir, const json& sources) {
-        std::ofstream(dir + "/local-sources.json") << sources.dump();
-        port = free_loopback_port();
-        db_path = dir + "/vexa.db";
-        bench::ChildOptions o;
-        o.argv = {binary, "--bind-host", "127.0.0.1", "--bind-port", std::to_string(port), "--db-path", db_path};
-        o.extra_env = {"VEXA_LOCAL_TOKEN=" + token, "VEXA_OWNER_PID=" + std::to_string(::getpid()), "VEXA_RUNTIME_DIR=" + dir,
-                       "VEXA_DESKTOP_MODE=1", "HOME=" + dir};
-        o.output_file = dir + "/backend-output.log";
-        o.workdir = dir;
-        auto spawned = bench::Child::spawn(o);
-        if (!spawned) {
-            std::fprintf(stderr, "metering bench: %s\n", spawned.error().message.c_str());
-            return false;
-        }
-        child.emplace(std::move(*spawned));
-        auto deadline = Clock::now() + 10s;
-        while (Clock::now() < deadline) {
-            httplib::Client c("127.0.0.1", port);
-            c.set_connection_timeout(0, 200'000);
-            if (auto r = c.Get("/health"); r && r->status == 200) return true;
-            std::this_thread::sleep_for(50ms);
-        }
-        return false;
-    }
-};
 
 // ---- proxy overhead ---------------------------------------------------------
 
@@ -176,7 +118,7 @@ bool proxy_overhead(bench::Report& report, const std::string& binary, double sec
         }
     } stop{fake, fake_thread};
 
-    TempDir dir;
+    TempDir dir("vexa-metering-bench");
     Backend backend;
     if (dir.path.empty() ||
         !backend.start(binary, dir.path, {{"proxy_upstreams", {{"openai", "http://127.0.0.1:" + std::to_string(fake_port) + "/v1"}}}})) {
@@ -279,7 +221,7 @@ std::vector<double> timed_gets(const Backend& b, const std::string& path, int co
 }
 
 bool stats_over_rows(bench::Report& report, const std::string& binary, int rows) {
-    TempDir dir;
+    TempDir dir("vexa-metering-bench");
     Backend backend;
     if (dir.path.empty() || !backend.start(binary, dir.path, json::object())) {
         std::fprintf(stderr, "metering bench: vexa-backend did not start\n");
@@ -323,7 +265,7 @@ bool write_usage_file(const std::string& path, std::uint64_t bytes, const std::s
 }
 
 bool agent_usage(bench::Report& report, const std::string& binary, std::uint64_t total_bytes) {
-    TempDir dir;
+    TempDir dir("vexa-metering-bench");
     if (dir.path.empty()) return false;
     const std::string sessions = dir.path + "/codex/sessions/2026/01/02";
     fs::create_directories(sessions);

@@ -1,9 +1,12 @@
 // GET /replay/recent (the newest request rows, newest first), GET
 // /terminal/recent (the service's own events, oldest first), the event
 // stream GET /stream/terminal (token in the query; a comment line as
-// heartbeat while nothing happens) and GET /background/status.
+// heartbeat while nothing happens) and GET /background/status, whose
+// context_gauge and frontier parts come from the browser extension's tab
+// reports (frontier/).
 #include <httplib.h>
 
+#include "frontier/frontier_status.hpp"
 #include "http_reply.hpp"
 #include "metering/metering_runtime.hpp"
 #include "settings/settings_service.hpp"
@@ -67,6 +70,17 @@ Result<Json> replay_entries(Tx& tx, AppMode mode, std::size_t count) {
     return entries;
 }
 
+// The kept store part of an answer (a JSON object's text) with more members
+// after it: the reports change with the clock, so they are never kept.
+std::string with_members(const std::string& object_text, const Json& members) {
+    std::string out = object_text.substr(0, object_text.rfind('}'));
+    for (const auto& [key, value] : members.items()) {
+        if (out.size() > 1) out += ',';
+        out += Json(key).dump() + ':' + reply_text(value);
+    }
+    return out + '}';
+}
+
 }  // namespace
 
 void register_activity_routes(httplib::Server& server, std::shared_ptr<MeteringRuntime> rt) {
@@ -113,7 +127,14 @@ void register_activity_routes(httplib::Server& server, std::shared_ptr<MeteringR
     server.Get("/background/status", [&ctx, rt](const httplib::Request& req, httplib::Response& res) {
         auto mode = query_or_header_mode(req);
         if (!mode) return send_reply(res, reply_error(400, mode.error().message));
-        auto built = ctx.db.read([&](Tx& tx) { return rt->background_status.text(tx, *mode, [&]() -> Result<Json> {
+        bool recording = true, live_recording = true;
+        auto built = ctx.db.read([&](Tx& tx) -> Result<std::shared_ptr<const std::string>> {
+            // The reports are live data, shown only while live recording allows it.
+            VEXA_ASSIGN_OR_RETURN(auto own, ctx.settings.stored(tx, *mode));
+            VEXA_ASSIGN_OR_RETURN(auto live, ctx.settings.stored(tx, AppMode::Live));
+            recording = frontier_recording_enabled(*own);
+            live_recording = frontier_recording_enabled(*live);
+            return rt->background_status.text(tx, *mode, [&]() -> Result<Json> {
             VEXA_ASSIGN_OR_RETURN(auto settings, ctx.settings.stored(tx, *mode));
             VEXA_ASSIGN_OR_RETURN(auto keys, list_masked_keys(tx, *mode));
             // The count from the all-time summary rows rather than from every request row.
@@ -137,14 +158,20 @@ void register_activity_routes(httplib::Server& server, std::shared_ptr<MeteringR
             return Json{{"mode", app_mode_word(*mode)},
                         {"api", {{"provider_auth", auth}, {"providers", providers}}},
                         {"assistant", {{"provider_auth", Json::object()}}},
-                        {"frontier", {{"connected", false}, {"detail", nullptr}, {"last_heartbeat_at", nullptr},
-                                      {"last_signal_at", nullptr}, {"context_pressure", nullptr}, {"runtime_diagnostics", nullptr}}},
-                        {"context_gauge", nullptr},
                         {"background_recording", settings->value("background_recording", Json::object())},
                         {"proxy", {{"base_paths", paths}, {"captured_requests", captured},
                                    {"last_capture_at", last ? Json(iso_utc_ms(last)) : Json(nullptr)}}}};
         }); });
-        send_reply(res, built ? reply_ok_text(std::move(*built)) : reply_storage_failure());
+        if (!built) return send_reply(res, reply_storage_failure());
+        // Built outside the database lock: the reports live in memory.
+        std::int64_t now = wall_ms();
+        if (!live_recording) rt->frontier.clear();
+        FrontierGate gate = is_demo_mode(*mode) ? FrontierGate::DemoMode
+                            : !live_recording   ? FrontierGate::RecordingOff
+                                                : FrontierGate::Shown;
+        auto parts = rt->frontier.status(*mode, gate, recording, now);
+        Json members = {{"context_gauge", std::move(parts.context_gauge)}, {"frontier", std::move(parts.frontier)}};
+        send_reply(res, reply_ok_text(std::make_shared<const std::string>(with_members(**built, members))));
     });
 }
 

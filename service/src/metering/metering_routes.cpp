@@ -1,5 +1,6 @@
 // Builds the metering runtime once and registers every endpoint family that
-// shares it: the capture proxy, statistics, activity and agent usage.
+// shares it: the capture proxy, statistics, activity, agent usage and the
+// browser extension's reports.
 #include <httplib.h>
 
 #include "config.hpp"
@@ -27,6 +28,7 @@ void register_metering_routes(httplib::Server& server, ServiceContext& ctx) {
     register_stats_routes(server, rt);
     register_activity_routes(server, rt);
     register_agent_routes(server, rt);
+    register_frontier_routes(server, rt);
 }
 
 }  // namespace vexa::service

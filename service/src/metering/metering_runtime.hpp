@@ -1,6 +1,6 @@
-// What the proxy, statistics, activity and agent endpoints share: the
-// sources configuration, the price table, admission control and the
-// terminal feed. Built once by register_metering_routes and kept alive by
+// What the proxy, statistics, activity, agent and frontier endpoints share:
+// the sources configuration, the price table, admission control, the
+// terminal feed and the browser tabs the extension reports. Built once by register_metering_routes and kept alive by
 // the route handlers that hold it.
 #pragma once
 
@@ -8,6 +8,7 @@
 
 #include "activity/terminal_feed.hpp"
 #include "agents/agent_usage.hpp"
+#include "frontier/tab_registry.hpp"
 #include "metering/admission.hpp"
 #include "pricing/price_table.hpp"
 #include "proxy/key_projects.hpp"
@@ -25,7 +26,7 @@ namespace vexa::service {
 struct MeteringRuntime {
     MeteringRuntime(ServiceContext& c, LocalSources s, const PriceTable& p)
         : ctx(c), sources(std::move(s)), prices(p), admission(c.db, p),
-          agents(sources.codex_sessions_dir, sources.claude_code_usage_file) {}
+          agents(sources.codex_sessions_dir, sources.claude_code_usage_file), frontier(sources.frontier) {}
 
     ServiceContext& ctx;
     LocalSources sources;
@@ -35,12 +36,14 @@ struct MeteringRuntime {
     AgentUsageReader agents;
     UpstreamPool upstreams;
     KeyProjects key_projects;
-    KeptAnswer background_status;
+    KeptAnswer background_status;  // the store part; the frontier parts are added per request
+    FrontierTabs frontier;
 };
 
 void register_proxy_routes(httplib::Server& server, std::shared_ptr<MeteringRuntime> rt);
 void register_stats_routes(httplib::Server& server, std::shared_ptr<MeteringRuntime> rt);
 void register_activity_routes(httplib::Server& server, std::shared_ptr<MeteringRuntime> rt);
 void register_agent_routes(httplib::Server& server, std::shared_ptr<MeteringRuntime> rt);
+void register_frontier_routes(httplib::Server& server, std::shared_ptr<MeteringRuntime> rt);
 
 }  // namespace vexa::service

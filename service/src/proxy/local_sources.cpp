@@ -19,6 +19,32 @@ std::string without_trailing_slash(std::string url) {
     return url;
 }
 
+// Each window a whole number of milliseconds within bounds; absent keys keep
+// their defaults.
+Result<void> read_frontier_windows(const Json& f, FrontierWindows& w) {
+    if (!f.is_object()) return fail(ErrorKind::InvalidInput, "frontier must be an object");
+    struct Key {
+        const char* name;
+        std::int64_t* target;
+    };
+    for (Key k : {Key{"stale_after_ms", &w.stale_after_ms}, Key{"gone_after_ms", &w.gone_after_ms},
+                  Key{"selection_window_ms", &w.selection_window_ms}, Key{"ambiguity_window_ms", &w.ambiguity_window_ms}}) {
+        if (!f.contains(k.name)) continue;
+        const Json& v = f[k.name];
+        if (!v.is_number_integer() || v.get<std::int64_t>() < 0 || v.get<std::int64_t>() > 86'400'000)
+            return fail(ErrorKind::InvalidInput, "frontier windows must be 0-86400000 ms");
+        *k.target = v.get<std::int64_t>();
+    }
+    if (f.contains("max_tabs")) {
+        const Json& v = f["max_tabs"];
+        if (!v.is_number_integer() || v.get<std::int64_t>() < 1 || v.get<std::int64_t>() > 1000)
+            return fail(ErrorKind::InvalidInput, "frontier max_tabs must be 1-1000");
+        w.max_tabs = v.get<std::size_t>();
+    }
+    if (w.gone_after_ms < w.stale_after_ms) return fail(ErrorKind::InvalidInput, "frontier gone_after_ms must not be below stale_after_ms");
+    return ok();
+}
+
 }  // namespace
 
 LocalSources default_local_sources(const std::string& home) {
@@ -69,6 +95,9 @@ Result<LocalSources> load_local_sources(const std::string& data_dir, const std::
         if (!h.is_number_integer() || h.get<int>() < 50 || h.get<int>() > 60000)
             return fail(ErrorKind::InvalidInput, "stream_heartbeat_ms must be 50-60000");
         s.stream_heartbeat_ms = h.get<int>();
+    }
+    if (doc.contains("frontier")) {
+        if (auto read = read_frontier_windows(doc["frontier"], s.frontier); !read) return fail(read.error());
     }
     return s;
 }

@@ -2,7 +2,9 @@
 // "local-sources.json" in the data folder (absent file: the defaults):
 //   {"proxy_upstreams": {"openai": "https://api.openai.com/v1", ...},
 //    "agent_usage": {"codex_sessions_dir": "...", "claude_code_usage_file": "..."},
-//    "stream_heartbeat_ms": 15000}
+//    "stream_heartbeat_ms": 15000,
+//    "frontier": {"stale_after_ms": 20000, "gone_after_ms": 180000, "selection_window_ms": 120000,
+//                 "ambiguity_window_ms": 5000, "max_tabs": 64}}
 // Tests point the upstreams at local fakes on loopback. Each upstream is the
 // base the client's path below the provider's proxy base path is appended to.
 #pragma once
@@ -10,6 +12,7 @@
 #include <map>
 #include <string>
 
+#include "frontier/frontier_windows.hpp"
 #include "support/result.hpp"
 
 namespace vexa::service {
@@ -19,6 +22,7 @@ struct LocalSources {
     std::string codex_sessions_dir;                 // rollout files of the Codex CLI
     std::string claude_code_usage_file;             // usage lines pushed by Claude Code's status line
     int stream_heartbeat_ms = 15000;
+    FrontierWindows frontier;  // how the browser extension's tab reports age
 };
 
 LocalSources default_local_sources(const std::string& home);

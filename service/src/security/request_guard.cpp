@@ -44,9 +44,24 @@ bool token_matches(std::string_view presented, std::string_view expected) {
     return sodium_memcmp(presented.data(), expected.data(), expected.size()) == 0;
 }
 
-// The capture proxy is called by provider SDKs, which cannot send the local
-// token; it checks its callers itself (proxy/proxy_routes.cpp).
-bool path_skips_token(std::string_view path) { return path == "/health" || path.substr(0, 7) == "/proxy/"; }
+// The capture proxy is called by provider SDKs and the frontier routes by the
+// browser extension; neither can hold the per-run token, so each checks its
+// callers itself (proxy/proxy_routes.cpp, frontier/frontier_routes.cpp).
+bool path_skips_token(std::string_view path) {
+    return path == "/health" || path.substr(0, 7) == "/proxy/" || path.substr(0, 10) == "/frontier/";
+}
+
+bool origin_is_browser_extension(std::string_view origin) {
+    for (std::string_view scheme : {std::string_view("chrome-extension://"), std::string_view("moz-extension://")}) {
+        if (origin.substr(0, scheme.size()) != scheme) continue;
+        std::string_view id = origin.substr(scheme.size());
+        if (id.empty() || id.size() > 64) return false;
+        for (char c : id)
+            if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-')) return false;
+        return true;
+    }
+    return false;
+}
 
 bool path_accepts_query_token(std::string_view path) { return path.substr(0, 8) == "/stream/"; }
 

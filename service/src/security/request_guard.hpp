@@ -18,8 +18,15 @@ bool origin_is_allowed(std::string_view origin);
 // Constant-time comparison of the presented token with the expected one.
 bool token_matches(std::string_view presented, std::string_view expected);
 
-// Paths answered without a token: the health probe only.
+// Paths answered without a token: the health probe, the capture proxy and
+// the browser extension's reports (/frontier/), which check their callers
+// themselves.
 bool path_skips_token(std::string_view path);
+
+// An origin a browser extension sends ("chrome-extension://<id>",
+// "moz-extension://<id>"); a web page's origin never matches, so no web page
+// can post readings to the extension's routes.
+bool origin_is_browser_extension(std::string_view origin);
 
 // Paths whose clients cannot set headers (server-sent event streams) and
 // present the token in the "vexa_token" query member instead.

@@ -1,0 +1,69 @@
+// POST /frontier/heartbeat: one browser tab's report from the extension.
+// The extension cannot hold the per-run token, so this route guards itself:
+// JSON only (415 otherwise), no Origin or a browser-extension origin (a web
+// page gets 403), a small body and a bounded number of tabs. Reports live in
+// memory only and are dropped while Background Recording's browser part is
+// off; nothing of a report is logged.
+#include <httplib.h>
+
+#include "frontier/frontier_status.hpp"
+#include "frontier/heartbeat_report.hpp"
+#include "http_reply.hpp"
+#include "metering/metering_runtime.hpp"
+#include "metering/request_row.hpp"
+#include "security/request_guard.hpp"
+#include "settings/settings_service.hpp"
+
+namespace vexa::service {
+
+namespace {
+
+constexpr std::size_t kMaxReportBytes = 32 * 1024;
+
+bool is_json_media_type(std::string value) {
+    value = value.substr(0, value.find(';'));
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.pop_back();
+    std::size_t start = value.find_first_not_of(" \t");
+    value = start == std::string::npos ? "" : value.substr(start);
+    for (char& c : value)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return value == "application/json";
+}
+
+// The refusal for a caller this route does not serve, or none.
+std::optional<Reply> refuse_caller(const httplib::Request& req) {
+    if (req.has_header("Origin") && !origin_is_browser_extension(req.get_header_value("Origin")))
+        return reply_error(403, "Only the browser extension may post frontier reports.");
+    if (!req.has_header("Content-Type") || !is_json_media_type(req.get_header_value("Content-Type")))
+        return reply_error(415, "Frontier reports must be application/json.");
+    if (req.body.size() > kMaxReportBytes) return reply_error(413, "Frontier report is too large.");
+    return std::nullopt;
+}
+
+}  // namespace
+
+void register_frontier_routes(httplib::Server& server, std::shared_ptr<MeteringRuntime> rt) {
+    server.Post("/frontier/heartbeat", [rt](const httplib::Request& req, httplib::Response& res) {
+        if (auto refused = refuse_caller(req)) return send_reply(res, *refused);
+        auto body = parse_json_object(req.body, kMaxReportBytes);
+        if (!body) return send_reply(res, reply_error(400, body.error().message));
+        std::int64_t now = wall_ms();
+        auto report = read_heartbeat_report(*body, now);
+        if (!report) return send_reply(res, reply_error(400, report.error().message));
+
+        // Reports are live data: the live settings decide whether they are kept.
+        auto settings = rt->ctx.db.read([&](Tx& tx) { return rt->ctx.settings.stored(tx, AppMode::Live); });
+        if (!settings) return send_reply(res, reply_storage_failure());
+        if (!frontier_recording_enabled(**settings)) {
+            rt->frontier.clear();
+            return send_reply(res, reply_ok({{"accepted", false}, {"reason", "frontier_recording_off"}}));
+        }
+        switch (rt->frontier.upsert(std::move(*report), now)) {
+            case UpsertOutcome::Stored: return send_reply(res, reply_ok({{"accepted", true}}));
+            case UpsertOutcome::Removed: return send_reply(res, reply_ok({{"accepted", true}, {"removed", true}}));
+            case UpsertOutcome::TooManyTabs: return send_reply(res, reply_error(429, "Too many browser tabs reported."));
+        }
+    });
+}
+
+}  // namespace vexa::service

@@ -1,0 +1,51 @@
+// The browser tabs the extension reports, held in memory only (nothing of a
+// chat page is ever written to disk). One record per page id; records age
+// out after the gone window, and the count is capped so a runaway client
+// cannot grow the service.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app_mode.hpp"
+#include "frontier/frontier_windows.hpp"
+#include "frontier/heartbeat_report.hpp"
+
+namespace vexa::service {
+
+struct TabRecord {
+    TabReport report;
+    std::int64_t first_seen_ms = 0;
+    std::int64_t last_heartbeat_ms = 0;
+    std::int64_t activity_ms = 0;     // reported activity, else the first heartbeat
+    std::int64_t last_signal_ms = 0;  // last report carrying pressure or model evidence; 0 none
+};
+
+enum class UpsertOutcome { Stored, Removed, TooManyTabs };
+
+enum class FrontierGate;
+struct FrontierStatusParts;
+
+class FrontierTabs {
+public:
+    explicit FrontierTabs(FrontierWindows windows) : windows_(windows) {}
+
+    UpsertOutcome upsert(TabReport report, std::int64_t now_ms);
+    // The tabs not yet gone, in page id order.
+    std::vector<TabRecord> current(std::int64_t now_ms);
+    void clear();
+    // The status parts built from the tabs in place, under the lock.
+    FrontierStatusParts status(AppMode mode, FrontierGate gate, bool recording_enabled, std::int64_t now_ms);
+    const FrontierWindows& windows() const { return windows_; }
+
+private:
+    void prune(std::int64_t now_ms);
+    FrontierWindows windows_;
+    std::mutex mu_;
+    std::map<std::string, TabRecord> tabs_;
+};
+
+}  // namespace vexa::service

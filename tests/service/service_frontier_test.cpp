@@ -1,0 +1,231 @@
+// POST /frontier/heartbeat against the running service, fed by a fake
+// browser extension (raw HTTP, no local token, as the extension sends it),
+// and the context_gauge and frontier parts of GET /background/status that
+// the reports produce. The service runs with short report windows.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <thread>
+
+#include "service/service_client.hpp"
+
+namespace vexa::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kStaleMs = 1000;
+constexpr int kGoneMs = 2500;
+
+// The extension's side of the wire: a JSON body, no token, an optional
+// Origin and whatever content type the case needs.
+struct FakeExtension {
+    const ServiceProcess& service;
+
+    HttpAnswer post(const std::string& body, const std::string& content_type = "application/json",
+                    const std::string& origin = "chrome-extension://abcdefghijklmnopabcdefghijklmnop") const {
+        std::string bytes = "POST /frontier/heartbeat HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(service.port()) + "\r\n";
+        if (!origin.empty()) bytes += "Origin: " + origin + "\r\n";
+        if (!content_type.empty()) bytes += "Content-Type: " + content_type + "\r\n";
+        bytes += "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+        return raw_exchange(service.port(), bytes);
+    }
+    HttpAnswer report(const Json& tab) const { return post(tab.dump()); }
+};
+
+Json tab(const std::string& id, bool focused, const std::string& conversation) {
+    return {{"page_id", id},
+            {"provider", "chatgpt"},
+            {"url", "https://chatgpt.com/c/" + conversation},
+            {"title", "Thread " + conversation},
+            {"focused", focused},
+            {"visible", focused}};
+}
+
+class ServiceFrontier : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ServiceProcess::Options options;
+        options.dir = make_temp_dir();
+        std::ofstream(options.dir + "/local-sources.json")
+            << Json{{"frontier", {{"stale_after_ms", kStaleMs}, {"gone_after_ms", kGoneMs}, {"ambiguity_window_ms", 2000}, {"max_tabs", 3}}}}
+                   .dump();
+        service_ = ServiceProcess::start(options);
+        ASSERT_NE(service_, nullptr);
+    }
+
+    Json status(const std::string& mode = "live") const {
+        HttpAnswer a = service_->get("/background/status?mode=" + mode, mode);
+        EXPECT_EQ(a.status, 200);
+        return a.json();
+    }
+    std::string gauge_state() const { return status()["context_gauge"]["state"].get<std::string>(); }
+    FakeExtension extension() const { return FakeExtension{*service_}; }
+
+    std::unique_ptr<ServiceProcess> service_;
+};
+
+TEST_F(ServiceFrontier, GaugeStatesFollowTheReportedTabs) {
+    struct Step {
+        const char* what;
+        std::vector<Json> reports;
+        std::chrono::milliseconds wait;
+        const char* state;
+        const char* frontier_state;
+        const char* selected;
+    };
+    // Each step's reports are sent, then the status is read after the wait.
+    const Step steps[] = {
+        {"nothing reported", {}, 0ms, "UNAVAILABLE", "disconnected", nullptr},
+        {"one focused tab", {tab("t1", true, "aaa")}, 0ms, "SELECTED", "connected", "t1"},
+        {"a background tab does not take over", {tab("t2", false, "bbb")}, 0ms, "SELECTED", "connected", "t1"},
+        {"two focused tabs active together", {tab("t2", true, "bbb")}, 0ms, "AMBIGUOUS", "connected", nullptr},
+        {"the heartbeats go stale", {}, std::chrono::milliseconds(kStaleMs + 400), "PERSISTED", "stale", nullptr},
+        {"the tabs are gone", {}, std::chrono::milliseconds(kGoneMs - kStaleMs + 400), "UNAVAILABLE", "disconnected", nullptr},
+        {"a tab closes", {tab("t3", true, "ccc"), Json{{"page_id", "t3"}, {"closed", true}}}, 0ms, "UNAVAILABLE", "disconnected", nullptr},
+    };
+    for (const Step& step : steps) {
+        for (const Json& r : step.reports) ASSERT_EQ(extension().report(r).status, 200) << step.what;
+        std::this_thread::sleep_for(step.wait);
+        Json s = status();
+        const Json& gauge = s["context_gauge"];
+        EXPECT_EQ(gauge["state"], step.state) << step.what;
+        EXPECT_EQ(gauge["mode"], "live") << step.what;
+        if (step.selected) {
+            EXPECT_EQ(gauge["monitored_page"]["selected_page_id"], step.selected) << step.what;
+        }
+        if (std::string(step.state) == "UNAVAILABLE") {
+            EXPECT_TRUE(gauge["monitored_page"].is_null()) << step.what;
+            EXPECT_EQ(gauge["candidate_count"], 0) << step.what;
+        } else {
+            EXPECT_EQ(gauge["monitored_page"]["url_host"], "chatgpt.com") << step.what;
+            EXPECT_EQ(gauge["candidate_count"], gauge["candidates"].size()) << step.what;
+        }
+        EXPECT_EQ(s["frontier"]["state"], step.frontier_state) << step.what;
+    }
+}
+
+TEST_F(ServiceFrontier, ThePressureOfTheSelectedPageReachesTheStatus) {
+    Json report = tab("t1", true, "abc");
+    report["context_pressure"] = {{"confidence", "observed"}, {"observed_fill_ratio", 0.62}, {"band", "CONSIDER"}};
+    report["model_evidence"] = {{"model", "gpt-5-3"}, {"turn_count", 4}};
+    ASSERT_EQ(extension().report(report).status, 200);
+    Json s = status();
+    const Json& frontier = s["frontier"];
+    EXPECT_EQ(frontier["enabled"], true);
+    EXPECT_EQ(frontier["connected"], true);
+    EXPECT_EQ(frontier["last_provider"], "chatgpt");
+    EXPECT_TRUE(frontier["last_signal_at"].is_string());
+    const Json& p = frontier["context_pressure"];
+    EXPECT_EQ(p["observed_fill_ratio"], 0.62);
+    EXPECT_EQ(p["page_id"], "t1");
+    EXPECT_EQ(p["conversation_id"], "abc");
+    EXPECT_EQ(p["has_signal"], true);
+    EXPECT_EQ(p["stale"], false);
+    EXPECT_EQ(frontier["runtime_diagnostics"]["heartbeat_current"], true);
+    EXPECT_EQ(frontier["runtime_diagnostics"]["active_turn_model_present"], true);
+    const Json& page = s["context_gauge"]["monitored_page"];
+    EXPECT_EQ(page["conversation_id"], "abc");
+    EXPECT_EQ(page["posture"], "HEALTHY");
+    EXPECT_EQ(page["identity_confidence"], 1.0);
+}
+
+TEST_F(ServiceFrontier, RefusedCallersLeaveNothingBehind) {
+    const std::string body = tab("t-web", true, "web").dump();
+    struct Case {
+        const char* what;
+        std::string content_type;
+        std::string origin;
+        int status;
+    };
+    const Case cases[] = {
+        {"a web page's origin", "application/json", "https://evil.example", 403},
+        {"an opaque origin", "application/json", "null", 403},
+        {"an extension scheme without an id", "application/json", "chrome-extension://", 403},
+        {"plain text", "text/plain", "", 415},
+        {"a form", "application/x-www-form-urlencoded", "", 415},
+        {"no content type", "", "", 415},
+    };
+    for (const Case& c : cases) {
+        HttpAnswer a = extension().post(body, c.content_type, c.origin);
+        EXPECT_EQ(a.status, c.status) << c.what;
+        EXPECT_FALSE(a.has_header("access-control-allow-origin")) << c.what;
+    }
+    EXPECT_EQ(gauge_state(), "UNAVAILABLE");
+
+    // Without an Origin (an extension's background worker) and with a
+    // charset parameter the report is taken.
+    EXPECT_EQ(extension().post(body, "application/json; charset=utf-8", "").status, 200);
+    EXPECT_EQ(gauge_state(), "SELECTED");
+    // The token is still required everywhere else.
+    Request settings;
+    settings.path = "/settings";
+    settings.with_token = false;
+    EXPECT_EQ(service_->send(settings).status, 401);
+}
+
+TEST_F(ServiceFrontier, BodiesAndTabsAreBounded) {
+    Json big = tab("t1", true, "aaa");
+    big["padding"] = std::string(40 * 1024, 'x');
+    EXPECT_EQ(extension().report(big).status, 413);
+    EXPECT_EQ(extension().post("{not json").status, 400);
+    EXPECT_EQ(extension().report(Json{{"provider", "chatgpt"}}).status, 400);
+    for (const char* id : {"t1", "t2", "t3"}) EXPECT_EQ(extension().report(tab(id, false, id)).status, 200);
+    EXPECT_EQ(extension().report(tab("t4", false, "t4")).status, 429);
+    EXPECT_EQ(extension().report(tab("t1", true, "t1")).status, 200) << "a known tab still reports";
+    EXPECT_EQ(status()["context_gauge"]["candidate_count"], 3);
+}
+
+TEST_F(ServiceFrontier, NoUnknownKeyQueryOrPageTextIsKeptOrLogged) {
+    Json report = tab("t1", true, "abc");
+    report["url"] = "https://chatgpt.com/c/abc?secretquery=1#secretfragment";
+    report["transcript"] = "secret transcript words";
+    report["context_pressure"] = {{"confidence", "observed"},
+                                  {"observed_fill_ratio", 0.3},
+                                  {"detail", "secret detail words"},
+                                  {"messages", Json::array({"secret message words"})},
+                                  {"size_evidence", {{"visible_char_count", 1200}, {"text", "secret page body"}}}};
+    ASSERT_EQ(extension().report(report).status, 200);
+    std::string body = service_->get("/background/status?mode=live").body;
+    EXPECT_NE(body.find("\"/c/abc\""), std::string::npos);
+    EXPECT_NE(body.find("visible_char_count"), std::string::npos);
+    for (const char* word : {"secret", "transcript", "messages", "\"text\"", "\"detail\":\"s", "?", "#"})
+        EXPECT_EQ(body.find(word), std::string::npos) << word;
+    for (const char* word : {"secret", "transcript"}) EXPECT_EQ(service_->log_text().find(word), std::string::npos) << word;
+}
+
+TEST_F(ServiceFrontier, DemoModesNeverShowTheUsersPage) {
+    ASSERT_EQ(extension().report(tab("t1", true, "abc")).status, 200);
+    for (const char* mode : {"showcase", "sandbox"}) {
+        HttpAnswer a = service_->get(std::string("/background/status?mode=") + mode, mode);
+        ASSERT_EQ(a.status, 200);
+        Json s = a.json();
+        EXPECT_EQ(s["context_gauge"]["state"], "UNAVAILABLE") << mode;
+        EXPECT_EQ(s["context_gauge"]["mode"], mode);
+        EXPECT_EQ(s["frontier"]["connected"], false) << mode;
+        EXPECT_TRUE(s["frontier"]["context_pressure"].is_null()) << mode;
+        EXPECT_EQ(a.body.find("chatgpt.com"), std::string::npos) << mode;
+    }
+    EXPECT_EQ(gauge_state(), "SELECTED") << "live still shows it";
+}
+
+TEST_F(ServiceFrontier, ReportsAreDroppedWhileRecordingIsOff) {
+    ASSERT_EQ(extension().report(tab("t1", true, "abc")).status, 200);
+    ASSERT_EQ(service_->post("/settings", {{"background_recording", {{"frontier_enabled", false}}}}).status, 200);
+    HttpAnswer a = extension().report(tab("t2", true, "def"));
+    EXPECT_EQ(a.status, 200);
+    EXPECT_EQ(a.json()["accepted"], false);
+    Json s = status();
+    EXPECT_EQ(s["frontier"]["enabled"], false);
+    EXPECT_EQ(s["frontier"]["state"], "disabled");
+    EXPECT_EQ(s["context_gauge"]["state"], "UNAVAILABLE");
+
+    // Turning it back on shows nothing of what was reported meanwhile.
+    ASSERT_EQ(service_->post("/settings", {{"background_recording", {{"frontier_enabled", true}}}}).status, 200);
+    EXPECT_EQ(gauge_state(), "UNAVAILABLE");
+    EXPECT_EQ(extension().report(tab("t3", true, "ghi")).json()["accepted"], true);
+    EXPECT_EQ(status()["context_gauge"]["monitored_page"]["selected_page_id"], "t3");
+}
+
+}  // namespace
+}  // namespace vexa::test
