@@ -9,3 +9,6 @@ export interface DoctorSnapshotStub {
 export function takeDoctorSnapshot(now: Date): DoctorSnapshotStub {
   return { scope: defaultCockpitProjectScope(), taken_at: now.toISOString() };
 }
+
+// The Ghost's metric scope and the monitored page's project identity.
+export * from "./ghost-scope";

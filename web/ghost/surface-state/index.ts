@@ -15,3 +15,19 @@ export function useGhostSurfaceState(): GhostSurfaceState {
 // context ring.
 export * from "./context-pressure/index";
 export { SurfaceErrorBoundary, errorScreenText } from "./surface-error-boundary";
+
+// How the verdict is shown, the model readout, source evidence and proofs,
+// and the Ghost's presets, preferences and lines.
+export * from "./presentation/formats";
+export * from "./presentation/visual";
+export * from "./presentation/tracking-readout";
+export * from "./presentation/context-readout";
+export * from "./model-readout/model-line";
+export * from "./source-evidence/historical-evidence";
+export * from "./source-evidence/proof-snapshot";
+export * from "./ghost-presets/presets";
+export * from "./ghost-presets/ghost-prefs";
+export * from "./ghost-lines/tracking";
+export * from "./ghost-lines/lines";
+export * from "./ghost-lines/gauge";
+export * from "./ghost-lines/view";

@@ -246,7 +246,9 @@ function latestCall(replayOk: boolean, replay: unknown): LatestCall {
   const entry = entries.map(obj).find((e): e is Json => e !== null);
   if (!entry) return { cost: null, status: "no_rows", provider: null, model: null, timestamp: null };
   const textOrNull = (v: unknown) => (trimmed(v) === "" ? null : trimmed(v));
-  const base = { provider: textOrNull(entry.provider), model: textOrNull(entry.model), timestamp: textOrNull(entry.timestamp) };
+  // The service stamps rows in epoch milliseconds; older answers carry ISO text.
+  const stamp = typeof entry.timestamp === "number" && Number.isFinite(entry.timestamp) ? new Date(entry.timestamp).toISOString() : textOrNull(entry.timestamp);
+  const base = { provider: textOrNull(entry.provider), model: textOrNull(entry.model), timestamp: stamp };
   const cost = entry.cost;
   const numeric = typeof cost === "number" ? cost : typeof cost === "string" && cost.trim() !== "" ? Number(cost) : NaN;
   if (!Number.isFinite(numeric) || numeric < 0) return { cost: null, status: "no_cost", ...base };

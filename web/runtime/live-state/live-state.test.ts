@@ -89,6 +89,19 @@ describe("merging a poll's answers", () => {
   });
 
   it.each([
+    [1_767_355_200_000, "2026-01-02T12:00:00.000Z"],
+    ["2026-01-02T12:00:00Z", "2026-01-02T12:00:00Z"],
+    [null, null],
+  ])("reads the latest call's time stamp %j", (timestamp, expected) => {
+    const state = buildCockpitState({
+      answers: answers({ stats, settings, recentReplay: { entries: [{ cost: 0.01, provider: "openai", model: "gpt-4o", timestamp }] } }),
+      providerState: null,
+      nowMs: NOW,
+    });
+    expect(state.latestCallTimestamp).toBe(expected);
+  });
+
+  it.each([
     [{ ...settings, warning_limit: 150 }, 100, "limit"],
     [{ ...settings, budget_limit: 0, warning_limit: 150 }, 150, null],
     [{ ...settings, budget_enforcement_enabled: false }, 0, null],

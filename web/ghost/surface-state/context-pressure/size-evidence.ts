@@ -68,7 +68,8 @@ function findCount(sources: readonly [string, Json | null][], keys: readonly str
   return null;
 }
 
-const LOWER_BOUND_WORDING = /lower[_\- ]?bound|partial[_\- ]?estimate|partial[_\- ]?observation/i;
+// Wording that marks a count or a source as a lower bound only.
+export const LOWER_BOUND_WORDING = /lower[_\- ]?bound|partial[_\- ]?estimate|partial[_\- ]?observation/i;
 
 interface Candidate {
   estimate: number;
