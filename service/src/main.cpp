@@ -17,6 +17,7 @@
 #include "service_context.hpp"
 #include "settings/settings_service.hpp"
 #include "storage/database.hpp"
+#include "storage/private_files.hpp"
 
 using namespace vexa;
 using namespace vexa::service;
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
     // the stop signals reach only the lifecycle watch.
     if (auto b = block_stop_signals(); !b) return startup_failure("signal set-up failed", b.error());
 
+    if (auto p = make_folder_private(config->data_dir); !p) return startup_failure("data folder could not be made private", p.error());
     auto db = Database::open(config->db_path);
     if (!db) return startup_failure("database could not be opened", db.error());
     auto secrets = SecretBox::open_or_create(config->data_dir + "/vexa-secrets.key");

@@ -64,6 +64,7 @@ std::int64_t asked_output(const Json& body, std::int64_t fallback) {
 FakeProvider::FakeProvider() : server_(std::make_unique<httplib::Server>()) {
     auto note = [this](const httplib::Request& req) {
         std::lock_guard lock(mu_);
+        last_target_ = req.target;
         last_headers_.clear();
         for (const auto& [k, v] : req.headers) {
             std::string l = k;
@@ -75,12 +76,17 @@ FakeProvider::FakeProvider() : server_(std::make_unique<httplib::Server>()) {
     server_->Post("/v1/chat/completions", [note](const httplib::Request& req, httplib::Response& res) {
         note(req);
         Json body = Json::parse(req.body, nullptr, false);
-        if (body.is_object() && body.value("stream", false)) return stream_in_pieces(res, fake_chat_stream_body());
+        if (body.is_object() && body.contains("stream") && body["stream"] == true) return stream_in_pieces(res, fake_chat_stream_body());
         // With max_tokens the answer uses exactly that many, with 10 input
         // tokens: the cost is then known before the call (budget tests).
         bool sized = body.is_object() && body.contains("max_tokens");
         Json usage = sized ? Json{{"prompt_tokens", 10}, {"completion_tokens", asked_output(body, 0)}}
                            : Json{{"prompt_tokens", 1000}, {"completion_tokens", 500}, {"prompt_tokens_details", {{"cached_tokens", 200}}}};
+        // A test may name the usage reported (any JSON, absurd counts
+        // included) and hold the answer back a while.
+        if (req.has_header("x-fake-usage")) usage = Json::parse(req.get_header_value("x-fake-usage"), nullptr, false);
+        if (req.has_header("x-fake-delay-ms"))
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(req.get_header_value("x-fake-delay-ms"))));
         res.set_content(Json{{"id", "c2"}, {"object", "chat.completion"}, {"model", "gpt-4o-2024-08-06"},
                              {"choices", Json::array({{{"index", 0}, {"message", {{"role", "assistant"}, {"content", "ok"}}}}})},
                              {"usage", usage}}.dump(),
@@ -95,7 +101,7 @@ FakeProvider::FakeProvider() : server_(std::make_unique<httplib::Server>()) {
     server_->Post("/v1/messages", [note](const httplib::Request& req, httplib::Response& res) {
         note(req);
         Json body = Json::parse(req.body, nullptr, false);
-        if (body.is_object() && body.value("stream", false)) return stream_in_pieces(res, fake_messages_stream_body());
+        if (body.is_object() && body.contains("stream") && body["stream"] == true) return stream_in_pieces(res, fake_messages_stream_body());
         res.set_content(Json{{"id", "m1"}, {"type", "message"}, {"model", "claude-sonnet-4-5"},
                              {"content", Json::array({{{"type", "text"}, {"text", "Hi"}}})},
                              {"usage", {{"input_tokens", 100}, {"cache_read_input_tokens", 50}, {"output_tokens", 20}}}}.dump(),
@@ -110,6 +116,10 @@ FakeProvider::FakeProvider() : server_(std::make_unique<httplib::Server>()) {
                              {"modelVersion", req.matches[1].str()}}.dump(),
                         "application/json");
     });
+    server_->set_pre_routing_handler([this](const httplib::Request&, httplib::Response&) {
+        ++arrived_;
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
     int port = server_->bind_to_any_port("127.0.0.1");
     port_ = static_cast<std::uint16_t>(port);
     thread_ = std::thread([this] { server_->listen_after_bind(); });
@@ -118,6 +128,11 @@ FakeProvider::FakeProvider() : server_(std::make_unique<httplib::Server>()) {
 FakeProvider::~FakeProvider() {
     server_->stop();
     if (thread_.joinable()) thread_.join();
+}
+
+std::string FakeProvider::last_target() const {
+    std::lock_guard lock(mu_);
+    return last_target_;
 }
 
 std::map<std::string, std::string> FakeProvider::last_headers() const {

@@ -2,8 +2,10 @@
 // chat, responses and embeddings under /v1, Anthropic-style messages under
 // /v1/messages, Google-style generateContent under /v1beta/models/{model},
 // each plain or streamed as server-sent events, answering
-// with fixed usage so tests know the tokens and cost to expect. It records
-// the headers of every request it receives.
+// with fixed usage so tests know the tokens and cost to expect (a chat call
+// may name other usage in an x-fake-usage header, and a delay in
+// x-fake-delay-ms). It records the target and headers of every request it
+// receives.
 #pragma once
 
 #include <atomic>
@@ -36,16 +38,22 @@ public:
     std::uint16_t port() const { return port_; }
     std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
     int requests_seen() const { return seen_.load(); }
+    // Every request that arrived, on any path (also those no route answers).
+    int requests_arrived() const { return arrived_.load(); }
     // Lower-cased header names and values of the last request.
     std::map<std::string, std::string> last_headers() const;
+    // The request target of the last request, as it arrived.
+    std::string last_target() const;
 
 private:
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
     std::uint16_t port_ = 0;
     std::atomic<int> seen_{0};
+    std::atomic<int> arrived_{0};
     mutable std::mutex mu_;
     std::map<std::string, std::string> last_headers_;
+    std::string last_target_;
 };
 
 }  // namespace vexa::test

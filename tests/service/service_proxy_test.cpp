@@ -199,29 +199,59 @@ TEST_F(ServiceProxy, BudgetBlocksTheRequestThatWouldCrossIt) {
     EXPECT_EQ(post_anthropic(messages(false))->status, 200);  // $0.000615 still fits
 }
 
-TEST_F(ServiceProxy, ConcurrentRequestsNeverOvershootTheBudget) {
-    const double limit = 0.10;
-    set_settings({{"enforced_limits_v1", monthly_budget(limit)}});
+struct Outcomes {
+    int allowed = 0, refused = 0, other = 0;
+};
+
+// Fifty calls at once against a budget: how many went through, how many the
+// budget refused, and how many had any other answer.
+Outcomes fifty_at_once(const std::function<httplib::Result()>& call) {
     std::atomic<int> allowed{0}, refused{0}, other{0};
     std::vector<std::thread> threads;
     for (int i = 0; i < 50; ++i) {
         threads.emplace_back([&] {
-            auto res = post_openai("/chat/completions", chat(false, 1000));
+            // A burst of new connections can overflow the listener's small
+            // backlog on a loaded machine; the SDKs retry such a call, so does this.
+            auto res = call();
+            for (int retry = 0; !res && retry < 3; ++retry) res = call();
             if (res && res->status == 200) ++allowed;
             else if (res && res->status == 429) ++refused;
             else ++other;
         });
     }
     for (auto& t : threads) t.join();
-    EXPECT_EQ(other.load(), 0);
-    EXPECT_GT(refused.load(), 0);
-    EXPECT_GT(allowed.load(), 0);
-    wait_for_rows(allowed.load());
+    return {allowed.load(), refused.load(), other.load()};
+}
+
+TEST_F(ServiceProxy, ConcurrentRequestsNeverOvershootTheBudget) {
+    const double limit = 0.10;
+    set_settings({{"enforced_limits_v1", monthly_budget(limit)}});
+    Outcomes o = fifty_at_once([&] { return post_openai("/chat/completions", chat(false, 1000)); });
+    EXPECT_EQ(o.other, 0);
+    EXPECT_GT(o.refused, 0);
+    EXPECT_GT(o.allowed, 0);
+    wait_for_rows(o.allowed);
     Json stats = get_json("/stats?source=live");
     // The reserved estimate (body bytes / 4 input tokens, 1000 output) is
     // slightly above the real cost, so at most one request's estimate over.
     const double estimate = kSizedCost + 100 * 2.5 / 1e6;
     EXPECT_LE(stats["total_cost"].get<double>(), limit + estimate);
+}
+
+TEST_F(ServiceProxy, CallsWithoutAnOutputCeilingHoldWhatTheirModelMayWrite) {
+    // gpt-4o may write 16,384 tokens ($0.16): a call naming no ceiling holds
+    // that much of the budget until its row is stored, so long answers
+    // arriving together cannot carry the spend past the budget.
+    const double limit = 0.50;
+    const double call_cost = (10 * 2.5 + 3000 * 10) / 1e6;
+    set_settings({{"enforced_limits_v1", monthly_budget(limit)}});
+    const httplib::Headers long_answer = {{"x-fake-usage", R"({"prompt_tokens":10,"completion_tokens":3000})"}, {"x-fake-delay-ms", "300"}};
+    Outcomes o = fifty_at_once([&] { return post_openai("/chat/completions", chat(false), long_answer); });
+    EXPECT_EQ(o.other, 0);
+    EXPECT_GT(o.refused, 0);
+    EXPECT_GT(o.allowed, 0);
+    wait_for_rows(o.allowed);
+    EXPECT_LE(get_json("/stats?source=live")["total_cost"].get<double>(), limit + call_cost);
 }
 
 TEST_F(ServiceProxy, EventStreamDeliversAnEventAndHeartbeats) {

@@ -2,6 +2,8 @@
 // what is refused (and then left unwritten), and which mode sees what.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include "service/service_client.hpp"
 
 namespace vexa::test {
@@ -205,6 +207,31 @@ TEST_F(ServiceSettings, ApiKeysAreAnsweredMaskedOnly) {
     EXPECT_EQ(settings("sandbox")["api_keys_masked"], Json::object());
     ASSERT_EQ(service_->post("/settings", {{"api_keys", {{"openai", ""}}}}).status, 200);
     EXPECT_EQ(settings()["api_keys_masked"], Json::object());
+}
+
+TEST_F(ServiceSettings, AStoredValueThatCannotBeReadIsShownAsUnreadable) {
+    ASSERT_EQ(service_->post("/security/pin", {{"pin", "1234"}}).status, 200);
+    // Damage from outside: the kill switch's stored text no longer parses.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(service_->db_path().c_str(), &db), SQLITE_OK);
+    sqlite3_busy_timeout(db, 5000);
+    EXPECT_EQ(sqlite3_exec(db, "INSERT OR REPLACE INTO mode_documents VALUES ('live', 'settings', 'kill_switch_active', '{tru', 0)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    Json record = settings();
+    EXPECT_TRUE(record["kill_switch_active"].is_null()) << record["kill_switch_active"];
+    EXPECT_EQ(record["unreadable_settings"], Json::array({"kill_switch_active"}));
+    // A write of other keys leaves it as it is; releasing it needs the PIN,
+    // since the proxy treats it as engaged.
+    ASSERT_EQ(service_->post("/settings", {{"ghost_handoff_prompt_template", "x"}}).status, 200);
+    EXPECT_EQ(settings()["unreadable_settings"], Json::array({"kill_switch_active"}));
+    EXPECT_EQ(service_->post("/settings", {{"kill_switch_active", false}}).status, 403);
+    HttpAnswer released = service_->post("/settings", {{"kill_switch_active", false}, {"pin", "1234"}});
+    ASSERT_EQ(released.status, 200) << released.body;
+    EXPECT_EQ(released.json()["kill_switch_active"], false);
+    EXPECT_EQ(settings()["unreadable_settings"], Json::array());
 }
 
 }  // namespace

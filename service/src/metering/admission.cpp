@@ -1,9 +1,12 @@
 #include "metering/admission.hpp"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
 #include "limits/model_membership.hpp"
+#include "log.hpp"
 #include "metering/rate_room.hpp"
 #include "pricing/price_table.hpp"
 #include "settings/settings_service.hpp"
@@ -31,6 +34,15 @@ const Json* child(const Json& node, const char* map, const std::string& key) {
     const Json& m = node[map];
     return m.contains(key) && m[key].is_object() ? &m[key] : nullptr;
 }
+
+struct BudgetWindow {
+    const char* name;
+    const char* text;
+    std::int64_t ms;
+};
+constexpr BudgetWindow kWindows[] = {{"hourly", "rolling hour", 3600LL * 1000},
+                                     {"daily", "rolling 24 hours", 86400LL * 1000},
+                                     {"monthly", "rolling 30 days", 30LL * 86400 * 1000}};
 
 // Model switch and limit keys are catalog ids, display names or API labels.
 // The request's model is the one a key names when both lead to the same
@@ -89,7 +101,9 @@ std::optional<double> enabled_limit(const Json* bucket) {
     if (!bucket->contains("limit") || !(*bucket)["limit"].is_number()) return std::nullopt;
     double v = (*bucket)["limit"].get<double>();
     if (!std::isfinite(v) || v < 0) return std::nullopt;
-    return v;
+    // Writes are checked to stay below this; an older record's larger value
+    // is held at it, so the figures computed from it stay in range.
+    return std::min(v, 9007199254740991.0);
 }
 
 const Json* rate_bucket(const Json& node, const char* unit) {
@@ -97,6 +111,33 @@ const Json* rate_bucket(const Json& node, const char* unit) {
     const Json& r = node[unit];
     if (r.contains("minute") && r["minute"].is_object()) return &r["minute"];
     return &r;
+}
+
+// A scope node holds an enabled budget, request rate or token rate.
+bool any_bucket_enabled(const Json& node) {
+    if (node.contains("budget") && node["budget"].is_object())
+        for (const auto& w : kWindows)
+            if (enabled_limit(node["budget"].contains(w.name) ? &node["budget"][w.name] : nullptr)) return true;
+    return enabled_limit(rate_bucket(node, "rpm")) || enabled_limit(rate_bucket(node, "tpm"));
+}
+
+bool models_limited(const Json* node) {
+    if (!node || !node->is_object() || !node->contains("models") || !(*node)["models"].is_object()) return false;
+    for (const auto& [key, value] : (*node)["models"].items())
+        if (value.is_object() && any_bucket_enabled(value)) return true;
+    return false;
+}
+
+// Whether a switch or limit set on some model could be the one that applies
+// to a request whose model is unknown.
+bool model_rule_could_apply(const Json& settings, const Json& policy, const AdmissionTarget& t) {
+    if (settings.contains("model_killswitches") && settings["model_killswitches"].is_object())
+        for (const auto& [key, on] : settings["model_killswitches"].items())
+            if (on.is_boolean() && on.get<bool>()) return true;
+    if (!policy.is_object()) return false;
+    if (models_limited(&policy) || models_limited(child(policy, "providers", t.provider))) return true;
+    const Json* project = child(policy, "projects", t.project);
+    return project && (models_limited(project) || models_limited(child(*project, "providers", t.provider)));
 }
 
 std::string dollars(std::int64_t micros) {
@@ -109,15 +150,6 @@ bool matches(const ScopeFilter& f, const AdmissionTarget& t) {
     return (f.provider.empty() || f.provider == t.provider) && (f.model_key.empty() || f.model_key == t.model_key) &&
            (f.project.empty() || f.project == t.project);
 }
-
-struct BudgetWindow {
-    const char* name;
-    const char* text;
-    std::int64_t ms;
-};
-constexpr BudgetWindow kWindows[] = {{"hourly", "rolling hour", 3600LL * 1000},
-                                     {"daily", "rolling 24 hours", 86400LL * 1000},
-                                     {"monthly", "rolling 30 days", 30LL * 86400 * 1000}};
 
 }  // namespace
 
@@ -145,6 +177,12 @@ AdmissionControl::Decision AdmissionControl::check_locked(Tx& tx, const Json& se
 
     const Json empty = Json::object();
     const Json& policy = settings.contains("enforced_limits_v1") ? settings["enforced_limits_v1"] : empty;
+    if (t.model_unreadable && model_rule_could_apply(settings, policy, t)) {
+        d.retry.never = true;
+        return blocked(BlockKind::UnreadableBody, "Vexa could not read this request's JSON body, so the kill switches and limits set on "
+                                                  "models cannot be checked; the request was blocked.");
+    }
+    const std::string unsized = "Vexa cannot size this request (a token count in it is out of range), so the ";
     for (const Scope& s : scopes_of(policy, t, prices_)) {
         std::int64_t reserved_cost = 0, reserved_tokens = 0, reserved_requests = 0;
         std::vector<WindowEntry> in_flight;
@@ -170,12 +208,21 @@ AdmissionControl::Decision AdmissionControl::check_locked(Tx& tx, const Json& se
             for (const auto& w : kWindows) {
                 auto limit = enabled_limit(budget.contains(w.name) ? &budget[w.name] : nullptr);
                 if (!limit) continue;
+                if (!unwritten_.empty())
+                    return blocked(BlockKind::StoreUnavailable, "Vexa cannot write to its local store, so the enforced " + std::string(w.name) +
+                                                                    " budget of the " + s.label + " scope cannot be kept; the request was blocked.");
+                if (!estimate.sized) {
+                    d.retry.never = true;
+                    return blocked(BlockKind::Unsized, unsized + "enforced " + w.name + " budget of the " + s.label +
+                                                           " scope cannot be kept; the request was blocked.");
+                }
                 if (!estimate.cost_micros)
                     return blocked(BlockKind::Unpriced, "Vexa has no price for model " + t.model + ", so the enforced " + w.name +
                                                             " budget of the " + s.label + " scope cannot be kept; the request was blocked.");
                 auto sums = window_sums(tx, AppMode::Live, now_ms - w.ms, s.filter);
                 if (!sums) return blocked(BlockKind::StoreUnavailable, "Vexa could not read its spend from the local store; the request was blocked.");
-                auto limit_micros = static_cast<std::int64_t>(std::llround(*limit * 1e6));
+                // No budget is near a trillion dollars; the bound keeps the micro-dollars in range.
+                auto limit_micros = static_cast<std::int64_t>(std::llround(std::min(*limit, 1e12) * 1e6));
                 std::int64_t committed = sums->cost_micros + reserved_cost;
                 if (committed + *estimate.cost_micros > limit_micros) {
                     // A budget's window rolls slowly; the caller should not retry on its own.
@@ -188,6 +235,10 @@ AdmissionControl::Decision AdmissionControl::check_locked(Tx& tx, const Json& se
         }
         auto rpm = enabled_limit(rate_bucket(*s.node, "rpm"));
         auto tpm = enabled_limit(rate_bucket(*s.node, "tpm"));
+        if (tpm && !estimate.sized) {
+            d.retry.never = true;
+            return blocked(BlockKind::Unsized, unsized + "tokens-per-minute limit of the " + s.label + " scope cannot be kept; the request was blocked.");
+        }
         if (rpm || tpm) {
             auto sums = window_sums(tx, AppMode::Live, now_ms - 60000, s.filter);
             if (!sums) return blocked(BlockKind::StoreUnavailable, "Vexa could not read its request counts from the local store; the request was blocked.");
@@ -210,6 +261,12 @@ AdmissionControl::Decision AdmissionControl::check_locked(Tx& tx, const Json& se
 
 AdmissionControl::Decision AdmissionControl::admit(const AdmissionTarget& target, const RequestEstimate& estimate) {
     std::lock_guard lock(mu_);
+    if (unwritten_.size() >= kMaxUnwritten) {
+        Decision d;
+        d.block = BlockKind::StoreUnavailable;
+        d.message = "Vexa cannot write to its local store and holds as many unrecorded requests as it can; the request was blocked.";
+        return d;
+    }
     std::int64_t now = wall_ms();
     auto decided = db_.read([&](Tx& tx) -> Result<Decision> {
         VEXA_ASSIGN_OR_RETURN(Json settings, load_stored_settings(tx, AppMode::Live, UnreadableValue::Fail));
@@ -229,10 +286,83 @@ AdmissionControl::Decision AdmissionControl::admit(const AdmissionTarget& target
     return d;
 }
 
+AdmissionControl::~AdmissionControl() {
+    {
+        std::lock_guard lock(mu_);
+        stopping_ = true;
+    }
+    retry_cv_.notify_all();
+    if (retry_thread_.joinable()) retry_thread_.join();
+    if (unwritten_.empty()) return;
+    // One last try, waiting for the lock as an ordinary write does.
+    auto written = db_.write([&](Tx& tx) -> Result<void> {
+        for (const auto& u : unwritten_) VEXA_TRY(insert_request_row(tx, u.row));
+        return ok();
+    });
+    if (!written) log_line(std::to_string(unwritten_.size()) + " request rows were never stored: " + written.error().message);
+    std::vector<Unwritten> done = std::move(unwritten_);  // their holds go after the lock is free
+}
+
 Result<void> AdmissionControl::record(std::unique_ptr<Admission> admission, const RequestRow& row) {
-    auto stored = db_.write([&](Tx& tx) { return insert_request_row(tx, row); });
-    admission.reset();  // the row is visible now (or lost); drop the hold
-    return stored;
+    bool behind_others = false;
+    {
+        std::lock_guard lock(mu_);
+        behind_others = !unwritten_.empty();
+    }
+    // Rows wait behind the ones already held, so no request waits out the
+    // store's lock time again while it refuses writes.
+    if (!behind_others) {
+        auto stored = db_.write([&](Tx& tx) { return insert_request_row(tx, row); });
+        if (stored) {
+            admission.reset();  // the row is visible now; drop the hold
+            return stored;
+        }
+        hold_unwritten(std::move(admission), row);
+        return stored;
+    }
+    hold_unwritten(std::move(admission), row);
+    return fail(ErrorKind::Other, "the local store refuses writes");
+}
+
+void AdmissionControl::hold_unwritten(std::unique_ptr<Admission> admission, const RequestRow& row) {
+    std::lock_guard lock(mu_);
+    if (admission) {
+        for (auto& r : reserved_) {
+            if (r.id != admission->id_) continue;
+            // The hold now stands for what the request really used, where known.
+            if (row.cost_micros) r.estimate.cost_micros = row.cost_micros;
+            if (row.input_tokens && row.output_tokens) r.estimate.tokens = *row.input_tokens + *row.output_tokens;
+            break;
+        }
+    }
+    unwritten_.push_back(Unwritten{row, std::move(admission)});
+    if (!retry_thread_.joinable()) retry_thread_ = std::thread([this] { retry_loop(); });
+}
+
+void AdmissionControl::retry_loop() {
+    std::unique_lock lock(mu_);
+    while (!stopping_) {
+        retry_cv_.wait_for(lock, std::chrono::milliseconds(250), [this] { return stopping_; });
+        if (stopping_ || unwritten_.empty()) continue;
+        std::vector<RequestRow> rows;
+        rows.reserve(unwritten_.size());
+        for (const auto& u : unwritten_) rows.push_back(u.row);
+        lock.unlock();
+        // Without waiting on the lock: the retry must not hold up the
+        // requests that read the store meanwhile.
+        auto written = db_.write_now([&](Tx& tx) -> Result<void> {
+            for (const auto& row : rows) VEXA_TRY(insert_request_row(tx, row));
+            return ok();
+        });
+        lock.lock();
+        if (!written) continue;
+        std::vector<Unwritten> done(std::make_move_iterator(unwritten_.begin()),
+                                    std::make_move_iterator(unwritten_.begin() + static_cast<std::ptrdiff_t>(rows.size())));
+        unwritten_.erase(unwritten_.begin(), unwritten_.begin() + static_cast<std::ptrdiff_t>(rows.size()));
+        lock.unlock();
+        done.clear();  // drops their holds (which takes the lock)
+        lock.lock();
+    }
 }
 
 void AdmissionControl::release(std::uint64_t id) {

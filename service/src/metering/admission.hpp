@@ -6,17 +6,26 @@
 // under one lock, so concurrent requests cannot all squeeze under a limit;
 // the reservation is dropped once the request's row is stored. Any failure
 // to read the store blocks the request.
+//
+// A row the store refuses (another program holding its write lock, say) is
+// kept in memory with its real cost as a reservation, and written by a
+// background retry as soon as the store takes writes again; until then the
+// traffic of every scope with a budget is blocked, since spend that lives
+// only in memory would be lost with the process.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "metering/request_estimate.hpp"
 #include "metering/request_row.hpp"
 #include "storage/database.hpp"
 
@@ -24,18 +33,14 @@ namespace vexa::service {
 
 class PriceTable;
 
-struct RequestEstimate {
-    std::optional<std::int64_t> cost_micros;  // none when the model has no known price
-    std::int64_t tokens = 0;
-};
-
-enum class BlockKind { None, KillSwitch, Limit, Unpriced, StoreUnavailable };
+enum class BlockKind { None, KillSwitch, Limit, Unpriced, Unsized, UnreadableBody, StoreUnavailable };
 
 struct AdmissionTarget {
     std::string provider;
     std::string model;      // raw label
     std::string model_key;
     std::string project;
+    bool model_unreadable = false;  // the request's body could not tell its model
 };
 
 class Admission;
@@ -49,6 +54,9 @@ struct RetryAdvice {
 class AdmissionControl {
 public:
     AdmissionControl(Database& db, const PriceTable& prices) : db_(db), prices_(prices) {}
+    ~AdmissionControl();
+    AdmissionControl(const AdmissionControl&) = delete;
+    AdmissionControl& operator=(const AdmissionControl&) = delete;
 
     struct Decision {
         BlockKind block = BlockKind::None;
@@ -60,32 +68,41 @@ public:
     Decision admit(const AdmissionTarget& target, const RequestEstimate& estimate);
 
     // Stores the row and then drops the reservation, in that order, so the
-    // request is always counted by one of the two.
+    // request is always counted by one of the two. A failure means the store
+    // refused the row: it is held (and counted) until a retry writes it.
     Result<void> record(std::unique_ptr<Admission> admission, const RequestRow& row);
 
 private:
     friend class Admission;
-
-// What a refusal tells the caller about trying again.
-struct RetryAdvice {
-    bool never = false;                // waiting cannot help: a switch, a budget, a request over a rate on its own
-    std::optional<int> after_seconds;  // a per-minute rate has room again this many seconds from now
-};
     struct Reservation {
         std::uint64_t id;
         AdmissionTarget target;
         RequestEstimate estimate;
         std::int64_t since_ms;
     };
+    struct Unwritten {
+        RequestRow row;
+        std::unique_ptr<Admission> admission;
+    };
     void release(std::uint64_t id);
     Decision check_locked(Tx& tx, const nlohmann::json& settings, const AdmissionTarget& target,
                           const RequestEstimate& estimate, std::int64_t now_ms);
+    void hold_unwritten(std::unique_ptr<Admission> admission, const RequestRow& row);
+    void retry_loop();
+
+    // Beyond this many held rows every proxied request is refused: memory
+    // stays bounded however long the store refuses writes.
+    static constexpr std::size_t kMaxUnwritten = 10'000;
 
     Database& db_;
     const PriceTable& prices_;
     std::mutex mu_;
     std::vector<Reservation> reserved_;
     std::uint64_t next_id_ = 1;
+    std::vector<Unwritten> unwritten_;  // oldest first
+    std::condition_variable retry_cv_;
+    bool stopping_ = false;
+    std::thread retry_thread_;  // started with the first held row
 };
 
 // An admitted request's hold on its estimate; dropping it without record()
@@ -98,6 +115,7 @@ public:
     Admission& operator=(const Admission&) = delete;
 
 private:
+    friend class AdmissionControl;
     AdmissionControl& owner_;
     std::uint64_t id_;
 };

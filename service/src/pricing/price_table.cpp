@@ -30,6 +30,13 @@ struct CacheWriteRates {
 };
 constexpr CacheWriteRates kCacheWriteRates[] = {{"anthropic", 1.25, 2.0}};
 
+std::optional<std::int64_t> token_field(const Json& entry, const char* key) {
+    if (!entry.contains(key) || !entry[key].is_number_integer()) return std::nullopt;
+    auto v = entry[key].get<std::int64_t>();
+    if (v <= 0 || v > kMaxTokenCount) return std::nullopt;
+    return v;
+}
+
 const char* const kAliasFields[] = {"aliases", "routingAliases", "domLabelAliases", "geminiAppLabelAliases",
                                     "aiStudioLabelAliases", "limitAliases", "billingAliases"};
 
@@ -94,6 +101,8 @@ Result<PriceTable> PriceTable::from_catalog_json(std::string_view text) {
                     }
                 }
             }
+            ref.max_output = token_field(entry, "maxOutput");
+            ref.context = token_field(entry, "ctx");
             std::size_t at = table.entries_.size();
             table.entries_.push_back(std::move(ref));
             std::vector<std::string> labels = {entry["id"].get<std::string>()};
@@ -153,8 +162,8 @@ std::string PriceTable::model_key_any_provider(std::string_view model_label) con
 
 std::optional<std::int64_t> cost_micros(const ModelPrice& price, std::int64_t input_tokens, std::int64_t output_tokens,
                                         std::int64_t cached_tokens, CacheWrites writes) {
-    if (input_tokens < 0 || output_tokens < 0 || cached_tokens < 0 || writes.five_minute < 0 || writes.one_hour < 0)
-        return std::nullopt;
+    for (std::int64_t n : {input_tokens, output_tokens, cached_tokens, writes.five_minute, writes.one_hour})
+        if (n < 0 || n > kMaxTokenCount) return std::nullopt;
     // Each part is capped by what input is left, so odd usage never prices a token twice.
     std::int64_t cached = std::min(cached_tokens, input_tokens);
     std::int64_t long_writes = std::min(writes.one_hour, input_tokens - cached);
@@ -166,7 +175,8 @@ std::optional<std::int64_t> cost_micros(const ModelPrice& price, std::int64_t in
                     static_cast<double>(short_writes) * price.cache_write_5m.value_or(price.input) +
                     static_cast<double>(long_writes) * price.cache_write_1h.value_or(price.input) +
                     static_cast<double>(output_tokens) * price.output;
-    if (!std::isfinite(micros)) return std::nullopt;
+    // Far beyond any real call, and llround's range stays clear.
+    if (!std::isfinite(micros) || micros > 1e15) return std::nullopt;
     return static_cast<std::int64_t>(std::llround(micros));
 }
 

@@ -33,9 +33,16 @@ struct CacheWrites {
     std::int64_t one_hour = 0;
 };
 
+// The most tokens one request or answer is believed to carry (no model
+// comes near it); counts read from callers or providers beyond it are not
+// used as numbers.
+inline constexpr std::int64_t kMaxTokenCount = 1'000'000'000;
+
 struct CatalogModelRef {
-    std::string id;                     // the catalog key, unique within its provider
-    std::optional<ModelPrice> price;    // none when the catalog has no price
+    std::string id;                          // the catalog key, unique within its provider
+    std::optional<ModelPrice> price;         // none when the catalog has no price
+    std::optional<std::int64_t> max_output;  // the most output tokens one answer may have
+    std::optional<std::int64_t> context;     // the context window in tokens
 };
 
 struct ProxyProviderRow {
@@ -71,7 +78,7 @@ private:
 };
 
 // Cost in micro-dollars of a request, or nothing when the price or a token
-// count is unknown. input_tokens includes cached_tokens and the cache writes.
+// count is unknown or beyond kMaxTokenCount. input_tokens includes cached_tokens and the cache writes.
 std::optional<std::int64_t> cost_micros(const ModelPrice& price, std::int64_t input_tokens, std::int64_t output_tokens,
                                         std::int64_t cached_tokens, CacheWrites writes = {});
 

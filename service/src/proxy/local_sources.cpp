@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "proxy/proxy_input.hpp"
 #include "support/atomic_file.hpp"
 
 namespace vexa::service {
@@ -9,10 +10,6 @@ namespace vexa::service {
 using Json = nlohmann::json;
 
 namespace {
-
-bool is_http_url(const std::string& url) {
-    return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
-}
 
 std::string without_trailing_slash(std::string url) {
     while (!url.empty() && url.back() == '/') url.pop_back();
@@ -77,8 +74,8 @@ Result<LocalSources> load_local_sources(const std::string& data_dir, const std::
         const Json& ups = doc["proxy_upstreams"];
         if (!ups.is_object()) return fail(ErrorKind::InvalidInput, "proxy_upstreams must be an object");
         for (const auto& [provider, url] : ups.items()) {
-            if (!url.is_string() || !is_http_url(url.get<std::string>()))
-                return fail(ErrorKind::InvalidInput, "proxy_upstreams values must be http or https URLs");
+            if (!url.is_string() || !parse_upstream_base(url.get<std::string>()))
+                return fail(ErrorKind::InvalidInput, "proxy_upstreams values must be http or https URLs without user, query or fragment");
             s.upstreams[provider] = without_trailing_slash(url.get<std::string>());
         }
     }

@@ -6,6 +6,7 @@ using Json = nlohmann::json;
 
 int refusal_status(RefusalKind kind) {
     switch (kind) {
+        case RefusalKind::BadRequest: return 400;
         case RefusalKind::Blocked: return 403;
         case RefusalKind::LimitReached: return 429;
         case RefusalKind::Unauthenticated: return 401;
@@ -19,6 +20,7 @@ Json provider_error_body(const std::string& provider, RefusalKind kind, const st
     if (provider == "anthropic") {
         const char* type = "api_error";
         switch (kind) {
+            case RefusalKind::BadRequest: type = "invalid_request_error"; break;
             case RefusalKind::Blocked: type = "permission_error"; break;
             case RefusalKind::LimitReached: type = "rate_limit_error"; break;
             case RefusalKind::Unauthenticated: type = "authentication_error"; break;
@@ -30,6 +32,7 @@ Json provider_error_body(const std::string& provider, RefusalKind kind, const st
     if (provider == "google") {
         const char* status = "INTERNAL";
         switch (kind) {
+            case RefusalKind::BadRequest: status = "INVALID_ARGUMENT"; break;
             case RefusalKind::Blocked: status = "PERMISSION_DENIED"; break;
             case RefusalKind::LimitReached: status = "RESOURCE_EXHAUSTED"; break;
             case RefusalKind::Unauthenticated: status = "UNAUTHENTICATED"; break;
@@ -41,6 +44,7 @@ Json provider_error_body(const std::string& provider, RefusalKind kind, const st
     const char* type = "server_error";
     const char* code = "vexa_upstream_unreachable";
     switch (kind) {
+        case RefusalKind::BadRequest: type = "invalid_request_error"; code = "vexa_invalid_request"; break;
         case RefusalKind::Blocked: type = "permission_error"; code = "vexa_blocked"; break;
         case RefusalKind::LimitReached: type = "rate_limit_error"; code = "vexa_limit_reached"; break;
         case RefusalKind::Unauthenticated: type = "invalid_request_error"; code = "invalid_api_key"; break;

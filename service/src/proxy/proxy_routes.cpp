@@ -18,6 +18,7 @@
 #include "log.hpp"
 #include "metering/metering_runtime.hpp"
 #include "proxy/provider_errors.hpp"
+#include "proxy/proxy_input.hpp"
 #include "proxy/upstream_call.hpp"
 #include "proxy/usage_reader.hpp"
 #include "security/request_guard.hpp"
@@ -62,25 +63,6 @@ std::string endpoint_kind(const std::string& raw_path) {
     if (path.find("generatecontent") != std::string::npos) return "generate";
     if (path.find("/completions") != std::string::npos) return "completions";
     return "other";
-}
-
-// Google names the model in the path: .../models/{model}:generateContent.
-std::string model_from_path(const std::string& path) {
-    auto at = path.find("models/");
-    if (at == std::string::npos) return {};
-    auto begin = at + 7;
-    auto end = path.find_first_of(":/?", begin);
-    return path.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
-}
-
-std::int64_t requested_output_tokens(const Json& body) {
-    for (const char* key : {"max_tokens", "max_completion_tokens", "max_output_tokens"})
-        if (body.contains(key) && body[key].is_number_integer() && body[key].get<std::int64_t>() > 0) return body[key].get<std::int64_t>();
-    if (body.contains("generationConfig") && body["generationConfig"].is_object()) {
-        const Json& g = body["generationConfig"];
-        if (g.contains("maxOutputTokens") && g["maxOutputTokens"].is_number_integer()) return g["maxOutputTokens"].get<std::int64_t>();
-    }
-    return -1;
 }
 
 // The caller's own provider key, if it sent one.
@@ -173,7 +155,9 @@ struct Exchange {
                      {"outcome", request_outcome_word(row.outcome)}};
         if (!stored) {
             log_line("request row could not be stored: " + stored.error().message);
-            rt->feed.publish(AppMode::Live, "ERROR", "metering", "A proxied request could not be recorded: " + msg, meta, "service");
+            rt->feed.publish(AppMode::Live, "ERROR", "metering",
+                             "A proxied request could not be recorded yet; Vexa holds it until the local store takes writes again: " + msg,
+                             meta, "service");
             return;
         }
         rt->feed.publish(AppMode::Live, row.status >= 400 || row.status == 0 || !complete ? "WARN" : "INFO", "api_call",
@@ -236,20 +220,38 @@ void handle(const std::shared_ptr<MeteringRuntime>& rt, const ProxyProviderRow& 
     auto upstream = rt->sources.upstreams.find(provider);
     if (upstream == rt->sources.upstreams.end())
         return refuse(res, provider, RefusalKind::BadGateway, "Vexa has no upstream address configured for " + provider + ".");
+    // The route matched the decoded path; the upstream URL is built from
+    // that same path, checked, never from the raw target's bytes.
+    auto destination = resolve_upstream(upstream->second, req.target, route.base_path);
+    if (!destination)
+        return refuse(res, provider, destination.error().kind == ErrorKind::InvalidInput ? RefusalKind::BadRequest : RefusalKind::BadGateway,
+                      destination.error().message);
+    const std::string& path_only = destination->path;
+    for (const auto& [name, value] : req.headers)
+        if (!dropped_request_header(lower(name)) && !header_is_clean(name, value))
+            return refuse(res, provider, RefusalKind::BadRequest, "Vexa refuses a request header with control characters.");
 
-    Json body = Json::parse(req.body, nullptr, false);
-    if (body.is_discarded() || !body.is_object()) body = Json::object();
-    std::string rest = req.target.substr(route.base_path.size());
-    std::string path_only = rest.substr(0, rest.find('?'));
-    std::string model = body.contains("model") && body["model"].is_string() ? body["model"].get<std::string>() : model_from_path(path_only);
+    auto facts = read_body_facts(req.body, body_kind(req.method, req.get_header_value("Content-Type")));
+    if (!facts) return refuse(res, provider, RefusalKind::BadRequest, facts.error().message);
+    std::string model = facts->model;
+    bool model_unreadable = facts->model_unreadable;
+    if (provider == "google") {
+        // Google runs the model its path names, whatever the body says.
+        if (std::string in_path = model_in_path(path_only); !in_path.empty()) {
+            model = std::move(in_path);
+            model_unreadable = false;
+        }
+    }
 
     std::string project;
-    if (req.has_header("X-Vexa-Project")) project = req.get_header_value("X-Vexa-Project");
-    else {
-        // A store that cannot be read leaves the project unknown, as before admission reads it.
-        auto found = rt->key_projects.project_of(ctx.db, ctx.secrets, provider, own_key);
-        project = found ? *found : std::string();
+    if (!own_key.empty()) {
+        auto bound = rt->key_projects.project_of(ctx.db, ctx.secrets, provider, own_key);
+        if (!bound) return refuse(res, provider, RefusalKind::Unavailable, "Vexa could not read its stored keys; the request was blocked.");
+        project = *bound;
     }
+    // A key stored for a project keeps that project; the header names one
+    // only for keys that belong to none.
+    if (project.empty() && req.has_header("X-Vexa-Project")) project = req.get_header_value("X-Vexa-Project");
 
     auto ex = std::make_shared<Exchange>();
     ex->rt = rt;
@@ -260,24 +262,19 @@ void handle(const std::shared_ptr<MeteringRuntime>& rt, const ProxyProviderRow& 
     ex->row.model_key = model.empty() ? std::string() : rt->prices.model_key(provider, model);
     ex->row.project = project;
     ex->row.endpoint = endpoint_kind(path_only);
-    ex->row.streamed = body.value("stream", false) || path_only.find("streamGenerateContent") != std::string::npos;
+    ex->row.streamed = facts->streamed || path_only.find("streamGenerateContent") != std::string::npos;
 
-    // The estimate reserved before dispatch: about four bytes per input token,
-    // and the output the request allows (1,024 when it names no ceiling).
-    RequestEstimate estimate;
-    std::int64_t in_tokens = static_cast<std::int64_t>(req.body.size() / 4 + 1);
-    std::int64_t out_tokens = requested_output_tokens(body);
-    if (out_tokens < 0) out_tokens = ex->row.endpoint == "embeddings" ? 0 : 1024;
-    estimate.tokens = in_tokens + out_tokens;
-    if (const CatalogModelRef* ref = rt->prices.lookup(provider, model); ref && ref->price)
-        estimate.cost_micros = cost_micros(*ref->price, in_tokens, out_tokens, 0);
+    RequestEstimate estimate = estimate_request(req.body.size(), *facts, ex->row.endpoint == "embeddings" ? OutputKind::None : OutputKind::Generates,
+                                                rt->prices.lookup(provider, model));
 
-    AdmissionTarget target{provider, model.empty() ? "unknown" : model, ex->row.model_key.empty() ? "unknown" : ex->row.model_key, project};
+    AdmissionTarget target{provider, model.empty() ? "unknown" : model, ex->row.model_key.empty() ? "unknown" : ex->row.model_key, project,
+                           model_unreadable};
     auto decision = rt->admission.admit(target, estimate);
     if (decision.block != BlockKind::None) {
         ex->recorded = true;  // refused before dispatch: no request row
         RefusalKind kind = decision.block == BlockKind::Limit ? RefusalKind::LimitReached
                            : decision.block == BlockKind::StoreUnavailable ? RefusalKind::Unavailable
+                           : decision.block == BlockKind::UnreadableBody   ? RefusalKind::BadRequest
                                                                             : RefusalKind::Blocked;
         rt->feed.publish(AppMode::Live, "WARN", "proxy_blocked", "Blocked " + provider + " / " + target.model + ": " + decision.message,
                          {{"provider", provider}, {"model", target.model}, {"action", "block"}}, "api_proxy");
@@ -287,7 +284,7 @@ void handle(const std::shared_ptr<MeteringRuntime>& rt, const ProxyProviderRow& 
 
     UpstreamRequest up;
     up.method = req.method;
-    up.url = upstream->second + rest;
+    up.url = destination->url;
     up.body = req.body;
     for (const auto& [name, value] : req.headers)
         if (!dropped_request_header(lower(name))) up.headers.emplace_back(name, value);
@@ -333,7 +330,7 @@ void handle(const std::shared_ptr<MeteringRuntime>& rt, const ProxyProviderRow& 
     for (const auto& [name, value] : ex->call->headers()) {
         std::string l = lower(name);
         if (l == "content-type") content_type = value;
-        if (l == "content-length") length = static_cast<std::size_t>(std::strtoull(value.c_str(), nullptr, 10));
+        if (l == "content-length") length = content_length_value(value);
         if (!dropped_answer_header(l)) res.set_header(name, value);
     }
     if (!res.has_header("Cache-Control")) res.set_header("Cache-Control", "no-store");

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "pricing/price_table.hpp"
+
 namespace vexa::service {
 
 using Json = nlohmann::json;
@@ -16,9 +18,13 @@ constexpr std::size_t kMaxEventBytes = 4u << 20;
 std::optional<std::int64_t> count(const Json& obj, const char* key) {
     if (!obj.is_object() || !obj.contains(key)) return std::nullopt;
     const Json& v = obj[key];
-    if (v.is_number_integer() || v.is_number_unsigned()) {
+    // A count beyond any real answer is not believed (and would overflow the sums below).
+    if (v.is_number_unsigned()) {
+        auto n = v.get<std::uint64_t>();
+        if (n <= static_cast<std::uint64_t>(kMaxTokenCount)) return static_cast<std::int64_t>(n);
+    } else if (v.is_number_integer()) {
         auto n = v.get<std::int64_t>();
-        if (n >= 0) return n;
+        if (n >= 0 && n <= kMaxTokenCount) return n;
     }
     return std::nullopt;
 }

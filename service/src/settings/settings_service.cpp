@@ -1,5 +1,6 @@
 #include "settings/settings_service.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "limits/policy_check.hpp"
@@ -99,16 +100,16 @@ void mirror_legacy_fields(Json& record) {
 
 struct StoredKeys {
     Json record;
-    bool unreadable = false;
+    std::vector<std::string> unreadable;  // keys whose stored value did not parse
 };
 
 StoredKeys read_stored_keys(const std::vector<std::pair<std::string, std::string>>& rows) {
-    StoredKeys out{settings_defaults()};
+    StoredKeys out{settings_defaults(), {}};
     for (const auto& [name, text] : rows) {
         if (!out.record.contains(name)) continue;  // a key this build no longer keeps
         Json value = Json::parse(text, nullptr, false);
         if (value.is_discarded()) {
-            out.unreadable = true;
+            out.unreadable.push_back(name);
             continue;
         }
         out.record[name] = std::move(value);
@@ -120,10 +121,16 @@ const char* const kUnreadable = "a stored setting is unreadable";
 
 }  // namespace
 
+Result<StoredSettings> load_settings_noting_unreadable(Tx& tx, AppMode mode) {
+    VEXA_ASSIGN_OR_RETURN(auto rows, mode_documents_list(tx, mode, kSpace));
+    StoredKeys keys = read_stored_keys(rows);
+    return StoredSettings{std::move(keys.record), std::move(keys.unreadable)};
+}
+
 Result<Json> load_stored_settings(Tx& tx, AppMode mode, UnreadableValue unreadable) {
     VEXA_ASSIGN_OR_RETURN(auto rows, mode_documents_list(tx, mode, kSpace));
     StoredKeys keys = read_stored_keys(rows);
-    if (keys.unreadable && unreadable == UnreadableValue::Fail) return fail(ErrorKind::Other, kUnreadable);
+    if (!keys.unreadable.empty() && unreadable == UnreadableValue::Fail) return fail(ErrorKind::Other, kUnreadable);
     return std::move(keys.record);
 }
 
@@ -133,22 +140,33 @@ Result<SettingsService::Kept*> SettingsService::kept(Tx& tx, AppMode mode) {
     if (k.stored && k.stamp == stamp) return &k;
     VEXA_ASSIGN_OR_RETURN(auto rows, mode_documents_list(tx, mode, kSpace));
     StoredKeys keys = read_stored_keys(rows);
-    k = Kept{stamp, std::make_shared<const Json>(std::move(keys.record)), keys.unreadable, nullptr};
+    k = Kept{stamp, std::make_shared<const Json>(std::move(keys.record)), std::move(keys.unreadable), nullptr};
     return &k;
 }
 
 Result<std::shared_ptr<const Json>> SettingsService::stored(Tx& tx, AppMode mode, UnreadableValue unreadable) {
     std::lock_guard lock(kept_mu_);
     VEXA_ASSIGN_OR_RETURN(Kept* k, kept(tx, mode));
-    if (k->unreadable && unreadable == UnreadableValue::Fail) return fail(ErrorKind::Other, kUnreadable);
+    if (!k->unreadable.empty() && unreadable == UnreadableValue::Fail) return fail(ErrorKind::Other, kUnreadable);
     return k->stored;
 }
 
 Result<Json> SettingsService::record_in(Tx& tx, AppMode mode) {
-    VEXA_ASSIGN_OR_RETURN(auto stored_keys, stored(tx, mode));
+    std::shared_ptr<const Json> stored_keys;
+    std::vector<std::string> unreadable;
+    {
+        std::lock_guard lock(kept_mu_);
+        VEXA_ASSIGN_OR_RETURN(Kept* k, kept(tx, mode));
+        stored_keys = k->stored;
+        unreadable = k->unreadable;
+    }
     VEXA_ASSIGN_OR_RETURN(bool pin_set, master_pin_is_set(tx));
     VEXA_ASSIGN_OR_RETURN(auto keys, list_masked_keys(tx, mode));
-    return derived_keys(*stored_keys, pin_set, keys);
+    Json record = derived_keys(*stored_keys, pin_set, keys);
+    // A value that cannot be read is not shown as its default: it is unknown.
+    for (const auto& name : unreadable) record[name] = nullptr;
+    record["unreadable_settings"] = unreadable;
+    return record;
 }
 
 Result<Json> SettingsService::record(AppMode mode) {
@@ -183,13 +201,17 @@ Reply SettingsService::apply(AppMode mode, const Json& body) {
     SettingsPatch patch = std::move(*parsed);
 
     std::lock_guard lock(write_mu_);
-    auto current_read = db_.read([&](Tx& tx) -> Result<std::pair<Json, bool>> {
-        VEXA_ASSIGN_OR_RETURN(Json stored, load_stored_settings(tx, mode));
+    auto current_read = db_.read([&](Tx& tx) -> Result<std::pair<StoredSettings, bool>> {
+        VEXA_ASSIGN_OR_RETURN(StoredSettings stored, load_settings_noting_unreadable(tx, mode));
         VEXA_ASSIGN_OR_RETURN(bool pin_set, master_pin_is_set(tx));
         return std::make_pair(std::move(stored), pin_set);
     });
     if (!current_read) return reply_storage_failure();
-    auto [current, pin_set] = std::move(*current_read);
+    auto [stored, pin_set] = std::move(*current_read);
+    const Json& current = stored.values;
+    auto unreadable = [&](const std::string& key) {
+        return std::find(stored.unreadable.begin(), stored.unreadable.end(), key) != stored.unreadable.end();
+    };
 
     Json next = merge_settings(current, patch.values);
     if (patch.touches_limits()) {
@@ -208,7 +230,8 @@ Reply SettingsService::apply(AppMode mode, const Json& body) {
         mirror_legacy_fields(next);
     }
 
-    bool releases_kill_switch = mode == AppMode::Live && current["kill_switch_active"] == true && next["kill_switch_active"] == false;
+    bool engaged = current["kill_switch_active"] == true || (unreadable("kill_switch_active") && patch.values.contains("kill_switch_active"));
+    bool releases_kill_switch = mode == AppMode::Live && engaged && next["kill_switch_active"] == false;
     if (pin_set && (patch.pin || releases_kill_switch)) {
         if (!patch.pin) return reply_error(403, "Enter the Master PIN to disengage the kill switch.");
         PinCheck check = pins_.verify(*patch.pin);
@@ -217,7 +240,10 @@ Reply SettingsService::apply(AppMode mode, const Json& body) {
 
     auto written = db_.write([&](Tx& tx) -> Result<Json> {
         for (const auto& [key, value] : next.items()) {
-            if (current.contains(key) && current[key] == value) continue;
+            // An unreadable stored value is replaced only by a write that names it.
+            bool names_it = patch.values.contains(key) || (key == "enforced_limits_v1" && patch.touches_limits());
+            if (current.contains(key) && current[key] == value && !(unreadable(key) && names_it)) continue;
+            if (unreadable(key) && !names_it) continue;
             VEXA_TRY(mode_document_put(tx, mode, kSpace, key, value.dump()));
         }
         for (const auto& [provider, key] : patch.api_keys) {

@@ -11,11 +11,18 @@
 // Kill switch: in live mode, releasing kill_switch_active needs the Master
 // PIN when one is set; a PIN sent with any write is checked. Demo modes'
 // kill switch blocks no real traffic and needs no PIN.
+//
+// A stored value that no longer parses is answered as null and named in
+// unreadable_settings (the proxy treats the record as unreadable and blocks
+// its traffic); a write that names the key replaces it. An unreadable kill
+// switch counts as engaged when it is released.
 #pragma once
 
 #include <array>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "app_mode.hpp"
 #include "http_reply.hpp"
@@ -52,7 +59,7 @@ private:
     struct Kept {
         StoreStamp stamp;
         std::shared_ptr<const Json> stored;  // over the defaults, unreadable values left at their default
-        bool unreadable = false;             // some stored value did not parse
+        std::vector<std::string> unreadable;  // keys whose stored value did not parse
         std::shared_ptr<const std::string> text;  // the answer, once asked for
     };
     Result<Kept*> kept(Tx& tx, AppMode mode);
@@ -70,5 +77,11 @@ private:
 // record decides what is enforced (UnreadableValue::Fail), fails the read so
 // that a damaged switch never reads as "off".
 Result<Json> load_stored_settings(Tx& tx, AppMode mode, UnreadableValue unreadable = UnreadableValue::UseDefault);
+
+struct StoredSettings {
+    Json values;                          // stored keys over the defaults; an unreadable key keeps its default
+    std::vector<std::string> unreadable;  // keys whose stored value no longer parses
+};
+Result<StoredSettings> load_settings_noting_unreadable(Tx& tx, AppMode mode);
 
 }  // namespace vexa::service

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "storage/migrations.hpp"
+#include "storage/private_files.hpp"
 
 namespace vexa::service {
 
@@ -133,6 +134,7 @@ std::int64_t Statement::integer(int column) const { return sqlite3_column_int64(
 bool Statement::is_null(int column) const { return sqlite3_column_type(st_, column) == SQLITE_NULL; }
 
 Result<std::unique_ptr<Database>> Database::open(const std::string& path) {
+    VEXA_TRY(make_database_files_private(path));
     sqlite3* raw = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &raw,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -142,7 +144,7 @@ Result<std::unique_ptr<Database>> Database::open(const std::string& path) {
         return fail(std::move(e));
     }
     std::unique_ptr<Database> db(new Database(raw));
-    sqlite3_busy_timeout(raw, 5000);
+    db->set_lock_wait(kLockWaitMs);
     sqlite3_extended_result_codes(raw, 1);
     sqlite3_update_hook(raw, &Database::note_change, db.get());
     // WAL keeps every committed transaction across a crash of this process;
@@ -216,6 +218,8 @@ Result<void> Database::run_kept(const char* sql) {
     VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx, sql));
     return st.run();
 }
+
+void Database::set_lock_wait(int ms) { sqlite3_busy_timeout(db_, ms); }
 
 Result<void> Database::exec(const char* sql) {
     char* err = nullptr;

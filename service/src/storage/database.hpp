@@ -135,6 +135,16 @@ public:
         std::lock_guard lock(mu_);
         return in_transaction("BEGIN IMMEDIATE", std::forward<Fn>(fn));
     }
+    // As write, but fails at once when another connection holds the write
+    // lock instead of waiting for it (for retries that must hold nobody up).
+    template <class Fn>
+    auto write_now(Fn&& fn) -> decltype(fn(std::declval<Tx&>())) {
+        std::lock_guard lock(mu_);
+        set_lock_wait(0);
+        auto r = in_transaction("BEGIN IMMEDIATE", std::forward<Fn>(fn));
+        set_lock_wait(kLockWaitMs);
+        return r;
+    }
     template <class Fn>
     auto read(Fn&& fn) -> decltype(fn(std::declval<Tx&>())) {
         std::lock_guard lock(mu_);
@@ -144,7 +154,9 @@ public:
     int schema_version();
 
 private:
+    static constexpr int kLockWaitMs = 5000;  // how long a statement waits for another connection's lock
     explicit Database(sqlite3* db) : db_(db) {}
+    void set_lock_wait(int ms);
     Result<void> exec(const char* sql);
     // One of the fixed transaction statements, kept prepared.
     Result<void> run_kept(const char* sql);

@@ -1,0 +1,308 @@
+// The capture proxy against hostile callers: each test is an attacker's
+// request (a local program or a web page, mostly without the local token)
+// against the running service, with a fake provider on loopback and a second
+// listener standing for the attacker's own host.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include <sqlite3.h>
+
+#include "service/proxy_fixture.hpp"
+
+namespace vexa::test {
+namespace {
+
+class ServiceHostile : public ProxyFixture {
+protected:
+    // Raw bytes on the wire: the target goes out exactly as written.
+    HttpAnswer attack(const std::string& method, const std::string& target, const std::string& body = "",
+                      std::vector<std::pair<std::string, std::string>> headers = {{"Authorization", std::string("Bearer ") + kOwnKey}}) const {
+        Request r;
+        r.method = method;
+        r.path = target;
+        r.body = body;
+        r.headers = std::move(headers);
+        r.with_token = false;
+        return service_->send(r);
+    }
+
+    int rows() const { return get_json("/stats?source=live")["total_requests"].get<int>(); }
+
+    FakeProvider elsewhere_;  // the attacker's host
+};
+
+std::string chat_text(const std::string& model = "gpt-4o") { return chat(false, 100, model).dump(); }
+
+TEST_F(ServiceHostile, PathTricksNeverLeaveTheConfiguredUpstream) {
+    const std::string at = "@127.0.0.1:" + std::to_string(elsewhere_.port());
+    const std::string gemini = "/v1beta/models/gemini-2.5-flash:generateContent";
+    const std::string gemini_body = R"({"contents":[{"role":"user","parts":[{"text":"hi"}]}]})";
+    struct Case {
+        const char* name;
+        std::string method;
+        std::string target;
+        std::string body;
+    };
+    const Case cases[] = {
+        // An encoded "/" ends the host for whoever decodes after the route matched.
+        {"user-info after an encoded slash", "POST", "/proxy/anthropic%2F" + at + "/v1/messages", messages(false).dump()},
+        {"user-info after a lower-case encoded slash", "POST", "/proxy/anthropic%2f" + at + "/v1/messages", messages(false).dump()},
+        {"a web page's plain GET with Google's key", "GET", "/proxy/google%2F" + at + gemini + "?key=" + kOwnKey, ""},
+        {"an encoded slash below the base", "POST", "/proxy/openai/v1/chat%2Fcompletions", chat_text()},
+        {"an encoded backslash", "POST", "/proxy/openai/v1/%5C" + at + "/chat/completions", chat_text()},
+        {"dot segments", "POST", "/proxy/openai/v1/../../chat/completions", chat_text()},
+        {"encoded dot segments", "POST", "/proxy/openai/v1/%2e%2e/chat/completions", chat_text()},
+        {"a half-encoded dot segment", "POST", "/proxy/openai/v1/.%2E/v1/chat/completions", chat_text()},
+        {"a double-encoded slash", "POST", "/proxy/openai/v1/chat%252Fcompletions", chat_text()},
+        {"an encoded NUL", "POST", "/proxy/openai/v1/chat/completions%00", chat_text()},
+        {"a broken escape", "POST", "/proxy/openai/v1/chat/completions%G1", chat_text()},
+        {"a query with a space", "POST", "/proxy/openai/v1/chat/completions?a=%20b\\c", chat_text()},
+    };
+    for (const auto& c : cases) {
+        HttpAnswer a = attack(c.method, c.target, c.body);
+        EXPECT_EQ(a.status, 400) << c.name << ": " << a.body;
+    }
+    EXPECT_EQ(elsewhere_.requests_arrived(), 0) << "nothing may reach another host";
+    EXPECT_EQ(fake_.requests_arrived(), 0) << "nor the provider, under a path it was not sent to";
+
+    // A path with escapes that decode to plain path characters is fine, and
+    // goes out decoded, under the configured base.
+    HttpAnswer encoded = attack("POST", "/proxy/google/v1beta/models/gemini-2.5-flash%3AgenerateContent", gemini_body,
+                                {{"x-goog-api-key", kOwnKey}});
+    EXPECT_EQ(encoded.status, 200) << encoded.body;
+    EXPECT_EQ(fake_.last_target(), gemini);
+    EXPECT_EQ(elsewhere_.requests_arrived(), 0);
+}
+
+TEST_F(ServiceHostile, HeadersThatWouldStartAnotherHeaderUpstreamAreRefused) {
+    HttpAnswer a = attack("POST", "/proxy/openai/v1/chat/completions", chat_text(),
+                          {{"Authorization", std::string("Bearer ") + kOwnKey}, {"X-Note", "a\rInjected: yes"}});
+    EXPECT_EQ(a.status, 400) << a.body;
+    EXPECT_EQ(fake_.requests_arrived(), 0);
+}
+
+TEST_F(ServiceHostile, AbsurdNumbersAreBoundedAndBlockWhereALimitApplies) {
+    const std::string base = R"({"model":"gpt-4o","messages":[{"role":"user","content":"hi"}],)";
+    // Without any limit the call goes on: the provider judges its own fields.
+    HttpAnswer open = attack("POST", "/proxy/openai/v1/chat/completions", base + R"("max_tokens":9223372036854775807})");
+    EXPECT_EQ(open.status, 200) << open.body;
+    wait_for_rows(1);
+    // The fake reported the same absurd count as used: it is not believed.
+    Json row = get_json("/replay/recent?count=1")["entries"][0];
+    EXPECT_TRUE(row["tokens_out"].is_null()) << row;
+    EXPECT_TRUE(row["cost"].is_null()) << row;
+
+    struct Case {
+        const char* name;
+        Json policy;
+        const char* limit_text;
+    };
+    const Case limits[] = {
+        {"a $1 budget", monthly_budget(1), "monthly budget"},
+        {"a token rate", {{"global", {{"tpm", {{"minute", on(1000000)}}}}}}, "tokens-per-minute limit"},
+    };
+    const char* ceilings[] = {"9223372036854775807", "18446744073709551615", "1000000000000000000", "1e18", "-5", "2.5", "\"1000\"",
+                              "[1]"};
+    for (const auto& l : limits) {
+        set_settings({{"enforced_limits_v1", l.policy}});
+        for (const char* ceiling : ceilings) {
+            for (const char* field : {"max_tokens", "max_completion_tokens"}) {
+                HttpAnswer a = attack("POST", "/proxy/openai/v1/chat/completions", base + "\"" + field + "\":" + ceiling + "}");
+                EXPECT_EQ(a.status, 403) << l.name << ", " << field << " " << ceiling << ": " << a.body;
+                std::string message = a.json()["error"]["message"].get<std::string>();
+                EXPECT_NE(message.find("cannot be kept"), std::string::npos) << message;
+                EXPECT_NE(message.find(l.limit_text), std::string::npos) << message;
+            }
+        }
+        // Google's ceiling, in either spelling.
+        for (const char* config : {"generationConfig", "generation_config"}) {
+            std::string body = std::string(R"({"contents":[],")") + config + R"(":{"maxOutputTokens":1e300}})";
+            HttpAnswer g = attack("POST", "/proxy/google/v1beta/models/gemini-2.5-flash:generateContent", body, {{"x-goog-api-key", kOwnKey}});
+            EXPECT_EQ(g.status, 403) << l.name << " " << config << ": " << g.body;
+        }
+        // An honest call still fits.
+        EXPECT_EQ(attack("POST", "/proxy/openai/v1/chat/completions", chat_text()).status, 200) << l.name;
+    }
+    EXPECT_EQ(fake_.requests_seen(), 3);
+
+    // Absurd usage from the provider never turns into a negative or wrapped sum.
+    set_settings({{"enforced_limits_v1", monthly_budget(1)}});
+    const char* usages[] = {R"({"prompt_tokens":9223372036854775807,"completion_tokens":9223372036854775807})",
+                            R"({"prompt_tokens":-10,"completion_tokens":18446744073709551615})",
+                            R"({"input_tokens":4611686018427387904,"cache_read_input_tokens":4611686018427387904,"output_tokens":1})"};
+    for (const char* usage : usages)
+        EXPECT_EQ(attack("POST", "/proxy/openai/v1/chat/completions", chat(false).dump(),
+                         {{"Authorization", std::string("Bearer ") + kOwnKey}, {"x-fake-usage", usage}})
+                      .status,
+                  200);
+    wait_for_rows(6);
+    Json stats = get_json("/stats?source=live");
+    EXPECT_GE(stats["total_cost"].get<double>(), 0.0);
+    EXPECT_LT(stats["total_cost"].get<double>(), 1.0);
+    EXPECT_GE(stats["total_tokens"].get<double>(), 0.0);
+    EXPECT_EQ(service_->get("/health").status, 200);
+}
+
+TEST_F(ServiceHostile, UnreadableBodiesAreRefusedWhileAModelRuleCouldApply) {
+    const std::string unreadable[] = {
+        R"({"model":"gpt-4o","messages":[{"role":"user","content":"\ud800"}]})",
+        R"({"model":"gpt-4o","temperature":NaN})",
+        R"({"model":"gpt-4o","messages":[],})",
+        R"({"model":"gpt-4o-mini","model":"gpt-4o"})",
+        R"({"model":["gpt-4o"]})",
+        R"({"model":"gpt-4o\u0000"})",
+        R"(["gpt-4o"])",
+        "model=gpt-4o",
+    };
+    struct Rule {
+        const char* name;
+        Json settings;
+    };
+    const Rule rules[] = {
+        {"a model kill switch", {{"model_killswitches", {{"gpt-4o", true}}}}},
+        {"a provider's model rate", {{"enforced_limits_v1", {{"providers", {{"openai", {{"models", {{"gpt-4o", {{"rpm", on(100)}}}}}}}}}}}}},
+    };
+    for (const auto& rule : rules) {
+        SetUp();
+        set_settings(rule.settings);
+        for (const auto& body : unreadable) {
+            HttpAnswer a = attack("POST", "/proxy/openai/v1/chat/completions", body);
+            EXPECT_EQ(a.status, 400) << rule.name << ": " << body << ": " << a.body;
+            EXPECT_EQ(a.json()["error"]["type"], "invalid_request_error") << body;
+        }
+        EXPECT_EQ(fake_.requests_arrived(), 0) << rule.name;
+    }
+    // With no rule set on any model there is nothing to bypass: the provider refuses such bodies itself.
+    SetUp();
+    EXPECT_EQ(attack("POST", "/proxy/openai/v1/chat/completions", unreadable[0]).status, 200);
+}
+
+TEST_F(ServiceHostile, GoogleRunsAndIsJudgedByThePathsModel) {
+    set_settings({{"model_killswitches", {{"gemini-2.5-flash", true}}}});
+    const std::string body = R"({"model":"gemini-2.0-flash","contents":[{"role":"user","parts":[{"text":"hi"}]}]})";
+    HttpAnswer switched = attack("POST", "/proxy/google/v1beta/models/gemini-2.5-flash:generateContent", body, {{"x-goog-api-key", kOwnKey}});
+    EXPECT_EQ(switched.status, 403) << switched.body;
+    const std::string other = R"({"model":"gemini-2.5-flash","contents":[{"role":"user","parts":[{"text":"hi"}]}]})";
+    HttpAnswer open = attack("POST", "/proxy/google/v1beta/models/gemini-2.0-flash:generateContent", other, {{"x-goog-api-key", kOwnKey}});
+    EXPECT_EQ(open.status, 200) << open.body;
+    wait_for_rows(1);
+    EXPECT_EQ(get_json("/replay/recent?count=1")["entries"][0]["model"], "gemini-2.0-flash");
+}
+
+TEST_F(ServiceHostile, AKeyBoundToAProjectKeepsItWhateverTheHeaderSays) {
+    const std::string alpha_key = "sk-alpha-bound-key";
+    set_settings({{"project_killswitches", {{"alpha", true}}}, {"project_api_keys", {{"alpha", {{"openai", alpha_key}}}}}});
+    for (const char* claimed : {"beta", "", "alpha "}) {
+        HttpAnswer a = attack("POST", "/proxy/openai/v1/chat/completions", chat_text(),
+                              {{"Authorization", "Bearer " + alpha_key}, {"X-Vexa-Project", claimed}});
+        EXPECT_EQ(a.status, 403) << "claimed '" << claimed << "': " << a.body;
+        EXPECT_NE(a.body.find("project alpha"), std::string::npos) << a.body;
+    }
+    // Once released, the key's traffic is still recorded under its own project.
+    set_settings({{"project_killswitches", {{"alpha", false}}}});
+    EXPECT_EQ(attack("POST", "/proxy/openai/v1/chat/completions", chat_text(),
+                     {{"Authorization", "Bearer " + alpha_key}, {"X-Vexa-Project", "beta"}})
+                  .status,
+              200);
+    wait_for_rows(1);
+    EXPECT_EQ(get_json("/replay/recent?count=1")["entries"][0]["project_name"], "alpha");
+    // A key that belongs to no project still takes the header's project.
+    EXPECT_EQ(attack("POST", "/proxy/openai/v1/chat/completions", chat_text(),
+                     {{"Authorization", std::string("Bearer ") + kOwnKey}, {"X-Vexa-Project", "beta"}})
+                  .status,
+              200);
+    wait_for_rows(2);
+    EXPECT_EQ(get_json("/replay/recent?count=1")["entries"][0]["project_name"], "beta");
+}
+
+// Another program's connection holding the database's write lock.
+class WriteLock {
+public:
+    explicit WriteLock(const std::string& path) {
+        EXPECT_EQ(sqlite3_open(path.c_str(), &db_), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    void release() {
+        if (!db_) return;
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db_);
+        db_ = nullptr;
+    }
+    ~WriteLock() { release(); }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+TEST_F(ServiceHostile, SpendTheStoreRefusesStaysHeldAndBudgetScopesWait) {
+    set_settings({{"enforced_limits_v1", {{"providers", {{"openai", {{"budget", {{"monthly", on(0.05)}}}}}}}}}});
+    WriteLock lock(service_->db_path());
+    EXPECT_EQ(post_openai("/chat/completions", chat(false, 1000))->status, 200);
+    // The row cannot be written; the service says so once the store's lock wait ends.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (get_json("/terminal/recent?count=80&mode=live").dump().find("could not be recorded yet") == std::string::npos) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the refused row was never reported";
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    // Budgeted traffic waits; traffic of scopes without a budget goes on.
+    for (int i = 0; i < 3; ++i) {
+        auto blocked = post_openai("/chat/completions", chat(false, 1000));
+        ASSERT_TRUE(blocked);
+        EXPECT_EQ(blocked->status, 503) << blocked->body;
+        EXPECT_EQ(Json::parse(blocked->body)["error"]["code"], "vexa_store_unavailable");
+    }
+    EXPECT_EQ(post_anthropic(messages(false))->status, 200);
+    EXPECT_EQ(fake_.requests_seen(), 2);
+    EXPECT_EQ(rows(), 0);
+
+    lock.release();
+    wait_for_rows(2);  // both held rows, written by the retry
+    // The budget counts the first call: three more fit under $0.05, the fifth does not.
+    std::vector<int> statuses;
+    for (int i = 0; i < 4; ++i) {
+        statuses.push_back(post_openai("/chat/completions", chat(false, 1000))->status);
+        if (statuses.back() == 200) wait_for_rows(2 + i + 1);
+    }
+    EXPECT_EQ(statuses, (std::vector<int>{200, 200, 200, 429}));
+    EXPECT_NEAR(get_json("/stats?source=live")["providers"]["openai"]["cost"].get<double>(), 4 * kSizedCost, 1e-6);
+}
+
+TEST_F(ServiceHostile, AStreamFlagThatIsNoFlagIsRefusedWithoutARow) {
+    for (const char* flag : {"\"yes\"", "1", "{}", "[true]"}) {
+        std::string body = R"({"model":"gpt-4o","messages":[{"role":"user","content":"hi"}],"stream":)" + std::string(flag) + "}";
+        HttpAnswer a = attack("POST", "/proxy/openai/v1/chat/completions", body);
+        EXPECT_EQ(a.status, 400) << flag << ": " << a.body;
+        EXPECT_EQ(a.json()["error"]["code"], "vexa_invalid_request") << flag;
+    }
+    EXPECT_EQ(fake_.requests_arrived(), 0);
+    EXPECT_EQ(attack("POST", "/proxy/openai/v1/chat/completions", R"({"model":"gpt-4o","messages":[],"stream":null})").status, 200);
+    wait_for_rows(1);
+}
+
+mode_t mode_of(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 0777;
+}
+
+TEST(ServiceFiles, TheDataFolderAndDatabaseFilesAreTheUsersAlone) {
+    ServiceProcess::Options options;
+    options.dir = make_temp_dir();
+    // As a loose umask or an earlier build would have left them.
+    ASSERT_EQ(::chmod(options.dir.c_str(), 0755), 0);
+    { std::ofstream(options.dir + "/vexa.db"); }
+    ASSERT_EQ(::chmod((options.dir + "/vexa.db").c_str(), 0644), 0);
+    auto service = ServiceProcess::start(options);
+    ASSERT_NE(service, nullptr);
+    ASSERT_EQ(service->post("/settings", {{"ghost_handoff_prompt_template", "x"}}).status, 200);
+    EXPECT_EQ(mode_of(options.dir), 0700u);
+    for (const char* file : {"/vexa.db", "/vexa.db-wal", "/vexa.db-shm"}) EXPECT_EQ(mode_of(options.dir + file), 0600u) << file;
+}
+
+}  // namespace
+}  // namespace vexa::test
