@@ -7,7 +7,9 @@
 //   options.scheme = "my-app";   options.data_dir = ...;
 //   options.assets = [&](std::string_view path) { ... };
 //   options.commands = [&](const platform::CommandCall& call) { ... };
-//   options.is_granted = [](auto label, auto command) { ... };
+//   options.info = {"My App", "1.0.0", "org.example.app"};
+//   options.framework_commands = {{"plugin:window|start_dragging", {"main"},
+//                                  platform::framework::window_start_dragging}};
 //   auto app = platform::App::create(std::move(options));
 //   return (*app)->run([&] { /* set-up, on the UI thread */ });
 #pragma once
@@ -21,6 +23,7 @@
 
 #include "platform/app_scheme.hpp"
 #include "platform/bridge.hpp"
+#include "platform/framework.hpp"
 #include "platform/types.hpp"
 #include "platform/window.hpp"
 
@@ -33,7 +36,10 @@ struct AppOptions {
     std::string cache_dir;             // defaults to data_dir + "/cache"
     AssetProvider assets;
     CommandHandler commands;           // non-framework commands; absent: every one is unknown
-    GrantCheck is_granted;             // framework commands; absent: none is granted
+    AppInfo info;                      // what the application queries answer
+    // The framework commands each window may call, with their handlers
+    // (framework.hpp); none when empty.
+    std::vector<FrameworkCommand> framework_commands;
 };
 
 enum class RunEventKind { ExitRequested, Exit };

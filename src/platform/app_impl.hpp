@@ -62,6 +62,12 @@ struct App::Impl {
     bool exiting = false;
     int exit_code = 0;
 
+    // Framework resources the pages made (images), by resource id, and the
+    // counter of framework event listeners.
+    std::map<std::uint32_t, Image> images;
+    std::uint32_t next_resource_id = 0;
+    std::uint64_t next_listener_id = 0;
+
     std::mutex queue_mutex;
     std::deque<QueuedTask> queue;
     guint drain_source = 0;
@@ -110,5 +116,6 @@ std::string run_bridge_message(WindowState& state, JSCValue* message);
 void evaluate_in_view(WindowState& state, const std::string& function_body,
                       std::function<void(Result<std::string>)> done);
 void dispatch_window_event(WindowState& state, WindowEvent& event);
+Monitor monitor_of(GdkMonitor* monitor);
 
 }  // namespace platform

@@ -6,9 +6,9 @@
 //
 // Commands whose name begins with "plugin:" are the framework's own (window
 // operations such as "plugin:window|set_size"); they are checked against the
-// grant callback, in the page's shim and again natively, and run by the
-// framework. Every other command goes to the caller's CommandHandler and is
-// open to every window.
+// app's framework command table (framework.hpp), in the page's shim and again
+// natively, and run by the table's handler. Every other command goes to the
+// caller's CommandHandler and is open to every window.
 #pragma once
 
 #include <functional>
@@ -36,9 +36,6 @@ struct CommandReply {
 
 // Runs on the UI thread, synchronously; must not throw.
 using CommandHandler = std::function<CommandReply(const CommandCall&)>;
-
-// True when the window may call the framework command ("plugin:window|minimize").
-using GrantCheck = std::function<bool(std::string_view window_label, std::string_view command)>;
 
 // The framework commands the page-side window API uses.
 namespace window_command {

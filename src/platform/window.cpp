@@ -6,6 +6,7 @@
 
 #include "platform/app_impl.hpp"
 #include "platform/bridge_protocol.hpp"
+#include "platform/framework.hpp"
 
 namespace platform {
 namespace {
@@ -161,6 +162,8 @@ void apply_size_hints(WindowState& state, LogicalSize current) {
     gtk_window_set_geometry_hints(GTK_WINDOW(state.window), nullptr, &geometry, static_cast<GdkWindowHints>(mask));
 }
 
+}  // namespace
+
 Monitor monitor_of(GdkMonitor* monitor) {
     Monitor out;
     const int scale = gdk_monitor_get_scale_factor(monitor);
@@ -177,63 +180,7 @@ Monitor monitor_of(GdkMonitor* monitor) {
     return out;
 }
 
-std::string command_error(std::string_view command, std::string_view what) {
-    return std::string(command) + ": " + std::string(what);
-}
-
-std::optional<double> positive_number(const json& args, const char* key) {
-    const auto it = args.find(key);
-    if (it == args.end() || !it->is_number()) return std::nullopt;
-    const double value = it->get<double>();
-    if (!std::isfinite(value) || value <= 0 || value > 100000) return std::nullopt;
-    return value;
-}
-
-// The framework's own window commands, run for the calling window.
-CommandReply run_window_command(WindowState& state, std::string_view command, const std::string& args_text) {
-    const json args = json::parse(args_text, nullptr, false);
-    WindowRef self(state.impl->self, state.label);
-    const auto reply = [](const Result<void>& r) {
-        return r ? CommandReply::null() : CommandReply::error(r.error().message);
-    };
-    if (command == window_command::kStartDragging) return reply(self.start_dragging());
-    if (command == window_command::kMinimize) return reply(self.minimize());
-    if (command == window_command::kStartResizeDragging) {
-        const auto it = args.find("direction");
-        const auto edge = it != args.end() && it->is_string() ? parse_resize_edge(it->get<std::string>()) : std::nullopt;
-        if (!edge) return CommandReply::error(command_error(command, "unknown resize direction"));
-        return reply(self.start_resize_dragging(*edge));
-    }
-    if (command == window_command::kSetSize) {
-        const auto width = positive_number(args, "width");
-        const auto height = positive_number(args, "height");
-        if (!width || !height) return CommandReply::error(command_error(command, "width and height must be positive numbers"));
-        return reply(self.set_size({*width, *height}));
-    }
-    if (command == window_command::kInnerSize) {
-        const auto size = self.inner_size();
-        if (!size) return CommandReply::error(size.error().message);
-        return CommandReply::value(json{{"width", size->width}, {"height", size->height}}.dump());
-    }
-    if (command == window_command::kScaleFactor) {
-        const auto scale = self.scale_factor();
-        if (!scale) return CommandReply::error(scale.error().message);
-        return CommandReply::value(json(*scale).dump());
-    }
-    if (command == window_command::kIsVisible) {
-        // {"label": "<other>"} asks about another window; an absent one is not visible.
-        const auto it = args.find("label");
-        if (it != args.end() && it->is_string()) {
-            const std::string other = it->get<std::string>();
-            WindowState* target = state.impl->find(other);
-            return CommandReply::value(target && gtk_widget_get_visible(target->window) ? "true" : "false");
-        }
-        const auto visible = self.is_visible();
-        if (!visible) return CommandReply::error(visible.error().message);
-        return CommandReply::value(*visible ? "true" : "false");
-    }
-    return CommandReply::error("unknown command: " + std::string(command));
-}
+namespace {
 
 void js_finished(GObject* source, GAsyncResult* result, gpointer data) {
     std::unique_ptr<std::function<void(Result<std::string>)>> done(
@@ -289,9 +236,10 @@ std::string run_bridge_message(WindowState& state, JSCValue* message) {
     CommandReply reply;
     try {
         if (command.starts_with("plugin:")) {
-            if (!impl.options.is_granted || !impl.options.is_granted(state.label, command))
-                return encode_error_envelope(command + " not allowed on window " + state.label);
-            reply = run_window_command(state, command, decoded->args_json);
+            const FrameworkCommand* entry = granted_command(impl.options.framework_commands, state.label, command);
+            if (!entry) return encode_error_envelope(command + " not allowed on window " + state.label);
+            const json args = json::parse(decoded->args_json, nullptr, false);  // an object: checked when decoded
+            reply = entry->run(FrameworkCall{impl.options.info, impl.self, state.label, command, args});
         } else if (impl.options.commands) {
             reply = impl.options.commands(CommandCall{state.label, command, decoded->args_json});
         } else {
@@ -331,9 +279,7 @@ Result<WindowState*> build_window(App::Impl& impl, WindowOptions options) {
     // Per-window content manager: its own shim, start-up scripts and handler.
     state->content_manager.reset(webkit_user_content_manager_new());
     WebKitUserContentManager* ucm = state->content_manager.get();
-    std::vector<std::string> granted;
-    for (const auto command : window_command::kAll)
-        if (impl.options.is_granted && impl.options.is_granted(options.label, command)) granted.emplace_back(command);
+    const std::vector<std::string> granted = granted_keys(impl.options.framework_commands, options.label);
     const std::string allow = impl.app_origin() + "/*";
     const char* allow_list[] = {allow.c_str(), nullptr};
     std::vector<std::string> scripts;

@@ -152,9 +152,9 @@ int desktop_main(context::EmbeddedAssets bundle, std::string_view identifier_in,
     options.data_dir = *data_dir + "/webview";
     options.assets = asset_provider(ctx->assets);
     if (wiring.commands) options.commands = wiring.commands(app_ptr);
-    options.is_granted = [](std::string_view label, std::string_view command) {
-        return context::is_granted(label, command);
-    };
+    options.info = context::framework_app_info(ctx->config);
+    const auto grants = context::window_grants();
+    options.framework_commands.assign(grants.begin(), grants.end());
     auto created = platform::App::create(std::move(options));
     if (!created) {
         write_stderr("[vexa-desktop] error while building Vexa desktop shell: " + created.error().message + "\n");

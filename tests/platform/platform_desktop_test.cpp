@@ -204,6 +204,14 @@ TEST_F(PlatformDesktop, FrameworkCommandsFollowTheGrants) {
     EXPECT_EQ(host_->eval_json("two", "try { await __NATIVE_BRIDGE__.window.setSize({width: -1, height: 2}); "
                                       "return 'resolved'; } catch (e) { return e; }"),
               "plugin:window|set_size: width and height must be positive numbers");
+    // Every granted command runs its handler; one the table lacks is refused.
+    EXPECT_EQ(host_->eval_json("one", "return [await __NATIVE_BRIDGE__.invoke('plugin:app|name'), "
+                                      "await __NATIVE_BRIDGE__.invoke('plugin:app|version'), "
+                                      "await __NATIVE_BRIDGE__.invoke('plugin:app|identifier')]"),
+              (json{"Fixture App", "1.2.3", "org.example.fixture"}));
+    EXPECT_EQ(host_->eval_json("one", "try { await __NATIVE_BRIDGE__.invoke('plugin:menu|new', {}); "
+                                      "return 'resolved'; } catch (e) { return e; }"),
+              "plugin:menu|new not allowed on window one");
 }
 
 TEST_F(PlatformDesktop, PagesFromOutsideTheAppCannotCallCommands) {

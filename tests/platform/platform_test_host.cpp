@@ -12,6 +12,7 @@
 
 #include "platform/app.hpp"
 #include "platform/automation.hpp"
+#include "platform/framework_handlers.hpp"
 #include "platform/shortcuts.hpp"
 
 namespace {
@@ -32,10 +33,21 @@ std::optional<platform::Asset> fixture_assets(std::string_view path) {
 }
 
 // "two" may do every window operation; the others only read and drag.
-bool fixture_grants(std::string_view label, std::string_view command) {
-    if (label == "two") return true;
-    return command == platform::window_command::kStartDragging || command == platform::window_command::kInnerSize ||
-           command == platform::window_command::kScaleFactor || command == platform::window_command::kIsVisible;
+std::vector<platform::FrameworkCommand> fixture_commands() {
+    namespace fw = platform::framework;
+    const std::vector<std::string> all = {"one", "two", "three", "four", "five", "six"};
+    return {
+        {"plugin:app|name", all, fw::app_name},
+        {"plugin:app|version", all, fw::app_version},
+        {"plugin:app|identifier", all, fw::app_identifier},
+        {std::string(platform::window_command::kStartDragging), all, fw::window_start_dragging},
+        {std::string(platform::window_command::kInnerSize), all, fw::window_inner_size},
+        {std::string(platform::window_command::kScaleFactor), all, fw::window_scale_factor},
+        {std::string(platform::window_command::kIsVisible), all, fw::window_is_visible},
+        {std::string(platform::window_command::kSetSize), {"two"}, fw::window_set_size},
+        {std::string(platform::window_command::kMinimize), {"two"}, fw::window_minimize},
+        {std::string(platform::window_command::kStartResizeDragging), {"two"}, fw::window_start_resize_dragging},
+    };
 }
 
 struct Host {
@@ -118,7 +130,8 @@ int main(int argc, char** argv) {
     options.data_dir = data_dir;
     options.assets = fixture_assets;
     options.commands = [&host](const platform::CommandCall& call) { return host.run(call); };
-    options.is_granted = fixture_grants;
+    options.info = {"Fixture App", "1.2.3", "org.example.fixture"};
+    options.framework_commands = fixture_commands();
     auto created = platform::App::create(std::move(options));
     if (!created) {
         std::fprintf(stderr, "host: %s\n", created.error().message.c_str());
