@@ -20,6 +20,7 @@ TEST(ProxyInput, TheUpstreamUrlIsBuiltFromTheCheckedPathOnly) {
         {"/proxy/openai/v1/chat/completions", "http://127.0.0.1:9/v1/chat/completions"},
         {"/proxy/openai/v1/chat/completions?stream=1&a=%2F", "http://127.0.0.1:9/v1/chat/completions?stream=1&a=%2F"},
         {"/proxy/%6Fpenai/v1/models/gpt-4o%3Aa%40b", "http://127.0.0.1:9/v1/models/gpt-4o:a@b"},
+        {"/proxy/openai/v1/responses/r1?include[]=a.b", "http://127.0.0.1:9/v1/responses/r1?include[]=a.b"},
         {"/proxy/openai/v1/", "http://127.0.0.1:9/v1/"},
         {"/proxy/openai/v1", nullptr},
         {"/proxy/openai/v10/chat", nullptr},

@@ -133,7 +133,8 @@ Result<ProxyTarget> proxy_target(std::string_view raw_target, std::string_view b
             i += 2;
             continue;
         }
-        if (!is_segment_char(c) && c != '/' && c != '?') return fail(ErrorKind::InvalidInput, kBadQuery);
+        // Brackets name list parameters (include[]=...) in some providers' queries.
+        if (!is_segment_char(c) && c != '/' && c != '?' && c != '[' && c != ']') return fail(ErrorKind::InvalidInput, kBadQuery);
     }
     return ProxyTarget{path.substr(base_path.size()), std::string(raw_query)};
 }
