@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include <httplib.h>
 #include <sodium.h>
 
 #include "config.hpp"
@@ -56,7 +55,7 @@ int main(int argc, char** argv) {
     SettingsService settings(**db, pins, *secrets);
     ServiceContext ctx{*config, **db, pins, *secrets, settings, std::chrono::steady_clock::now(), std::chrono::system_clock::now()};
 
-    auto server = make_server(*config, ServerOptions{});
+    auto server = make_server(*config);
     register_all_routes(*server, ctx);
 
     auto watch = LifecycleWatch::start(config->owner_pid, [&server](std::string reason) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -14,7 +15,27 @@
 
 namespace bench {
 
+// A command-line value ("--name value"), or the fallback.
+std::string arg(int argc, char** argv, const char* name, std::string fallback = {});
+
 std::uint16_t free_loopback_port();
+
+// A fake provider (an httplib server already bound) served from a thread
+// of its own until the owner goes.
+class ServedInBackground {
+public:
+    explicit ServedInBackground(httplib::Server& server) : server_(server), thread_([&server] { server.listen_after_bind(); }) {}
+    ~ServedInBackground() {
+        server_.stop();
+        thread_.join();
+    }
+    ServedInBackground(const ServedInBackground&) = delete;
+    ServedInBackground& operator=(const ServedInBackground&) = delete;
+
+private:
+    httplib::Server& server_;
+    std::thread thread_;
+};
 
 // A temporary folder, removed with everything in it when the owner goes.
 struct TempDir {

@@ -40,11 +40,7 @@ constexpr int kWrkConnections = 8;
 constexpr int kWrkDelayMs = 9;            // about 100 requests a second per connection
 constexpr double kTargetRate = 1000;
 
-std::string arg(int argc, char** argv, const char* name, std::string fallback = {}) {
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], name) == 0) return argv[i + 1];
-    return fallback;
-}
+using bench::arg;
 
 using bench::free_loopback_port;
 

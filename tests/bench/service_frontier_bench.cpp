@@ -31,11 +31,7 @@ constexpr int kPollers = 2;
 constexpr auto kPollInterval = 50ms;
 constexpr auto kReportInterval = 1s;
 
-std::string arg(int argc, char** argv, const char* name, std::string fallback = {}) {
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], name) == 0) return argv[i + 1];
-    return fallback;
-}
+using bench::arg;
 
 double ms_since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 

@@ -40,11 +40,7 @@ namespace fs = std::filesystem;
 constexpr double kRate = 1000;  // requests a second, over all senders
 constexpr int kSenders = 8;
 
-std::string arg(int argc, char** argv, const char* name, std::string fallback = {}) {
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], name) == 0) return argv[i + 1];
-    return fallback;
-}
+using bench::arg;
 
 using bench::Backend;
 using bench::TempDir;
@@ -108,15 +104,7 @@ bool proxy_overhead(bench::Report& report, const std::string& binary, double sec
     fake.set_tcp_nodelay(true);
     fake.Post("/v1/chat/completions", [](const httplib::Request&, httplib::Response& res) { res.set_content(kChatAnswer, "application/json"); });
     const int fake_port = fake.bind_to_any_port("127.0.0.1");
-    std::thread fake_thread([&] { fake.listen_after_bind(); });
-    struct Stop {
-        httplib::Server& s;
-        std::thread& t;
-        ~Stop() {
-            s.stop();
-            t.join();
-        }
-    } stop{fake, fake_thread};
+    bench::ServedInBackground served(fake);
 
     TempDir dir("vexa-metering-bench");
     Backend backend;

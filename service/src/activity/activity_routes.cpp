@@ -7,6 +7,7 @@
 #include <httplib.h>
 
 #include "frontier/frontier_status.hpp"
+#include "http/server.hpp"
 #include "http_reply.hpp"
 #include "metering/metering_runtime.hpp"
 #include "settings/settings_service.hpp"
@@ -83,7 +84,7 @@ std::string with_members(const std::string& object_text, const Json& members) {
 
 }  // namespace
 
-void register_activity_routes(httplib::Server& server, std::shared_ptr<MeteringRuntime> rt) {
+void register_activity_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> rt) {
     ServiceContext& ctx = rt->ctx;
     server.Get("/replay/recent", [&ctx](const httplib::Request& req, httplib::Response& res) {
         auto mode = request_mode(req);

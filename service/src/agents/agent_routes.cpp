@@ -2,12 +2,13 @@
 // files. Live only: demonstration modes show their own synthetic usage.
 #include <httplib.h>
 
+#include "http/server.hpp"
 #include "http_reply.hpp"
 #include "metering/metering_runtime.hpp"
 
 namespace vexa::service {
 
-void register_agent_routes(httplib::Server& server, std::shared_ptr<MeteringRuntime> rt) {
+void register_agent_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> rt) {
     server.Get("/agents/usage", [rt](const httplib::Request& req, httplib::Response& res) {
         auto mode = request_mode(req);
         if (!mode) return send_reply(res, reply_error(400, mode.error().message));

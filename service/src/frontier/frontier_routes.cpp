@@ -8,6 +8,7 @@
 
 #include "frontier/frontier_status.hpp"
 #include "frontier/heartbeat_report.hpp"
+#include "http/server.hpp"
 #include "http_reply.hpp"
 #include "metering/metering_runtime.hpp"
 #include "metering/request_row.hpp"
@@ -42,7 +43,7 @@ std::optional<Reply> refuse_caller(const httplib::Request& req) {
 
 }  // namespace
 
-void register_frontier_routes(httplib::Server& server, std::shared_ptr<MeteringRuntime> rt) {
+void register_frontier_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> rt) {
     server.Post("/frontier/heartbeat", [rt](const httplib::Request& req, httplib::Response& res) {
         if (auto refused = refuse_caller(req)) return send_reply(res, *refused);
         auto body = parse_json_object(req.body, kMaxReportBytes);

@@ -10,7 +10,7 @@
 
 namespace vexa::service {
 
-void register_metering_routes(httplib::Server& server, ServiceContext& ctx) {
+void register_metering_routes(HttpServer& server, ServiceContext& ctx) {
     std::string home = process_env("HOME").value_or("");
     auto sources = load_local_sources(ctx.config.data_dir, home);
     LocalSources chosen;

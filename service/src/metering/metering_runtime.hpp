@@ -17,11 +17,9 @@
 #include "service_context.hpp"
 #include "storage/kept_answer.hpp"
 
-namespace httplib {
-class Server;
-}
-
 namespace vexa::service {
+
+class HttpServer;
 
 struct MeteringRuntime {
     MeteringRuntime(ServiceContext& c, LocalSources s, const PriceTable& p)
@@ -40,10 +38,10 @@ struct MeteringRuntime {
     FrontierTabs frontier;
 };
 
-void register_proxy_routes(httplib::Server& server, std::shared_ptr<MeteringRuntime> rt);
-void register_stats_routes(httplib::Server& server, std::shared_ptr<MeteringRuntime> rt);
-void register_activity_routes(httplib::Server& server, std::shared_ptr<MeteringRuntime> rt);
-void register_agent_routes(httplib::Server& server, std::shared_ptr<MeteringRuntime> rt);
-void register_frontier_routes(httplib::Server& server, std::shared_ptr<MeteringRuntime> rt);
+void register_proxy_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> rt);
+void register_stats_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> rt);
+void register_activity_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> rt);
+void register_agent_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> rt);
+void register_frontier_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> rt);
 
 }  // namespace vexa::service

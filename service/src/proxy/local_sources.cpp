@@ -1,5 +1,7 @@
 #include "proxy/local_sources.hpp"
 
+#include <cstdint>
+
 #include <nlohmann/json.hpp>
 
 #include "proxy/proxy_input.hpp"
@@ -95,6 +97,13 @@ Result<LocalSources> load_local_sources(const std::string& data_dir, const std::
     }
     if (doc.contains("frontier")) {
         if (auto read = read_frontier_windows(doc["frontier"], s.frontier); !read) return fail(read.error());
+    }
+    if (doc.contains("proxy_body_limit_bytes")) {
+        // At most the service's budget for all bodies held at once.
+        const Json& b = doc["proxy_body_limit_bytes"];
+        if (!b.is_number_integer() || b.get<std::int64_t>() < 1024 || b.get<std::int64_t>() > 256 * 1024 * 1024)
+            return fail(ErrorKind::InvalidInput, "proxy_body_limit_bytes must be 1024-268435456");
+        s.proxy_body_limit_bytes = static_cast<std::size_t>(b.get<std::int64_t>());
     }
     return s;
 }

@@ -2,13 +2,14 @@
 // "local-sources.json" in the data folder (absent file: the defaults):
 //   {"proxy_upstreams": {"openai": "https://api.openai.com/v1", ...},
 //    "agent_usage": {"codex_sessions_dir": "...", "claude_code_usage_file": "..."},
-//    "stream_heartbeat_ms": 15000,
+//    "stream_heartbeat_ms": 15000, "proxy_body_limit_bytes": 33554432,
 //    "frontier": {"stale_after_ms": 20000, "gone_after_ms": 180000, "selection_window_ms": 120000,
 //                 "ambiguity_window_ms": 5000, "max_tabs": 64}}
 // Tests point the upstreams at local fakes on loopback. Each upstream is the
 // base the client's path below the provider's proxy base path is appended to.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 
@@ -23,6 +24,9 @@ struct LocalSources {
     std::string claude_code_usage_file;             // usage lines pushed by Claude Code's status line
     int stream_heartbeat_ms = 15000;
     FrontierWindows frontier;  // how the browser extension's tab reports age
+    // The largest request body the capture proxy forwards (providers take
+    // bodies of tens of MB: images as base64, long contexts).
+    std::size_t proxy_body_limit_bytes = 32 * 1024 * 1024;
 };
 
 LocalSources default_local_sources(const std::string& home);

@@ -12,6 +12,7 @@ int refusal_status(RefusalKind kind) {
         case RefusalKind::Unauthenticated: return 401;
         case RefusalKind::Unavailable: return 503;
         case RefusalKind::BadGateway: return 502;
+        case RefusalKind::TooLarge: return 413;
     }
     return 500;
 }
@@ -26,6 +27,7 @@ Json provider_error_body(const std::string& provider, RefusalKind kind, const st
             case RefusalKind::Unauthenticated: type = "authentication_error"; break;
             case RefusalKind::Unavailable: type = "overloaded_error"; break;
             case RefusalKind::BadGateway: type = "api_error"; break;
+            case RefusalKind::TooLarge: type = "request_too_large"; break;
         }
         return {{"type", "error"}, {"error", {{"type", type}, {"message", message}}}};
     }
@@ -38,6 +40,7 @@ Json provider_error_body(const std::string& provider, RefusalKind kind, const st
             case RefusalKind::Unauthenticated: status = "UNAUTHENTICATED"; break;
             case RefusalKind::Unavailable: status = "UNAVAILABLE"; break;
             case RefusalKind::BadGateway: status = "UNAVAILABLE"; break;
+            case RefusalKind::TooLarge: status = "INVALID_ARGUMENT"; break;
         }
         return {{"error", {{"code", refusal_status(kind)}, {"message", message}, {"status", status}}}};
     }
@@ -50,6 +53,7 @@ Json provider_error_body(const std::string& provider, RefusalKind kind, const st
         case RefusalKind::Unauthenticated: type = "invalid_request_error"; code = "invalid_api_key"; break;
         case RefusalKind::Unavailable: type = "server_error"; code = "vexa_store_unavailable"; break;
         case RefusalKind::BadGateway: break;
+        case RefusalKind::TooLarge: type = "invalid_request_error"; code = "request_too_large"; break;
     }
     return {{"error", {{"message", message}, {"type", type}, {"param", nullptr}, {"code", code}}}};
 }

@@ -8,7 +8,7 @@
 
 namespace vexa::service {
 
-enum class RefusalKind { BadRequest, Blocked, LimitReached, Unauthenticated, Unavailable, BadGateway };
+enum class RefusalKind { BadRequest, Blocked, LimitReached, Unauthenticated, Unavailable, BadGateway, TooLarge };
 
 int refusal_status(RefusalKind kind);
 nlohmann::json provider_error_body(const std::string& provider, RefusalKind kind, const std::string& message);

@@ -14,6 +14,7 @@
 
 #include <httplib.h>
 
+#include "http/server.hpp"
 #include "http_reply.hpp"
 #include "log.hpp"
 #include "metering/metering_runtime.hpp"
@@ -365,18 +366,19 @@ void handle(const std::shared_ptr<MeteringRuntime>& rt, const ProxyProviderRow& 
 
 }  // namespace
 
-void register_proxy_routes(httplib::Server& server, std::shared_ptr<MeteringRuntime> rt) {
+void register_proxy_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> rt) {
     UpstreamCall::global_init();
     for (const ProxyProviderRow& route : rt->prices.proxy_providers()) {
         std::string pattern = route.base_path + "/(.*)";
-        auto handler = [rt, route](const httplib::Request& req, httplib::Response& res) {
-            // The server would compress a JSON answer for a client that
-            // accepts gzip; the proxy passes the provider's bytes unchanged.
-            const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
-            handle(rt, route, req, res);
-        };
-        server.Post(pattern, handler);
-        server.Get(pattern, handler);
+        auto handler = [rt, route](const httplib::Request& req, httplib::Response& res) { handle(rt, route, req, res); };
+        // Over the proxy's body limit, the provider's own kind of refusal.
+        std::size_t most = rt->sources.proxy_body_limit_bytes;
+        BodyLimit limit{most, [provider = route.provider, most](const httplib::Request&, httplib::Response& res) {
+                            refuse(res, provider, RefusalKind::TooLarge,
+                                   "The request body is over the " + std::to_string(most) + " bytes Vexa forwards.");
+                        }};
+        server.Post(pattern, handler, limit);
+        server.Get(pattern, handler, limit);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <httplib.h>
 
+#include "http/server.hpp"
 #include "http_reply.hpp"
 #include "routes/routes.hpp"
 #include "service_context.hpp"
@@ -24,7 +25,7 @@ std::string iso_utc(std::chrono::system_clock::time_point t) {
 
 }  // namespace
 
-void register_health_routes(httplib::Server& server, ServiceContext& ctx) {
+void register_health_routes(HttpServer& server, ServiceContext& ctx) {
     server.Get("/health", [&ctx](const httplib::Request&, httplib::Response& res) {
         auto uptime = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - ctx.started_at);
         Json instance = {

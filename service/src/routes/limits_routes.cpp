@@ -5,6 +5,7 @@
 // enabled enclosing one.
 #include <httplib.h>
 
+#include "http/server.hpp"
 #include "http_reply.hpp"
 #include "limits/policy_check.hpp"
 #include "routes/routes.hpp"
@@ -12,7 +13,7 @@
 
 namespace vexa::service {
 
-void register_limits_routes(httplib::Server& server, ServiceContext&) {
+void register_limits_routes(HttpServer& server, ServiceContext&) {
     server.Post("/limits/validate-provider-state", [](const httplib::Request& req, httplib::Response& res) {
         if (!req.has_header("X-Vexa-Mode")) return send_reply(res, reply_error(400, "X-Vexa-Mode is required."));
         auto mode = request_mode(req);

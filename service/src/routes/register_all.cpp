@@ -2,7 +2,7 @@
 
 namespace vexa::service {
 
-void register_all_routes(httplib::Server& server, ServiceContext& ctx) {
+void register_all_routes(HttpServer& server, ServiceContext& ctx) {
     register_health_routes(server, ctx);
     register_settings_routes(server, ctx);
     register_security_routes(server, ctx);

@@ -2,22 +2,19 @@
 // each. A new family adds its own file and one line in register_all.cpp.
 #pragma once
 
-namespace httplib {
-class Server;
-}
-
 namespace vexa::service {
 
+class HttpServer;
 struct ServiceContext;
 
-void register_health_routes(httplib::Server& server, ServiceContext& ctx);
-void register_settings_routes(httplib::Server& server, ServiceContext& ctx);
-void register_security_routes(httplib::Server& server, ServiceContext& ctx);
-void register_sandbox_routes(httplib::Server& server, ServiceContext& ctx);
-void register_limits_routes(httplib::Server& server, ServiceContext& ctx);
+void register_health_routes(HttpServer& server, ServiceContext& ctx);
+void register_settings_routes(HttpServer& server, ServiceContext& ctx);
+void register_security_routes(HttpServer& server, ServiceContext& ctx);
+void register_sandbox_routes(HttpServer& server, ServiceContext& ctx);
+void register_limits_routes(HttpServer& server, ServiceContext& ctx);
 // The capture proxy, statistics, activity feed and agent usage (metering/).
-void register_metering_routes(httplib::Server& server, ServiceContext& ctx);
+void register_metering_routes(HttpServer& server, ServiceContext& ctx);
 
-void register_all_routes(httplib::Server& server, ServiceContext& ctx);
+void register_all_routes(HttpServer& server, ServiceContext& ctx);
 
 }  // namespace vexa::service

@@ -3,6 +3,7 @@
 // POST /demo/sandbox/reset ({preset}); each answers {state, settings}.
 #include <httplib.h>
 
+#include "http/server.hpp"
 #include "http_reply.hpp"
 #include "routes/routes.hpp"
 #include "service_context.hpp"
@@ -67,7 +68,7 @@ Result<void> store_state(ServiceContext& ctx, const Json& state) {
 
 }  // namespace
 
-void register_sandbox_routes(httplib::Server& server, ServiceContext& ctx) {
+void register_sandbox_routes(HttpServer& server, ServiceContext& ctx) {
     server.Get("/demo/sandbox/state", [&ctx](const httplib::Request& req, httplib::Response& res) {
         if (!require_sandbox(req, res)) return;
         send_reply(res, state_answer(ctx));

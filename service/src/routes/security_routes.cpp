@@ -4,6 +4,7 @@
 // from live mode only, and checked in any mode.
 #include <httplib.h>
 
+#include "http/server.hpp"
 #include "http_reply.hpp"
 #include "routes/routes.hpp"
 #include "security/pin_guard.hpp"
@@ -21,7 +22,7 @@ Result<std::string> text_member(const Json& body, const char* key) {
 
 }  // namespace
 
-void register_security_routes(httplib::Server& server, ServiceContext& ctx) {
+void register_security_routes(HttpServer& server, ServiceContext& ctx) {
     server.Get("/security/pin/status", [&ctx](const httplib::Request&, httplib::Response& res) {
         auto status = ctx.pins.status();
         if (!status) return send_reply(res, reply_storage_failure());

@@ -1,6 +1,7 @@
 // GET /settings and POST /settings, per app mode (X-Vexa-Mode).
 #include <httplib.h>
 
+#include "http/server.hpp"
 #include "http_reply.hpp"
 #include "routes/routes.hpp"
 #include "service_context.hpp"
@@ -8,7 +9,7 @@
 
 namespace vexa::service {
 
-void register_settings_routes(httplib::Server& server, ServiceContext& ctx) {
+void register_settings_routes(HttpServer& server, ServiceContext& ctx) {
     server.Get("/settings", [&ctx](const httplib::Request& req, httplib::Response& res) {
         auto mode = request_mode(req);
         if (!mode) return send_reply(res, reply_error(400, mode.error().message));

@@ -4,22 +4,9 @@
 
 #include <sodium.h>
 
+#include "support/ascii.hpp"
+
 namespace vexa::service {
-
-namespace {
-
-bool iequals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 bool host_is_allowed(std::string_view host, std::uint16_t port) {
     auto colon = host.rfind(':');
@@ -27,7 +14,7 @@ bool host_is_allowed(std::string_view host, std::uint16_t port) {
     std::string_view name = host.substr(0, colon);
     std::string_view port_text = host.substr(colon + 1);
     if (port_text != std::to_string(port)) return false;
-    return name == "127.0.0.1" || iequals(name, "localhost");
+    return name == "127.0.0.1" || equals_ascii_case_insensitive(name, "localhost");
 }
 
 bool origin_is_allowed(std::string_view origin) {

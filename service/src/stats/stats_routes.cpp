@@ -5,6 +5,7 @@
 // collect, so it answers the same shapes with nothing observed.
 #include <httplib.h>
 
+#include "http/server.hpp"
 #include "http_reply.hpp"
 #include "metering/metering_runtime.hpp"
 #include "settings/settings_service.hpp"
@@ -40,7 +41,7 @@ void answer(ServiceContext& ctx, const httplib::Request& req, httplib::Response&
 
 }  // namespace
 
-void register_stats_routes(httplib::Server& server, std::shared_ptr<MeteringRuntime> rt) {
+void register_stats_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> rt) {
     ServiceContext& ctx = rt->ctx;
     server.Get("/stats", [&ctx](const httplib::Request& req, httplib::Response& res) {
         answer(ctx, req, res, [](Tx& tx, AppMode mode, Source source, std::int64_t now) -> Result<Json> {

@@ -1,0 +1,115 @@
+// The service's HTTP/1.1 server. One I/O thread (Asio) accepts connections
+// and reads request heads and bodies asynchronously, each against a
+// deadline, so an idle or trickling connection costs a socket and a little
+// memory but never a thread. A complete request runs on a worker pool that
+// grows with the number of requests being answered (a page's poll takes
+// milliseconds, a proxied call seconds, an event stream minutes); the worker
+// writes the answer, content providers included, and hands the connection
+// back to the I/O thread for its next request.
+//
+// Routes keep cpp-httplib's plain records as their data: a handler reads an
+// httplib::Request (method, decoded path, raw target, headers, params, body,
+// matches, remote address) and fills an httplib::Response (status, headers,
+// body, or a content provider, with or without a length, or chunked).
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "http/connection_table.hpp"
+#include "support/result.hpp"
+
+namespace httplib {
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace vexa::service {
+
+using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
+
+// A route's own bound on request bodies. A body over it is not read:
+// on_too_large answers instead of the route (the server's own refusal when
+// empty), and the connection closes after the answer.
+struct BodyLimit {
+    std::size_t max_bytes = 0;  // 0: the server's default
+    Handler on_too_large;
+};
+
+struct HttpOptions {
+    std::size_t default_body_bytes = 1024 * 1024;
+    // Every request body held at once, over all connections.
+    std::size_t body_budget_bytes = 256 * 1024 * 1024;
+    std::size_t max_head_bytes = 32 * 1024;
+    std::size_t max_target_bytes = 8 * 1024;
+    // From a new connection, or a request's first byte, to the end of its head.
+    std::chrono::milliseconds head_timeout{10'000};
+    // Between requests on a kept-alive connection (it holds no thread meanwhile).
+    std::chrono::milliseconds idle_timeout{30'000};
+    // From the end of the head to the end of the body.
+    std::chrono::milliseconds body_timeout{30'000};
+    // Each wait for the peer to take answer bytes.
+    std::chrono::milliseconds write_timeout{10'000};
+    // Reading (and dropping) what a peer still sends after the answer that
+    // ends its connection, so it reads that answer instead of a reset.
+    std::chrono::milliseconds linger{2'000};
+    ConnectionCaps caps;
+    std::size_t max_workers = 1024;
+};
+
+enum class GuardVerdict { Continue, Answered };
+// Runs on the I/O thread for every request once its head is read, before
+// routing and before the body is read: keep it free of blocking work.
+using Guard = std::function<GuardVerdict(const httplib::Request&, httplib::Response&)>;
+// Fills the server's own refusals (malformed head, no route, body too
+// large, a handler's exception) for a status with a fixed detail text.
+using OwnAnswer = std::function<void(const httplib::Request&, httplib::Response&, int status, const char* detail)>;
+using RequestLog = std::function<void(const httplib::Request&)>;
+using AnswerLog = std::function<void(const httplib::Request&, const httplib::Response&)>;
+
+namespace http_detail {
+struct ServerCore;
+}
+
+class HttpServer {
+public:
+    explicit HttpServer(HttpOptions options = {});
+    ~HttpServer();
+    HttpServer(const HttpServer&) = delete;
+    HttpServer& operator=(const HttpServer&) = delete;
+
+    // The pattern is a regular expression over the whole decoded path; the
+    // first route registered that matches answers. HEAD uses the GET routes.
+    HttpServer& Get(const std::string& pattern, Handler handler, BodyLimit limit = {});
+    HttpServer& Post(const std::string& pattern, Handler handler, BodyLimit limit = {});
+    HttpServer& Put(const std::string& pattern, Handler handler, BodyLimit limit = {});
+    HttpServer& Patch(const std::string& pattern, Handler handler, BodyLimit limit = {});
+    HttpServer& Delete(const std::string& pattern, Handler handler, BodyLimit limit = {});
+    HttpServer& Options(const std::string& pattern, Handler handler, BodyLimit limit = {});
+
+    void set_guard(Guard guard);
+    void set_own_answer(OwnAnswer answer);
+    void set_exception_log(RequestLog log);
+    void set_answer_log(AnswerLog log);  // after each answer is written
+
+    // Listens on host:port with the kernel's largest backlog. SO_REUSEADDR
+    // only, never SO_REUSEPORT: no second process can listen on the port.
+    // The connection caps shrink to fit the open-file limit in force.
+    Result<void> bind(const std::string& host, std::uint16_t port);
+    // Serves on the calling thread until stop(), then waits for every
+    // request being answered to end.
+    Result<void> run();
+    void stop();  // from any thread
+    bool is_running() const;
+    std::uint16_t port() const;
+
+private:
+    HttpServer& add(const char* method, const std::string& pattern, Handler handler, BodyLimit limit);
+    std::unique_ptr<http_detail::ServerCore> core_;
+};
+
+}  // namespace vexa::service

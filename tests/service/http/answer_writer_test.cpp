@@ -1,0 +1,164 @@
+// An answer as it reaches the wire: framing chosen from the response, and a
+// content provider that gives up leaving the answer visibly unfinished.
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include "http/answer_writer.hpp"
+#include "support/unique_fd.hpp"
+
+namespace vexa::service {
+namespace {
+
+struct Wire {
+    UniqueFd ours, theirs;
+    Wire() {
+        int fds[2];
+        EXPECT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds), 0);
+        ours = UniqueFd(fds[0]);
+        theirs = UniqueFd(fds[1]);
+    }
+    // Everything written, once our end is closed.
+    std::string received() {
+        ours.reset();
+        std::string out;
+        char buf[4096];
+        ssize_t n;
+        while ((n = ::read(theirs.get(), buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
+        return out;
+    }
+};
+
+std::string body_of(const std::string& wire) { return wire.substr(wire.find("\r\n\r\n") + 4); }
+
+TEST(AnswerWriter, PlainBodyCarriesItsLengthAndTheHandlersHeadersOnly) {
+    Wire w;
+    httplib::Response res;
+    res.status = 400;
+    res.set_content("{\"error\":1}", "application/json");
+    res.headers.emplace("x-request-id", "req_1");
+    res.headers.emplace("Content-Length", "999");       // framing is ours
+    res.headers.emplace("X-Injected", "a\r\nSet-Cookie: x");  // never split into two headers
+    EXPECT_EQ(write_answer(w.ours.get(), res, AnswerFraming{}), AnswerEnd::Complete);
+    std::string wire = w.received();
+    EXPECT_EQ(wire.rfind("HTTP/1.1 400 Bad Request\r\n", 0), 0u) << wire;
+    EXPECT_NE(wire.find("\r\nx-request-id: req_1\r\n"), std::string::npos);
+    EXPECT_NE(wire.find("\r\nContent-Length: 11\r\n"), std::string::npos);
+    EXPECT_EQ(wire.find("999"), std::string::npos);
+    EXPECT_EQ(wire.find("Set-Cookie"), std::string::npos);
+    EXPECT_EQ(body_of(wire), "{\"error\":1}");
+}
+
+TEST(AnswerWriter, ChunkedProviderEndsWithTheLastChunkOnlyWhenItFinishes) {
+    struct Case {
+        const char* name;
+        bool finishes;
+        AnswerEnd end;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"finished stream", true, AnswerEnd::Complete, "5\r\nhello\r\n0\r\n\r\n"},
+        {"provider gives up", false, AnswerEnd::Cut, "5\r\nhello\r\n"},
+    };
+    for (const auto& c : cases) {
+        Wire w;
+        httplib::Response res;
+        res.status = 200;
+        bool finishes = c.finishes;
+        int calls = 0;
+        res.set_chunked_content_provider(
+            "text/event-stream",
+            [&calls, finishes](std::size_t, httplib::DataSink& sink) {
+                if (calls++ > 0) return false;
+                sink.write("hello", 5);
+                if (!finishes) return false;
+                sink.done();
+                return true;
+            });
+        EXPECT_EQ(write_answer(w.ours.get(), res, AnswerFraming{}), c.end) << c.name;
+        EXPECT_EQ(res.content_provider_success_, c.finishes) << c.name;
+        std::string wire = w.received();
+        EXPECT_NE(wire.find("Transfer-Encoding: chunked\r\n"), std::string::npos) << c.name;
+        EXPECT_EQ(body_of(wire), c.body) << c.name;
+    }
+}
+
+TEST(AnswerWriter, SizedProviderThatDeliversLessIsCut) {
+    Wire w;
+    httplib::Response res;
+    res.status = 200;
+    int calls = 0;
+    res.set_content_provider(10, "application/json", [&calls](std::size_t, std::size_t, httplib::DataSink& sink) {
+        if (calls++ > 0) return false;  // called again for the missing bytes
+        sink.write("abcd", 4);
+        return true;
+    });
+    EXPECT_EQ(write_answer(w.ours.get(), res, AnswerFraming{}), AnswerEnd::Cut);
+    std::string wire = w.received();
+    EXPECT_NE(wire.find("Content-Length: 10\r\n"), std::string::npos);
+    EXPECT_EQ(body_of(wire), "abcd");
+}
+
+TEST(AnswerWriter, FramingFollowsTheRequestAndTheStatus) {
+    struct Case {
+        const char* name;
+        int status;
+        AnswerFraming framing;
+        bool chunked_provider;
+        const char* must_have;
+        const char* must_not_have;
+        AnswerEnd end;
+    };
+    AnswerFraming closing;
+    closing.keep_alive = false;
+    AnswerFraming http10;
+    http10.http10 = true;
+    AnswerFraming head;
+    head.head_only = true;
+    const Case cases[] = {
+        {"closing answer", 200, closing, false, "Connection: close\r\n", "keep-alive", AnswerEnd::Closed},
+        {"HTTP/1.0 kept alive", 200, http10, false, "Connection: keep-alive\r\n", "chunked", AnswerEnd::Complete},
+        {"HTTP/1.0 stream ends with the connection", 200, http10, true, "Connection: close\r\n", "chunked", AnswerEnd::Closed},
+        {"no content", 204, AnswerFraming{}, false, "HTTP/1.1 204 No Content\r\n", "Content-Length", AnswerEnd::Complete},
+        {"HEAD", 200, head, false, "Content-Length: 4\r\n", "body", AnswerEnd::Complete},
+    };
+    for (const auto& c : cases) {
+        Wire w;
+        httplib::Response res;
+        res.status = c.status;
+        if (c.chunked_provider) {
+            res.set_chunked_content_provider("text/plain", [](std::size_t, httplib::DataSink& sink) {
+                sink.write("body", 4);
+                sink.done();
+                return true;
+            });
+        } else if (c.status != 204) {
+            res.set_content("body", "text/plain");
+        }
+        EXPECT_EQ(write_answer(w.ours.get(), res, c.framing), c.end) << c.name;
+        std::string wire = w.received();
+        std::string head_part = wire.substr(0, wire.find("\r\n\r\n") + 4);
+        EXPECT_NE(head_part.find(c.must_have), std::string::npos) << c.name << "\n" << wire;
+        EXPECT_EQ(c.name == std::string("HEAD") ? body_of(wire).find(c.must_not_have) : head_part.find(c.must_not_have),
+                  std::string::npos)
+            << c.name << "\n" << wire;
+    }
+}
+
+TEST(AnswerWriter, APeerThatStopsReadingEndsTheAnswerAfterTheWriteTimeout) {
+    Wire w;
+    httplib::Response res;
+    res.status = 200;
+    res.set_chunked_content_provider("text/plain", [](std::size_t, httplib::DataSink& sink) {
+        std::string piece(64 * 1024, 'x');
+        return sink.write(piece.data(), piece.size());  // never done: only the write can end it
+    });
+    AnswerFraming framing;
+    framing.write_timeout = std::chrono::milliseconds(50);
+    EXPECT_EQ(write_answer(w.ours.get(), res, framing), AnswerEnd::Cut);
+}
+
+}  // namespace
+}  // namespace vexa::service

@@ -1,0 +1,317 @@
+// The running service's HTTP framing, from raw sockets: heads that HTTP/1.1
+// lets parsers read differently are refused before any route or upstream
+// sees them, and the capture proxy passes bodies, provider errors and cut
+// streams through as they are, with the provider's own refusal for a body
+// over its limit.
+#include <fstream>
+#include <mutex>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include "service/service_client.hpp"
+
+namespace vexa::test {
+namespace {
+
+// A provider stand-in that keeps what it received and answers each path
+// with one fixed behaviour.
+class RecordingUpstream {
+public:
+    RecordingUpstream() {
+        server_.Post("/v1/store", [this](const httplib::Request& req, httplib::Response& res) {
+            note(req);
+            res.set_content(R"({"id":"c1","object":"chat.completion","choices":[]})", "application/json");
+        });
+        server_.Post(R"(/v1/error/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
+            note(req);
+            const ErrorCase& c = error_cases().at(std::stoul(req.matches[1]));
+            res.status = c.status;
+            for (const auto& [name, value] : c.headers) res.set_header(name, value);
+            if (!c.body.empty()) res.set_content(c.body, c.content_type);
+        });
+        // Three chunks, then the upstream goes away without the last chunk.
+        server_.Post("/v1/stream/cut", [this](const httplib::Request& req, httplib::Response& res) {
+            note(req);
+            res.set_chunked_content_provider("text/event-stream", [](std::size_t offset, httplib::DataSink& sink) {
+                if (offset >= 3 * kPiece.size()) return false;
+                sink.write(kPiece.data(), kPiece.size());
+                return true;
+            });
+        });
+        server_.Post("/v1/stream/whole", [this](const httplib::Request& req, httplib::Response& res) {
+            note(req);
+            res.set_chunked_content_provider("text/event-stream", [](std::size_t offset, httplib::DataSink& sink) {
+                if (offset >= 3 * kPiece.size()) {
+                    sink.done();
+                    return true;
+                }
+                sink.write(kPiece.data(), kPiece.size());
+                return true;
+            });
+        });
+        // Announces 100 bytes, sends 40, goes away.
+        server_.Post("/v1/sized/cut", [this](const httplib::Request& req, httplib::Response& res) {
+            note(req);
+            res.set_content_provider(100, "application/json", [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                if (offset > 0) return false;
+                std::string part(40, 'x');
+                sink.write(part.data(), part.size());
+                return true;
+            });
+        });
+        port_ = static_cast<std::uint16_t>(server_.bind_to_any_port("127.0.0.1"));
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+    }
+    ~RecordingUpstream() {
+        server_.stop();
+        thread_.join();
+    }
+
+    struct ErrorCase {
+        const char* name;
+        int status;
+        std::string content_type;
+        std::string body;
+        std::vector<std::pair<std::string, std::string>> headers;
+    };
+    static const std::vector<ErrorCase>& error_cases() {
+        static const std::vector<ErrorCase> cases = {
+            {"openai context length", 400, "application/json",
+             R"({"error":{"message":"This model's maximum context length is 8192 tokens.","type":"invalid_request_error","param":"messages","code":"context_length_exceeded"}})",
+             {{"x-request-id", "req_abc123"}, {"openai-processing-ms", "12"}}},
+            {"openai bad key", 401, "application/json; charset=utf-8",
+             R"({"error":{"message":"Incorrect API key provided.","type":"invalid_request_error","param":null,"code":"invalid_api_key"}})",
+             {{"x-request-id", "req_def456"}}},
+            {"anthropic overloaded", 529, "application/json",
+             R"({"type":"error","error":{"type":"overloaded_error","message":"Overloaded"}})",
+             {{"request-id", "req_011"}, {"x-should-retry", "true"}, {"retry-after", "3"}}},
+            {"rate limited", 429, "application/json", R"({"error":{"code":429,"message":"Quota exceeded.","status":"RESOURCE_EXHAUSTED"}})",
+             {{"retry-after", "20"}}},
+            {"empty not found", 404, "", "", {{"x-request-id", "req_empty"}}},
+            {"plain-text server error", 500, "text/plain", "upstream exploded\n", {}},
+        };
+        return cases;
+    }
+
+    static inline const std::string kPiece = "data: {\"choices\":[{\"delta\":{\"content\":\"x\"}}]}\n\n";
+
+    std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    int seen() const {
+        std::lock_guard lock(mu_);
+        return seen_;
+    }
+    std::string last_body() const {
+        std::lock_guard lock(mu_);
+        return last_body_;
+    }
+
+private:
+    void note(const httplib::Request& req) {
+        std::lock_guard lock(mu_);
+        ++seen_;
+        last_body_ = req.body;
+    }
+
+    httplib::Server server_;
+    std::thread thread_;
+    std::uint16_t port_ = 0;
+    mutable std::mutex mu_;
+    int seen_ = 0;
+    std::string last_body_;
+};
+
+class HttpFraming : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        upstream_ = new RecordingUpstream();
+        ServiceProcess::Options options;
+        options.dir = make_temp_dir();
+        Json sources = {{"proxy_upstreams", {{"openai", upstream_->base() + "/v1"}, {"anthropic", upstream_->base()}, {"google", upstream_->base()}}}};
+        std::ofstream(options.dir + "/local-sources.json") << sources.dump();
+        service_ = ServiceProcess::start(options).release();
+    }
+    static void TearDownTestSuite() {
+        delete service_;
+        delete upstream_;
+    }
+
+    std::string host() const { return "Host: 127.0.0.1:" + std::to_string(service_->port()) + "\r\n"; }
+    std::string chat_head(const std::string& path, std::size_t length) const {
+        return "POST /proxy/openai/v1" + path + " HTTP/1.1\r\n" + host() + "Authorization: Bearer sk-test\r\n" +
+               "Content-Type: application/json\r\nContent-Length: " + std::to_string(length) + "\r\nConnection: close\r\n\r\n";
+    }
+
+    static RecordingUpstream* upstream_;
+    static ServiceProcess* service_;
+};
+RecordingUpstream* HttpFraming::upstream_ = nullptr;
+ServiceProcess* HttpFraming::service_ = nullptr;
+
+const std::string kSmallBody = R"({"model":"gpt-4o","messages":[]})";
+
+TEST_F(HttpFraming, HeadsThatParsersCouldReadDifferentlyAreRefusedBeforeAnyRouteOrUpstream) {
+    ASSERT_NE(service_, nullptr);
+    const std::string target = "POST /proxy/openai/v1/store HTTP/1.1\r\n";
+    const std::string auth = "Authorization: Bearer sk-test\r\n";
+    const std::string length = "Content-Length: " + std::to_string(kSmallBody.size()) + "\r\n";
+    struct Case {
+        const char* name;
+        std::string head;
+    };
+    const Case cases[] = {
+        {"bare CR inside a header line", target + host() + auth + "X-Note: a\rX-Other: b\r\n" + length},
+        {"bare LF as a line end", target + host() + auth + "X-Note: a\nX-Other: b\r\n" + length},
+        {"folded header line", target + host() + auth + "X-Note: a\r\n continued\r\n" + length},
+        {"folded line with a tab", target + host() + "Authorization: Bearer\r\n\tsk-test\r\n" + length},
+        {"second Host", target + host() + "Host: evil.example\r\n" + auth + length},
+        {"differing Content-Length", target + host() + auth + length + "Content-Length: 5\r\n"},
+        {"Content-Length list", target + host() + auth + "Content-Length: " + std::to_string(kSmallBody.size()) + ", 5\r\n"},
+        {"Content-Length beside chunked", target + host() + auth + length + "Transfer-Encoding: chunked\r\n"},
+        {"coding other than chunked", target + host() + auth + "Transfer-Encoding: gzip, chunked\r\n"},
+        {"absolute target", "POST http://evil.example/proxy/openai/v1/store HTTP/1.1\r\n" + host() + auth + length},
+        {"space before the colon", target + host() + auth + "X-Note : a\r\n" + length},
+        {"unknown version", "POST /proxy/openai/v1/store HTTP/1.7\r\n" + host() + auth + length},
+    };
+    int before = upstream_->seen();
+    for (const auto& c : cases) {
+        HttpAnswer a = raw_exchange(service_->port(), c.head + "Connection: close\r\n\r\n" + kSmallBody);
+        EXPECT_EQ(a.status, 400) << c.name;
+        EXPECT_TRUE(a.json()["detail"].is_string()) << c.name << ": " << a.body;
+        EXPECT_EQ(a.header("connection"), "close") << c.name;
+    }
+    EXPECT_EQ(upstream_->seen(), before);
+    // The same request, well formed, does reach the upstream.
+    HttpAnswer good = raw_exchange(service_->port(), target + host() + auth + length + "Connection: close\r\n\r\n" + kSmallBody);
+    EXPECT_EQ(good.status, 200) << good.body;
+    EXPECT_EQ(upstream_->seen(), before + 1);
+}
+
+TEST_F(HttpFraming, OversizeHeadsAndTargetsAreRefused) {
+    ASSERT_NE(service_, nullptr);
+    HttpAnswer head = raw_exchange(service_->port(), "GET /health HTTP/1.1\r\n" + host() + "X-Pad: " + std::string(40 * 1024, 'a') + "\r\n\r\n");
+    EXPECT_EQ(head.status, 431);
+    EXPECT_TRUE(head.json()["detail"].is_string()) << head.body;
+    HttpAnswer target = raw_exchange(service_->port(), "GET /health?" + std::string(9000, 'a') + " HTTP/1.1\r\n" + host() + "\r\n");
+    EXPECT_EQ(target.status, 414);
+}
+
+TEST_F(HttpFraming, AProxiedBodyOf32MiBArrivesUnchanged) {
+    ASSERT_NE(service_, nullptr);
+    const std::size_t size = 32 * 1024 * 1024;
+    std::string prefix = R"({"model":"gpt-4o","messages":[{"role":"user","content":")";
+    std::string suffix = R"("}]})";
+    std::string body = prefix;
+    std::uint32_t x = 12345;
+    static const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    while (body.size() < size - suffix.size()) {
+        x = x * 1664525u + 1013904223u;
+        body.push_back(kBase64[(x >> 24) & 63]);
+    }
+    body += suffix;
+    ASSERT_EQ(body.size(), size);
+    httplib::Client client("127.0.0.1", service_->port());
+    client.set_read_timeout(60, 0);
+    client.set_write_timeout(60, 0);
+    auto r = client.Post("/proxy/openai/v1/store", {{"Authorization", "Bearer sk-test"}}, body, "application/json");
+    ASSERT_TRUE(r) << httplib::to_string(r.error());
+    EXPECT_EQ(r->status, 200) << r->body;
+    EXPECT_TRUE(upstream_->last_body() == body) << "the upstream received " << upstream_->last_body().size() << " bytes";
+}
+
+TEST_F(HttpFraming, ABodyOverTheProxysLimitGetsTheProvidersOwnRefusal) {
+    ASSERT_NE(service_, nullptr);
+    std::string body(32 * 1024 * 1024 + 1, ' ');
+    struct Case {
+        const char* path;
+        const char* header;
+        const char* value;
+        const char* type_pointer;
+        const char* type;
+    };
+    const Case cases[] = {
+        {"/proxy/openai/v1/store", "Authorization", "Bearer sk-test", "/error/code", "request_too_large"},
+        {"/proxy/anthropic/v1/store", "x-api-key", "sk-ant-test", "/error/type", "request_too_large"},
+        {"/proxy/google/v1/store", "x-goog-api-key", "g-test", "/error/status", "INVALID_ARGUMENT"},
+    };
+    int before = upstream_->seen();
+    for (const auto& c : cases) {
+        httplib::Client client("127.0.0.1", service_->port());
+        client.set_read_timeout(60, 0);
+        client.set_write_timeout(60, 0);
+        auto r = client.Post(c.path, {{c.header, c.value}}, body, "application/json");
+        ASSERT_TRUE(r) << c.path << ": " << httplib::to_string(r.error());
+        EXPECT_EQ(r->status, 413) << c.path;
+        Json answer = Json::parse(r->body, nullptr, false);
+        EXPECT_EQ(answer.value(Json::json_pointer(c.type_pointer), std::string()), c.type) << c.path << ": " << r->body;
+    }
+    EXPECT_EQ(upstream_->seen(), before);
+    // The service's own routes keep their smaller bound.
+    Request settings;
+    settings.method = "POST";
+    settings.path = "/settings";
+    settings.body = std::string(1024 * 1024 + 1, ' ');
+    HttpAnswer own = service_->send(settings);
+    EXPECT_EQ(own.status, 400);
+    EXPECT_EQ(own.json()["detail"], "Request body is too large.");
+}
+
+TEST_F(HttpFraming, UpstreamErrorsReachTheClientByteForByte) {
+    ASSERT_NE(service_, nullptr);
+    const auto& cases = RecordingUpstream::error_cases();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const auto& c = cases[i];
+        HttpAnswer a = raw_exchange(service_->port(), chat_head("/error/" + std::to_string(i), kSmallBody.size()) + kSmallBody);
+        EXPECT_EQ(a.status, c.status) << c.name;
+        EXPECT_EQ(a.body, c.body) << c.name;
+        if (!c.content_type.empty()) {
+            EXPECT_EQ(a.header("content-type"), c.content_type) << c.name;
+        }
+        for (const auto& [name, value] : c.headers) EXPECT_EQ(a.header(name), value) << c.name << ": " << name;
+    }
+}
+
+// A chunked body as sent: its payload, and whether the last chunk came.
+struct Dechunked {
+    std::string payload;
+    bool finished = false;
+};
+
+Dechunked dechunk(const std::string& raw) {
+    Dechunked d;
+    std::size_t at = 0;
+    while (true) {
+        auto eol = raw.find("\r\n", at);
+        if (eol == std::string::npos) return d;
+        std::size_t n = std::strtoul(raw.substr(at, eol - at).c_str(), nullptr, 16);
+        if (n == 0) {
+            d.finished = raw.compare(eol, 4, "\r\n\r\n") == 0;
+            return d;
+        }
+        d.payload += raw.substr(eol + 2, n);
+        if (eol + 2 + n + 2 > raw.size()) return d;
+        at = eol + 2 + n + 2;
+    }
+}
+
+TEST_F(HttpFraming, AnUpstreamCutMidStreamIsACutForTheClient) {
+    ASSERT_NE(service_, nullptr);
+    const std::string& piece = RecordingUpstream::kPiece;
+    HttpAnswer whole = raw_exchange(service_->port(), chat_head("/stream/whole", kSmallBody.size()) + kSmallBody);
+    Dechunked w = dechunk(whole.body);
+    EXPECT_EQ(w.payload, piece + piece + piece);
+    EXPECT_TRUE(w.finished) << "a finished stream ends with the last chunk";
+
+    HttpAnswer cut = raw_exchange(service_->port(), chat_head("/stream/cut", kSmallBody.size()) + kSmallBody);
+    EXPECT_EQ(cut.status, 200);
+    Dechunked c = dechunk(cut.body);
+    EXPECT_EQ(c.payload, piece + piece + piece);
+    EXPECT_FALSE(c.finished) << "no last chunk after the upstream's cut";
+
+    HttpAnswer sized = raw_exchange(service_->port(), chat_head("/sized/cut", kSmallBody.size()) + kSmallBody);
+    EXPECT_EQ(sized.header("content-length"), "100");
+    EXPECT_EQ(sized.body, std::string(40, 'x')) << "the connection ends short of the announced length";
+}
+
+}  // namespace
+}  // namespace vexa::test
