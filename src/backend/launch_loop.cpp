@@ -54,9 +54,12 @@ BackendLaunchError backend_launch_cancelled_error() {
     return BackendLaunchError{true, std::nullopt, true, "Vexa is quitting; backend launch abandoned."};
 }
 
-Result<std::uint16_t> choose_backend_port(const std::string& identifier, std::uint16_t preferred) {
+Result<std::uint16_t> choose_backend_port(const std::string& identifier, std::uint16_t preferred,
+                                          const std::function<void()>& when_held) {
     if (context::is_production_identity(identifier)) {
-        if (auto bound = bind_and_read_port(preferred)) return *bound;
+        auto bound = bind_and_read_port(preferred);
+        if (bound) return *bound;
+        if (bound.error().os_code == EADDRINUSE && when_held) when_held();
         VEXA_ASSIGN_OR_RETURN(std::uint16_t actual, bind_and_read_port(0));
         const std::string p = std::to_string(preferred), a = std::to_string(actual);
         std::string warning = "WARNING: port " + p + " is already in use, so this instance started its backend on port " + a +
@@ -133,8 +136,8 @@ BackendLaunchResult launch_backend_and_wait_healthy(const BackendLaunchConfig& c
             if (!roots) return plain(roots.error().message);
             auto sidecar = resolve_backend_sidecar(*roots);
             if (!sidecar) return plain(sidecar.error().message);
-            if (production) check_stale_listeners(*roots, config.preferred_port);
-            auto chosen = choose_backend_port(config.identifier, config.preferred_port);
+            auto chosen = choose_backend_port(config.identifier, config.preferred_port,
+                                              [&] { check_stale_listeners(*roots, config.preferred_port); });
             if (!chosen) return plain(chosen.error().message);
             port = *chosen;
             struct stat st {};

@@ -56,8 +56,12 @@ BackendLaunchError backend_launch_cancelled_error();
 BackendLaunchResult launch_backend_and_wait_healthy(const BackendLaunchConfig& config);
 
 // Production identity: the preferred port when it binds, otherwise an
-// ephemeral one with the warning; isolated identity: always ephemeral.
-Result<std::uint16_t> choose_backend_port(const std::string& identifier, std::uint16_t preferred);
+// ephemeral one with the warning, after `when_held` (the stale-listener
+// check) when another socket holds the preferred port; isolated identity:
+// always ephemeral. A free port costs one bind and nothing more: looking for
+// the holder reads every process's descriptors.
+Result<std::uint16_t> choose_backend_port(const std::string& identifier, std::uint16_t preferred,
+                                          const std::function<void()>& when_held = {});
 
 // Logs who holds the preferred port when it is not an orphan of this app's
 // backend; never stops anything.

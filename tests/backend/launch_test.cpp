@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <fstream>
 #include <map>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <regex>
 #include <set>
 
@@ -165,6 +168,34 @@ TEST_F(Launch, TheRealBackendBecomesHealthyAndIsProvenOurs) {
     stop_backend_process_tree(std::move(*taken));
     EXPECT_FALSE(app_state::is_set(app_state::BACKEND_CLEANUP_UNCONFIRMED));
     EXPECT_TRUE(vexa::testing::live_session_members(session).empty());
+}
+
+TEST_F(Launch, TheProductionPortChoiceLooksForTheHolderOnlyWhileThePortIsHeld) {
+    UniqueFd holder(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(holder.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(holder.get(), 1), 0);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(::getsockname(holder.get(), reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    const std::uint16_t preferred = ntohs(addr.sin_port);
+
+    int scans = 0;
+    const auto held = choose_backend_port("com.vexa.monitor", preferred, [&] { ++scans; });
+    ASSERT_TRUE(held) << held.error().message;
+    EXPECT_NE(*held, preferred);
+    EXPECT_EQ(scans, 1);
+    EXPECT_TRUE(logged("WARNING: port " + std::to_string(preferred) + " is already in use"));
+
+    holder.reset();
+    const auto free_port = choose_backend_port("com.vexa.monitor", preferred, [&] { ++scans; });
+    ASSERT_TRUE(free_port) << free_port.error().message;
+    EXPECT_EQ(*free_port, preferred);
+    EXPECT_EQ(scans, 1) << "a free port is not looked into";
+
+    EXPECT_TRUE(choose_backend_port("com.vexa.monitor.isolated-test", preferred, [&] { ++scans; }));
+    EXPECT_EQ(scans, 1) << "the isolated identity never looks";
 }
 
 TEST_F(Launch, QuittingCancelsBeforeAnythingStarts) {
