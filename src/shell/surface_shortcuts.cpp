@@ -45,7 +45,7 @@ std::span<const ShortcutSpec> shortcut_table() { return kShortcuts; }
 bool shortcuts_enabled_for(std::string_view identifier) {
     if (context::is_production_identity(identifier)) return true;
     const char* asked = std::getenv("VEXA_TEST_GLOBAL_SHORTCUTS");
-    return identifier == context::kIsolatedTestIdentifier && asked != nullptr && std::string_view(asked) == "1";
+    return context::is_isolated_test_identity(identifier) && asked != nullptr && std::string_view(asked) == "1";
 }
 
 void handle_shortcut(SurfaceContext& ctx, ShortcutAction action, platform::ShortcutState state) {

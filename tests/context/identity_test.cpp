@@ -21,6 +21,29 @@ TEST(Identity, SentinelPortFollowsTheIdentifier) {
     EXPECT_EQ(fnv1a64("a"), 0xaf63dc4c8601ec8cull);  // published FNV-1a test vector
 }
 
+TEST(Identity, TestShellsTakeASuffixedVariantOfTheIsolatedIdentity) {
+    struct Case {
+        const char* suffix;
+        const char* identifier;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"", "com.vexa.monitor.isolated-test"},
+             {"p17", "com.vexa.monitor.isolated-test.p17"},
+             {"a-0", "com.vexa.monitor.isolated-test.a-0"},
+             {"../x", "com.vexa.monitor.isolated-test"},
+             {"A", "com.vexa.monitor.isolated-test"},
+             {"a.b", "com.vexa.monitor.isolated-test"},
+             {"0123456789abcdef0123456789abcdef0", "com.vexa.monitor.isolated-test"},
+         }) {
+        EXPECT_EQ(isolated_test_identifier(c.suffix), c.identifier) << c.suffix;
+        EXPECT_TRUE(is_isolated_test_identity(c.identifier)) << c.identifier;
+    }
+    for (auto id : {"com.vexa.monitor", "com.vexa.monitor.isolated-test.", "com.vexa.monitor.isolated-testx",
+                    "com.vexa.monitor.isolated-test.A", "com.vexa.monitor.isolated-test./"})
+        EXPECT_FALSE(is_isolated_test_identity(id)) << id;
+    EXPECT_NE(sentinel_port_for(isolated_test_identifier("p17")), 45777);
+}
+
 TEST(AppContext, CarriesTheBuildConfiguration) {
     auto ctx = build_app_context(EmbeddedAssets(), "com.vexa.monitor");
     EXPECT_EQ(ctx.config.product_name, "Vexa-Monitor");

@@ -48,25 +48,6 @@ bool eventually(const std::function<bool()>& done, std::chrono::milliseconds lim
 
 namespace {
 
-// Whether a socket holds 127.0.0.1:port or *:port (listening, or bound by a
-// test that keeps the port busy), read from /proc/net/tcp so that asking
-// never touches the holder. Connections waiting out TIME_WAIT do not count.
-bool loopback_port_held(std::uint16_t port) {
-    char loopback[32], any[32];
-    std::snprintf(loopback, sizeof loopback, "0100007F:%04X", static_cast<unsigned>(port));
-    std::snprintf(any, sizeof any, "00000000:%04X", static_cast<unsigned>(port));
-    std::ifstream table("/proc/net/tcp");
-    std::string line;
-    std::getline(table, line);  // the heading
-    while (std::getline(table, line)) {
-        std::istringstream fields(line);
-        std::string slot, local, remote, state;
-        fields >> slot >> local >> remote >> state;
-        if ((local == loopback || local == any) && state != "06") return true;
-    }
-    return false;
-}
-
 constexpr const char* kAlreadyRunning = "Vexa is already running";
 constexpr const char* kPortHeld = "the single-instance port";
 
@@ -82,9 +63,10 @@ void RunningShell::start(std::vector<std::string> env, Backend backend, const st
     // A relaunch rotates the previous run's log; until then the old one still
     // reads as ready.
     const std::string previous_run = read_text(home.launcher_log());
-    // The isolated identity's sentinel port is one per machine: a test shell
-    // of another build folder may hold it for a while, and a shell started
-    // then only hands the focus over and ends.
+    // The test identity's sentinel port is claimed for this test process,
+    // but a test shell of an older build folder (without the claim) may still
+    // hold it for a while; a shell started then only hands the focus over and
+    // ends.
     const auto give_up = std::chrono::steady_clock::now() + 300s;
     for (;;) {
         ASSERT_TRUE(eventually([] { return !loopback_port_held(isolated_sentinel_port()); }, 300s))

@@ -15,10 +15,28 @@
 
 namespace vexa::shell::test {
 
+// This test process's own variant of the isolated identity, chosen on first
+// use: a suffix whose sentinel port no other test process holds (claimed by a
+// lock file under /tmp for as long as this process lives, and not listening
+// now), never the plain isolated identity's port. Every shell this process
+// starts gets the suffix, so tests of other processes and build folders run
+// beside it without meeting its sentinel port or data folder.
+struct TestIdentity {
+    std::string suffix;
+    std::string identifier;
+    std::uint16_t sentinel_port = 0;
+};
+const TestIdentity& test_identity();
+
+// Whether a socket holds 127.0.0.1:port or *:port (listening, or bound by a
+// test that keeps the port busy), read from /proc/net/tcp so that asking
+// never touches the holder. Connections waiting out TIME_WAIT do not count.
+bool loopback_port_held(std::uint16_t port);
+
 // The folders one shell run (or several in a row) shares.
 struct ShellHome {
     vexa::test::TempDir root;
-    std::string identifier = "com.vexa.monitor.isolated-test";
+    std::string identifier = test_identity().identifier;
     std::string data_dir() const { return root.path() + "/data/" + identifier; }
     std::string launcher_log() const { return data_dir() + "/launcher.log"; }
     std::string automation_socket() const { return root.path() + "/automation.sock"; }
@@ -26,8 +44,9 @@ struct ShellHome {
 
 class ShellProcess {
 public:
-    // Starts the test shell with the home's folders and the extra variables
-    // ("NAME=value"); "NAME=" with nothing after it removes a variable.
+    // Starts the test shell with the home's folders, this process's identity
+    // suffix and the extra variables ("NAME=value"); "NAME=" with nothing
+    // after it removes a variable.
     ShellProcess(const ShellHome& home, const std::string& tag, std::vector<std::string> extra_env = {},
                  std::string binary = default_shell_binary());
     static std::string default_shell_binary();
@@ -64,7 +83,7 @@ std::string built_backend_binary();
 // Ids of live processes whose executable is `path`.
 std::vector<pid_t> processes_running(const std::string& path);
 
-// The shell's sentinel port for the isolated identity.
+// The sentinel port of this process's test identity.
 std::uint16_t isolated_sentinel_port();
 
 // A raw loopback connection to a port; invalid when refused.

@@ -17,8 +17,12 @@ namespace {
 using namespace std::chrono_literals;
 
 TEST(ShellProcess, TheSentinelPortIsDerivedFromTheIdentifier) {
-    EXPECT_EQ(isolated_sentinel_port(), 45800 + context::fnv1a64("com.vexa.monitor.isolated-test") % 200);
+    const TestIdentity& id = test_identity();
+    EXPECT_EQ(id.identifier, "com.vexa.monitor.isolated-test." + id.suffix);
+    EXPECT_EQ(isolated_sentinel_port(), 45800 + context::fnv1a64(id.identifier) % 200);
     EXPECT_NE(isolated_sentinel_port(), 45777) << "never the production port";
+    EXPECT_NE(isolated_sentinel_port(), context::sentinel_port_for(context::kIsolatedTestIdentifier))
+        << "never the plain isolated identity's port, which shells of older builds still take";
 }
 
 TEST(ShellProcess, APortHeldByAnotherProgramMakesTheLaunchASecondInstance) {

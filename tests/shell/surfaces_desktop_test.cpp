@@ -88,8 +88,9 @@ TEST(SurfacesDesktop, EverySurfaceHasItsPageGlobalsAndDefaultPlace) {
     std::smatch port;
     ASSERT_TRUE(std::regex_search(log, port, std::regex("Backend reported healthy on port ([0-9]+)\\."))) << log;
     const std::string api_base = "http://127.0.0.1:" + port[1].str();
-    for (const char* line : {"Main window created.", "Main window shown.", "Main window focused.", "Tray created.",
-                             "global shortcuts disabled for non-production identity com.vexa.monitor.isolated-test"})
+    for (const std::string& line : {std::string("Main window created."), std::string("Main window shown."),
+                                    std::string("Main window focused."), std::string("Tray created."),
+                                    "global shortcuts disabled for non-production identity " + shell.home.identifier})
         EXPECT_EQ(count_text(log, line), 1) << line;
     EXPECT_EQ(count_text(log, "shortcut registered."), 0);
 
