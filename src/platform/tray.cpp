@@ -12,6 +12,11 @@
 namespace platform {
 
 struct Tray::Impl {
+    // The session bus, held for the tray's life: the indicator asks for the
+    // same shared connection, and letting it go between the watcher check and
+    // the indicator's own request made a loaded machine hand the indicator a
+    // connection that was being torn down.
+    GObjectPtr<GDBusConnection> bus;
     TrayOptions options;
     TrayBackend backend = TrayBackend::StatusIcon;
     GtkWidget* menu = nullptr;  // owned through a sunk reference
@@ -22,11 +27,10 @@ struct Tray::Impl {
 
 namespace {
 
-bool status_notifier_host_present() {
-    GErrorPtr error;
-    GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, error.out()));
+bool status_notifier_host_present(GDBusConnection* bus) {
     if (!bus) return false;
-    GVariant* reply = g_dbus_connection_call_sync(bus.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
+    GErrorPtr error;
+    GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
                                                   "org.freedesktop.DBus", "NameHasOwner",
                                                   g_variant_new("(s)", "org.kde.StatusNotifierWatcher"),
                                                   G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 1000, nullptr,
@@ -129,8 +133,9 @@ Result<std::unique_ptr<Tray>> Tray::create(App& app, TrayOptions options) {
 
     auto impl = std::make_unique<Impl>();
     impl->options = std::move(options);
-    impl->backend = impl->options.force_backend.value_or(status_notifier_host_present() ? TrayBackend::AppIndicator
-                                                                                         : TrayBackend::StatusIcon);
+    impl->bus.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+    impl->backend = impl->options.force_backend.value_or(
+        status_notifier_host_present(impl->bus.get()) ? TrayBackend::AppIndicator : TrayBackend::StatusIcon);
     impl->menu = gtk_menu_new();
     g_object_ref_sink(impl->menu);
     for (const auto& item : impl->options.menu) {
