@@ -29,7 +29,10 @@ constexpr const char* kFocused = "Primary surface focused via relaunch/reopen si
 constexpr const char* kTitle = "Vexa-Monitor";
 
 // The backend launch stood in by a fixed port.
-void start_and_wait_ready(RunningShell& shell, const std::string& tag) { shell.start({}, Backend::StandIn, tag); }
+void start_and_wait_ready(RunningShell& shell, const std::string& tag) {
+    shell.start({}, Backend::StandIn, tag);
+    shell.wait_for_pages();
+}
 
 void quit_with_sigterm(RunningShell& shell) {
     const auto code = shell.quit();
@@ -177,6 +180,14 @@ TEST(ShellDesktop, SetAppModeNormalisesStoresAndAnnouncesToEveryWindow) {
     RunningShell shell;
     start_and_wait_ready(shell, "shell");
     const ShellHome& home = shell.home;
+    // The main page announces its own mode once mounted: one effect stores it
+    // locally, then sends it. The shell handles a page's bridge calls in
+    // order, so a call made after that store is answered after the
+    // announcement went out to every window; only the changes below then
+    // reach the listeners.
+    ASSERT_TRUE(eventually([&] { return shell.eval("main", "return localStorage.getItem('vexa_app_mode') !== null") == "true"; },
+                           60s));
+    ASSERT_EQ(shell.eval("main", "await window.__NATIVE_BRIDGE__.window.isVisible(); return true"), "true");
     const std::vector<std::string> labels = {"main", "cockpit", "cockpit-mini", "halo", "ghost", "assistant"};
     for (const auto& label : labels)
         ASSERT_EQ(shell.eval(label,

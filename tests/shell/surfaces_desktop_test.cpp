@@ -313,6 +313,7 @@ TEST(SurfacesDesktop, ShortcutsLogTheirRegistrationAndActOnceWhileHeld) {
     ASSERT_TRUE(other.grab_ctrl_shift("g"));
     RunningShell shell;
     shell.start({"VEXA_TEST_GLOBAL_SHORTCUTS=1"});
+    shell.wait_for_pages();
     const std::string log = shell.log();
     const std::vector<std::string> in_order = {
         "Mini cockpit shortcut registered.",
@@ -402,6 +403,7 @@ TEST(SurfacesDesktop, DesktopCommandsAnswerWithTheirReplyObjects) {
     }
     std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
     shell.start({"PATH=" + bin + ":" + std::getenv("PATH")});
+    shell.wait_for_pages();
 
     EXPECT_EQ(shell.invoke("main", "send_native_notification", "{title: '  Budget alert ', body: '  80% used  '}"),
               (json{{"ok", true},
