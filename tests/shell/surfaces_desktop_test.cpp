@@ -227,10 +227,12 @@ TEST(SurfacesDesktop, StoredPlacesAreCheckedAndAppliedAndMovesAndResizesAreStore
 
     // Resize commands: clamps, then the top-centre place, which the move handler stores.
     // First the page's own request for its default form (690x340) must have landed.
-    EXPECT_TRUE(eventually([] {
-        const auto r = mapped_window_rect("Vexa Cockpit");
-        return r && r->width == 690 && r->height == 340;
-    }, 30s)) << "the cockpit page sized its window to its default form";
+    std::optional<WindowRect> seen;
+    EXPECT_TRUE(eventually([&] {
+        seen = mapped_window_rect("Vexa Cockpit");
+        return seen && seen->width == 690 && seen->height == 340;
+    }, 30s)) << "the cockpit page sized its window to its default form; last seen "
+             << (seen ? std::to_string(seen->width) + "x" + std::to_string(seen->height) : std::string("no window"));
     wait_until_settled("Vexa Cockpit");
     EXPECT_EQ(shell.invoke("cockpit", "resize_cockpit", "{width: 100, height: 30, placement: 'topCenter'}"), kOk);
     expect_rect("Vexa Cockpit", {800, 24, 320, 56});
