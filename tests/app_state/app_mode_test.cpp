@@ -1,4 +1,5 @@
 #include "app_state/app_mode.hpp"
+#include "support/case_file.hpp"
 #include "support/utf8.hpp"
 
 #include <gtest/gtest.h>
@@ -6,30 +7,20 @@
 namespace vexa::app_state {
 namespace {
 
+// The table the pages run too; its text inputs reach the shell as they are.
 TEST(NormalizeAppMode, TrimsUnicodeBlanksLowerCasesAndFallsBackToLive) {
-    struct Case {
-        std::string input;
-        std::string mode;
-    };
-    const Case cases[] = {
-        {"sandbox", "sandbox"},
-        {"showcase", "showcase"},
-        {"live", "live"},
-        {"  Sandbox \n", "sandbox"},
-        {"SHOWCASE", "showcase"},
-        {"\t\v\f\r showcase", "showcase"},
-        {"\xC2\x85sandbox\xC2\xA0", "sandbox"},          // NEL, no-break space
-        {"\xE3\x80\x80sandbox\xE2\x80\xA8", "sandbox"},  // ideographic space, line separator
-        {"\xE2\x80\x8Bsandbox", "live"},                 // zero-width space is not white space
-        {"sand box", "live"},
-        {"", "live"},
-        {"   ", "live"},
-        {"demo", "live"},
-        {"sandboxes", "live"},
-        {"\xC5\xBF" "andbox", "live"},  // long s: its upper case is S, its lower case is itself
-        {"\xFF" "sandbox", "live"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(normalize_app_mode(c.input), c.mode) << c.input;
+    const auto table = test::read_case_file("web/runtime/app-mode/app-mode-cases.json");
+    ASSERT_FALSE(table["cases"].empty());
+    for (const auto& c : table["cases"]) {
+        if (!c["input"].is_string()) continue;
+        EXPECT_EQ(normalize_app_mode(c["input"].get<std::string>()), c["mode"].get<std::string>()) << c["input"].dump();
+    }
+}
+
+// Bytes that are not UTF-8 reach the shell from files; no page text holds them.
+TEST(NormalizeAppMode, UndecodableBytesAreNoMode) {
+    EXPECT_EQ(normalize_app_mode("\xFF" "sandbox"), "live");
+    EXPECT_EQ(normalize_app_mode("sandbox\xC2"), "live");
 }
 
 TEST(TrimUnicodeWhitespace, KeepsInnerBlanksAndUndecodableBytes) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/ascii.hpp"
+#include "support/case_file.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 #include "support/utf8.hpp"
@@ -95,6 +96,15 @@ TEST_P(UnderLocale, TrimmingKeepsToItsOwnWhiteSpace) {
         EXPECT_EQ(trim_ascii_whitespace(c.text), c.ascii_trimmed) << c.text;
         EXPECT_EQ(trim_unicode_whitespace(c.text), c.unicode_trimmed) << c.text;
     }
+}
+
+// The table the pages run too (web/runtime/text/whitespace-cases.json).
+TEST_P(UnderLocale, TrimsTheSharedCases) {
+    const auto table = test::read_case_file("web/runtime/text/whitespace-cases.json");
+    ASSERT_FALSE(table["cases"].empty());
+    for (const auto& c : table["cases"])
+        EXPECT_EQ(trim_unicode_whitespace(c["input"].get<std::string>()), c["trimmed"].get<std::string>())
+            << c["input"].dump();
 }
 
 TEST_P(UnderLocale, ValidUtf8IsStrict) {

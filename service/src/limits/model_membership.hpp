@@ -2,8 +2,10 @@
 // constrain a model limit when a policy is checked. Labels arrive as catalog
 // ids, display names and API identifiers in several spellings, so they are
 // compared after one normalisation, and spellings that normalise alike pool
-// their providers. The pages check limits with the same table and the same
-// normalisation, so a policy they accept is one the service accepts.
+// their providers. The rows are the pages' own data file
+// (web/limits/policy/membership-data.json, embedded at build time) and the
+// normalisation is held equal to the pages' by a shared case table, so a
+// policy they accept is one the service accepts.
 #pragma once
 
 #include <string>
@@ -16,6 +18,9 @@ struct MembershipRow {
     std::vector<std::string> providers;
     std::vector<std::string> labels;
 };
+
+// The data file's text, embedded at build time.
+std::string_view embedded_membership_json();
 
 const std::vector<MembershipRow>& membership_rows();
 

@@ -4,13 +4,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/ascii.hpp"
+#include "support/utf8.hpp"
+
 namespace vexa::service {
 
 using Json = nlohmann::json;
 
 namespace {
-
-bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
@@ -43,11 +44,8 @@ const char* const kAliasFields[] = {"aliases", "routingAliases", "domLabelAliase
 }  // namespace
 
 std::string normalize_model_label(std::string_view label) {
-    std::size_t b = 0, e = label.size();
-    while (b < e && blank(label[b])) ++b;
-    while (e > b && blank(label[e - 1])) --e;
-    std::string key;
-    for (char c : label.substr(b, e - b)) key.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+    // The pages' catalog lookup reads labels by the same rule (label-cases.json).
+    const std::string key = ascii_lowercase(trim_unicode_whitespace(label));
     std::string_view rest = key;
     if (starts_with(rest, "models/")) {
         rest.remove_prefix(7);
@@ -66,7 +64,7 @@ std::string normalize_model_label(std::string_view label) {
     std::string out;
     bool in_blank = false;
     for (char c : rest) {
-        if (blank(c)) {
+        if (is_ascii_whitespace(c)) {
             if (!in_blank) out.push_back('-');
             in_blank = true;
             continue;

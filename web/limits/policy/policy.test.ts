@@ -9,12 +9,15 @@ import {
   enumerateBuckets,
   LimitsValidationError,
   modelProviders,
+  normalizePolicyModel,
   parseLimitInput,
   setBucket,
   validatePolicy,
   validatePolicyChange,
   type BucketRef,
 } from "./index";
+import membershipCases from "./membership-cases.json";
+import policyCases from "./policy-cases.json";
 
 const on = (limit: number, warning = 0) => ({ enabled: true, limit, warning });
 const paused = (limit: number) => ({ enabled: false, limit, warning: 0 });
@@ -79,36 +82,31 @@ describe("bucket enumeration", () => {
     expect(buckets[0].id).toBe('[["global"],"dollars","monthly"]');
     expect(enumerateBuckets("nope")).toEqual([]);
   });
+});
 
-  it("pools the providers of labels that normalise alike", () => {
-    expect(modelProviders("claude-fable-5-1")).toEqual(["anthropic", "openrouter"]);
-    expect(modelProviders("models/Gemini-3.8-Flash-preview-05")).toEqual(["google", "openrouter"]);
-    expect(modelProviders("no-such-model")).toEqual([]);
+// The case tables the service runs too: each expected violation names only
+// the members it checks.
+function shown(actual: readonly object[], expected: readonly object[]): object[] {
+  return actual.map((violation, i) => {
+    const keys = Object.keys(expected[i] ?? expected[0] ?? { code: true });
+    return Object.fromEntries(keys.map((key) => [key, (violation as Record<string, unknown>)[key]]));
+  });
+}
+
+describe("model labels", () => {
+  it.each(membershipCases.cases)("reads $label as $normalised", ({ label, normalised, providers }) => {
+    expect(normalizePolicyModel(label)).toBe(normalised);
+    expect(modelProviders(label)).toEqual(providers);
   });
 });
 
 describe("document validation", () => {
-  const codes = (doc: object) => validatePolicy(doc).map((v) => [v.label, v.window, v.code, v.maximum]);
+  it.each(policyCases.documents)("$name", ({ policy, expected }) => {
+    expect(shown(validatePolicy(policy), expected)).toEqual(expected);
+  });
 
-  it.each([
-    ["project monthly over global monthly", { global: monthly(on(300)), projects: { Atlas: monthly(on(500)) } }, [["Project Atlas", "monthly", "hierarchy", 300]]],
-    ["project daily under global monthly", { global: monthly(on(300)), projects: { Atlas: { budget: { daily: on(400) } } } }, [["Project Atlas", "daily", "hierarchy", 300]]],
-    ["global daily does not bind a project monthly", { global: { budget: { daily: on(300) } }, projects: { Atlas: monthly(on(500)) } }, []],
-    ["paused global constrains nothing", { global: monthly(paused(300)), projects: { Atlas: monthly(on(500)) } }, []],
-    ["other projects are not ancestors", { projects: { A: monthly(on(100)), B: monthly(on(500)) } }, []],
-    ["units never mix", { global: { rpm: on(10) }, projects: { Atlas: { tpm: on(500) } } }, []],
-    ["model limit under its provider", { providers: { anthropic: monthly(on(400)) }, models: { "Claude Opus 4.7": monthly(on(600)) } }, [["Model Claude Opus 4.7", "monthly", "hierarchy", 400]]],
-    ["model limit under another provider", { providers: { openai: monthly(on(400)) }, models: { "Claude Opus 4.7": monthly(on(600)) } }, []],
-    ["unknown model under a project", { projects: { Atlas: { models: { "house-model": monthly(on(5)) } } } }, [["Project Atlas Model house-model", "monthly", "provider_unknown", undefined]]],
-    ["paused unknown model", { projects: { Atlas: { models: { "house-model": monthly(paused(5)) } } } }, []],
-    ["warning above limit", { global: monthly(on(10, 20)) }, [["Global", "monthly", "invalid_number", undefined]]],
-    ["enabled as text", { global: monthly({ enabled: "yes", limit: 10 }) }, [["Global", "monthly", "invalid_number", undefined]]],
-    ["invalid enabled ancestor", { global: monthly({ enabled: true, limit: "lots" }), projects: { Atlas: monthly(on(5)) } }, [
-      ["Global", "monthly", "invalid_number", undefined],
-      ["Project Atlas", "monthly", "ancestor_unknown", undefined],
-    ]],
-  ])("%s", (_name, doc, expected) => {
-    expect(codes(doc)).toEqual(expected);
+  it.each(policyCases.changes)("change: $name", ({ before, after, expected }) => {
+    expect(shown(validatePolicyChange(before, after), expected)).toEqual(expected);
   });
 
   it("names one or several active applicable limits in the hierarchy message", () => {
@@ -125,23 +123,6 @@ describe("document validation", () => {
     const found = validatePolicy(doc).filter((v) => v.code === "ambiguous_model");
     expect(found).toHaveLength(2);
     for (const v of found) expect(v.relatedIds).toHaveLength(2);
-  });
-
-  it("reports what a change touched and the shape of what it wrote", () => {
-    const before = { global: monthly({ enabled: true, limit: -1 }), projects: {} };
-    expect(validatePolicyChange(before, { ...before, projects: { Atlas: monthly(on(5)) } }).map((v) => v.code)).toEqual(["ancestor_unknown"]);
-    expect(validatePolicyChange(before, { ...before, projects: { Atlas: monthly(paused(5)) } })).toEqual([]);
-    const shapes = validatePolicyChange({}, {
-      providers: { " openai": {}, anthropic: { budget: { weekly: on(1) }, rpm: { minute: on(1), limit: 3 }, projects: {} } },
-      models: { m: { global: {} } },
-    }).map((v) => v.message);
-    expect(shapes).toEqual([
-      "Scope identifiers must be nonempty and trimmed.",
-      "weekly is not a supported dollar window.",
-      "rpm cannot mix a per-minute wrapper with direct fields.",
-      "projects is not an enforced child scope here.",
-      "global is only the top-level scope.",
-    ]);
   });
 
   it("throws the first violation with every violation attached", () => {

@@ -13,6 +13,7 @@ import {
 } from "./document";
 import { canonicalJson, hasOwn, isObject } from "./json";
 import { normalizePolicyModel } from "./membership";
+import { trimUnicodeWhitespace } from "../../runtime/text/text-rules";
 
 export type ViolationCode =
   | "invalid_number"
@@ -231,7 +232,7 @@ function shapeViolations(before: unknown, after: unknown): LimitViolation[] {
         const priorMap = isObject(prior[name]) ? (prior[name] as Record<string, unknown>) : {};
         for (const [id, child] of Object.entries(map)) {
           if (!differs(priorMap[id], child)) continue;
-          if (id.trim() === "" || id.trim() !== id) {
+          if (trimUnicodeWhitespace(id) === "" || trimUnicodeWhitespace(id) !== id) {
             add([...path, name], "invalid_shape", "Scope identifiers must be nonempty and trimmed.");
             continue;
           }

@@ -1,19 +1,14 @@
 import { describe, expect, it } from "vitest";
 import { APP_MODE_META, appModeMeta, normalizeAppMode } from "./app-mode";
+import cases from "./app-mode-cases.json";
 
 describe("app mode normalisation", () => {
-  it.each([
-    [" Sandbox ", "sandbox"],
-    [" Showcase ", "showcase"],
-    ["SHOWCASE", "showcase"],
-    ["showcase!", "live"],
-    ["demo", "live"],
-    ["", "live"],
-    [null, "live"],
-    [undefined, "live"],
-    ["live", "live"],
-  ])("reads %j as %s", (value, expected) => {
-    expect(normalizeAppMode(value)).toBe(expected);
+  it.each(cases.cases)("reads $input as $mode", ({ input, mode }) => {
+    expect(normalizeAppMode(input)).toBe(mode);
+  });
+
+  it.each([[undefined], [42]])("reads %j as live", (value) => {
+    expect(normalizeAppMode(value)).toBe("live");
   });
 });
 

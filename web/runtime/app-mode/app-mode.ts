@@ -1,5 +1,7 @@
 // The three app modes, their normaliser and their presentation. Pure: no
 // storage, no DOM, so every page and test shares one definition.
+import { asciiLowerCase, trimUnicodeWhitespace } from "../text/text-rules";
+
 export type AppMode = "live" | "showcase" | "sandbox";
 
 export const APP_MODES: readonly AppMode[] = Object.freeze(["live", "showcase", "sandbox"]);
@@ -42,9 +44,10 @@ export const APP_MODE_META: Readonly<Record<AppMode, Readonly<AppModeMeta>>> = O
   }),
 });
 
+// The shell's rule: Unicode white space trimmed, ASCII lower-cased.
 export function normalizeAppMode(value: unknown): AppMode {
   if (value === null || value === undefined) return "live";
-  const text = String(value).trim().toLowerCase();
+  const text = asciiLowerCase(trimUnicodeWhitespace(String(value)));
   return text === "showcase" || text === "sandbox" ? text : "live";
 }
 

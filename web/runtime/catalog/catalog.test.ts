@@ -24,6 +24,7 @@ import {
   resolveModelIdentity,
   sortModels,
 } from "./index";
+import labelCases from "./label-cases.json";
 
 const entry = (provider: string, id: string) => MODEL_CATALOG[provider].find((e) => e.id === id)!;
 
@@ -69,11 +70,7 @@ describe("catalog data", () => {
 });
 
 describe("label lookup", () => {
-  it.each([
-    ["models/GPT-5.4 Mini", "gpt-5-4-mini"],
-    ["publishers/google/models/gemini-3.5-flash", "gemini-3-5-flash"],
-    ["  gpt-6.1-sol ", "gpt-6-1-sol"],
-  ])("normalises %j to %s", (label, key) => {
+  it.each(labelCases.cases)("normalises $label to $key", ({ label, key }) => {
     expect(normalizeModelLabel(label)).toBe(key);
   });
 

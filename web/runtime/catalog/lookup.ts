@@ -1,12 +1,14 @@
 // Maps any observed model label to its catalog entry through one index built
 // at load: id, API id, name and every alias, normalised, per provider.
+import { asciiLowerCase, trimUnicodeWhitespace } from "../text/text-rules";
 import { MODEL_CATALOG, type CatalogModel } from "./catalog";
 
+// The service's price table reads labels by the same rule (label-cases.json).
 export function normalizeModelLabel(text: unknown): string {
-  let key = String(text ?? "").trim().toLowerCase();
+  let key = asciiLowerCase(trimUnicodeWhitespace(String(text ?? "")));
   if (key.startsWith("models/")) key = key.slice("models/".length);
   else key = key.replace(/^(?:(?:publishers|google|models)\/)+/, "");
-  return key.replace(/\./g, "-").replace(/\s+/g, "-");
+  return key.replace(/\./g, "-").replace(/[\t\n\v\f\r ]+/g, "-");
 }
 
 const ALIAS_FIELDS = [
