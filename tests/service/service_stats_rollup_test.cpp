@@ -200,6 +200,56 @@ TEST_F(StatsRollup, WindowSumsMatchTheRows) {
             }
 }
 
+// Summary ranges kept from one answer to the next give way to new rows,
+// whether this connection stores them or another one writes the file.
+TEST_F(StatsRollup, KeptRangesFollowNewRows) {
+    SummaryMemo kept;
+    std::mt19937_64 rng(31);
+    const std::int64_t windows[] = {0, kNow - 60000, kNow - 5 * 60000, kNow - kDay, kNow - 7 * kDay, kNow - 30 * kDay};
+    auto compare = [&](const std::string& round) {
+        for (int pass = 0; pass < 2; ++pass) {  // the second pass reads the kept ranges
+            auto pairs = db_->read([&](Tx& tx) -> Result<std::vector<std::pair<std::vector<GroupSums>, std::vector<GroupSums>>>> {
+                WindowMemo memo(tx, AppMode::Live, &kept);
+                std::vector<std::pair<std::vector<GroupSums>, std::vector<GroupSums>>> out;
+                for (std::int64_t since : windows) {
+                    VEXA_ASSIGN_OR_RETURN(auto want, raw_group_sums(tx, AppMode::Live, since, kFar, Grouping::ProviderModel));
+                    VEXA_ASSIGN_OR_RETURN(auto got, memo.sums(since, kFar, Grouping::ProviderModel));
+                    out.emplace_back(std::move(want), std::move(got));
+                }
+                return out;
+            });
+            ASSERT_TRUE(pairs);
+            for (const auto& [want, got] : *pairs) expect_same(want, got, round);
+        }
+    };
+    compare("before");
+    for (int round = 0; round < 3; ++round) {
+        // Rows in the newest hours and in old, already kept days alike.
+        ASSERT_TRUE(db_->write([&](Tx& tx) -> Result<void> {
+            for (int i = 0; i < 40; ++i) {
+                RequestRow row = random_row(rng);
+                row.mode = AppMode::Live;
+                if (i % 2) row.ts_ms = kNow - static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(kHour));
+                VEXA_TRY(insert_request_row(tx, row));
+            }
+            return ok();
+        }));
+        compare("after stored rows " + std::to_string(round));
+    }
+    {
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open((fs::path(dir_) / "vexa.db").c_str(), &other), SQLITE_OK);
+        sqlite3_busy_timeout(other, 5000);
+        Tx tx(other);
+        RequestRow row = random_row(rng);
+        row.mode = AppMode::Live;
+        row.ts_ms = kNow - 10 * kDay;
+        ASSERT_TRUE(insert_request_row(tx, row));
+        sqlite3_close(other);
+    }
+    compare("after a row from another connection");
+}
+
 // Each summary row, of every span, holds exactly the sums of the request
 // rows of its bucket.
 TEST_F(StatsRollup, EverySummaryRowHoldsTheSumsOfItsBucket) {

@@ -15,6 +15,7 @@
 #include "proxy/local_sources.hpp"
 #include "proxy/upstream_call.hpp"
 #include "service_context.hpp"
+#include "stats/row_sums.hpp"
 #include "storage/kept_answer.hpp"
 
 namespace vexa::service {
@@ -34,7 +35,8 @@ struct MeteringRuntime {
     AgentUsageReader agents;
     UpstreamPool upstreams;
     KeyProjects key_projects;
-    KeptAnswer background_status;  // the store part; the frontier parts are added per request
+    KeptAnswer background_status;
+    SummaryMemo summaries;  // the store part; the frontier parts are added per request
     FrontierTabs frontier;
 };
 

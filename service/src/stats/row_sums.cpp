@@ -83,7 +83,28 @@ GroupSums read_sums(const Statement& st, int first) {
     return g;
 }
 
+// The request rows of [since_ms, until_ms), added up here one by one: a
+// window's edges hold a few minutes of rows, which the query would sort
+// before grouping them.
 Result<void> add_raw_models(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms, ModelSums& out) {
+    if (since_ms >= until_ms) return {};
+    VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx,
+        "SELECT provider, model, 1, cost_micros, cost_micros IS NULL,"
+        " COALESCE(input_tokens, 0) + COALESCE(output_tokens, 0), input_tokens IS NULL OR output_tokens IS NULL,"
+        " COALESCE(input_tokens, 0), COALESCE(output_tokens, 0), COALESCE(cached_tokens, 0), ts_ms,"
+        " status = 0 OR status >= 400 OR outcome <> 'complete', latency_ms"
+        " FROM requests WHERE mode = ?1 AND ts_ms >= ?2 AND ts_ms < ?3"));
+    st.bind(1, app_mode_word(mode)).bind(2, since_ms).bind(3, until_ms);
+    while (true) {
+        VEXA_ASSIGN_OR_RETURN(bool row, st.step());
+        if (!row) break;
+        merge_into(entry_of(out, st.text_view(0), st.text_view(1)), read_sums(st, 2));
+    }
+    return {};
+}
+
+// The same sums grouped by the query (the reference for the summary rows).
+Result<void> add_grouped_raw_models(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms, ModelSums& out) {
     if (since_ms >= until_ms) return {};
     VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx,
         "SELECT provider, model, COUNT(*), SUM(cost_micros), SUM(cost_micros IS NULL),"
@@ -102,8 +123,26 @@ Result<void> add_raw_models(Tx& tx, AppMode mode, std::int64_t since_ms, std::in
 
 // Summary rows of one span with bucket_ms in [from, to), added up here
 // rather than grouped by the query (which would sort them first).
-Result<void> add_rollup_models(Tx& tx, AppMode mode, std::int64_t span, std::int64_t from, std::int64_t to, ModelSums& out) {
+Result<void> add_rollup_models(Tx& tx, AppMode mode, std::int64_t span, std::int64_t from, std::int64_t to, ModelSums& out,
+                               SummaryMemo* kept) {
     if (from >= to) return {};
+    if (kept) {
+        if (const auto* sums = kept->find(mode, span, from, to)) {
+            for (const auto& g : *sums) merge_into(entry_of(out, g.provider, g.model), g);
+            return {};
+        }
+        ModelSums range;
+        VEXA_TRY(add_rollup_models(tx, mode, span, from, to, range, nullptr));
+        std::vector<GroupSums> sums;
+        for (auto& [key, g] : range) {
+            merge_into(entry_of(out, key.first, key.second), g);
+            g.provider = key.first;
+            g.model = key.second;
+            sums.push_back(std::move(g));
+        }
+        kept->keep(mode, span, from, to, std::move(sums));
+        return {};
+    }
     VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx,
         "SELECT provider, model, requests, CASE WHEN requests > unknown_cost_rows THEN known_cost_micros END,"
         " unknown_cost_rows, tokens, unknown_token_rows, input_tokens, output_tokens, cached_tokens,"
@@ -120,15 +159,16 @@ Result<void> add_rollup_models(Tx& tx, AppMode mode, std::int64_t span, std::int
 
 // [since_ms, until_ms) from the summary rows of kSpans[tier] and shorter,
 // and the request rows at the edges.
-Result<void> add_span_models(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms, std::size_t tier, ModelSums& out) {
+Result<void> add_span_models(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms, std::size_t tier, ModelSums& out,
+                             SummaryMemo* kept) {
     if (since_ms >= until_ms) return {};
     if (tier == std::size(kSpans)) return add_raw_models(tx, mode, since_ms, until_ms, out);
     const std::int64_t span = kSpans[tier];
     const std::int64_t a = ceil_to(since_ms, span), b = floor_to(until_ms, span);
-    if (a >= b) return add_span_models(tx, mode, since_ms, until_ms, tier + 1, out);
-    VEXA_TRY(add_span_models(tx, mode, since_ms, a, tier + 1, out));
-    VEXA_TRY(add_rollup_models(tx, mode, span, a, b, out));
-    return add_span_models(tx, mode, b, until_ms, tier + 1, out);
+    if (a >= b) return add_span_models(tx, mode, since_ms, until_ms, tier + 1, out, kept);
+    VEXA_TRY(add_span_models(tx, mode, since_ms, a, tier + 1, out, kept));
+    VEXA_TRY(add_rollup_models(tx, mode, span, a, b, out, kept));
+    return add_span_models(tx, mode, b, until_ms, tier + 1, out, kept);
 }
 
 // The first and one past the last request time of a mode, from the index.
@@ -187,32 +227,65 @@ Result<void> add_raw_buckets(Tx& tx, AppMode mode, std::int64_t since_ms, std::i
 
 Result<std::vector<GroupSums>> raw_group_sums(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms, Grouping grouping) {
     ModelSums models;
-    VEXA_TRY(add_raw_models(tx, mode, since_ms, until_ms, models));
+    VEXA_TRY(add_grouped_raw_models(tx, mode, since_ms, until_ms, models));
     return grouped(std::move(models), grouping);
 }
 
-Result<std::vector<GroupSums>> group_sums(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms, Grouping grouping) {
-    VEXA_ASSIGN_OR_RETURN(auto stored, stored_span(tx, mode));
+namespace {
+
+Result<std::vector<GroupSums>> group_sums_over(Tx& tx, AppMode mode, const std::pair<std::int64_t, std::int64_t>& stored,
+                                               std::int64_t since_ms, std::int64_t until_ms, Grouping grouping, SummaryMemo* kept) {
     ModelSums models;
     const std::int64_t s = since_ms, u = until_ms;
     if (std::max(s, stored.first) >= std::min(u, stored.second)) return grouped(std::move(models), grouping);
     if (s <= stored.first && u >= stored.second) {
         // Every stored row: the all-time summary.
-        VEXA_TRY(add_rollup_models(tx, mode, 0, 0, 1, models));
+        VEXA_TRY(add_rollup_models(tx, mode, 0, 0, 1, models, kept));
         return grouped(std::move(models), grouping);
     }
     // Past the newest row nothing is stored: ending the window on a day
     // boundary there spares the empty edge queries.
     const std::int64_t end = u >= stored.second ? ceil_to(stored.second, kDayMs) : u;
-    VEXA_TRY(add_span_models(tx, mode, s, end, 0, models));
+    VEXA_TRY(add_span_models(tx, mode, s, end, 0, models, kept));
     return grouped(std::move(models), grouping);
+}
+
+constexpr std::size_t kMostKeptRanges = 1024;
+
+}  // namespace
+
+Result<std::vector<GroupSums>> group_sums(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms, Grouping grouping) {
+    VEXA_ASSIGN_OR_RETURN(auto stored, stored_span(tx, mode));
+    return group_sums_over(tx, mode, stored, since_ms, until_ms, grouping, nullptr);
+}
+
+Result<void> SummaryMemo::refresh(Tx& tx) {
+    VEXA_ASSIGN_OR_RETURN(StoreStamp stamp, tx.stamp(StoreArea::Requests));
+    // Ranges whose window edges have moved on are never asked for again.
+    if (stamp != stamp_ || ranges_.size() > kMostKeptRanges) ranges_.clear();
+    stamp_ = stamp;
+    return {};
+}
+
+const std::vector<GroupSums>* SummaryMemo::find(AppMode mode, std::int64_t span, std::int64_t from, std::int64_t to) const {
+    auto it = ranges_.find(Range{mode, span, from, to});
+    return it == ranges_.end() ? nullptr : &it->second;
+}
+
+void SummaryMemo::keep(AppMode mode, std::int64_t span, std::int64_t from, std::int64_t to, std::vector<GroupSums> sums) {
+    ranges_.insert_or_assign(Range{mode, span, from, to}, std::move(sums));
 }
 
 Result<std::vector<GroupSums>> WindowMemo::sums(std::int64_t since_ms, std::int64_t until_ms, Grouping grouping) {
     auto key = std::pair{since_ms, until_ms};
     auto it = by_model_.find(key);
     if (it == by_model_.end()) {
-        VEXA_ASSIGN_OR_RETURN(auto models, group_sums(tx_, mode_, since_ms, until_ms, Grouping::ProviderModel));
+        if (!stored_) {
+            if (kept_) VEXA_TRY(kept_->refresh(tx_));
+            VEXA_ASSIGN_OR_RETURN(auto stored, stored_span(tx_, mode_));
+            stored_ = stored;
+        }
+        VEXA_ASSIGN_OR_RETURN(auto models, group_sums_over(tx_, mode_, *stored_, since_ms, until_ms, Grouping::ProviderModel, kept_));
         it = by_model_.emplace(key, std::move(models)).first;
     }
     if (grouping == Grouping::ProviderModel) return it->second;

@@ -3,6 +3,7 @@
 // added as zero: a group whose every cost is unknown has no cost at all.
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -36,19 +37,46 @@ struct GroupSums {
 
 enum class Grouping { Provider, ProviderModel };
 
-// Sums over [since_ms, until_ms): whole hours and days come from the
-// summary rows, the partial hours at the edges from the request rows.
+// The sums of whole ranges of summary rows, kept from one answer to the
+// next while the request rows stay unchanged (the stamp of their store
+// area): the pages poll the same closed days and hours over and over, and
+// only a window's edges move. Used inside the store's transactions, which
+// run one at a time.
+class SummaryMemo {
+public:
+    // Forgets every range when the request rows may have changed since.
+    Result<void> refresh(Tx& tx);
+    // Per provider and model; null when the range is not kept.
+    const std::vector<GroupSums>* find(AppMode mode, std::int64_t span, std::int64_t from, std::int64_t to) const;
+    void keep(AppMode mode, std::int64_t span, std::int64_t from, std::int64_t to, std::vector<GroupSums> sums);
+
+private:
+    struct Range {
+        AppMode mode;
+        std::int64_t span, from, to;
+        auto operator<=>(const Range&) const = default;
+    };
+    StoreStamp stamp_;
+    std::map<Range, std::vector<GroupSums>> ranges_;
+};
+
+// Sums over [since_ms, until_ms): whole days, hours and five minutes come
+// from the summary rows, the partial five minutes at the edges from the
+// request rows.
 Result<std::vector<GroupSums>> group_sums(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms, Grouping grouping);
 // The windows of one answer, each summed once per provider and model; the
-// provider grouping is folded from those.
+// provider grouping is folded from those. With `kept`, whole summary ranges
+// come from there when it holds them (and are kept there otherwise).
 class WindowMemo {
 public:
-    WindowMemo(Tx& tx, AppMode mode) : tx_(tx), mode_(mode) {}
+    WindowMemo(Tx& tx, AppMode mode, SummaryMemo* kept = nullptr) : tx_(tx), mode_(mode), kept_(kept) {}
     Result<std::vector<GroupSums>> sums(std::int64_t since_ms, std::int64_t until_ms, Grouping grouping);
 
 private:
     Tx& tx_;
     AppMode mode_;
+    SummaryMemo* kept_;
+    std::optional<std::pair<std::int64_t, std::int64_t>> stored_;  // the stored rows' first and one past last time
     std::map<std::pair<std::int64_t, std::int64_t>, std::vector<GroupSums>> by_model_;
 };
 

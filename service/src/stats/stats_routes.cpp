@@ -43,23 +43,23 @@ void answer(ServiceContext& ctx, const httplib::Request& req, httplib::Response&
 
 void register_stats_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> rt) {
     ServiceContext& ctx = rt->ctx;
-    server.Get("/stats", [&ctx](const httplib::Request& req, httplib::Response& res) {
-        answer(ctx, req, res, [](Tx& tx, AppMode mode, Source source, std::int64_t now) -> Result<Json> {
+    server.Get("/stats", [&ctx, rt](const httplib::Request& req, httplib::Response& res) {
+        answer(ctx, req, res, [&rt](Tx& tx, AppMode mode, Source source, std::int64_t now) -> Result<Json> {
             if (source == Source::Frontier) return frontier_stats_record();
-            return stats_record(tx, mode, now);
+            return stats_record(tx, mode, now, &rt->summaries);
         });
     });
-    server.Get("/stats/providers", [&ctx](const httplib::Request& req, httplib::Response& res) {
-        answer(ctx, req, res, [](Tx& tx, AppMode mode, Source source, std::int64_t now) -> Result<Json> {
+    server.Get("/stats/providers", [&ctx, rt](const httplib::Request& req, httplib::Response& res) {
+        answer(ctx, req, res, [&rt](Tx& tx, AppMode mode, Source source, std::int64_t now) -> Result<Json> {
             if (source == Source::Frontier) return Json::object();
-            return provider_map(tx, mode, now);
+            return provider_map(tx, mode, now, &rt->summaries);
         });
     });
-    server.Get("/stats/burn_rate", [&ctx](const httplib::Request& req, httplib::Response& res) {
-        answer(ctx, req, res, [&ctx](Tx& tx, AppMode mode, Source source, std::int64_t now) -> Result<Json> {
+    server.Get("/stats/burn_rate", [&ctx, rt](const httplib::Request& req, httplib::Response& res) {
+        answer(ctx, req, res, [&ctx, &rt](Tx& tx, AppMode mode, Source source, std::int64_t now) -> Result<Json> {
             if (source == Source::Frontier) return Json(nullptr);
             VEXA_ASSIGN_OR_RETURN(auto settings, ctx.settings.stored(tx, mode));
-            return burn_record(tx, mode, now, *settings);
+            return burn_record(tx, mode, now, *settings, &rt->summaries);
         });
     });
     server.Get("/stats/spending", [&ctx](const httplib::Request& req, httplib::Response& res) {

@@ -69,8 +69,8 @@ Json model_entry(const GroupSums& g) {
 // The provider map over windows another answer may share.
 Result<Json> provider_map(WindowMemo& memo, std::int64_t now_ms);
 
-Result<Json> provider_map(Tx& tx, AppMode mode, std::int64_t now_ms) {
-    WindowMemo memo(tx, mode);
+Result<Json> provider_map(Tx& tx, AppMode mode, std::int64_t now_ms, SummaryMemo* kept) {
+    WindowMemo memo(tx, mode, kept);
     return provider_map(memo, now_ms);
 }
 
@@ -107,8 +107,8 @@ Result<Json> provider_map(WindowMemo& memo, std::int64_t now_ms) {
     return out;
 }
 
-Result<Json> stats_record(Tx& tx, AppMode mode, std::int64_t now_ms) {
-    WindowMemo memo(tx, mode);
+Result<Json> stats_record(Tx& tx, AppMode mode, std::int64_t now_ms, SummaryMemo* kept) {
+    WindowMemo memo(tx, mode, kept);
     VEXA_ASSIGN_OR_RETURN(Json providers, provider_map(memo, now_ms));
     VEXA_ASSIGN_OR_RETURN(auto all, memo.sums(0, kFar, Grouping::Provider));
     VEXA_ASSIGN_OR_RETURN(auto minute, memo.sums(now_ms - kMinute, kFar, Grouping::Provider));
@@ -174,8 +174,8 @@ Result<Json> stats_record(Tx& tx, AppMode mode, std::int64_t now_ms) {
                 {"telemetry", telemetry}};
 }
 
-Result<Json> burn_record(Tx& tx, AppMode mode, std::int64_t now_ms, const Json& settings) {
-    WindowMemo memo(tx, mode);
+Result<Json> burn_record(Tx& tx, AppMode mode, std::int64_t now_ms, const Json& settings, SummaryMemo* kept) {
+    WindowMemo memo(tx, mode, kept);
     VEXA_ASSIGN_OR_RETURN(auto five, memo.sums(now_ms - 5 * kMinute, kFar, Grouping::Provider));
     VEXA_ASSIGN_OR_RETURN(auto day, memo.sums(now_ms - kDay, kFar, Grouping::Provider));
     VEXA_ASSIGN_OR_RETURN(auto cycle, memo.sums(now_ms - 30 * kDay, kFar, Grouping::Provider));

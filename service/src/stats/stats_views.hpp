@@ -14,9 +14,12 @@
 
 namespace vexa::service {
 
-Result<nlohmann::json> stats_record(Tx& tx, AppMode mode, std::int64_t now_ms);
-Result<nlohmann::json> provider_map(Tx& tx, AppMode mode, std::int64_t now_ms);
-Result<nlohmann::json> burn_record(Tx& tx, AppMode mode, std::int64_t now_ms, const nlohmann::json& settings);
+class SummaryMemo;
+
+// With `kept`, whole ranges of summary rows are read from there when it holds them.
+Result<nlohmann::json> stats_record(Tx& tx, AppMode mode, std::int64_t now_ms, SummaryMemo* kept = nullptr);
+Result<nlohmann::json> provider_map(Tx& tx, AppMode mode, std::int64_t now_ms, SummaryMemo* kept = nullptr);
+Result<nlohmann::json> burn_record(Tx& tx, AppMode mode, std::int64_t now_ms, const nlohmann::json& settings, SummaryMemo* kept = nullptr);
 Result<nlohmann::json> spending_days(Tx& tx, AppMode mode, std::int64_t now_ms, int days);
 
 struct SeriesQuery {
