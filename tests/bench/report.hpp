@@ -23,6 +23,8 @@ struct Row {
 
 // A row with an upper bound: Pass when value <= limit (or < limit when strict).
 Row at_most(std::string name, double value, std::string unit, double limit, bool strict = false);
+// A row with a lower bound: Pass when value >= limit.
+Row at_least(std::string name, double value, std::string unit, double limit);
 Row figure(std::string name, double value, std::string unit);
 
 class Report {

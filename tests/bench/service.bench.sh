@@ -13,4 +13,4 @@ for f in "$BIN" "$BACKEND"; do
 done
 command -v wrk >/dev/null || { echo "service bench: wrk is not installed" >&2; exit 1; }
 mkdir -p "$OUT"
-exec timeout 120 "$BIN" --backend "$BACKEND" --out "$OUT/service.json" --seconds 15 --idle-seconds 10
+exec timeout 150 "$BIN" --backend "$BACKEND" --out "$OUT/service.json" --seconds 15 --idle-seconds 10

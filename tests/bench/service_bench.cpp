@@ -2,7 +2,9 @@
 // measures its idle CPU and memory, then puts it under six pollers (the six
 // windows: GET /settings and the health probe in turn, on a fixed schedule,
 // each on its own keep-alive connection) plus a wrk load on GET /settings,
-// together near 1,000 requests a second, and reports the latency percentiles.
+// together near 1,000 requests a second, and reports the latency percentiles;
+// last, with a month of request rows in its store, the pages' poll mix at
+// 1,000 requests a second and the service's CPU under it.
 //
 //   service_bench --backend PATH --out FILE [--seconds N] [--idle-seconds N]
 #include <arpa/inet.h>
@@ -25,8 +27,10 @@
 
 #include "bench/backend_process.hpp"
 #include "bench/child.hpp"
+#include "bench/poll_mix.hpp"
 #include "bench/proc_tree.hpp"
 #include "bench/report.hpp"
+#include "bench/request_rows.hpp"
 
 namespace {
 
@@ -39,6 +43,7 @@ constexpr auto kPollInterval = 25ms;      // 40 requests a second per poller
 constexpr int kWrkConnections = 8;
 constexpr int kWrkDelayMs = 9;            // about 100 requests a second per connection
 constexpr double kTargetRate = 1000;
+constexpr int kMixRows = 10000;  // a month of a moderate user's proxied calls
 
 using bench::arg;
 
@@ -231,7 +236,7 @@ int main(int argc, char** argv) {
     report.add(bench::figure("request rate, all clients", poller_rate + wrk_rate, "req/s"));
     report.add(bench::at_most("failed requests", errors, "", 0));
     report.add(bench::figure("GET /settings p50 (pollers)", bench::median(all.settings_ms), "ms"));
-    report.add(bench::at_most("GET /settings p99 (pollers)", bench::percentile(all.settings_ms, 99), "ms", 2, true));
+    report.add(bench::at_most("GET /settings p99 (pollers)", bench::percentile(all.settings_ms, 99), "ms", 1));
     report.add(bench::figure("GET /health p50 (pollers)", bench::median(all.health_ms), "ms"));
     report.add(bench::at_most("GET /health p99 (pollers)", bench::percentile(all.health_ms, 99), "ms", 2, true));
     report.add(bench::figure("GET /settings p50 (wrk)", wrk_result["p50_us"].get<double>() / 1000, "ms"));
@@ -258,6 +263,15 @@ int main(int argc, char** argv) {
                           {"idle_rss_kib", idle_rss},
                           {"rss_after_load_kib", load_rss},
                           {"peak_rss_kib", peak_rss}};
+
+    if (!bench::fill_request_rows(dir + "/vexa.db", kMixRows, 30)) {
+        std::fprintf(stderr, "service bench: could not write the request rows\n");
+        return 1;
+    }
+    if (!bench::report_poll_mix(report, pid, service.port, service.headers(), "over " + std::to_string(kMixRows) + " rows")) {
+        std::fprintf(stderr, "service bench: no poll of the mix succeeded\n");
+        return 1;
+    }
     report.print();
     child->stop();
     if (!report.write(out)) {

@@ -1,9 +1,11 @@
 // The metering benchmark of vexa-backend, three parts in one run:
 //  - proxy overhead: the same chat call at 1,000 requests a second, straight
 //    to a fake provider on loopback and through the capture proxy (which
-//    admits, forwards, reads usage and stores a row), in the same run;
+//    admits, forwards, reads usage and stores a row), in the same run, and
+//    a burst of 5,000 proxied requests a second;
 //  - GET /stats (and the other statistics) over 1,000,000 stored rows,
-//    written straight into a temporary database;
+//    written straight into a temporary database, and the pages' poll mix
+//    over them;
 //  - GET /agents/usage over 1 GB of agent usage files in a temporary folder
 //    (removed afterwards): the first read, a cached read, a read after a push.
 //
@@ -19,7 +21,6 @@
 #include <netinet/in.h>
 #include <nlohmann/json.hpp>
 #include <random>
-#include <sqlite3.h>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
@@ -28,6 +29,9 @@
 
 #include "bench/backend_process.hpp"
 #include "bench/child.hpp"
+#include "bench/paced_load.hpp"
+#include "bench/poll_mix.hpp"
+#include "bench/request_rows.hpp"
 #include "bench/report.hpp"
 
 namespace {
@@ -39,6 +43,9 @@ namespace fs = std::filesystem;
 
 constexpr double kRate = 1000;  // requests a second, over all senders
 constexpr int kSenders = 8;
+constexpr double kBurstRate = 5000;
+constexpr double kBurstSeconds = 10;
+constexpr int kBurstSenders = 32;  // each waits on its answer before the next call
 
 using bench::arg;
 
@@ -57,46 +64,10 @@ const std::string kChatAnswer =
 const std::string kChatBody =
     json{{"model", "gpt-4o"}, {"max_tokens", 16}, {"messages", json::array({{{"role", "user"}, {"content", "hello"}}})}}.dump();
 
-struct LoadResult {
-    std::vector<double> ms;
-    std::size_t errors = 0;
-    double seconds = 0;
-};
-
-// kSenders keep-alive connections share the rate on a fixed schedule; each
-// sample runs from the scheduled send time, so a stall shows in the tail.
-LoadResult paced_load(std::uint16_t port, const std::string& path, const httplib::Headers& headers, double seconds) {
-    std::vector<LoadResult> parts(kSenders);
-    std::vector<std::thread> threads;
-    const auto interval = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kSenders / kRate));
-    const auto start = Clock::now() + 20ms;
-    const auto until = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
-    for (int s = 0; s < kSenders; ++s) {
-        threads.emplace_back([&, s] {
-            httplib::Client c("127.0.0.1", port);
-            c.set_keep_alive(true);
-            c.set_tcp_nodelay(true);  // as provider SDKs do
-            c.set_read_timeout(5, 0);
-            auto next = start + interval * s / kSenders;
-            for (; next < until; next += interval) {
-                std::this_thread::sleep_until(next);
-                auto r = c.Post(path, headers, kChatBody, "application/json");
-                if (!r || r->status != 200) {
-                    ++parts[s].errors;
-                    continue;
-                }
-                parts[s].ms.push_back(ms_since(next));
-            }
-        });
-    }
-    for (auto& t : threads) t.join();
-    LoadResult all;
-    for (auto& p : parts) {
-        all.ms.insert(all.ms.end(), p.ms.begin(), p.ms.end());
-        all.errors += p.errors;
-    }
-    all.seconds = seconds;
-    return all;
+// The same chat call, `rate` requests a second over `senders` connections.
+bench::PacedResult chat_load(std::uint16_t port, const std::string& path, const httplib::Headers& headers, double seconds,
+                             double rate = kRate, int senders = kSenders) {
+    return bench::paced_load(port, headers, {{"POST", path, kChatBody}}, {rate, senders, seconds});
 }
 
 bool proxy_overhead(bench::Report& report, const std::string& binary, double seconds) {
@@ -116,77 +87,38 @@ bool proxy_overhead(bench::Report& report, const std::string& binary, double sec
     const httplib::Headers caller = {{"Authorization", "Bearer sk-bench-caller"}};
     const auto fport = static_cast<std::uint16_t>(fake_port);
     // Warm both paths (connections, first statements, page cache).
-    paced_load(fport, "/v1/chat/completions", caller, 1);
-    paced_load(backend.port, "/proxy/openai/v1/chat/completions", caller, 1);
-    LoadResult direct = paced_load(fport, "/v1/chat/completions", caller, seconds);
-    LoadResult proxied = paced_load(backend.port, "/proxy/openai/v1/chat/completions", caller, seconds);
-    if (direct.ms.empty() || proxied.ms.empty()) {
+    chat_load(fport, "/v1/chat/completions", caller, 1);
+    chat_load(backend.port, "/proxy/openai/v1/chat/completions", caller, 1);
+    auto direct = chat_load(fport, "/v1/chat/completions", caller, seconds);
+    auto proxied = chat_load(backend.port, "/proxy/openai/v1/chat/completions", caller, seconds);
+    if (direct.ms[0].empty() || proxied.ms[0].empty()) {
         std::fprintf(stderr, "metering bench: no successful calls (direct errors %zu, proxied errors %zu)\n", direct.errors, proxied.errors);
         return false;
     }
-    const double d50 = bench::median(direct.ms), d99 = bench::percentile(direct.ms, 99);
-    const double p50 = bench::median(proxied.ms), p99 = bench::percentile(proxied.ms, 99);
+    const double d50 = bench::median(direct.ms[0]), d99 = bench::percentile(direct.ms[0], 99);
+    const double p50 = bench::median(proxied.ms[0]), p99 = bench::percentile(proxied.ms[0], 99);
     report.add(bench::figure("direct call p50", d50, "ms"));
     report.add(bench::figure("direct call p99", d99, "ms"));
     report.add(bench::figure("proxied call p50", p50, "ms"));
     report.add(bench::figure("proxied call p99", p99, "ms"));
-    report.add(bench::at_most("proxy added latency p50", p50 - d50, "ms", 0.5, true));
-    report.add(bench::at_most("proxy added latency p99", p99 - d99, "ms", 2, true));
-    report.add(bench::figure("proxied rate", static_cast<double>(proxied.ms.size() + proxied.errors) / proxied.seconds, "req/s"));
+    report.add(bench::at_most("proxy added latency p50", p50 - d50, "ms", 0.2));
+    report.add(bench::at_most("proxy added latency p99", p99 - d99, "ms", 1));
+    report.add(bench::figure("proxied rate", static_cast<double>(proxied.sent()) / proxied.seconds, "req/s"));
     report.add(bench::figure("proxied errors", static_cast<double>(proxied.errors + direct.errors), ""));
-    report.extra()["proxy"] = {{"direct_samples", direct.ms.size()}, {"proxied_samples", proxied.ms.size()}, {"rate_target", kRate}};
+    // A burst well past what one user's tools send: every call must still be answered.
+    auto burst = chat_load(backend.port, "/proxy/openai/v1/chat/completions", caller, kBurstSeconds, kBurstRate, kBurstSenders);
+    const double burst_rate = static_cast<double>(burst.sent()) / burst.seconds;
+    report.add(bench::at_least("proxied burst rate (" + std::to_string(static_cast<int>(kBurstSeconds)) + " s)", burst_rate, "req/s",
+                               0.95 * kBurstRate));
+    report.add(bench::at_most("proxied burst errors", static_cast<double>(burst.errors), "", 0));
+    if (!burst.ms[0].empty()) report.add(bench::figure("proxied burst p99", bench::percentile(burst.ms[0], 99), "ms"));
+    if (burst_rate < 0.95 * kBurstRate) report.note("the burst fell short of its rate: its calls waited on slow answers");
+    report.extra()["proxy"] = {{"direct_samples", direct.ms[0].size()}, {"proxied_samples", proxied.ms[0].size()}, {"rate_target", kRate},
+                               {"burst_samples", burst.ms[0].size()}, {"burst_rate", burst_rate}};
     return true;
 }
 
 // ---- statistics over a million rows ----------------------------------------
-
-bool fill_rows(const std::string& db_path, int rows) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open(db_path.c_str(), &db) != SQLITE_OK) return false;
-    sqlite3_busy_timeout(db, 5000);
-    const char* providers[] = {"openai", "anthropic", "google", "xai", "mistral", "deepseek"};
-    const char* models[][3] = {{"gpt-4o", "gpt-4o-mini", "gpt-5-4"},          {"claude-sonnet-4-5", "claude-haiku-4-5", "claude-opus-4-6"},
-                               {"gemini-2-5-flash", "gemini-2-5-pro", "x"}, {"grok-4", "grok-3", "grok-3-mini"},
-                               {"mistral-large-3", "codestral", "x"},      {"deepseek-v4", "deepseek-chat", "x"}};
-    const char* projects[] = {"", "", "alpha", "beta", "gamma", "delta"};
-    const char* endpoints[] = {"chat", "responses", "messages", "embeddings"};
-    sqlite3_stmt* st = nullptr;
-    bool ok = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK &&
-              sqlite3_prepare_v2(db,
-                                 "INSERT INTO requests (mode, ts_ms, provider, model, model_key, project, endpoint, input_tokens,"
-                                 " output_tokens, cached_tokens, latency_ms, status, cost_micros, capture_method, streamed)"
-                                 " VALUES ('live', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'proxy_request', ?)",
-                                 -1, &st, nullptr) == SQLITE_OK;
-    std::mt19937_64 rng(7);
-    const auto now_ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-    const std::int64_t span = 35LL * 86400 * 1000;  // a little past the 30-day window
-    for (int i = 0; ok && i < rows; ++i) {
-        int p = static_cast<int>(rng() % 6);
-        const char* model = models[p][rng() % 3];
-        std::int64_t in = static_cast<std::int64_t>(rng() % 4000), out = static_cast<std::int64_t>(rng() % 1500);
-        bool unknown = rng() % 50 == 0;
-        sqlite3_bind_int64(st, 1, now_ms - static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(span)));
-        sqlite3_bind_text(st, 2, providers[p], -1, SQLITE_STATIC);
-        sqlite3_bind_text(st, 3, model, -1, SQLITE_STATIC);
-        sqlite3_bind_text(st, 4, model, -1, SQLITE_STATIC);
-        sqlite3_bind_text(st, 5, projects[rng() % 6], -1, SQLITE_STATIC);
-        sqlite3_bind_text(st, 6, endpoints[rng() % 4], -1, SQLITE_STATIC);
-        sqlite3_bind_int64(st, 7, in);
-        sqlite3_bind_int64(st, 8, out);
-        sqlite3_bind_int64(st, 9, in / 5);
-        sqlite3_bind_int64(st, 10, static_cast<std::int64_t>(200 + rng() % 3000));
-        sqlite3_bind_int(st, 11, rng() % 40 == 0 ? 429 : 200);
-        if (unknown) sqlite3_bind_null(st, 12);
-        else sqlite3_bind_int64(st, 12, in * 3 + out * 15);
-        sqlite3_bind_int(st, 13, static_cast<int>(rng() % 2));
-        ok = sqlite3_step(st) == SQLITE_DONE;
-        sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
-    ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_close(db);
-    return ok;
-}
 
 // Up to `count` sequential requests, stopping early once `budget` has passed
 // (a slow answer still gives its samples, and the run stays bounded).
@@ -216,7 +148,7 @@ bool stats_over_rows(bench::Report& report, const std::string& binary, int rows)
         return false;
     }
     auto t = Clock::now();
-    if (!fill_rows(backend.db_path, rows)) {
+    if (!bench::fill_request_rows(backend.db_path, rows, 35)) {  // a little past the 30-day window
         std::fprintf(stderr, "metering bench: could not write the rows\n");
         return false;
     }
@@ -228,8 +160,14 @@ bool stats_over_rows(bench::Report& report, const std::string& binary, int rows)
     if (stats.empty()) return false;
     report.add(bench::figure("GET /stats samples", static_cast<double>(stats.size()), ""));
     report.add(bench::figure("GET /stats p50", bench::median(stats), "ms"));
-    report.add(bench::at_most("GET /stats p99", bench::percentile(stats, 99), "ms", 5, true));
-    for (const char* path : {"/stats/spending?source=live", "/stats/providers?source=live", "/stats/burn_rate?source=live",
+    report.add(bench::at_most("GET /stats p99", bench::percentile(stats, 99), "ms", 2));
+    timed_gets(backend, "/stats/spending?source=live", 3, errors, 10s);
+    auto spending = timed_gets(backend, "/stats/spending?source=live", 200, errors);
+    if (spending.empty()) return false;
+    report.add(bench::figure("GET /stats/spending p50", bench::median(spending), "ms"));
+    report.add(bench::at_most("GET /stats/spending p99", bench::percentile(spending, 99), "ms", 5));
+    bench::report_poll_mix(report, backend.child->pid(), backend.port, backend.headers(), "over " + std::to_string(rows) + " rows");
+    for (const char* path : {"/stats/providers?source=live", "/stats/burn_rate?source=live",
                              "/stats/web_limits?source=live", "/intelligence/runway?source=live", "/replay/recent?count=80"}) {
         timed_gets(backend, path, 2, errors, 5s);
         auto s = timed_gets(backend, path, 30, errors, 5s);
