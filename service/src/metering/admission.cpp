@@ -269,8 +269,8 @@ AdmissionControl::Decision AdmissionControl::admit(const AdmissionTarget& target
     }
     std::int64_t now = wall_ms();
     auto decided = db_.read([&](Tx& tx) -> Result<Decision> {
-        VEXA_ASSIGN_OR_RETURN(Json settings, load_stored_settings(tx, AppMode::Live, UnreadableValue::Fail));
-        return check_locked(tx, settings, target, estimate, now);
+        VEXA_ASSIGN_OR_RETURN(auto settings, settings_.stored(tx, AppMode::Live, UnreadableValue::Fail));
+        return check_locked(tx, *settings, target, estimate, now);
     });
     if (!decided) {
         Decision d;

@@ -32,6 +32,7 @@
 namespace vexa::service {
 
 class PriceTable;
+class SettingsService;
 
 enum class BlockKind { None, KillSwitch, Limit, Unpriced, Unsized, UnreadableBody, StoreUnavailable };
 
@@ -53,7 +54,7 @@ struct RetryAdvice {
 
 class AdmissionControl {
 public:
-    AdmissionControl(Database& db, const PriceTable& prices) : db_(db), prices_(prices) {}
+    AdmissionControl(Database& db, SettingsService& settings, const PriceTable& prices) : db_(db), settings_(settings), prices_(prices) {}
     ~AdmissionControl();
     AdmissionControl(const AdmissionControl&) = delete;
     AdmissionControl& operator=(const AdmissionControl&) = delete;
@@ -95,6 +96,7 @@ private:
     static constexpr std::size_t kMaxUnwritten = 10'000;
 
     Database& db_;
+    SettingsService& settings_;  // parsed once per change, not per call
     const PriceTable& prices_;
     std::mutex mu_;
     std::vector<Reservation> reserved_;

@@ -24,7 +24,7 @@ class HttpServer;
 
 struct MeteringRuntime {
     MeteringRuntime(ServiceContext& c, LocalSources s, const PriceTable& p)
-        : ctx(c), sources(std::move(s)), prices(p), admission(c.db, p),
+        : ctx(c), sources(std::move(s)), prices(p), admission(c.db, c.settings, p),
           agents(sources.codex_sessions_dir, sources.claude_code_usage_file), frontier(sources.frontier) {}
 
     ServiceContext& ctx;
