@@ -4,7 +4,8 @@
 //    /stats on its kept-alive connection) with 1,000 idle kept-alive
 //    connections open, against none;
 //  - 500 concurrent one-second streamed chat calls through the capture
-//    proxy, against the same calls straight to the fake provider;
+//    proxy, against the same calls straight to the fake provider (and a
+//    page's poll meanwhile);
 //  - GET /health on fresh connections while 2,000 connections trickle their
 //    heads in, against none;
 //  - a burst of 1,000 connections opened at once: the slowest connect (a
@@ -215,7 +216,20 @@ bool streamed_calls(bench::Report& report, const std::string& binary) {
     const httplib::Headers caller = {{"Authorization", "Bearer sk-bench-caller"}};
     const auto fport = static_cast<std::uint16_t>(fake_port);
     StreamRun direct = concurrent_streams(fport, "/v1/chat/completions", caller);
+    // A page keeps polling while the proxy carries the 500 calls.
+    std::atomic<bool> streaming{true};
+    std::vector<double> polls;
+    std::size_t poll_errors = 0;
+    std::thread poller([&] {
+        while (streaming) {
+            auto some = page_polls(backend, 1, poll_errors);
+            polls.insert(polls.end(), some.begin(), some.end());
+            std::this_thread::sleep_for(20ms);
+        }
+    });
     StreamRun proxied = concurrent_streams(backend.port, "/proxy/openai/v1/chat/completions", caller);
+    streaming = false;
+    poller.join();
     if (direct.call_ms.empty() || proxied.call_ms.empty()) {
         std::fprintf(stderr, "connections bench: no stream finished (direct errors %zu, proxied errors %zu)\n", direct.errors, proxied.errors);
         return false;
@@ -226,6 +240,8 @@ bool streamed_calls(bench::Report& report, const std::string& binary) {
     report.add(bench::figure("500 streams, call p99, direct", bench::percentile(direct.call_ms, 99) / 1000, "s"));
     report.add(bench::figure("500 streams, call p99, proxied", bench::percentile(proxied.call_ms, 99) / 1000, "s"));
     report.add(bench::figure("500 streams, failed calls", static_cast<double>(direct.errors + proxied.errors), ""));
+    if (!polls.empty()) report.add(bench::figure("page poll p99 during the proxied streams", bench::percentile(polls, 99), "ms"));
+    report.add(bench::figure("page polls failed during the streams", static_cast<double>(poll_errors), ""));
     return true;
 }
 

@@ -1,48 +1,67 @@
 #include "http/worker_pool.hpp"
 
+#include <algorithm>
+#include <mutex>
+#include <system_error>
+
 namespace vexa::service {
 
 WorkerPool::WorkerPool(std::size_t max_threads, std::size_t kept_threads, std::chrono::milliseconds idle_retire)
-    : max_threads_(max_threads < 1 ? 1 : max_threads), kept_threads_(kept_threads), idle_retire_(idle_retire) {}
+    : max_threads_(std::max<std::size_t>(max_threads, 1)), kept_threads_(kept_threads), idle_retire_(idle_retire) {}
 
 WorkerPool::~WorkerPool() { shutdown(); }
+
+bool WorkerPool::grow() {
+    if (stopping_ || jobs_.size() <= idle_ + coming_ || threads_.size() + unlisted_ >= max_threads_) return false;
+    ++coming_;
+    ++unlisted_;
+    return true;
+}
+
+void WorkerPool::start_thread() {
+    std::thread t;
+    try {
+        t = std::thread([this] { run(); });
+    } catch (const std::system_error&) {
+        // Out of threads for now: the jobs wait for the ones there are.
+        std::lock_guard lock(mu_);
+        --coming_;
+        if (--unlisted_ == 0) listed_.notify_all();
+        return;
+    }
+    std::lock_guard lock(mu_);
+    threads_.push_back(std::move(t));
+    if (--unlisted_ == 0) listed_.notify_all();
+}
 
 void WorkerPool::post(std::function<void()> job) {
     std::unique_lock lock(mu_);
     join_finished(lock);
     jobs_.push_back(std::move(job));
-    // Every queued job needs a thread of its own: a job must never wait
-    // behind a long handler while the pool may still grow.
-    if (jobs_.size() > idle_ && threads_.size() < max_threads_ && !stopping_) {
-        auto it = threads_.emplace(threads_.end());
-        *it = std::thread([this, it] { run(it); });
-        return;
-    }
-    wake_.notify_one();
+    // A thread on its way looks at the queue and starts the next ones itself.
+    bool start = coming_ == 0 && grow();
+    if (!start) wake_.notify_one();
+    lock.unlock();
+    if (start) start_thread();
 }
 
 std::size_t WorkerPool::threads() const {
     std::lock_guard lock(mu_);
-    return threads_.size();
+    return threads_.size() + unlisted_;
 }
 
 void WorkerPool::shutdown() {
-    std::list<std::thread> all;
-    {
-        std::unique_lock lock(mu_);
-        stopping_ = true;
-        wake_.notify_all();
-    }
-    // A thread removes itself from threads_ only while retiring, which stops
-    // once stopping_ is set; wait for the list to settle, then join.
     std::unique_lock lock(mu_);
-    join_finished(lock);
+    stopping_ = true;
+    wake_.notify_all();
+    // A thread still being started is added to threads_; wait for that.
+    listed_.wait(lock, [this] { return unlisted_ == 0; });
+    std::list<std::thread> all;
     all.splice(all.end(), threads_);
+    all.splice(all.end(), finished_);
     lock.unlock();
     for (auto& t : all)
         if (t.joinable()) t.join();
-    lock.lock();
-    join_finished(lock);
 }
 
 void WorkerPool::join_finished(std::unique_lock<std::mutex>& lock) {
@@ -55,16 +74,30 @@ void WorkerPool::join_finished(std::unique_lock<std::mutex>& lock) {
     lock.lock();
 }
 
-void WorkerPool::run(std::list<std::thread>::iterator self) {
+void WorkerPool::run() {
     std::unique_lock lock(mu_);
+    // Jobs that still wait for a thread get up to two more started from
+    // here: the pool doubles instead of growing one thread at a time.
+    int more = 0;
+    while (more < 2 && grow()) ++more;
+    --coming_;
+    if (more) {
+        lock.unlock();
+        for (int i = 0; i < more; ++i) start_thread();
+        lock.lock();
+    }
     while (true) {
         while (jobs_.empty() && !stopping_) {
             ++idle_;
             bool timed_out = wake_.wait_for(lock, idle_retire_) == std::cv_status::timeout;
             --idle_;
             if (timed_out && jobs_.empty() && !stopping_ && threads_.size() > kept_threads_) {
-                finished_.splice(finished_.end(), threads_, self);
-                return;
+                auto self = std::find_if(threads_.begin(), threads_.end(),
+                                         [](const std::thread& t) { return t.get_id() == std::this_thread::get_id(); });
+                if (self != threads_.end()) {
+                    finished_.splice(finished_.end(), threads_, self);
+                    return;
+                }
             }
         }
         if (jobs_.empty()) return;  // stopping, and nothing left to run

@@ -1,9 +1,13 @@
 // The threads that run route handlers and write their answers. A handler
 // may take milliseconds (a page's poll), seconds (a proxied call) or
-// minutes (an event stream), so the pool starts a thread whenever a job
-// would otherwise wait behind busy ones, up to max_threads; threads idle
-// for idle_retire end, down to a few kept ready. Jobs beyond max_threads
-// wait in order.
+// minutes (an event stream), so no job waits behind busy threads while the
+// pool may still grow (up to max_threads; beyond it jobs wait in order).
+// Threads idle for idle_retire end, down to kept_threads.
+//
+// Starting a thread takes a while on a busy machine, and post() runs on the
+// I/O thread, which must stay free: post() starts at most one thread at a
+// time, and each new thread starts up to two more while jobs still wait, so
+// a burst of hundreds of jobs gets its threads in a few doublings.
 #pragma once
 
 #include <chrono>
@@ -29,7 +33,12 @@ public:
     void shutdown();
 
 private:
-    void run(std::list<std::thread>::iterator self);
+    void run();
+    // Under the lock: whether waiting jobs outnumber the threads that will
+    // take them (idle or coming); if so, counts one more thread as coming.
+    bool grow();
+    // Outside the lock: starts a thread grow() counted.
+    void start_thread();
     void join_finished(std::unique_lock<std::mutex>& lock);
 
     const std::size_t max_threads_;
@@ -37,10 +46,13 @@ private:
     const std::chrono::milliseconds idle_retire_;
     mutable std::mutex mu_;
     std::condition_variable wake_;
+    std::condition_variable listed_;  // every started thread is in threads_
     std::deque<std::function<void()>> jobs_;
     std::list<std::thread> threads_;
     std::list<std::thread> finished_;  // retired threads, joined by the next post or shutdown
     std::size_t idle_ = 0;
+    std::size_t coming_ = 0;    // started, not yet looked at the queue
+    std::size_t unlisted_ = 0;  // started, not yet in threads_
     bool stopping_ = false;
 };
 
