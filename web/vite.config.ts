@@ -3,6 +3,7 @@ import { defineConfig } from "vitest/config";
 import preact from "@preact/preset-vite";
 import { entryDocuments, moduleGroups } from "./bundle-modules.ts";
 import { vexaBuildIdentity } from "./runtime/build-identity/vite-plugin.ts";
+import { vexaEmojiFont } from "./fonts/emoji-font-plugin.ts";
 
 const root = import.meta.dirname;
 const outDir = process.env.VEXA_DIST_DIR ?? resolve(root, "../dist");
@@ -10,7 +11,7 @@ const outDir = process.env.VEXA_DIST_DIR ?? resolve(root, "../dist");
 export default defineConfig({
   root,
   base: "/",
-  plugins: [preact(), vexaBuildIdentity(root)],
+  plugins: [preact(), vexaBuildIdentity(root), vexaEmojiFont(root)],
   build: {
     outDir,
     emptyOutDir: true,

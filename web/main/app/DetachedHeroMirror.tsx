@@ -1,10 +1,12 @@
 // The detached hero mirror (index.html?detach=cockpit): a transparent page
-// that follows the main window's figures over "vexa-cockpit-sync". The hero
-// metrics block itself is not built yet; the mirror keeps the figures it
-// would show on its root element and says so in a plain panel.
+// showing the dashboard hero's API gauges, following the main window's
+// figures over "vexa-cockpit-sync". The figures also sit on its root element.
 import { useEffect, useState } from "preact/hooks";
-import { NotBuiltPanel } from "../not-built";
+import { numericValue } from "../../cockpit/shared/index";
 import { COCKPIT_SYNC_CHANNEL, HERO_MIRROR_START, heroMirrorFigures, nextMirrorState, type HeroMirrorState } from "../data/cockpit-sync";
+import { HeroMetrics } from "../dashboard/HeroMetrics";
+import { DASHBOARD_STYLES } from "../dashboard/styles";
+import { readStoredAppMode } from "../../runtime/useCockpitMode";
 
 function attr(value: unknown): string {
   return value === null || value === undefined ? "" : String(value);
@@ -19,6 +21,7 @@ export function DetachedHeroMirror() {
     return () => channel.close();
   }, []);
   const figures = heroMirrorFigures(state);
+  const threat = numericValue(figures.liveThreat);
   return (
     <div
       class="detached-hero-mirror"
@@ -29,7 +32,19 @@ export function DetachedHeroMirror() {
       data-live-latency={attr(figures.liveLatency)}
       data-live-threat={attr(figures.liveThreat)}
     >
-      <NotBuiltPanel title="Dashboard hero metrics" />
+      <style>{DASHBOARD_STYLES}</style>
+      <HeroMetrics
+        appMode={readStoredAppMode()}
+        detached
+        liveRPM={numericValue(figures.liveRPM)}
+        liveTPM={numericValue(figures.liveTPM)}
+        liveLatency={numericValue(figures.liveLatency)}
+        liveThreat={threat && threat > 0 ? threat : 5}
+        totalRequests={null}
+        totalSpend={numericValue(figures.totalSpend)}
+        dailySpend={null}
+        monthSpend={null}
+      />
     </div>
   );
 }

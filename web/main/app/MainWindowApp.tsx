@@ -30,6 +30,7 @@ import { ControlCenterKillSwitch } from "./ControlCenterKillSwitch";
 import { ModeSwitcher } from "./ModeSwitcher";
 import { STORAGE_KEYS, VIEWS, formatTopBarDate, initialView, modeVisual, readStored, sanitizeProviderCaches, writeStored } from "./nav";
 import { ViewSwitch, type MainViewInputs } from "./ViewSwitch";
+import { InAppCockpit } from "../cockpit-strip/InAppCockpit";
 
 export interface MainWindowAppProps {
   appMode: AppMode;
@@ -209,6 +210,7 @@ export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
     demoActivity: data.demoActivity,
     sandboxState: data.sandboxState,
     metrics,
+    projects: (providerState?.projects as Record<string, unknown> | undefined) ?? null,
     cycleTexts,
     currentBudgetAlert: alert,
     navigate,
@@ -317,15 +319,22 @@ export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
             </button>
           </div>
         </header>
-        {stripVisible ? (
-          <section class="cockpit-strip-block">
-            <div class="strip-caption">
-              <span>COCKPIT STRIP</span>
-              <span>STRIP → HUD · MINI / FULL → DETACH</span>
-            </div>
-            <NotBuiltPanel title="Cockpit Strip" />
-          </section>
-        ) : null}
+        <InAppCockpit
+          source={{
+            appMode,
+            metrics,
+            records,
+            settings,
+            demoActivity: data.demoActivity,
+            alert,
+            enforcement: numbers.enforcement,
+            budgetLimit: numbers.configuredBudget,
+            projects: providerState?.projects ?? null,
+          }}
+          stripVisible={stripVisible}
+          hudOpen={hudVisible}
+          setHudOpen={setHudVisible}
+        />
         {appMode === "sandbox" ? <NotBuiltPanel title="Sandbox Lab" /> : null}
         {stripShows ? (
           <section class={`system-alert-strip ${banner.level}`} role="status" data-alert-key={banner.key}>
@@ -356,7 +365,6 @@ export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
         <section class="vexa-view" data-view={view}>
           <ViewSwitch view={view} appMode={appMode} control={control} inputs={viewInputs} />
         </section>
-        {hudVisible ? <NotBuiltPanel title="Cockpit HUD" /> : null}
         {drillTarget !== null ? <NotBuiltPanel title="Metric drill-in" /> : null}
       </main>
       {pinAction ? (

@@ -8,6 +8,7 @@ import { DetachedHeroMirror } from "./DetachedHeroMirror";
 import { MainWindowApp } from "./MainWindowApp";
 import { ProviderStoreProvider } from "./provider-store-context";
 import { FRAME_STYLES } from "./styles";
+import { EMOJI_FONT_STYLES } from "./emoji-font";
 
 function detachedMirrorRequested(): boolean {
   try {
@@ -34,6 +35,7 @@ export function MainWindowEntry() {
   return (
     <>
       <style>{FRAME_STYLES}</style>
+      <style>{EMOJI_FONT_STYLES}</style>
       <VaultGate>
         <ProviderStoreProvider key={appMode} mode={appMode}>
           {detachedMirrorRequested() ? <DetachedHeroMirror /> : <MainWindowApp appMode={appMode} setAppMode={choose} />}

@@ -2,6 +2,7 @@
 // use; a view that is not built yet says so in a plain panel.
 import { lazy, Suspense } from "preact/compat";
 import { NotBuiltPanel } from "../not-built";
+import { DashboardView } from "../dashboard/DashboardView";
 import { VIEWS } from "./nav";
 import type { ComponentChildren, ComponentType } from "preact";
 import type { SettingsRecord } from "../settings/settings-record";
@@ -40,6 +41,8 @@ export interface MainViewInputs {
   demoActivity: Row | null;
   sandboxState: unknown;
   metrics: SharedMetrics;
+  // The mode's project records (provider-state store), null until loaded.
+  projects: Record<string, unknown> | null;
   cycleTexts: CycleTexts;
   currentBudgetAlert: BudgetAlert | null;
   navigate(id: string): void;
@@ -87,6 +90,8 @@ export function ViewSwitch({ view, appMode, control, inputs }: ViewSwitchProps) 
     );
   }
   switch (view) {
+    case "dashboard":
+      return <DashboardView inputs={inputs} projects={inputs.projects} />;
     case "burn": {
       const Token = lazyViews.token_intelligence as LazyView;
       return (

@@ -102,7 +102,7 @@ describe("main window against the real backend", { skip: bundleSkip ?? false }, 
       await page.goto(server.url("/index.html"), { waitUntil: "load" });
       await badge(page).filter({ hasText: "DEMO SHOWCASE" }).waitFor();
       assert.equal(await page.locator(".vexa-sidebar button").count(), 17);
-      assert.equal(await page.locator('button[title="Showcase plans are read-only"]').isDisabled(), true);
+      assert.equal(await page.locator('.vexa-topbar button[title="Showcase plans are read-only"]').isDisabled(), true);
       await waitFor(() => seen.some((s) => s.path === "/settings" && s.headers["x-vexa-mode"] === "showcase"), 5000, "the showcase settings read");
       await page.screenshot({ path: join(RESULTS, "main-window-showcase.png") });
 

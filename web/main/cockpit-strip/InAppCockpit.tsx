@@ -1,0 +1,51 @@
+// The main window's in-app cockpit: the Strip in the frame and the HUD over
+// it, both fed from the root's records. The display preferences and project
+// scope are read here once for both.
+import { hideDetachedCockpit, hideMiniCockpit, isDesktopShell, openDetachedCockpit, openMiniCockpit } from "../../runtime/useCockpitMode";
+import { useCockpitDisplayPrefs, useCockpitProjectScope } from "../../cockpit/project-scope/index";
+import { usePageVisible } from "../dashboard/useStored";
+import { CockpitHud } from "./CockpitHud";
+import { CockpitStrip } from "./CockpitStrip";
+import { cockpitInputs, type CockpitInputSource } from "./cockpit-inputs";
+import { surfaceCells } from "./surface-cells";
+import { COCKPIT_STYLES } from "./styles";
+import { toggleDetachedWindow } from "./window-toggle";
+
+export interface InAppCockpitProps {
+  source: CockpitInputSource;
+  stripVisible: boolean;
+  hudOpen: boolean;
+  setHudOpen(open: boolean): void;
+}
+
+export function InAppCockpit({ source, stripVisible, hudOpen, setHudOpen }: InAppCockpitProps) {
+  const { prefs } = useCockpitDisplayPrefs();
+  const { projectScope } = useCockpitProjectScope(source.appMode, source.projects ?? {});
+  const visible = usePageVisible();
+  const input = cockpitInputs(source);
+  const shell = isDesktopShell();
+  const openMini = shell
+    ? () =>
+        void toggleDetachedWindow("cockpit-mini", openMiniCockpit, hideMiniCockpit, () => setHudOpen(false)).catch((error) =>
+          console.error("Mini cockpit open failed:", error),
+        )
+    : undefined;
+  const openFull = shell
+    ? () => void toggleDetachedWindow("cockpit", openDetachedCockpit, hideDetachedCockpit).catch((error) => console.error("Detached cockpit toggle failed:", error))
+    : undefined;
+  return (
+    <>
+      <style>{COCKPIT_STYLES}</style>
+      {stripVisible ? (
+        <section class="cockpit-strip-block">
+          <div class="strip-caption">
+            <span>COCKPIT STRIP</span>
+            <span>STRIP → HUD · MINI / FULL → DETACH</span>
+          </div>
+          <CockpitStrip input={input} cells={surfaceCells("strip", input, prefs, projectScope)} motion={visible} onOpenHud={() => setHudOpen(true)} onOpenMini={openMini} onOpenFull={openFull} />
+        </section>
+      ) : null}
+      <CockpitHud input={input} cells={surfaceCells("hud", input, prefs, projectScope)} open={hudOpen} motion={visible} onClose={() => setHudOpen(false)} />
+    </>
+  );
+}

@@ -1,0 +1,46 @@
+// The in-app cockpit's style sheet (Strip and HUD). The scan line and pulses
+// are decorative: they stop for reduced motion and while the page is hidden.
+export const COCKPIT_STYLES = `
+.cockpit-strip{position:relative;overflow:hidden;display:flex;align-items:center;gap:10px;flex-wrap:wrap;padding:8px 12px;border:1px solid;border-radius:12px;background:rgba(8,14,12,.82);cursor:pointer;margin-bottom:14px;font:600 11px "JetBrains Mono",monospace}
+.cockpit-strip.posture-critical{background:rgba(40,8,8,.86)}
+.strip-scan{position:absolute;top:0;bottom:0;width:30%;left:-30%;pointer-events:none;animation:strip-scan var(--strip-scan,12s) linear infinite}
+@keyframes strip-scan{to{left:100%}}
+.strip-identity{display:flex;align-items:center;gap:8px}
+.strip-pilot,.hud-pilot{width:9px;height:9px;border-radius:50%;display:inline-block;animation:strip-pulse 3.2s ease-in-out infinite}
+.strip-pilot.ping,.hud-pilot.ping{animation:strip-ping .35s ease-in-out 2}
+@keyframes strip-pulse{50%{opacity:.45}}
+@keyframes strip-ping{50%{transform:scale(1.9)}}
+.strip-model,.strip-cell{display:flex;flex-direction:column;line-height:1.2}
+.strip-model small,.strip-cell small{font-size:9px;letter-spacing:.1em;opacity:.7}
+.strip-model b{font-size:12px}
+.strip-defcon{flex-direction:row;gap:5px;align-items:center;border:1px solid;border-radius:8px;padding:2px 6px}
+.strip-defcon.pulse,.hud-defcon.pulse{animation:strip-pulse 1s ease-in-out infinite}
+.strip-chip,.hud-chip{border:1px solid;border-radius:999px;padding:1px 8px;font:800 10px "JetBrains Mono",monospace}
+.hud-chip.red{color:#FCA5A5;border-color:#EF4444}.hud-chip.amber{color:#FCD34D;border-color:#F59E0B}.hud-chip.green{color:#A7F3D0;border-color:#10B981}
+.cockpit-alert{display:inline-flex;flex-direction:column;border:1px solid;border-radius:8px;padding:2px 8px;font:800 10px "JetBrains Mono",monospace}
+.strip-actions{margin-left:auto;display:flex;gap:6px}
+.strip-actions button{background:#0B1512;border:1px solid #1F4D3D;color:#A7F3D0;border-radius:6px;padding:3px 9px;font:800 10px "JetBrains Mono",monospace;cursor:pointer}
+.cockpit-hud{position:fixed;z-index:65;min-width:320px;max-width:560px;background:rgba(6,10,14,.94);border:1px solid;border-radius:12px;padding:8px 10px;color:#E5E7EB;font:600 11px "JetBrains Mono",monospace;box-shadow:0 12px 40px #000a;animation:hud-in .2s ease-out;user-select:none;cursor:grab}
+@keyframes hud-in{from{opacity:0;transform:translateY(-4px)}}
+.hud-head{display:flex;align-items:center;gap:7px;flex-wrap:wrap}
+.hud-model{color:#F8FAFC;max-width:160px;overflow:hidden;text-overflow:ellipsis;white-space:nowrap}
+.hud-badge{border:1px solid #334155;border-radius:999px;padding:0 6px;font-size:9px}
+.hud-controls{margin-left:auto;display:flex;gap:4px;align-items:center;cursor:default}
+.hud-controls button{background:#0F172A;border:1px solid #334155;color:#E5E7EB;border-radius:6px;padding:2px 6px;font:700 10px "JetBrains Mono",monospace;cursor:pointer}
+.hud-controls button:disabled{opacity:.5;cursor:not-allowed}
+.hud-controls input{width:60px}
+.hud-main{display:flex;gap:10px;flex-wrap:wrap;align-items:center;margin-top:8px}
+.hud-budget{display:grid;gap:2px;min-width:110px}
+.hud-bar{display:block;height:4px;border-radius:2px;background:#ffffff14;overflow:hidden}
+.hud-bar i{display:block;height:100%}
+.hud-gauge{display:flex;flex-direction:column;align-items:center;font-size:9px}
+.hud-gauge-text{font:800 10px "JetBrains Mono",monospace}
+.hud-defcon{display:flex;flex-direction:column;align-items:center;border:1px solid;border-radius:8px;padding:2px 6px}
+.hud-cell{display:flex;flex-direction:column}
+.hud-cell small{font-size:9px;opacity:.7}
+.hud-expanded{margin-top:8px;border-top:1px solid #1E293B;padding-top:6px;display:grid;gap:3px}
+.hud-row{display:flex;justify-content:space-between;gap:12px}
+.hud-demo-note{margin:4px 0 0;color:#D8B4FE;font-size:10px}
+.motion-paused,.motion-paused *{animation-play-state:paused!important}
+@media (prefers-reduced-motion: reduce){.cockpit-strip,.cockpit-strip *,.cockpit-hud,.cockpit-hud *{animation:none!important;transition:none!important}}
+`;

@@ -1,0 +1,47 @@
+// A choice kept in local storage as JSON: read once (normalised), written
+// back on every change; a storage that fails keeps the choice in the page.
+import { useEffect, useState } from "preact/hooks";
+
+export function readStoredJson(key: string): unknown {
+  try {
+    const text = localStorage.getItem(key);
+    return text === null ? undefined : JSON.parse(text);
+  } catch {
+    return undefined;
+  }
+}
+
+export function writeStoredJson(key: string, value: unknown): void {
+  try {
+    localStorage.setItem(key, JSON.stringify(value));
+  } catch {
+    // Storage full or unavailable: the choice lives for this page only.
+  }
+}
+
+export function useStoredChoice<T>(key: string, normalize: (stored: unknown) => T): [T, (next: T) => void] {
+  const [value, setValue] = useState<T>(() => normalize(readStoredJson(key)));
+  const [touched, setTouched] = useState(false);
+  useEffect(() => {
+    if (touched) writeStoredJson(key, value);
+  }, [key, value, touched]);
+  return [
+    value,
+    (next: T) => {
+      setTouched(true);
+      setValue(next);
+    },
+  ];
+}
+
+// True while the page is shown; decorative motion and timers stop otherwise.
+export function usePageVisible(): boolean {
+  const read = () => typeof document === "undefined" || document.visibilityState !== "hidden";
+  const [visible, setVisible] = useState(read);
+  useEffect(() => {
+    const onChange = () => setVisible(read());
+    document.addEventListener("visibilitychange", onChange);
+    return () => document.removeEventListener("visibilitychange", onChange);
+  }, []);
+  return visible;
+}
