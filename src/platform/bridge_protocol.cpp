@@ -91,8 +91,17 @@ constexpr std::string_view kShimTemplate = R"JS((function () {
     onResized: function (handler) { return listen(@RESIZED_EVENT@, handler); }
   });
 
+  // Another window by label, for its visibility; an absent one reads not visible.
+  function getWindow(other) {
+    if (typeof other !== "string" || other.length === 0) return Promise.resolve(null);
+    return Promise.resolve(Object.freeze({
+      label: other,
+      isVisible: function () { return invoke(@IS_VISIBLE@, { label: other }); }
+    }));
+  }
+
   Object.defineProperty(window, "__NATIVE_BRIDGE__", {
-    value: Object.freeze({ invoke: invoke, listen: listen, window: currentWindow, __dispatch: dispatch }),
+    value: Object.freeze({ invoke: invoke, listen: listen, window: currentWindow, getWindow: getWindow, __dispatch: dispatch }),
     writable: false, enumerable: false, configurable: false
   });
 })();

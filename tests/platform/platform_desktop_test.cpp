@@ -201,6 +201,13 @@ TEST_F(PlatformDesktop, FrameworkCommandsFollowTheGrants) {
     EXPECT_EQ(host_->eval_json("two", "return await __NATIVE_BRIDGE__.window.scaleFactor()"), 1.0);
     EXPECT_EQ(host_->eval_json("two", "return await __NATIVE_BRIDGE__.window.isVisible()"), true);
     EXPECT_EQ(host_->eval_json("six", "return await __NATIVE_BRIDGE__.window.isVisible()"), false);
+    // Another window by label: its own visibility; an absent window is not visible.
+    const auto other_visible = [&](const std::string& from, const std::string& label) {
+        return host_->eval_json(from, "return await (await __NATIVE_BRIDGE__.getWindow(" + json(label).dump() + ")).isVisible()");
+    };
+    EXPECT_EQ(other_visible("six", "two"), true);
+    EXPECT_EQ(other_visible("two", "six"), false);
+    EXPECT_EQ(other_visible("two", "nowhere"), false);
     EXPECT_EQ(host_->eval_json("two", "try { await __NATIVE_BRIDGE__.window.setSize({width: -1, height: 2}); "
                                       "return 'resolved'; } catch (e) { return e; }"),
               "plugin:window|set_size: width and height must be positive numbers");

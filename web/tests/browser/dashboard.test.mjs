@@ -162,4 +162,188 @@ describe("dashboard against the real backend", { skip: bundleSkip ?? false }, ()
       await close();
     }
   });
+
+  test("the plan editor from MANAGE PLANS stores the plan under its provider, keeps it after a reload, and saves a bad price as none", async (t) => {
+    if (backend.skip) return t.skip(backend.skip);
+    const { page, errors, close } = await open();
+    try {
+      await page.locator(".vexa-topbar button", { hasText: "⚙ MANAGE PLANS" }).click();
+      const editor = page.locator(".plan-editor");
+      await editor.getByText("FRONTIER RUNWAY CONFIG").waitFor();
+      assert.equal(await editor.locator(".plan-confirm").isDisabled(), true, "nothing chosen yet");
+      await editor.locator('button[data-provider="anthropic"]').click();
+      await editor.locator('button[data-plan="claude_max"]').click();
+      assert.match(await editor.textContent(), /Using \$100\/mo \(list price · 2026-10-06\)\. Enter your own if it differs\./);
+      await editor.locator(".plan-price").fill("-5");
+      assert.match(await editor.textContent(), /Your price overrides the list price \(\$100\)\./);
+      await editor.locator(".plan-date").fill("2026-03-05");
+      await page.screenshot({ path: join(RESULTS, "dashboard-plan-editor.png") });
+      await editor.locator(".plan-confirm", { hasText: "CONFIRM PLAN" }).click();
+      await editor.waitFor({ state: "detached" });
+      const plans = await stored(page, "vexa-frontier-plan-configs");
+      assert.deepEqual(plans, { anthropic: { provider: "anthropic", presetId: "claude_max", tokens: 0, startDate: "2026-03-05", priceUsd: null } });
+
+      await page.reload({ waitUntil: "load" });
+      const card = page.locator('.spotlight-card[data-provider="anthropic"]');
+      await card.waitFor();
+      assert.equal(await card.locator(".plan-chip").textContent(), "Dynamic / unmetered plan");
+      await card.locator('button[title="Configure provider plan"]').click();
+      await editor.locator(".plan-current").waitFor();
+      assert.match(await editor.locator(".plan-current").textContent(), /CURRENT PLAN: Max 5x \(\$100\) — resets Mar 5, 2026/);
+      assert.equal(await editor.locator(".plan-confirm").textContent(), "UPDATE PLAN");
+      await editor.locator("button", { hasText: "CANCEL" }).click();
+      assert.deepEqual(errors, []);
+    } finally {
+      await close();
+    }
+  });
+
+  test("showcase locks the plans and plays the Zodovira panel on demo data; sandbox shows its own", async (t) => {
+    if (backend.skip) return t.skip(backend.skip);
+    for (const mode of ["showcase", "sandbox"]) {
+      const { page, errors, close } = await open({ mode });
+      try {
+        const frontier = page.locator('[data-testid="frontier-cockpit"]');
+        await frontier.waitFor();
+        const value = (id) => frontier.locator(`.frontier-card[data-card="${id}"] .frontier-card-value`).textContent();
+        await waitFor(async () => (await value("total_tokens")) !== "—", 10000, `${mode} demo Zodovira figures`);
+        assert.match(await value("total_tokens"), /^~[\d.]+[kMB]?$/);
+        assert.equal(await page.locator(".api-cockpit .hero-source b").textContent(), "[DEMO] API");
+        assert.ok((await page.locator('[data-testid="provider-cards"] .provider-card').count()) > 0, "demo provider cards");
+        if (mode === "showcase") {
+          assert.equal(await page.locator(".vexa-topbar button", { hasText: "🔒 SHOWCASE PLANS LOCKED" }).isDisabled(), true);
+          for (const button of await frontier.locator("button", { hasText: "PLAN 🔒" }).all()) assert.equal(await button.isDisabled(), true);
+          assert.match(await frontier.textContent(), /SHOWCASE PLANS READ-ONLY/);
+          await page.evaluate(() => window.dispatchEvent(new Event("open-frontier-plans")));
+          await new Promise((r) => setTimeout(r, 300));
+          assert.equal(await page.locator(".plan-editor").count(), 0, "no editor in showcase");
+        }
+        await page.screenshot({ path: join(RESULTS, `dashboard-${mode}.png`), fullPage: true });
+        assert.deepEqual(errors, []);
+      } finally {
+        await close();
+      }
+    }
+  });
+
+  test("keeps every hero choice in its key across a reload", async (t) => {
+    if (backend.skip) return t.skip(backend.skip);
+    const { page, errors, close } = await open({ mode: "showcase" });
+    try {
+      const api = page.locator(".api-cockpit");
+      const frontier = page.locator('[data-testid="frontier-cockpit"]');
+      await api.locator(".hero-slots button", { hasText: "4" }).click();
+      await frontier.locator(".hero-slots button", { hasText: "3" }).click();
+      await frontier.locator(".hero-ping").click();
+      await frontier.locator('.spotlight-card[data-provider="google"] button[title="Remove from spotlight"]').click();
+      await frontier.locator('.spotlight-card[data-provider="openai"] .window-tab', { hasText: "7D" }).click();
+      const expected = {
+        "vexa-api-slots": 4,
+        "vexa-api-metrics": ["daily_spend", "monthly_spend", "api_calls", "tpm"],
+        "vexa-frontier-slots": 3,
+        "vexa-frontier-metrics": ["cycle_tokens", "total_tokens", "turns"],
+        "vexa-frontier-ping": false,
+        "vexa-spotlight-providers": ["openai", "anthropic", null],
+        "vexa-frontier-window-scope": { openai: "seven_days" },
+      };
+      for (const [key, value] of Object.entries(expected)) assert.deepEqual(await stored(page, key), value, key);
+
+      await page.reload({ waitUntil: "load" });
+      await frontier.waitFor();
+      assert.equal(await api.locator(".hero-gauge").count(), 4);
+      assert.equal(await frontier.locator(".frontier-card").count(), 3);
+      assert.equal(await frontier.locator(".hero-ping").textContent(), "○ PING");
+      assert.equal(await frontier.locator(".spotlight-card.empty").count(), 1);
+      assert.equal(await frontier.locator('.spotlight-card[data-provider="openai"] .window-tab.active b').textContent(), "7D");
+      assert.deepEqual(errors, []);
+    } finally {
+      await close();
+    }
+  });
+
+  test("the HUD opens from the Strip, drags past 4 px within the window, pins against Escape, dims, and comes back where it was", async (t) => {
+    if (backend.skip) return t.skip(backend.skip);
+    const { page, errors, close } = await open({ mode: "showcase" });
+    try {
+      const hud = page.locator('[data-testid="cockpit-hud"]');
+      await page.locator(".cockpit-strip").click();
+      await hud.waitFor();
+      assert.equal(await hud.locator(".hud-model").textContent().then((s) => s.length > 0), true);
+      assert.equal(await hud.locator(".hud-detach").isDisabled(), true, "no detached cockpit outside the shell");
+      await page.screenshot({ path: join(RESULTS, "dashboard-hud-collapsed.png") });
+      const place = async () => hud.evaluate((e) => [parseFloat(e.style.left), parseFloat(e.style.top)]);
+      assert.deepEqual(await place(), [20, 80]);
+      const grab = async (dx, dy) => {
+        const box = await hud.locator(".hud-main").boundingBox();
+        await page.mouse.move(box.x + 5, box.y + 5);
+        await page.mouse.down();
+        await page.mouse.move(box.x + 5 + dx, box.y + 5 + dy, { steps: 3 });
+        await page.mouse.up();
+      };
+      await grab(3, 0);
+      assert.deepEqual(await place(), [20, 80], "3 px do not move it");
+      await grab(200, 100);
+      assert.deepEqual(await place(), [220, 180]);
+      await grab(5000, 0);
+      assert.deepEqual(await place(), [1440 - 100, 180], "stops at the window's right edge less 100 px");
+      await grab(-900, 0);
+      assert.deepEqual(await place(), [440, 180]);
+
+      await hud.locator(".hud-pin").click();
+      await page.keyboard.press("Escape");
+      assert.equal(await hud.count(), 1, "pinned: Escape leaves it open");
+      await hud.locator('input[type="range"]').fill("0.6");
+      await hud.locator(".hud-expand").click();
+      await hud.locator(".hud-expanded").waitFor();
+      assert.match(await hud.locator(".hud-expanded").textContent(), /DATA SOURCEDEMO.*◆ DEMO DATA — NOT LIVE TELEMETRY$/s);
+      await page.screenshot({ path: join(RESULTS, "dashboard-hud-expanded.png") });
+      const placement = await stored(page, "vexa_cockpit_hud_v1");
+      assert.deepEqual(placement, { position: { x: 440, y: 180 }, opacity: 0.6, pinned: true });
+
+      await page.reload({ waitUntil: "load" });
+      await hud.waitFor();
+      assert.deepEqual(await place(), [440, 180], "back where it was");
+      assert.equal(await hud.evaluate((e) => e.style.opacity), "0.6");
+      await hud.locator(".hud-pin").click();
+      await page.keyboard.press("Escape");
+      await hud.waitFor({ state: "detached" });
+      assert.equal(await page.evaluate(() => localStorage.getItem("vexa_cockpit_hud_visible_v2")), "false");
+      assert.deepEqual(errors, []);
+    } finally {
+      await close();
+    }
+  });
+
+  test("the Strip reads idle, warning and critical from the live posture", async (t) => {
+    if (backend.skip) return t.skip(backend.skip);
+    assert.equal((await postSettings({ budget_limit: 100, warning_limit: 90, budget_enforcement_enabled: true, kill_switch_active: false })).status, 200);
+    const withSpend = async (spend) => {
+      const stats = await backendGet("/stats?source=live");
+      return { ...stats, vexa_budget_cycle: { ...stats.vexa_budget_cycle, spend_usd: spend, spend_known_rows: 3, spend_unknown_rows: 0 } };
+    };
+    const cases = [
+      ["idle", { "/stats?source=live": await withSpend(10) }],
+      ["warning", { "/stats?source=live": await withSpend(76) }],
+      ["critical", { "/stats?source=live": await withSpend(10), "/stats/burn_rate?source=live": { mode: "live", defcon: 2, total_burn_velocity: null, velocities: {} } }],
+    ];
+    for (const [posture, answers] of cases) {
+      const { page, errors, close } = await open({}, answers);
+      try {
+        const strip = page.locator(".cockpit-strip");
+        await waitFor(async () => (await strip.getAttribute("data-posture")) === posture, 10000, `the ${posture} Strip (${await strip.getAttribute("data-posture")})`);
+        if (posture === "warning") {
+          await strip.click();
+          const bar = page.locator('[data-testid="cockpit-hud"] .hud-budget');
+          await bar.waitFor();
+          assert.match(await bar.textContent(), /76\.0%/);
+          assert.equal(await bar.locator(".hud-bar i").evaluate((e) => getComputedStyle(e).backgroundColor), "rgb(245, 158, 11)");
+          await page.locator('[data-testid="cockpit-hud"] .hud-close').click();
+        }
+        await page.locator(".cockpit-strip-block").screenshot({ path: join(RESULTS, `dashboard-strip-${posture}.png`) });
+        assert.deepEqual(errors, []);
+      } finally {
+        await close();
+      }
+    }
+  });
 });
