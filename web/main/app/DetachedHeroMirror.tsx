@@ -6,7 +6,7 @@ import { numericValue } from "../../cockpit/shared/index";
 import { COCKPIT_SYNC_CHANNEL, HERO_MIRROR_START, heroMirrorFigures, nextMirrorState, type HeroMirrorState } from "../data/cockpit-sync";
 import { HeroMetrics } from "../dashboard/HeroMetrics";
 import { DASHBOARD_STYLES } from "../dashboard/styles";
-import { readStoredAppMode } from "../../runtime/useCockpitMode";
+import { readStoredAppMode } from "../../runtime/index";
 
 function attr(value: unknown): string {
   return value === null || value === undefined ? "" : String(value);

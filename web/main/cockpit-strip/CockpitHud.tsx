@@ -4,7 +4,7 @@
 // pin are kept in local storage. Nothing is drawn while it is closed.
 import { createPortal } from "preact/compat";
 import { useEffect, useRef, useState } from "preact/hooks";
-import { isDesktopShell, openDetachedCockpit } from "../../runtime/useCockpitMode";
+import { isDesktopShell, openDetachedCockpit } from "../../runtime/index";
 import { costNote, formatUsd } from "../../cockpit/shared/index";
 import { useDriverPing } from "../../cockpit/surface/index";
 import {

@@ -1,7 +1,7 @@
 // The main window's in-app cockpit: the Strip in the frame and the HUD over
 // it, both fed from the root's records. The display preferences and project
 // scope are read here once for both.
-import { hideDetachedCockpit, hideMiniCockpit, isDesktopShell, openDetachedCockpit, openMiniCockpit } from "../../runtime/useCockpitMode";
+import { hideDetachedCockpit, hideMiniCockpit, isDesktopShell, openDetachedCockpit, openMiniCockpit } from "../../runtime/index";
 import { useCockpitDisplayPrefs, useCockpitProjectScope } from "../../cockpit/project-scope/index";
 import { usePageVisible } from "../dashboard/useStored";
 import { CockpitHud } from "./CockpitHud";

@@ -7,12 +7,7 @@ import { apiActiveModel, currentModel, frontierStatsActiveModel, type ActiveMode
 import { killSwitchSummary, type SettingsRecord } from "../settings/settings-record";
 import type { SharedMetrics } from "../data/shared-metrics";
 import type { LiveRecords } from "../data/live-data";
-
-type Json = Record<string, unknown>;
-
-function obj(value: unknown): Json {
-  return value !== null && typeof value === "object" && !Array.isArray(value) ? (value as Json) : {};
-}
+import { asObject as obj, type JsonObject as Json } from "../../limits/policy/json";
 
 export interface CockpitModels {
   current: ActiveModel;

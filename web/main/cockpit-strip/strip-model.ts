@@ -2,14 +2,9 @@
 // collector readout, the spend tone, the policy chips, the Strip's posture
 // and palette, the HUD's budget bar, gauges, limit timer and placement.
 import { formatCompact, numericValue, percentUsedText, shareUsed, type SpendAmount } from "../../cockpit/shared/index";
-import { PROVIDER_REGISTRY } from "../../runtime/useCockpitMode";
+import { PROVIDER_REGISTRY } from "../../runtime/index";
 import { budgetShareColor } from "../dashboard/dashboard-panels";
-
-type Json = Record<string, unknown>;
-
-function obj(value: unknown): Json {
-  return value !== null && typeof value === "object" && !Array.isArray(value) ? (value as Json) : {};
-}
+import { asObject as obj, type JsonObject as Json } from "../../limits/policy/json";
 
 export type ReadoutTone = "demo" | "idle" | "warning" | "stale";
 

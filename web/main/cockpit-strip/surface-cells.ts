@@ -11,7 +11,7 @@ import {
   type CellValue,
   type SignalState,
 } from "../../cockpit/surface/index";
-import { appModeMeta } from "../../runtime/useCockpitMode";
+import { appModeMeta } from "../../runtime/index";
 import { projectScopeBadge, type CockpitDisplayPrefs, type ProjectScopeView, type ProjectScopeBadge } from "../../cockpit/project-scope/index";
 import { collectorReadout, hudPalette, modePalette, spendTone, type CollectorReadout } from "./strip-model";
 import type { CockpitInputs } from "./cockpit-inputs";

@@ -2,7 +2,7 @@
 // opens (then the optional after-open step runs), visible it hides. Yields
 // whether the surface is open afterwards. Outside the shell no window is
 // visible, so the open operation (a no-op there) is what runs.
-import { isSurfaceWindowVisible } from "../../runtime/useCockpitMode";
+import { isSurfaceWindowVisible } from "../../runtime/index";
 
 export type WindowOp = () => Promise<unknown>;
 

@@ -1,7 +1,7 @@
 // The Dashboard: the hero metrics, the budget panel, one card per provider,
 // the drill-down row of the selected card and the agent operations slot. It
 // reads the root's records and shared metrics and owns no request.
-import { providerDisplay } from "../../runtime/useCockpitMode";
+import { providerDisplay } from "../../runtime/index";
 import { frontierStatsActiveModel } from "../../cockpit/shared/model-labels/index";
 import { budgetCycleSpend, type SpendAmount } from "../../cockpit/shared/index";
 import { NotBuiltPanel } from "../not-built";
@@ -14,12 +14,7 @@ import { SpendChart } from "./SpendChart";
 import { modelBreakdown, providerCards } from "./dashboard-panels";
 import { DASHBOARD_STYLES } from "./styles";
 import { usePageVisible } from "./useStored";
-
-type Json = Record<string, unknown>;
-
-function obj(value: unknown): Json {
-  return value !== null && typeof value === "object" && !Array.isArray(value) ? (value as Json) : {};
-}
+import { asObject as obj, type JsonObject as Json } from "../../limits/policy/json";
 
 export interface DashboardViewProps {
   inputs: MainViewInputs;

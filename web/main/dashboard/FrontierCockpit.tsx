@@ -3,7 +3,7 @@
 // of the runway model, the model breakdown of a target card and the
 // spotlight spend comparison.
 import { useEffect, useRef, useState } from "preact/hooks";
-import { PROVIDER_REGISTRY, providerDisplay } from "../../runtime/useCockpitMode";
+import { PROVIDER_REGISTRY, providerDisplay } from "../../runtime/index";
 import { formatCompactDecimal, numericValue } from "../../cockpit/shared/index";
 import { modelLabel } from "../../cockpit/shared/model-labels/index";
 import {
@@ -19,12 +19,7 @@ import {
 } from "./hero-metrics";
 import { platformOf, type FrontierRunwayModel, type MetricId } from "./runway";
 import type { PlanStore } from "./plans";
-
-type Json = Record<string, unknown>;
-
-function obj(value: unknown): Json {
-  return value !== null && typeof value === "object" && !Array.isArray(value) ? (value as Json) : {};
-}
+import { asObject as obj, type JsonObject as Json } from "../../limits/policy/json";
 
 export interface FrontierIdentity {
   status?: string | null;

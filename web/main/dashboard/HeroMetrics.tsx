@@ -3,7 +3,7 @@
 // user's choices of gauges, cards, slots, scope and plans kept in local
 // storage. The detached hero mirror shows the API gauges alone.
 import { useEffect, useMemo, useState } from "preact/hooks";
-import { PROVIDER_REGISTRY, providerDisplay } from "../../runtime/useCockpitMode";
+import { PROVIDER_REGISTRY, providerDisplay } from "../../runtime/index";
 import {
   API_GAUGES,
   DEFAULT_API_METRICS,
@@ -25,12 +25,7 @@ import { Gauge } from "./Gauge";
 import { FrontierCockpit, type FrontierIdentity } from "./FrontierCockpit";
 import { PlanEditor } from "./PlanEditor";
 import { readStoredJson, useStoredChoice, writeStoredJson } from "./useStored";
-
-type Json = Record<string, unknown>;
-
-function obj(value: unknown): Json {
-  return value !== null && typeof value === "object" && !Array.isArray(value) ? (value as Json) : {};
-}
+import { asObject as obj, type JsonObject as Json } from "../../limits/policy/json";
 
 export interface HeroScope {
   dashboardScope: string;

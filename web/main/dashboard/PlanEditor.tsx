@@ -1,7 +1,7 @@
 // "FRONTIER RUNWAY CONFIG": the dialog in which the user records the
 // subscription plan of one provider, its price and its billing reset date.
 import { useState } from "preact/hooks";
-import { providerDisplay } from "../../runtime/useCockpitMode";
+import { providerDisplay } from "../../runtime/index";
 import {
   PLAN_CATALOG,
   PLAN_PROVIDERS,

@@ -1,7 +1,7 @@
 // "SPEND BY PROVIDER": the last ten days of the spending series as stacked
 // bars, one series per registry provider with a figure, the top one rounded.
 import { useState } from "preact/hooks";
-import { providerDisplay } from "../../runtime/useCockpitMode";
+import { providerDisplay } from "../../runtime/index";
 import { spendByProvider } from "./dashboard-panels";
 
 const HEIGHT = 200;

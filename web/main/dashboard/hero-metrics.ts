@@ -3,15 +3,10 @@
 // source line, the provider cards' plan chip, window tabs and best model,
 // and the spotlight spend comparison.
 import { formatCompact, formatCompactDecimal, numericValue } from "../../cockpit/shared/index";
-import { PROVIDER_REGISTRY, providerDisplay } from "../../runtime/useCockpitMode";
+import { PROVIDER_REGISTRY, providerDisplay } from "../../runtime/index";
 import { PLAN_DISPLAY_NAMES, findPlan, type FrontierPlanConfig } from "./plans";
 import { SUPPORTED_HOSTS, type FrontierWindow, type MetricId } from "./runway";
-
-type Json = Record<string, unknown>;
-
-function obj(value: unknown): Json {
-  return value !== null && typeof value === "object" && !Array.isArray(value) ? (value as Json) : {};
-}
+import { asObject as obj, type JsonObject as Json } from "../../limits/policy/json";
 
 export type GaugeId = "daily_spend" | "monthly_spend" | "api_calls" | "tpm" | "threat" | "rpm" | "latency";
 

@@ -8,8 +8,7 @@
 // read "—" and every window and runway the no-history text.
 import { formatCompactDecimal, formatRunwayHours, numericValue, projectedDatePhrase } from "../../cockpit/shared/index";
 import { parsePlanDate, type FrontierPlanConfig, type PlanStore } from "./plans";
-
-type Json = Record<string, unknown>;
+import { asObject as obj, type JsonObject as Json } from "../../limits/policy/json";
 
 export const NO_HISTORY = "Insufficient provider-window history";
 
@@ -36,10 +35,6 @@ export function platformOf(provider: string): Platform | undefined {
 export const SUPPORTED_HOSTS: readonly string[] = Object.freeze(["chatgpt.com", "claude.ai", "gemini.google.com", "aistudio.google.com"]);
 
 const HOUR_MS = 3_600_000;
-
-function obj(value: unknown): Json {
-  return value !== null && typeof value === "object" && !Array.isArray(value) ? (value as Json) : {};
-}
 
 function num(value: unknown): number {
   return numericValue(value) ?? 0;
