@@ -16,6 +16,7 @@ import {
   windowTabLabel,
   windowTabState,
   type CardDef,
+  type SpendRow,
 } from "./hero-metrics";
 import { platformOf, type FrontierRunwayModel, type MetricId } from "./runway";
 import type { PlanStore } from "./plans";
@@ -63,6 +64,24 @@ function cardDef(id: MetricId, model: FrontierRunwayModel): CardDef {
   const def = FRONTIER_CARDS.find((c) => c.id === id) as CardDef;
   const meta = model.meta[id];
   return { ...def, sub: meta?.sub ?? def.sub, source: meta?.source ?? def.source };
+}
+
+// The spotlight costs as bars; a zero cost is drawn transparent.
+function SpendBars({ rows }: { rows: SpendRow[] }) {
+  const top = Math.max(...rows.map((r) => r.cost), 0) || 1;
+  const width = 100 / rows.length;
+  return (
+    <svg class="frontier-spend-bars" viewBox="0 0 100 40" preserveAspectRatio="none" width="100%" height="60" role="img" aria-label="Cost">
+      {rows.map((r, i) => {
+        const h = (r.cost / top) * 36;
+        return (
+          <rect key={r.provider} x={i * width + width * 0.2} y={40 - h} width={width * 0.6} height={Math.max(h, 0.5)} fill={r.cost > 0 ? providerDisplay(r.provider).color : "transparent"}>
+            <title>{`Cost: ${r.costText}`}</title>
+          </rect>
+        );
+      })}
+    </svg>
+  );
 }
 
 export function FrontierCockpit(props: FrontierCockpitProps) {
@@ -179,7 +198,11 @@ export function FrontierCockpit(props: FrontierCockpitProps) {
               class={`spotlight-card${props.focus === provider ? " focused" : ""}`}
               data-provider={provider}
               style={{ borderColor: `${d.color}66` }}
-              onClick={() => props.onDrillIn({ type: "frontier", metric: `${platform?.platform ?? provider}_tokens`, value: usedTokens })}
+              onClick={() => {
+                const metric = `${platform?.platform ?? provider}_tokens` as MetricId;
+                const def = FRONTIER_CARDS.find((c) => c.id === metric);
+                props.onDrillIn({ type: "frontier", metric, ...(def ? { def: cardDef(metric, model) } : {}), value: usedTokens });
+              }}
             >
               <div class="spotlight-head">
                 <span class={`hero-dot${glowing && props.motion ? " pulsing" : ""}`} style={{ background: glowing ? d.color : `${d.color}88` }} />
@@ -325,6 +348,8 @@ export function FrontierCockpit(props: FrontierCockpitProps) {
           ))
         )}
       </div>
+
+      {comparison ? <SpendBars rows={comparison} /> : null}
 
       <footer class="frontier-foot">
         <span title={footer.title}>{footer.text}</span>

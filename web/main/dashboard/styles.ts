@@ -35,17 +35,18 @@ export const DASHBOARD_STYLES = `
 .spotlight-card.empty{align-content:center;justify-items:center;cursor:default}
 .spotlight-picker{display:flex;flex-wrap:wrap;gap:4px}
 .spotlight-head{display:flex;align-items:center;gap:5px}
-.spotlight-head strong{flex:1;font-size:12px}
+.spotlight-head strong{flex:1;min-width:0;font-size:12px;overflow:hidden;text-overflow:ellipsis;white-space:nowrap}
 .spotlight-icon{width:18px;height:18px;border-radius:5px;display:inline-flex;align-items:center;justify-content:center;font:800 10px "JetBrains Mono",monospace;color:#0B0716}
 .spotlight-model{font:600 10px "JetBrains Mono",monospace;color:#67E8F9;overflow:hidden;text-overflow:ellipsis;white-space:nowrap}
 .spotlight-usage{display:flex;justify-content:space-between;font:700 11px "JetBrains Mono",monospace}
 .spotlight-usage small{color:#9CA3AF}
-.window-tabs{display:flex;gap:3px}
+.window-tabs{display:grid;grid-template-columns:repeat(auto-fit,minmax(0,1fr));gap:3px;min-width:0}
 .window-tab{flex:1;display:flex;flex-direction:column;align-items:center;border:1px solid #2E2250;border-radius:6px;padding:2px;font:600 9px "JetBrains Mono",monospace;color:#C4B5FD;min-width:0}
+.window-tab span{max-width:100%;overflow:hidden;text-overflow:ellipsis;white-space:nowrap}
 .window-tab small{font-size:8px;color:#9CA3AF;white-space:nowrap;overflow:hidden;text-overflow:ellipsis;max-width:100%}
 .window-tab.active{border-color:#A78BFA;background:#1A1230;color:#fff}
-.spotlight-foot{display:flex;gap:4px;align-items:center}
-.plan-chip{flex:1;border:1px solid;border-radius:999px;padding:1px 7px;font:700 9px "JetBrains Mono",monospace;white-space:nowrap;overflow:hidden;text-overflow:ellipsis}
+.spotlight-foot{display:flex;gap:4px;align-items:center;min-width:0}
+.plan-chip{flex:1;min-width:0;border:1px solid;border-radius:999px;padding:1px 7px;font:700 9px "JetBrains Mono",monospace;white-space:nowrap;overflow:hidden;text-overflow:ellipsis}
 .frontier-cards{display:grid;grid-template-columns:repeat(auto-fit,minmax(110px,1fr));gap:8px;margin-top:10px}
 .frontier-card{position:relative;border:1px solid;border-radius:10px;padding:8px;background:#0F0A1E;cursor:pointer;display:grid;gap:2px}
 .frontier-card-label{font:700 10px "JetBrains Mono",monospace;letter-spacing:.1em;color:#C4B5FD}

@@ -307,7 +307,7 @@ describe("dashboard against the real backend", { skip: bundleSkip ?? false }, ()
       await hud.locator(".hud-pin").click();
       await page.keyboard.press("Escape");
       await hud.waitFor({ state: "detached" });
-      assert.equal(await page.evaluate(() => localStorage.getItem("vexa_cockpit_hud_visible_v2")), "false");
+      await waitFor(async () => (await page.evaluate(() => localStorage.getItem("vexa_cockpit_hud_visible_v2"))) === "false", 3000, "the closed HUD kept closed");
       assert.deepEqual(errors, []);
     } finally {
       await close();
