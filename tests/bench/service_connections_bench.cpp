@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "bench/backend_process.hpp"
+#include "bench/proc_tree.hpp"
 #include "bench/report.hpp"
 #include "service/raw_socket.hpp"
 
@@ -254,6 +255,7 @@ bool slow_connections(bench::Report& report, const std::string& binary) {
     std::size_t errors = 0;
     new_calls(backend.port, 50, errors);
     auto before = new_calls(backend.port, kSamples, errors);
+    auto rss_before = bench::status_kib(backend.child->pid(), "VmRSS");
 
     std::vector<UniqueFd> slow;
     const std::string partial = "GET /health HTTP/1.1\r\n" + host_line(backend.port) + "X-Slow: ";
@@ -273,9 +275,14 @@ bool slow_connections(bench::Report& report, const std::string& binary) {
         }
     });
     auto during = new_calls(backend.port, kSamples, errors);
+    auto rss_during = bench::status_kib(backend.child->pid(), "VmRSS");
     trickling = false;
     trickle.join();
     if (before.empty() || during.empty()) return false;
+    if (rss_before && rss_during) {
+        report.add(bench::figure("service memory, no slow connections", static_cast<double>(*rss_before) / 1024, "MiB"));
+        report.add(bench::figure("service memory, 2,000 slow connections", static_cast<double>(*rss_during) / 1024, "MiB"));
+    }
     report.add(bench::figure("GET /health p50, no slow connections", bench::median(before), "ms"));
     report.add(bench::figure("GET /health p50, 2,000 slow connections", bench::median(during), "ms"));
     report.add(bench::figure("GET /health p99, no slow connections", bench::percentile(before, 99), "ms"));

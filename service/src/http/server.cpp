@@ -49,7 +49,9 @@ struct Exchange {
     std::optional<BodyBudget::Reservation> reservation;
 };
 
-constexpr std::size_t kReadPiece = 16 * 1024;
+// Heads are read (and lingering bytes dropped) in pieces this size; most
+// heads fit in one, and an idle connection keeps no more than that.
+constexpr std::size_t kReadPiece = 4 * 1024;
 
 }  // namespace
 
@@ -153,6 +155,8 @@ private:
 
     void begin_request(bool first) {
         set_waiting();
+        // A body read grows the buffer; a connection left idle gives that back.
+        if (buffer_.size() == 0) buffer_.shrink_to_fit();
         parser_.emplace();
         parser_->header_limit(static_cast<std::uint32_t>(core_.options.max_head_bytes));
         // Bodies are bounded per route once the head names one.
