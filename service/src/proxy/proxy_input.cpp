@@ -3,7 +3,6 @@
 #include <curl/curl.h>
 
 #include <cmath>
-#include <memory>
 #include <vector>
 
 #include <nlohmann/json.hpp>
