@@ -16,7 +16,7 @@
 #include "shell/build_hooks.hpp"
 #include "shell/data_dir.hpp"
 #include "shell/desktop_main.hpp"
-#include "shell/launched_backend.hpp"
+#include "launched_backend.hpp"
 #include "shell/local_token.hpp"
 #include "shell/surface_shell.hpp"
 

@@ -17,13 +17,15 @@
 //   name, and the bundle no longer has its fixed module set (the graph test
 //   fails). The same holds for an npm library used by more than one page:
 //   add a test for it to the group it belongs to.
-// - Lazy views reach the main window's shared code through "../main" (the
-//   `main` module), never by importing web/main/* files directly.
+// - Lazy views reach the main window's shared code through "../shared"
+//   (web/main/shared.ts, which the entry re-exports, so it is built into the
+//   `main` module), never by importing the entry or other web/main/* files.
 // - Imports between folders must follow the graph: the shared runtime
 //   (web/runtime/ outside live-state/ and project-inventory/, plus preact)
 //   imports no other module; `vexa-doctor-snapshot` imports only the project
 //   scope; `project-limit-contract` only the assistant scope; and so on, as
 //   the graph test lists. A new edge means a changed graph: check the test first.
+//   tests/import-layers.test.ts holds the sources to the same folder rules.
 // - A module whose every export is a constant can be folded into its importers
 //   and vanish from the bundle; shared modules export functions.
 export interface ModuleGroup {
@@ -47,7 +49,7 @@ export const moduleGroups: ModuleGroup[] = [
   { name: "vexa-doctor-snapshot", test: /\/web\/ghost\/doctor\// },
   // The rest of web/limits/ (policy, changes, projects, provider-state store,
   // apply path) is the main window's own code: only web/main/ imports it, so
-  // it is inlined into `main`, and lazy views take it from "../main".
+  // it is inlined into `main`, and lazy views take it from "../shared".
   { name: "project-limit-contract", test: /\/web\/limits\/project-contract\// },
 ];
 

@@ -6,16 +6,10 @@ import { useAgentTrackerKinds } from "../cockpit/agent-tracker/index";
 import { useCockpitSurfaceCapabilities } from "../cockpit/surface/index";
 import { useGhostSurfaceState } from "../ghost/surface-state/index";
 import { takeDoctorSnapshot } from "../ghost/doctor/index";
-import { NotBuiltPanel } from "./not-built";
 import { MainWindowEntry } from "./app/MainWindowEntry";
 
-export { NotBuiltPanel };
-// The limit code lazy views take from this module rather than importing it.
-export * from "../limits/index";
-export { lazyViews } from "./app/ViewSwitch";
-// The Zodovira plans and the runway helpers Billing and Token Intelligence share.
-export * from "./dashboard/plans";
-export { nextResetDate, weightedRateBlend, coefficientOfVariation, confidenceTier, type RateSample, type RateBlend, type ConfidenceTier } from "./dashboard/runway";
+// The views' shared code lives in this entry's module.
+export * from "./shared";
 
 // The shared modules the main window's views read. The views that use them
 // are not built yet; holding them here keeps them loaded with the page, as

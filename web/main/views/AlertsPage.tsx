@@ -1,4 +1,4 @@
-import { NotBuiltPanel } from "../main";
+import { NotBuiltPanel } from "../shared";
 
 export default function AlertsPage() {
   return <NotBuiltPanel title="Alerts" />;

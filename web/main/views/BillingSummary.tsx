@@ -1,4 +1,4 @@
-import { NotBuiltPanel } from "../main";
+import { NotBuiltPanel } from "../shared";
 import { useCockpitProjectScope } from "../../cockpit/project-scope/index";
 
 export default function BillingSummary() {

@@ -1,4 +1,4 @@
-import { NotBuiltPanel } from "../main";
+import { NotBuiltPanel } from "../shared";
 import { useAssistantProjectScope } from "../../assistant/project-scope/index";
 
 export default function LimitsDashboard() {

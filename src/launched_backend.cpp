@@ -1,4 +1,4 @@
-#include "shell/launched_backend.hpp"
+#include "launched_backend.hpp"
 
 #include <variant>
 

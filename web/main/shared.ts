@@ -1,0 +1,10 @@
+// What the main window's lazily loaded views take from the main window's own
+// code. The entry (main.tsx) re-exports it, so it is built into the `main`
+// module and a view that imports it reuses the module the page already has.
+export { NotBuiltPanel } from "./not-built";
+// The limit code lazy views take from here rather than importing it.
+export * from "../limits/index";
+export { lazyViews } from "./app/ViewSwitch";
+// The Zodovira plans and the runway helpers Billing and Token Intelligence share.
+export * from "./dashboard/plans";
+export { nextResetDate, weightedRateBlend, coefficientOfVariation, confidenceTier, type RateSample, type RateBlend, type ConfidenceTier } from "./dashboard/runway";
