@@ -3,12 +3,15 @@
 // sees them, and the capture proxy passes bodies, provider errors and cut
 // streams through as they are, with the provider's own refusal for a body
 // over its limit.
+#include <poll.h>
+
 #include <fstream>
 #include <mutex>
 
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include "service/raw_socket.hpp"
 #include "service/service_client.hpp"
 
 namespace vexa::test {
@@ -254,6 +257,46 @@ TEST_F(HttpFraming, ABodyOverTheProxysLimitGetsTheProvidersOwnRefusal) {
     HttpAnswer own = service_->send(settings);
     EXPECT_EQ(own.status, 400);
     EXPECT_EQ(own.json()["detail"], "Request body is too large.");
+}
+
+TEST_F(HttpFraming, ChunkedAndExpectContinueBodiesReachTheUpstreamWhole) {
+    ASSERT_NE(service_, nullptr);
+    const std::string head = "POST /proxy/openai/v1/store HTTP/1.1\r\n" + host() + "Authorization: Bearer sk-test\r\n";
+    // A chunked upload arrives as one body.
+    std::string chunked = head + "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+    for (std::size_t at = 0; at < kSmallBody.size(); at += 7) {
+        std::string piece = kSmallBody.substr(at, 7);
+        char size_line[16];
+        std::snprintf(size_line, sizeof size_line, "%zx\r\n", piece.size());
+        chunked += size_line + piece + "\r\n";
+    }
+    chunked += "0\r\n\r\n";
+    EXPECT_EQ(raw_exchange(service_->port(), chunked).status, 200);
+    EXPECT_EQ(upstream_->last_body(), kSmallBody);
+
+    // A client that waits for "100 Continue" before its body gets it.
+    UniqueFd fd = connect_loopback(service_->port());
+    ASSERT_TRUE(fd);
+    std::string expect = R"({"model":"gpt-4o","messages":[],"n":2})";
+    ASSERT_TRUE(send_all(fd.get(), head + "Content-Length: " + std::to_string(expect.size()) + "\r\nExpect: 100-continue\r\n\r\n"));
+    char interim[64] = {};
+    pollfd p{fd.get(), POLLIN, 0};
+    ASSERT_GT(::poll(&p, 1, 10000), 0);
+    ssize_t n = ::recv(fd.get(), interim, sizeof interim - 1, 0);
+    EXPECT_EQ(std::string(interim, static_cast<std::size_t>(std::max<ssize_t>(n, 0))), "HTTP/1.1 100 Continue\r\n\r\n");
+    ASSERT_TRUE(send_all(fd.get(), expect));
+    EXPECT_EQ(read_answer_status(fd.get(), std::chrono::seconds(10)), 200);
+    EXPECT_EQ(upstream_->last_body(), expect);
+
+    // A chunked upload over the limit is refused once it passes the limit.
+    int before = upstream_->seen();
+    UniqueFd big = connect_loopback(service_->port());
+    ASSERT_TRUE(send_all(big.get(), head + "Transfer-Encoding: chunked\r\n\r\n"));
+    std::string mib(1024 * 1024, 'x');
+    std::string chunk = "100000\r\n" + mib + "\r\n";
+    for (int i = 0; i < 33 && send_all(big.get(), chunk); ++i) {}
+    EXPECT_EQ(read_answer_status(big.get(), std::chrono::seconds(10)), 413);
+    EXPECT_EQ(upstream_->seen(), before);
 }
 
 TEST_F(HttpFraming, UpstreamErrorsReachTheClientByteForByte) {
