@@ -14,6 +14,7 @@
 #include "platform/notifications.hpp"
 #include "platform/other_x_client.hpp"
 #include "platform/test_process.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -23,10 +24,7 @@ using platform_test::TestProcess;
 
 constexpr const char* kLabels[] = {"one", "two", "three", "four", "five", "six"};
 
-std::string temp_dir(const char* stem) {
-    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(stem) + "-XXXXXX")).string();
-    return ::mkdtemp(pattern.data());
-}
+std::string temp_dir(const char* stem) { return vexa::test::make_temp_folder(stem); }
 
 class Host {
 public:

@@ -13,15 +13,14 @@
 #include "platform/url.hpp"
 #include "platform/url_opener.hpp"
 #include "support/atomic_file.hpp"
+#include "support/temp_dir.hpp"
+#include "support/turkish_locale.hpp"
 
 namespace {
 
 using nlohmann::json;
 
-std::string temp_dir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "platform-unit-XXXXXX").string();
-    return ::mkdtemp(pattern.data());
-}
+std::string temp_dir() { return vexa::test::make_temp_folder("platform-unit"); }
 
 TEST(Accelerator, ParsesTheTextsShortcutTablesUse) {
     struct Case {
@@ -46,6 +45,19 @@ TEST(Accelerator, ParsesTheTextsShortcutTablesUse) {
         EXPECT_EQ(parsed->key, c.key) << c.text;
         EXPECT_EQ(parsed->text, c.text);
     }
+}
+
+// GTK sets the process locale; key names are ASCII and read alike under any.
+TEST(Accelerator, ReadsKeyNamesAlikeUnderATurkishLocale) {
+    vexa::test::ScopedTurkishLocale turkish;
+    const auto accelerator = platform::parse_accelerator("CTRL+SHIFT+I");
+    ASSERT_TRUE(accelerator) << accelerator.error().message;
+    EXPECT_EQ(accelerator->key, "i");
+    EXPECT_EQ(accelerator->modifiers, platform::kModControl | platform::kModShift);
+    const auto url = platform::parse_url("HTTP://LOCALHOST:8080/I");
+    ASSERT_TRUE(url);
+    EXPECT_EQ(url->scheme, "http");
+    EXPECT_EQ(url->host, "localhost");
 }
 
 TEST(Accelerator, RefusesMalformedTextsNamingThem) {

@@ -12,6 +12,7 @@
 #include "platform/fake_status_notifier_watcher.hpp"
 #include "platform/fake_system_tray.hpp"
 #include "platform/test_process.hpp"
+#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -24,8 +25,7 @@ using platform_test::TestProcess;
 class TrayHost {
 public:
     TrayHost() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "platform-tray-XXXXXX").string();
-        dir_ = ::mkdtemp(pattern.data());
+        dir_ = vexa::test::make_temp_folder("platform-tray");
         process_ = std::make_unique<TestProcess>(
             std::vector<std::string>{VEXA_BINARY_DIR "/tests/platform/tray_test_host", "--data", dir_ + "/data"},
             std::vector<std::string>{"HOME=" + dir_, "XDG_RUNTIME_DIR=" + dir_, "XDG_CONFIG_HOME=" + dir_ + "/config",

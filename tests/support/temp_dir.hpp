@@ -12,13 +12,17 @@
 
 namespace vexa::test {
 
+// A fresh folder "<prefix>-XXXXXX" under the system temp folder; the caller
+// removes it. Throws when none can be made.
+inline std::string make_temp_folder(const std::string& prefix) {
+    std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed for " + pattern);
+    return pattern;
+}
+
 class TempDir {
 public:
-    explicit TempDir(const std::string& prefix = "vexa-test") {
-        std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed for " + pattern);
-        path_ = pattern;
-    }
+    explicit TempDir(const std::string& prefix = "vexa-test") : path_(make_temp_folder(prefix)) {}
     ~TempDir() {
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);

@@ -6,42 +6,30 @@
 
 #include <cctype>
 #include <clocale>
-#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "support/ascii.hpp"
 #include "support/case_file.hpp"
-#include "support/scoped_env.hpp"
-#include "support/temp_dir.hpp"
+#include "support/turkish_locale.hpp"
 #include "support/utf8.hpp"
 
 namespace vexa {
 namespace {
 
-constexpr const char* kTurkish = "tr_TR.UTF-8";
+constexpr const char* kTurkish = test::kTurkishLocale;
 
-// The locales each table runs under; the Turkish one is compiled into a
-// temporary folder (LOCPATH) so the test needs no system locale.
+// Each table runs under the C locale and under a Turkish one.
 class UnderLocale : public ::testing::TestWithParam<const char*> {
 protected:
-    static void SetUpTestSuite() {
-        folder_ = new test::TempDir("vexa-locale");
-        const std::string command =
-            "localedef -i tr_TR -f UTF-8 '" + folder_->file(kTurkish) + "' >/dev/null 2>&1";
-        ASSERT_EQ(std::system(command.c_str()), 0) << "localedef could not compile " << kTurkish;
-        locpath_ = new test::ScopedEnv("LOCPATH", folder_->path());
+    void SetUp() override {
+        if (std::string(GetParam()) == kTurkish) turkish_.emplace();
     }
-    static void TearDownTestSuite() {
-        delete locpath_;
-        delete folder_;
-    }
-    void SetUp() override { ASSERT_NE(std::setlocale(LC_ALL, GetParam()), nullptr) << GetParam(); }
-    void TearDown() override { std::setlocale(LC_ALL, "C"); }
+    void TearDown() override { turkish_.reset(); }
 
 private:
-    static inline test::TempDir* folder_ = nullptr;
-    static inline test::ScopedEnv* locpath_ = nullptr;
+    std::optional<test::ScopedTurkishLocale> turkish_;
 };
 
 TEST_P(UnderLocale, TheCLibraryIsWhatDiffers) {

@@ -16,13 +16,11 @@
 
 #include "support/unique_fd.hpp"
 #include "windows_runtime/proc_stat.hpp"
+#include "support/temp_dir.hpp"
 
 namespace vexa::testing {
 
-inline std::filesystem::path make_temp_dir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vexa-process-XXXXXX").string();
-    return mkdtemp(pattern.data());
-}
+inline std::filesystem::path make_temp_dir() { return vexa::test::make_temp_folder("vexa-process"); }
 
 // A port the system just handed out and released again.
 inline std::uint16_t free_port() {

@@ -4,13 +4,11 @@
 // only shows the lanes follows the other's saves through storage events.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { existsSync, rmSync } from "node:fs";
-import { CHROMIUM_PATH, launchBrowser } from "./support/browser.mjs";
+import { rmSync } from "node:fs";
+import { launchBrowser } from "./support/browser.mjs";
 import { startStaticServer } from "./support/static-server.mjs";
 import { buildProbePage } from "./support/probe-page.mjs";
 
-const browserSkip = existsSync(CHROMIUM_PATH) ? null : `no chromium at ${CHROMIUM_PATH}`;
-if (browserSkip) console.log(`# agent-lanes browser tests skipped: ${browserSkip}`);
 
 const buildLocalProbe = () => buildProbePage("tests/browser/agent-lanes-probe.ts", "agent-lanes");
 
@@ -23,7 +21,7 @@ const until = async (check, timeoutMs, what) => {
   assert.fail(`timed out waiting for ${what}`);
 };
 
-describe("execution lanes between windows", { skip: browserSkip ?? false }, () => {
+describe("execution lanes between windows", () => {
   let probeDir;
   let server;
   let browser;

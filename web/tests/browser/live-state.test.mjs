@@ -5,16 +5,14 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { createServer } from "node:http";
-import { existsSync, rmSync } from "node:fs";
-import { CHROMIUM_PATH, launchBrowser, openPage } from "./support/browser.mjs";
+import { rmSync } from "node:fs";
+import { launchBrowser, openPage } from "./support/browser.mjs";
 import { startStaticServer } from "./support/static-server.mjs";
 import { startBackend } from "./support/backend.mjs";
 import { relayWithAppOrigin } from "./support/app-origin-relay.mjs";
 import { buildProbePage } from "./support/probe-page.mjs";
 
 // The probe page is built here, so only the browser itself is required.
-const browserSkip = existsSync(CHROMIUM_PATH) ? null : `no chromium at ${CHROMIUM_PATH}`;
-if (browserSkip) console.log(`# live-state browser tests skipped: ${browserSkip}`);
 
 const buildLocalProbe = () => buildProbePage("tests/browser/live-state-probe.ts", "live-state");
 
@@ -43,7 +41,7 @@ const until = async (check, timeoutMs, what) => {
   assert.fail(`timed out waiting for ${what}`);
 };
 
-describe("live cockpit state polling", { skip: browserSkip ?? false }, () => {
+describe("live cockpit state polling", () => {
   let backend;
   let probeDir;
   let server;

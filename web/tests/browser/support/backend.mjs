@@ -1,8 +1,10 @@
 // The real vexa-backend on a free loopback port with a fresh data folder and
 // a known local token, for browser tests. startBackend() resolves to
-// { apiBase, token, close() } or { skip: reason } when the binary is missing
-// or does not answer its health check. `files` ({ name: text }) are written
-// into the data folder before the start (local-sources.json, say).
+// { apiBase, token, close() }, or to { skip: reason } only when the binary was
+// never built; a built backend that does not answer its health check rejects,
+// so a broken backend fails its suites instead of skipping them. `files`
+// ({ name: text }) are written into the data folder before the start
+// (local-sources.json, say).
 import { spawn } from "node:child_process";
 import { randomBytes } from "node:crypto";
 import { existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
@@ -64,7 +66,7 @@ export async function startBackend({ timeoutMs = 15000, files = {} } = {}) {
   const apiBase = `http://127.0.0.1:${port}`;
   if (!(await healthy(apiBase, Date.now() + timeoutMs))) {
     await close();
-    return { skip: `vexa-backend at ${binary} did not answer GET /health within ${timeoutMs} ms: ${output.trim().slice(-400)}` };
+    throw new Error(`vexa-backend at ${binary} did not answer GET /health within ${timeoutMs} ms: ${output.trim().slice(-400)}`);
   }
   return { apiBase, token, close };
 }

@@ -29,10 +29,11 @@ export function bundleDir() {
   return process.env.VEXA_DIST_DIR ?? resolve(webDir, "../build/asan/dist");
 }
 
-// Why the bundle tests cannot run here, or null when they can.
+// Why the bundle tests cannot run here (the bundle was never built), or null
+// when they can. A missing browser is no reason: ./vexa installs it, and the
+// launch fails with its own message.
 export function bundleMissing(dir = bundleDir()) {
   if (!existsSync(join(dir, "index.html"))) return `no built page bundle at ${dir} (build it or set VEXA_DIST_DIR)`;
-  if (!existsSync(CHROMIUM_PATH)) return `no chromium at ${CHROMIUM_PATH}`;
   return null;
 }
 
