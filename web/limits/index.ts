@@ -6,3 +6,5 @@ export * from "./changes/index";
 export * from "./projects/index";
 export * from "./store/index";
 export * from "./save/index";
+export * from "./flight-rules/index";
+export * from "./editor/index";
