@@ -1,5 +1,7 @@
 #include "bench/paced_load.hpp"
 
+#include "bench/report.hpp"
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -55,6 +57,24 @@ PacedResult paced_load(std::uint16_t port, const httplib::Headers& headers, cons
     // Senders that fall behind their schedule send late, so the run takes longer.
     all.seconds = std::max(elapsed, load.seconds);
     return all;
+}
+
+WakeProbe::WakeProbe() {
+    thread_ = std::thread([this] {
+        while (!stop_.load()) {
+            const auto asked = Clock::now() + std::chrono::milliseconds(1);
+            std::this_thread::sleep_until(asked);
+            late_ms_.push_back(std::chrono::duration<double, std::milli>(Clock::now() - asked).count());
+        }
+    });
+}
+
+WakeProbe::~WakeProbe() { stop_p99_ms(); }
+
+double WakeProbe::stop_p99_ms() {
+    stop_.store(true);
+    if (thread_.joinable()) thread_.join();
+    return late_ms_.empty() ? 0 : percentile(late_ms_, 99);
 }
 
 }  // namespace bench

@@ -4,7 +4,9 @@
 // stalled answer shows in the tail instead of slowing the schedule down.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -33,5 +35,23 @@ struct PacedResult {
 
 PacedResult paced_load(std::uint16_t port, const httplib::Headers& headers, const std::vector<PacedRequest>& cycle,
                        const PacedLoad& load);
+
+// How late a thread of this program wakes from 1 ms sleeps while the load
+// runs, started before and stopped after it: on a busy machine every
+// runnable thread waits this long for a core, the service's included.
+class WakeProbe {
+public:
+    WakeProbe();
+    ~WakeProbe();
+    WakeProbe(const WakeProbe&) = delete;
+    WakeProbe& operator=(const WakeProbe&) = delete;
+    // Stops the probe; the 99th percentile of the lateness, in ms.
+    double stop_p99_ms();
+
+private:
+    std::atomic<bool> stop_{false};
+    std::vector<double> late_ms_;
+    std::thread thread_;
+};
 
 }  // namespace bench

@@ -27,6 +27,7 @@
 
 #include "bench/backend_process.hpp"
 #include "bench/child.hpp"
+#include "bench/paced_load.hpp"
 #include "bench/poll_mix.hpp"
 #include "bench/proc_tree.hpp"
 #include "bench/report.hpp"
@@ -202,11 +203,13 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(500ms);  // let wrk connect before the measured window opens
     const auto ticks_load_before = bench::cpu_ticks(pid).value_or(0);
     const auto load_start = Clock::now();
+    bench::WakeProbe probe;
     std::vector<PollerSamples> samples(kPollers);
     std::vector<std::thread> pollers;
     for (auto& s : samples) pollers.emplace_back(poll, std::cref(service), load_start + std::chrono::seconds(seconds), std::ref(s));
     for (auto& t : pollers) t.join();
     const double load_wall = std::chrono::duration<double>(Clock::now() - load_start).count();
+    const double late = probe.stop_p99_ms();
     const auto ticks_load_after = bench::cpu_ticks(pid).value_or(0);
     const std::string wrk_text = wrk->read_output(30s);
     const auto wrk_status = wrk->wait(10s);
@@ -246,6 +249,7 @@ int main(int argc, char** argv) {
     report.add(bench::figure("idle RSS", mib(idle_rss), "MiB"));
     report.add(bench::figure("RSS after load (peak)", mib(peak_rss), "MiB"));
     report.add(bench::figure("machine load average (1 min)", load_average(), ""));
+    report.add(bench::figure("a sleeping thread's wake-up lateness p99 (under load)", late, "ms"));
     report.note("poller latency runs from each request's scheduled time, so queueing behind a slow answer counts");
     report.note(std::to_string(kPollers) + " pollers at " + std::to_string(1000 / kPollInterval.count()) +
                 " req/s each, wrk " + std::to_string(kWrkConnections) + " connections; " + std::to_string(seconds) +

@@ -90,7 +90,9 @@ bool proxy_overhead(bench::Report& report, const std::string& binary, double sec
     chat_load(fport, "/v1/chat/completions", caller, 1);
     chat_load(backend.port, "/proxy/openai/v1/chat/completions", caller, 1);
     auto direct = chat_load(fport, "/v1/chat/completions", caller, seconds);
+    bench::WakeProbe probe;
     auto proxied = chat_load(backend.port, "/proxy/openai/v1/chat/completions", caller, seconds);
+    const double late = probe.stop_p99_ms();
     if (direct.ms[0].empty() || proxied.ms[0].empty()) {
         std::fprintf(stderr, "metering bench: no successful calls (direct errors %zu, proxied errors %zu)\n", direct.errors, proxied.errors);
         return false;
@@ -104,6 +106,7 @@ bool proxy_overhead(bench::Report& report, const std::string& binary, double sec
     report.add(bench::at_most("proxy added latency p50", p50 - d50, "ms", 0.2));
     report.add(bench::at_most("proxy added latency p99", p99 - d99, "ms", 1));
     report.add(bench::figure("proxied rate", static_cast<double>(proxied.sent()) / proxied.seconds, "req/s"));
+    report.add(bench::figure("a sleeping thread's wake-up lateness p99 (proxied run)", late, "ms"));
     report.add(bench::figure("proxied errors", static_cast<double>(proxied.errors + direct.errors), ""));
     // A burst well past what one user's tools send: every call must still be answered.
     auto burst = chat_load(backend.port, "/proxy/openai/v1/chat/completions", caller, kBurstSeconds, kBurstRate, kBurstSenders);
