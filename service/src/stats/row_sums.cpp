@@ -83,6 +83,15 @@ GroupSums read_sums(const Statement& st, int first) {
     return g;
 }
 
+// Adds each result row (provider, model, then the sums as read_sums reads them).
+Result<void> merge_rows(Statement& st, ModelSums& out) {
+    while (true) {
+        VEXA_ASSIGN_OR_RETURN(bool row, st.step());
+        if (!row) return {};
+        merge_into(entry_of(out, st.text_view(0), st.text_view(1)), read_sums(st, 2));
+    }
+}
+
 // The request rows of [since_ms, until_ms), added up here one by one: a
 // window's edges hold a few minutes of rows, which the query would sort
 // before grouping them.
@@ -95,12 +104,7 @@ Result<void> add_raw_models(Tx& tx, AppMode mode, std::int64_t since_ms, std::in
         " status = 0 OR status >= 400 OR outcome <> 'complete', latency_ms"
         " FROM requests WHERE mode = ?1 AND ts_ms >= ?2 AND ts_ms < ?3"));
     st.bind(1, app_mode_word(mode)).bind(2, since_ms).bind(3, until_ms);
-    while (true) {
-        VEXA_ASSIGN_OR_RETURN(bool row, st.step());
-        if (!row) break;
-        merge_into(entry_of(out, st.text_view(0), st.text_view(1)), read_sums(st, 2));
-    }
-    return {};
+    return merge_rows(st, out);
 }
 
 // The same sums grouped by the query (the reference for the summary rows).
@@ -113,12 +117,7 @@ Result<void> add_grouped_raw_models(Tx& tx, AppMode mode, std::int64_t since_ms,
         " SUM(status = 0 OR status >= 400 OR outcome <> 'complete'), SUM(latency_ms)"
         " FROM requests WHERE mode = ?1 AND ts_ms >= ?2 AND ts_ms < ?3 GROUP BY provider, model"));
     st.bind(1, app_mode_word(mode)).bind(2, since_ms).bind(3, until_ms);
-    while (true) {
-        VEXA_ASSIGN_OR_RETURN(bool row, st.step());
-        if (!row) break;
-        merge_into(entry_of(out, st.text_view(0), st.text_view(1)), read_sums(st, 2));
-    }
-    return {};
+    return merge_rows(st, out);
 }
 
 // Summary rows of one span with bucket_ms in [from, to), added up here
@@ -149,12 +148,7 @@ Result<void> add_rollup_models(Tx& tx, AppMode mode, std::int64_t span, std::int
         " last_ts_ms, error_rows, latency_sum_ms"
         " FROM request_rollup WHERE mode = ?1 AND span_ms = ?2 AND bucket_ms >= ?3 AND bucket_ms < ?4"));
     st.bind(1, app_mode_word(mode)).bind(2, span).bind(3, from).bind(4, to);
-    while (true) {
-        VEXA_ASSIGN_OR_RETURN(bool row, st.step());
-        if (!row) break;
-        merge_into(entry_of(out, st.text_view(0), st.text_view(1)), read_sums(st, 2));
-    }
-    return {};
+    return merge_rows(st, out);
 }
 
 // [since_ms, until_ms) from the summary rows of kSpans[tier] and shorter,
