@@ -8,3 +8,9 @@ export { lazyViews } from "./app/ViewSwitch";
 // The Zodovira plans and the runway helpers Billing and Token Intelligence share.
 export * from "./dashboard/plans";
 export { nextResetDate, weightedRateBlend, coefficientOfVariation, confidenceTier, type RateSample, type RateBlend, type ConfidenceTier } from "./dashboard/runway";
+// The searchable option picker (Models, Flight Rules, assistant views).
+export { OptionPicker, pickerPlacement, type PickerOption } from "./picker/OptionPicker";
+// The mode's provider-state store.
+export { useProviderStore } from "./app/provider-store-context";
+export { PROVIDER_REGISTRY, providerEntries } from "../runtime/catalog/index";
+export type { MainViewInputs } from "./app/ViewSwitch";

@@ -5,3 +5,6 @@ export * from "./cap-summary";
 export * from "./bucket-view";
 export * from "./review-texts";
 export * from "./autosave";
+export * from "./controls";
+export * from "./ReviewPanel";
+export * from "./ProjectLimitsEditor";

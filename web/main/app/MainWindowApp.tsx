@@ -62,6 +62,7 @@ export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
   const [sandboxBusy, setSandboxBusy] = useState(false);
   const [sandboxError, setSandboxError] = useState("");
   const providerStore = useProviderStore();
+  const [hintShown, setHintShown] = useState(false);
   const providerState = providerStore?.snapshot.state ?? null;
   const data = useMainData({ appMode, activeModels: providerState?.activeModels ?? null, projects: providerState?.projects ?? null });
   const { settings, records } = data;
@@ -216,6 +217,17 @@ export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
     navigate,
     updateSetting: writer.updateSetting,
     saveLimitSettings: writer.saveLimitSettings,
+    flightRulesStatus: (records.stats as Record<string, unknown>).flight_rules ?? null,
+    limitEnforcementHint: {
+      show: hintShown,
+      maybeExplain: (enabled) => {
+        if (enabled && readStored(STORAGE_KEYS.limitEnforcementHintSeen) !== "true") setHintShown(true);
+      },
+      dismiss: () => {
+        writeStored(STORAGE_KEYS.limitEnforcementHintSeen, "true");
+        setHintShown(false);
+      },
+    },
     sandbox: { ...sandbox, busy: sandboxBusy, error: sandboxError },
     dashboard: {
       scope: dashboardScope,

@@ -3,6 +3,7 @@
 import { lazy, Suspense } from "preact/compat";
 import { NotBuiltPanel } from "../not-built";
 import { DashboardView } from "../dashboard/DashboardView";
+import { FlightRulesView } from "../flight-rules/FlightRulesView";
 import { VIEWS } from "./nav";
 import type { ComponentChildren, ComponentType } from "preact";
 import type { SettingsRecord } from "../settings/settings-record";
@@ -48,6 +49,10 @@ export interface MainViewInputs {
   navigate(id: string): void;
   updateSetting(key: string, value: unknown, pin?: string): Promise<boolean>;
   saveLimitSettings(changes: unknown): Promise<SettingsRecord | null>;
+  // The "flight_rules" object of the statistics answer, null when absent.
+  flightRulesStatus: unknown;
+  // The enforcement hint the Limits view and the Control Center share.
+  limitEnforcementHint: { show: boolean; maybeExplain(enabled: boolean): void; dismiss(): void };
   sandbox: SandboxWriters & { busy: boolean; error: string };
   dashboard: {
     scope: string;
@@ -112,6 +117,16 @@ export function ViewSwitch({ view, appMode, control, inputs }: ViewSwitchProps) 
         </>
       );
     }
+    case "flight_rules":
+      return (
+        <FlightRulesView
+          appMode={appMode}
+          settings={inputs.settings}
+          flightRulesStatus={inputs.flightRulesStatus}
+          onSaveLimitSettings={inputs.saveLimitSettings}
+          onNavigateToLimits={() => inputs.navigate("limits")}
+        />
+      );
     case "control":
       return <>{control}</>;
     case "mission_guide":

@@ -95,6 +95,7 @@ export const STORAGE_KEYS = Object.freeze({
   sanitizer: "vexa-sanitizer-v4",
   budgetAlertDismissed: "vexa_budget_alert_dismissed",
   vaultUnlocked: "vexa_vault_authenticated",
+  limitEnforcementHintSeen: "vexa_limit_enforcement_hint_seen",
 });
 
 export interface KeyValueStore {

@@ -1,0 +1,27 @@
+// The Flight Rules view's own style sheet (classes prefixed fr-).
+export const FLIGHT_RULES_CSS = `
+.fr-shell{display:flex;flex-direction:column;gap:16px;padding:8px 4px 80px;color:#E2E8F0}
+.fr-hero{padding:20px;border:1px solid rgba(148,163,184,.2);border-radius:14px;background:rgba(15,23,42,.6)}
+.fr-kicker{font-size:11px;letter-spacing:.2em;text-transform:uppercase;color:#38BDF8}
+.fr-badges{display:flex;flex-wrap:wrap;gap:8px;margin-top:12px}
+.fr-chip{font-size:11px;padding:3px 8px;border-radius:999px;border:1px solid rgba(148,163,184,.3)}
+.fr-chip.live,.fr-chip.ready{color:#6EE7B7;border-color:rgba(16,185,129,.5)}
+.fr-chip.info{color:#FCD34D;border-color:rgba(245,158,11,.5)}
+.fr-chip.muted{color:#94A3B8}
+.fr-status-callout{display:flex;flex-direction:column;gap:4px;padding:12px 16px;border-radius:12px;border:1px solid rgba(16,185,129,.4)}
+.fr-status-callout.warning{border-color:rgba(245,158,11,.5);color:#FDE68A}
+.fr-counter-grid{display:grid;grid-template-columns:repeat(2,minmax(0,1fr));gap:12px}
+.fr-counter{display:flex;flex-direction:column;gap:4px;padding:12px;border-radius:12px;background:rgba(15,23,42,.5)}
+.fr-counter b{font-size:22px}
+.fr-workbench,.fr-guide-row{display:grid;grid-template-columns:2fr 1fr;gap:12px}
+.fr-modes{display:grid;grid-template-columns:repeat(3,minmax(0,1fr));gap:10px}
+.fr-mode-card{display:flex;flex-direction:column;gap:6px;text-align:left;padding:14px;border-radius:12px;border:1px solid rgba(148,163,184,.25);background:rgba(15,23,42,.5);color:inherit;cursor:pointer}
+.fr-mode-card.selected{border-color:#38BDF8;box-shadow:0 0 0 1px #38BDF8 inset}
+.fr-panel{padding:14px;border-radius:12px;background:rgba(15,23,42,.5)}
+.fr-provider-grid{display:grid;grid-template-columns:repeat(auto-fill,minmax(260px,1fr));gap:10px}
+.fr-provider-card{display:flex;flex-direction:column;gap:6px;padding:12px;border-radius:10px;border:1px solid rgba(148,163,184,.2)}
+.fr-provider-head{display:flex;justify-content:space-between;align-items:center}
+.fr-save-bar{position:sticky;bottom:0;display:flex;gap:12px;align-items:center;padding:10px 14px;border-radius:12px;background:rgba(2,6,23,.92)}
+@media (max-width:1180px){.fr-workbench,.fr-guide-row{grid-template-columns:1fr}}
+@media (max-width:720px){.fr-counter-grid{grid-template-columns:1fr}}
+`;
