@@ -6,7 +6,7 @@ import { projectOverviewTotals, type ProjectScopeView } from "../../../cockpit/p
 import type { ReadoutPrefs } from "../../../cockpit/shared/model-labels/index";
 import type { GhostScope } from "../../doctor/ghost-scope";
 import { pressureFromStatus } from "../context-pressure/monitored-page";
-import type { SamePagePressureMemory } from "../context-pressure/readout";
+import { buildOperationalReadout, type OperationalContextReadout, type SamePagePressureMemory } from "../context-pressure/readout";
 import type { ThreadContextFloor } from "../context-pressure/thread-floor";
 import { numberOf, objectOf, type Json } from "../context-pressure/values";
 import { buildContextReadout, type ContextReadout } from "../presentation/context-readout";
@@ -43,6 +43,7 @@ export interface GhostViewInput {
 }
 
 export interface GhostView {
+  operational: OperationalContextReadout;
   tracking: GhostTrackingReadout;
   contextReadout: ContextReadout;
   visual: ContextPressureVisual;
@@ -118,13 +119,15 @@ export function modelInputOf(data: Json, contextReadout: ContextReadout, grounde
 
 export function buildGhostView(input: GhostViewInput): GhostView {
   const data = input.data;
-  const contextReadout = buildContextReadout(data, {
+  const readoutArgs = {
     pressure: pressureFromStatus(data),
     pressureMemory: input.pressureMemory,
     contextFloor: input.contextFloor,
     thresholdProfile: input.profile,
     nowMs: input.nowMs,
-  });
+  };
+  const operational = buildOperationalReadout({ ...readoutArgs, tracking: data.contextGauge });
+  const contextReadout = buildContextReadout(data, readoutArgs);
   const visual = contextReadout.visual;
   const tracking = ghostTrackingReadout(data, visual.evidence_state);
   const modelInput = modelInputOf(data, contextReadout, input.groundedModel, input.appMode, input.nowMs, input.displayPrefs);
@@ -150,5 +153,5 @@ export function buildGhostView(input: GhostViewInput): GhostView {
     input.lines,
   );
   const gauge = ghostGaugeReading({ mode: input.gaugeMode, visual, data, projectScoped: input.scope.kind === "project", projectView: input.projectView });
-  return { tracking, contextReadout, visual, modelInput, modelLine, lines, gauge, totals };
+  return { operational, tracking, contextReadout, visual, modelInput, modelLine, lines, gauge, totals };
 }

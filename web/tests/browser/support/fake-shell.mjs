@@ -1,9 +1,11 @@
 // A stand-in for the shell's page bridge, installed before any page script:
-// records every command, answers from a table, and lets the test fire window
-// resizes. Read back through window.__fakeShell.
-export function installFakeShell(page, { label, replies = {}, size = { width: 240, height: 240 } }) {
+// records every command, answers from a table (or, for the commands named in
+// `handlers`, from a function the test exposed on the window under that name;
+// a throw is the command's rejection), and lets the test fire window resizes.
+// Read back through window.__fakeShell.
+export function installFakeShell(page, { label, replies = {}, size = { width: 240, height: 240 }, handlers = {} }) {
   return page.addInitScript(
-    ([windowLabel, table, initialSize]) => {
+    ([windowLabel, table, initialSize, handlerNames]) => {
       const calls = [];
       const resizeHandlers = [];
       const listeners = new Map();
@@ -22,6 +24,7 @@ export function installFakeShell(page, { label, replies = {}, size = { width: 24
       window.__NATIVE_BRIDGE__ = {
         invoke: async (cmd, args) => {
           record(cmd, args);
+          if (Object.prototype.hasOwnProperty.call(handlerNames, cmd)) return window[handlerNames[cmd]](args ?? {});
           return Object.prototype.hasOwnProperty.call(table, cmd) ? JSON.parse(JSON.stringify(table[cmd])) : null;
         },
         listen: async (event, handler) => {
@@ -46,7 +49,7 @@ export function installFakeShell(page, { label, replies = {}, size = { width: 24
       };
       window.__VEXA_COCKPIT_WINDOW__ = true;
     },
-    [label, replies, size],
+    [label, replies, size, handlers],
   );
 }
 
