@@ -4,36 +4,19 @@
 // only shows the lanes follows the other's saves through storage events.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { rmSync } from "node:fs";
-import { launchBrowser } from "./support/browser.mjs";
-import { startStaticServer } from "./support/static-server.mjs";
-import { buildProbePage } from "./support/probe-page.mjs";
-
-
-const buildLocalProbe = () => buildProbePage("tests/browser/agent-lanes-probe.ts", "agent-lanes");
-
-const until = async (check, timeoutMs, what) => {
-  const deadline = Date.now() + timeoutMs;
-  while (Date.now() < deadline) {
-    if (await check()) return;
-    await new Promise((r) => setTimeout(r, 50));
-  }
-  assert.fail(`timed out waiting for ${what}`);
-};
+import { startProbe } from "./support/probe-page.mjs";
+import { until } from "./support/until.mjs";
 
 describe("execution lanes between windows", () => {
-  let probeDir;
+  let probe;
   let server;
   let browser;
   before(async () => {
-    probeDir = await buildLocalProbe();
-    server = await startStaticServer(probeDir);
-    browser = await launchBrowser();
+    probe = await startProbe("tests/browser/agent-lanes-probe.ts", "agent-lanes");
+    ({ server, browser } = probe);
   });
   after(async () => {
-    await browser?.close();
-    await server?.close();
-    if (probeDir) rmSync(probeDir, { recursive: true, force: true });
+    await probe?.close();
   });
 
   test("a change waits for the lock, then merges over the other window's save", async () => {

@@ -14,7 +14,8 @@ import { startBackend } from "./support/backend.mjs";
 import { relayWithAppOrigin } from "./support/app-origin-relay.mjs";
 import { installFakeShell, shellCalls } from "./support/fake-shell.mjs";
 import { chatTab, fakeExtension, lowerBoundPressure } from "./support/fake-extension.mjs";
-import { buildProbePage } from "./support/probe-page.mjs";
+import { startProbe } from "./support/probe-page.mjs";
+import { until } from "./support/until.mjs";
 
 const bundleSkip = bundleMissing();
 if (bundleSkip) console.log(`# Ghost browser tests skipped: ${bundleSkip}`);
@@ -23,17 +24,6 @@ const ARTIFACTS = resolve(dirname(fileURLToPath(import.meta.url)), "../../test-r
 mkdirSync(ARTIFACTS, { recursive: true });
 
 const MAX_EVIDENCE_BYTES = 2_097_152;
-
-async function until(check, timeoutMs, what) {
-  const deadline = Date.now() + timeoutMs;
-  let last;
-  while (Date.now() < deadline) {
-    last = await check();
-    if (last) return last;
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  assert.fail(`timed out waiting for ${what}`);
-}
 
 describe("Ghost page against the real backend", { skip: bundleSkip ?? false }, () => {
   let server;
@@ -290,17 +280,22 @@ describe("Ghost page against the real backend", { skip: bundleSkip ?? false }, (
     const { page, errors, close } = await openGhost();
     try {
       await until(async () => (await contextValue(page)).startsWith("ChatGPT"), 10000, "the monitored page");
-      const toast = () => page.locator("[data-ghost-toast]").textContent();
+      // The toast as it stands now (null when none), without waiting for one.
+      const toast = () => page.evaluate(() => document.querySelector("[data-ghost-toast]")?.textContent ?? null);
       const attachWith = async (answer) => {
         page.once("dialog", (dialog) => {
           assert.equal(dialog.message(), "Source evidence JSON path");
           assert.equal(dialog.defaultValue(), "/tmp/ghost-source-evidence.json");
           void (answer === null ? dialog.dismiss() : dialog.accept(answer));
         });
+        // The menu closes in the same turn as the click, so the action's
+        // feedback is never hidden behind it, however slow the machine.
         await page.click("[data-ghost-lines]", { button: "right" });
         await page.click('[data-menu-item="diagnostics"]');
-        await page.click('[data-menu-item="ATTACH CHATGPT EXPORT EVIDENCE"]');
-        await page.mouse.click(5, 5);
+        await page.evaluate(() => {
+          document.querySelector('[data-menu-item="ATTACH CHATGPT EXPORT EVIDENCE"]').click();
+          document.body.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, button: 0 }));
+        });
       };
 
       await attachWith(other);
@@ -390,22 +385,16 @@ describe("Ghost page against the real backend", { skip: bundleSkip ?? false }, (
 });
 
 describe("Ghost page lifetime", { skip: bundleSkip ?? false }, () => {
-  let probeDir;
-  let server;
-  let browser;
+  let probe;
   before(async () => {
-    probeDir = await buildProbePage("tests/browser/ghost-probe.ts", "ghost");
-    server = await startStaticServer(probeDir);
-    browser = await launchBrowser();
+    probe = await startProbe("tests/browser/ghost-probe.ts", "ghost");
   });
   after(async () => {
-    await browser?.close();
-    await server?.close();
-    if (probeDir) rmSync(probeDir, { recursive: true, force: true });
+    await probe?.close();
   });
 
   test("leaves no timer, listener or poll running after it unmounts", async () => {
-    const { page, errors, close } = await openPage(browser);
+    const { page, errors, close } = await openPage(probe.browser);
     try {
       await page.clock.install();
       await page.addInitScript(() => {
@@ -435,7 +424,7 @@ describe("Ghost page lifetime", { skip: bundleSkip ?? false }, () => {
       await page.route("http://127.0.0.1:9/**", (route) =>
         route.fulfill({ status: 200, contentType: "application/json", headers: { "access-control-allow-origin": "*" }, body: JSON.stringify({ context_gauge: null }) }),
       );
-      await page.goto(server.url("/index.html"));
+      await page.goto(probe.server.url("/index.html"));
       await page.waitForSelector("[data-ghost-page]");
       await page.clock.runFor(6500);
       assert.ok((await page.evaluate(() => window.__fetchCount())) >= 2, "the showcase poll ran");

@@ -1,10 +1,12 @@
 // Builds one probe module of the tests into a temporary folder with a bare
 // index.html that loads it, so a browser test can drive page logic on its own.
-import { mkdtempSync, writeFileSync } from "node:fs";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { build } from "vite";
+import { launchBrowser } from "./browser.mjs";
+import { startStaticServer } from "./static-server.mjs";
 
 const webDir = resolve(dirname(fileURLToPath(import.meta.url)), "../../..");
 
@@ -25,4 +27,21 @@ export async function buildProbePage(entry, prefix) {
   });
   writeFileSync(join(dir, "index.html"), '<!doctype html><html><body><div id="root"></div><script type="module" src="/probe.js"></script></body></html>');
   return dir;
+}
+
+// The probe page built, served and a browser launched for it; close()
+// undoes all three.
+export async function startProbe(entry, prefix) {
+  const dir = await buildProbePage(entry, prefix);
+  const server = await startStaticServer(dir);
+  const browser = await launchBrowser();
+  return {
+    server,
+    browser,
+    close: async () => {
+      await browser.close();
+      await server.close();
+      rmSync(dir, { recursive: true, force: true });
+    },
+  };
 }
