@@ -54,6 +54,7 @@ export function GhostGauge({ reading, geometry, animate, burst, pulse, onCycle }
       }}
     >
       <svg
+        aria-hidden="true"
         width={size}
         height={size}
         viewBox={`0 0 ${size} ${size}`}

@@ -295,6 +295,7 @@ export function GhostPage() {
   };
 
   return (
+    // biome-ignore lint/a11y/noStaticElementInteractions: the whole readout is the window's drag handle and context-menu target
     <div
       data-ghost-page="true"
       data-app-mode={appMode}
@@ -364,6 +365,7 @@ export function GhostPage() {
           {toast.detail ? <div style={{ color: "#94A3B8", display: "-webkit-box", WebkitLineClamp: 3, WebkitBoxOrient: "vertical", overflow: "hidden" }}>{toast.detail}</div> : null}
         </div>
       ) : null}
+      {/* biome-ignore lint/a11y/useSemanticElements: a button holds phrasing content only, and the lines are blocks */}
       <div
         data-ghost-lines="true"
         role="button"

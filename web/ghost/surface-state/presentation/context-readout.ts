@@ -6,7 +6,7 @@ import type { SamePagePressureMemory } from "../context-pressure/readout";
 import type { ThreadContextFloor } from "../context-pressure/thread-floor";
 import { pageConversationId, pageHost, pagePath, pageTitle } from "../context-pressure/tracking";
 import { objectOf, textOf, type Json } from "../context-pressure/values";
-import { ageText, compactCount, epochMsOf, estimatePercent, percentText, providerDisplayName } from "./formats";
+import { ageText, compactCount, epochMsOf, estimatePercent, providerDisplayName } from "./formats";
 import { buildTrackingReadout, type TrackingReadout } from "./tracking-readout";
 import { buildContextPressureVisual, readinessText, type ContextPressureVisual, type SemanticTone } from "./visual";
 
