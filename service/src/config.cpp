@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "support/paths.hpp"
+
 namespace vexa::service {
 
 namespace {
@@ -14,13 +16,6 @@ std::optional<T> parse_decimal(const std::string& text) {
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return value;
-}
-
-std::string parent_folder(const std::string& path) {
-    auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "log.hpp"
 #include "routes/routes.hpp"
 #include "security/pin_guard.hpp"
-#include "security/secret_box.hpp"
+#include "crypto/secret_box.hpp"
 #include "service_context.hpp"
 #include "settings/settings_service.hpp"
 #include "storage/database.hpp"

@@ -18,6 +18,10 @@ struct DecodedCodePoint {
 // The code point starting at text[offset] (offset < text.size()).
 DecodedCodePoint decode_utf8_at(std::string_view text, std::size_t offset);
 
+// The length of `text` without a multi-byte sequence cut short at its end,
+// for text cut at a byte count: "ab\xE2\x82" -> 2.
+std::size_t utf8_whole_length(std::string_view text);
+
 // The White_Space property of the Unicode character database: the ASCII
 // blanks and controls 09-0D and 20, U+0085, U+00A0, U+1680, U+2000-U+200A,
 // U+2028, U+2029, U+202F, U+205F and U+3000. U+FEFF (the byte order mark)

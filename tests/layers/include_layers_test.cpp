@@ -5,9 +5,11 @@
 // process layer, the shared states, preferences, command ports, provider
 // limits and the build-time context, each using only the bottom folders
 // listed for it. src/support/ uses nothing of ours. The service and the
-// build tools use only src/support/ of the shell's tree.
+// build tools use only src/support/ of the shell's tree, and the service's
+// own folders include one another without a cycle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -113,8 +115,9 @@ TEST(IncludeLayers, TheBuildToolsUseOnlySupport) {
     EXPECT_EQ(refused, std::vector<std::string>{});
 }
 
-// Downward only means no folder reaches itself again through others.
-TEST(IncludeLayers, TheRulesHoldNoCycle) {
+// The folders that a graph of folder -> included folders reaches back to
+// itself through, one text per cycle ("a -> b -> a").
+std::vector<std::string> cycles_of(const std::map<std::string, std::set<std::string>>& edges) {
     std::map<std::string, int> state;  // 1 open, 2 done
     std::vector<std::string> cycles;
     std::function<void(const std::string&, std::vector<std::string>)> visit = [&](const std::string& node,
@@ -123,22 +126,39 @@ TEST(IncludeLayers, TheRulesHoldNoCycle) {
         path.push_back(node);
         if (state[node] == 1) {
             std::string text;
-            for (const auto& p : path) text += (text.empty() ? "" : " -> ") + p;
+            for (auto it = std::find(path.begin(), path.end(), node); it != path.end(); ++it)
+                text += (text.empty() ? "" : " -> ") + *it;
             cycles.push_back(text);
             return;
         }
         state[node] = 1;
-        const auto rule = kShellRules.find(node);
-        if (rule != kShellRules.end())
-            for (const auto& next : rule->second)
+        if (const auto found = edges.find(node); found != edges.end())
+            for (const auto& next : found->second)
                 if (next != "*") visit(next, path);
         state[node] = 2;
     };
-    for (const auto& [folder, unused] : kShellRules) {
+    for (const auto& [node, unused] : edges) {
         (void)unused;
-        visit(folder, {});
+        visit(node, {});
     }
-    EXPECT_EQ(cycles, std::vector<std::string>{});
+    return cycles;
 }
+
+// The service's folders include one another downward only: the routes and
+// the metering runtime on top, storage and crypto at the bottom.
+TEST(IncludeLayers, TheServiceFoldersFormNoCycle) {
+    std::map<std::string, std::set<std::string>> edges;
+    for (const Include& i : includes_under("service/src")) {
+        const std::string from = first_folder(i.file.lexically_relative("service/src").string());
+        const std::string to = first_folder(i.target);
+        if (from.empty() || to.empty() || to == from || to == "support") continue;
+        edges[from].insert(to);
+    }
+    EXPECT_GT(edges.size(), 5u);
+    EXPECT_EQ(cycles_of(edges), std::vector<std::string>{});
+}
+
+// Downward only means no folder reaches itself again through others.
+TEST(IncludeLayers, TheRulesHoldNoCycle) { EXPECT_EQ(cycles_of(kShellRules), std::vector<std::string>{}); }
 
 }  // namespace

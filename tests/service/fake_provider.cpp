@@ -5,6 +5,8 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include "support/ascii.hpp"
+
 namespace vexa::test {
 
 using Json = nlohmann::json;
@@ -67,9 +69,7 @@ FakeProvider::FakeProvider() : server_(std::make_unique<httplib::Server>()) {
         last_target_ = req.target;
         last_headers_.clear();
         for (const auto& [k, v] : req.headers) {
-            std::string l = k;
-            for (char& c : l) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            last_headers_[l] = v;
+            last_headers_[ascii_lowercase(k)] = v;
         }
         ++seen_;
     };

@@ -15,17 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ascii.hpp"
+
 extern char** environ;
 
 namespace vexa::test {
 
 namespace {
-
-std::string lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
 
 HttpAnswer parse_answer(const std::string& raw) {
     HttpAnswer a;
@@ -51,7 +47,7 @@ HttpAnswer parse_answer(const std::string& raw) {
             if (colon != std::string::npos) {
                 std::string value = line.substr(colon + 1);
                 while (!value.empty() && value.front() == ' ') value.erase(0, 1);
-                a.headers[lower(line.substr(0, colon))] = value;
+                a.headers[ascii_lowercase(line.substr(0, colon))] = value;
             }
             pos = next;
         }

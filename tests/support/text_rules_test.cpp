@@ -114,6 +114,10 @@ TEST_P(UnderLocale, ValidUtf8IsStrict) {
         {"a\xFF", false},
     };
     for (const Case& c : cases) EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << ::testing::PrintToString(c.bytes);
+    EXPECT_EQ(utf8_whole_length("ab\xE2\x82"), 2u);
+    EXPECT_EQ(utf8_whole_length("ab\xE2\x82\xAC"), 5u);
+    EXPECT_EQ(utf8_whole_length("a\xF0\x9F\x98"), 1u);
+    EXPECT_EQ(utf8_whole_length("\x80\x80"), 2u);
     EXPECT_EQ(decode_utf8_at("\xC2\x85", 0).code_point, U'\u0085');
     EXPECT_EQ(decode_utf8_at("\xC2\x85", 0).length, 2u);
 }

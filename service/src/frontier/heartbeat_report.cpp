@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "frontier/named_fields.hpp"
+#include "support/ascii.hpp"
 
 namespace vexa::service {
 
@@ -90,10 +91,7 @@ const FieldList kContextPressure = {
     {"pressure_diagnostics", F::Object, &kPressureDiagnostics},
 };
 
-bool is_id_char(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
-           c == ':' || c == '-';
-}
+bool is_id_char(char c) { return is_ascii_alnum(c) || c == '.' || c == '_' || c == ':' || c == '-'; }
 
 std::string page_id_of(const Json& body) {
     for (const char* key : {"page_id", "tab_id"}) {
@@ -121,12 +119,7 @@ bool flag_field(const Json& body, const char* key) {
     return it != body.end() && it->is_boolean() && it->get<bool>();
 }
 
-std::string lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
+std::string lower(std::string_view text) { return ascii_lowercase(text); }
 
 // A path kept as a route: up to the query or fragment, printable, bounded.
 std::string route_path(std::string_view path) {

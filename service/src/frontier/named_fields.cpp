@@ -3,6 +3,8 @@
 #include <cmath>
 #include <string>
 
+#include "support/utf8.hpp"
+
 namespace vexa::service {
 
 std::string clean_text(std::string_view text, std::size_t most) {
@@ -22,14 +24,7 @@ std::string clean_text(std::string_view text, std::size_t most) {
     }
     if (out.size() > most) out.resize(most);
     // Never end inside a multi-byte sequence.
-    std::size_t end = out.size();
-    std::size_t lead = end;
-    while (lead > 0 && (static_cast<unsigned char>(out[lead - 1]) & 0xC0) == 0x80) --lead;
-    if (lead > 0) {
-        unsigned char first = static_cast<unsigned char>(out[lead - 1]);
-        std::size_t need = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
-        if (end - (lead - 1) < need) out.resize(lead - 1);
-    }
+    out.resize(utf8_whole_length(out));
     while (!out.empty() && out.back() == ' ') out.pop_back();
     return out;
 }

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/ascii.hpp"
 #include "support/utf8.hpp"
 
 namespace vexa::service {
@@ -112,9 +113,7 @@ std::map<std::string, std::vector<std::string>, std::less<>> build_membership() 
 const std::vector<MembershipRow>& membership_rows() { return rows(); }
 
 std::string normalize_policy_model(std::string_view label) {
-    std::string text(trim_unicode_whitespace(label));
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    std::string text = ascii_lowercase(trim_unicode_whitespace(label));
     if (text.rfind("models/", 0) == 0) text.erase(0, 7);
     strip_preview(text);
     strip_preview(text);

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <string>
 
-#include "security/secret_box.hpp"
+#include "crypto/secret_box.hpp"
 #include "storage/database.hpp"
 
 namespace vexa::service {

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "pricing/price_table.hpp"
+#include "support/ascii.hpp"
 
 namespace vexa::service {
 
@@ -16,8 +17,8 @@ namespace {
 using Json = nlohmann::json;
 
 bool is_unreserved(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_' ||
-           c == '~';
+    const char ch = static_cast<char>(c);
+    return is_ascii_alnum(ch) || ch == '-' || ch == '.' || ch == '_' || ch == '~';
 }
 
 bool is_sub_delim(unsigned char c) {
@@ -31,19 +32,9 @@ bool is_sub_delim(unsigned char c) {
 // segment, the path or the authority, and no escape to decode a second time.
 bool is_segment_char(unsigned char c) { return is_unreserved(c) || is_sub_delim(c) || c == ':' || c == '@'; }
 
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+int hex_value(char c) { return ascii_hex_value(c); }
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
+std::string lower(std::string_view s) { return ascii_lowercase(s); }
 
 struct CurlUrl {
     CURLU* h = curl_url();

@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include "support/ascii.hpp"
+
 namespace vexa::service {
 
 namespace {
@@ -9,11 +11,7 @@ namespace {
 CURL* easy(void* p) { return static_cast<CURL*>(p); }
 CURLM* multi(void* p) { return static_cast<CURLM*>(p); }
 
-std::string trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
-    return std::string(s);
-}
+std::string trim(std::string_view s) { return std::string(trim_ascii_whitespace(s)); }
 
 }  // namespace
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "support/ascii.hpp"
+
 namespace vexa::service {
 
 using Json = nlohmann::json;
@@ -18,29 +20,16 @@ const char* const kAmountKeys[] = {"budget_limit", "warning_limit"};
 const char* const kFlagMapKeys[] = {"provider_killswitches", "model_killswitches", "project_killswitches"};
 const char* const kRecordingMembers[] = {"enabled", "frontier_enabled", "api_enabled"};
 
-bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
 bool good_id(const std::string& id) {
-    return !id.empty() && id.size() <= kMaxIdLength && !blank(id.front()) && !blank(id.back());
+    return !id.empty() && id.size() <= kMaxIdLength && !is_ascii_whitespace(id.front()) && !is_ascii_whitespace(id.back());
 }
 
-std::string trimmed(const std::string& s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && blank(s[b])) ++b;
-    while (e > b && blank(s[e - 1])) --e;
-    return s.substr(b, e - b);
-}
-
-std::string lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
+std::string trimmed(const std::string& s) { return std::string(trim_ascii_whitespace(s)); }
 
 Unexpected bad(const std::string& message) { return fail(ErrorKind::InvalidInput, message); }
 
 Result<std::string> provider_id(const std::string& raw, const char* key) {
-    std::string id = lower(trimmed(raw));
+    std::string id = ascii_lowercase(trim_ascii_whitespace(raw));
     if (!good_id(id) || id.size() > 64) return bad(std::string(key) + " names a provider that is empty or too long.");
     return id;
 }

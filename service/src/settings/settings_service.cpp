@@ -7,7 +7,7 @@
 #include "log.hpp"
 #include "security/pin_guard.hpp"
 #include "security/pin_reply.hpp"
-#include "security/secret_box.hpp"
+#include "crypto/secret_box.hpp"
 #include "settings/settings_record.hpp"
 #include "storage/kv.hpp"
 #include "storage/provider_keys.hpp"

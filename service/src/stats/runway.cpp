@@ -7,6 +7,7 @@
 
 #include "stats/row_sums.hpp"
 #include "stats/stats_views.hpp"
+#include "support/ascii.hpp"
 
 namespace vexa::service {
 
@@ -81,8 +82,7 @@ Json estimate(const GroupSums& all, const GroupSums& m5, const GroupSums& d1, co
     int score = std::clamp(static_cast<int>(std::lround(fscore * 30 + stability * 25 + coverage * 25 + completeness * 20)), 0, 100);
     std::string tier = score >= 72 ? "HIGH" : score >= 48 ? "MEDIUM" : "LOW";
 
-    std::string plan_type = plan.value("plan_type", "");
-    for (char& c : plan_type) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string plan_type = ascii_lowercase(plan.value("plan_type", ""));
     std::string status;
     if (plan_type == "free-tier" && !(credit && *credit > 0)) status = "unlimited_free_tier";
     else if (!credit) status = "configure_plan";

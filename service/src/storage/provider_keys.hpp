@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app_mode.hpp"
-#include "security/secret_box.hpp"
+#include "crypto/secret_box.hpp"
 #include "storage/database.hpp"
 
 namespace vexa::service {

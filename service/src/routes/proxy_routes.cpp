@@ -24,6 +24,7 @@
 #include "proxy/usage_reader.hpp"
 #include "security/request_guard.hpp"
 #include "storage/provider_keys.hpp"
+#include "support/ascii.hpp"
 
 namespace vexa::service {
 
@@ -31,11 +32,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
+std::string lower(std::string_view s) { return ascii_lowercase(s); }
 
 bool dropped_request_header(const std::string& lname) {
     static const char* const names[] = {"host", "content-length", "connection", "keep-alive", "transfer-encoding", "te",
@@ -70,7 +67,7 @@ std::string endpoint_kind(const std::string& raw_path) {
 std::string caller_key(const httplib::Request& req, const std::string& provider) {
     if (req.has_header("Authorization")) {
         std::string v = req.get_header_value("Authorization");
-        if (lower(v.substr(0, 7)) == "bearer ") return v.substr(7);
+        if (starts_with_ascii_case_insensitive(v, "bearer ")) return v.substr(7);
         return v;
     }
     if (req.has_header("x-api-key")) return req.get_header_value("x-api-key");

@@ -14,6 +14,7 @@
 #include "metering/request_row.hpp"
 #include "security/request_guard.hpp"
 #include "settings/settings_service.hpp"
+#include "support/ascii.hpp"
 
 namespace vexa::service {
 
@@ -26,9 +27,7 @@ bool is_json_media_type(std::string value) {
     while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.pop_back();
     std::size_t start = value.find_first_not_of(" \t");
     value = start == std::string::npos ? "" : value.substr(start);
-    for (char& c : value)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return value == "application/json";
+    return equals_ascii_case_insensitive(value, "application/json");
 }
 
 // The refusal for a caller this route does not serve, or none.

@@ -1,4 +1,4 @@
-#include "security/secret_box.hpp"
+#include "crypto/secret_box.hpp"
 
 #include <cerrno>
 #include <sys/stat.h>
