@@ -241,6 +241,8 @@ export function saveBarTitle(dirty: boolean, draft: FlightRulesPolicy, status: F
 
 export const CUSTOM_FALLBACK = "__custom__";
 
+// The option record the shared option picker lists (the main module's
+// picker re-exports it; this code may not import the main module).
 export interface PickerOption {
   value: string;
   label?: string;
