@@ -67,6 +67,7 @@ FakeProvider::FakeProvider() : server_(std::make_unique<httplib::Server>()) {
     auto note = [this](const httplib::Request& req) {
         std::lock_guard lock(mu_);
         last_target_ = req.target;
+        last_body_ = req.body;
         last_headers_.clear();
         for (const auto& [k, v] : req.headers) {
             last_headers_[ascii_lowercase(k)] = v;
@@ -128,6 +129,11 @@ FakeProvider::FakeProvider() : server_(std::make_unique<httplib::Server>()) {
 FakeProvider::~FakeProvider() {
     server_->stop();
     if (thread_.joinable()) thread_.join();
+}
+
+std::string FakeProvider::last_body() const {
+    std::lock_guard lock(mu_);
+    return last_body_;
 }
 
 std::string FakeProvider::last_target() const {

@@ -44,6 +44,8 @@ public:
     std::map<std::string, std::string> last_headers() const;
     // The request target of the last request, as it arrived.
     std::string last_target() const;
+    // The body of the last request, as it arrived.
+    std::string last_body() const;
 
 private:
     std::unique_ptr<httplib::Server> server_;
@@ -54,6 +56,7 @@ private:
     mutable std::mutex mu_;
     std::map<std::string, std::string> last_headers_;
     std::string last_target_;
+    std::string last_body_;
 };
 
 }  // namespace vexa::test

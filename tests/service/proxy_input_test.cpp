@@ -150,5 +150,37 @@ TEST(ProxyInput, ACallWithoutACeilingIsReservedAtWhatItsModelMayWrite) {
     EXPECT_FALSE(cost_micros(price, kMaxTokenCount + 1, 0, 0));
 }
 
+TEST(ProxyInput, ARerouteRewritesOnlyTheTopLevelModel) {
+    struct Case {
+        const char* body;
+        const char* rewritten;  // nullptr: no model to rewrite
+    };
+    const Case cases[] = {
+        {R"({"model":"gpt-4o","n":1})", R"({"model":"gpt-4o-mini","n":1})"},
+        {R"( { "a" : {"model":"x"}, "model" :	"gpt-4o" } )", R"( { "a" : {"model":"x"}, "model" :	"gpt-4o-mini" } )"},
+        {R"({"messages":[{"model":"x"}],"model":"g\"pt"})", R"({"messages":[{"model":"x"}],"model":"gpt-4o-mini"})"},
+        {R"({"mod\u0065l":"gpt-4o"})", R"({"mod\u0065l":"gpt-4o-mini"})"},
+        {R"({"note":"model","x":"model"})", nullptr},
+        {R"({"a":{"model":"gpt-4o"}})", nullptr},
+        {R"({"model":null})", nullptr},
+        {R"({"model":["gpt-4o"]})", nullptr},
+        {R"({"model":"a","model":"a"})", nullptr},
+        {R"(["model","gpt-4o"])", nullptr},
+    };
+    for (const auto& c : cases) {
+        auto span = top_level_model_span(c.body);
+        if (!c.rewritten) {
+            EXPECT_FALSE(span) << c.body;
+            continue;
+        }
+        ASSERT_TRUE(span) << c.body;
+        EXPECT_EQ(with_model(c.body, *span, "gpt-4o-mini"), c.rewritten) << c.body;
+    }
+    // A fallback id is written as a JSON string.
+    auto span = top_level_model_span(R"({"model":"a"})");
+    ASSERT_TRUE(span);
+    EXPECT_EQ(with_model(R"({"model":"a"})", *span, "we\"ird"), R"({"model":"we\"ird"})");
+}
+
 }  // namespace
 }  // namespace vexa::service

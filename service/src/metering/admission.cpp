@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "limits/flight_rules.hpp"
 #include "limits/model_membership.hpp"
 #include "log.hpp"
 #include "metering/rate_room.hpp"
@@ -259,7 +260,7 @@ AdmissionControl::Decision AdmissionControl::check_locked(Tx& tx, const Json& se
     return d;
 }
 
-AdmissionControl::Decision AdmissionControl::admit(const AdmissionTarget& target, const RequestEstimate& estimate) {
+AdmissionControl::Decision AdmissionControl::admit(const AdmissionTarget& target, const RequestEstimate& estimate, Rules rules) {
     std::lock_guard lock(mu_);
     if (unwritten_.size() >= kMaxUnwritten) {
         Decision d;
@@ -270,7 +271,27 @@ AdmissionControl::Decision AdmissionControl::admit(const AdmissionTarget& target
     std::int64_t now = wall_ms();
     auto decided = db_.read([&](Tx& tx) -> Result<Decision> {
         VEXA_ASSIGN_OR_RETURN(auto settings, settings_.stored(tx, AppMode::Live, UnreadableValue::Fail));
-        return check_locked(tx, *settings, target, estimate, now);
+        Decision d = check_locked(tx, *settings, target, estimate, now);
+        // Only a limit's refusal is the rules' to change: switches, an
+        // unreadable store and requests that cannot be sized stay refused.
+        if (rules == Rules::Apply && (d.block == BlockKind::Limit || d.block == BlockKind::Unpriced)) {
+            FlightRules flight = normalize_flight_rules(*settings);
+            if (flight.mode == FlightMode::Observe && !unwritten_.empty()) {
+                // Spend that lives only in memory: a later scope's budget may
+                // be the one that cannot be kept, so nothing is let through.
+                d.block = BlockKind::StoreUnavailable;
+                d.message = "Vexa cannot write to its local store, so its enforced budgets cannot be kept; the request was blocked.";
+                d.retry = {};
+            } else if (flight.mode == FlightMode::Observe) {
+                d.block = BlockKind::None;
+                d.retry = {};
+                d.flight = Flight::Observed;
+            } else if (flight.mode == FlightMode::Reroute) {
+                d.flight = Flight::RerouteAsked;
+                d.reroute_model = reroute_target(flight, target.provider, prices_);
+            }
+        }
+        return d;
     });
     if (!decided) {
         Decision d;

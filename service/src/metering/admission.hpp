@@ -59,14 +59,26 @@ public:
     AdmissionControl(const AdmissionControl&) = delete;
     AdmissionControl& operator=(const AdmissionControl&) = delete;
 
+    // What the flight rules made of a refusal for an enforced limit.
+    enum class Flight { None, Observed, RerouteAsked };
+
     struct Decision {
         BlockKind block = BlockKind::None;
         std::string message;  // the clear reason, shown to the caller
         RetryAdvice retry;     // nothing said when the store could not be read
         std::unique_ptr<Admission> admission;  // set when allowed
+        // Observed: allowed and reserved although `message` would have
+        // refused it. RerouteAsked: refused, and the rules name
+        // `reroute_model` ("" when none) as this provider's fallback.
+        Flight flight = Flight::None;
+        std::string reroute_model;
     };
 
-    Decision admit(const AdmissionTarget& target, const RequestEstimate& estimate);
+    // Apply: the stored flight rules decide over a refusal for an enforced
+    // limit. Plain: a refusal stands (a reroute's fallback is admitted so).
+    enum class Rules { Apply, Plain };
+
+    Decision admit(const AdmissionTarget& target, const RequestEstimate& estimate, Rules rules = Rules::Apply);
 
     // Stores the row and then drops the reservation, in that order, so the
     // request is always counted by one of the two. A failure means the store

@@ -10,6 +10,7 @@
 #include "agents/agent_usage.hpp"
 #include "frontier/tab_registry.hpp"
 #include "metering/admission.hpp"
+#include "metering/flight_counters.hpp"
 #include "pricing/price_table.hpp"
 #include "proxy/key_projects.hpp"
 #include "proxy/local_sources.hpp"
@@ -31,6 +32,7 @@ struct MeteringRuntime {
     LocalSources sources;
     const PriceTable& prices;
     AdmissionControl admission;
+    FlightCounters flight;
     TerminalFeed feed;
     AgentUsageReader agents;
     UpstreamPool upstreams;

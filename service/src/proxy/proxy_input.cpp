@@ -367,4 +367,75 @@ Result<BodyFacts> read_body_facts(std::string_view body, BodyRead kind) {
     return reader.facts;
 }
 
+namespace {
+
+bool is_json_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The end of the string whose opening quote is at `at` (one past its closing quote).
+std::size_t string_end(std::string_view body, std::size_t at) {
+    for (std::size_t i = at + 1; i < body.size(); ++i) {
+        if (body[i] == '\\') ++i;
+        else if (body[i] == '"') return i + 1;
+    }
+    return body.size();
+}
+
+}  // namespace
+
+std::optional<ByteSpan> top_level_model_span(std::string_view body) {
+    std::size_t i = 0;
+    while (i < body.size() && is_json_space(body[i])) ++i;
+    if (i >= body.size() || body[i] != '{') return std::nullopt;
+    ++i;
+    // Walks the well-formed body: at depth 1, every string after "{" or ","
+    // is a key, and the value after its ":" is what the key names.
+    int depth = 1;
+    bool expect_key = true, key_is_model = false, after_colon = false;
+    std::optional<ByteSpan> found;
+    int models = 0;
+    while (i < body.size() && depth > 0) {
+        char c = body[i];
+        if (c == '"') {
+            std::size_t end = string_end(body, i);
+            if (depth == 1 && expect_key) {
+                std::string_view raw = body.substr(i, end - i);
+                bool is_model = raw == "\"model\"";
+                if (!is_model && raw.find('\\') != std::string_view::npos) {
+                    // An escaped spelling of the key still names the field.
+                    Json key = Json::parse(raw, nullptr, false);
+                    is_model = key.is_string() && key.get<std::string>() == "model";
+                }
+                key_is_model = is_model;
+                if (is_model) ++models;
+                expect_key = false;
+            } else if (depth == 1 && after_colon && key_is_model) {
+                found = ByteSpan{i, end};
+            }
+            after_colon = false;
+            i = end;
+            continue;
+        }
+        if (c == ':' && depth == 1) after_colon = true;
+        else if (!is_json_space(c)) {
+            after_colon = false;
+            if (c == '{' || c == '[') ++depth;
+            else if (c == '}' || c == ']') --depth;
+            else if (c == ',' && depth == 1) expect_key = true;
+        }
+        ++i;
+    }
+    if (models != 1 || !found) return std::nullopt;
+    return found;
+}
+
+std::string with_model(std::string_view body, ByteSpan span, const std::string& model) {
+    std::string out;
+    std::string text = Json(model).dump();
+    out.reserve(body.size() - (span.end - span.begin) + text.size());
+    out.append(body.substr(0, span.begin));
+    out.append(text);
+    out.append(body.substr(span.end));
+    return out;
+}
+
 }  // namespace vexa::service

@@ -96,4 +96,18 @@ BodyRead body_kind(std::string_view method, std::string_view content_type);
 // false): its message is a fixed text fit for the caller.
 Result<BodyFacts> read_body_facts(std::string_view body, BodyRead kind);
 
+// Where the one top-level "model" string of a JSON object body lies (its
+// quotes included), so that a reroute changes those bytes and nothing else.
+// None when the body is not such an object, names no model, names it more
+// than once, or its model is not a string. `body` must already have passed
+// read_body_facts as JSON.
+struct ByteSpan {
+    std::size_t begin = 0;
+    std::size_t end = 0;  // one past the closing quote
+};
+std::optional<ByteSpan> top_level_model_span(std::string_view body);
+
+// The body with the value at `span` replaced by `model` as a JSON string.
+std::string with_model(std::string_view body, ByteSpan span, const std::string& model);
+
 }  // namespace vexa::service

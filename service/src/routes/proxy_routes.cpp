@@ -233,11 +233,13 @@ void handle(const std::shared_ptr<MeteringRuntime>& rt, const ProxyProviderRow& 
     if (!facts) return refuse(res, provider, RefusalKind::BadRequest, facts.error().message);
     std::string model = facts->model;
     bool model_unreadable = facts->model_unreadable;
+    bool model_from_path = false;
     if (provider == "google") {
         // Google runs the model its path names, whatever the body says.
         if (std::string in_path = model_in_path(path_only); !in_path.empty()) {
             model = std::move(in_path);
             model_unreadable = false;
+            model_from_path = true;
         }
     }
 
@@ -268,6 +270,54 @@ void handle(const std::shared_ptr<MeteringRuntime>& rt, const ProxyProviderRow& 
     AdmissionTarget target{provider, model.empty() ? "unknown" : model, ex->row.model_key.empty() ? "unknown" : ex->row.model_key, project,
                            model_unreadable};
     auto decision = rt->admission.admit(target, estimate);
+    std::optional<std::string> rerouted_body;
+    std::string reroute_source;  // set once a reroute is dispatched
+    if (decision.flight == AdmissionControl::Flight::Observed) {
+        rt->flight.observed(wall_ms());
+        res.set_header("X-Vexa-Flight-Rule", "observe");
+        res.set_header("X-Vexa-Would-Block", decision.message);
+        rt->feed.publish(AppMode::Live, "WARN", "flight_rules", "Observed " + provider + " / " + target.model + ": " + decision.message,
+                         {{"provider", provider}, {"model", target.model}, {"action", "observe"}}, "api_proxy");
+    } else if (decision.flight == AdmissionControl::Flight::RerouteAsked) {
+        const std::string fallback = decision.reroute_model;  // a copy: the decision is replaced below
+        std::string status;
+        // Only a model the body names at its top level can be rewritten; a
+        // path that names the model (Google's) would run the old one anyway.
+        std::optional<ByteSpan> span;
+        if (!model_from_path && body_kind(req.method, req.get_header_value("Content-Type")) == BodyRead::JsonText)
+            span = top_level_model_span(req.body);
+        AdmissionControl::Decision second;
+        if (fallback.empty()) status = "fallback_unavailable";
+        else if (!span) status = "incompatible_route";
+        else {
+            AdmissionTarget next = target;
+            next.model = fallback;
+            next.model_key = rt->prices.model_key(provider, fallback);
+            RequestEstimate next_estimate = estimate_request(req.body.size(), *facts, ex->row.endpoint == "embeddings" ? OutputKind::None
+                                                                                                                       : OutputKind::Generates,
+                                                             rt->prices.lookup(provider, fallback));
+            second = rt->admission.admit(next, next_estimate, AdmissionControl::Rules::Plain);
+            if (second.block != BlockKind::None) status = "fallback_blocked";
+        }
+        res.set_header("X-Vexa-Flight-Rule", "reroute");
+        res.set_header("X-Vexa-Reroute-Source-Model", target.model);
+        if (!fallback.empty()) res.set_header("X-Vexa-Reroute-Target-Model", fallback);
+        if (!status.empty()) {
+            res.set_header("X-Vexa-Reroute-Status", status);
+            rt->flight.reroute(status, wall_ms());
+            rt->feed.publish(AppMode::Live, "WARN", "flight_rules",
+                             "Reroute of " + provider + " / " + target.model + " not made (" + status + "); standard enforcement applied.",
+                             {{"provider", provider}, {"source_model", target.model}, {"target_model", fallback.empty() ? Json(nullptr) : Json(fallback)},
+                              {"action", "reroute"}, {"status", status}},
+                             "api_proxy");
+        } else {
+            rerouted_body = with_model(req.body, *span, fallback);
+            reroute_source = target.model;
+            decision = std::move(second);
+            ex->row.model = fallback;
+            ex->row.model_key = rt->prices.model_key(provider, fallback);
+        }
+    }
     if (decision.block != BlockKind::None) {
         ex->recorded = true;  // refused before dispatch: no request row
         RefusalKind kind = decision.block == BlockKind::Limit ? RefusalKind::LimitReached
@@ -283,7 +333,7 @@ void handle(const std::shared_ptr<MeteringRuntime>& rt, const ProxyProviderRow& 
     UpstreamRequest up;
     up.method = req.method;
     up.url = destination->url;
-    up.body = req.body;
+    up.body = rerouted_body ? std::move(*rerouted_body) : req.body;
     for (const auto& [name, value] : req.headers)
         if (!dropped_request_header(lower(name))) up.headers.emplace_back(name, value);
     // Plain bytes from the provider, so usage can be read as they pass.
@@ -314,14 +364,28 @@ void handle(const std::shared_ptr<MeteringRuntime>& rt, const ProxyProviderRow& 
         }
     }
 
+    // A dispatched reroute is executed when the fallback answered 2xx.
+    auto reroute_outcome = [&](int status) {
+        if (reroute_source.empty()) return;
+        std::string outcome = status >= 200 && status < 300 ? "executed" : "upstream_failed";
+        res.set_header("X-Vexa-Reroute-Status", outcome);
+        rt->flight.reroute(outcome, wall_ms());
+        rt->feed.publish(AppMode::Live, outcome == "executed" ? "INFO" : "WARN", "flight_rules",
+                         "Rerouted " + provider + " / " + reroute_source + " to " + ex->row.model + " · " + outcome + " · " + std::to_string(status),
+                         {{"provider", provider}, {"source_model", reroute_source}, {"target_model", ex->row.model}, {"action", "reroute"},
+                          {"status", outcome}, {"upstream_status", status}},
+                         "api_proxy");
+    };
     auto call = UpstreamCall::start(rt->upstreams, up);
     if (!call || !(*call)->wait_head()) {
         ex->row.status = 0;
+        reroute_outcome(0);
         refuse(res, provider, RefusalKind::BadGateway, "Vexa could not reach the " + provider + " upstream.");
         return;  // the row (status 0) is stored when the exchange ends
     }
     ex->call = std::move(*call);
     ex->row.status = ex->call->status();
+    reroute_outcome(ex->row.status);
     std::string content_type = "application/octet-stream";
     std::optional<std::size_t> length;
     res.headers.erase("Cache-Control");

@@ -9,6 +9,7 @@
 #include "http_reply.hpp"
 #include "metering/metering_runtime.hpp"
 #include "settings/settings_service.hpp"
+#include "metering/flight_status.hpp"
 #include "stats/stats_views.hpp"
 #include "storage/kv.hpp"
 
@@ -44,9 +45,15 @@ void answer(ServiceContext& ctx, const httplib::Request& req, httplib::Response&
 void register_stats_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> rt) {
     ServiceContext& ctx = rt->ctx;
     server.Get("/stats", [&ctx, rt](const httplib::Request& req, httplib::Response& res) {
-        answer(ctx, req, res, [&rt](Tx& tx, AppMode mode, Source source, std::int64_t now) -> Result<Json> {
+        answer(ctx, req, res, [&ctx, &rt](Tx& tx, AppMode mode, Source source, std::int64_t now) -> Result<Json> {
             if (source == Source::Frontier) return frontier_stats_record();
-            return stats_record(tx, mode, now, &rt->summaries);
+            VEXA_ASSIGN_OR_RETURN(Json record, stats_record(tx, mode, now, &rt->summaries));
+            VEXA_ASSIGN_OR_RETURN(auto settings, ctx.settings.stored(tx, mode));
+            // Flight rules act on live proxied traffic only: the demo modes
+            // show their policy with nothing counted.
+            record["flight_rules"] = flight_rules_status(normalize_flight_rules(*settings),
+                                                         mode == AppMode::Live ? rt->flight.read() : FlightCounts{});
+            return record;
         });
     });
     server.Get("/stats/providers", [&ctx, rt](const httplib::Request& req, httplib::Response& res) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "limits/flight_rules.hpp"
 #include "limits/policy_check.hpp"
 #include "log.hpp"
 #include "security/pin_guard.hpp"
@@ -86,6 +87,7 @@ LimitsOutcome fold_limits(const Json& current, const Json& values) {
         }
     }
     o.violations = policy_change_violations(before, o.policy);
+    for (Json& v : flight_rules_violations(before, o.policy)) o.violations.push_back(std::move(v));
     return o;
 }
 
