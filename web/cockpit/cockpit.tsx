@@ -5,7 +5,7 @@ import { decidePlaybackOwner, emptyPlaybackState } from "../runtime/live-state/i
 import { hideDetachedCockpit, installDragRegion, isDesktopShell, markSurfaceBooted, mountPage, openMiniCockpit } from "../runtime/index";
 import { useDriverPing } from "./surface/index";
 import { AgentTrackerStrip } from "./agent-tracker/AgentTrackerStrip";
-import { FormBody, PulseRailView } from "./full/forms";
+import { FormBody, PulseRailView, SubHeader } from "./full/forms";
 import { installFullCockpitStyles } from "./full/styles";
 import { useFullCockpit, type FullCockpit } from "./full/useFullCockpit";
 import type { CockpitPacket } from "./full/packet";
@@ -177,13 +177,7 @@ function CockpitPage() {
             ×
           </button>
         </div>
-        <div class="vexa-full-sub">
-          <span>{`Detached Full ${p.themeLabel}`}</span>
-          <span class="vexa-full-chip" style={{ color: c.sync.chip.tone }} data-transport={c.sync.transport}>
-            {c.sync.chip.label}
-          </span>
-          <span style={{ color: c.sync.tone }} data-sync>{c.sync.label}</span>
-        </div>
+        <SubHeader formLabel={p.themeLabel} sync={c.sync} />
         <FormBody p={p} dimStage={stage} railPlaying={railPlaying} />
       </div>
       {c.showAgentTracker && <AgentTrackerStrip variant="full" liveTelemetryEnabled={c.live} />}

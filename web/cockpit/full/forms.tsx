@@ -2,6 +2,25 @@
 // the backend or the demo engine is ever inserted as markup.
 import { useEffect, useRef, useState } from "preact/hooks";
 import { fillSlots, type CockpitPacket, type Readout } from "./packet";
+import type { SyncReadout } from "./sync-readout";
+
+// The header's second line: the form, the transport chip and, when it says
+// something the chip does not, the sync readout.
+export function SubHeader({ formLabel, sync }: { formLabel: string; sync: SyncReadout }) {
+  return (
+    <div class="vexa-full-sub">
+      <span>{`Detached Full ${formLabel}`}</span>
+      <span class="vexa-full-chip" style={{ color: sync.chip.tone }} data-transport={sync.transport}>
+        {sync.chip.label}
+      </span>
+      {sync.label !== sync.chip.label && (
+        <span style={{ color: sync.tone }} data-sync>
+          {sync.label}
+        </span>
+      )}
+    </div>
+  );
+}
 
 export function Sparkline({ points, color, height = 36 }: { points: number[]; color: string; height?: number }) {
   const data = points.length > 0 ? points : [0, 0.2, 0.1, 0.4, 0.3, 0.5];
@@ -132,7 +151,10 @@ function ApertureForm({ p }: { p: CockpitPacket }) {
         </svg>
         <div class="vexa-full-row" style={{ justifyContent: "space-between", width: "100%" }}>
           <Chip text={p.mode.label} tone={p.mode.accent} />
-          <span class="vexa-full-note">Budget · outer / Context · inner</span>
+          <span class="vexa-full-legend">
+            <span class="vexa-full-note" data-legend="budget">Budget · outer</span>
+            <span class="vexa-full-note" data-legend="context">Context · inner</span>
+          </span>
         </div>
       </div>
       <div class="vexa-full-col">{right.map((r) => <Card key={r.id} r={r} />)}</div>
@@ -259,6 +281,7 @@ export function PulseRailView({ p, playing }: { p: CockpitPacket; playing: boole
         {rail.items.map((i) => (
           <span key={i.id} class="vexa-full-rail-card" title={i.title}>
             <b style={{ color: i.tone }}>{i.label}</b> {i.value} <small>{i.sourceLabel}</small>
+            {i.model && <small data-rail-model>{` ${i.model.display} / raw ${i.model.raw}`}</small>}
           </span>
         ))}
       </div>

@@ -153,11 +153,12 @@ describe("demo inputs", () => {
 
 describe("page rules", () => {
   it.each([
-    [{ live: true, isLive: true, lastSyncMs: 1000, nowMs: 11500 }, "SYNC 11s", "#FCD34D", "POLL STALE"],
-    [{ live: true, isLive: true, lastSyncMs: 1000, nowMs: 3000 }, "SYNC 2s", "rgba(255,255,255,0.55)", "POLL LIVE"],
-    [{ live: true, isLive: false, lastSyncMs: 1000, nowMs: 3000 }, "OFFLINE", "#FCA5A5", "OFFLINE"],
-    [{ live: true, isLive: false, lastSyncMs: 0, nowMs: 3000 }, "OFFLINE", "#FCA5A5", "OFFLINE"],
-    [{ live: false, isLive: false, lastSyncMs: 0, nowMs: 3000 }, "READ ONLY", "#FCD34D", "READ ONLY"],
+    [{ live: true, isLive: true, syncError: null, lastSyncMs: 1000, nowMs: 11500 }, "SYNC 11s", "#FCD34D", "POLL STALE"],
+    [{ live: true, isLive: true, syncError: null, lastSyncMs: 1000, nowMs: 3000 }, "SYNC 2s", "rgba(255,255,255,0.55)", "POLL LIVE"],
+    [{ live: true, isLive: false, syncError: null, lastSyncMs: 1000, nowMs: 3000 }, "OFFLINE", "#FCA5A5", "OFFLINE"],
+    [{ live: true, isLive: false, syncError: "socket closed", lastSyncMs: 0, nowMs: 3000 }, "OFFLINE", "#FCA5A5", "OFFLINE"],
+    [{ live: true, isLive: false, syncError: null, lastSyncMs: 0, nowMs: 3000 }, "SYNC never", "rgba(255,255,255,0.55)", "POLL LIVE"],
+    [{ live: false, isLive: false, syncError: null, lastSyncMs: 0, nowMs: 3000 }, "READ ONLY", "#FCD34D", "READ ONLY"],
   ])("sync readout for %o", (state, label, tone, chip) => {
     const r = syncReadout({ ...state, hasDemoSnapshot: true, modeAccent: "#FCD34D" });
     expect([r.label, r.tone, r.chip.label]).toEqual([label, tone, chip]);

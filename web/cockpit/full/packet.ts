@@ -2,7 +2,7 @@
 // forms draw, rebuilt from the snapshot, the mode, the selected Full cells
 // and the display flags. Pure apart from the local clock passed in.
 import { costNote, formatUsd, formatUsdPrecise, numericValue, budgetRunway, type BudgetAlertBanner, type SpendAmount } from "../shared/index";
-import { modelPresentation, modelReadout, type ActiveModel } from "../shared/model-labels/index";
+import { modelPresentation, modelReadout, shortModelName, type ActiveModel } from "../shared/model-labels/index";
 import { compactCount, defconLevelOf, type CellValue } from "../surface/index";
 import { fullWindowSize, type WindowSize } from "./window-size";
 
@@ -71,6 +71,8 @@ export interface PulseRailItem {
   tone: string;
   title: string;
   sourceLabel: string;
+  // Model items carry the name as shown and the id it was read from.
+  model?: { display: string; raw: string };
 }
 
 export interface PulseRail {
@@ -612,9 +614,12 @@ function scriptedItems(s: Json, modeLabel: string, budgetLevel: unknown): PulseR
     events[events.length - 1] ??
     null;
   const text = (v: unknown) => (typeof v === "string" && v.trim() !== "" && v !== "—" ? v.trim() : "");
-  const modelLabel =
-    text(ref?.modelLabel) || text(ref?.modelName) || text(obj(activity?.currentModel)?.label) || text(obj(activity?.apiActiveModel)?.label) || text(ref?.modelId) || text(activity?.latestCallModel);
-  if (modelLabel) out.push(item("fallback", "FALLBACK REHEARSAL", modelLabel, "#A5B4FC", "Scripted fallback rehearsal route only; no real Live fallback is claimed."));
+  const current = obj(activity?.currentModel);
+  const api = obj(activity?.apiActiveModel);
+  const rawModel = text(ref?.modelId) || text(activity?.latestCallModel) || text(current?.model) || text(api?.model);
+  const modelLabel = text(ref?.modelLabel) || text(ref?.modelName) || text(current?.label) || text(api?.label) || rawModel;
+  const withModel = (i: PulseRailItem, display: string, raw: string): PulseRailItem => ({ ...i, model: { display: shortModelName(display), raw: raw || display } });
+  if (modelLabel) out.push(withModel(item("fallback", "FALLBACK REHEARSAL", modelLabel, "#A5B4FC", "Scripted fallback rehearsal route only; no real Live fallback is claimed."), modelLabel, rawModel));
   const cost = numericValue(activity?.latestCallCost) ?? numericValue(ref?.cost) ?? 0;
   if (cost > 0) {
     const project = text(ref?.projectName);
@@ -629,7 +634,10 @@ function scriptedItems(s: Json, modeLabel: string, budgetLevel: unknown): PulseR
     );
   }
   const other = events.find((e) => ref && e.modelId !== ref.modelId && text(e.modelLabel ?? e.modelName ?? e.modelId));
-  if (other) out.push(item("outcome", "OUTCOME", text(other.modelLabel) || text(other.modelName) || text(other.modelId), DEMO_ACCENT, "Another scripted demo outcome preserved as quarantined playbook evidence."));
+  if (other) {
+    const label = text(other.modelLabel) || text(other.modelName) || text(other.modelId);
+    out.push(withModel(item("outcome", "OUTCOME", label, DEMO_ACCENT, "Another scripted demo outcome preserved as quarantined playbook evidence."), label, text(other.modelId)));
+  }
   return out;
 }
 

@@ -23,6 +23,7 @@ const CSS = `
 .vexa-full-card-source{font-size:8px;color:rgba(255,255,255,0.38)}
 .vexa-full-model{font-family:Outfit,sans-serif;font-weight:700;font-size:15px;overflow:hidden;text-overflow:ellipsis;white-space:nowrap}
 .vexa-full-note{font-size:9px;color:rgba(255,255,255,0.5)}
+.vexa-full-legend{display:flex;flex-direction:column;align-items:flex-end;gap:1px}
 .vexa-full-footer{grid-column:1 / -1;display:flex;gap:14px;align-items:center;border-top:1px solid rgba(255,255,255,0.08);overflow:hidden;white-space:nowrap}
 .vexa-full-bars{display:flex;gap:2px;height:22px;align-items:flex-end;margin-top:3px}
 .vexa-full-bars span{flex:1;background:var(--vexa-full-mode-accent);opacity:.6;border-radius:1px}

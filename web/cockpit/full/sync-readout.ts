@@ -1,11 +1,13 @@
 // The Full cockpit's sync readout and transport chip. The page reads the
-// backend by polling only, so the chip names polling; any live state that is
-// not live reads offline, whatever the last error text was.
+// backend by polling only, so the chip names polling. A poll that failed, or
+// one that answered without the core endpoints, reads offline; a page still
+// waiting for its first answer is not offline, it has never synced.
 export type Transport = "offline" | "poll" | "demo";
 
 export interface SyncInputs {
   live: boolean;
   isLive: boolean;
+  syncError: string | null;
   lastSyncMs: number;
   hasDemoSnapshot: boolean;
   nowMs: number;
@@ -29,6 +31,10 @@ export function syncAgeText(lastSyncMs: number, nowMs: number): string {
   return s < 60 ? `${Math.round(s)}s` : `${Math.round(s / 60)}m`;
 }
 
+export function liveSyncOffline(input: Pick<SyncInputs, "isLive" | "syncError" | "lastSyncMs">): boolean {
+  return input.syncError !== null || (!input.isLive && input.lastSyncMs > 0);
+}
+
 export function syncReadout(input: SyncInputs): SyncReadout {
   if (!input.live) {
     const chip = { label: "READ ONLY", tone: input.modeAccent };
@@ -36,7 +42,7 @@ export function syncReadout(input: SyncInputs): SyncReadout {
   }
   const ageText = syncAgeText(input.lastSyncMs, input.nowMs);
   const stale = input.lastSyncMs > 0 && input.nowMs - input.lastSyncMs > STALE_AFTER_MS;
-  if (!input.isLive) {
+  if (liveSyncOffline(input)) {
     return { label: "OFFLINE", tone: "#FCA5A5", transport: "offline", chip: { label: "OFFLINE", tone: "#FCA5A5" }, stale, ageText };
   }
   return {

@@ -24,7 +24,7 @@ import {
   spendIdentities,
 } from "../surface/index";
 import { buildCockpitPacket, type CockpitPacket } from "./packet";
-import { syncReadout, type SyncReadout } from "./sync-readout";
+import { liveSyncOffline, syncReadout, type SyncReadout } from "./sync-readout";
 import { DETACHED_PREFS_KEY, mergeDetachedPrefs, parseStoredDetachedPrefs, shellSaveRecord, type DetachedCockpitPrefs } from "./detached-prefs";
 import { RESIZE_DEBOUNCE_MS, sizeChanged, type WindowSize } from "./window-size";
 
@@ -121,9 +121,11 @@ export function useFullCockpit(): FullCockpit {
 
   // Live: nothing to show until the first poll answered.
   const snapshot: Json | null = live ? (liveState.lastSyncMs > 0 ? (liveState as unknown as Json) : null) : demo;
+  const offline = live && liveSyncOffline(liveState);
   const sync = syncReadout({
     live,
     isLive: liveState.isLive,
+    syncError: liveState.syncError,
     lastSyncMs: live ? liveState.lastSyncMs : demo ? now : 0,
     hasDemoSnapshot: demo !== null,
     nowMs: now,
@@ -141,7 +143,7 @@ export function useFullCockpit(): FullCockpit {
           liveTelemetry: live,
           modeLabel: modeMeta.label,
           modeAccent: modeMeta.accent,
-          syncError: live && !liveState.isLive ? liveState.syncError ?? "Backend unreachable" : null,
+          syncError: offline ? liveState.syncError ?? "Backend unreachable" : null,
           stale: sync.stale,
           syncAgeText: sync.ageText,
           scopeView: projectScope,

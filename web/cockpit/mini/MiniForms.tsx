@@ -29,6 +29,8 @@ export interface FormView {
   modeMeta: Readonly<AppModeMeta>;
   live: boolean;
   hero: MiniHero;
+  // The scope display: its label ("SCOPE", "PROJECT") and its value.
+  scope: { label: string; value: string };
   models: CellValue[];
   metrics: CellValue[];
   chip: PolicyChip | null;
@@ -158,10 +160,10 @@ export function ApertureForm({ v, a }: { v: FormView; a: MiniActions }) {
       <Sep />
       <div data-scope-block="true" style={{ width: "124px", flexShrink: 0, overflow: "hidden" }}>
         <div style={{ display: "flex", gap: "4px", alignItems: "center" }}>
-          <span class="vexa-mini-small">{v.hero.scopeLabel || "SCOPE"}</span>
+          <span class="vexa-mini-small">{v.scope.label || "SCOPE"}</span>
           <Chip chip={v.chip} />
         </div>
-        <div class="vexa-mini-value" style={{ fontSize: "11px" }}>{v.hero.scopeLabel || "GLOBAL"}</div>
+        <div class="vexa-mini-value" data-scope-value="true" style={{ fontSize: "11px" }}>{v.scope.value || "GLOBAL"}</div>
         <div class="vexa-mini-small" style={{ fontSize: "7px", color: v.driverTone ?? undefined }}>{v.statusLine}</div>
       </div>
       <Sep />

@@ -165,6 +165,7 @@ export function useMiniView(): MiniView {
       modeMeta,
       live,
       hero,
+      scope: { label: chipText.label, value: chipText.value },
       models: lanes.models.slice(0, 2),
       metrics: laneMetrics,
       chip,

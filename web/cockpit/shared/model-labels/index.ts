@@ -3,3 +3,4 @@ export * from "./model-label";
 export * from "./model-presentation";
 export * from "./active-model";
 export * from "./model-readout";
+export * from "./model-name";
