@@ -1,6 +1,7 @@
 // The five Full cockpit forms. Every value is drawn as text; nothing from
 // the backend or the demo engine is ever inserted as markup.
 import { useEffect, useRef, useState } from "preact/hooks";
+import { FitText, valueForms } from "../surface/index";
 import { fillSlots, type CockpitPacket, type Readout } from "./packet";
 import type { SyncReadout } from "./sync-readout";
 
@@ -35,14 +36,36 @@ export function Sparkline({ points, color, height = 36 }: { points: number[]; co
   );
 }
 
-export function Card({ r, big, label }: { r: Readout; big?: boolean; label?: string }) {
+const MODEL_IDS = new Set(["model", "ApiActiveModel", "FrontierActiveModel"]);
+const isModel = (r: Readout) => MODEL_IDS.has(r.id);
+
+// A readout's value, fitted to its slot: smaller first, then the shorter
+// forms the value allows; a second line only where the slot has room.
+function Value({ r, maxPx, minPx, lines, value }: { r: Readout; maxPx: number; minPx: number; lines: 1 | 2; value?: string }) {
   return (
-    <div class="vexa-full-plaque vexa-full-card" title={r.title} data-cell={r.id}>
-      <div class="vexa-full-card-label">{label ?? r.label}</div>
-      <div class="vexa-full-card-value" style={{ color: r.tone, fontSize: big ? "18px" : "13px" }}>
-        {r.value}
-      </div>
-      {r.sourceLabel && <div class="vexa-full-card-source">{r.sourceLabel}</div>}
+    <FitText
+      texts={valueForms(value ?? r.value, { model: isModel(r), sourceLabel: r.sourceLabel, lines })}
+      maxPx={maxPx}
+      minPx={minPx}
+      class="vexa-full-card-value"
+      style={{ color: r.tone }}
+    />
+  );
+}
+
+export interface CardOptions {
+  big?: boolean;
+  label?: string;
+  // Tight columns leave the source line out and keep the value on one line.
+  compact?: boolean;
+}
+
+export function Card({ r, big, label, compact }: { r: Readout } & CardOptions) {
+  return (
+    <div class="vexa-full-plaque vexa-full-card" title={r.title} data-cell={r.id} data-model={isModel(r) ? "true" : undefined}>
+      <FitText texts={valueForms(label ?? r.label, { lines: 2 })} maxPx={8} minPx={6.5} class="vexa-full-card-label" />
+      <Value r={r} maxPx={big ? 18 : 13} minPx={big ? 11 : 8} lines={compact ? 1 : 2} />
+      {r.sourceLabel && !compact && <div class="vexa-full-card-source">{r.sourceLabel}</div>}
     </div>
   );
 }
@@ -55,17 +78,38 @@ function Chip({ text, tone, title }: { text: string; tone: string; title?: strin
   );
 }
 
-function Footer({ items, overflow }: { items: Readout[]; overflow: CockpitPacket["selectedOverflow"] }) {
+// A chip as wide as its column, for texts that carry a value ("API MODEL: …").
+function ValueChip({ r }: { r: Readout }) {
+  const forms = valueForms(r.value, { model: isModel(r), sourceLabel: r.sourceLabel }).flatMap((v) => [`${r.label}: ${v}`, `${r.label}:\n${v}`]);
   return (
-    <div class="vexa-full-footer">
+    <div class="vexa-full-chip vexa-full-chip-block" style={{ color: r.tone, borderColor: r.tone }} title={r.title} data-cell={r.id}>
+      <FitText texts={forms} maxPx={9} minPx={7} />
+    </div>
+  );
+}
+
+function Footer({ items, overflow }: { items: Readout[]; overflow: CockpitPacket["selectedOverflow"] }) {
+  // Longer values get wider columns, so a model name keeps its words.
+  const weight = (r: Readout) => Math.min(24, Math.max(6, r.value.length, r.label.length * 0.8));
+  const columns = `${items.map((r) => `minmax(0, ${weight(r)}fr)`).join(" ")}${overflow ? " auto" : ""}`;
+  return (
+    <div class="vexa-full-footer" data-min-height="38" style={{ gridTemplateColumns: columns }}>
       {items.map((r) => (
-        <span key={r.id} class="vexa-full-footer-item" title={r.title}>
-          <span class="vexa-full-card-label">{r.label}</span> <span style={{ color: r.tone }}>{r.value}</span>
-        </span>
+        <div key={r.id} class="vexa-full-footer-item" title={r.title} data-cell={r.id}>
+          <FitText texts={[r.label]} maxPx={8} minPx={6.5} class="vexa-full-card-label" />
+          <Value r={r} maxPx={12} minPx={8} lines={1} />
+        </div>
       ))}
       {overflow && <Chip text={overflow.label} tone="rgba(255,255,255,0.6)" title={overflow.title} />}
     </div>
   );
+}
+
+// The active model, large: whole where it fits, on two lines where the
+// slot allows, else its shorter forms.
+function ModelName({ p, maxPx, minPx, lines = 2 }: { p: CockpitPacket; maxPx: number; minPx: number; lines?: 1 | 2 }) {
+  const texts = [...valueForms(p.model.label, { model: true, sourceLabel: p.model.sourceLabel, lines }), p.model.shortLabel];
+  return <FitText texts={texts} maxPx={maxPx} minPx={minPx} class="vexa-full-model" style={{ color: p.model.tone }} title={p.model.title} data-model-name="true" />;
 }
 
 function DefaultForm({ p }: { p: CockpitPacket }) {
@@ -77,7 +121,7 @@ function DefaultForm({ p }: { p: CockpitPacket }) {
       <div class="vexa-full-col">
         <div class="vexa-full-plaque" title={p.model.title}>
           <div class="vexa-full-card-label">Active model</div>
-          <div class="vexa-full-model" style={{ color: p.model.tone }}>{p.model.label}</div>
+          <ModelName p={p} maxPx={15} minPx={10} />
           <div class="vexa-full-row">
             <Chip text={p.model.sourceLabel ?? ""} tone={p.model.tone} />
             <Chip text={p.defcon.value} tone={p.defcon.tone} title={p.defcon.title} />
@@ -172,11 +216,11 @@ function VectorForm({ p }: { p: CockpitPacket }) {
   const showsRate = header.some((r) => r.id === "rpm" || r.id === "tpm" || r.id === "RPM" || r.id === "TPM");
   const footer = fillSlots([...p.selectedSecondary, p.defcon, p.runway, showsRate ? null : p.velocity, p.budgetPressure, p.contextSummary, { id: "sync", label: "SYNC", value: p.sync.label, tone: p.sync.tone, title: "Sync readout." }], 5, 4, src);
   return (
-    <div class="vexa-full-body" style={{ gridTemplateColumns: "1fr 170px", gridTemplateRows: "54px 1fr auto" }}>
-      <div class="vexa-full-row" style={{ gridColumn: "1 / 3" }}>
+    <div class="vexa-full-body" style={{ gridTemplateColumns: "minmax(0, 1fr) 170px", gridTemplateRows: "54px minmax(0, 1fr) 38px" }}>
+      <div class="vexa-full-vector-head" data-min-height="54" style={{ gridTemplateColumns: `92px minmax(0, 1.4fr) repeat(${header.length}, minmax(0, 1fr))` }}>
         <span class="vexa-full-card-label">AI usage vector</span>
-        <span class="vexa-full-model" style={{ color: p.model.tone }} title={p.model.title}>{p.model.label}</span>
-        {header.map((r) => <Card key={r.id} r={r} />)}
+        <ModelName p={p} maxPx={15} minPx={9} />
+        {header.map((r) => <Card key={r.id} r={r} compact />)}
       </div>
       <table class="vexa-full-table">
         <thead>
@@ -190,18 +234,26 @@ function VectorForm({ p }: { p: CockpitPacket }) {
         <tbody>
           {rows.map((r) => (
             <tr key={r.id} title={r.title}>
-              <td>{r.label}</td>
-              <td style={{ color: r.tone }}>{r.value}</td>
-              <td>{r.sourceLabel}</td>
-              <td style={{ color: r.statusTone }} title={r.statusTitle}>{r.status}</td>
+              <td>
+                <FitText texts={[r.label]} maxPx={10} minPx={7.5} />
+              </td>
+              <td>
+                <Value r={r} maxPx={10} minPx={7.5} lines={1} />
+              </td>
+              <td>
+                <FitText texts={[r.sourceLabel ?? ""]} maxPx={10} minPx={7.5} />
+              </td>
+              <td title={r.statusTitle}>
+                <FitText texts={[r.status]} maxPx={10} minPx={7.5} style={{ color: r.statusTone }} />
+              </td>
             </tr>
           ))}
         </tbody>
       </table>
       <div class="vexa-full-col">
-        <Card r={p.defcon} label="Guardrail" />
-        <Card r={p.runway} />
-        <Card r={p.contextSummary} />
+        <Card r={p.defcon} label="Guardrail" compact />
+        <Card r={p.runway} compact />
+        <Card r={p.contextSummary} compact />
         <div class="vexa-full-plaque">
           <div class="vexa-full-card-label">Micro trend</div>
           <Sparkline points={p.trendPoints} color="#F87171" height={24} />
@@ -244,26 +296,32 @@ function HorizonForm({ p, dimStage }: { p: CockpitPacket; dimStage: number }) {
     <div class="vexa-full-horizon">
       <HorizonArt p={p} />
       <div class={`vexa-full-horizon-data vexa-full-dim-${dimStage}`}>
-        <div class="vexa-full-body" style={{ gridTemplateColumns: "150px 1fr 170px", gridTemplateRows: "1fr 38px" }}>
-          <div class="vexa-full-col">{left.map((r) => <Card key={r.id} r={r} />)}</div>
+        <div class="vexa-full-body" style={{ gridTemplateColumns: "150px minmax(0, 1fr) 170px", gridTemplateRows: "minmax(0, 1fr) 38px" }}>
+          <div class="vexa-full-col">{left.map((r) => <Card key={r.id} r={r} compact />)}</div>
           <div class="vexa-full-plaque vexa-full-glass" title={p.horizon.title}>
-            <div class="vexa-full-model" style={{ color: p.model.tone, fontSize: "22px" }}>{p.model.label}</div>
+            <ModelName p={p} maxPx={22} minPx={12} />
             <div class="vexa-full-card-source">{p.model.sourceLabel}</div>
             <Chip text={`${p.defcon.value} DEFCON`} tone={p.defcon.tone} />
             <div class="vexa-full-note" style={{ color: p.horizon.tone }}>{`${p.horizon.label} visual mood only`}</div>
           </div>
           <div class="vexa-full-col">
-            {right.map((r) => <Card key={r.id} r={r} />)}
+            {right.map((r) => <Card key={r.id} r={r} compact />)}
             <div class="vexa-full-plaque" title={t.title}>
               <div class="vexa-full-card-label">Trajectory</div>
               {textual ? <div style={{ color: t.tone }}>{t.value}</div> : <Sparkline points={t.points} color={t.tone} height={24} />}
             </div>
           </div>
-          <div class="vexa-full-footer" title="5-day spend projection. Global scope unless project projection fields are available.">
+          <div
+            class="vexa-full-footer"
+            data-min-height="38"
+            style={{ gridTemplateColumns: `repeat(${p.forecast.length}, minmax(0, 1fr))` }}
+            title="5-day spend projection. Global scope unless project projection fields are available."
+          >
             {p.forecast.map((d) => (
-              <span key={d.label} class="vexa-full-footer-item" title={d.title}>
-                <span class="vexa-full-card-label">{`${d.dayLabel} ${d.label}`}</span> <span>{d.value}</span> <span class="vexa-full-note">{d.delta}</span>
-              </span>
+              <div key={d.label} class="vexa-full-footer-item" title={d.title}>
+                <FitText texts={[`${d.dayLabel} ${d.label}`]} maxPx={8} minPx={6.5} class="vexa-full-card-label" />
+                <FitText texts={[`${d.value} ${d.delta}`, d.value]} maxPx={11} minPx={8} />
+              </div>
             ))}
           </div>
         </div>
@@ -276,8 +334,8 @@ export function PulseRailView({ p, playing }: { p: CockpitPacket; playing: boole
   const rail = p.prismPulseRail;
   if (!rail.visible || !playing) return null;
   return (
-    <div class="vexa-full-rail" title={rail.title} aria-label={rail.label}>
-      <div class="vexa-full-rail-track vexa-full-motion">
+    <div class="vexa-full-rail" title={rail.title} aria-label={rail.label} data-min-height="40" data-fit-marquee="true">
+      <div class="vexa-full-rail-track vexa-full-motion" data-fit-marquee="true">
         {rail.items.map((i) => (
           <span key={i.id} class="vexa-full-rail-card" title={i.title}>
             <b style={{ color: i.tone }}>{i.label}</b> {i.value} <small>{i.sourceLabel}</small>
@@ -295,25 +353,31 @@ function PrismForm({ p, railPlaying }: { p: CockpitPacket; railPlaying: boolean 
   const chips = p.selectedPrimary.slice(1, 3);
   const right = fillSlots([...p.selectedSecondary.slice(0, 3), p.budgetPressure, p.contextSummary, p.runway, p.requests, p.contextSummary], 3, 0, src);
   const footer = fillSlots([...p.selectedSecondary.slice(2), p.defcon, p.runway, p.requests, p.contextSummary], 5, 4, src);
+  // While the rail plays it takes a row of its own; the orb gives up height, the footer none.
+  const rows = railPlaying ? "minmax(0, 1fr) 40px 38px" : "minmax(0, 1fr) 38px";
   return (
-    <div class="vexa-full-body" style={{ gridTemplateColumns: "160px 1fr 160px" }}>
+    <div class="vexa-full-body" style={{ gridTemplateColumns: "160px minmax(0, 1fr) 160px", gridTemplateRows: rows }}>
       <div class="vexa-full-col">
         <div class="vexa-full-card-label">Vexa cockpit / Prism</div>
-        <div class="vexa-full-model" style={{ color: p.model.tone }} title={p.model.title}>{p.model.label}</div>
-        <Chip text={p.model.sourceLabel ?? ""} tone={p.model.tone} />
-        {chips.map((r) => <Chip key={r.id} text={`${r.label}: ${r.value}`} tone={r.tone} title={r.title} />)}
+        <ModelName p={p} maxPx={15} minPx={10} />
+        <div class="vexa-full-row">
+          <Chip text={p.model.sourceLabel ?? ""} tone={p.model.tone} />
+        </div>
+        {chips.map((r) => (
+          <ValueChip key={r.id} r={r} />
+        ))}
       </div>
-      <div class="vexa-full-col" style={{ alignItems: "center" }}>
+      <div class="vexa-full-col vexa-full-orb-slot">
         <div
           class={`vexa-full-orb${p.prismHero.preCue ? " vexa-full-precue vexa-full-motion" : ""}`}
           style={{ borderColor: p.prismHero.ring, background: p.prismHero.wash }}
           title={p.prismHero.preCue ? p.prismHero.preCueTitle : hero.title}
         >
-          <div style={{ color: hero.tone, fontSize: "26px", fontWeight: 700 }}>{hero.value}</div>
-          <div class="vexa-full-note" style={{ color: p.prismHero.undertone }}>{p.model.shortLabel}</div>
+          <FitText texts={valueForms(hero.value, { model: isModel(hero), sourceLabel: hero.sourceLabel })} maxPx={26} minPx={13} class="vexa-full-orb-value" style={{ color: hero.tone }} />
+          <FitText texts={valueForms(p.model.shortLabel, { model: true })} maxPx={9} minPx={7} class="vexa-full-orb-note" style={{ color: p.prismHero.undertone }} />
         </div>
       </div>
-      <div class="vexa-full-col">{right.map((r) => <Card key={r.id} r={r} />)}</div>
+      <div class="vexa-full-col">{right.map((r) => <Card key={r.id} r={r} compact={railPlaying} />)}</div>
       {railPlaying && <PulseRailView p={p} playing />}
       <Footer items={footer} overflow={p.selectedOverflow} />
     </div>

@@ -5,9 +5,9 @@
 import type { AppModeMeta } from "../../runtime/index";
 import type { BudgetAlertBanner } from "../shared/index";
 import type { CellValue, ScopeChip } from "../surface/index";
-import { DEFCON_BADGES } from "../surface/index";
-import type { MiniLanes, PolicyChip } from "./mini-bar";
-import { ActionButton } from "./MiniForms";
+import { DEFCON_BADGES, FitText, valueForms } from "../surface/index";
+import { scopeChipWidth, type MiniLanes, type PolicyChip } from "./mini-bar";
+import { ActionButton, Chip, LaneLabel, LaneValue, ModelLane } from "./MiniForms";
 
 export interface PilotLight {
   visible: boolean;
@@ -44,17 +44,14 @@ function MetricLane({ cell }: { cell: CellValue }) {
     );
   }
   return (
-    <div data-cell={cell.id} title={cell.title} style={{ width: "52px", overflow: "hidden" }}>
-      <div style={small}>{cell.label}</div>
-      <div style={{ fontSize: "12px", fontWeight: 700, color: cell.tone, whiteSpace: "nowrap", textOverflow: "ellipsis", overflow: "hidden" }}>
-        {cell.badge ? <span style={{ borderRadius: "8px", padding: "0 5px", background: "rgba(255,255,255,0.08)" }}>{cell.value}</span> : cell.value}
-      </div>
+    <div data-cell={cell.id} title={cell.title} class="vexa-mini-lane" style={{ width: "52px" }}>
+      <LaneLabel text={cell.label} px={8} />
+      <LaneValue cell={cell} maxPx={12} />
     </div>
   );
 }
 
 export function MiniBar({ modeMeta, pilot, live, scope, scopeColour, lanes, banner, chip, onHalo, onFull, onHide }: BarProps) {
-  const twoModels = lanes.models.length > 1;
   return (
     <>
       <span
@@ -68,32 +65,26 @@ export function MiniBar({ modeMeta, pilot, live, scope, scopeColour, lanes, bann
         {modeMeta.label}
       </span>
       {scope.visible !== "" ? (
-        <span data-scope-chip="true" title={scope.title} style={{ ...small, letterSpacing: "0.04em", flexShrink: 0, color: scopeColour ?? "rgba(255,255,255,0.62)", maxWidth: "130px", whiteSpace: "nowrap", overflow: "hidden", textOverflow: "ellipsis" }}>
-          {scope.visible}
+        // As wide as the bar's width budget gives the chip, less the gap before it.
+        <span data-scope-chip="true" title={scope.title} class="vexa-mini-lane vexa-mini-flex-lane" style={{ flexBasis: `${scopeChipWidth(scope.visible) - 6}px`, minWidth: "44px" }}>
+          <FitText texts={valueForms(scope.visible, { lines: 2 })} maxPx={8} minPx={6} class="vexa-mini-small" style={{ letterSpacing: "0.04em", color: scopeColour ?? "rgba(255,255,255,0.62)" }} />
         </span>
       ) : null}
       {lanes.models.length > 0 ? (
         <>
           {sep}
-          <div data-model-lane="true" style={{ width: "110px", overflow: "hidden" }}>
-            {lanes.models.slice(0, 2).map((m) => (
-              <div key={m.id} data-cell={m.id} title={m.title}>
-                <span style={{ ...small, fontSize: "7px" }}>{twoModels ? (m.sourceLabel ?? m.label) : "MODEL"}</span>{" "}
-                <span style={{ fontSize: twoModels ? "10px" : "12px", fontWeight: 700, color: m.tone, whiteSpace: "nowrap" }}>{m.value}</span>
-              </div>
-            ))}
-          </div>
+          <ModelLane models={lanes.models} width={110} />
         </>
       ) : null}
       {lanes.spend.length > 0 ? (
         <>
           {sep}
-          <div data-spend-lanes={lanes.spend.length} style={{ width: lanes.spend.length > 1 ? "86px" : "68px", flexShrink: 0, overflow: "hidden" }}>
+          <div data-spend-lanes={lanes.spend.length} class="vexa-mini-lane" style={{ width: lanes.spend.length > 1 ? "86px" : "68px" }}>
             {lanes.spend.map((cell) => (
               // One lane stacks its label over the figure so a long amount keeps its room.
-              <div key={cell.id} data-cell={cell.id} title={cell.title} style={lanes.spend.length > 1 ? { display: "flex", gap: "4px", alignItems: "baseline", whiteSpace: "nowrap" } : { whiteSpace: "nowrap" }}>
-                <span style={{ ...small, fontSize: "7px", display: lanes.spend.length > 1 ? "inline" : "block" }}>{cell.label}</span>
-                <span style={{ fontSize: lanes.spend.length > 1 ? "11px" : cell.value.length > 7 ? "12px" : "14px", fontWeight: 800, color: cell.tone }}>{cell.value}</span>
+              <div key={cell.id} data-cell={cell.id} title={cell.title} class={lanes.spend.length > 1 ? "vexa-mini-spend-row" : "vexa-mini-lane"}>
+                <span style={{ ...small, fontSize: "7px", flexShrink: 0 }}>{cell.label}</span>
+                <LaneValue cell={cell} maxPx={lanes.spend.length > 1 ? 11 : 14} />
               </div>
             ))}
           </div>
@@ -103,16 +94,12 @@ export function MiniBar({ modeMeta, pilot, live, scope, scopeColour, lanes, bann
         <MetricLane key={cell.id} cell={cell} />
       ))}
       {banner ? (
-        <div data-alert-banner="true" title={[banner.detail, banner.delivery.label, banner.activity.label].join(" · ")} style={{ width: "178px", overflow: "hidden" }}>
-          <div style={{ fontSize: "10px", fontWeight: 800, color: banner.tone }}>{banner.badge}</div>
-          <div style={{ ...small, color: banner.delivery.tone }}>{banner.delivery.label}</div>
+        <div data-alert-banner="true" title={[banner.detail, banner.delivery.label, banner.activity.label].join(" · ")} class="vexa-mini-lane vexa-mini-flex-lane" style={{ flexBasis: "178px", minWidth: "96px" }}>
+          <FitText texts={[banner.badge]} maxPx={10} minPx={7} style={{ fontWeight: 800, color: banner.tone }} />
+          <FitText texts={valueForms(banner.delivery.label, { lines: 2 })} maxPx={8} minPx={6} class="vexa-mini-small" style={{ color: banner.delivery.tone }} />
         </div>
       ) : null}
-      {chip ? (
-        <span data-policy-chip="true" title={chip.title} style={{ flexShrink: 0, fontSize: "9px", fontWeight: 700, color: chip.tone, background: chip.background, border: `1px solid ${chip.border}`, borderRadius: "5px", padding: "2px 6px", maxWidth: "72px", whiteSpace: "nowrap", overflow: "hidden", textOverflow: "ellipsis" }}>
-          {chip.label}
-        </span>
-      ) : null}
+      <Chip chip={chip} width={71} />
       <span style={{ flex: "1 1 auto" }} />
       <div style={{ display: "flex", flexDirection: "column", gap: "3px" }}>
         <ActionButton attr="halo" label="HALO" title="Toggle HALO Gauge (Ctrl+Shift+H)" onClick={onHalo} />

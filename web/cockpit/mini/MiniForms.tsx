@@ -3,7 +3,7 @@
 // (project and model names) are text nodes only.
 import type { AppModeMeta } from "../../runtime/index";
 import type { CellValue } from "../surface/index";
-import { DEFCON_BADGES } from "../surface/index";
+import { DEFCON_BADGES, FitText, valueForms } from "../surface/index";
 import type { PolicyChip } from "./mini-bar";
 import {
   arcPath,
@@ -15,6 +15,7 @@ import {
   type ContextDial,
   type HorizonGauge,
   type MiniHero,
+  type PrismLayout,
   type PulseRail,
   type UtilityLane,
 } from "./mini-forms";
@@ -39,9 +40,13 @@ export interface FormView {
   aperture: { hero: ApertureLane | null; second: ApertureLane | null; dial: ContextDial };
   vector: { utility: UtilityLane; context: { text: string; tone: string } | null };
   horizon: { budget: HorizonGauge; context: HorizonGauge };
+  prism: PrismLayout;
 }
 
 const Sep = () => <span class="vexa-mini-sep" />;
+
+// The prism hero's section holds the status dot and its gap beside the figure.
+const PRISM_HERO_CHROME = 13;
 
 export function ActionButton({ label, title, onClick, attr }: { label: string; title: string; onClick: () => void; attr: string }) {
   return (
@@ -55,26 +60,61 @@ const Halo = ({ a }: { a: MiniActions }) => <ActionButton attr="halo" label="HAL
 const Full = ({ a }: { a: MiniActions }) => <ActionButton attr="full" label="FULL" title="Open Full Detached Cockpit (Ctrl+Shift+F)" onClick={a.onFull} />;
 const Hide = ({ a }: { a: MiniActions }) => <ActionButton attr="hide" label="✕" title="Hide Mini Cockpit (Ctrl+Shift+M)" onClick={a.onHide} />;
 
-function Chip({ chip }: { chip: PolicyChip | null }) {
+// The policy chip: its label whole, on two lines when the chip is narrow.
+export function Chip({ chip, width }: { chip: PolicyChip | null; width?: number }) {
   if (!chip) return null;
   return (
-    <span class="vexa-mini-chip" data-policy-chip="true" title={chip.title} style={{ color: chip.tone, background: chip.background, borderColor: chip.border }}>
+    <span class="vexa-mini-chip" data-policy-chip="true" title={chip.title} style={{ color: chip.tone, background: chip.background, borderColor: chip.border, ...(width ? { maxWidth: `${width}px` } : {}) }}>
       {chip.label}
     </span>
   );
 }
 
-function Models({ models, width }: { models: CellValue[]; width: number }) {
+// A lane's label, shrunk or broken in two rather than cut.
+export function LaneLabel({ text, px = 7 }: { text: string; px?: number }) {
+  return <FitText texts={valueForms(text, { lines: 2 })} maxPx={px} minPx={5.5} class="vexa-mini-small" />;
+}
+
+// A cell's value, fitted to its lane.
+export function LaneValue({ cell, maxPx, minPx = 7, lines = 1, tone }: { cell: CellValue; maxPx: number; minPx?: number; lines?: 1 | 2; tone?: string }) {
+  const model = cell.id === "CurrentModel" || cell.id === "ApiActiveModel" || cell.id === "FrontierActiveModel";
+  return (
+    <FitText
+      texts={valueForms(cell.value, { model, sourceLabel: cell.sourceLabel, lines })}
+      maxPx={maxPx}
+      minPx={minPx}
+      class={cell.badge ? "vexa-mini-value vexa-mini-badge" : "vexa-mini-value"}
+      style={{ color: tone ?? cell.tone }}
+    />
+  );
+}
+
+// One model readout over its value (two lines of room), or two stacked, each
+// under its source label.
+export function ModelLane({ models, width }: { models: CellValue[]; width: number }) {
   if (models.length === 0) return null;
   const two = models.length > 1;
   return (
-    <div data-model-lane="true" style={{ width: `${width}px`, flexShrink: 0, overflow: "hidden" }}>
+    // The lane gives up width first when the bar is held at its widest.
+    <div data-model-lane="true" class="vexa-mini-models" style={{ flexBasis: `${width}px`, minWidth: `${Math.min(width, 72)}px` }}>
       {models.slice(0, 2).map((m) => (
-        <div key={m.id} data-cell={m.id} title={m.title} style={{ display: "flex", gap: "4px", alignItems: "baseline" }}>
-          <span class="vexa-mini-small" style={{ fontSize: "7px" }}>{two ? (m.sourceLabel ?? m.label) : "MODEL"}</span>
-          <span class="vexa-mini-value" style={{ fontSize: two ? "10px" : "12px", color: m.tone }}>{m.value}</span>
+        <div key={m.id} data-cell={m.id} title={m.title} class="vexa-mini-model">
+          <FitText texts={[two ? (m.sourceLabel ?? m.label) : "MODEL"]} maxPx={7} minPx={5.5} class="vexa-mini-small" />
+          <LaneValue cell={m} maxPx={two ? 10 : 12} lines={two ? 1 : 2} />
         </div>
       ))}
+    </div>
+  );
+}
+
+// The hero's scope label with the mode label beside it.
+function ScopeLine({ v }: { v: FormView }) {
+  return (
+    <div class="vexa-mini-scope-line">
+      <FitText texts={[v.hero.scopeLabel]} maxPx={8} minPx={6} class="vexa-mini-small" />
+      <span class="vexa-mini-small" style={{ color: v.modeMeta.accent }}>
+        {v.modeMeta.label}
+      </span>
     </div>
   );
 }
@@ -90,11 +130,9 @@ function CellReadout({ cell, width }: { cell: CellValue; width: number }) {
     );
   }
   return (
-    <div data-cell={cell.id} title={cell.title} style={{ width: `${width}px`, flexShrink: 0, overflow: "hidden" }}>
-      <div class="vexa-mini-small" style={{ fontSize: "7px" }}>{cell.label}</div>
-      <div class="vexa-mini-value" style={{ fontSize: "12px", color: cell.tone }}>
-        {cell.badge ? <span style={{ borderRadius: "8px", padding: "0 5px", background: "rgba(255,255,255,0.08)" }}>{cell.value}</span> : cell.value}
-      </div>
+    <div data-cell={cell.id} title={cell.title} class="vexa-mini-lane" style={{ width: `${width}px` }}>
+      <LaneLabel text={cell.label} />
+      <LaneValue cell={cell} maxPx={12} />
     </div>
   );
 }
@@ -121,10 +159,10 @@ function Dial({ dial }: { dial: ContextDial }) {
         <line x1={c} y1={c} x2={needle[0]} y2={needle[1]} stroke={dial.tone} stroke-width="1.4" />
         <text x={c} y={c + 3} text-anchor="middle" font-size="8" font-weight="800" fill={dial.tone}>{dial.short}</text>
       </svg>
-      <div style={{ width: "88px", overflow: "hidden" }}>
+      <div class="vexa-mini-lane" style={{ width: "88px" }}>
         <div class="vexa-mini-small">{dial.label}</div>
-        <div class="vexa-mini-value" style={{ fontSize: "11px", color: dial.tone }}>{dial.state}</div>
-        <div class="vexa-mini-small" style={{ fontSize: "7px" }}>{dial.detail}</div>
+        <FitText texts={[dial.state]} maxPx={11} minPx={7} class="vexa-mini-value" style={{ color: dial.tone }} />
+        <FitText texts={valueForms(dial.detail, { lines: 2 })} maxPx={7} minPx={5.5} class="vexa-mini-small" />
       </div>
     </div>
   );
@@ -134,10 +172,10 @@ function Lane({ lane, width, big }: { lane: ApertureLane; width: number; big?: b
   const level = lane.cell.defconLevel;
   const tone = typeof level === "number" && lane.cell.id === "Defcon" ? DEFCON_BADGES[level - 1].color : lane.cell.tone;
   return (
-    <div data-cell={lane.cell.id} data-lane={lane.label} title={lane.cell.title} style={{ width: `${width}px`, flexShrink: 0, overflow: "hidden" }}>
+    <div data-cell={lane.cell.id} data-lane={lane.label} title={lane.cell.title} class="vexa-mini-lane" style={{ width: `${width}px` }}>
       <div class="vexa-mini-small">{lane.label}</div>
-      <div class="vexa-mini-value" style={{ fontSize: big ? "17px" : "13px", color: tone }}>{typeof level === "number" && lane.cell.id === "Defcon" ? `D${level}` : lane.cell.value}</div>
-      <div class="vexa-mini-small" style={{ fontSize: "7px" }}>{lane.subLabel}</div>
+      <LaneValue cell={typeof level === "number" && lane.cell.id === "Defcon" ? { ...lane.cell, value: `D${level}` } : lane.cell} maxPx={big ? 17 : 13} tone={tone} />
+      <FitText texts={[lane.subLabel]} maxPx={7} minPx={5.5} class="vexa-mini-small" />
     </div>
   );
 }
@@ -154,17 +192,17 @@ export function ApertureForm({ v, a }: { v: FormView; a: MiniActions }) {
       {v.models.length > 0 ? (
         <>
           <Sep />
-          <Models models={v.models} width={104} />
+          <ModelLane models={v.models} width={104} />
         </>
       ) : null}
       <Sep />
-      <div data-scope-block="true" style={{ width: "124px", flexShrink: 0, overflow: "hidden" }}>
+      <div data-scope-block="true" class="vexa-mini-lane" style={{ width: "124px" }}>
         <div style={{ display: "flex", gap: "4px", alignItems: "center" }}>
           <span class="vexa-mini-small">{v.scope.label || "SCOPE"}</span>
-          <Chip chip={v.chip} />
+          <Chip chip={v.chip} width={84} />
         </div>
-        <div class="vexa-mini-value" data-scope-value="true" style={{ fontSize: "11px" }}>{v.scope.value || "GLOBAL"}</div>
-        <div class="vexa-mini-small" style={{ fontSize: "7px", color: v.driverTone ?? undefined }}>{v.statusLine}</div>
+        <FitText texts={[v.scope.value || "GLOBAL"]} maxPx={11} minPx={7} class="vexa-mini-value" data-scope-value="true" />
+        <FitText texts={[v.statusLine]} maxPx={7} minPx={5.5} class="vexa-mini-small" style={{ color: v.driverTone ?? undefined }} />
       </div>
       <Sep />
       {v.aperture.hero ? <Lane lane={v.aperture.hero} width={118} big /> : <div style={{ width: "118px" }} />}
@@ -190,17 +228,9 @@ export function VectorForm({ v, a }: { v: FormView; a: MiniActions }) {
   return (
     <>
       <div style={{ flex: "1 1 auto", minWidth: 0, overflow: "hidden" }}>
-        <div class="vexa-mini-small">
-          {v.hero.scopeLabel} <span style={{ color: v.modeMeta.accent }}>{v.modeMeta.label}</span>
-        </div>
-        <div data-hero="true" title={v.hero.title} class="vexa-mini-value" style={{ fontSize: `${font}px`, lineHeight: 1, fontWeight: 800, color: v.hero.tone }}>
-          {v.hero.value}
-        </div>
-        {context ? (
-          <div data-context-line="true" class="vexa-mini-value" style={{ fontSize: "8px", color: context.tone }}>
-            {context.text}
-          </div>
-        ) : null}
+        <ScopeLine v={v} />
+        <FitText texts={[v.hero.value]} maxPx={font} minPx={12} class="vexa-mini-value vexa-mini-hero" style={{ color: v.hero.tone }} title={v.hero.title} data-hero="true" />
+        {context ? <FitText texts={[context.text]} maxPx={8} minPx={6} class="vexa-mini-value" style={{ color: context.tone }} data-context-line="true" /> : null}
       </div>
       <div style={{ display: "flex", flexDirection: "column", alignItems: "flex-end", gap: "2px", flexShrink: 0 }}>
         <div style={{ display: "flex", gap: "3px" }}>
@@ -236,7 +266,7 @@ function Gauge({ gauge, size, label, mirrored, attr }: { gauge: HorizonGauge; si
   });
   return (
     <div data-gauge={attr} data-value={gauge.value} title={gauge.title} style={{ position: "relative", width: `${size}px`, height: `${size}px`, flexShrink: 0 }}>
-      <svg width={size} height={size} viewBox={`0 0 ${size} ${size}`} aria-hidden="true">
+      <svg width={size} height={size} viewBox={`0 0 ${size} ${size}`} aria-hidden="true" style={{ display: "block" }}>
         {track ? <path d={track} fill="none" stroke="rgba(255,255,255,0.10)" stroke-width="3" /> : null}
         {ticks.map(([x1, y1, x2, y2], i) => (
           <line key={i} x1={x1} y1={y1} x2={x2} y2={y2} stroke="rgba(255,255,255,0.28)" stroke-width="1" />
@@ -261,17 +291,15 @@ export function HorizonForm({ v, a }: { v: FormView; a: MiniActions }) {
         <span class="vexa-mini-small" data-mode-chip="true" style={{ color: v.modeMeta.accent }}>{v.modeMeta.label}</span>
       </div>
       <Gauge gauge={v.horizon.budget} size={38} label="BUD" attr="budget" />
-      <div style={{ width: "104px", flexShrink: 0, overflow: "hidden" }}>
-        <div class="vexa-mini-small">{v.hero.scopeLabel}</div>
-        <div data-hero="true" title={v.hero.title} class="vexa-mini-value" style={{ fontSize: `${font}px`, fontWeight: 800, color: v.hero.tone }}>
-          {v.hero.value}
-        </div>
+      <div class="vexa-mini-lane" style={{ width: "104px" }}>
+        <FitText texts={[v.hero.scopeLabel]} maxPx={8} minPx={6} class="vexa-mini-small" />
+        <FitText texts={[v.hero.value]} maxPx={font} minPx={10} class="vexa-mini-value vexa-mini-hero" style={{ color: v.hero.tone }} title={v.hero.title} data-hero="true" />
       </div>
       {readouts.length > 0 ? <Sep /> : null}
       {readouts.map((cell) => (
         <CellReadout key={cell.id} cell={cell} width={56} />
       ))}
-      <Chip chip={v.chip} />
+      <Chip chip={v.chip} width={48} />
       <Sep />
       <Gauge gauge={v.horizon.context} size={34} label="CTX" mirrored attr="context" />
       <div style={{ flexShrink: 0 }}>
@@ -281,7 +309,7 @@ export function HorizonForm({ v, a }: { v: FormView; a: MiniActions }) {
       {v.models.length > 0 ? (
         <>
           <Sep />
-          <Models models={v.models} width={104} />
+          <ModelLane models={v.models} width={104} />
         </>
       ) : null}
       <span style={{ flex: "1 1 auto" }} />
@@ -301,23 +329,27 @@ export function PrismForm({ v, a }: { v: FormView; a: MiniActions }) {
   return (
     <>
       <span data-status-dot="true" style={{ width: "7px", height: "7px", borderRadius: "50%", flexShrink: 0, background: v.driverTone ?? v.modeMeta.dot }} />
-      <div style={{ flexShrink: 0, maxWidth: "150px", overflow: "hidden" }}>
-        <div class="vexa-mini-small">
-          {v.hero.scopeLabel} <span style={{ color: v.modeMeta.accent }}>{v.modeMeta.label}</span>
-        </div>
-        <div data-hero="true" title={v.hero.title} class="vexa-mini-value" style={{ fontSize: `${font}px`, fontWeight: 800, lineHeight: 1.05, color: v.hero.tone, borderBottom: `1px solid ${v.hero.tone}55` }}>
-          {v.hero.value}
-        </div>
+      <div class="vexa-mini-lane" style={{ width: `${v.prism.hero - PRISM_HERO_CHROME}px` }}>
+        <ScopeLine v={v} />
+        <FitText
+          texts={[v.hero.value]}
+          maxPx={font}
+          minPx={10}
+          class="vexa-mini-value vexa-mini-hero"
+          style={{ color: v.hero.tone, borderBottom: `1px solid ${v.hero.tone}55` }}
+          title={v.hero.title}
+          data-hero="true"
+        />
       </div>
       {v.metrics.length > 0 ? <Sep /> : null}
-      {v.metrics.map((cell) => (
-        <CellReadout key={cell.id} cell={cell} width={Math.max(40, Math.min(86, 8 + 6.2 * cell.value.length))} />
+      {v.metrics.map((cell, i) => (
+        <CellReadout key={cell.id} cell={cell} width={v.prism.metrics[i] ?? 40} />
       ))}
-      <Chip chip={v.chip} />
+      <Chip chip={v.chip} width={v.prism.policy} />
       {v.models.length > 0 ? (
         <>
           <Sep />
-          <Models models={v.models} width={100} />
+          <ModelLane models={v.models} width={v.prism.model} />
         </>
       ) : null}
       <span style={{ flex: "1 1 auto" }} />

@@ -134,17 +134,30 @@ export interface PrismWidthInput {
   policyLabel: string | null;
 }
 
-export function prismWidth(input: PrismWidthInput): number {
+// The prism bar's sections, each as wide as its texts ask (within bounds),
+// and the whole bar; the form lays its sections out at these widths.
+export interface PrismLayout {
+  hero: number;
+  metrics: number[];
+  model: number;
+  policy: number;
+  total: number;
+}
+
+export function prismLayout(input: PrismWidthInput): PrismLayout {
   const hero = Math.max(textWidth(input.heroValue, 72, 158, 18, input.compact ? 7.2 : 8.8), textWidth(input.scopeLabel, 54, 142, 18, 4.6)) + 26;
-  const metric =
-    input.metrics.reduce((sum, m) => sum + Math.max(textWidth(m.label, 32, 78, 8, 4.2), textWidth(m.value, m.badge ? 58 : 36, 86, 8, 6.2)), 0) +
-    12 * Math.max(0, input.metrics.length - 1);
+  const metrics = input.metrics.map((m) => Math.max(textWidth(m.label, 32, 78, 8, 4.2), textWidth(m.value, m.badge ? 58 : 36, 86, 8, 6.2)));
+  const metric = metrics.reduce((sum, w) => sum + w, 0) + 12 * Math.max(0, metrics.length - 1);
   const model =
     input.modelLabels.length === 0 ? 0 : clamp(Math.max(...input.modelLabels.map((l) => textWidth(l, 64, 112, 10, 5.6))), 64, 112);
   const policy = input.policyLabel ? textWidth(input.policyLabel, 38, 92, 12, 5.6) : 0;
   const total =
-    hero + (input.metrics.length > 0 ? metric + 18 : 0) + (input.policyLabel ? policy + 10 : 0) + (model > 0 ? model + 10 : 0) + 28 + 14;
-  return Math.round(clamp(total, 190, 520));
+    hero + (metrics.length > 0 ? metric + 18 : 0) + (input.policyLabel ? policy + 10 : 0) + (model > 0 ? model + 10 : 0) + 28 + 14;
+  return { hero, metrics, model, policy, total: Math.round(clamp(total, 190, 520)) };
+}
+
+export function prismWidth(input: PrismWidthInput): number {
+  return prismLayout(input).total;
 }
 
 // ---- vector --------------------------------------------------------------

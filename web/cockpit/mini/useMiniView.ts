@@ -39,7 +39,7 @@ import {
   miniHero,
   prismMetrics,
   prismRail,
-  prismWidth,
+  prismLayout,
   railMode,
   utilityLane,
   vectorWidth,
@@ -161,12 +161,21 @@ export function useMiniView(): MiniView {
     const nonModel = [...lanes.spend, ...lanes.metrics];
     const aperture = { ...apertureLanes(nonModel), dial: apertureDial(!live, reading) };
     const laneMetrics = form === "horizon" ? prismMetrics(nonModel, hero).slice(0, 3) : prismMetrics(nonModel, hero);
+    const models = lanes.models.slice(0, 2);
+    const prism = prismLayout({
+      heroValue: hero.value,
+      compact: hero.compact,
+      scopeLabel: hero.scopeLabel,
+      metrics: laneMetrics.map((m) => ({ label: m.label, value: m.value, badge: m.badge !== undefined })),
+      modelLabels: models.map((m) => modelPresentation(m.value).compactWidthLabel),
+      policyLabel: chip?.label ?? null,
+    });
     const formView: FormView = {
       modeMeta,
       live,
       hero,
       scope: { label: chipText.label, value: chipText.value },
-      models: lanes.models.slice(0, 2),
+      models,
       metrics: laneMetrics,
       chip,
       statusLine: badge.active ? badge.value : driverShown ? signal.driver.label : "STEADY",
@@ -191,6 +200,7 @@ export function useMiniView(): MiniView {
           projectCount: projectScope.allProjectsCount,
         }),
       },
+      prism,
       horizon: {
         budget: horizonBudgetGauge({
           live,
@@ -244,14 +254,7 @@ function formWidth(form: VisualFormId, v: FormView, d: { chipText: ScopeChip; la
     case "horizon":
       return horizonWidth({ readouts: v.metrics.length, modelShown: v.models.length > 0, policyChip: v.chip !== null });
     case "prism":
-      return prismWidth({
-        heroValue: v.hero.value,
-        compact: v.hero.compact,
-        scopeLabel: v.hero.scopeLabel,
-        metrics: v.metrics.map((m) => ({ label: m.label, value: m.value, badge: m.badge !== undefined })),
-        modelLabels: v.models.map((m) => modelPresentation(m.value).compactWidthLabel),
-        policyLabel: v.chip?.label ?? null,
-      });
+      return v.prism.total;
     default:
       return defaultFormWidth({
         scopeText: d.chipText.visible,

@@ -11,6 +11,8 @@ export * from "./cell-values";
 export * from "./signal-state";
 export * from "./visual-forms";
 export * from "./useDriverPing";
+export * from "./value-fit";
+export * from "./FitText";
 
 export interface CockpitSurfaceCapabilities {
   surface: string;

@@ -8,7 +8,7 @@ import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { bundleDir, bundleMissing, launchBrowser, openPage } from "./support/browser.mjs";
 import { startStaticServer } from "./support/static-server.mjs";
-import { installFakeShell, shellCalls } from "./support/fake-shell.mjs";
+import { installFakeShell, requestedMiniWidth, shellCalls } from "./support/fake-shell.mjs";
 import { routeFakeBackend } from "./support/fake-backend.mjs";
 
 const bundleSkip = bundleMissing();
@@ -196,13 +196,7 @@ const snap = async (page, name) => {
   // Waits for the first resize request after the live poll has filled the bar.
   async function settledWidth(page) {
     await page.waitForSelector('[data-cell="Defcon"]');
-    await page.waitForFunction(() => {
-      const wanted = Number(document.querySelector("[data-wanted-width]")?.getAttribute("data-wanted-width"));
-      const sizes = window.__fakeShell.calls.filter((c) => c.cmd === "resize_mini_cockpit");
-      return sizes.length > 0 && sizes[sizes.length - 1].args.width === wanted;
-    });
-    const sizes = await shellCalls(page, "resize_mini_cockpit");
-    return sizes[sizes.length - 1].args.width;
+    return requestedMiniWidth(page);
   }
 
   const WARNING_BODIES = {
@@ -260,15 +254,7 @@ const snap = async (page, name) => {
   });
 
   // Waits until the bar asked the shell for the width its content wants.
-  async function requestedWidth(page) {
-    await page.waitForFunction(() => {
-      const wanted = Number(document.querySelector("[data-wanted-width]")?.getAttribute("data-wanted-width"));
-      const sizes = window.__fakeShell.calls.filter((c) => c.cmd === "resize_mini_cockpit");
-      return sizes.length > 0 && sizes[sizes.length - 1].args.width === wanted;
-    });
-    const sizes = await shellCalls(page, "resize_mini_cockpit");
-    return sizes[sizes.length - 1].args.width;
-  }
+  const requestedWidth = requestedMiniWidth;
 
   async function snapAt(page, width, name) {
     await page.setViewportSize({ width, height: 56 });

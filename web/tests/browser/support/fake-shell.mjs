@@ -1,8 +1,8 @@
 // A stand-in for the shell's page bridge, installed before any page script:
 // records every command, answers from a table (or, for the commands named in
 // `handlers`, from a function the test exposed on the window under that name;
-// a throw is the command's rejection), and lets the test fire window resizes.
-// Read back through window.__fakeShell.
+// a throw is the command's rejection), and lets the test fire window resizes
+// or change an answer. Read back through window.__fakeShell.
 export function installFakeShell(page, { label, replies = {}, size = { width: 240, height: 240 }, handlers = {} }) {
   return page.addInitScript(
     ([windowLabel, table, initialSize, handlerNames]) => {
@@ -19,6 +19,10 @@ export function installFakeShell(page, { label, replies = {}, size = { width: 24
         },
         emit(event, payload) {
           for (const handler of listeners.get(event) ?? []) handler(payload);
+        },
+        // What a command answers from now on, as when another window saved.
+        setReply(cmd, value) {
+          table[cmd] = value;
         },
       };
       window.__NATIVE_BRIDGE__ = {
@@ -55,4 +59,16 @@ export function installFakeShell(page, { label, replies = {}, size = { width: 24
 
 export function shellCalls(page, cmd) {
   return page.evaluate((name) => window.__fakeShell.calls.filter((c) => c.cmd === name), cmd);
+}
+
+// The width the mini bar asked the shell for, once its last request matches
+// the width its content wants.
+export async function requestedMiniWidth(page) {
+  await page.waitForFunction(() => {
+    const wanted = Number(document.querySelector("[data-wanted-width]")?.getAttribute("data-wanted-width"));
+    const sizes = window.__fakeShell.calls.filter((c) => c.cmd === "resize_mini_cockpit");
+    return sizes.length > 0 && sizes[sizes.length - 1].args.width === wanted;
+  });
+  const sizes = await shellCalls(page, "resize_mini_cockpit");
+  return sizes[sizes.length - 1].args.width;
 }
