@@ -127,7 +127,8 @@ function DefaultForm({ p }: { p: CockpitPacket }) {
             <Chip text={p.defcon.value} tone={p.defcon.tone} title={p.defcon.title} />
           </div>
         </div>
-        <div class="vexa-full-grid2">{grid.map((r) => <Card key={r.id} r={r} />)}</div>
+        {/* Model cells take the grid's full width, on one line so the column keeps its height. */}
+        <div class="vexa-full-grid2">{grid.map((r) => <Card key={r.id} r={r} compact={isModel(r)} />)}</div>
       </div>
       <div class="vexa-full-col">
         <div class="vexa-full-plaque">

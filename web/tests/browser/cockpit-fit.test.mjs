@@ -100,10 +100,16 @@ const SCENARIOS = [
   { name: "warnings-on", pill: "WARNINGS ON", chip: "Warning", body: { model: LONG_MODELS[1], spend: 95000.12, defcon: 5, channels: { email: { enabled: true, configured: true, recipient: "ops@example.invalid", can_send: true } } } },
 ];
 
-// The Full cockpit's default cells, and a wide selection that adds an
-// unavailable one (no latency is measured) and every other Full cell.
+// The Full cockpit's default cells; a few, among them one that reads
+// UNAVAILABLE (no latency is measured), so it lands in a slot; and a wide
+// selection of every Full cell.
 const FULL_CELL_SETS = {
   defaults: {},
+  unavailable: {
+    ...Object.fromEntries(["LatestCallCost", "Requests", "Runway", "RPM", "TPM"].map((id) => [`show${id}__full`, false])),
+    showLatency__full: true,
+    showTokensTotal__full: true,
+  },
   wide: Object.fromEntries(
     ["Latency", "BudgetStatus", "DailySpend", "TokensTotal", "KillSwitch", "Notifications", "FrontierStatus", "ProviderCount", "ProjectCount"].map((id) => [`show${id}__full`, true]),
   ),
@@ -243,6 +249,7 @@ describe("cockpit forms fit their windows", { skip: bundleSkip ?? false }, () =>
   test("Full forms with each posture, long models and six-digit spend", async () => {
     const bodies = liveBodies(SCENARIOS[0].body);
     const log = faultLog();
+    let unavailableShown = false;
     const { page, errors, close } = await openSurface({ path: "/cockpit.html", label: "cockpit", mode: "live", prefs: {}, size: FULL_SIZES.default, bodies });
     try {
       for (const scenario of SCENARIOS) {
@@ -256,9 +263,11 @@ describe("cockpit forms fit their windows", { skip: bundleSkip ?? false }, () =>
           for (const form of FORMS) {
             await emitPrefs(page, { ...cells, fullVisualForm: form });
             await checkFull(log, page, form, `${scenario.name}, ${set} cells`, scenario.name === "kill-limit" && set === "wide" ? `full-${form}-live.png` : null);
+            unavailableShown ||= await page.evaluate(() => document.querySelector("#cockpit-root").innerText.includes("UNAVAILABLE"));
           }
         }
       }
+      assert.ok(unavailableShown, "an UNAVAILABLE cell was drawn in a slot");
       // The prism rail plays between the orb and the footer; the footer keeps its row.
       await emitPrefs(page, { ...FULL_CELL_SETS.wide, fullVisualForm: "prism" });
       await page.waitForSelector(".vexa-full-rail", { timeout: 10000 });
