@@ -17,7 +17,10 @@ beforeEach(() => {
   localStorage.clear();
   root = document.createElement("div");
   document.body.append(root);
-  vi.stubGlobal("fetch", vi.fn(() => Promise.reject(new Error("offline"))));
+  vi.stubGlobal(
+    "fetch",
+    vi.fn(() => Promise.reject(new Error("offline"))),
+  );
 });
 
 afterEach(() => {

@@ -39,7 +39,7 @@ export function fitText(texts: readonly string[], bounds: FitBounds, boxPx: numb
   for (const text of forms) {
     // Widths grow with the size, so start from the size the box allows.
     const atMax = measure(text, bounds.maxPx);
-    let px = atMax <= boxPx ? bounds.maxPx : Math.floor(((bounds.maxPx * boxPx) / atMax) / STEP_PX) * STEP_PX;
+    let px = atMax <= boxPx ? bounds.maxPx : Math.floor((bounds.maxPx * boxPx) / atMax / STEP_PX) * STEP_PX;
     for (; px >= bounds.minPx; px -= STEP_PX) {
       if (measure(text, px) <= boxPx) return { text, px, fits: true };
     }
@@ -52,7 +52,15 @@ export function fitText(texts: readonly string[], bounds: FitBounds, boxPx: numb
 // below the ladder's floor and never above the base.
 export function longValueFontPx(length: number, basePx = 18): number {
   const px =
-    length <= 7 ? basePx : length <= 9 ? basePx - 2 : length <= 11 ? Math.max(13, basePx - 5) : length <= 13 ? Math.max(12, basePx - 6) : Math.max(11, basePx - 7);
+    length <= 7
+      ? basePx
+      : length <= 9
+        ? basePx - 2
+        : length <= 11
+          ? Math.max(13, basePx - 5)
+          : length <= 13
+            ? Math.max(12, basePx - 6)
+            : Math.max(11, basePx - 7);
   return Math.min(basePx, px);
 }
 
