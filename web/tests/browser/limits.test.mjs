@@ -1,0 +1,130 @@
+// The Limits view and the Flight Rules view in a real browser against the
+// real backend, in live mode: switching the global budget on reaches the
+// service's stored limits through POST /settings, every Limits tab and the
+// Flight Rules view draw without page errors. Screenshots go to
+// web/test-results/.
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { mkdirSync } from "node:fs";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { bundleDir, bundleMissing, launchBrowser, openPage } from "./support/browser.mjs";
+import { startStaticServer } from "./support/static-server.mjs";
+import { startBackend } from "./support/backend.mjs";
+import { relayWithAppOrigin } from "./support/app-origin-relay.mjs";
+import { until } from "./support/until.mjs";
+
+const RESULTS = resolve(dirname(fileURLToPath(import.meta.url)), "../../test-results");
+
+const bundleSkip = bundleMissing();
+if (bundleSkip) console.log(`# limits browser tests skipped: ${bundleSkip}`);
+
+describe("limits and flight rules against the real backend", { skip: bundleSkip ?? false }, () => {
+  let server;
+  let browser;
+  let backend;
+  before(async () => {
+    mkdirSync(RESULTS, { recursive: true });
+    backend = await startBackend();
+    if (backend.skip) console.log(`# backend tests skipped: ${backend.skip}`);
+    server = await startStaticServer(bundleDir());
+    browser = await launchBrowser();
+  });
+  after(async () => {
+    await browser?.close();
+    await server?.close();
+    if (!backend?.skip) await backend?.close();
+  });
+
+  async function backendSettings() {
+    const res = await fetch(`${backend.apiBase}/settings`, { headers: { "X-Vexa-Local-Token": backend.token, "X-Vexa-Mode": "live" } });
+    assert.equal(res.status, 200);
+    return res.json();
+  }
+
+  // The shell's start-up script, plus (once per page, not on reload) the
+  // stored mode and a remembered PIN gate pass.
+  async function prepare(page) {
+    await page.addInitScript(
+      ([base, token]) => {
+        window.__VEXA_API_BASE = base;
+        window.__VEXA_LOCAL_TOKEN = token;
+        if (sessionStorage.getItem("vexa-test-prepared")) return;
+        sessionStorage.setItem("vexa-test-prepared", "1");
+        localStorage.setItem("vexa_app_mode", "live");
+        localStorage.setItem("vexa_vault_authenticated", JSON.stringify({ unlocked_until: Date.now() + 3600000 }));
+      },
+      [backend.apiBase, backend.token],
+    );
+  }
+
+  // `answers` stands in for GET endpoints (a page that keeps reading an old
+  // /settings never learns of another page's save).
+  async function openView(view, answers = {}) {
+    const session = await openPage(browser);
+    await session.page.setViewportSize({ width: 1440, height: 1000 });
+    await prepare(session.page);
+    await relayWithAppOrigin(session.page, { apiBase: backend.apiBase, pageOrigin: server.origin, answers });
+    await session.page.goto(server.url("/index.html"), { waitUntil: "load" });
+    await session.page.locator(`.vexa-sidebar button[data-view="${view}"]`).click();
+    await session.page.locator(`.vexa-view[data-view="${view}"]`).waitFor();
+    return session;
+  }
+
+  const globalMonthly = (settings) => settings.enforced_limits_v1?.global?.budget?.monthly ?? null;
+
+  test("live: switching the global budget on reaches the service's stored limits", async (t) => {
+    if (backend.skip) return t.skip(backend.skip);
+    const before = await backendSettings();
+    assert.notEqual(globalMonthly(before)?.enabled, true, "a fresh service enforces no global budget");
+    const { page, errors, close } = await openView("limits");
+    try {
+      await page.getByText("GRANULAR LIMITS ENGINE").waitFor();
+      const toggle = page.locator('#ld-global button[role="switch"]');
+      await toggle.waitFor();
+      assert.equal(await toggle.getAttribute("aria-checked"), "false");
+      await toggle.click();
+      await page.locator('#ld-global button[role="switch"][aria-checked="true"]').waitFor();
+      await page.locator(".ld-save-bar .ld-save-success", { hasText: "All synced" }).waitFor({ timeout: 15000 });
+      const stored = await until(async () => {
+        const s = await backendSettings();
+        return globalMonthly(s)?.enabled === true ? s : null;
+      }, 10000, "the global monthly budget enabled in the stored settings");
+      assert.ok(globalMonthly(stored).limit > 0, "the stored budget has a ceiling");
+      assert.notEqual(stored.limits_revision, before.limits_revision, "the save moved the limits revision");
+      assert.deepEqual(errors, []);
+    } finally {
+      await close();
+    }
+  });
+
+  test("live: every Limits tab and the Flight Rules view draw, with screenshots", async (t) => {
+    if (backend.skip) return t.skip(backend.skip);
+    const { page, errors, close } = await openView("limits");
+    try {
+      const tabs = [
+        ["global", "🌐 GLOBAL", "#ld-global"],
+        ["providers", "⬡ PROVIDERS", ".ld-providers"],
+        ["models", "◆ MODELS", ".ld-models"],
+        ["projects", "📁 PROJECTS", ".ld-projects"],
+      ];
+      for (const [id, label, marker] of tabs) {
+        const tab = page.locator('.ld-tabs button[role="tab"]', { hasText: label });
+        await tab.click();
+        await page.locator('.ld-tabs button[role="tab"][aria-selected="true"]', { hasText: label }).waitFor();
+        await page.locator(marker).first().waitFor();
+        await page.screenshot({ path: join(RESULTS, `limits-${id}.png`), fullPage: true });
+      }
+
+      await page.getByText("OPEN FLIGHT RULES →").click();
+      await page.locator('.vexa-view[data-view="flight_rules"] .fr-shell').waitFor();
+      await page.getByText("Routing policy for real would-block events").waitFor();
+      await page.screenshot({ path: join(RESULTS, "flight-rules.png"), fullPage: true });
+      await page.locator(".fr-back").click();
+      await page.locator('.vexa-view[data-view="limits"]').getByText("GRANULAR LIMITS ENGINE").waitFor();
+      assert.deepEqual(errors, []);
+    } finally {
+      await close();
+    }
+  });
+});
