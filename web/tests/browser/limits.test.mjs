@@ -1,7 +1,8 @@
 // The Limits view and the Flight Rules view in a real browser against the
 // real backend, in live mode: switching the global budget on reaches the
 // service's stored limits through POST /settings, every Limits tab and the
-// Flight Rules view draw without page errors. Screenshots go to
+// Flight Rules view draw without page errors; a save from a second page makes
+// the first page's stale save a conflict that keeps its edit. Screenshots go to
 // web/test-results/.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
@@ -65,7 +66,10 @@ describe("limits and flight rules against the real backend", { skip: bundleSkip 
     await session.page.setViewportSize({ width: 1440, height: 1000 });
     await prepare(session.page);
     await relayWithAppOrigin(session.page, { apiBase: backend.apiBase, pageOrigin: server.origin, answers });
+    // The view's switches mean something only once the settings are read.
+    const settingsRead = session.page.waitForResponse((r) => new URL(r.url()).pathname === "/settings" && r.request().method() === "GET");
     await session.page.goto(server.url("/index.html"), { waitUntil: "load" });
+    await settingsRead;
     await session.page.locator(`.vexa-sidebar button[data-view="${view}"]`).click();
     await session.page.locator(`.vexa-view[data-view="${view}"]`).waitFor();
     return session;
@@ -125,6 +129,45 @@ describe("limits and flight rules against the real backend", { skip: bundleSkip 
       assert.deepEqual(errors, []);
     } finally {
       await close();
+    }
+  });
+
+  test("live: a second page's save makes the first page's stale save a conflict, and the edit stays", async (t) => {
+    if (backend.skip) return t.skip(backend.skip);
+    const stale = await backendSettings();
+    const first = await openView("limits", { "/settings": stale });
+    const second = await openView("limits");
+    const toggleOf = (page) => page.locator('#ld-global button[role="switch"]');
+    try {
+      const was = String(globalMonthly(stale)?.enabled === true);
+      for (const { page } of [first, second]) await page.locator(`#ld-global button[role="switch"][aria-checked="${was}"]`).waitFor();
+
+      await toggleOf(second.page).click();
+      await second.page.locator(".ld-save-bar .ld-save-success", { hasText: "All synced" }).waitFor({ timeout: 15000 });
+      const moved = await until(async () => {
+        const s = await backendSettings();
+        return s.limits_revision !== stale.limits_revision ? s : null;
+      }, 10000, "the second page's save in the service");
+
+      // The first page edits another bucket (the global RPM), so its save
+      // is a real change the service must refuse on the old revision.
+      await first.page.locator(".ld-units button", { hasText: "REQUESTS PER MINUTE (RPM)" }).click();
+      await first.page.locator('.ld-units button[aria-pressed="true"]', { hasText: "(RPM)" }).waitFor();
+      const rpmWas = await toggleOf(first.page).getAttribute("aria-checked");
+      await toggleOf(first.page).click();
+      const error = first.page.locator(".ld-save-bar .ld-save-error");
+      await error.waitFor({ timeout: 15000 });
+      assert.equal(await error.textContent(), "Limits changed since this proposal was built.");
+      // Nothing lost: the first page keeps its edit as an unsaved draft.
+      assert.equal(await toggleOf(first.page).getAttribute("aria-checked"), rpmWas === "true" ? "false" : "true");
+      await first.page.locator(".ld-save-bar button", { hasText: "DISCARD" }).waitFor();
+      await first.page.screenshot({ path: join(RESULTS, "limits-conflict.png"), fullPage: true });
+      assert.equal((await backendSettings()).limits_revision, moved.limits_revision, "the stale save stored nothing");
+      assert.deepEqual(first.errors, []);
+      assert.deepEqual(second.errors, []);
+    } finally {
+      await first.close();
+      await second.close();
     }
   });
 });
