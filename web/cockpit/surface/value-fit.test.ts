@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { fitText, longValueExtraWidthPx, longValueFontPx, modelValueForms, monoMeasure, twoLines } from "./value-fit";
+import { fitText, modelValueForms, monoMeasure, twoLines } from "./value-fit";
 
 // 0.6 em a glyph: a 10-character text is 78 px wide at 13 px.
 describe("fitText", () => {
@@ -21,22 +21,6 @@ describe("fitText", () => {
       expect(px).toBeLessThanOrEqual(13);
     }
   });
-});
-
-describe("long-value sizing", () => {
-  it.each([
-    [6, 18, 0],
-    [7, 18, 7],
-    [9, 16, 21],
-    [11, 13, 35],
-    [13, 12, 49],
-    [20, 11, 70],
-  ])("a %i-character value at base 18 draws at %i px and asks %i px more", (length, px, extra) => {
-    expect(longValueFontPx(length)).toBe(px);
-    expect(longValueExtraWidthPx(length)).toBe(extra);
-  });
-
-  it("never draws above a small base", () => expect(longValueFontPx(10, 12)).toBe(12));
 });
 
 describe("shorter forms", () => {

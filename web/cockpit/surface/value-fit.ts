@@ -47,28 +47,6 @@ export function fitText(texts: readonly string[], bounds: FitBounds, boxPx: numb
   return { text: forms[forms.length - 1], px: bounds.minPx, fits: false };
 }
 
-// The size ladder for long values in a cell whose base size is `basePx`:
-// whole for up to 7 characters, then a step down for every two more, never
-// below the ladder's floor and never above the base.
-export function longValueFontPx(length: number, basePx = 18): number {
-  const px =
-    length <= 7
-      ? basePx
-      : length <= 9
-        ? basePx - 2
-        : length <= 11
-          ? Math.max(13, basePx - 5)
-          : length <= 13
-            ? Math.max(12, basePx - 6)
-            : Math.max(11, basePx - 7);
-  return Math.min(basePx, px);
-}
-
-// The extra width a long value asks of its cell.
-export function longValueExtraWidthPx(length: number): number {
-  return Math.min(Math.max(0, length - 6) * 7, 70);
-}
-
 // A model value and its shorter forms, longest first.
 export function modelValueForms(value: string, sourceLabel = ""): string[] {
   if (value === "" || value === "--") return [value];
