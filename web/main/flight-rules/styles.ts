@@ -22,6 +22,16 @@ export const FLIGHT_RULES_CSS = `
 .fr-provider-card{display:flex;flex-direction:column;gap:6px;padding:12px;border-radius:10px;border:1px solid rgba(148,163,184,.2)}
 .fr-provider-head{display:flex;justify-content:space-between;align-items:center}
 .fr-save-bar{position:sticky;bottom:0;display:flex;gap:12px;align-items:center;padding:10px 14px;border-radius:12px;background:rgba(2,6,23,.92)}
+.fr-shell h4{margin:0 0 8px;font:800 11px "JetBrains Mono",monospace;letter-spacing:.12em;color:#C4B5FD}
+.fr-shell ul{margin:0;padding-left:18px;display:grid;gap:4px;font-size:12px;color:#CBD5E1}
+.fr-shell button:not(.fr-mode-card){background:#120C22;border:1px solid #2E2250;color:#C4B5FD;border-radius:8px;padding:6px 12px;font:700 10px "JetBrains Mono",monospace;letter-spacing:.06em;cursor:pointer}
+.fr-shell button:not(.fr-mode-card):hover{border-color:#A78BFA}
+.fr-shell button:disabled{opacity:.5;cursor:not-allowed}
+.fr-back{margin-top:10px}
+.fr-constraints{padding:14px;border-radius:12px;border:1px solid rgba(245,158,11,.35);background:rgba(15,23,42,.5)}
+.fr-custom{background:#0B0716;border:1px solid #2E2250;border-radius:8px;color:#E5E7EB;padding:6px 8px;font:600 12px "JetBrains Mono",monospace}
+.fr-custom:focus{outline:none;border-color:#A78BFA}
+.fr-save-bar button:first-of-type{margin-left:auto}
 @media (max-width:1180px){.fr-workbench,.fr-guide-row{grid-template-columns:1fr}}
 @media (max-width:720px){.fr-counter-grid{grid-template-columns:1fr}}
 `;

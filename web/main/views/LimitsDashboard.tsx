@@ -15,6 +15,7 @@ import type { MainViewInputs } from "../shared";
 import { useAssistantProjectScope } from "../../assistant/project-scope/index";
 import { saveLimitsDraft } from "./LimitsDashboard/save";
 import { ProjectsTab } from "./LimitsDashboard/ProjectsTab";
+import { LIMITS_STYLES } from "./LimitsDashboard/styles";
 
 type Tab = "global" | "providers" | "models" | "projects";
 const TABS: Array<[Tab, string, string]> = [["global", "🌐", "GLOBAL"], ["providers", "⬡", "PROVIDERS"], ["models", "◆", "MODELS"], ["projects", "📁", "PROJECTS"]];
@@ -246,6 +247,7 @@ function LimitsView({ inputs, providerStore }: { inputs: MainViewInputs; provide
   return (
     <LimitConstraintsContext.Provider value={{ limits: draft, baseline, unit, window, dirty, onEdit: jump }}>
       <div class="ld-shell">
+        <style>{LIMITS_STYLES}</style>
         <LimitsReviewPanel limits={draft} baseline={baseline} appMode={appMode} expectedRevision={revision} store={store} onSaveLimitSettings={inputs.saveLimitSettings}
           onEdit={jump}
           onApplied={(result, policy) => {
