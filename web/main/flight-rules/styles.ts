@@ -24,9 +24,9 @@ export const FLIGHT_RULES_CSS = `
 .fr-save-bar{position:sticky;bottom:0;display:flex;gap:12px;align-items:center;padding:10px 14px;border-radius:12px;background:rgba(2,6,23,.92)}
 .fr-shell h4{margin:0 0 8px;font:800 11px "JetBrains Mono",monospace;letter-spacing:.12em;color:#C4B5FD}
 .fr-shell ul{margin:0;padding-left:18px;display:grid;gap:4px;font-size:12px;color:#CBD5E1}
-.fr-shell button:not(.fr-mode-card){background:#120C22;border:1px solid #2E2250;color:#C4B5FD;border-radius:8px;padding:6px 12px;font:700 10px "JetBrains Mono",monospace;letter-spacing:.06em;cursor:pointer}
-.fr-shell button:not(.fr-mode-card):hover{border-color:#A78BFA}
-.fr-shell button:disabled{opacity:.5;cursor:not-allowed}
+.fr-back,.fr-panel>button,.fr-save-bar button{background:#120C22;border:1px solid #2E2250;color:#C4B5FD;border-radius:8px;padding:6px 12px;font:700 10px "JetBrains Mono",monospace;letter-spacing:.06em;cursor:pointer}
+.fr-back:hover,.fr-panel>button:hover,.fr-save-bar button:hover{border-color:#A78BFA}
+.fr-save-bar button:disabled{opacity:.5;cursor:not-allowed}
 .fr-back{margin-top:10px}
 .fr-constraints{padding:14px;border-radius:12px;border:1px solid rgba(245,158,11,.35);background:rgba(15,23,42,.5)}
 .fr-custom{background:#0B0716;border:1px solid #2E2250;border-radius:8px;color:#E5E7EB;padding:6px 8px;font:600 12px "JetBrains Mono",monospace}

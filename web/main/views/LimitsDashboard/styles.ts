@@ -55,6 +55,7 @@ export const LIMITS_STYLES = `
 .ld-search span{font:700 10px "JetBrains Mono",monospace;color:#6EE7B7}
 .ld-model-row{display:flex;flex-wrap:wrap;align-items:center;gap:8px 12px;padding:8px 10px;border-top:1px solid #1F1633;font-size:12px}
 .ld-model-row>span:nth-of-type(1){min-width:160px;font-weight:600}
+.ld-model-row .lim-switch-caption{display:none}
 .ld-model-row .lim-capline{flex-basis:100%}
 .ld-model-row>button:last-child{margin-left:auto}
 .ld-chips{display:flex;flex-wrap:wrap;gap:5px}
