@@ -10,28 +10,15 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "isolation/test_identity.hpp"
 #include "support/temp_dir.hpp"
 #include "support/unique_fd.hpp"
 
 namespace vexa::shell::test {
 
-// This test process's own variant of the isolated identity, chosen on first
-// use: a suffix whose sentinel port no other test process holds (claimed by a
-// lock file under /tmp for as long as this process lives, and not listening
-// now), never the plain isolated identity's port. Every shell this process
-// starts gets the suffix, so tests of other processes and build folders run
-// beside it without meeting its sentinel port or data folder.
-struct TestIdentity {
-    std::string suffix;
-    std::string identifier;
-    std::uint16_t sentinel_port = 0;
-};
-const TestIdentity& test_identity();
-
-// Whether a socket holds 127.0.0.1:port or *:port (listening, or bound by a
-// test that keeps the port busy), read from /proc/net/tcp so that asking
-// never touches the holder. Connections waiting out TIME_WAIT do not count.
-bool loopback_port_held(std::uint16_t port);
+using vexa::test::loopback_port_held;
+using vexa::test::test_identity;
+using vexa::test::TestIdentity;
 
 // The folders one shell run (or several in a row) shares.
 struct ShellHome {

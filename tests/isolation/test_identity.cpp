@@ -1,0 +1,67 @@
+#include "isolation/test_identity.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/file.h>
+
+#include "context/identity.hpp"
+#include "support/unique_fd.hpp"
+
+namespace vexa::test {
+
+namespace {
+
+// Holds the lock file of a port for the process's lifetime; a test process
+// that ends (even killed) lets go of it.
+UniqueFd claim_port_lock(std::uint16_t port) {
+    const std::string path = "/tmp/vexa-test-sentinel-" + std::to_string(port) + ".lock";
+    UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+    if (!fd || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return UniqueFd();
+    return fd;
+}
+
+TestIdentity choose_test_identity() {
+    const std::uint16_t plain = context::sentinel_port_for(context::kIsolatedTestIdentifier);
+    static UniqueFd held;  // kept until the process ends
+    for (int n = 0; n < 5000; ++n) {
+        TestIdentity id;
+        id.suffix = "t" + std::to_string(n);
+        id.identifier = context::isolated_test_identifier(id.suffix);
+        id.sentinel_port = context::sentinel_port_for(id.identifier);
+        if (id.sentinel_port == plain) continue;
+        UniqueFd lock = claim_port_lock(id.sentinel_port);
+        if (!lock || loopback_port_held(id.sentinel_port)) continue;
+        held = std::move(lock);
+        return id;
+    }
+    std::fprintf(stderr, "no free sentinel port for a test identity\n");
+    std::abort();
+}
+
+}  // namespace
+
+const TestIdentity& test_identity() {
+    static const TestIdentity chosen = choose_test_identity();
+    return chosen;
+}
+
+bool loopback_port_held(std::uint16_t port) {
+    char loopback[32], any[32];
+    std::snprintf(loopback, sizeof loopback, "0100007F:%04X", static_cast<unsigned>(port));
+    std::snprintf(any, sizeof any, "00000000:%04X", static_cast<unsigned>(port));
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    std::getline(table, line);  // the heading
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, remote, state;
+        fields >> slot >> local >> remote >> state;
+        if ((local == loopback || local == any) && state != "06") return true;
+    }
+    return false;
+}
+
+}  // namespace vexa::test
