@@ -29,6 +29,11 @@
 
 namespace platform {
 
+// Whether the web views composite with the GPU. Engine leaves it to the
+// engine (which also reads WEBKIT_DISABLE_COMPOSITING_MODE); Off keeps every
+// view on the non-accelerated path.
+enum class HardwareAcceleration { Engine, On, Off };
+
 struct AppOptions {
     std::string scheme = "app";        // the app-private scheme's name
     std::string host = "localhost";    // pages live at "<scheme>://<host>/"
@@ -40,6 +45,7 @@ struct AppOptions {
     // The framework commands each window may call, with their handlers
     // (framework.hpp); none when empty.
     std::vector<FrameworkCommand> framework_commands;
+    HardwareAcceleration hardware_acceleration = HardwareAcceleration::Engine;  // every web view's
 };
 
 enum class RunEventKind { ExitRequested, Exit };

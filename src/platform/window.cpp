@@ -303,6 +303,11 @@ Result<WindowState*> build_window(App::Impl& impl, WindowOptions options) {
                                    : G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", impl.context.get(),
                                                            "user-content-manager", ucm, nullptr));
     state->view = WEBKIT_WEB_VIEW(view_object);
+    if (impl.options.hardware_acceleration != HardwareAcceleration::Engine)
+        webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(state->view),
+                                                         impl.options.hardware_acceleration == HardwareAcceleration::On
+                                                             ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
+                                                             : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     state->window = window;

@@ -13,6 +13,7 @@
 #include "context/identity.hpp"
 #include "context/window_grants.hpp"
 #include "platform/app.hpp"
+#include "platform/graphics_stack.hpp"
 #include "prefs/display_prefs.hpp"
 #include "shell/backend_supervision.hpp"
 #include "shell/build_hooks.hpp"
@@ -25,6 +26,8 @@
 #include "shell/shell_state.hpp"
 #include "shell/startup.hpp"
 #include "shell/threads.hpp"
+#include "shell/web_acceleration.hpp"
+#include "support/environment.hpp"
 
 namespace vexa::shell {
 
@@ -155,6 +158,8 @@ int desktop_main(context::EmbeddedAssets bundle, std::string_view identifier_in,
     options.info = context::framework_app_info(ctx->config);
     const auto grants = context::window_grants();
     options.framework_commands.assign(grants.begin(), grants.end());
+    const WebAcceleration acceleration = choose_web_acceleration(environment_value, platform::probe_gl_stack);
+    options.hardware_acceleration = acceleration.policy;
     auto created = platform::App::create(std::move(options));
     if (!created) {
         write_stderr("[vexa-desktop] error while building Vexa desktop shell: " + created.error().message + "\n");
@@ -177,6 +182,7 @@ int desktop_main(context::EmbeddedAssets bundle, std::string_view identifier_in,
         auto setup = run_shell_setup(identifier, [&] {
             return spawn_detached_thread("vexa-startup", 0, [&host, &steps] { run_desktop_startup(host, *steps); });
         });
+        app_state::launcher_log(acceleration.log_line);
         if (!setup) {
             write_stderr("[vexa-desktop] app setup failed: " + setup.error().message + "\n");
             app.request_exit(1);
