@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <filesystem>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -104,6 +105,42 @@ void Child::stop() {
         ::kill(pid_, SIGKILL);
         wait(std::chrono::seconds(5));
     }
+}
+
+vexa::Result<nlohmann::json> run_for_json(const std::string& program, const std::vector<std::string>& extra_args,
+                                          const std::vector<std::string>& extra_env, std::chrono::milliseconds limit) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vexa-bench-home-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) return vexa::fail(vexa::ErrorKind::Os, "mkdtemp failed");
+    const std::string dir = pattern;
+    ChildOptions options;
+    options.argv = {program, "--launched-at-ns", ""};
+    for (std::string arg : extra_args) {
+        if (const auto at = arg.find("@HOME@"); at != std::string::npos) arg.replace(at, 6, dir);
+        options.argv.push_back(std::move(arg));
+    }
+    options.extra_env = {"HOME=" + dir, "XDG_CONFIG_HOME=" + dir + "/config", "XDG_DATA_HOME=" + dir + "/share",
+                         "XDG_CACHE_HOME=" + dir + "/cache"};
+    options.extra_env.insert(options.extra_env.end(), extra_env.begin(), extra_env.end());
+    options.argv[2] = std::to_string(monotonic_ns());
+    auto child = Child::spawn(options);
+    if (!child) return vexa::fail(child.take_error());
+    const std::string output = child->read_output(limit);
+    const auto status = child->wait(std::chrono::seconds(10));
+    child->stop();
+    std::filesystem::remove_all(dir);
+    std::string last;
+    for (std::size_t start = 0; start < output.size();) {
+        const auto end = output.find('\n', start);
+        const std::string line = output.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!line.empty() && line.front() == '{') last = line;
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0 || last.empty())
+        return vexa::fail(vexa::ErrorKind::Other, program + " failed");
+    nlohmann::json parsed = nlohmann::json::parse(last, nullptr, false);
+    if (parsed.is_discarded()) return vexa::fail(vexa::ErrorKind::Other, program + " printed no result");
+    return parsed;
 }
 
 }  // namespace bench

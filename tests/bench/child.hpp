@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -45,5 +46,13 @@ private:
 
 // Nanoseconds on the monotonic clock, comparable across processes.
 long long monotonic_ns();
+
+// Runs `program --launched-at-ns <now> [extra_args...]` in fresh HOME and XDG
+// folders (removed afterwards; "@HOME@" in an argument names that home) with
+// the extra variables, and answers the last
+// line of its output that starts with '{', parsed; a failure when it did not
+// end with 0 within `limit` or printed no such line.
+vexa::Result<nlohmann::json> run_for_json(const std::string& program, const std::vector<std::string>& extra_args,
+                                          const std::vector<std::string>& extra_env, std::chrono::milliseconds limit);
 
 }  // namespace bench

@@ -88,8 +88,10 @@ std::size_t count_named(const std::vector<ProcessInfo>& tree, const std::string&
     return n;
 }
 
-std::optional<std::uint64_t> cpu_ticks(pid_t pid) {
-    const std::string stat = read_text("/proc/" + std::to_string(pid) + "/stat");
+namespace {
+
+// utime + stime from the text of a stat file (a process's or a thread's).
+std::optional<std::uint64_t> stat_ticks(const std::string& stat) {
     const auto close = stat.rfind(')');
     if (close == std::string::npos) return std::nullopt;
     std::istringstream rest(stat.substr(close + 1));
@@ -100,6 +102,29 @@ std::optional<std::uint64_t> cpu_ticks(pid_t pid) {
     std::uint64_t user = 0, system = 0;
     if (!(rest >> user >> system)) return std::nullopt;
     return user + system;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> cpu_ticks(pid_t pid) { return stat_ticks(read_text("/proc/" + std::to_string(pid) + "/stat")); }
+
+std::vector<ThreadTicks> thread_ticks(pid_t pid) {
+    std::vector<ThreadTicks> out;
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* dir = ::opendir(tasks.c_str());
+    if (dir == nullptr) return out;
+    while (dirent* entry = ::readdir(dir)) {
+        char* end = nullptr;
+        const long tid = std::strtol(entry->d_name, &end, 10);
+        if (tid <= 0 || *end != '\0') continue;
+        const std::string stat = read_text(tasks + "/" + entry->d_name + "/stat");
+        const auto open = stat.find('('), close = stat.rfind(')');
+        const auto ticks = stat_ticks(stat);
+        if (!ticks || open == std::string::npos || close == std::string::npos || close < open) continue;
+        out.push_back(ThreadTicks{static_cast<pid_t>(tid), stat.substr(open + 1, close - open - 1), *ticks});
+    }
+    ::closedir(dir);
+    return out;
 }
 
 long ticks_per_second() { return ::sysconf(_SC_CLK_TCK); }

@@ -27,6 +27,14 @@ std::size_t count_named(const std::vector<ProcessInfo>& tree, const std::string&
 
 // utime + stime in clock ticks, and the ticks per second.
 std::optional<std::uint64_t> cpu_ticks(pid_t pid);
+
+// One thread's name (its comm) and utime + stime in clock ticks.
+struct ThreadTicks {
+    pid_t tid = 0;
+    std::string name;
+    std::uint64_t ticks = 0;
+};
+std::vector<ThreadTicks> thread_ticks(pid_t pid);
 long ticks_per_second();
 // VmRSS and VmHWM from /proc/<pid>/status, in KiB.
 std::optional<std::uint64_t> status_kib(pid_t pid, const std::string& field);

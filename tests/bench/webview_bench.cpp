@@ -7,10 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include "bench/child.hpp"
@@ -29,37 +27,9 @@ std::string arg(int argc, char** argv, const char* name, std::string fallback = 
 
 // One run of a program in fresh HOME and XDG folders; its last output line as JSON.
 vexa::Result<json> run_once(const std::string& program, bool with_data_dir) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "vexa-webview-bench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) return vexa::fail(vexa::ErrorKind::Os, "mkdtemp failed");
-    const std::string dir = pattern;
-    bench::ChildOptions options;
-    options.argv = {program, "--launched-at-ns", ""};
-    if (with_data_dir) {
-        options.argv.push_back("--data");
-        options.argv.push_back(dir + "/data");
-    }
-    options.extra_env = {"HOME=" + dir, "XDG_CONFIG_HOME=" + dir + "/config", "XDG_DATA_HOME=" + dir + "/share",
-                         "XDG_CACHE_HOME=" + dir + "/cache", "WEBKIT_DISABLE_COMPOSITING_MODE=1"};
-    options.argv[2] = std::to_string(bench::monotonic_ns());
-    auto child = bench::Child::spawn(options);
-    if (!child) return vexa::fail(child.take_error());
-    const std::string output = child->read_output(180s);
-    const auto status = child->wait(10s);
-    child->stop();
-    std::filesystem::remove_all(dir);
-    std::string last;
-    for (std::size_t start = 0; start < output.size();) {
-        const auto end = output.find('\n', start);
-        const std::string line = output.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (!line.empty() && line.front() == '{') last = line;
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0 || last.empty())
-        return vexa::fail(vexa::ErrorKind::Other, program + " failed");
-    json parsed = json::parse(last, nullptr, false);
-    if (parsed.is_discarded()) return vexa::fail(vexa::ErrorKind::Other, program + " printed no result");
-    return parsed;
+    std::vector<std::string> args;
+    if (with_data_dir) args = {"--data", "@HOME@/data"};
+    return bench::run_for_json(program, args, {"WEBKIT_DISABLE_COMPOSITING_MODE=1"}, 180s);
 }
 
 double median_of(const std::vector<json>& runs, const char* key) {

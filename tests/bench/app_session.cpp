@@ -1,0 +1,190 @@
+#include "bench/app_session.hpp"
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "bench/proc_tree.hpp"
+#include "isolation/test_identity.hpp"
+#include "platform/automation.hpp"
+#include "shell/x11_close.hpp"
+
+namespace bench {
+
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+
+constexpr const char* kMainTitle = "Vexa-Monitor";
+
+// The Master PIN gate past "Checking Vexa's local service…": its set-up or
+// unlock prompt, which needs the backend's PIN status.
+constexpr const char* kMainFirstDataScript = R"JS(
+const ready = () => {
+  const text = document.body ? document.body.textContent : "";
+  return text.includes("Create a 4-digit Master PIN") || text.includes("Enter your 4-digit Master PIN");
+};
+if (!ready()) {
+  await new Promise((resolve) => {
+    const watch = new MutationObserver(() => { if (ready()) { watch.disconnect(); resolve(); } });
+    watch.observe(document.documentElement, { subtree: true, childList: true, characterData: true });
+  });
+}
+await new Promise((resolve) => requestAnimationFrame(() => resolve()));
+return performance.timeOrigin + performance.now();
+)JS";
+
+constexpr const char* kLoadedScript = R"JS(
+if (!location.href.startsWith("vexa-app:") || document.readyState !== "complete") return null;
+const nav = performance.getEntriesByType("navigation")[0];
+return nav && nav.loadEventEnd > 0 ? performance.timeOrigin + nav.loadEventEnd : null;
+)JS";
+
+std::string read_text(const std::string& path) {
+    std::ifstream in(path);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void place(const std::filesystem::path& from, const std::filesystem::path& to) {
+    std::error_code ec;
+    std::filesystem::create_hard_link(from, to, ec);
+    if (ec) std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+}
+
+bool deadline_passed(std::chrono::steady_clock::time_point until) { return std::chrono::steady_clock::now() >= until; }
+
+}  // namespace
+
+double epoch_ms() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+vexa::Result<AppSession> AppSession::start(const AppLaunch& launch) {
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "vexa-app-bench-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) return vexa::fail(vexa::ErrorKind::Os, "mkdtemp failed");
+    const fs::path home = pattern;
+    const fs::path app = home / "app";
+    fs::create_directories(app / "binaries");
+    place(launch.shell, app / "vexa-desktop-test");
+    place(launch.backend, app / "binaries" / "vexa-backend");
+
+    const auto& identity = vexa::test::test_identity();
+    const std::string socket = (home / "automation.sock").string();
+    ChildOptions options;
+    options.argv = {(app / "vexa-desktop-test").string()};
+    options.output_file = (home / "shell.out").string();
+    options.workdir = home.string();
+    options.extra_env = {"HOME=" + home.string(),
+                         "XDG_DATA_HOME=" + (home / "data").string(),
+                         "XDG_CONFIG_HOME=" + (home / "config").string(),
+                         "XDG_CACHE_HOME=" + (home / "cache").string(),
+                         "XDG_STATE_HOME=" + (home / "state").string(),
+                         "VEXA_TEST_AUTOMATION_SOCKET=" + socket,
+                         "VEXA_TEST_IDENTITY_SUFFIX=" + identity.suffix};
+    options.extra_env.insert(options.extra_env.end(), launch.extra_env.begin(), launch.extra_env.end());
+    const double exec = epoch_ms();
+    auto child = Child::spawn(std::move(options));
+    if (!child) {
+        fs::remove_all(home);
+        return vexa::fail(child.take_error());
+    }
+    return AppSession(home.string(), (home / "data" / identity.identifier).string(), socket, std::move(*child), exec);
+}
+
+AppSession::AppSession(AppSession&& other) noexcept
+    : home_(std::exchange(other.home_, std::string())), data_dir_(std::move(other.data_dir_)),
+      socket_(std::move(other.socket_)), child_(std::move(other.child_)), exec_ms_(other.exec_ms_) {}
+
+AppSession::~AppSession() {
+    child_.stop();
+    if (!home_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(home_, ec);
+    }
+}
+
+vexa::Result<std::string> AppSession::eval(const std::string& label, const std::string& script,
+                                           std::chrono::milliseconds timeout) {
+    return platform::automation_eval(socket_, label, script, timeout);
+}
+
+vexa::Result<std::map<std::string, bool>> AppSession::windows() {
+    VEXA_ASSIGN_OR_RETURN(const std::string answer, platform::automation_request(socket_, R"({"op":"windows"})"));
+    const json parsed = json::parse(answer, nullptr, false);
+    if (!parsed.is_object() || !parsed.value("ok", false) || !parsed["value"].is_array())
+        return vexa::fail(vexa::ErrorKind::Other, "windows: " + answer);
+    std::map<std::string, bool> out;
+    for (const auto& w : parsed["value"]) out[w.value("label", "")] = w.value("visible", false);
+    return out;
+}
+
+vexa::Result<double> AppSession::main_first_data_ms(std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    // Until the main window's own page is in it: a script started in the
+    // blank document it opens with would end with that document.
+    while (true) {
+        auto href = eval("main", "return location.href", 2s);
+        if (href && href->starts_with("\"vexa-app:")) break;
+        if (deadline_passed(until)) return vexa::fail(vexa::ErrorKind::Other, "the main page never loaded");
+        std::this_thread::sleep_for(5ms);
+    }
+    while (true) {
+        auto at = eval("main", kMainFirstDataScript, 5s);
+        if (at) return std::stod(*at);
+        if (deadline_passed(until))
+            return vexa::fail(vexa::ErrorKind::Other, "the main page never showed its first data: " + at.error().message);
+    }
+}
+
+vexa::Result<std::map<std::string, double>> AppSession::surfaces_loaded_ms(std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    std::map<std::string, double> loaded;
+    while (loaded.size() < kSurfaceLabels.size()) {
+        for (const auto& label : kSurfaceLabels) {
+            if (loaded.contains(label)) continue;
+            auto at = eval(label, kLoadedScript, 2s);
+            if (at && *at != "null") loaded[label] = std::stod(*at);
+        }
+        if (loaded.size() == kSurfaceLabels.size()) break;
+        if (deadline_passed(until)) return vexa::fail(vexa::ErrorKind::Other, "not every surface finished loading");
+        std::this_thread::sleep_for(10ms);
+    }
+    return loaded;
+}
+
+bool AppSession::hide_main_window() {
+    auto enabled = eval("main", "return await window.__NATIVE_BRIDGE__.invoke('set_background_monitoring', {enabled: true})");
+    if (!enabled) return false;
+    if (vexa::shell::test::request_close_of_mapped_windows(kMainTitle) != 1) return false;
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (!deadline_passed(until)) {
+        auto shown = windows();
+        if (shown && shown->contains("main") && !shown->at("main")) return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return false;
+}
+
+std::vector<pid_t> AppSession::process_tree() const { return bench::process_tree(child_.pid()); }
+
+std::string AppSession::launcher_log() const { return read_text(data_dir_ + "/launcher.log"); }
+
+std::optional<pid_t> AppSession::backend_pid() const {
+    std::smatch found;
+    const std::string log = launcher_log();
+    if (!std::regex_search(log, found, std::regex("Backend spawned \\(pid ([0-9]+),"))) return std::nullopt;
+    return static_cast<pid_t>(std::stol(found[1].str()));
+}
+
+}  // namespace bench
