@@ -2,6 +2,7 @@
 // API base and installs the fetch bridge before any view renders. It re-exports
 // the runtime's public surface so pages import from one place.
 import { render, type ComponentChild } from "preact";
+import { followMotion } from "./motion/index";
 
 export * from "./page-runtime";
 export * from "./page-globals";
@@ -19,8 +20,10 @@ export { followAppMode } from "./app-mode/follow-app-mode";
 export { useAppMode, type AppModeState } from "./app-mode/useAppMode";
 export * from "./bridge/index";
 export * from "./catalog/index";
+export * from "./motion/index";
 
 export function mountPage(rootId: string, node: ComponentChild): void {
+  followMotion();
   const root = document.getElementById(rootId);
   if (root) render(node, root);
 }

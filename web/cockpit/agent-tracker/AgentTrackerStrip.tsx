@@ -2,6 +2,7 @@
 // and in the Ghost readout: two rows of 5-hour and 7-day cells.
 import type { JSX } from "preact";
 import { useEffect, useMemo, useRef, useState } from "preact/hooks";
+import { usePageVisible } from "../../runtime/index";
 import { trackerStripRows, useAgentUsage, useResetTrackers, type CellState, type StripCell, type StripRow } from "./index";
 
 export interface AgentTrackerStripProps {
@@ -46,10 +47,15 @@ export function AgentTrackerStrip(props: AgentTrackerStripProps) {
   const rows: StripRow[] = useMemo(() => trackerStripRows(live ? store.trackers : [], usage, now), [live, store, usage, now]);
   const fastTick = rows.some((r) => r.needsSecondTick);
 
+  // The countdowns tick only while the page shows; showing it again brings
+  // them up to date at once.
+  const visible = usePageVisible();
   useEffect(() => {
+    if (!visible) return undefined;
+    setNow(Date.now());
     const timer = setInterval(() => setNow(Date.now()), fastTick ? 1000 : 30000);
     return () => clearInterval(timer);
-  }, [fastTick]);
+  }, [fastTick, visible]);
 
   const expandedCount = rows.filter((r) => expanded[r.id]).length;
   // The latest callback, so a parent passing a new function each render

@@ -1,6 +1,7 @@
 // The HALO dial: up to three concentric rings and the primary reading in
 // the centre. Texts are rendered as text nodes only.
 import { useEffect, useRef, useState } from "preact/hooks";
+import { usePageVisible } from "../../runtime/index";
 import {
   BREATHING_STEP,
   CENTRE,
@@ -34,9 +35,12 @@ function prefersReducedMotion(): boolean {
   return typeof window !== "undefined" && typeof window.matchMedia === "function" && window.matchMedia("(prefers-reduced-motion: reduce)").matches;
 }
 
-// Shown ratios easing toward the targets, plus the breathing glow value.
+// Shown ratios easing toward the targets, plus the breathing glow value. The
+// frame loop runs only while the page shows; a hidden page keeps its last
+// frame and goes on from it when shown again.
 function useEasedRatios(targets: number[]): { shown: number[]; breathing: number; reduced: boolean } {
   const reduced = prefersReducedMotion();
+  const visible = usePageVisible();
   const [frame, setFrame] = useState({ shown: targets, breathing: REDUCED_MOTION_BREATHING });
   const targetRef = useRef(targets);
   targetRef.current = targets;
@@ -45,6 +49,7 @@ function useEasedRatios(targets: number[]): { shown: number[]; breathing: number
       setFrame({ shown: targetRef.current, breathing: REDUCED_MOTION_BREATHING });
       return;
     }
+    if (!visible) return;
     let step = 0;
     let handle = 0;
     const tick = () => {
@@ -57,7 +62,7 @@ function useEasedRatios(targets: number[]): { shown: number[]; breathing: number
     };
     handle = requestAnimationFrame(tick);
     return () => cancelAnimationFrame(handle);
-  }, [reduced]);
+  }, [reduced, visible]);
   return { ...frame, reduced };
 }
 
@@ -72,11 +77,12 @@ function glowColour(tone: string, alpha255: number): string {
 
 function LiveDot({ reduced }: { reduced: boolean }) {
   const [opacity, setOpacity] = useState(0.8);
+  const visible = usePageVisible();
   useEffect(() => {
-    if (reduced) return;
+    if (reduced || !visible) return;
     const id = setInterval(() => setOpacity(0.6 + 0.4 * (Math.sin(Date.now() / 800) * 0.5 + 0.5)), 100);
     return () => clearInterval(id);
-  }, [reduced]);
+  }, [reduced, visible]);
   return <circle data-live-dot="true" cx={CENTRE} cy={CENTRE + 40} r={2.5} fill="#6EE7B7" opacity={reduced ? 0.8 : opacity} />;
 }
 

@@ -15,9 +15,10 @@ body{margin:0;background:#07040E;color:#E5E7EB;font-family:"Outfit","JetBrains M
 .vexa-topbar-left,.vexa-topbar-right{display:flex;align-items:center;gap:10px;flex-wrap:wrap}
 .vexa-title{font-family:"JetBrains Mono",monospace;font-weight:800;letter-spacing:.12em;font-size:18px;margin:0}
 .mode-badge{display:inline-flex;align-items:center;gap:8px;padding:4px 10px;border-radius:999px;font:600 11px "JetBrains Mono",monospace;letter-spacing:.08em}
-.mode-badge-dot{width:8px;height:8px;border-radius:50%;animation:vexa-pulse 2s infinite}
+/* The dots pulse in a few steps a second: each step is a repaint, and a smooth pulse would repaint every display frame. */
+.mode-badge-dot{width:8px;height:8px;border-radius:50%;animation:vexa-pulse 2s steps(4) infinite}
 .enforced-chip{display:inline-flex;align-items:center;gap:6px;padding:4px 10px;border-radius:999px;border:1px solid #EF4444;color:#FCA5A5;font:700 11px "JetBrains Mono",monospace}
-.enforced-chip i{width:7px;height:7px;border-radius:50%;background:#EF4444;animation:vexa-pulse .9s infinite}
+.enforced-chip i{width:7px;height:7px;border-radius:50%;background:#EF4444;animation:vexa-pulse .9s steps(3) infinite}
 @keyframes vexa-pulse{50%{opacity:.3}}
 .mode-switcher,.vexa-topbar button{background:#120C22;border:1px solid #2E2250;color:#E5E7EB;border-radius:999px;padding:6px 12px;font:600 11px "JetBrains Mono",monospace;cursor:pointer}
 .vexa-topbar button:disabled{opacity:.55;cursor:not-allowed}
@@ -48,8 +49,14 @@ body{margin:0;background:#07040E;color:#E5E7EB;font-family:"Outfit","JetBrains M
 .kill-switch-panel .kill-release{background:#047857}
 .vault-gate{position:fixed;inset:0;background:#07040E;display:flex;flex-direction:column;align-items:center;justify-content:center;gap:10px;z-index:100}
 .vault-bg-grid{position:absolute;inset:0;background-image:linear-gradient(#ffffff08 1px,transparent 1px),linear-gradient(90deg,#ffffff08 1px,transparent 1px);background-size:40px 40px;pointer-events:none}
-.vault-door-container{animation:vault-float 4s ease-in-out infinite}
-@keyframes vault-float{50%{transform:translateY(-6px)}}
+/* The door floats and its rings turn in 50 ms steps, one repaint per step for both, instead of a repaint every display frame. */
+.vault-door-container{animation:vault-float 4s steps(4) infinite}
+@keyframes vault-float{0%{transform:translateY(0px)}5%{transform:translateY(-0.15px)}10%{transform:translateY(-0.57px)}15%{transform:translateY(-1.24px)}20%{transform:translateY(-2.07px)}25%{transform:translateY(-3px)}30%{transform:translateY(-3.93px)}35%{transform:translateY(-4.76px)}40%{transform:translateY(-5.43px)}45%{transform:translateY(-5.85px)}50%{transform:translateY(-6px)}55%{transform:translateY(-5.85px)}60%{transform:translateY(-5.43px)}65%{transform:translateY(-4.76px)}70%{transform:translateY(-3.93px)}75%{transform:translateY(-3px)}80%{transform:translateY(-2.07px)}85%{transform:translateY(-1.24px)}90%{transform:translateY(-0.57px)}95%{transform:translateY(-0.15px)}100%{transform:translateY(0px)}}
+.vault-ring-outer,.vault-ring-inner{transform-origin:100px 100px}
+.vault-ring-outer{animation:vault-ring-outer 60s steps(1200) infinite}
+.vault-ring-inner{animation:vault-ring-inner 60s steps(1200) infinite}
+@keyframes vault-ring-outer{to{transform:rotate(360deg)}}
+@keyframes vault-ring-inner{to{transform:rotate(-540deg)}}
 .vault-title{font:800 22px "JetBrains Mono",monospace;letter-spacing:.2em;margin:0}
 .vault-subtitle{font:600 11px "JetBrains Mono",monospace;letter-spacing:.3em;color:#A78BFA;margin:0}
 .vault-pin-row{display:flex;gap:10px;margin-top:8px}

@@ -1,12 +1,15 @@
 // The in-app cockpit's style sheet (Strip and HUD). The scan line and pulses
-// are decorative: they stop for reduced motion and while the page is hidden.
+// are decorative: they stop for reduced motion and while the page is hidden
+// (the runtime's shared motion rules), and move in steps, each a repaint,
+// rather than on every display frame; the scan line moves by transform, so a
+// step costs no layout.
 export const COCKPIT_STYLES = `
 .cockpit-strip{position:relative;overflow:hidden;display:flex;align-items:center;gap:10px;flex-wrap:wrap;padding:8px 12px;border:1px solid;border-radius:12px;background:rgba(8,14,12,.82);cursor:pointer;margin-bottom:14px;font:600 11px "JetBrains Mono",monospace}
 .cockpit-strip.posture-critical{background:rgba(40,8,8,.86)}
-.strip-scan{position:absolute;top:0;bottom:0;width:30%;left:-30%;pointer-events:none;animation:strip-scan var(--strip-scan,12s) linear infinite}
-@keyframes strip-scan{to{left:100%}}
+.strip-scan{position:absolute;top:0;bottom:0;width:30%;left:-30%;pointer-events:none;animation:strip-scan var(--strip-scan,12s) steps(100) infinite}
+@keyframes strip-scan{to{transform:translateX(433.333%)}}
 .strip-identity{display:flex;align-items:center;gap:8px}
-.strip-pilot,.hud-pilot{width:9px;height:9px;border-radius:50%;display:inline-block;animation:strip-pulse 3.2s ease-in-out infinite}
+.strip-pilot,.hud-pilot{width:9px;height:9px;border-radius:50%;display:inline-block;animation:strip-pulse 3.2s steps(4) infinite}
 .strip-pilot.ping,.hud-pilot.ping{animation:strip-ping .35s ease-in-out 2}
 @keyframes strip-pulse{50%{opacity:.45}}
 @keyframes strip-ping{50%{transform:scale(1.9)}}
@@ -14,7 +17,7 @@ export const COCKPIT_STYLES = `
 .strip-model small,.strip-cell small{font-size:9px;letter-spacing:.1em;opacity:.7}
 .strip-model b{font-size:12px}
 .strip-defcon{flex-direction:row;gap:5px;align-items:center;border:1px solid;border-radius:8px;padding:2px 6px}
-.strip-defcon.pulse,.hud-defcon.pulse{animation:strip-pulse 1s ease-in-out infinite}
+.strip-defcon.pulse,.hud-defcon.pulse{animation:strip-pulse 1s steps(3) infinite}
 .strip-chip,.hud-chip{border:1px solid;border-radius:999px;padding:1px 8px;font:800 10px "JetBrains Mono",monospace}
 .hud-chip.red{color:#FCA5A5;border-color:#EF4444}.hud-chip.amber{color:#FCD34D;border-color:#F59E0B}.hud-chip.green{color:#A7F3D0;border-color:#10B981}
 .cockpit-alert{display:inline-flex;flex-direction:column;border:1px solid;border-radius:8px;padding:2px 8px;font:800 10px "JetBrains Mono",monospace}

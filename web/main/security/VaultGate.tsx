@@ -28,7 +28,6 @@ export function VaultGate({ children, client: given }: { children: ComponentChil
   const [busy, setBusy] = useState(false);
   const [shaking, setShaking] = useState(false);
   const [unlocking, setUnlocking] = useState(false);
-  const [angle, setAngle] = useState(0);
   const remembered = useRef<string | null>(null);
   const inputs = useRef<Array<HTMLInputElement | null>>([]);
   const timers = useRef<number[]>([]);
@@ -49,12 +48,6 @@ export function VaultGate({ children, client: given }: { children: ComponentChil
   useEffect(() => {
     if (!unlocked) void statusCheck();
   }, []);
-
-  useEffect(() => {
-    if (unlocked) return;
-    const spin = window.setInterval(() => setAngle((a) => (a + 0.3) % 360), 50);
-    return () => clearInterval(spin);
-  }, [unlocked]);
 
   const showError = (message: string) => {
     setError(message);
@@ -132,8 +125,9 @@ export function VaultGate({ children, client: given }: { children: ComponentChil
       <div class="vault-bg-grid" />
       <div class="vault-door-container">
         <svg class="vault-door-svg" viewBox="0 0 200 200" width="180" height="180" aria-hidden="true">
-          <circle cx="100" cy="100" r="88" fill="none" stroke="#4C1D95" stroke-width="2" stroke-dasharray="6 8" transform={`rotate(${angle} 100 100)`} />
-          <circle cx="100" cy="100" r="70" fill="none" stroke="#6D28D9" stroke-width="2" stroke-dasharray="3 6" transform={`rotate(${-1.5 * angle} 100 100)`} />
+          {/* The rings turn in the style sheet, 0.3 degree every 50 ms (the inner one at -1.5 times that), so a turn costs no script. */}
+          <circle class="vault-ring-outer" cx="100" cy="100" r="88" fill="none" stroke="#4C1D95" stroke-width="2" stroke-dasharray="6 8" />
+          <circle class="vault-ring-inner" cx="100" cy="100" r="70" fill="none" stroke="#6D28D9" stroke-width="2" stroke-dasharray="3 6" />
           {unlocking ? (
             <g fill="none" stroke="#10B981" stroke-width="6">
               <rect x="72" y="96" width="56" height="44" rx="6" stroke="#22D3EE" />

@@ -1,0 +1,57 @@
+// Decorative motion runs only while its page is visible and the user has not
+// asked for reduced motion. The page's root element says which it is
+// (data-vexa-motion "on", "hidden" or "reduced"); one shared style sheet
+// pauses every CSS animation of a hidden page and plays those of a
+// reduced-motion page straight to their end, so no page needs rules of its
+// own for that. Motion driven from script asks motionState() or the
+// useMotionState() hook and runs its timers and frames only while "on".
+export type MotionState = "on" | "hidden" | "reduced";
+
+export const MOTION_ATTRIBUTE = "data-vexa-motion";
+const STYLE_ID = "vexa-motion-rules";
+const REDUCED_QUERY = "(prefers-reduced-motion: reduce)";
+
+export const MOTION_RULES = [
+  `:root[${MOTION_ATTRIBUTE}="hidden"] *,:root[${MOTION_ATTRIBUTE}="hidden"] *::before,:root[${MOTION_ATTRIBUTE}="hidden"] *::after{animation-play-state:paused!important}`,
+  `:root[${MOTION_ATTRIBUTE}="reduced"] *,:root[${MOTION_ATTRIBUTE}="reduced"] *::before,:root[${MOTION_ATTRIBUTE}="reduced"] *::after{animation-duration:1ms!important;animation-iteration-count:1!important;animation-delay:0s!important;transition-duration:1ms!important}`,
+].join("\n");
+
+function reducedQuery(win: Window): MediaQueryList | null {
+  return typeof win.matchMedia === "function" ? win.matchMedia(REDUCED_QUERY) : null;
+}
+
+export function motionState(doc: Document = document, win: Window = window): MotionState {
+  if (reducedQuery(win)?.matches) return "reduced";
+  return doc.visibilityState === "hidden" ? "hidden" : "on";
+}
+
+// Calls `changed` with the state at once and on every change of the page's
+// visibility or the reduced-motion preference; returns the release.
+export function watchMotion(changed: (state: MotionState) => void, doc: Document = document, win: Window = window): () => void {
+  let last: MotionState | null = null;
+  const update = () => {
+    const next = motionState(doc, win);
+    if (next === last) return;
+    last = next;
+    changed(next);
+  };
+  const query = reducedQuery(win);
+  doc.addEventListener("visibilitychange", update);
+  query?.addEventListener?.("change", update);
+  update();
+  return () => {
+    doc.removeEventListener("visibilitychange", update);
+    query?.removeEventListener?.("change", update);
+  };
+}
+
+// Once per page, before it renders: the shared rules and the root's state.
+export function followMotion(doc: Document = document, win: Window = window): () => void {
+  if (!doc.getElementById(STYLE_ID)) {
+    const style = doc.createElement("style");
+    style.id = STYLE_ID;
+    style.textContent = MOTION_RULES;
+    (doc.head ?? doc.documentElement).appendChild(style);
+  }
+  return watchMotion((state) => doc.documentElement.setAttribute(MOTION_ATTRIBUTE, state), doc, win);
+}
