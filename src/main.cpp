@@ -10,13 +10,13 @@
 #include "commands/dispatch.hpp"
 #include "context/embedded_assets.hpp"
 #include "context/identity.hpp"
+#include "launched_backend.hpp"
 #include "platform/app.hpp"
 #include "provider_limits/provider_state_store.hpp"
 #include "shell/backend_supervision.hpp"
 #include "shell/build_hooks.hpp"
 #include "shell/data_dir.hpp"
 #include "shell/desktop_main.hpp"
-#include "launched_backend.hpp"
 #include "shell/local_token.hpp"
 #include "shell/surface_shell.hpp"
 
@@ -94,7 +94,12 @@ int main() {
         static const vexa::shell::ShellCommandBodies bodies = surfaces.make_command_bodies();
         static vexa::commands::CommandContext context{
             [identifier] { return vexa::shell::ensure_app_data_dir(identifier); },
-            *bodies.shared_state, *bodies.surfaces, *bodies.desktop, provider_state, doctor, events};
+            *bodies.shared_state,
+            *bodies.surfaces,
+            *bodies.desktop,
+            provider_state,
+            doctor,
+            events};
         return [](const platform::CommandCall& call) {
             auto reply = vexa::commands::dispatch_command(context, call.window_label, call.command, call.args_json);
             return reply ? platform::CommandReply::value(std::move(*reply))

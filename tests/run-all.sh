@@ -49,13 +49,10 @@ if [ "$rc" = 0 ]; then record typecheck 1 0 0; else record typecheck 0 1 "$rc"; 
 rc=${PIPESTATUS[0]}
 if [ "$rc" = 0 ]; then record lint 1 0 0; else record lint 0 1 "$rc"; fi
 
-# Source layout (.clang-format, web/biome.json): checked only when asked for
-# with VEXA_CHECK_FORMAT=1 until the tree has been reformatted once.
-if [ "${VEXA_CHECK_FORMAT:-0}" = 1 ]; then
-  tools/check-format.sh 2>&1 | tee "$LOGS/format.log"
-  rc=${PIPESTATUS[0]}
-  if [ "$rc" = 0 ]; then record format 1 0 0; else record format 0 1 "$rc"; fi
-fi
+# Source layout (.clang-format, web/biome.json)
+tools/check-format.sh 2>&1 | tee "$LOGS/format.log"
+rc=${PIPESTATUS[0]}
+if [ "$rc" = 0 ]; then record format 1 0 0; else record format 0 1 "$rc"; fi
 
 # Browser tests, and the capture proxy driven by the providers' own SDKs
 # (node only, no browser)

@@ -87,7 +87,8 @@ int main(int argc, char** argv) {
         const std::string ext = entries[i].file.extension().string();
         const bool binary = ext == ".png" || ext == ".woff2" || ext == ".woff";
         const fs::path blob = out / "blobs" / (std::to_string(i) + ".br");
-        if (!write_if_changed(blob, vexa::tools::compress_asset(raw, binary ? vexa::tools::Content::AlreadyCompressed : vexa::tools::Content::Text))) {
+        if (!write_if_changed(blob, vexa::tools::compress_asset(raw, binary ? vexa::tools::Content::AlreadyCompressed
+                                                                            : vexa::tools::Content::Text))) {
             std::cerr << "vexa-embed-assets: cannot write " << blob << "\n";
             return 1;
         }
@@ -98,9 +99,11 @@ int main(int argc, char** argv) {
             std::cerr << "vexa-embed-assets: unsupported character in build path\n";
             return 1;
         }
-        asm_part << "    \".global " << sym << "\\n" << sym << ":\\n.incbin \\\"" << blob_path << "\\\"\\n.global " << sym
-                 << "_end\\n" << sym << "_end:\\n\"\n";
-        table_part << "    {" << cpp_string(entries[i].key) << ", " << sym << ", " << sym << "_end, " << raw.size() << "},\n";
+        asm_part << "    \".global " << sym << "\\n"
+                 << sym << ":\\n.incbin \\\"" << blob_path << "\\\"\\n.global " << sym << "_end\\n"
+                 << sym << "_end:\\n\"\n";
+        table_part << "    {" << cpp_string(entries[i].key) << ", " << sym << ", " << sym << "_end, " << raw.size()
+                   << "},\n";
     }
     // Ordered by path, letters compared without regard to case.
     std::stable_sort(digests.begin(), digests.end(),

@@ -40,7 +40,8 @@ Result<ServiceConfig> load_service_config(const std::vector<std::string>& args, 
         if (slot->has_value()) return fail(ErrorKind::InvalidInput, "argument given twice");
         *slot = args[++i];
     }
-    if (!host || !port || !db) return fail(ErrorKind::InvalidInput, "--bind-host, --bind-port and --db-path are required");
+    if (!host || !port || !db)
+        return fail(ErrorKind::InvalidInput, "--bind-host, --bind-port and --db-path are required");
     // The service is reached by local windows only; it never listens beyond loopback.
     if (*host != "127.0.0.1") return fail(ErrorKind::InvalidInput, "bind host must be 127.0.0.1");
     auto port_number = parse_decimal<std::uint16_t>(*port);
@@ -57,7 +58,8 @@ Result<ServiceConfig> load_service_config(const std::vector<std::string>& args, 
 
     if (auto owner = env("VEXA_OWNER_PID"); owner && !owner->empty()) {
         auto pid = parse_decimal<std::uint32_t>(*owner);
-        if (!pid || *pid == 0 || *pid > 0x7fffffffu) return fail(ErrorKind::InvalidInput, "VEXA_OWNER_PID is not a process id");
+        if (!pid || *pid == 0 || *pid > 0x7fffffffu)
+            return fail(ErrorKind::InvalidInput, "VEXA_OWNER_PID is not a process id");
         cfg.owner_pid = *pid;
     }
     cfg.runtime_dir = env("VEXA_RUNTIME_DIR").value_or("");

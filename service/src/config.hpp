@@ -13,17 +13,17 @@
 namespace vexa::service {
 
 struct ServiceConfig {
-    std::string bind_host;                 // loopback only
+    std::string bind_host;  // loopback only
     std::uint16_t bind_port = 0;
     std::string db_path;
-    std::string data_dir;                  // the folder holding db_path
-    std::string local_token;               // VEXA_LOCAL_TOKEN
-    std::optional<std::uint32_t> owner_pid;  // VEXA_OWNER_PID
-    std::string runtime_dir;               // VEXA_RUNTIME_DIR (may be empty outside the shell)
-    bool desktop_mode = false;             // VEXA_DESKTOP_MODE == "1"
-    bool isolated_test_identity = false;   // VEXA_ISOLATED_TEST_IDENTITY == "1"
-    std::string agent_inbox;               // VEXA_AGENT_INBOX
-    std::string agent_db;                  // VEXA_AGENT_DB
+    std::string data_dir;                       // the folder holding db_path
+    std::string local_token;                    // VEXA_LOCAL_TOKEN
+    std::optional<std::uint32_t> owner_pid;     // VEXA_OWNER_PID
+    std::string runtime_dir;                    // VEXA_RUNTIME_DIR (may be empty outside the shell)
+    bool desktop_mode = false;                  // VEXA_DESKTOP_MODE == "1"
+    bool isolated_test_identity = false;        // VEXA_ISOLATED_TEST_IDENTITY == "1"
+    std::string agent_inbox;                    // VEXA_AGENT_INBOX
+    std::string agent_db;                       // VEXA_AGENT_DB
     std::string notification_keychain_service;  // VEXA_NOTIFICATION_KEYCHAIN_SERVICE
 };
 

@@ -33,7 +33,9 @@ struct Reply {
 
 inline Reply reply_ok(Json body) { return Reply{200, std::move(body), 0, nullptr}; }
 inline Reply reply_ok_text(std::shared_ptr<const std::string> text) { return Reply{200, nullptr, 0, std::move(text)}; }
-inline Reply reply_error(int status, Json detail) { return Reply{status, Json{{"detail", std::move(detail)}}, 0, nullptr}; }
+inline Reply reply_error(int status, Json detail) {
+    return Reply{status, Json{{"detail", std::move(detail)}}, 0, nullptr};
+}
 Reply reply_storage_failure();
 
 // A body as it is sent.

@@ -1,7 +1,7 @@
 #include "http_server.hpp"
 
-#include <cerrno>
 #include <sys/resource.h>
+#include <cerrno>
 
 #include <httplib.h>
 
@@ -56,7 +56,8 @@ GuardVerdict guard_request(const ServiceConfig& config, const httplib::Request& 
     if (path_skips_token(req.path)) return GuardVerdict::Continue;
     std::string presented;
     if (req.has_header("X-Vexa-Local-Token")) presented = req.get_header_value("X-Vexa-Local-Token");
-    else if (path_accepts_query_token(req.path) && req.has_param("vexa_token")) presented = req.get_param_value("vexa_token");
+    else if (path_accepts_query_token(req.path) && req.has_param("vexa_token"))
+        presented = req.get_param_value("vexa_token");
     if (!token_matches(presented, config.local_token)) return refuse(res, 401, "Missing or invalid local token.");
     return GuardVerdict::Continue;
 }
@@ -78,7 +79,8 @@ Result<void> raise_open_file_limit() {
 
 std::unique_ptr<HttpServer> make_server(const ServiceConfig& config, const HttpOptions& options) {
     auto server = std::make_unique<HttpServer>(options);
-    server->set_guard([&config](const httplib::Request& req, httplib::Response& res) { return guard_request(config, req, res); });
+    server->set_guard(
+        [&config](const httplib::Request& req, httplib::Response& res) { return guard_request(config, req, res); });
     // Only the server's own refusals get our JSON body; a route's answer
     // (a provider's error passed through the proxy) goes out as it is.
     server->set_own_answer([](const httplib::Request& req, httplib::Response& res, int status, const char* detail) {
@@ -98,7 +100,8 @@ std::unique_ptr<HttpServer> make_server(const ServiceConfig& config, const HttpO
 }
 
 Result<void> serve(HttpServer& server, const ServiceConfig& config) {
-    if (auto raised = raise_open_file_limit(); !raised) log_line("open-file limit stays as it was: " + raised.error().message);
+    if (auto raised = raise_open_file_limit(); !raised)
+        log_line("open-file limit stays as it was: " + raised.error().message);
     VEXA_TRY(server.bind(config.bind_host, config.bind_port));
     log_line("listening on " + config.bind_host + ":" + std::to_string(config.bind_port));
     return server.run();

@@ -33,7 +33,7 @@ private:
     void run();
 
     std::optional<std::uint32_t> owner_pid_;
-    UniqueFd owner_fd_;   // pidfd, or empty when falling back to a 1 s liveness check
+    UniqueFd owner_fd_;  // pidfd, or empty when falling back to a 1 s liveness check
     UniqueFd signal_fd_;
     UniqueFd wake_fd_;
     std::function<void(std::string)> on_stop_;

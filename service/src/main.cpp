@@ -7,12 +7,12 @@
 #include <sodium.h>
 
 #include "config.hpp"
+#include "crypto/secret_box.hpp"
 #include "http_server.hpp"
 #include "lifecycle.hpp"
 #include "log.hpp"
 #include "routes/routes.hpp"
 #include "security/pin_guard.hpp"
-#include "crypto/secret_box.hpp"
 #include "service_context.hpp"
 #include "settings/settings_service.hpp"
 #include "storage/database.hpp"
@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
     // the stop signals reach only the lifecycle watch.
     if (auto b = block_stop_signals(); !b) return startup_failure("signal set-up failed", b.error());
 
-    if (auto p = make_folder_private(config->data_dir); !p) return startup_failure("data folder could not be made private", p.error());
+    if (auto p = make_folder_private(config->data_dir); !p)
+        return startup_failure("data folder could not be made private", p.error());
     auto db = Database::open(config->db_path);
     if (!db) return startup_failure("database could not be opened", db.error());
     auto secrets = SecretBox::open_or_create(config->data_dir + "/vexa-secrets.key");
@@ -53,7 +54,8 @@ int main(int argc, char** argv) {
 
     PinGuard pins(**db, PinPolicy{});
     SettingsService settings(**db, pins, *secrets);
-    ServiceContext ctx{*config, **db, pins, *secrets, settings, std::chrono::steady_clock::now(), std::chrono::system_clock::now()};
+    ServiceContext ctx{
+        *config, **db, pins, *secrets, settings, std::chrono::steady_clock::now(), std::chrono::system_clock::now()};
 
     auto server = make_server(*config);
     register_all_routes(*server, ctx);

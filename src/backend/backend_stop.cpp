@@ -48,7 +48,9 @@ std::optional<windows_runtime::BackendProcess> take_backend_process(app_state::B
     return taken;
 }
 
-std::optional<windows_runtime::BackendProcess> take_backend_process() { return take_backend_process(app_state::backend_state()); }
+std::optional<windows_runtime::BackendProcess> take_backend_process() {
+    return take_backend_process(app_state::backend_state());
+}
 
 void stop_backend_process_tree(windows_runtime::BackendProcess process) {
     auto stopped = windows_runtime::terminate_backend_job(process, kStopDeadline);

@@ -1,7 +1,7 @@
 #include "backend/doctor.hpp"
 
-#include <algorithm>
 #include <unistd.h>
+#include <algorithm>
 
 #include "app_state/api_base_state.hpp"
 #include "backend/health.hpp"
@@ -36,10 +36,12 @@ std::string slashes(std::string text) {
 bool is_blank(const std::string& s) { return s.find_first_not_of(" \t\r\n\f\v") == std::string::npos; }
 
 PortOwnerProcess owner_of(const ListenerProcess& listener) {
-    return {listener.pid, is_blank(listener.process_name) ? std::nullopt : std::optional<std::string>(listener.process_name)};
+    return {listener.pid,
+            is_blank(listener.process_name) ? std::nullopt : std::optional<std::string>(listener.process_name)};
 }
 
-PortOwnerEvidence evidence(const char* status, const char* headline, std::optional<std::string> next, std::optional<PortOwnerProcess> owner) {
+PortOwnerEvidence evidence(const char* status, const char* headline, std::optional<std::string> next,
+                           std::optional<PortOwnerProcess> owner) {
     return {std::nullopt, std::nullopt, status, headline, std::move(next), std::move(owner)};
 }
 
@@ -68,14 +70,15 @@ std::optional<std::uint64_t> reported_owner_pid(const std::optional<nlohmann::js
     return static_cast<std::uint64_t>(v);
 }
 
-bool is_own_backend(const DoctorConfig& config, const ListenerProcess& listener, const std::vector<std::filesystem::path>& candidates,
-                    std::optional<std::uint64_t> reported_owner) {
+bool is_own_backend(const DoctorConfig& config, const ListenerProcess& listener,
+                    const std::vector<std::filesystem::path>& candidates, std::optional<std::uint64_t> reported_owner) {
     auto pid = parse_pid(listener.pid);
     if (!pid) return false;
     bool in_job = false;
     {
         std::lock_guard lock(config.state->mutex);
-        if (config.state->process) in_job = windows_runtime::process_is_in_backend_job(*config.state->process, static_cast<pid_t>(*pid));
+        if (config.state->process)
+            in_job = windows_runtime::process_is_in_backend_job(*config.state->process, static_cast<pid_t>(*pid));
     }
     if (!in_job) return false;
     auto image = windows_runtime::process_image_path_by_pid(static_cast<pid_t>(*pid));
@@ -152,7 +155,8 @@ PortOwnerEvidence unavailable_port_owner_evidence(std::optional<std::string> hos
     return {std::move(host), port, "unavailable", std::move(headline), std::nullopt, std::nullopt};
 }
 
-PortOwnerEvidence classify_port_owner(const std::optional<ListenerProcess>& listener, const std::filesystem::path& repository_root) {
+PortOwnerEvidence classify_port_owner(const std::optional<ListenerProcess>& listener,
+                                      const std::filesystem::path& repository_root) {
     if (!listener)
         return evidence("no_listener", "No process is listening on the current Vexa backend port.",
                         "Start or reconnect the intended Vexa backend, then rerun the doctor snapshot.", std::nullopt);
@@ -161,15 +165,19 @@ PortOwnerEvidence classify_port_owner(const std::optional<ListenerProcess>& list
     h = slashes(h);
     const std::string r = slashes(repository_root.string());
     const bool in_repo = h == r || h.find(r + "/") != std::string::npos;
-    const bool packaged_elsewhere = h.find(kPackagedElsewhere) != std::string::npos || h.find(kPackagedElsewhereSystem) != std::string::npos;
+    const bool packaged_elsewhere =
+        h.find(kPackagedElsewhere) != std::string::npos || h.find(kPackagedElsewhereSystem) != std::string::npos;
     const bool dev_backend = in_repo && h.find("backend/app.py") != std::string::npos;
     if (packaged_elsewhere && !in_repo)
-        return evidence("stale_packaged_backend_warning", "Backend owner is an installed packaged Vexa runtime, not this repo checkout.",
+        return evidence("stale_packaged_backend_warning",
+                        "Backend owner is an installed packaged Vexa runtime, not this repo checkout.",
                         "Quit the packaged Vexa app/backend, then restart from the current repo.", owner_of(*listener));
     if (dev_backend)
-        return evidence("current_repo_dev_backend", "Current backend port appears to be owned by this repo's dev backend.",
+        return evidence("current_repo_dev_backend",
+                        "Current backend port appears to be owned by this repo's dev backend.",
                         "Proceed with manual validation against this repo backend.", owner_of(*listener));
-    return evidence("unknown_listener", "Current backend port is owned by a listener that is not clearly this repo backend.",
+    return evidence("unknown_listener",
+                    "Current backend port is owned by a listener that is not clearly this repo backend.",
                     "Verify the backend owner before trusting the runtime proof snapshot.", owner_of(*listener));
 }
 
@@ -191,15 +199,18 @@ RuntimeDoctorContext build_runtime_doctor_context(const DoctorConfig& config) {
         std::vector<std::filesystem::path> candidates;
         if (auto roots = config.search_roots()) candidates = existing_sidecar_candidates(*roots);
         auto reported = reported_owner_pid(probe_backend_health(address->port));
-        const ListenerProcess* first = inspection.ok() && !inspection.listeners.empty() ? &inspection.listeners.front() : nullptr;
+        const ListenerProcess* first =
+            inspection.ok() && !inspection.listeners.empty() ? &inspection.listeners.front() : nullptr;
         if (first != nullptr && is_own_backend(config, *first, candidates, reported)) {
-            out.preflight = evidence("packaged_app_own_backend",
-                                     "Backend is this app's own bundled backend, launched and owned by this desktop process.", std::nullopt,
-                                     owner_of(*first));
+            out.preflight =
+                evidence("packaged_app_own_backend",
+                         "Backend is this app's own bundled backend, launched and owned by this desktop process.",
+                         std::nullopt, owner_of(*first));
         } else if (!inspection.ok()) {
             out.preflight = unavailable_port_owner_evidence(std::nullopt, std::nullopt, kInspectionUnavailable);
         } else {
-            out.preflight = classify_port_owner(first ? std::optional<ListenerProcess>(*first) : std::nullopt, config.repository_root);
+            out.preflight = classify_port_owner(first ? std::optional<ListenerProcess>(*first) : std::nullopt,
+                                                config.repository_root);
         }
         out.preflight.host = address->host;
         out.preflight.port = address->port;
@@ -227,19 +238,24 @@ RuntimeDoctorContext build_runtime_doctor_context(const DoctorConfig& config) {
             bp.next_action = "Nothing holds :" + ext + " now. Relaunch Vexa so its backend takes :" + ext + ".";
         } else if (e.status == "stale_packaged_backend_warning") {
             bp.next_action = "An installed Vexa backend holds :" + ext + suffix +
-                             " and this build may not reclaim it. Quit that Vexa app/backend (or run the installed build, which reclaims its own orphan), then relaunch.";
+                             " and this build may not reclaim it. Quit that Vexa app/backend (or run the installed "
+                             "build, which reclaims its own orphan), then relaunch.";
         } else {
-            bp.next_action = "Another process holds :" + ext + suffix + ". Stop it (`npm run backend:preflight` names it), then relaunch Vexa.";
+            bp.next_action = "Another process holds :" + ext + suffix +
+                             ". Stop it (`npm run backend:preflight` names it), then relaunch Vexa.";
         }
         if (!inspection.ok()) {
             e = unavailable_port_owner_evidence("127.0.0.1", kExtensionPort, kInspectionUnavailable);
-            bp.next_action = "Listener inspection is unavailable; ownership of :8000 is unknown. Retry inspection before taking action.";
+            bp.next_action =
+                "Listener inspection is unavailable; ownership of :8000 is unknown. Retry inspection before taking "
+                "action.";
         }
         bp.actual_port = address->port;
         bp.shared_with_extension = false;
         bp.status = "split";
         bp.headline = "SPLIT BACKEND: this desktop's backend is on :" + std::to_string(address->port) +
-                      ", but the browser extension posts Zodovira telemetry to :" + ext + " only \xE2\x80\x94 Zodovira ingest will NOT reach this desktop.";
+                      ", but the browser extension posts Zodovira telemetry to :" + ext +
+                      " only \xE2\x80\x94 Zodovira ingest will NOT reach this desktop.";
         bp.extension_port_owner = std::move(e);
     }
     return out;

@@ -1,7 +1,7 @@
 #include "backend/health.hpp"
 
-#include <thread>
 #include <unistd.h>
+#include <thread>
 
 #include "support/ascii.hpp"
 #include "support/loopback_http.hpp"
@@ -48,8 +48,8 @@ std::string health_request(std::uint16_t port) {
 
 std::optional<std::string> fetch_health_answer(std::uint16_t port, const HttpTimeouts& timeouts) {
     const std::string request = health_request(port);
-    auto answer = loopback_http_exchange({port, request, {timeouts.connect, timeouts.write, timeouts.read},
-                                          kHealthAnswerLimit, LongAnswer::Refuse, {}});
+    auto answer = loopback_http_exchange(
+        {port, request, {timeouts.connect, timeouts.write, timeouts.read}, kHealthAnswerLimit, LongAnswer::Refuse, {}});
     if (!answer || !is_valid_utf8(*answer)) return std::nullopt;
     return std::move(*answer);
 }
@@ -95,14 +95,17 @@ Result<BackendExitState> poll_backend_exit(app_state::BackendState& state) {
     return BackendExitState{BackendExitKind::Exited, check.exit_code};
 }
 
-Result<void> wait_for_backend_health(app_state::BackendState& state, std::uint16_t port, std::chrono::milliseconds limit) {
+Result<void> wait_for_backend_health(app_state::BackendState& state, std::uint16_t port,
+                                     std::chrono::milliseconds limit) {
     const auto start = Clock::now();
     const auto own_pid = static_cast<std::uint64_t>(::getpid());
     const std::string where = host_port(port);
     for (;;) {
         if (Clock::now() - start >= limit)
-            return fail(ErrorKind::Other, "Vexa backend did not report healthy on " + where + " within " +
-                                              std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limit).count()) + " seconds.");
+            return fail(ErrorKind::Other,
+                        "Vexa backend did not report healthy on " + where + " within " +
+                            std::to_string(std::chrono::duration_cast<std::chrono::seconds>(limit).count()) +
+                            " seconds.");
         auto answer = fetch_health_answer(port, kWaitTimeouts);
         if (answer && is_status_200(*answer)) {
             auto probe = probe_backend_health(port);
@@ -111,24 +114,28 @@ Result<void> wait_for_backend_health(app_state::BackendState& state, std::uint16
                 std::lock_guard lock(state.mutex);
                 if (state.process) {
                     auto owned = windows_runtime::listener_is_owned_by_backend(*state.process, "127.0.0.1", port,
-                                                                                static_cast<std::uint32_t>(*owner.pid));
-                    if (!owned) return fail(ErrorKind::Other, "Native backend ownership could not be corroborated: " + owned.error().message);
+                                                                               static_cast<std::uint32_t>(*owner.pid));
+                    if (!owned)
+                        return fail(ErrorKind::Other,
+                                    "Native backend ownership could not be corroborated: " + owned.error().message);
                     if (*owned) return ok();
                 }
             }
             VEXA_ASSIGN_OR_RETURN(auto exit, poll_backend_exit(state));
             if (exit.kind == BackendExitKind::Exited) {
                 std::string owner_text = owner.owner_pid ? "Some(" + std::to_string(*owner.owner_pid) + ")" : "None";
-                return fail(ErrorKind::Other, "Vexa backend exited (" + render_exit_status(exit.exit_code) + ") and port " + where +
-                                                  " is answered by a different backend (owner pid " + owner_text + ").");
+                return fail(ErrorKind::Other,
+                            "Vexa backend exited (" + render_exit_status(exit.exit_code) + ") and port " + where +
+                                " is answered by a different backend (owner pid " + owner_text + ").");
             }
         }
         VEXA_ASSIGN_OR_RETURN(auto exit, poll_backend_exit(state));
         if (exit.kind == BackendExitKind::Exited)
-            return fail(ErrorKind::Other, "Vexa backend exited before becoming healthy on " + where + " (status: " +
-                                              render_exit_status(exit.exit_code) + ").");
+            return fail(ErrorKind::Other, "Vexa backend exited before becoming healthy on " + where +
+                                              " (status: " + render_exit_status(exit.exit_code) + ").");
         if (exit.kind == BackendExitKind::NoChild)
-            return fail(ErrorKind::Other, "Vexa backend process was stopped before it became healthy on " + where + ".");
+            return fail(ErrorKind::Other,
+                        "Vexa backend process was stopped before it became healthy on " + where + ".");
         std::this_thread::sleep_for(kHealthPollPause);
     }
 }

@@ -23,8 +23,10 @@ inline constexpr std::size_t kHealthAnswerLimit = 64 * 1024;
 struct HttpTimeouts {
     std::chrono::milliseconds connect, read, write;
 };
-inline constexpr HttpTimeouts kWaitTimeouts{std::chrono::milliseconds(300), std::chrono::milliseconds(500), std::chrono::milliseconds(500)};
-inline constexpr HttpTimeouts kProbeTimeouts{std::chrono::milliseconds(300), std::chrono::milliseconds(800), std::chrono::milliseconds(500)};
+inline constexpr HttpTimeouts kWaitTimeouts{std::chrono::milliseconds(300), std::chrono::milliseconds(500),
+                                            std::chrono::milliseconds(500)};
+inline constexpr HttpTimeouts kProbeTimeouts{std::chrono::milliseconds(300), std::chrono::milliseconds(800),
+                                             std::chrono::milliseconds(500)};
 
 // "GET /health HTTP/1.1\r\nHost: 127.0.0.1:{port}\r\nConnection: close\r\n\r\n".
 std::string health_request(std::uint16_t port);

@@ -1,11 +1,11 @@
 #include "backend/launch_loop.hpp"
 
 #include <arpa/inet.h>
-#include <cerrno>
-#include <cstdio>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <cerrno>
+#include <cstdio>
 
 #include "app_state/launcher_log_sink.hpp"
 #include "app_state/process_flags.hpp"
@@ -41,12 +41,14 @@ Result<std::uint16_t> bind_and_read_port(std::uint16_t port) {
     // Only a listening socket holds the port against another listener.
     if (::listen(fd.get(), 1) != 0) return fail(os_error("listen", errno));
     socklen_t len = sizeof addr;
-    if (::getsockname(fd.get(), reinterpret_cast<sockaddr*>(&addr), &len) != 0) return fail(os_error("getsockname", errno));
+    if (::getsockname(fd.get(), reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+        return fail(os_error("getsockname", errno));
     return ntohs(addr.sin_port);
 }
 
-BackendLaunchError plain(std::string message) { return BackendLaunchError{false, std::nullopt, false, std::move(message)}; }
-
+BackendLaunchError plain(std::string message) {
+    return BackendLaunchError{false, std::nullopt, false, std::move(message)};
+}
 
 }  // namespace
 
@@ -62,9 +64,11 @@ Result<std::uint16_t> choose_backend_port(const std::string& identifier, std::ui
         if (bound.error().os_code == EADDRINUSE && when_held) when_held();
         VEXA_ASSIGN_OR_RETURN(std::uint16_t actual, bind_and_read_port(0));
         const std::string p = std::to_string(preferred), a = std::to_string(actual);
-        std::string warning = "WARNING: port " + p + " is already in use, so this instance started its backend on port " + a +
+        std::string warning = "WARNING: port " + p +
+                              " is already in use, so this instance started its backend on port " + a +
                               " instead. The Vexa browser extension posts Zodovira telemetry to http://localhost:" + p +
-                              " ONLY, so Zodovira ingest will NOT reach this instance. Run `npm run backend:preflight` to see which process owns port " +
+                              " ONLY, so Zodovira ingest will NOT reach this instance. Run `npm run backend:preflight` "
+                              "to see which process owns port " +
                               p + "; if it is an orphaned Vexa sidecar, stop it and relaunch.";
         stderr_line(warning);
         launcher_log("[vexa-desktop] " + warning);
@@ -96,7 +100,8 @@ void check_stale_listeners(const SidecarSearchRoots& roots, std::uint16_t port) 
         }
         if (orphan) continue;  // recognised, and left alone
         launcher_log("Port " + std::to_string(port) + " is held by pid " + listener.pid + " (" + command + ", parent " +
-                     std::to_string(stat.ppid) + "); it is not an orphan of this app's backend, so it was left running.");
+                     std::to_string(stat.ppid) +
+                     "); it is not an orphan of this app's backend, so it was left running.");
     }
 }
 
@@ -154,19 +159,25 @@ BackendLaunchResult launch_backend_and_wait_healthy(const BackendLaunchConfig& c
             }
             layout = sidecar->layout;
             auto started = launch_backend_into_state(
-                *config.state, BackendLaunch{std::move(command), runtime_dir, database_path, port, config.local_token, &pid});
-            if (!started) return BackendLaunchError{true, layout, false, "Could not start the backend sidecar: " + started.error().message};
+                *config.state,
+                BackendLaunch{std::move(command), runtime_dir, database_path, port, config.local_token, &pid});
+            if (!started)
+                return BackendLaunchError{true, layout, false,
+                                          "Could not start the backend sidecar: " + started.error().message};
             if (*started == LaunchIntoState::RefusedQuitting) return backend_launch_cancelled_error();
             return std::nullopt;
         }();
 
         if (attempt_error) {
             if (app_state::is_set(app_state::BACKEND_CLEANUP_UNCONFIRMED)) return *attempt_error;
-            if (!attempt_error->spawn_error || attempt_error->cancelled || !attempt_error->layout) return *attempt_error;
-            if (*attempt_error->layout == SidecarLayout::OneDir && app_state::raise_flag(app_state::ONEDIR_SIDECAR_FAILED))
+            if (!attempt_error->spawn_error || attempt_error->cancelled || !attempt_error->layout)
+                return *attempt_error;
+            if (*attempt_error->layout == SidecarLayout::OneDir &&
+                app_state::raise_flag(app_state::ONEDIR_SIDECAR_FAILED))
                 launcher_log("Onedir sidecar could not be started (" + attempt_error->message +
                              "); the next attempt uses the legacy single-file sidecar if this bundle carries one.");
-            last_failure = "Backend start attempt " + std::to_string(attempt) + "/3 failed: " + attempt_error->message + ".";
+            last_failure =
+                "Backend start attempt " + std::to_string(attempt) + "/3 failed: " + attempt_error->message + ".";
             continue;
         }
 

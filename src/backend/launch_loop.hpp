@@ -25,8 +25,8 @@ inline constexpr std::uint16_t kPreferredBackendPort = 8000;
 inline constexpr int kLaunchAttempts = 3;
 
 struct BackendLaunchConfig {
-    std::string identifier;                                         // the build identifier
-    std::function<Result<std::filesystem::path>()> app_data_dir;    // asked afresh at each use
+    std::string identifier;                                       // the build identifier
+    std::function<Result<std::filesystem::path>()> app_data_dir;  // asked afresh at each use
     std::string local_token;
     std::function<Result<SidecarSearchRoots>()> search_roots = default_search_roots;
     std::uint16_t preferred_port = kPreferredBackendPort;

@@ -1,8 +1,8 @@
 #include "backend/sidecar_resolution.hpp"
 
+#include <sys/stat.h>
 #include <cerrno>
 #include <cstdlib>
-#include <sys/stat.h>
 
 #include "app_state/launcher_log_sink.hpp"
 #include "app_state/process_flags.hpp"
@@ -71,7 +71,8 @@ Result<SidecarCandidate> resolve_backend_sidecar(const SidecarSearchRoots& roots
     }
     if (!choice && !paths.kept.empty()) choice = paths.kept.front();
     if (choice) {
-        app_state::launcher_log("Resolved packaged backend sidecar (" + std::string(layout_name(choice->layout)) + "): " + choice->path.string());
+        app_state::launcher_log("Resolved packaged backend sidecar (" + std::string(layout_name(choice->layout)) +
+                                "): " + choice->path.string());
         return *choice;
     }
     std::string joined;

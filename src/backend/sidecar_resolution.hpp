@@ -35,8 +35,8 @@ inline constexpr std::string_view kDefaultTargetTriple = "x86_64-unknown-linux-g
 std::string target_triple();
 
 struct CandidatePaths {
-    std::vector<SidecarCandidate> kept;             // regular files, in list order
-    std::vector<std::filesystem::path> searched;    // every candidate, in list order
+    std::vector<SidecarCandidate> kept;           // regular files, in list order
+    std::vector<std::filesystem::path> searched;  // every candidate, in list order
 };
 CandidatePaths sidecar_candidate_paths(const SidecarSearchRoots& roots);
 std::vector<SidecarCandidate> keep_regular_files(std::vector<SidecarCandidate> candidates);

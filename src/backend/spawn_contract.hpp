@@ -15,13 +15,12 @@
 
 namespace vexa::backend {
 
-
 // "vexa-test-" + 16 hex digits of FNV-1a of the identifier + ".notifications".
 std::string notification_keychain_service(std::string_view identifier);
 
 // The isolated identity's changes: four variables set, the two admin keys removed.
-void add_isolated_identity_environment(windows_runtime::LaunchDescription& command, const std::filesystem::path& app_data_dir,
-                                       std::string_view identifier);
+void add_isolated_identity_environment(windows_runtime::LaunchDescription& command,
+                                       const std::filesystem::path& app_data_dir, std::string_view identifier);
 
 struct SpawnRequest {
     std::filesystem::path runtime_dir;
@@ -33,6 +32,7 @@ struct SpawnRequest {
 // Completes the command (arguments, fixed variables, working folder), opens
 // both logs and starts the child in its job. A timed-out error (the spawn's
 // own clean-up not confirmed) raises BACKEND_CLEANUP_UNCONFIRMED.
-Result<windows_runtime::BackendProcess> spawn_backend_child(windows_runtime::LaunchDescription command, const SpawnRequest& request);
+Result<windows_runtime::BackendProcess> spawn_backend_child(windows_runtime::LaunchDescription command,
+                                                            const SpawnRequest& request);
 
 }  // namespace vexa::backend

@@ -114,7 +114,8 @@ const std::array<Entry, 42> kTable{{
          VEXA_BIND(url, c.args.text("url"));
          return null_reply(c.ctx.desktop.open_external_url(url));
      }},
-    {"read_system_clipboard_text", [](Call& c) -> Reply { return text_reply(c.ctx.desktop.read_system_clipboard_text()); }},
+    {"read_system_clipboard_text",
+     [](Call& c) -> Reply { return text_reply(c.ctx.desktop.read_system_clipboard_text()); }},
 
     // Preference files.
     {"load_cockpit_prefs", [](Call& c) -> Reply { return load_cockpit_prefs(c.ctx); }},

@@ -21,9 +21,9 @@ struct Configuration {
     std::string version_text;
     SemanticVersion version;
     std::string identifier;
-    std::string dev_server_url;        // "http://127.0.0.1:5173/"
-    std::string dev_server_origin;     // "http://127.0.0.1:5173"
-    std::string frontend_dist;         // "../dist"
+    std::string dev_server_url;     // "http://127.0.0.1:5173/"
+    std::string dev_server_origin;  // "http://127.0.0.1:5173"
+    std::string frontend_dist;      // "../dist"
     std::vector<std::string> bundle_icons;
     std::vector<std::string> external_bins;  // the backend sidecar declaration
 };

@@ -10,8 +10,8 @@
 namespace vexa::context {
 
 struct CompiledAsset {
-    std::string_view key;          // "/index.html", "/assets/main-AbC123xy.js", ...
-    const unsigned char* begin;    // brotli stream
+    std::string_view key;        // "/index.html", "/assets/main-AbC123xy.js", ...
+    const unsigned char* begin;  // brotli stream
     const unsigned char* end;
     std::size_t decoded_size;
 };

@@ -23,9 +23,8 @@ std::optional<std::string_view> EmbeddedAssets::resolve(std::string_view request
     if (path.empty() || path.front() != '/') path.insert(path.begin(), '/');
     std::string trimmed = path;
     while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
-    const std::array<std::string, 4> candidates = {path, trimmed + ".html",
-                                                   (trimmed == "/" ? std::string() : trimmed) + "/index.html",
-                                                   "/index.html"};
+    const std::array<std::string, 4> candidates = {
+        path, trimmed + ".html", (trimmed == "/" ? std::string() : trimmed) + "/index.html", "/index.html"};
     for (const auto& key : candidates) {
         if (const CompiledAsset* a = find(key)) return a->key;
     }
@@ -70,8 +69,8 @@ std::string media_type_for(std::string_view path) {
 Result<std::string> inflate_brotli(std::span<const unsigned char> stream, std::size_t decoded_size) {
     std::string out(decoded_size, '\0');
     std::size_t out_size = decoded_size;
-    const auto rc = BrotliDecoderDecompress(stream.size(), stream.data(), &out_size,
-                                            reinterpret_cast<uint8_t*>(out.data()));
+    const auto rc =
+        BrotliDecoderDecompress(stream.size(), stream.data(), &out_size, reinterpret_cast<uint8_t*>(out.data()));
     if (rc != BROTLI_DECODER_RESULT_SUCCESS || out_size != decoded_size)
         return fail(ErrorKind::Other, "embedded asset is corrupt");
     return out;

@@ -34,7 +34,9 @@ std::vector<ResolvedGrant> build_grants() {
               {"remove_listener", fw::app_remove_listener}},
              all);
     add_area(g, "event",
-             {{"emit", fw::event_emit}, {"emit_to", fw::event_emit_to}, {"listen", fw::event_listen},
+             {{"emit", fw::event_emit},
+              {"emit_to", fw::event_emit_to},
+              {"listen", fw::event_listen},
               {"unlisten", fw::event_unlisten}},
              all);
     add_area(g, "image",

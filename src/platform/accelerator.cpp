@@ -13,10 +13,17 @@ using vexa::trim_ascii_whitespace;
 
 std::uint8_t modifier_bit(const std::string& name) {
     static constexpr std::array<std::pair<std::string_view, Modifier>, 12> kModifiers{{
-        {"ctrl", kModControl},    {"control", kModControl}, {"cmdorctrl", kModControl},
-        {"commandorcontrol", kModControl},                  {"shift", kModShift},
-        {"alt", kModAlt},         {"option", kModAlt},      {"super", kModSuper},
-        {"meta", kModSuper},      {"cmd", kModSuper},       {"command", kModSuper},
+        {"ctrl", kModControl},
+        {"control", kModControl},
+        {"cmdorctrl", kModControl},
+        {"commandorcontrol", kModControl},
+        {"shift", kModShift},
+        {"alt", kModAlt},
+        {"option", kModAlt},
+        {"super", kModSuper},
+        {"meta", kModSuper},
+        {"cmd", kModSuper},
+        {"command", kModSuper},
         {"win", kModSuper},
     }};
     for (const auto& [text, bit] : kModifiers)
@@ -27,16 +34,46 @@ std::uint8_t modifier_bit(const std::string& name) {
 // Key names as shortcut tables write them, mapped to X keysym names.
 std::string keysym_name(std::string_view key) {
     static constexpr std::array<std::pair<std::string_view, std::string_view>, 40> kNamed{{
-        {"space", "space"},       {"enter", "Return"},        {"return", "Return"},     {"tab", "Tab"},
-        {"escape", "Escape"},     {"esc", "Escape"},          {"backspace", "BackSpace"}, {"delete", "Delete"},
-        {"del", "Delete"},        {"insert", "Insert"},       {"home", "Home"},         {"end", "End"},
-        {"pageup", "Page_Up"},    {"pagedown", "Page_Down"},  {"up", "Up"},             {"down", "Down"},
-        {"left", "Left"},         {"right", "Right"},         {"arrowup", "Up"},        {"arrowdown", "Down"},
-        {"arrowleft", "Left"},    {"arrowright", "Right"},    {"plus", "plus"},         {"minus", "minus"},
-        {"comma", "comma"},       {"period", "period"},       {"slash", "slash"},       {"backquote", "grave"},
-        {"-", "minus"},           {"=", "equal"},             {",", "comma"},           {".", "period"},
-        {"/", "slash"},           {";", "semicolon"},         {"'", "apostrophe"},      {"[", "bracketleft"},
-        {"]", "bracketright"},    {"\\", "backslash"},        {"`", "grave"},           {"printscreen", "Print"},
+        {"space", "space"},
+        {"enter", "Return"},
+        {"return", "Return"},
+        {"tab", "Tab"},
+        {"escape", "Escape"},
+        {"esc", "Escape"},
+        {"backspace", "BackSpace"},
+        {"delete", "Delete"},
+        {"del", "Delete"},
+        {"insert", "Insert"},
+        {"home", "Home"},
+        {"end", "End"},
+        {"pageup", "Page_Up"},
+        {"pagedown", "Page_Down"},
+        {"up", "Up"},
+        {"down", "Down"},
+        {"left", "Left"},
+        {"right", "Right"},
+        {"arrowup", "Up"},
+        {"arrowdown", "Down"},
+        {"arrowleft", "Left"},
+        {"arrowright", "Right"},
+        {"plus", "plus"},
+        {"minus", "minus"},
+        {"comma", "comma"},
+        {"period", "period"},
+        {"slash", "slash"},
+        {"backquote", "grave"},
+        {"-", "minus"},
+        {"=", "equal"},
+        {",", "comma"},
+        {".", "period"},
+        {"/", "slash"},
+        {";", "semicolon"},
+        {"'", "apostrophe"},
+        {"[", "bracketleft"},
+        {"]", "bracketright"},
+        {"\\", "backslash"},
+        {"`", "grave"},
+        {"printscreen", "Print"},
     }};
     if (key.size() == 1 && vexa::is_ascii_alnum(key[0])) return ascii_lowercase(key);
     const std::string name = ascii_lowercase(key);
@@ -57,7 +94,9 @@ std::string keysym_name(std::string_view key) {
 }  // namespace
 
 Result<Accelerator> parse_accelerator(std::string_view text) {
-    const auto invalid = [&] { return vexa::fail(ErrorKind::InvalidInput, "invalid accelerator: " + std::string(text)); };
+    const auto invalid = [&] {
+        return vexa::fail(ErrorKind::InvalidInput, "invalid accelerator: " + std::string(text));
+    };
     Accelerator accelerator;
     accelerator.text = std::string(text);
     std::string_view rest = trim_ascii_whitespace(text);

@@ -1,7 +1,7 @@
 #include "platform/app.hpp"
 
-#include <cstdio>
 #include <libsoup/soup.h>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "platform/app_impl.hpp"
@@ -197,7 +197,8 @@ bool App::post(std::function<void()> task) {
     std::lock_guard lock(impl_->queue_mutex);
     if (impl_->stopped) return false;
     impl_->queue.push_back(QueuedTask{std::move(task), nullptr});
-    if (!impl_->drain_source) impl_->drain_source = g_idle_add_full(G_PRIORITY_DEFAULT, drain_tasks, impl_.get(), nullptr);
+    if (!impl_->drain_source)
+        impl_->drain_source = g_idle_add_full(G_PRIORITY_DEFAULT, drain_tasks, impl_.get(), nullptr);
     return true;
 }
 
@@ -262,8 +263,8 @@ Result<void> App::set_default_window_icon(const Image& icon) {
         return vexa::fail(ErrorKind::InvalidInput, "icon pixels do not match its size");
     return impl_->on_ui<void>([&]() -> Result<void> {
         GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
-        GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
-                                                               icon.height, icon.width * 4));
+        GObjectPtr<GdkPixbuf> pixbuf(
+            gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height, icon.width * 4));
         g_bytes_unref(bytes);
         gtk_window_set_default_icon(pixbuf.get());
         return vexa::ok();

@@ -35,13 +35,13 @@ namespace platform {
 enum class HardwareAcceleration { Engine, On, Off };
 
 struct AppOptions {
-    std::string scheme = "app";        // the app-private scheme's name
-    std::string host = "localhost";    // pages live at "<scheme>://<host>/"
-    std::string data_dir;              // website data (local storage, IndexedDB); required
-    std::string cache_dir;             // defaults to data_dir + "/cache"
+    std::string scheme = "app";      // the app-private scheme's name
+    std::string host = "localhost";  // pages live at "<scheme>://<host>/"
+    std::string data_dir;            // website data (local storage, IndexedDB); required
+    std::string cache_dir;           // defaults to data_dir + "/cache"
     AssetProvider assets;
-    CommandHandler commands;           // non-framework commands; absent: every one is unknown
-    AppInfo info;                      // what the application queries answer
+    CommandHandler commands;  // non-framework commands; absent: every one is unknown
+    AppInfo info;             // what the application queries answer
     // The framework commands each window may call, with their handlers
     // (framework.hpp); none when empty.
     std::vector<FrameworkCommand> framework_commands;

@@ -10,10 +10,10 @@
 #include <deque>
 #include <functional>
 #include <future>
-#include <optional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>

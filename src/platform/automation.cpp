@@ -2,12 +2,12 @@
 
 #include <gio/gio.h>
 #include <gio/gunixsocketaddress.h>
-#include <nlohmann/json.hpp>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include "platform/app.hpp"
 #include "platform/gobject_ptr.hpp"
@@ -118,9 +118,9 @@ Result<std::unique_ptr<AutomationServer>> AutomationServer::start(App& app, cons
     GObjectPtr<GSocketAddress> address(g_unix_socket_address_new(socket_path.c_str()));
     GErrorPtr error;
     const mode_t old_mask = ::umask(0077);
-    const gboolean added = g_socket_listener_add_address(G_SOCKET_LISTENER(impl->service.get()), address.get(),
-                                                         G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_DEFAULT, nullptr,
-                                                         nullptr, error.out());
+    const gboolean added =
+        g_socket_listener_add_address(G_SOCKET_LISTENER(impl->service.get()), address.get(), G_SOCKET_TYPE_STREAM,
+                                      G_SOCKET_PROTOCOL_DEFAULT, nullptr, nullptr, error.out());
     ::umask(old_mask);
     if (!added) return vexa::fail(ErrorKind::Other, std::string("automation socket: ") + error.message());
     g_signal_connect(impl->service.get(), "incoming", G_CALLBACK(on_incoming), impl.get());
@@ -153,7 +153,8 @@ Result<std::string> automation_request(const std::string& socket_path, std::stri
     std::string answer;
     char buffer[4096];
     while (answer.find('\n') == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return vexa::fail(ErrorKind::TimedOut, "automation request timed out");
         pollfd p{fd.get(), POLLIN, 0};
         const int ready = ::poll(&p, 1, static_cast<int>(left.count()));

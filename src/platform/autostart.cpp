@@ -1,9 +1,9 @@
 #include "platform/autostart.hpp"
 
-#include <cerrno>
-#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdlib>
 
 #include "support/atomic_file.hpp"
 #include "support/paths.hpp"
@@ -31,7 +31,8 @@ Result<void> make_dirs(const std::string& path) {
     for (std::size_t i = 0; i <= path.size(); ++i) {
         if (i == path.size() || (path[i] == '/' && i > 0)) {
             partial = path.substr(0, i);
-            if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) return vexa::fail(vexa::os_error("mkdir", errno));
+            if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST)
+                return vexa::fail(vexa::os_error("mkdir", errno));
         }
     }
     return vexa::ok();

@@ -13,9 +13,9 @@
 namespace platform {
 
 struct AutostartEntry {
-    std::string identifier;            // file name stem
-    std::string name;                  // Name=
-    std::string executable;            // absolute path
+    std::string identifier;  // file name stem
+    std::string name;        // Name=
+    std::string executable;  // absolute path
     std::vector<std::string> arguments;
 };
 

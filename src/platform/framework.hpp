@@ -28,10 +28,10 @@ struct AppInfo {
 
 struct FrameworkCall {
     const AppInfo& info;
-    App* app;                        // null only when a handler runs without an app (unit tests)
-    std::string_view window_label;   // the calling window
+    App* app;                       // null only when a handler runs without an app (unit tests)
+    std::string_view window_label;  // the calling window
     std::string_view command;
-    const nlohmann::json& args;      // always an object
+    const nlohmann::json& args;  // always an object
 };
 
 using FrameworkHandler = CommandReply (*)(const FrameworkCall& call);

@@ -15,8 +15,8 @@ CommandReply app_identifier(const FrameworkCall& call) { return answer(call.info
 
 // The web engine's version: what the pages run on.
 CommandReply app_framework_version(const FrameworkCall&) {
-    return answer(std::to_string(webkit_get_major_version()) + "." + std::to_string(webkit_get_minor_version()) +
-                  "." + std::to_string(webkit_get_micro_version()));
+    return answer(std::to_string(webkit_get_major_version()) + "." + std::to_string(webkit_get_minor_version()) + "." +
+                  std::to_string(webkit_get_micro_version()));
 }
 
 // Nothing tells a program started from a build folder which package it came

@@ -59,7 +59,8 @@ CommandReply keep(const FrameworkCall& call, Image image) {
 
 const Image* stored(const FrameworkCall& call) {
     const json* rid = member(call, "rid");
-    if (!call.app || !rid || !rid->is_number_unsigned() || rid->get<std::uint64_t>() > std::numeric_limits<std::uint32_t>::max())
+    if (!call.app || !rid || !rid->is_number_unsigned() ||
+        rid->get<std::uint64_t>() > std::numeric_limits<std::uint32_t>::max())
         return nullptr;
     const auto& images = call.app->impl().images;
     const auto it = images.find(static_cast<std::uint32_t>(rid->get<std::uint64_t>()));

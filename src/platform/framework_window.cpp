@@ -216,7 +216,8 @@ CommandReply window_set_size(const FrameworkCall& call) {
 CommandReply webview_get_all(const FrameworkCall& call) {
     if (!call.app) return refuse(call, "the application is not running");
     json out = json::array();
-    for (const std::string& label : call.app->window_labels()) out.push_back({{"label", label}, {"windowLabel", label}});
+    for (const std::string& label : call.app->window_labels())
+        out.push_back({{"label", label}, {"windowLabel", label}});
     return answer(out);
 }
 
@@ -235,8 +236,7 @@ CommandReply webview_toggle_devtools(const FrameworkCall& call) {
         WebKitWebInspector* inspector = webkit_web_view_get_inspector(w.view);
         if (webkit_web_inspector_is_attached(inspector) || webkit_web_inspector_get_web_view(inspector))
             webkit_web_inspector_close(inspector);
-        else
-            webkit_web_inspector_show(inspector);
+        else webkit_web_inspector_show(inspector);
         return json(nullptr);
     });
 }

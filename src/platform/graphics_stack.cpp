@@ -59,8 +59,6 @@ GlStackReading read_gl_stack(const std::function<std::optional<std::string>(std:
     return {GlStack::SoftwareOnly, "EGL lists only a software device"};
 }
 
-GlStackReading probe_gl_stack() {
-    return read_gl_stack(vexa::environment_value, egl_devices());
-}
+GlStackReading probe_gl_stack() { return read_gl_stack(vexa::environment_value, egl_devices()); }
 
 }  // namespace platform

@@ -18,8 +18,8 @@ enum class NavigationDecision { Allow, Deny };
 
 struct NavigationRequest {
     std::string_view window_label;
-    std::string_view url;        // as the engine gives it
-    std::optional<Url> parsed;   // nullopt when it does not parse
+    std::string_view url;       // as the engine gives it
+    std::optional<Url> parsed;  // nullopt when it does not parse
     NavigationKind kind = NavigationKind::Navigation;
 };
 

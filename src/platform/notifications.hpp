@@ -13,10 +13,10 @@
 namespace platform {
 
 struct Notification {
-    std::string app_name;             // the application identifier
+    std::string app_name;  // the application identifier
     std::string title;
     std::optional<std::string> body;
-    std::string icon;                 // icon name or file path; may be empty
+    std::string icon;                     // icon name or file path; may be empty
     std::int32_t expire_timeout_ms = -1;  // -1: the server's default
 };
 

@@ -2,9 +2,9 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
-#include <cstdio>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <cstdio>
 #include <vector>
 
 #include "platform/app.hpp"
@@ -16,7 +16,7 @@ struct Grab {
     KeyCode keycode = 0;
     unsigned int modifiers = 0;  // X modifier mask
     ShortcutHandler handler;
-    bool held = false;           // pressed and not yet released: repeats are dropped
+    bool held = false;  // pressed and not yet released: repeats are dropped
 };
 
 struct GlobalShortcuts::Impl {
@@ -43,7 +43,8 @@ unsigned int x_modifiers(std::uint8_t modifiers) {
 
 void ungrab(GlobalShortcuts::Impl& impl, const Grab& grab) {
     gdk_x11_display_error_trap_push(impl.display);
-    for (const unsigned int lock : kLockMasks) XUngrabKey(impl.xdisplay, grab.keycode, grab.modifiers | lock, impl.root);
+    for (const unsigned int lock : kLockMasks)
+        XUngrabKey(impl.xdisplay, grab.keycode, grab.modifiers | lock, impl.root);
     XSync(impl.xdisplay, False);
     gdk_x11_display_error_trap_pop_ignored(impl.display);
 }

@@ -1,10 +1,10 @@
 #include "platform/tray.hpp"
 
-#include <cstdio>
 #include <gio/gio.h>
 #include <glib/gstdio.h>
 #include <gtk/gtk.h>
 #include <libayatana-appindicator/app-indicator.h>
+#include <cstdio>
 
 #include "platform/app.hpp"
 #include "platform/gobject_ptr.hpp"
@@ -30,11 +30,10 @@ namespace {
 bool status_notifier_host_present(GDBusConnection* bus) {
     if (!bus) return false;
     GErrorPtr error;
-    GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                  "org.freedesktop.DBus", "NameHasOwner",
-                                                  g_variant_new("(s)", "org.kde.StatusNotifierWatcher"),
-                                                  G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 1000, nullptr,
-                                                  error.out());
+    GVariant* reply =
+        g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                    "NameHasOwner", g_variant_new("(s)", "org.kde.StatusNotifierWatcher"),
+                                    G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, error.out());
     if (!reply) return false;
     gboolean present = FALSE;
     g_variant_get(reply, "(b)", &present);

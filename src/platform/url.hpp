@@ -13,9 +13,9 @@
 namespace platform {
 
 struct Url {
-    std::string scheme;   // lower-cased, without ':'
+    std::string scheme;  // lower-cased, without ':'
     bool has_authority = false;
-    std::string host;     // lower-cased; empty without an authority
+    std::string host;  // lower-cased; empty without an authority
     std::optional<std::uint16_t> port;
     std::string path;
 };

@@ -1,12 +1,12 @@
 #include "platform/url_opener.hpp"
 
-#include <cerrno>
-#include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <thread>
 
 extern char** environ;
 
@@ -69,14 +69,12 @@ Result<OpenerEnd> open_url(std::string_view url, const UrlOpener& opener) {
                 // A desktop opener may stay alive as long as the browser it became.
                 std::thread([pid] {
                     int ignored = 0;
-                    while (::waitpid(pid, &ignored, 0) < 0 && errno == EINTR) {
-                    }
+                    while (::waitpid(pid, &ignored, 0) < 0 && errno == EINTR) {}
                 }).detach();
                 return OpenerEnd{OpenerEndKind::TimedOut, 0};
             }
             ::kill(-pid, SIGKILL);
-            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-            }
+            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
             return OpenerEnd{OpenerEndKind::TimedOut, 0};
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

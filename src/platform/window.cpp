@@ -51,7 +51,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     const bool new_window = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
-    const auto verdict = decide(*state, uri ? uri : "", new_window ? NavigationKind::NewWindow : NavigationKind::Navigation);
+    const auto verdict =
+        decide(*state, uri ? uri : "", new_window ? NavigationKind::NewWindow : NavigationKind::Navigation);
     // New windows are never opened, whatever the hook answered.
     if (new_window || verdict == NavigationDecision::Deny) {
         webkit_policy_decision_ignore(decision);
@@ -173,7 +174,8 @@ Monitor monitor_of(GdkMonitor* monitor) {
     gdk_monitor_get_workarea(monitor, &work);
     if (const char* model = gdk_monitor_get_model(monitor)) out.name = model;
     out.position = {geometry.x * scale, geometry.y * scale};
-    out.size = {static_cast<std::uint32_t>(geometry.width * scale), static_cast<std::uint32_t>(geometry.height * scale)};
+    out.size = {static_cast<std::uint32_t>(geometry.width * scale),
+                static_cast<std::uint32_t>(geometry.height * scale)};
     out.work_position = {work.x * scale, work.y * scale};
     out.work_size = {static_cast<std::uint32_t>(work.width * scale), static_cast<std::uint32_t>(work.height * scale)};
     out.scale_factor = scale;
@@ -312,14 +314,16 @@ Result<WindowState*> build_window(App::Impl& impl, WindowOptions options) {
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     state->window = window;
     gtk_window_set_title(GTK_WINDOW(window), options.title.c_str());
-    gtk_window_set_default_size(GTK_WINDOW(window), to_int(options.inner_size.width), to_int(options.inner_size.height));
+    gtk_window_set_default_size(GTK_WINDOW(window), to_int(options.inner_size.width),
+                                to_int(options.inner_size.height));
     gtk_window_set_decorated(GTK_WINDOW(window), options.decorations);
     gtk_window_set_keep_above(GTK_WINDOW(window), options.always_on_top);
     gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window), options.skip_taskbar);
     gtk_window_set_skip_pager_hint(GTK_WINDOW(window), options.skip_taskbar);
     apply_size_hints(*state, options.inner_size);
     if (options.position) gtk_window_move(GTK_WINDOW(window), to_int(options.position->x), to_int(options.position->y));
-    if (options.dark_theme) g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
+    if (options.dark_theme)
+        g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
     if (options.transparent) {
         if (GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window)))
             gtk_widget_set_visual(window, visual);
@@ -366,8 +370,9 @@ Result<WindowState*> build_window(App::Impl& impl, WindowOptions options) {
 
 std::optional<ResizeEdge> parse_resize_edge(std::string_view text) {
     static constexpr std::pair<std::string_view, ResizeEdge> kEdges[] = {
-        {"North", ResizeEdge::North},         {"South", ResizeEdge::South},         {"East", ResizeEdge::East},
-        {"West", ResizeEdge::West},           {"NorthEast", ResizeEdge::NorthEast}, {"NorthWest", ResizeEdge::NorthWest},
+        {"North", ResizeEdge::North},         {"South", ResizeEdge::South},
+        {"East", ResizeEdge::East},           {"West", ResizeEdge::West},
+        {"NorthEast", ResizeEdge::NorthEast}, {"NorthWest", ResizeEdge::NorthWest},
         {"SouthEast", ResizeEdge::SouthEast}, {"SouthWest", ResizeEdge::SouthWest},
     };
     for (const auto& [name, edge] : kEdges)

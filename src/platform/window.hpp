@@ -22,22 +22,22 @@ class App;
 enum class Visibility { Visible, Hidden };
 
 struct WindowOptions {
-    std::string label;        // unique; lower-case and hyphens by convention
-    std::string url;          // an app path ("/index.html") or an absolute URL
+    std::string label;  // unique; lower-case and hyphens by convention
+    std::string url;    // an app path ("/index.html") or an absolute URL
     std::string title;
     Visibility visibility = Visibility::Visible;  // a visible window is also focused once built
     LogicalSize inner_size{800, 600};
     std::optional<LogicalSize> min_inner_size;
     std::optional<LogicalSize> max_inner_size;
-    std::optional<LogicalPosition> position;      // outer top-left corner; none: the system chooses
+    std::optional<LogicalPosition> position;  // outer top-left corner; none: the system chooses
     bool decorations = true;
-    bool transparent = false;                     // window and web view
+    bool transparent = false;  // window and web view
     bool always_on_top = false;
     bool skip_taskbar = false;
     bool resizable = true;
-    bool shadow = true;                           // only meaningful without decorations
+    bool shadow = true;  // only meaningful without decorations
     bool dark_theme = false;
-    std::optional<Rgba> background;               // window and web view
+    std::optional<Rgba> background;  // window and web view
     // Run at document start in the top frame of app-origin documents, on every
     // load, after the framework's own bridge shim, in this order.
     std::vector<std::string> startup_scripts;
@@ -75,7 +75,7 @@ public:
 
     Result<void> show();
     Result<void> hide();
-    Result<void> focus();           // raise and give the keyboard focus
+    Result<void> focus();  // raise and give the keyboard focus
     Result<void> destroy();
     Result<void> minimize();
     Result<void> unminimize();

@@ -58,26 +58,24 @@ Result<ParsedJson> parse_json_text(std::string_view text) {
     };
     Json::parser_callback_t callback = [&](int, Json::parse_event_t event, Json& parsed) {
         switch (event) {
-        case Json::parse_event_t::object_start:
-        case Json::parse_event_t::array_start:
-            if (stack.size() >= kMaxJsonDepth) throw DepthExceeded{};
-            stack.push_back(Frame{event == Json::parse_event_t::array_start, 0, {}, {}});
-            break;
-        case Json::parse_event_t::key: {
-            Frame& top = stack.back();
-            top.key = parsed.get<std::string>();
-            if (!top.seen.insert(top.key).second)
-                out.duplicates.emplace(pointer_of(stack, stack.size() - 1), top.key);
-            break;
-        }
-        case Json::parse_event_t::object_end:
-        case Json::parse_event_t::array_end:
-            stack.pop_back();
-            finish_child();
-            break;
-        case Json::parse_event_t::value:
-            finish_child();
-            break;
+            case Json::parse_event_t::object_start:
+            case Json::parse_event_t::array_start:
+                if (stack.size() >= kMaxJsonDepth) throw DepthExceeded{};
+                stack.push_back(Frame{event == Json::parse_event_t::array_start, 0, {}, {}});
+                break;
+            case Json::parse_event_t::key: {
+                Frame& top = stack.back();
+                top.key = parsed.get<std::string>();
+                if (!top.seen.insert(top.key).second)
+                    out.duplicates.emplace(pointer_of(stack, stack.size() - 1), top.key);
+                break;
+            }
+            case Json::parse_event_t::object_end:
+            case Json::parse_event_t::array_end:
+                stack.pop_back();
+                finish_child();
+                break;
+            case Json::parse_event_t::value: finish_child(); break;
         }
         return true;
     };
@@ -97,15 +95,15 @@ Result<ParsedJson> parse_json_text(std::string_view text) {
 
 std::string describe_json_value(const Json& v) {
     switch (v.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return v.get<bool>() ? "boolean `true`" : "boolean `false`";
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "integer `" + dump_compact(v) + "`";
-    case Json::value_t::number_float: return "floating point `" + dump_compact(v) + "`";
-    case Json::value_t::string: return "string";
-    case Json::value_t::array: return "sequence";
-    case Json::value_t::object: return "map";
-    default: return "value";
+        case Json::value_t::null: return "null";
+        case Json::value_t::boolean: return v.get<bool>() ? "boolean `true`" : "boolean `false`";
+        case Json::value_t::number_integer:
+        case Json::value_t::number_unsigned: return "integer `" + dump_compact(v) + "`";
+        case Json::value_t::number_float: return "floating point `" + dump_compact(v) + "`";
+        case Json::value_t::string: return "string";
+        case Json::value_t::array: return "sequence";
+        case Json::value_t::object: return "map";
+        default: return "value";
     }
 }
 

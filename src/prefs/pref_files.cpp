@@ -1,7 +1,7 @@
 #include "prefs/pref_files.hpp"
 
-#include <algorithm>
 #include <sys/stat.h>
+#include <algorithm>
 
 #include "app_state/app_mode.hpp"
 #include "prefs/json_text.hpp"
@@ -47,7 +47,8 @@ Result<std::optional<std::string>> read_data_file(const std::string& data_dir, s
     if (::stat(path.c_str(), &st) != 0) return std::optional<std::string>{};
     auto text = read_file(path, kMaxPrefFileBytes);
     if (!text) return fail(in_file(name, text.take_error()));
-    if (!is_valid_utf8(*text)) return fail(ErrorKind::InvalidInput, std::string(name) + ": stream did not contain valid UTF-8");
+    if (!is_valid_utf8(*text))
+        return fail(ErrorKind::InvalidInput, std::string(name) + ": stream did not contain valid UTF-8");
     return std::optional<std::string>(std::move(*text));
 }
 

@@ -159,8 +159,8 @@ public:
                 // A file is read as a stream: the surplus element is where the
                 // record should have ended.
                 if (ctx.source == Source::File) return read_error(ctx, "trailing characters");
-                return read_error(ctx, "invalid length " + std::to_string(v.size()) +
-                                           ", expected fewer elements in array");
+                return read_error(ctx,
+                                  "invalid length " + std::to_string(v.size()) + ", expected fewer elements in array");
             }
             return Fields(v, info);
         }
@@ -182,8 +182,8 @@ public:
 
     Unexpected missing(std::size_t i, const Ctx& ctx) const {
         if (value_->is_object()) return read_error(ctx, "missing field `" + std::string(info_->keys[i]) + "`");
-        return read_error(ctx, "invalid length " + std::to_string(value_->size()) + ", expected " +
-                                   std::string(info_->length_text));
+        return read_error(
+            ctx, "invalid length " + std::to_string(value_->size()) + ", expected " + std::string(info_->length_text));
     }
 
     const Json& value() const { return *value_; }
@@ -212,7 +212,8 @@ const RecordInfo<3> kPayloadInfo{
     "struct CockpitPrefsPayload", "struct CockpitPrefsPayload with 3 elements", {"expanded", "opacity", "pinned"}};
 const RecordInfo<3> kScopeInfo{"struct CockpitProjectScope", "", {"mode", "projectName", "appMode"}};
 const RecordInfo<2> kHaloSizeInfo{"struct HaloSize", "struct HaloSize with 2 elements", {"width", "height"}};
-const RecordInfo<2> kGaugeSlotInfo{"struct HaloGaugeSlot", "struct HaloGaugeSlot with 2 elements", {"family", "option"}};
+const RecordInfo<2> kGaugeSlotInfo{
+    "struct HaloGaugeSlot", "struct HaloGaugeSlot with 2 elements", {"family", "option"}};
 const RecordInfo<5> kHaloPrefsInfo{
     "struct HaloPrefs", "", {"gaugeCount", "gauges", "gaugeBinding", "position", "size"}};
 const RecordInfo<2> kGhostSizeInfo{"struct GhostSize", "struct GhostSize with 2 elements", {"width", "height"}};
@@ -232,7 +233,9 @@ Result<Record> read_pair(const Json& v, Ctx& ctx, const RecordInfo<2>& info, F r
 Result<CockpitPosition> read_position(const Json& v, Ctx& ctx) {
     return read_pair<CockpitPosition>(v, ctx, kPositionInfo, read_i32);
 }
-Result<HaloSize> read_halo_size(const Json& v, Ctx& ctx) { return read_pair<HaloSize>(v, ctx, kHaloSizeInfo, read_f64); }
+Result<HaloSize> read_halo_size(const Json& v, Ctx& ctx) {
+    return read_pair<HaloSize>(v, ctx, kHaloSizeInfo, read_f64);
+}
 Result<GhostSize> read_ghost_size(const Json& v, Ctx& ctx) {
     return read_pair<GhostSize>(v, ctx, kGhostSizeInfo, read_f64);
 }

@@ -1,10 +1,10 @@
 #include "prefs/source_evidence.hpp"
 
-#include <algorithm>
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
 
 #include "prefs/pref_files.hpp"
 #include "support/unique_fd.hpp"

@@ -94,10 +94,8 @@ void append_value(std::string& out, const Json& value) {
             out.push_back('}');
             break;
         }
-        case Json::value_t::binary:     // not produced by the JSON reader
-        case Json::value_t::discarded:
-            out += "null";
-            break;
+        case Json::value_t::binary:  // not produced by the JSON reader
+        case Json::value_t::discarded: out += "null"; break;
     }
 }
 

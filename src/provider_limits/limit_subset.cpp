@@ -8,9 +8,9 @@ namespace vexa::provider_limits {
 namespace {
 
 // Node members copied whatever their value.
-constexpr std::array<const char*, 11> kNodeValueMembers = {
-    "limit",  "warning",    "unlimited", "budget",     "rateLimits", "rpmCap",
-    "rpmEnabled", "tpmCap", "tpmEnabled", "modelCaps", "limitModels"};
+constexpr std::array<const char*, 11> kNodeValueMembers = {"limit",      "warning",   "unlimited",  "budget",
+                                                           "rateLimits", "rpmCap",    "rpmEnabled", "tpmCap",
+                                                           "tpmEnabled", "modelCaps", "limitModels"};
 // Node members that count only when they hold an object.
 constexpr std::array<const char*, 2> kNodeObjectMembers = {"rpm", "tpm"};
 // State members copied whatever their value.

@@ -50,12 +50,16 @@ Result<void> validate_limits_with_backend(std::uint16_t port, std::string_view m
     const std::string request = validation_request(port, mode, token, body);
     // Only the status line matters, so a long answer is cut, not refused.
     VEXA_ASSIGN_OR_RETURN(const std::string answer,
-                          loopback_http_exchange({port, request,
+                          loopback_http_exchange({port,
+                                                  request,
                                                   {std::chrono::milliseconds(timeouts.connect_ms),
                                                    std::chrono::milliseconds(timeouts.write_ms),
                                                    std::chrono::milliseconds(timeouts.read_ms)},
-                                                  kMaxAnswerBytes, LongAnswer::Cut, [&]() -> Result<void> {
-                                                      if (backend_still_running && backend_still_running(port)) return ok();
+                                                  kMaxAnswerBytes,
+                                                  LongAnswer::Cut,
+                                                  [&]() -> Result<void> {
+                                                      if (backend_still_running && backend_still_running(port))
+                                                          return ok();
                                                       return fail(ErrorKind::Other, std::string(kValidationRefused));
                                                   }}));
     if (!is_accepted_answer(answer)) return fail(ErrorKind::Other, std::string(kValidationRefused));

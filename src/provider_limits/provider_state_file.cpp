@@ -47,7 +47,8 @@ Result<std::string> written_form(const Json& value) {
 Result<void> write_json_atomic(const std::string& target_path, const Json& value) {
     VEXA_ASSIGN_OR_RETURN(std::string bytes, written_form(value));
     // The pending file stays open across the rename and is closed after it.
-    return write_file_atomic(target_path, bytes, AtomicWrite{pending_path(target_path), 0600, TempFileClose::AfterRename});
+    return write_file_atomic(target_path, bytes,
+                             AtomicWrite{pending_path(target_path), 0600, TempFileClose::AfterRename});
 }
 
 }  // namespace vexa::provider_limits

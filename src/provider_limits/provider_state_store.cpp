@@ -48,10 +48,8 @@ Result<std::string> save_locked(const std::string& data_dir, std::string_view mo
 
     ReconcileOutcome outcome = reconcile_provider_state(stored, state, base_revision);
     switch (outcome.kind) {
-        case ReconcileKind::Conflict:
-            return fail(ErrorKind::Other, std::string(kLimitsConflict));
-        case ReconcileKind::ValidateIncoming:
-            return validate_and_write(path, mode, stored, state, target);
+        case ReconcileKind::Conflict: return fail(ErrorKind::Other, std::string(kLimitsConflict));
+        case ReconcileKind::ValidateIncoming: return validate_and_write(path, mode, stored, state, target);
         case ReconcileKind::WriteWithoutValidation:
             VEXA_TRY(write_json_atomic(path, outcome.state));
             return limits_revision(state);
@@ -66,7 +64,8 @@ Json to_json(const ProviderStateWithRevision& loaded) {
 }
 
 Result<Json> load_provider_state(const std::string& data_dir, std::string_view mode_text) {
-    VEXA_ASSIGN_OR_RETURN(std::optional<Json> stored, read_provider_state_file(provider_state_path(data_dir, mode_text)));
+    VEXA_ASSIGN_OR_RETURN(std::optional<Json> stored,
+                          read_provider_state_file(provider_state_path(data_dir, mode_text)));
     return stored ? std::move(*stored) : Json();
 }
 

@@ -39,7 +39,7 @@ Json to_json(const ProviderStateWithRevision& loaded);
 
 // What a save needs to reach the backend; read only when the limits changed.
 struct ValidationTarget {
-    std::optional<std::string> api_base;  // as read from the shared API base state
+    std::optional<std::string> api_base;                              // as read from the shared API base state
     std::string api_base_error = "Desktop API base is unavailable.";  // answered when api_base is absent
     std::string local_token;
     // Asked after connecting and before the token is sent: is the backend

@@ -6,14 +6,12 @@
 namespace vexa::shell {
 
 Result<void> set_app_mode_command(const std::string& data_dir, std::string_view mode, prefs::EventSink& events) {
-    return set_app_mode(mode, AppModeIo{
-                                  [&](std::string_view normalized) {
-                                      return store_current_mode_in_cockpit_prefs(data_dir, normalized);
-                                  },
-                                  [&](std::string_view event, const std::string& payload) {
-                                      return events.emit(event, payload);
-                                  },
-                              });
+    return set_app_mode(
+        mode,
+        AppModeIo{
+            [&](std::string_view normalized) { return store_current_mode_in_cockpit_prefs(data_dir, normalized); },
+            [&](std::string_view event, const std::string& payload) { return events.emit(event, payload); },
+        });
 }
 
 Result<void> set_background_monitoring_command(bool enabled) {

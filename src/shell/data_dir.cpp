@@ -1,10 +1,10 @@
 #include "shell/data_dir.hpp"
 
-#include <cerrno>
-#include <cstdlib>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdlib>
 #include <vector>
 
 namespace vexa::shell {
@@ -30,7 +30,7 @@ Result<void> make_dirs(const std::string& path) {
         if (::mkdir(prefix.c_str(), 0700) == 0 || errno == EEXIST) continue;
         return fail(os_error("mkdir", errno));
     }
-    struct stat st{};
+    struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return fail(os_error("stat", errno));
     if (!S_ISDIR(st.st_mode)) return fail(os_error("mkdir", ENOTDIR));
     return ok();
@@ -39,8 +39,7 @@ Result<void> make_dirs(const std::string& path) {
 }  // namespace
 
 Result<std::string> app_data_dir_path(std::string_view identifier) {
-    if (identifier.empty() || identifier.find('/') != std::string_view::npos || identifier == "." ||
-        identifier == "..")
+    if (identifier.empty() || identifier.find('/') != std::string_view::npos || identifier == "." || identifier == "..")
         return fail(ErrorKind::InvalidInput, "the application identifier is not a folder name");
     std::string base;
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {

@@ -2,8 +2,8 @@
 
 #include <system_error>
 
-#include "support/utf8.hpp"
 #include "context/identity.hpp"
+#include "support/utf8.hpp"
 
 namespace vexa::shell {
 
@@ -53,15 +53,17 @@ json send_native_notification(const DesktopServices& services, std::string_view 
     }
     if (auto shown = services.notify(n); !shown)
         return status_reply(false, "native_error", "Native desktop notification failed: " + shown.error().message);
-    return status_reply(true, "posted_local",
-                        "Notification posted to the OS while the app is open. This is not delivery or user-read proof.");
+    return status_reply(
+        true, "posted_local",
+        "Notification posted to the OS while the app is open. This is not delivery or user-read proof.");
 }
 
 json get_autostart_state(const DesktopServices& services, std::string_view identifier) {
     if (!context::is_production_identity(identifier)) return non_production_reply();
     auto enabled = services.autostart_enabled();
     if (!enabled)
-        return status_reply(false, "autostart_unavailable", "Autostart state could not be read: " + enabled.error().message);
+        return status_reply(false, "autostart_unavailable",
+                            "Autostart state could not be read: " + enabled.error().message);
     return json{{"enabled", *enabled}, {"ok", true}};
 }
 
@@ -72,7 +74,8 @@ json set_autostart_state(const DesktopServices& services, std::string_view ident
     const auto current = services.autostart_enabled();
     if (!current || *current != enabled) {
         auto changed = enabled ? services.enable_autostart() : services.disable_autostart();
-        if (!changed) return status_reply(false, "autostart_error", "Autostart update failed: " + changed.error().message);
+        if (!changed)
+            return status_reply(false, "autostart_error", "Autostart update failed: " + changed.error().message);
     }
     const auto after = services.autostart_enabled();
     return json{{"enabled", after ? *after : enabled}, {"ok", true}};
@@ -82,7 +85,8 @@ Result<std::string> checked_external_url(std::string_view url) {
     const std::string_view trimmed = trim(url);
     if (!trimmed.starts_with("http://") && !trimmed.starts_with("https://"))
         return fail(ErrorKind::InvalidInput, "Only http/https URLs can be opened.");
-    if (has_control_character(trimmed)) return fail(ErrorKind::InvalidInput, "URL contains invalid control characters.");
+    if (has_control_character(trimmed))
+        return fail(ErrorKind::InvalidInput, "URL contains invalid control characters.");
     return std::string(trimmed);
 }
 

@@ -74,7 +74,8 @@ public:
             instance_listener_loop(std::move(*owned), [this] {
                 focus_primary_surface(app_, steps_, [this] {
                     AppEvents events(app_);
-                    if (auto dir = ensure_app_data_dir(identifier_)) prefs::broadcast_stored_cockpit_prefs(*dir, events);
+                    if (auto dir = ensure_app_data_dir(identifier_))
+                        prefs::broadcast_stored_cockpit_prefs(*dir, events);
                 });
             });
         });
@@ -112,7 +113,8 @@ std::optional<context::ApplicationContext> build_context_on_large_stack(context:
         std::fflush(stdout);
         std::_Exit(1);
     }
-    if (!built) write_stderr("[vexa-desktop] the generated application context failed during creation: " + failure + "\n");
+    if (!built)
+        write_stderr("[vexa-desktop] the generated application context failed during creation: " + failure + "\n");
     return built;
 }
 
@@ -141,7 +143,8 @@ int desktop_main(context::EmbeddedAssets bundle, std::string_view identifier_in,
         return 0;
     }
     instance_listener_state().put(std::move(*listener));
-    app_state::set_launcher_log_sink([identifier](std::string_view message) { append_launcher_log(identifier, message); });
+    app_state::set_launcher_log_sink(
+        [identifier](std::string_view message) { append_launcher_log(identifier, message); });
 
     auto data_dir = ensure_app_data_dir(identifier);
     if (!data_dir) {

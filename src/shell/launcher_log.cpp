@@ -1,11 +1,11 @@
 #include "shell/launcher_log.hpp"
 
-#include <cerrno>
-#include <chrono>
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
 
 #include "shell/data_dir.hpp"
 
@@ -43,7 +43,6 @@ std::string format_log_line(std::uint64_t elapsed_ms, std::string_view message) 
     line += '\n';
     return line;
 }
-
 
 void start_log_clock() { (void)log_clock_start(); }
 

@@ -1,10 +1,10 @@
 #include "shell/local_token.hpp"
 
+#include <sys/random.h>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/random.h>
 
 namespace vexa::shell {
 

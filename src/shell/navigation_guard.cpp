@@ -8,8 +8,7 @@ namespace {
 
 bool is_served_origin(const platform::Url& url, const AppOrigins& origins) {
     if (url.scheme == origins.scheme) return url.has_authority && url.host == origins.host && !url.port;
-    if (origins.development_origin && url.has_authority)
-        return platform::origin_of(url) == *origins.development_origin;
+    if (origins.development_origin && url.has_authority) return platform::origin_of(url) == *origins.development_origin;
     return false;
 }
 

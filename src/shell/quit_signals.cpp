@@ -1,11 +1,11 @@
 #include "shell/quit_signals.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <fcntl.h>
 #include <memory>
-#include <unistd.h>
 
 #include "shell/threads.hpp"
 #include "support/unique_fd.hpp"
@@ -48,7 +48,7 @@ Result<void> install_quit_signals(std::function<void()> on_signal) {
     VEXA_TRY(spawn_detached_thread("vexa-signals", 0, std::move(watcher)));
     g_signal_pipe_write.store(write_end.release());
 
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = on_quit_signal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

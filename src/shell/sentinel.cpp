@@ -1,12 +1,12 @@
 #include "shell/sentinel.hpp"
 
 #include <arpa/inet.h>
-#include <cerrno>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
+#include <cerrno>
 #include <thread>
 
 namespace vexa::shell {

@@ -80,9 +80,8 @@ std::optional<std::string> post_step(StartupHost& host, StartupSteps& steps, con
                                      Result<void>& step_result) {
     StepReply reply;
     auto sender = reply.sender();
-    auto posted = host.post_to_ui([&steps, &host, api_base, step, sender]() {
-        sender->send(run_startup_step(steps, host, api_base, step));
-    });
+    auto posted = host.post_to_ui(
+        [&steps, &host, api_base, step, sender]() { sender->send(run_startup_step(steps, host, api_base, step)); });
     sender.reset();  // from here on only the posted task holds the sending end
     if (!posted) return "main thread is unavailable: " + posted.error().message;
     auto result = reply.wait();

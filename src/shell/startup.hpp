@@ -100,7 +100,6 @@ void run_desktop_startup(StartupHost& host, StartupSteps& steps);
 // The set-up hook's work, on the UI thread: start the launcher log, log,
 // start the worker through spawn_worker. An error when the worker could not
 // be created (logged here).
-Result<void> run_shell_setup(std::string_view identifier,
-                             const std::function<Result<void>()>& spawn_worker);
+Result<void> run_shell_setup(std::string_view identifier, const std::function<Result<void>()>& spawn_worker);
 
 }  // namespace vexa::shell

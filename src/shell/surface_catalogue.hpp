@@ -18,11 +18,11 @@ enum class Surface { Main, Cockpit, MiniCockpit, Halo, Ghost, Assistant };
 struct SurfaceSpec {
     Surface surface;
     std::string_view label;
-    std::string_view page;   // app path
+    std::string_view page;  // app path
     std::string_view title;
     bool decorations = false;
     bool resizable = false;
-    bool always_on_top = true;   // the cockpit's follows its stored pin instead
+    bool always_on_top = true;  // the cockpit's follows its stored pin instead
     bool taskbar = false;
     platform::LogicalSize inner_size;
     std::optional<platform::LogicalSize> min_size;

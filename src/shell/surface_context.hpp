@@ -19,11 +19,11 @@ class App;
 namespace vexa::shell {
 
 struct SurfaceContext {
-    platform::App* app = nullptr;                            // set before any routine runs
-    std::function<Result<std::string>()> app_data_dir;       // names (and creates) the data folder
-    std::function<std::string()> local_token;                // empty: no token line
+    platform::App* app = nullptr;                       // set before any routine runs
+    std::function<Result<std::string>()> app_data_dir;  // names (and creates) the data folder
+    std::function<std::string()> local_token;           // empty: no token line
     platform::NavigationHandler navigation;
-    prefs::EventSink* events = nullptr;                      // page events to every window
+    prefs::EventSink* events = nullptr;  // page events to every window
 
     platform::App& the_app() const { return *app; }
 };

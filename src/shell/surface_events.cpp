@@ -45,7 +45,8 @@ void on_main_close(SurfaceContext& ctx, WindowEvent& event) {
     if (background_monitoring_state().enabled()) {
         event.prevent_close();
         if (auto main = ctx.the_app().window("main")) (void)main->hide();
-        app_state::launcher_log("Main window hidden to tray. Background monitoring keeps local alerts running until Quit.");
+        app_state::launcher_log(
+            "Main window hidden to tray. Background monitoring keeps local alerts running until Quit.");
         return;
     }
     app_state::launcher_log("Main window closed with background monitoring off. Exiting app.");

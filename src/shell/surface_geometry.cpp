@@ -9,8 +9,10 @@ namespace vexa::shell {
 std::int32_t round_logical(double value) {
     if (std::isnan(value)) return 0;
     const double r = std::round(value);  // halves away from zero
-    if (r >= static_cast<double>(std::numeric_limits<std::int32_t>::max())) return std::numeric_limits<std::int32_t>::max();
-    if (r <= static_cast<double>(std::numeric_limits<std::int32_t>::min())) return std::numeric_limits<std::int32_t>::min();
+    if (r >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
+        return std::numeric_limits<std::int32_t>::max();
+    if (r <= static_cast<double>(std::numeric_limits<std::int32_t>::min()))
+        return std::numeric_limits<std::int32_t>::min();
     return static_cast<std::int32_t>(r);
 }
 
@@ -20,8 +22,8 @@ prefs::CockpitPosition rounded_logical_position(platform::PhysicalPosition physi
     return {rounded_logical_coordinate(physical.x, scale), rounded_logical_coordinate(physical.y, scale)};
 }
 
-bool is_visible_on_monitors(std::span<const platform::Monitor> monitors, std::int32_t x, std::int32_t y,
-                            double width, double height) {
+bool is_visible_on_monitors(std::span<const platform::Monitor> monitors, std::int32_t x, std::int32_t y, double width,
+                            double height) {
     // 64-bit sums: a saturated coordinate plus a size must not wrap.
     const std::int64_t w = round_logical(width), h = round_logical(height);
     for (const auto& m : monitors) {
@@ -64,20 +66,24 @@ platform::LogicalPosition place_or(const std::optional<platform::Monitor>& prima
 }  // namespace
 
 platform::LogicalPosition mini_cockpit_place(const std::optional<platform::Monitor>& primary) {
-    return place_or(primary, {100, 100}, [](const LogicalMonitorFrame& f) { return f.left + (f.width - 540) / 2; }, 24);
+    return place_or(
+        primary, {100, 100}, [](const LogicalMonitorFrame& f) { return f.left + (f.width - 540) / 2; }, 24);
 }
 
 platform::LogicalPosition halo_default_place(const std::optional<platform::Monitor>& primary) {
     // The default corner assumes the default size whatever size is stored.
-    return place_or(primary, {200, 100}, [](const LogicalMonitorFrame& f) { return f.left + f.width - 240 - 24; }, 104);
+    return place_or(
+        primary, {200, 100}, [](const LogicalMonitorFrame& f) { return f.left + f.width - 240 - 24; }, 104);
 }
 
 platform::LogicalPosition ghost_default_place(const std::optional<platform::Monitor>& primary) {
-    return place_or(primary, {200, 340}, [](const LogicalMonitorFrame& f) { return f.left + f.width - 260 - 24; }, 364);
+    return place_or(
+        primary, {200, 340}, [](const LogicalMonitorFrame& f) { return f.left + f.width - 260 - 24; }, 364);
 }
 
 platform::LogicalPosition assistant_place(const std::optional<platform::Monitor>& primary) {
-    return place_or(primary, {200, 100}, [](const LogicalMonitorFrame& f) { return f.left + (f.width - 380) / 2; }, 84);
+    return place_or(
+        primary, {200, 100}, [](const LogicalMonitorFrame& f) { return f.left + (f.width - 380) / 2; }, 84);
 }
 
 platform::LogicalSize halo_size_for(const std::optional<prefs::HaloSize>& stored) {
@@ -85,7 +91,8 @@ platform::LogicalSize halo_size_for(const std::optional<prefs::HaloSize>& stored
     return {std::clamp(stored->width, 100.0, 400.0), std::clamp(stored->height, 100.0, 400.0)};
 }
 
-CockpitResize cockpit_resize_for(std::optional<double> width, double height, const std::optional<std::string>& placement) {
+CockpitResize cockpit_resize_for(std::optional<double> width, double height,
+                                 const std::optional<std::string>& placement) {
     CockpitResize r;
     r.top_centre = placement && *placement == "topCenter";
     r.width = width ? std::clamp(*width, 320.0, 1040.0) : kCockpitWidth;

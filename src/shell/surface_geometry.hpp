@@ -25,8 +25,8 @@ prefs::CockpitPosition rounded_logical_position(platform::PhysicalPosition physi
 inline constexpr int kVisibleOverlap = 40;
 // True when the logical rectangle overlaps some monitor enough; false for an
 // empty list.
-bool is_visible_on_monitors(std::span<const platform::Monitor> monitors, std::int32_t x, std::int32_t y,
-                            double width, double height);
+bool is_visible_on_monitors(std::span<const platform::Monitor> monitors, std::int32_t x, std::int32_t y, double width,
+                            double height);
 
 inline constexpr double kCockpitWidth = 760;
 inline constexpr double kCockpitHeight = 430;
@@ -58,7 +58,8 @@ struct CockpitResize {
     double width = 0, height = 0;
     bool top_centre = false;
 };
-CockpitResize cockpit_resize_for(std::optional<double> width, double height, const std::optional<std::string>& placement);
+CockpitResize cockpit_resize_for(std::optional<double> width, double height,
+                                 const std::optional<std::string>& placement);
 platform::LogicalSize mini_cockpit_size_for(double width);
 platform::LogicalSize assistant_size_for(double height);
 

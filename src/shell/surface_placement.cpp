@@ -64,7 +64,8 @@ Result<void> ensure_cockpit_on_screen(SurfaceContext& ctx, platform::WindowRef& 
     }
     const auto corner = default_cockpit_position(ctx, size.width);
     if (!corner) return ok();
-    return cockpit.set_position(platform::LogicalPosition{static_cast<double>(corner->x), static_cast<double>(corner->y)});
+    return cockpit.set_position(
+        platform::LogicalPosition{static_cast<double>(corner->x), static_cast<double>(corner->y)});
 }
 
 Result<void> apply_cockpit_pinned(platform::WindowRef& cockpit, bool pinned) {

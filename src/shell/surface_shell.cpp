@@ -131,9 +131,7 @@ SurfaceShell::SurfaceShell(std::string identifier, std::optional<DesktopServices
 
 SurfaceShell::~SurfaceShell() = default;
 
-void SurfaceShell::attach(platform::App& app) {
-    ctx_.app = &app;
-}
+void SurfaceShell::attach(platform::App& app) { ctx_.app = &app; }
 
 std::unique_ptr<StartupSteps> SurfaceShell::make_startup_steps() {
     return std::make_unique<SurfaceStartupSteps>(ctx_, identifier_);

@@ -19,10 +19,10 @@ constexpr std::array<ShortcutSpec, 8> kShortcuts{{
      "Mini cockpit shortcut registration failed: ", "[vexa-desktop] mini cockpit shortcut registration failed: "},
     {"Ctrl+Shift+F", ShortcutAction::ToggleCockpit, "Cockpit shortcut registered.",
      "Cockpit shortcut registration failed: ", "[vexa-desktop] cockpit shortcut registration failed: "},
-    {"Ctrl+Shift+H", ShortcutAction::ToggleHalo, "HALO shortcut registered.", "HALO shortcut registration failed: ",
-     "[vexa-desktop] halo shortcut registration failed: "},
-    {"Ctrl+Shift+G", ShortcutAction::ToggleGhost, "Ghost shortcut registered.", "Ghost shortcut registration failed: ",
-     "[vexa-desktop] ghost shortcut registration failed: "},
+    {"Ctrl+Shift+H", ShortcutAction::ToggleHalo, "HALO shortcut registered.",
+     "HALO shortcut registration failed: ", "[vexa-desktop] halo shortcut registration failed: "},
+    {"Ctrl+Shift+G", ShortcutAction::ToggleGhost, "Ghost shortcut registered.",
+     "Ghost shortcut registration failed: ", "[vexa-desktop] ghost shortcut registration failed: "},
     {"Alt+Shift+V", ShortcutAction::GhostCopyOpenPaste, "Ghost Copy+Open shortcut registered.",
      "Ghost Copy+Open shortcut registration failed: ", "[vexa-desktop] ghost copy+open shortcut registration failed: "},
     {"Alt+Shift+C", ShortcutAction::GhostAskCurrentThread, "Ghost Ask Current Thread shortcut registered.",
@@ -70,13 +70,13 @@ std::unique_ptr<platform::GlobalShortcuts> register_global_shortcuts(SurfaceCont
     }
     auto service = platform::GlobalShortcuts::create(ctx.the_app());
     for (const auto& spec : kShortcuts) {
-        Result<void> registered = service ? (*service)->register_shortcut(
-                                                spec.accelerator,
-                                                [&ctx, action = spec.action](const platform::Accelerator&,
-                                                                             platform::ShortcutState state) {
-                                                    handle_shortcut(ctx, action, state);
-                                                })
-                                          : Result<void>(fail(service.error()));
+        Result<void> registered =
+            service ? (*service)->register_shortcut(
+                          spec.accelerator,
+                          [&ctx, action = spec.action](const platform::Accelerator&, platform::ShortcutState state) {
+                              handle_shortcut(ctx, action, state);
+                          })
+                    : Result<void>(fail(service.error()));
         if (registered) {
             if (!spec.registered_line.empty()) app_state::launcher_log(spec.registered_line);
             continue;

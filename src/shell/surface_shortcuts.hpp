@@ -16,15 +16,23 @@
 
 namespace vexa::shell {
 
-enum class ShortcutAction { ToggleMini, ToggleCockpit, ToggleHalo, ToggleGhost, GhostCopyOpenPaste,
-                            GhostAskCurrentThread, GhostTogglePagePin, ToggleAssistant };
+enum class ShortcutAction {
+    ToggleMini,
+    ToggleCockpit,
+    ToggleHalo,
+    ToggleGhost,
+    GhostCopyOpenPaste,
+    GhostAskCurrentThread,
+    GhostTogglePagePin,
+    ToggleAssistant
+};
 
 struct ShortcutSpec {
     std::string_view accelerator;
     ShortcutAction action;
-    std::string_view registered_line;      // empty: none is written
-    std::string_view failed_line;          // followed by the error
-    std::string_view failed_stderr_line;   // empty: nothing on standard error
+    std::string_view registered_line;     // empty: none is written
+    std::string_view failed_line;         // followed by the error
+    std::string_view failed_stderr_line;  // empty: nothing on standard error
 };
 
 // The eight, in registration order.

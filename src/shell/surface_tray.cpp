@@ -60,7 +60,8 @@ std::optional<TrayAction> tray_action_for(std::string_view item_id) {
 void handle_tray_menu_event(SurfaceContext& ctx, std::string_view item_id) {
     const auto action = tray_action_for(item_id);
     if (!action) return;
-    if (auto done = run_action(ctx, *action); !done) app_state::launcher_log("Tray action failed: " + done.error().message);
+    if (auto done = run_action(ctx, *action); !done)
+        app_state::launcher_log("Tray action failed: " + done.error().message);
 }
 
 void handle_tray_icon_event(SurfaceContext& ctx, const platform::TrayIconEvent& event) {

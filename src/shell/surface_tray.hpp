@@ -18,8 +18,19 @@ namespace vexa::shell {
 inline constexpr std::string_view kTrayId = "vexa-monitor-tray";
 
 enum class TrayAction {
-    ShowCockpit, HideCockpit, ResetCockpit, ShowMini, HideMini, ShowHalo, HideHalo,
-    ShowGhost, HideGhost, ShowAssistant, HideAssistant, OpenMain, Quit,
+    ShowCockpit,
+    HideCockpit,
+    ResetCockpit,
+    ShowMini,
+    HideMini,
+    ShowHalo,
+    HideHalo,
+    ShowGhost,
+    HideGhost,
+    ShowAssistant,
+    HideAssistant,
+    OpenMain,
+    Quit,
 };
 
 struct TrayItem {

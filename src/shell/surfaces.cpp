@@ -45,8 +45,8 @@ platform::WindowOptions detached_options(SurfaceContext& ctx, Surface surface, c
         }
         case Surface::MiniCockpit: o.position = mini_cockpit_place(primary_monitor(ctx)); break;
         case Surface::Halo: {
-            const auto stored = load_or<prefs::HaloPrefs>(ctx.app_data_dir, prefs::load_halo_prefs_file,
-                                                          prefs::halo_prefs_default());
+            const auto stored =
+                load_or<prefs::HaloPrefs>(ctx.app_data_dir, prefs::load_halo_prefs_file, prefs::halo_prefs_default());
             o.inner_size = halo_size_for(stored.size);
             const auto kept = visible_stored_position(ctx, stored.position, o.inner_size);
             o.position = kept ? logical(*kept) : halo_default_place(primary_monitor(ctx));
@@ -117,7 +117,8 @@ Result<void> present_main_window(SurfaceContext& ctx, const std::string& api_bas
     }
     VEXA_ASSIGN_OR_RETURN(const bool minimized, window->is_minimized());
     if (minimized) {
-        launcher_log(reused ? "Main window was minimized. Restoring it." : "Main window started minimized. Restoring it.");
+        launcher_log(reused ? "Main window was minimized. Restoring it."
+                            : "Main window started minimized. Restoring it.");
         VEXA_TRY(window->unminimize());
     }
     VEXA_TRY(window->show());

@@ -1,7 +1,7 @@
 #include "shell/threads.hpp"
 
-#include <memory>
 #include <pthread.h>
+#include <memory>
 
 namespace vexa::shell {
 

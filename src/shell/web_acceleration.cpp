@@ -25,7 +25,8 @@ WebAcceleration choose_web_acceleration(const std::function<std::optional<std::s
     if (reading.stack == platform::GlStack::SoftwareOnly)
         return {HardwareAcceleration::Off,
                 "Web views: accelerated compositing off (software-only GL: " + reading.evidence + ")."};
-    return {HardwareAcceleration::Engine, "Web views: accelerated compositing as the engine chooses (" + reading.evidence + ")."};
+    return {HardwareAcceleration::Engine,
+            "Web views: accelerated compositing as the engine chooses (" + reading.evidence + ")."};
 }
 
 }  // namespace vexa::shell

@@ -1,8 +1,8 @@
 #include "support/atomic_file.hpp"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include "support/paths.hpp"
 #include "support/unique_fd.hpp"

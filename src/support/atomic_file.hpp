@@ -3,9 +3,9 @@
 // a reader (or a crash) sees the old bytes or the new ones, never a mix.
 #pragma once
 
+#include <sys/types.h>
 #include <cstddef>
 #include <string>
-#include <sys/types.h>
 
 #include "support/result.hpp"
 

@@ -1,9 +1,9 @@
 #include "support/log_rotation.hpp"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 namespace vexa {
 
@@ -15,7 +15,7 @@ std::string rotated_log_name(std::string_view file_name) {
 }
 
 void rotate_log_file(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return;
     if (!S_ISREG(st.st_mode) || st.st_size == 0) return;
     const auto slash = path.rfind('/');

@@ -1,10 +1,10 @@
 #include "support/loopback_http.hpp"
 
 #include <arpa/inet.h>
-#include <cerrno>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <cerrno>
 
 #include "support/unique_fd.hpp"
 

@@ -36,16 +36,31 @@ public:
 
     bool has_value() const { return v_.index() == 0; }
     explicit operator bool() const { return has_value(); }
-    T& value() & { assert(has_value()); return std::get<0>(v_); }
-    const T& value() const& { assert(has_value()); return std::get<0>(v_); }
-    T&& value() && { assert(has_value()); return std::get<0>(std::move(v_)); }
+    T& value() & {
+        assert(has_value());
+        return std::get<0>(v_);
+    }
+    const T& value() const& {
+        assert(has_value());
+        return std::get<0>(v_);
+    }
+    T&& value() && {
+        assert(has_value());
+        return std::get<0>(std::move(v_));
+    }
     T& operator*() & { return value(); }
     const T& operator*() const& { return value(); }
     T&& operator*() && { return std::move(*this).value(); }
     T* operator->() { return &value(); }
     const T* operator->() const { return &value(); }
-    const Error& error() const { assert(!has_value()); return std::get<1>(v_); }
-    Error&& take_error() { assert(!has_value()); return std::get<1>(std::move(v_)); }
+    const Error& error() const {
+        assert(!has_value());
+        return std::get<1>(v_);
+    }
+    Error&& take_error() {
+        assert(!has_value());
+        return std::get<1>(std::move(v_));
+    }
 
 private:
     std::variant<T, Error> v_;
@@ -58,8 +73,14 @@ public:
     Result(Unexpected u) : error_(std::move(u.error)), failed_(true) {}
     bool has_value() const { return !failed_; }
     explicit operator bool() const { return !failed_; }
-    const Error& error() const { assert(failed_); return error_; }
-    Error&& take_error() { assert(failed_); return std::move(error_); }
+    const Error& error() const {
+        assert(failed_);
+        return error_;
+    }
+    Error&& take_error() {
+        assert(failed_);
+        return std::move(error_);
+    }
 
 private:
     Error error_;
@@ -71,16 +92,16 @@ inline Result<void> ok() { return {}; }
 }  // namespace vexa
 
 // Propagate a failure; keeps the happy path straight.
-#define VEXA_TRY(expr)                                          \
-    do {                                                        \
-        auto vexa_try_result_ = (expr);                         \
+#define VEXA_TRY(expr)                                                             \
+    do {                                                                           \
+        auto vexa_try_result_ = (expr);                                            \
         if (!vexa_try_result_) return ::vexa::fail(vexa_try_result_.take_error()); \
     } while (0)
 
 #define VEXA_CONCAT_INNER(a, b) a##b
 #define VEXA_CONCAT(a, b) VEXA_CONCAT_INNER(a, b)
-#define VEXA_ASSIGN_OR_RETURN_IMPL(tmp, lhs, expr)  \
-    auto tmp = (expr);                              \
+#define VEXA_ASSIGN_OR_RETURN_IMPL(tmp, lhs, expr)   \
+    auto tmp = (expr);                               \
     if (!tmp) return ::vexa::fail(tmp.take_error()); \
     lhs = std::move(*tmp)
 // VEXA_ASSIGN_OR_RETURN(auto fd, open_file(path));

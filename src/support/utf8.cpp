@@ -25,7 +25,8 @@ DecodedCodePoint decode_utf8_at(std::string_view text, std::size_t offset) {
         if ((b & 0xC0) != 0x80) return {};
         cp = (cp << 6) | (b & 0x3Fu);
     }
-    if ((length == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (length == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
+    if ((length == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
+        (length == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
         return {};
     return {cp, length};
 }

@@ -1,12 +1,12 @@
 #include "windows_runtime/job.hpp"
 
-#include <cerrno>
-#include <csignal>
-#include <ctime>
 #include <fcntl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <ctime>
 
 #include "windows_runtime/pidfd_calls.hpp"
 #include "windows_runtime/proc_stat.hpp"
@@ -52,8 +52,7 @@ int kill_session_raw(pid_t session_id) {
 
 void sleep_ms(long ms) {
     timespec t{ms / 1000, (ms % 1000) * 1000000L};
-    while (::nanosleep(&t, &t) != 0 && errno == EINTR) {
-    }
+    while (::nanosleep(&t, &t) != 0 && errno == EINTR) {}
 }
 
 [[noreturn]] void run_keeper(pid_t session_id, int watch_fd) {
@@ -86,7 +85,8 @@ void sleep_ms(long ms) {
 }  // namespace
 
 Result<int> kill_session_members(pid_t session_id) {
-    if (session_id <= 0 || session_id == ::getsid(0)) return fail(ErrorKind::InvalidInput, "invalid backend job session");
+    if (session_id <= 0 || session_id == ::getsid(0))
+        return fail(ErrorKind::InvalidInput, "invalid backend job session");
     int n = kill_session_raw(session_id);
     if (n < 0) return fail(os_error("kill", -n));
     return n;
@@ -94,7 +94,8 @@ Result<int> kill_session_members(pid_t session_id) {
 
 Result<JobHandle> start_job_keeper(pid_t session_id) {
     // Never aim a keeper at the shell's own session.
-    if (session_id <= 0 || session_id == ::getsid(0)) return fail(ErrorKind::InvalidInput, "invalid backend job session");
+    if (session_id <= 0 || session_id == ::getsid(0))
+        return fail(ErrorKind::InvalidInput, "invalid backend job session");
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return fail(os_error("pipe2", errno));
     UniqueFd read_end(fds[0]);

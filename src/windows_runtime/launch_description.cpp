@@ -1,11 +1,11 @@
 #include "windows_runtime/launch_description.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "support/ascii.hpp"
 
@@ -25,13 +25,12 @@ bool is_executable_file(const std::string& path) {
 }  // namespace
 
 bool CaseInsensitiveLess::operator()(std::string_view a, std::string_view b) const {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [](char x, char y) { return static_cast<unsigned char>(ascii_upper(x)) < static_cast<unsigned char>(ascii_upper(y)); });
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return static_cast<unsigned char>(ascii_upper(x)) < static_cast<unsigned char>(ascii_upper(y));
+    });
 }
 
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-    return equals_ascii_case_insensitive(a, b);
-}
+bool equal_ignoring_case(std::string_view a, std::string_view b) { return equals_ascii_case_insensitive(a, b); }
 
 void LaunchDescription::set_env(std::string name, std::string value) {
     environment_changes.erase(name);
@@ -75,7 +74,8 @@ Result<EnvironmentList> build_child_environment(EnvironmentList list, const Envi
         VEXA_TRY(check_no_nul(*value));
         list.emplace_back(name, *value);
     }
-    std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return CaseInsensitiveLess{}(a.first, b.first); });
+    std::stable_sort(list.begin(), list.end(),
+                     [](const auto& a, const auto& b) { return CaseInsensitiveLess{}(a.first, b.first); });
     return list;
 }
 
@@ -97,7 +97,8 @@ Result<std::string> find_backend_executable(const std::string& program, const En
         std::string dir = search.substr(start, end - start);
         if (!dir.empty()) {
             std::string candidate = dir + "/" + program;
-            if (candidate.size() >= PATH_MAX) return fail(ErrorKind::InvalidInput, "backend executable path is too long");
+            if (candidate.size() >= PATH_MAX)
+                return fail(ErrorKind::InvalidInput, "backend executable path is too long");
             if (is_executable_file(candidate)) return candidate;
         }
         start = end + 1;

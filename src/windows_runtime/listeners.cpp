@@ -1,13 +1,13 @@
 #include "windows_runtime/listeners.hpp"
 
+#include <dirent.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <dirent.h>
 #include <filesystem>
 #include <map>
-#include <unistd.h>
 
 #include "support/ascii.hpp"
 #include "support/atomic_file.hpp"
@@ -48,9 +48,9 @@ bool parse_hex(std::string_view s, std::uint64_t& out) {
 // so on this little-endian machine 127.0.0.1 reads 0100007F.
 bool accepts_ipv4_loopback(std::string_view address, bool ipv6) {
     if (!ipv6) return address == "00000000" || address == "0100007F";
-    return address == "00000000000000000000000000000000" ||            // [::], dual-stack unless V6ONLY
-           address == "0000000000000000FFFF00000100007F" ||            // [::ffff:127.0.0.1]
-           address == "0000000000000000FFFF000000000000";              // [::ffff:0.0.0.0]
+    return address == "00000000000000000000000000000000" ||  // [::], dual-stack unless V6ONLY
+           address == "0000000000000000FFFF00000100007F" ||  // [::ffff:127.0.0.1]
+           address == "0000000000000000FFFF000000000000";    // [::ffff:0.0.0.0]
 }
 
 Result<std::string> read_table(const char* path, bool optional) {
@@ -105,8 +105,8 @@ std::vector<pid_t> root_holders(const std::vector<pid_t>& holders) {
     std::vector<pid_t> roots;
     for (pid_t pid : holders) {
         ProcStat stat;
-        bool parent_holds = read_proc_stat(pid, stat) &&
-                            std::find(holders.begin(), holders.end(), stat.ppid) != holders.end();
+        bool parent_holds =
+            read_proc_stat(pid, stat) && std::find(holders.begin(), holders.end(), stat.ppid) != holders.end();
         if (!parent_holds) roots.push_back(pid);
     }
     if (roots.empty() && !holders.empty()) roots.push_back(*std::min_element(holders.begin(), holders.end()));
@@ -138,7 +138,8 @@ std::vector<ListenerRow> parse_tcp_table(std::string_view text, bool ipv6) {
         std::uint64_t port = 0, state = 0, inode = 0;
         if (!parse_hex(fields[1].substr(colon + 1), port) || port > 65535) continue;
         if (!parse_hex(fields[3], state)) continue;
-        bool digits = !fields[9].empty() && std::all_of(fields[9].begin(), fields[9].end(), [](char c) { return c >= '0' && c <= '9'; });
+        bool digits = !fields[9].empty() &&
+                      std::all_of(fields[9].begin(), fields[9].end(), [](char c) { return c >= '0' && c <= '9'; });
         if (!digits) continue;
         inode = std::stoull(std::string(fields[9]));
         ListenerRow row;

@@ -6,10 +6,10 @@
 // unknown owner (id 0), so the proof fails closed and an inspection fails.
 #pragma once
 
+#include <sys/types.h>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <vector>
 
 #include "support/result.hpp"
@@ -42,7 +42,7 @@ Result<std::string> process_image_path_by_pid(pid_t pid);
 
 struct ListenerProcess {
     std::string pid;
-    std::string process_name;  // last component of the image path
+    std::string process_name;            // last component of the image path
     std::vector<std::string> arguments;  // always empty here
     std::string image_path;
 };

@@ -1,11 +1,11 @@
 // The pidfd system calls, one line deep, as raw calls (usable after fork).
 #pragma once
 
-#include <csignal>
 #include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 namespace vexa::windows_runtime {
 

@@ -1,9 +1,9 @@
 #include "windows_runtime/proc_stat.hpp"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <cerrno>
 
 namespace vexa::windows_runtime {
 

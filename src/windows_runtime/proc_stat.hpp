@@ -3,8 +3,8 @@
 // job keeper), where a multi-threaded parent makes anything else unsafe.
 #pragma once
 
-#include <cstddef>
 #include <sys/types.h>
+#include <cstddef>
 
 namespace vexa::windows_runtime {
 

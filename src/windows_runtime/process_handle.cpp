@@ -1,11 +1,11 @@
 #include "windows_runtime/process_handle.hpp"
 
-#include <cerrno>
-#include <csignal>
 #include <poll.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <csignal>
 
 #include "windows_runtime/pidfd_calls.hpp"
 
@@ -22,8 +22,7 @@ ProcessHandle& ProcessHandle::operator=(ProcessHandle&& other) noexcept {
 
 Result<ExitCheck> ProcessHandle::try_wait() const {
     siginfo_t info{};
-    if (sys_waitid_pidfd(pidfd_.get(), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
-        return fail(os_error("waitid", errno));
+    if (sys_waitid_pidfd(pidfd_.get(), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return fail(os_error("waitid", errno));
     if (info.si_pid == 0) return ExitCheck{};
     ExitCheck answer{true, 0};
     if (info.si_code == CLD_EXITED) {
@@ -47,8 +46,7 @@ void ProcessHandle::reset() {
         pollfd p{pidfd_.get(), POLLIN, 0};
         // A killed process normally dies at once; a process stuck in the
         // kernel is left as a zombie rather than blocking the caller.
-        while (::poll(&p, 1, 1000) < 0 && errno == EINTR) {
-        }
+        while (::poll(&p, 1, 1000) < 0 && errno == EINTR) {}
     }
     siginfo_t info{};
     (void)sys_waitid_pidfd(pidfd_.get(), &info, WEXITED | WNOHANG);

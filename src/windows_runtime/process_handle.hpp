@@ -4,9 +4,9 @@
 // reaped only when the handle is released.
 #pragma once
 
+#include <sys/types.h>
 #include <cstdint>
 #include <optional>
-#include <sys/types.h>
 
 #include "support/result.hpp"
 #include "support/unique_fd.hpp"

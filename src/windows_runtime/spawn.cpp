@@ -1,18 +1,18 @@
 #include "windows_runtime/spawn.hpp"
 
-#include <cerrno>
-#include <condition_variable>
-#include <csignal>
-#include <deque>
 #include <fcntl.h>
-#include <functional>
-#include <mutex>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
-#include <thread>
 #include <unistd.h>
+#include <cerrno>
+#include <condition_variable>
+#include <csignal>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 #include "windows_runtime/terminate.hpp"
 
@@ -54,7 +54,9 @@ public:
     }
 
 private:
-    ForkThread() { std::thread([this] { loop(); }).detach(); }
+    ForkThread() {
+        std::thread([this] { loop(); }).detach();
+    }
 
     [[noreturn]] void loop() {
         for (;;) {
@@ -176,8 +178,7 @@ Error clean_up_failed_spawn(BackendProcess& record, Error original) {
     (void)record.process.send_signal(SIGKILL);
     pollfd p{record.process.fd(), POLLIN, 0};
     int n;
-    while ((n = ::poll(&p, 1, 1000)) < 0 && errno == EINTR) {
-    }
+    while ((n = ::poll(&p, 1, 1000)) < 0 && errno == EINTR) {}
     if (n > 0) return make_error(ErrorKind::TimedOut, "backend job cleanup could not be confirmed");
     return make_error(ErrorKind::TimedOut, "backend spawn cleanup could not be confirmed");
 }
@@ -194,7 +195,8 @@ std::vector<char*> pointers_to(std::vector<std::string>& items) {
 
 Result<BackendProcess> spawn_backend_in_job(const LaunchDescription& launch, int stdout_fd, int stderr_fd) {
     VEXA_ASSIGN_OR_RETURN(EnvironmentList parent_env, read_parent_environment());
-    VEXA_ASSIGN_OR_RETURN(EnvironmentList env, build_child_environment(std::move(parent_env), launch.environment_changes));
+    VEXA_ASSIGN_OR_RETURN(EnvironmentList env,
+                          build_child_environment(std::move(parent_env), launch.environment_changes));
     VEXA_ASSIGN_OR_RETURN(std::string found, find_backend_executable(launch.program, env));
     VEXA_ASSIGN_OR_RETURN(std::string executable, canonical_path(found));
 
@@ -226,9 +228,11 @@ Result<BackendProcess> spawn_backend_in_job(const LaunchDescription& launch, int
     if (::pipe2(status, O_CLOEXEC) != 0) return fail(os_error("pipe2", errno));
     UniqueFd status_read(status[0]), status_write(status[1]);
 
-    ChildPlan plan{executable.c_str(), argv.data(), envp.data(),
-                   launch.working_directory ? launch.working_directory->c_str() : nullptr,
-                   in_copy.get(), out_copy.get(), err_copy.get(), go_read.get(), status_write.get(), ::getpid()};
+    ChildPlan plan{executable.c_str(), argv.data(),
+                   envp.data(),        launch.working_directory ? launch.working_directory->c_str() : nullptr,
+                   in_copy.get(),      out_copy.get(),
+                   err_copy.get(),     go_read.get(),
+                   status_write.get(), ::getpid()};
     pid_t pid = -1;
     int fork_errno = 0;
     UniqueFd pidfd;
@@ -255,21 +259,24 @@ Result<BackendProcess> spawn_backend_in_job(const LaunchDescription& launch, int
         return fail(os_error("pidfd_open", fork_errno));
     }
 
-    BackendProcess record(executable, ProcessHandle(std::move(pidfd), pid), JobHandle(pid, UniqueFd()), static_cast<std::uint32_t>(pid));
+    BackendProcess record(executable, ProcessHandle(std::move(pidfd), pid), JobHandle(pid, UniqueFd()),
+                          static_cast<std::uint32_t>(pid));
     auto ready = read_child_report(status_read.get());
     if (!ready) return fail(clean_up_failed_spawn(record, ready.take_error()));
-    if (ready->eof) return fail(clean_up_failed_spawn(record, make_error(ErrorKind::Other, "backend child ended before it was released")));
+    if (ready->eof)
+        return fail(
+            clean_up_failed_spawn(record, make_error(ErrorKind::Other, "backend child ended before it was released")));
 
     auto keeper = start_job_keeper(pid);
     if (!keeper) return fail(clean_up_failed_spawn(record, keeper.take_error()));
     record.job = std::move(*keeper);
     if (!process_is_in_backend_job(record, pid))
-        return fail(clean_up_failed_spawn(record, make_error(ErrorKind::Other, "backend was not created in its required job")));
+        return fail(
+            clean_up_failed_spawn(record, make_error(ErrorKind::Other, "backend was not created in its required job")));
 
     char byte = kGo;
     ssize_t n;
-    while ((n = ::send(go_write.get(), &byte, 1, MSG_NOSIGNAL)) < 0 && errno == EINTR) {
-    }
+    while ((n = ::send(go_write.get(), &byte, 1, MSG_NOSIGNAL)) < 0 && errno == EINTR) {}
     if (n != 1) return fail(clean_up_failed_spawn(record, os_error("send", errno)));
     go_write.reset();
     auto exec = read_child_report(status_read.get());

@@ -21,7 +21,8 @@ struct Listing {
 bool collect_member(pid_t pid, void* context) {
     auto* listing = static_cast<Listing*>(context);
     ProcStat stat;
-    if (read_proc_stat(pid, stat) && stat.session == listing->session_id && !has_ended(stat)) listing->pids->push_back(pid);
+    if (read_proc_stat(pid, stat) && stat.session == listing->session_id && !has_ended(stat))
+        listing->pids->push_back(pid);
     return true;
 }
 

@@ -5,8 +5,8 @@
 // ends, its end is just not confirmed.
 #pragma once
 
-#include <chrono>
 #include <sys/types.h>
+#include <chrono>
 #include <vector>
 
 #include "support/result.hpp"

@@ -19,7 +19,9 @@ TEST(NormalizeAppMode, TrimsUnicodeBlanksLowerCasesAndFallsBackToLive) {
 
 // Bytes that are not UTF-8 reach the shell from files; no page text holds them.
 TEST(NormalizeAppMode, UndecodableBytesAreNoMode) {
-    EXPECT_EQ(normalize_app_mode("\xFF" "sandbox"), "live");
+    EXPECT_EQ(normalize_app_mode("\xFF"
+                                 "sandbox"),
+              "live");
     EXPECT_EQ(normalize_app_mode("sandbox\xC2"), "live");
 }
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "backend/doctor.hpp"
 #include "app_state/api_base_state.hpp"
+#include "backend/doctor.hpp"
 #include "backend/launch_fixture.hpp"
 
 namespace vexa::backend {
@@ -31,7 +31,8 @@ TEST_F(Doctor, WithoutAnApiBaseEverythingIsUnavailableOrUnknown) {
     EXPECT_EQ(j["repo"], Json::parse(R"({"path":null,"branch":null,"commit":null})"));
     EXPECT_EQ(j["preflight"], Json::parse(R"({"host":null,"port":null,"status":"unavailable",
         "headline":"Desktop API base is unavailable, so backend-owner evidence is unavailable.","nextAction":null,"owner":null})"));
-    EXPECT_EQ(j["backendPort"], Json::parse(R"({"expectedPort":8000,"actualPort":null,"sharedWithExtension":null,"status":"unknown",
+    EXPECT_EQ(j["backendPort"],
+              Json::parse(R"({"expectedPort":8000,"actualPort":null,"sharedWithExtension":null,"status":"unknown",
         "headline":"This desktop's backend port is unknown, so whether the browser extension reaches it is unknown.",
         "nextAction":null,"extensionPortOwner":null})"));
 }
@@ -42,7 +43,8 @@ TEST_F(Doctor, KeysComeInTheirFixedOrder) {
         c.read_api_base = []() -> Result<std::string> { return fail(ErrorKind::Other, "x"); };
         return c;
     }());
-    EXPECT_TRUE(text.starts_with(R"({"apiBase":null,"apiBaseSource":"unavailable","repo":{"path":null,"branch":null,"commit":null},"preflight":{"host":null,"port":null,"status")"))
+    EXPECT_TRUE(text.starts_with(
+        R"({"apiBase":null,"apiBaseSource":"unavailable","repo":{"path":null,"branch":null,"commit":null},"preflight":{"host":null,"port":null,"status")"))
         << text;
 }
 
@@ -76,7 +78,8 @@ TEST_F(Doctor, OwnHealthyBackendIsRecognised) {
     auto j = report(app_state::api_base_for_port(ok->port));
     EXPECT_EQ(j["apiBase"], "http://127.0.0.1:" + std::to_string(ok->port));
     EXPECT_EQ(j["preflight"]["status"], "packaged_app_own_backend");
-    EXPECT_EQ(j["preflight"]["headline"], "Backend is this app's own bundled backend, launched and owned by this desktop process.");
+    EXPECT_EQ(j["preflight"]["headline"],
+              "Backend is this app's own bundled backend, launched and owned by this desktop process.");
     EXPECT_EQ(j["preflight"]["nextAction"], nullptr);
     EXPECT_EQ(j["preflight"]["owner"]["pid"], std::to_string(ok->pid));
     EXPECT_EQ(j["preflight"]["owner"]["processName"], "vexa-backend");
@@ -86,7 +89,8 @@ TEST_F(Doctor, OwnHealthyBackendIsRecognised) {
     EXPECT_EQ(j["backendPort"]["actualPort"], ok->port);
     EXPECT_EQ(j["backendPort"]["sharedWithExtension"], false);
     EXPECT_EQ(j["backendPort"]["headline"], "SPLIT BACKEND: this desktop's backend is on :" + std::to_string(ok->port) +
-                                                ", but the browser extension posts Zodovira telemetry to :8000 only \xE2\x80\x94 Zodovira ingest will NOT reach this desktop.");
+                                                ", but the browser extension posts Zodovira telemetry to :8000 only "
+                                                "\xE2\x80\x94 Zodovira ingest will NOT reach this desktop.");
     EXPECT_EQ(j["backendPort"]["extensionPortOwner"]["host"], "127.0.0.1");
     EXPECT_EQ(j["backendPort"]["extensionPortOwner"]["port"], 8000);
 }

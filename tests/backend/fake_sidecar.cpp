@@ -17,17 +17,17 @@
 //   tree          fork three children with two grandchildren each; all sleep
 //   tree-healthy  tree, and the leader behaves as healthy
 #include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fstream>
-#include <netinet/in.h>
 #include <string>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -82,8 +82,9 @@ void write_all(int conn, const std::string& text) {
 
 std::string http(int status, const std::string& body) {
     std::string reason = status == 200 ? "OK" : "Service Unavailable";
-    return "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\nContent-Type: application/json\r\nContent-Length: " +
-           std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    return "HTTP/1.1 " + std::to_string(status) + " " + reason +
+           "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + body;
 }
 
 [[noreturn]] void serve(const std::string& mode) {
@@ -106,7 +107,8 @@ std::string http(int status, const std::string& body) {
         }
         std::string owner = env_or("VEXA_OWNER_PID", "0");
         if (mode == "wrong-owner") owner = "1";
-        std::string body = "{\"status\":\"ok\",\"instance\":{\"owner_pid\":" + owner + ",\"pid\":" + std::to_string(::getpid()) + "}}";
+        std::string body =
+            "{\"status\":\"ok\",\"instance\":{\"owner_pid\":" + owner + ",\"pid\":" + std::to_string(::getpid()) + "}}";
         write_all(conn, http(mode == "status-503" ? 503 : 200, body));
         ::close(conn);
     }
@@ -196,7 +198,8 @@ int main(int argc, char** argv) {
         if (::fork() == 0) {
             std::string other = env_or("FAKE_SIDECAR_OTHER", "");
             std::string port = std::to_string(g_port);
-            ::execl(other.c_str(), other.c_str(), "healthy", "--bind-host", g_host.c_str(), "--bind-port", port.c_str(), nullptr);
+            ::execl(other.c_str(), other.c_str(), "healthy", "--bind-host", g_host.c_str(), "--bind-port", port.c_str(),
+                    nullptr);
             std::_Exit(5);
         }
         sleep_forever();

@@ -46,7 +46,9 @@ protected:
         c.identifier = "com.vexa.monitor.isolated-test";
         c.app_data_dir = [this]() -> Result<std::filesystem::path> { return data_; };
         c.local_token = std::string(64, 'a');
-        c.search_roots = [this]() -> Result<backend::SidecarSearchRoots> { return backend::SidecarSearchRoots{bundle_, std::nullopt}; };
+        c.search_roots = [this]() -> Result<backend::SidecarSearchRoots> {
+            return backend::SidecarSearchRoots{bundle_, std::nullopt};
+        };
         c.health_limit = health_limit;
         c.state = &state_;
         return c;

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <fstream>
-#include <map>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 
@@ -44,7 +44,8 @@ TEST_F(Launch, HealthyBackendIsOwnedAndGetsTheContract) {
     EXPECT_EQ(ok->layout, SidecarLayout::OneFile);
     EXPECT_EQ(ok->runtime_dir, data_ / "runtime");
     EXPECT_TRUE(logged("Resolved packaged backend sidecar (OneFile): " + (bundle_ / "binaries/vexa-backend").string()));
-    EXPECT_TRUE(logged("isolated identity com.vexa.monitor.isolated-test selected ephemeral backend port " + std::to_string(ok->port)));
+    EXPECT_TRUE(logged("isolated identity com.vexa.monitor.isolated-test selected ephemeral backend port " +
+                       std::to_string(ok->port)));
     EXPECT_TRUE(logged("Backend spawned (pid " + std::to_string(ok->pid) + ", port " + std::to_string(ok->port) +
                        "); waiting for /health off the UI thread."));
 
@@ -67,8 +68,13 @@ TEST_F(Launch, HealthyBackendIsOwnedAndGetsTheContract) {
         }
         if (line.starts_with("fd=")) fds[line.substr(3, line.find(' ') - 3)] = line.substr(line.find(' ') + 1);
     }
-    std::vector<std::string> expected_args{std::filesystem::canonical(bundle_ / "binaries/vexa-backend").string(), "--bind-host", "127.0.0.1",
-                                           "--bind-port", std::to_string(ok->port), "--db-path", (data_ / "vexa.db").string()};
+    std::vector<std::string> expected_args{std::filesystem::canonical(bundle_ / "binaries/vexa-backend").string(),
+                                           "--bind-host",
+                                           "127.0.0.1",
+                                           "--bind-port",
+                                           std::to_string(ok->port),
+                                           "--db-path",
+                                           (data_ / "vexa.db").string()};
     EXPECT_EQ(args, expected_args);
     EXPECT_EQ(cwd, std::filesystem::canonical(data_ / "runtime").string());
     EXPECT_EQ(env["VEXA_DESKTOP_MODE"], "1");
@@ -78,7 +84,8 @@ TEST_F(Launch, HealthyBackendIsOwnedAndGetsTheContract) {
     EXPECT_EQ(env["VEXA_OWNER_PID"], std::to_string(::getpid()));
     EXPECT_EQ(env["VEXA_AGENT_INBOX"], (data_ / "agent-inbox").string());
     EXPECT_EQ(env["VEXA_AGENT_DB"], (data_ / "agent_activity.db").string());
-    EXPECT_EQ(env["VEXA_NOTIFICATION_KEYCHAIN_SERVICE"], notification_keychain_service("com.vexa.monitor.isolated-test"));
+    EXPECT_EQ(env["VEXA_NOTIFICATION_KEYCHAIN_SERVICE"],
+              notification_keychain_service("com.vexa.monitor.isolated-test"));
     EXPECT_EQ(env["VEXA_ISOLATED_TEST_IDENTITY"], "1");
     EXPECT_EQ(env.count("VEXA_OPENAI_ADMIN_KEY"), 0u) << "admin keys never reach a test identity's backend";
     ASSERT_EQ(fds.size(), 3u);
@@ -120,7 +127,8 @@ TEST_F(Launch, EveryMisbehaviourIsRetriedThreeTimesWithTheExactFinalMessage) {
                             std::regex_replace(log_path, std::regex("[.]"), "\\.") + " for backend logs\\.");
         EXPECT_TRUE(std::regex_match(e->message, expected)) << c.mode << ": " << e->message;
         for (int attempt = 1; attempt <= 3; ++attempt)
-            EXPECT_TRUE(logged("Backend attempt " + std::to_string(attempt) + " process tree stopped and reaped")) << c.mode;
+            EXPECT_TRUE(logged("Backend attempt " + std::to_string(attempt) + " process tree stopped and reaped"))
+                << c.mode;
         std::lock_guard lock(state_.mutex);
         EXPECT_FALSE(state_.process.has_value()) << "each attempt's tree is taken out and stopped";
         EXPECT_TRUE(retiring_backend_pids().empty());
@@ -144,9 +152,9 @@ TEST_F(Launch, NoSidecarListsEverySearchedPathAndIsNotRetried) {
     auto* e = std::get_if<BackendLaunchError>(&result);
     ASSERT_NE(e, nullptr);
     const std::string b = bundle_.string();
-    EXPECT_EQ(e->message, "Packaged backend sidecar not found. Checked: " + b + "/vexa-backend-onedir/vexa-backend; " + b +
-                              "/vexa-backend; " + b + "/vexa-backend-x86_64-unknown-linux-gnu; " + b + "/binaries/vexa-backend; " + b +
-                              "/binaries/vexa-backend-x86_64-unknown-linux-gnu");
+    EXPECT_EQ(e->message, "Packaged backend sidecar not found. Checked: " + b + "/vexa-backend-onedir/vexa-backend; " +
+                              b + "/vexa-backend; " + b + "/vexa-backend-x86_64-unknown-linux-gnu; " + b +
+                              "/binaries/vexa-backend; " + b + "/binaries/vexa-backend-x86_64-unknown-linux-gnu");
     EXPECT_FALSE(logged("Backend spawned"));
 }
 

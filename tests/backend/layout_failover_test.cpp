@@ -19,10 +19,13 @@ TEST_F(LayoutFailover, AFailedOneFolderSidecarHandsOverToTheSingleFile) {
     ASSERT_NE(ok, nullptr) << std::get<BackendLaunchError>(result).message;
     EXPECT_EQ(ok->layout, SidecarLayout::OneFile);
     EXPECT_TRUE(app_state::is_set(app_state::ONEDIR_SIDECAR_FAILED));
-    EXPECT_TRUE(logged("Resolved packaged backend sidecar (OneDir): " + (bundle_ / "vexa-backend-onedir/vexa-backend").string()));
-    EXPECT_TRUE(logged("Onedir sidecar did not become healthy (Vexa backend exited before becoming healthy on 127.0.0.1:"));
+    EXPECT_TRUE(logged("Resolved packaged backend sidecar (OneDir): " +
+                       (bundle_ / "vexa-backend-onedir/vexa-backend").string()));
+    EXPECT_TRUE(
+        logged("Onedir sidecar did not become healthy (Vexa backend exited before becoming healthy on 127.0.0.1:"));
     EXPECT_TRUE(logged("); the next attempt uses the legacy single-file sidecar if this bundle carries one."));
-    EXPECT_TRUE(logged("Resolved packaged backend sidecar (OneFile): " + (bundle_ / "binaries/vexa-backend-x86_64-unknown-linux-gnu").string()));
+    EXPECT_TRUE(logged("Resolved packaged backend sidecar (OneFile): " +
+                       (bundle_ / "binaries/vexa-backend-x86_64-unknown-linux-gnu").string()));
 }
 
 TEST_F(LayoutFailover, WithOnlyTheOneFolderSidecarItIsStartedAgainWithoutASecondMessage) {

@@ -204,13 +204,16 @@ int main(int argc, char** argv) {
     const int runs = std::atoi(arg(argc, argv, "--runs", "3").c_str());
     const int idle_seconds = std::atoi(arg(argc, argv, "--idle-seconds", "20").c_str());
     if (shell.empty() || backend.empty() || baseline.empty() || out.empty() || runs < 1 || idle_seconds < 1) {
-        std::fprintf(stderr,
-                     "usage: app_bench --shell PATH --backend PATH --baseline PATH --out FILE [--runs N] [--idle-seconds S]\n");
+        std::fprintf(
+            stderr,
+            "usage: app_bench --shell PATH --backend PATH --baseline PATH --out FILE [--runs N] [--idle-seconds S]\n");
         return 2;
     }
     const std::vector<Mode> modes = {
         {"shell_choice", "compositing as the shell chooses", {}},
-        {"compositing_asked", "compositing asked for (WEBKIT_DISABLE_COMPOSITING_MODE=0)", {"WEBKIT_DISABLE_COMPOSITING_MODE=0"}},
+        {"compositing_asked",
+         "compositing asked for (WEBKIT_DISABLE_COMPOSITING_MODE=0)",
+         {"WEBKIT_DISABLE_COMPOSITING_MODE=0"}},
     };
 
     // Start-up: each run one baseline and one app start per mode, after one
@@ -244,7 +247,9 @@ int main(int argc, char** argv) {
     }
 
     const double base = median_of(base_runs, "first_loaded_ms");
-    bench::Report report("the real app (vexa-desktop, six surfaces, real pages and backend) against a bare one-window WebKitGTK program");
+    bench::Report report(
+        "the real app (vexa-desktop, six surfaces, real pages and backend) against a bare one-window WebKitGTK "
+        "program");
     report.add(bench::figure("baseline: exec to page loaded", base, "ms"));
     for (const auto& mode : modes) {
         const auto& r = app_runs[mode.key];
@@ -256,13 +261,16 @@ int main(int argc, char** argv) {
         report.add(bench::at_most("  / baseline" + m, first / base, "x", 1.3));
         report.add(bench::figure("exec to six surfaces loaded" + m, six, "ms"));
         report.add(bench::at_most("  less the 500 ms pause, / baseline" + m, (six - kPrewarmPauseMs) / base, "x", 1.5));
-        report.add(bench::at_most("PSS, whole tree, six surfaces" + m, s["memory"]["total_mib"].get<double>(), "MiB", 250));
+        report.add(
+            bench::at_most("PSS, whole tree, six surfaces" + m, s["memory"]["total_mib"].get<double>(), "MiB", 250));
         for (const auto& [role, mib] : s["memory"]["per_process_mib"].items())
             report.add(bench::figure("  PSS " + role + m, mib.get<double>(), "MiB"));
-        report.add(bench::at_most("idle CPU, main shown" + m, s["cpu_main_shown"]["total_percent"].get<double>(), "%", 2));
+        report.add(
+            bench::at_most("idle CPU, main shown" + m, s["cpu_main_shown"]["total_percent"].get<double>(), "%", 2));
         for (const auto& [role, percent] : s["cpu_main_shown"]["per_process_percent"].items())
             report.add(bench::figure("  CPU " + role + m, percent.get<double>(), "%"));
-        report.add(bench::at_most("idle CPU, all hidden" + m, s["cpu_all_hidden"]["total_percent"].get<double>(), "%", 1));
+        report.add(
+            bench::at_most("idle CPU, all hidden" + m, s["cpu_all_hidden"]["total_percent"].get<double>(), "%", 1));
         for (const auto& [role, percent] : s["cpu_all_hidden"]["per_process_percent"].items())
             report.add(bench::figure("  CPU " + role + m, percent.get<double>(), "%"));
         report.note(mode.key + ": " + mode.title + "; " + s["acceleration"].get<std::string>());
@@ -276,8 +284,9 @@ int main(int argc, char** argv) {
                 std::to_string(static_cast<int>(kSettle.count())) +
                 " s settle, % of one core summed over every thread of the tree; hidden = main window closed to the "
                 "background with background monitoring on, the five other surfaces prewarmed hidden");
-    report.note("PSS divides shared pages among every process that maps them, so other WebKit programs running at "
-                "the same time lower the PSS figures");
+    report.note(
+        "PSS divides shared pages among every process that maps them, so other WebKit programs running at "
+        "the same time lower the PSS figures");
     report.extra()["baseline_runs"] = base_runs;
     report.extra()["app_runs"] = app_runs;
     report.extra()["idle"] = idle;

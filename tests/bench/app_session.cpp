@@ -103,8 +103,11 @@ vexa::Result<AppSession> AppSession::start(const AppLaunch& launch) {
 }
 
 AppSession::AppSession(AppSession&& other) noexcept
-    : home_(std::exchange(other.home_, std::string())), data_dir_(std::move(other.data_dir_)),
-      socket_(std::move(other.socket_)), child_(std::move(other.child_)), exec_ms_(other.exec_ms_) {}
+    : home_(std::exchange(other.home_, std::string())),
+      data_dir_(std::move(other.data_dir_)),
+      socket_(std::move(other.socket_)),
+      child_(std::move(other.child_)),
+      exec_ms_(other.exec_ms_) {}
 
 AppSession::~AppSession() {
     child_.stop();
@@ -143,7 +146,8 @@ vexa::Result<double> AppSession::main_first_data_ms(std::chrono::milliseconds li
         auto at = eval("main", kMainFirstDataScript, 5s);
         if (at) return std::stod(*at);
         if (deadline_passed(until))
-            return vexa::fail(vexa::ErrorKind::Other, "the main page never showed its first data: " + at.error().message);
+            return vexa::fail(vexa::ErrorKind::Other,
+                              "the main page never showed its first data: " + at.error().message);
     }
 }
 
@@ -164,7 +168,8 @@ vexa::Result<std::map<std::string, double>> AppSession::surfaces_loaded_ms(std::
 }
 
 bool AppSession::hide_main_window() {
-    auto enabled = eval("main", "return await window.__NATIVE_BRIDGE__.invoke('set_background_monitoring', {enabled: true})");
+    auto enabled =
+        eval("main", "return await window.__NATIVE_BRIDGE__.invoke('set_background_monitoring', {enabled: true})");
     if (!enabled) return false;
     if (vexa::shell::test::request_close_of_mapped_windows(kMainTitle) != 1) return false;
     const auto until = std::chrono::steady_clock::now() + 10s;

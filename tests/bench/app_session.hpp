@@ -5,11 +5,11 @@
 // since the epoch, the clock the pages' own performance.timeOrigin uses.
 #pragma once
 
+#include <sys/types.h>
 #include <chrono>
 #include <map>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 #include "bench/child.hpp"
@@ -18,11 +18,12 @@
 namespace bench {
 
 // The six surfaces, main first.
-inline const std::vector<std::string> kSurfaceLabels = {"main", "cockpit", "cockpit-mini", "halo", "ghost", "assistant"};
+inline const std::vector<std::string> kSurfaceLabels = {"main", "cockpit", "cockpit-mini",
+                                                        "halo", "ghost",   "assistant"};
 
 struct AppLaunch {
-    std::string shell;    // the built test shell
-    std::string backend;  // the built backend, placed in binaries/ beside the shell
+    std::string shell;                   // the built test shell
+    std::string backend;                 // the built backend, placed in binaries/ beside the shell
     std::vector<std::string> extra_env;  // "NAME=value", added to the bench's own environment
 };
 
@@ -66,8 +67,11 @@ public:
 
 private:
     AppSession(std::string home, std::string data_dir, std::string socket, Child child, double exec_ms)
-        : home_(std::move(home)), data_dir_(std::move(data_dir)), socket_(std::move(socket)),
-          child_(std::move(child)), exec_ms_(exec_ms) {}
+        : home_(std::move(home)),
+          data_dir_(std::move(data_dir)),
+          socket_(std::move(socket)),
+          child_(std::move(child)),
+          exec_ms_(exec_ms) {}
     std::string home_;
     std::string data_dir_;
     std::string socket_;

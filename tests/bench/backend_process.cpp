@@ -1,15 +1,15 @@
 #include "bench/backend_process.hpp"
 
 #include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 
 #include "support/unique_fd.hpp"
 
@@ -51,8 +51,8 @@ bool Backend::start(const std::string& binary, const std::string& dir, const nlo
     db_path = dir + "/vexa.db";
     ChildOptions o;
     o.argv = {binary, "--bind-host", "127.0.0.1", "--bind-port", std::to_string(port), "--db-path", db_path};
-    o.extra_env = {"VEXA_LOCAL_TOKEN=" + token, "VEXA_OWNER_PID=" + std::to_string(::getpid()), "VEXA_RUNTIME_DIR=" + dir,
-                   "VEXA_DESKTOP_MODE=1", "HOME=" + dir};
+    o.extra_env = {"VEXA_LOCAL_TOKEN=" + token, "VEXA_OWNER_PID=" + std::to_string(::getpid()),
+                   "VEXA_RUNTIME_DIR=" + dir, "VEXA_DESKTOP_MODE=1", "HOME=" + dir};
     o.output_file = dir + "/backend-output.log";
     o.workdir = dir;
     auto spawned = Child::spawn(o);

@@ -24,7 +24,8 @@ std::uint16_t free_loopback_port();
 // of its own until the owner goes.
 class ServedInBackground {
 public:
-    explicit ServedInBackground(httplib::Server& server) : server_(server), thread_([&server] { server.listen_after_bind(); }) {}
+    explicit ServedInBackground(httplib::Server& server)
+        : server_(server), thread_([&server] { server.listen_after_bind(); }) {}
     ~ServedInBackground() {
         server_.stop();
         thread_.join();

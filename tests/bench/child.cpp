@@ -1,16 +1,16 @@
 #include "bench/child.hpp"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <filesystem>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 extern char** environ;
 
@@ -39,7 +39,8 @@ vexa::Result<Child> Child::spawn(ChildOptions options) {
     envp.push_back(nullptr);
 
     int pipe_fds[2] = {-1, -1};
-    if (options.output_file.empty() && ::pipe2(pipe_fds, O_CLOEXEC) != 0) return vexa::fail(vexa::ErrorKind::Os, "pipe failed");
+    if (options.output_file.empty() && ::pipe2(pipe_fds, O_CLOEXEC) != 0)
+        return vexa::fail(vexa::ErrorKind::Os, "pipe failed");
     vexa::UniqueFd read_end(pipe_fds[0]), write_end(pipe_fds[1]);
 
     posix_spawn_file_actions_t actions;
@@ -69,7 +70,8 @@ std::string Child::read_output(std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     char buffer[8192];
     while (true) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) break;
         pollfd p{out_.get(), POLLIN, 0};
         const int ready = ::poll(&p, 1, static_cast<int>(left.count()));

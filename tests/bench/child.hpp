@@ -3,11 +3,11 @@
 // and stopped (TERM, then KILL) when the owner goes away.
 #pragma once
 
+#include <sys/types.h>
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 #include "support/result.hpp"

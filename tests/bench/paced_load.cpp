@@ -22,7 +22,8 @@ PacedResult paced_load(std::uint16_t port, const httplib::Headers& headers, cons
     std::vector<PacedResult> parts(static_cast<std::size_t>(senders));
     std::vector<std::thread> threads;
     // Each sender walks the whole cycle, starting at its own place in it.
-    const auto interval = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(senders / load.rate));
+    const auto interval =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(senders / load.rate));
     const auto start = Clock::now() + std::chrono::milliseconds(20);
     const auto until = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(load.seconds));
     for (int s = 0; s < senders; ++s) {
@@ -37,12 +38,14 @@ PacedResult paced_load(std::uint16_t port, const httplib::Headers& headers, cons
             for (std::size_t i = static_cast<std::size_t>(s); next < until; next += interval, ++i) {
                 std::this_thread::sleep_until(next);
                 const PacedRequest& r = cycle[i % cycle.size()];
-                auto answer = r.method == "POST" ? c.Post(r.path, headers, r.body, "application/json") : c.Get(r.path, headers);
+                auto answer =
+                    r.method == "POST" ? c.Post(r.path, headers, r.body, "application/json") : c.Get(r.path, headers);
                 if (!answer || answer->status != 200) {
                     ++out.errors;
                     continue;
                 }
-                out.ms[i % cycle.size()].push_back(std::chrono::duration<double, std::milli>(Clock::now() - next).count());
+                out.ms[i % cycle.size()].push_back(
+                    std::chrono::duration<double, std::milli>(Clock::now() - next).count());
             }
         });
     }
@@ -51,7 +54,8 @@ PacedResult paced_load(std::uint16_t port, const httplib::Headers& headers, cons
     PacedResult all;
     all.ms.resize(cycle.size());
     for (const auto& p : parts) {
-        for (std::size_t k = 0; k < cycle.size(); ++k) all.ms[k].insert(all.ms[k].end(), p.ms[k].begin(), p.ms[k].end());
+        for (std::size_t k = 0; k < cycle.size(); ++k)
+            all.ms[k].insert(all.ms[k].end(), p.ms[k].begin(), p.ms[k].end());
         all.errors += p.errors;
     }
     // Senders that fall behind their schedule send late, so the run takes longer.

@@ -6,8 +6,8 @@
 
 #include <atomic>
 #include <cstdint>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <httplib.h>
@@ -17,11 +17,11 @@ namespace bench {
 struct PacedRequest {
     std::string method;  // "GET" or "POST"
     std::string path;
-    std::string body;    // sent as application/json with a POST
+    std::string body;  // sent as application/json with a POST
 };
 
 struct PacedLoad {
-    double rate = 1000;     // requests a second, over all connections
+    double rate = 1000;  // requests a second, over all connections
     int connections = 8;
     double seconds = 10;
 };

@@ -14,8 +14,8 @@ constexpr double kCpuTarget = 10;  // % of a core
 
 }  // namespace
 
-bool report_poll_mix(Report& report, pid_t service, std::uint16_t port, const httplib::Headers& headers, const std::string& label,
-                     double seconds) {
+bool report_poll_mix(Report& report, pid_t service, std::uint16_t port, const httplib::Headers& headers,
+                     const std::string& label, double seconds) {
     const std::vector<PacedRequest> cycle = {{"GET", "/settings", ""},
                                              {"GET", "/stats?source=live", ""},
                                              {"GET", "/background/status?mode=live", ""},
@@ -29,7 +29,8 @@ bool report_poll_mix(Report& report, pid_t service, std::uint16_t port, const ht
     const double late = probe.stop_p99_ms();
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const auto ticks_after = cpu_ticks(service).value_or(0);
-    const double cpu = 100.0 * static_cast<double>(ticks_after - ticks_before) / static_cast<double>(ticks_per_second()) / wall;
+    const double cpu =
+        100.0 * static_cast<double>(ticks_after - ticks_before) / static_cast<double>(ticks_per_second()) / wall;
     const std::string name = "poll mix " + label + ": ";
     report.add(figure(name + "request rate", static_cast<double>(r.sent()) / r.seconds, "req/s"));
     report.add(at_most(name + "service CPU", cpu, "% core", kCpuTarget));

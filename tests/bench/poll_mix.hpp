@@ -4,9 +4,9 @@
 // threads) and each endpoint's tail latency.
 #pragma once
 
+#include <sys/types.h>
 #include <cstdint>
 #include <string>
-#include <sys/types.h>
 
 #include <httplib.h>
 
@@ -15,7 +15,7 @@
 namespace bench {
 
 // Adds the rows, named "poll mix <label>: ..."; false when no request succeeded.
-bool report_poll_mix(Report& report, pid_t service, std::uint16_t port, const httplib::Headers& headers, const std::string& label,
-                     double seconds = 10);
+bool report_poll_mix(Report& report, pid_t service, std::uint16_t port, const httplib::Headers& headers,
+                     const std::string& label, double seconds = 10);
 
 }  // namespace bench

@@ -1,10 +1,10 @@
 #include "bench/proc_tree.hpp"
 
 #include <dirent.h>
+#include <unistd.h>
 #include <fstream>
 #include <map>
 #include <sstream>
-#include <unistd.h>
 
 namespace bench {
 namespace {
@@ -106,7 +106,9 @@ std::optional<std::uint64_t> stat_ticks(const std::string& stat) {
 
 }  // namespace
 
-std::optional<std::uint64_t> cpu_ticks(pid_t pid) { return stat_ticks(read_text("/proc/" + std::to_string(pid) + "/stat")); }
+std::optional<std::uint64_t> cpu_ticks(pid_t pid) {
+    return stat_ticks(read_text("/proc/" + std::to_string(pid) + "/stat"));
+}
 
 std::vector<ThreadTicks> thread_ticks(pid_t pid) {
     std::vector<ThreadTicks> out;

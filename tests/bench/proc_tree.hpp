@@ -3,10 +3,10 @@
 // so a tree's PSS adds up without double counting), resident size and CPU.
 #pragma once
 
+#include <sys/types.h>
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace bench {

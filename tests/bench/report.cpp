@@ -39,7 +39,8 @@ Row at_most(std::string name, double value, std::string unit, double limit, bool
 
 Row at_least(std::string name, double value, std::string unit, double limit) {
     std::string target = limit_text(">=", limit, unit);
-    return Row{std::move(name), value, std::move(unit), std::move(target), value >= limit ? Verdict::Pass : Verdict::Miss};
+    return Row{std::move(name), value, std::move(unit), std::move(target),
+               value >= limit ? Verdict::Pass : Verdict::Miss};
 }
 
 Row figure(std::string name, double value, std::string unit) {

@@ -1,9 +1,9 @@
 #include "bench/request_rows.hpp"
 
+#include <sqlite3.h>
 #include <chrono>
 #include <cstdint>
 #include <random>
-#include <sqlite3.h>
 
 namespace bench {
 
@@ -12,20 +12,24 @@ bool fill_request_rows(const std::string& db_path, int rows, int days) {
     if (sqlite3_open(db_path.c_str(), &db) != SQLITE_OK) return false;
     sqlite3_busy_timeout(db, 5000);
     const char* providers[] = {"openai", "anthropic", "google", "xai", "mistral", "deepseek"};
-    const char* models[][3] = {{"gpt-4o", "gpt-4o-mini", "gpt-5-4"},          {"claude-sonnet-4-5", "claude-haiku-4-5", "claude-opus-4-6"},
-                               {"gemini-2-5-flash", "gemini-2-5-pro", "x"}, {"grok-4", "grok-3", "grok-3-mini"},
-                               {"mistral-large-3", "codestral", "x"},      {"deepseek-v4", "deepseek-chat", "x"}};
+    const char* models[][3] = {
+        {"gpt-4o", "gpt-4o-mini", "gpt-5-4"},        {"claude-sonnet-4-5", "claude-haiku-4-5", "claude-opus-4-6"},
+        {"gemini-2-5-flash", "gemini-2-5-pro", "x"}, {"grok-4", "grok-3", "grok-3-mini"},
+        {"mistral-large-3", "codestral", "x"},       {"deepseek-v4", "deepseek-chat", "x"}};
     const char* projects[] = {"", "", "alpha", "beta", "gamma", "delta"};
     const char* endpoints[] = {"chat", "responses", "messages", "embeddings"};
     sqlite3_stmt* st = nullptr;
     bool ok = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK &&
-              sqlite3_prepare_v2(db,
-                                 "INSERT INTO requests (mode, ts_ms, provider, model, model_key, project, endpoint, input_tokens,"
-                                 " output_tokens, cached_tokens, latency_ms, status, cost_micros, capture_method, streamed)"
-                                 " VALUES ('live', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'proxy_request', ?)",
-                                 -1, &st, nullptr) == SQLITE_OK;
+              sqlite3_prepare_v2(
+                  db,
+                  "INSERT INTO requests (mode, ts_ms, provider, model, model_key, project, endpoint, input_tokens,"
+                  " output_tokens, cached_tokens, latency_ms, status, cost_micros, capture_method, streamed)"
+                  " VALUES ('live', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'proxy_request', ?)",
+                  -1, &st, nullptr) == SQLITE_OK;
     std::mt19937_64 rng(7);
-    const auto now_ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    const auto now_ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     const std::int64_t span = static_cast<std::int64_t>(days) * 86400 * 1000;
     for (int i = 0; ok && i < rows; ++i) {
         int p = static_cast<int>(rng() % 6);

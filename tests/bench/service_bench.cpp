@@ -8,21 +8,21 @@
 //
 //   service_bench --backend PATH --out FILE [--seconds N] [--idle-seconds N]
 #include <arpa/inet.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <httplib.h>
 #include <mutex>
-#include <netinet/in.h>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "bench/backend_process.hpp"
@@ -40,9 +40,9 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kPollers = 6;
-constexpr auto kPollInterval = 25ms;      // 40 requests a second per poller
+constexpr auto kPollInterval = 25ms;  // 40 requests a second per poller
 constexpr int kWrkConnections = 8;
-constexpr int kWrkDelayMs = 9;            // about 100 requests a second per connection
+constexpr int kWrkDelayMs = 9;  // about 100 requests a second per connection
 constexpr double kTargetRate = 1000;
 constexpr int kMixRows = 10000;  // a month of a moderate user's proxied calls
 
@@ -61,9 +61,7 @@ std::string random_token() {
 struct Service {
     std::uint16_t port = 0;
     std::string token;
-    httplib::Headers headers() const {
-        return {{"X-Vexa-Local-Token", token}, {"X-Vexa-Mode", "live"}};
-    }
+    httplib::Headers headers() const { return {{"X-Vexa-Local-Token", token}, {"X-Vexa-Mode", "live"}}; }
 };
 
 struct PollerSamples {
@@ -96,10 +94,16 @@ void poll(const Service& service, Clock::time_point until, PollerSamples& out) {
 
 std::string wrk_script(const Service& service) {
     return "wrk.method = 'GET'\n"
-           "wrk.headers['Host'] = '127.0.0.1:" + std::to_string(service.port) + "'\n"
-           "wrk.headers['X-Vexa-Local-Token'] = '" + service.token + "'\n"
+           "wrk.headers['Host'] = '127.0.0.1:" +
+           std::to_string(service.port) +
+           "'\n"
+           "wrk.headers['X-Vexa-Local-Token'] = '" +
+           service.token +
+           "'\n"
            "wrk.headers['X-Vexa-Mode'] = 'live'\n"
-           "function delay() return " + std::to_string(kWrkDelayMs) + " end\n"
+           "function delay() return " +
+           std::to_string(kWrkDelayMs) +
+           " end\n"
            "function done(summary, latency, requests)\n"
            "  local e = summary.errors\n"
            "  io.write(string.format('{\"requests\":%d,\"duration_us\":%d,\"p50_us\":%d,\"p99_us\":%d,"
@@ -146,7 +150,8 @@ int main(int argc, char** argv) {
 
     Service service{free_loopback_port(), random_token()};
     bench::ChildOptions options;
-    options.argv = {backend, "--bind-host", "127.0.0.1", "--bind-port", std::to_string(service.port), "--db-path", dir + "/vexa.db"};
+    options.argv = {backend,     "--bind-host",   "127.0.0.1", "--bind-port", std::to_string(service.port),
+                    "--db-path", dir + "/vexa.db"};
     options.extra_env = {"VEXA_LOCAL_TOKEN=" + service.token, "VEXA_OWNER_PID=" + std::to_string(::getpid()),
                          "VEXA_RUNTIME_DIR=" + dir, "VEXA_DESKTOP_MODE=1", "HOME=" + dir};
     options.output_file = dir + "/backend.log";
@@ -193,8 +198,13 @@ int main(int argc, char** argv) {
     }
     std::filesystem::permissions(script_path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     bench::ChildOptions wrk_options;
-    wrk_options.argv = {"wrk", "-t2", "-c" + std::to_string(kWrkConnections), "-d" + std::to_string(seconds + 1) + "s",
-                        "-s", script_path, "http://127.0.0.1:" + std::to_string(service.port) + "/settings"};
+    wrk_options.argv = {"wrk",
+                        "-t2",
+                        "-c" + std::to_string(kWrkConnections),
+                        "-d" + std::to_string(seconds + 1) + "s",
+                        "-s",
+                        script_path,
+                        "http://127.0.0.1:" + std::to_string(service.port) + "/settings"};
     auto wrk = bench::Child::spawn(wrk_options);
     if (!wrk) {
         std::fprintf(stderr, "service bench: %s\n", wrk.error().message.c_str());
@@ -206,7 +216,8 @@ int main(int argc, char** argv) {
     bench::WakeProbe probe;
     std::vector<PollerSamples> samples(kPollers);
     std::vector<std::thread> pollers;
-    for (auto& s : samples) pollers.emplace_back(poll, std::cref(service), load_start + std::chrono::seconds(seconds), std::ref(s));
+    for (auto& s : samples)
+        pollers.emplace_back(poll, std::cref(service), load_start + std::chrono::seconds(seconds), std::ref(s));
     for (auto& t : pollers) t.join();
     const double load_wall = std::chrono::duration<double>(Clock::now() - load_start).count();
     const double late = probe.stop_p99_ms();
@@ -216,7 +227,8 @@ int main(int argc, char** argv) {
     const auto load_rss = bench::status_kib(pid, "VmRSS").value_or(0);
     const auto peak_rss = bench::status_kib(pid, "VmHWM").value_or(0);
 
-    const json wrk_result = json::parse(wrk_text.substr(std::min(wrk_text.rfind('{'), wrk_text.size())), nullptr, false);
+    const json wrk_result =
+        json::parse(wrk_text.substr(std::min(wrk_text.rfind('{'), wrk_text.size())), nullptr, false);
     if (!wrk_status || !WIFEXITED(*wrk_status) || WEXITSTATUS(*wrk_status) != 0 || wrk_result.is_discarded() ||
         !wrk_result.is_object()) {
         std::fprintf(stderr, "service bench: wrk did not report:\n%s\n", wrk_text.c_str());
@@ -229,7 +241,8 @@ int main(int argc, char** argv) {
         all.health_ms.insert(all.health_ms.end(), s.health_ms.begin(), s.health_ms.end());
         all.errors += s.errors;
     }
-    const double poller_rate = static_cast<double>(all.settings_ms.size() + all.health_ms.size() + all.errors) / load_wall;
+    const double poller_rate =
+        static_cast<double>(all.settings_ms.size() + all.health_ms.size() + all.errors) / load_wall;
     const double wrk_rate = wrk_result["requests"].get<double>() / (wrk_result["duration_us"].get<double>() / 1e6);
     const double errors = static_cast<double>(all.errors) + wrk_result["errors"].get<double>();
     const double load_cpu_percent = 100.0 * static_cast<double>(ticks_load_after - ticks_load_before) /
@@ -272,7 +285,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "service bench: could not write the request rows\n");
         return 1;
     }
-    if (!bench::report_poll_mix(report, pid, service.port, service.headers(), "over " + std::to_string(kMixRows) + " rows")) {
+    if (!bench::report_poll_mix(report, pid, service.port, service.headers(),
+                                "over " + std::to_string(kMixRows) + " rows")) {
         std::fprintf(stderr, "service bench: no poll of the mix succeeded\n");
         return 1;
     }

@@ -76,8 +76,9 @@ std::vector<double> page_polls(const bench::Backend& b, int count, std::size_t& 
     return ms;
 }
 
-void add_pair(bench::Report& report, const std::string& what, const std::vector<double>& base, const std::vector<double>& loaded,
-              const std::string& base_name, const std::string& loaded_name, double added_limit_ms) {
+void add_pair(bench::Report& report, const std::string& what, const std::vector<double>& base,
+              const std::vector<double>& loaded, const std::string& base_name, const std::string& loaded_name,
+              double added_limit_ms) {
     double b99 = bench::percentile(base, 99), l99 = bench::percentile(loaded, 99);
     report.add(bench::figure(what + " p50, " + base_name, bench::median(base), "ms"));
     report.add(bench::figure(what + " p50, " + loaded_name, bench::median(loaded), "ms"));
@@ -124,19 +125,28 @@ constexpr auto kEventGap = 100ms;
 
 std::string stream_event(int i) {
     return "data: " +
-           json{{"id", "c1"}, {"object", "chat.completion.chunk"}, {"model", "gpt-4o"},
+           json{{"id", "c1"},
+                {"object", "chat.completion.chunk"},
+                {"model", "gpt-4o"},
                 {"choices", json::array({{{"index", 0}, {"delta", {{"content", "tok" + std::to_string(i)}}}}})}}
                .dump() +
            "\n\n";
 }
 
-const std::string kStreamTail =
-    "data: " + json{{"id", "c1"}, {"object", "chat.completion.chunk"}, {"model", "gpt-4o"}, {"choices", json::array()},
-                    {"usage", {{"prompt_tokens", 12}, {"completion_tokens", kEvents}}}}.dump() +
-    "\n\ndata: [DONE]\n\n";
+const std::string kStreamTail = "data: " +
+                                json{{"id", "c1"},
+                                     {"object", "chat.completion.chunk"},
+                                     {"model", "gpt-4o"},
+                                     {"choices", json::array()},
+                                     {"usage", {{"prompt_tokens", 12}, {"completion_tokens", kEvents}}}}
+                                    .dump() +
+                                "\n\ndata: [DONE]\n\n";
 
-const std::string kStreamBody =
-    json{{"model", "gpt-4o"}, {"stream", true}, {"max_tokens", 16}, {"messages", json::array({{{"role", "user"}, {"content", "hello"}}})}}.dump();
+const std::string kStreamBody = json{{"model", "gpt-4o"},
+                                     {"stream", true},
+                                     {"max_tokens", 16},
+                                     {"messages", json::array({{{"role", "user"}, {"content", "hello"}}})}}
+                                    .dump();
 
 struct StreamRun {
     double wall_ms = 0;
@@ -163,7 +173,8 @@ StreamRun concurrent_streams(std::uint16_t port, const std::string& path, const 
             }
             auto t = Clock::now();
             auto r = c.Post(path, headers, kStreamBody, "application/json");
-            if (r && r->status == 200 && r->body.size() >= kStreamTail.size()) ms[static_cast<std::size_t>(i)] = ms_since(t);
+            if (r && r->status == 200 && r->body.size() >= kStreamTail.size())
+                ms[static_cast<std::size_t>(i)] = ms_since(t);
         });
     }
     std::this_thread::sleep_for(200ms);
@@ -212,7 +223,8 @@ bool streamed_calls(bench::Report& report, const std::string& binary) {
     bench::TempDir dir("vexa-connections-bench");
     bench::Backend backend;
     if (dir.path.empty() ||
-        !backend.start(binary, dir.path, {{"proxy_upstreams", {{"openai", "http://127.0.0.1:" + std::to_string(fake_port) + "/v1"}}}}))
+        !backend.start(binary, dir.path,
+                       {{"proxy_upstreams", {{"openai", "http://127.0.0.1:" + std::to_string(fake_port) + "/v1"}}}}))
         return false;
     const httplib::Headers caller = {{"Authorization", "Bearer sk-bench-caller"}};
     const auto fport = static_cast<std::uint16_t>(fake_port);
@@ -232,7 +244,8 @@ bool streamed_calls(bench::Report& report, const std::string& binary) {
     streaming = false;
     poller.join();
     if (direct.call_ms.empty() || proxied.call_ms.empty()) {
-        std::fprintf(stderr, "connections bench: no stream finished (direct errors %zu, proxied errors %zu)\n", direct.errors, proxied.errors);
+        std::fprintf(stderr, "connections bench: no stream finished (direct errors %zu, proxied errors %zu)\n",
+                     direct.errors, proxied.errors);
         return false;
     }
     report.add(bench::figure("500 streams, all done, direct", direct.wall_ms / 1000, "s"));
@@ -241,7 +254,8 @@ bool streamed_calls(bench::Report& report, const std::string& binary) {
     report.add(bench::figure("500 streams, call p99, direct", bench::percentile(direct.call_ms, 99) / 1000, "s"));
     report.add(bench::figure("500 streams, call p99, proxied", bench::percentile(proxied.call_ms, 99) / 1000, "s"));
     report.add(bench::figure("500 streams, failed calls", static_cast<double>(direct.errors + proxied.errors), ""));
-    if (!polls.empty()) report.add(bench::figure("page poll p99 during the proxied streams", bench::percentile(polls, 99), "ms"));
+    if (!polls.empty())
+        report.add(bench::figure("page poll p99 during the proxied streams", bench::percentile(polls, 99), "ms"));
     report.add(bench::figure("page polls failed during the streams", static_cast<double>(poll_errors), ""));
     return true;
 }
@@ -280,8 +294,10 @@ bool slow_connections(bench::Report& report, const std::string& binary) {
     trickle.join();
     if (before.empty() || during.empty()) return false;
     if (rss_before && rss_during) {
-        report.add(bench::figure("service memory, no slow connections", static_cast<double>(*rss_before) / 1024, "MiB"));
-        report.add(bench::figure("service memory, 2,000 slow connections", static_cast<double>(*rss_during) / 1024, "MiB"));
+        report.add(
+            bench::figure("service memory, no slow connections", static_cast<double>(*rss_before) / 1024, "MiB"));
+        report.add(
+            bench::figure("service memory, 2,000 slow connections", static_cast<double>(*rss_during) / 1024, "MiB"));
     }
     report.add(bench::figure("GET /health p50, no slow connections", bench::median(before), "ms"));
     report.add(bench::figure("GET /health p50, 2,000 slow connections", bench::median(during), "ms"));
@@ -342,7 +358,8 @@ bool connection_burst(bench::Report& report, const std::string& binary) {
     }
     if (ok.empty()) return false;
     report.add(bench::figure("burst of 1,000 connects, slowest", *std::max_element(ok.begin(), ok.end()), "ms"));
-    report.add(bench::at_most("burst connects that waited for a SYN retry", static_cast<double>(slow + (kBurst - ok.size())), "", 0));
+    report.add(bench::at_most("burst connects that waited for a SYN retry",
+                              static_cast<double>(slow + (kBurst - ok.size())), "", 0));
     report.add(bench::figure("burst connections answered", static_cast<double>(answered), ""));
     return true;
 }

@@ -38,7 +38,9 @@ double ms_since(Clock::time_point t) { return std::chrono::duration<double, std:
 // A tab's report, about the size the extension sends.
 std::string tab_report(int tab, int beat) {
     json r = {{"page_id", "tab-" + std::to_string(tab)},
-              {"provider", tab % 3 == 0 ? "chatgpt" : tab % 3 == 1 ? "claude" : "gemini"},
+              {"provider", tab % 3 == 0   ? "chatgpt"
+                           : tab % 3 == 1 ? "claude"
+                                          : "gemini"},
               {"url", "https://chatgpt.com/c/conv-" + std::to_string(tab) + "?model=x"},
               {"title", "Thread number " + std::to_string(tab)},
               {"focused", tab == 0},
@@ -150,13 +152,14 @@ int main(int argc, char** argv) {
     for (auto& t : threads) t.join();
 
     if (status.ms.empty() || heartbeats.ms.empty()) {
-        std::fprintf(stderr, "frontier bench: no successful calls (status errors %zu, heartbeat errors %zu)\n", status.errors,
-                     heartbeats.errors);
+        std::fprintf(stderr, "frontier bench: no successful calls (status errors %zu, heartbeat errors %zu)\n",
+                     status.errors, heartbeats.errors);
         return 1;
     }
     bench::Report report("vexa-backend frontier reports");
     report.add(bench::figure("status p50", bench::median(status.ms), "ms"));
-    report.add(bench::at_most("status p99 (50 tabs reporting every second)", bench::percentile(status.ms, 99), "ms", 5, true));
+    report.add(
+        bench::at_most("status p99 (50 tabs reporting every second)", bench::percentile(status.ms, 99), "ms", 5, true));
     report.add(bench::figure("status max", bench::percentile(status.ms, 100), "ms"));
     report.add(bench::figure("heartbeat p50", bench::median(heartbeats.ms), "ms"));
     report.add(bench::figure("heartbeat p99", bench::percentile(heartbeats.ms, 99), "ms"));
@@ -165,7 +168,9 @@ int main(int argc, char** argv) {
     report.add(bench::figure("failed calls", static_cast<double>(status.errors + heartbeats.errors), "calls"));
     report.extra()["tabs"] = tabs;
     report.extra()["seconds"] = seconds;
-    report.note("Each sample runs from its scheduled send time, so a stall shows in the tail. Other work on the machine shows there too.");
+    report.note(
+        "Each sample runs from its scheduled send time, so a stall shows in the tail. Other work on the machine shows "
+        "there too.");
     report.print();
     return report.write(out) && status.errors == 0 ? 0 : 1;
 }

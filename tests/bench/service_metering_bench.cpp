@@ -11,28 +11,28 @@
 //
 //   service_metering_bench --backend PATH --out FILE [--proxy-seconds N] [--rows N] [--agent-mib N]
 #include <arpa/inet.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <httplib.h>
-#include <netinet/in.h>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "bench/backend_process.hpp"
 #include "bench/child.hpp"
 #include "bench/paced_load.hpp"
 #include "bench/poll_mix.hpp"
-#include "bench/request_rows.hpp"
 #include "bench/report.hpp"
+#include "bench/request_rows.hpp"
 
 namespace {
 
@@ -57,30 +57,36 @@ double ms_since(Clock::time_point t) { return std::chrono::duration<double, std:
 // ---- proxy overhead ---------------------------------------------------------
 
 const std::string kChatAnswer =
-    json{{"id", "c1"}, {"object", "chat.completion"}, {"model", "gpt-4o"},
+    json{{"id", "c1"},
+         {"object", "chat.completion"},
+         {"model", "gpt-4o"},
          {"choices", json::array({{{"index", 0}, {"message", {{"role", "assistant"}, {"content", "ok"}}}}})},
          {"usage", {{"prompt_tokens", 12}, {"completion_tokens", 3}}}}
         .dump();
 const std::string kChatBody =
-    json{{"model", "gpt-4o"}, {"max_tokens", 16}, {"messages", json::array({{{"role", "user"}, {"content", "hello"}}})}}.dump();
+    json{{"model", "gpt-4o"}, {"max_tokens", 16}, {"messages", json::array({{{"role", "user"}, {"content", "hello"}}})}}
+        .dump();
 
 // The same chat call, `rate` requests a second over `senders` connections.
-bench::PacedResult chat_load(std::uint16_t port, const std::string& path, const httplib::Headers& headers, double seconds,
-                             double rate = kRate, int senders = kSenders) {
+bench::PacedResult chat_load(std::uint16_t port, const std::string& path, const httplib::Headers& headers,
+                             double seconds, double rate = kRate, int senders = kSenders) {
     return bench::paced_load(port, headers, {{"POST", path, kChatBody}}, {rate, senders, seconds});
 }
 
 bool proxy_overhead(bench::Report& report, const std::string& binary, double seconds) {
     httplib::Server fake;
     fake.set_tcp_nodelay(true);
-    fake.Post("/v1/chat/completions", [](const httplib::Request&, httplib::Response& res) { res.set_content(kChatAnswer, "application/json"); });
+    fake.Post("/v1/chat/completions", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(kChatAnswer, "application/json");
+    });
     const int fake_port = fake.bind_to_any_port("127.0.0.1");
     bench::ServedInBackground served(fake);
 
     TempDir dir("vexa-metering-bench");
     Backend backend;
     if (dir.path.empty() ||
-        !backend.start(binary, dir.path, {{"proxy_upstreams", {{"openai", "http://127.0.0.1:" + std::to_string(fake_port) + "/v1"}}}})) {
+        !backend.start(binary, dir.path,
+                       {{"proxy_upstreams", {{"openai", "http://127.0.0.1:" + std::to_string(fake_port) + "/v1"}}}})) {
         std::fprintf(stderr, "metering bench: vexa-backend did not start\n");
         return false;
     }
@@ -94,7 +100,8 @@ bool proxy_overhead(bench::Report& report, const std::string& binary, double sec
     auto proxied = chat_load(backend.port, "/proxy/openai/v1/chat/completions", caller, seconds);
     const double late = probe.stop_p99_ms();
     if (direct.ms[0].empty() || proxied.ms[0].empty()) {
-        std::fprintf(stderr, "metering bench: no successful calls (direct errors %zu, proxied errors %zu)\n", direct.errors, proxied.errors);
+        std::fprintf(stderr, "metering bench: no successful calls (direct errors %zu, proxied errors %zu)\n",
+                     direct.errors, proxied.errors);
         return false;
     }
     const double d50 = bench::median(direct.ms[0]), d99 = bench::percentile(direct.ms[0], 99);
@@ -109,15 +116,20 @@ bool proxy_overhead(bench::Report& report, const std::string& binary, double sec
     report.add(bench::figure("a sleeping thread's wake-up lateness p99 (proxied run)", late, "ms"));
     report.add(bench::figure("proxied errors", static_cast<double>(proxied.errors + direct.errors), ""));
     // A burst well past what one user's tools send: every call must still be answered.
-    auto burst = chat_load(backend.port, "/proxy/openai/v1/chat/completions", caller, kBurstSeconds, kBurstRate, kBurstSenders);
+    auto burst =
+        chat_load(backend.port, "/proxy/openai/v1/chat/completions", caller, kBurstSeconds, kBurstRate, kBurstSenders);
     const double burst_rate = static_cast<double>(burst.sent()) / burst.seconds;
-    report.add(bench::at_least("proxied burst rate (" + std::to_string(static_cast<int>(kBurstSeconds)) + " s)", burst_rate, "req/s",
-                               0.95 * kBurstRate));
+    report.add(bench::at_least("proxied burst rate (" + std::to_string(static_cast<int>(kBurstSeconds)) + " s)",
+                               burst_rate, "req/s", 0.95 * kBurstRate));
     report.add(bench::at_most("proxied burst errors", static_cast<double>(burst.errors), "", 0));
     if (!burst.ms[0].empty()) report.add(bench::figure("proxied burst p99", bench::percentile(burst.ms[0], 99), "ms"));
-    if (burst_rate < 0.95 * kBurstRate) report.note("the burst fell short of its rate: its calls waited on slow answers");
-    report.extra()["proxy"] = {{"direct_samples", direct.ms[0].size()}, {"proxied_samples", proxied.ms[0].size()}, {"rate_target", kRate},
-                               {"burst_samples", burst.ms[0].size()}, {"burst_rate", burst_rate}};
+    if (burst_rate < 0.95 * kBurstRate)
+        report.note("the burst fell short of its rate: its calls waited on slow answers");
+    report.extra()["proxy"] = {{"direct_samples", direct.ms[0].size()},
+                               {"proxied_samples", proxied.ms[0].size()},
+                               {"rate_target", kRate},
+                               {"burst_samples", burst.ms[0].size()},
+                               {"burst_rate", burst_rate}};
     return true;
 }
 
@@ -169,9 +181,11 @@ bool stats_over_rows(bench::Report& report, const std::string& binary, int rows)
     if (spending.empty()) return false;
     report.add(bench::figure("GET /stats/spending p50", bench::median(spending), "ms"));
     report.add(bench::at_most("GET /stats/spending p99", bench::percentile(spending, 99), "ms", 5));
-    bench::report_poll_mix(report, backend.child->pid(), backend.port, backend.headers(), "over " + std::to_string(rows) + " rows");
-    for (const char* path : {"/stats/providers?source=live", "/stats/burn_rate?source=live",
-                             "/stats/web_limits?source=live", "/intelligence/runway?source=live", "/replay/recent?count=80"}) {
+    bench::report_poll_mix(report, backend.child->pid(), backend.port, backend.headers(),
+                           "over " + std::to_string(rows) + " rows");
+    for (const char* path :
+         {"/stats/providers?source=live", "/stats/burn_rate?source=live", "/stats/web_limits?source=live",
+          "/intelligence/runway?source=live", "/replay/recent?count=80"}) {
         timed_gets(backend, path, 2, errors, 5s);
         auto s = timed_gets(backend, path, 30, errors, 5s);
         if (!s.empty()) report.add(bench::figure(std::string("GET ") + path + " p99", bench::percentile(s, 99), "ms"));
@@ -184,11 +198,13 @@ bool stats_over_rows(bench::Report& report, const std::string& binary, int rows)
 
 // Writes `bytes` of rollout-like lines: mostly conversation items, with a
 // rate-limit report every few lines, the last one saying `last_percent`.
-bool write_usage_file(const std::string& path, std::uint64_t bytes, const std::string& report_line, const std::string& filler) {
+bool write_usage_file(const std::string& path, std::uint64_t bytes, const std::string& report_line,
+                      const std::string& filler) {
     std::ofstream out(path, std::ios::binary);
     std::string block;
     while (block.size() < (1u << 20)) block += filler + "\n" + filler + "\n" + filler + "\n" + report_line + "\n";
-    for (std::uint64_t written = 0; written < bytes && out; written += block.size()) out.write(block.data(), static_cast<std::streamsize>(block.size()));
+    for (std::uint64_t written = 0; written < bytes && out; written += block.size())
+        out.write(block.data(), static_cast<std::streamsize>(block.size()));
     out << report_line << "\n";
     return static_cast<bool>(out);
 }
@@ -204,15 +220,18 @@ bool agent_usage(bench::Report& report, const std::string& binary, std::uint64_t
     const std::string codex_filler =
         R"({"timestamp":"2026-01-02T10:00:59.000Z","type":"response_item","payload":{"type":"message","role":"assistant","content":[{"type":"output_text","text":")" +
         std::string(400, 'x') + R"("}]}})";
-    const std::string claude_report = R"({"five_hour":{"used_percent":30,"resets_at":1767390000},"seven_day":{"used_percent":55,"resets_at":1767900000}})";
+    const std::string claude_report =
+        R"({"five_hour":{"used_percent":30,"resets_at":1767390000},"seven_day":{"used_percent":55,"resets_at":1767900000}})";
     const std::string claude_filler = R"({"session":"s1","note":")" + std::string(300, 'y') + R"("})";
     auto t = Clock::now();
     // Older rollout files are only looked at, never read; the newest one and
     // the Claude Code push file are read whole.
     const std::uint64_t older = total_bytes / 8;
-    bool written = write_usage_file(sessions + "/rollout-2026-01-01T09-00-00-old.jsonl", older, codex_report, codex_filler) &&
-                   write_usage_file(sessions + "/rollout-2026-01-02T10-00-00-new.jsonl", (total_bytes - older) / 2, codex_report, codex_filler) &&
-                   write_usage_file(claude, (total_bytes - older) / 2, claude_report, claude_filler);
+    bool written =
+        write_usage_file(sessions + "/rollout-2026-01-01T09-00-00-old.jsonl", older, codex_report, codex_filler) &&
+        write_usage_file(sessions + "/rollout-2026-01-02T10-00-00-new.jsonl", (total_bytes - older) / 2, codex_report,
+                         codex_filler) &&
+        write_usage_file(claude, (total_bytes - older) / 2, claude_report, claude_filler);
     if (!written) {
         std::fprintf(stderr, "metering bench: could not write the usage files\n");
         return false;
@@ -224,8 +243,10 @@ bool agent_usage(bench::Report& report, const std::string& binary, std::uint64_t
     report.add(bench::figure("agent usage files", static_cast<double>(on_disk) / (1 << 20), "MiB"));
 
     Backend backend;
-    if (!backend.start(binary, dir.path,
-                       {{"agent_usage", {{"codex_sessions_dir", dir.path + "/codex/sessions"}, {"claude_code_usage_file", claude}}}})) {
+    if (!backend.start(
+            binary, dir.path,
+            {{"agent_usage",
+              {{"codex_sessions_dir", dir.path + "/codex/sessions"}, {"claude_code_usage_file", claude}}}})) {
         std::fprintf(stderr, "metering bench: vexa-backend did not start\n");
         return false;
     }
@@ -252,7 +273,9 @@ int main(int argc, char** argv) {
     const int rows = std::atoi(arg(argc, argv, "--rows", "1000000").c_str());
     const std::uint64_t agent_bytes = std::strtoull(arg(argc, argv, "--agent-mib", "1024").c_str(), nullptr, 10) << 20;
     if (arg(argc, argv, "--backend").empty() || out.empty()) {
-        std::fprintf(stderr, "usage: service_metering_bench --backend PATH --out FILE [--proxy-seconds N] [--rows N] [--agent-mib N]\n");
+        std::fprintf(
+            stderr,
+            "usage: service_metering_bench --backend PATH --out FILE [--proxy-seconds N] [--rows N] [--agent-mib N]\n");
         return 2;
     }
     bench::Report report("vexa-backend metering");
@@ -260,9 +283,11 @@ int main(int argc, char** argv) {
     bool ok = proxy_overhead(report, backend, proxy_seconds);
     std::fprintf(stderr, "metering bench: statistics over %d rows\n", rows);
     ok = stats_over_rows(report, backend, rows) && ok;
-    std::fprintf(stderr, "metering bench: agent usage over %llu MiB\n", static_cast<unsigned long long>(agent_bytes >> 20));
+    std::fprintf(stderr, "metering bench: agent usage over %llu MiB\n",
+                 static_cast<unsigned long long>(agent_bytes >> 20));
     ok = agent_usage(report, backend, agent_bytes) && ok;
-    report.note("Warm page cache: the usage files were just written. Other work on the machine shows in the tail figures.");
+    report.note(
+        "Warm page cache: the usage files were just written. Other work on the machine shows in the tail figures.");
     report.print();
     if (!report.write(out)) return 1;
     return ok ? 0 : 1;

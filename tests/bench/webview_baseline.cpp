@@ -3,14 +3,14 @@
 // line: start to page loaded and the process tree's memory.
 //
 //   webview_baseline --launched-at-ns N
+#include <gtk/gtk.h>
+#include <unistd.h>
+#include <webkit2/webkit2.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <gtk/gtk.h>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <unistd.h>
-#include <webkit2/webkit2.h>
 
 #include "bench/child.hpp"
 #include "bench/proc_tree.hpp"

@@ -80,11 +80,13 @@ int main(int argc, char** argv) {
     report.add(bench::at_most("web processes for six views", static_cast<double>(web_processes), "", 1));
     report.add(bench::figure("baseline PSS, process tree", median_of(base_runs, "pss_kib") / 1024, "MiB"));
     report.add(bench::figure("PSS, process tree, six views", median_of(host_runs, "pss_kib") / 1024, "MiB"));
-    report.note("medians of " + std::to_string(runs) + " runs after one warm-up; bridge: " +
-                std::to_string(host_runs.front().at("bridge_calls").get<int>()) +
-                " sequential calls timed natively; fan-out: emit to the sixth window's acknowledgement (includes its bridge call)");
-    report.note("PSS divides shared pages among every process that maps them, so other WebKit programs running "
-                "at the same time lower both PSS figures");
+    report.note("medians of " + std::to_string(runs) +
+                " runs after one warm-up; bridge: " + std::to_string(host_runs.front().at("bridge_calls").get<int>()) +
+                " sequential calls timed natively; fan-out: emit to the sixth window's acknowledgement (includes its "
+                "bridge call)");
+    report.note(
+        "PSS divides shared pages among every process that maps them, so other WebKit programs running "
+        "at the same time lower both PSS figures");
     report.extra()["baseline_runs"] = base_runs;
     report.extra()["framework_runs"] = host_runs;
     report.print();

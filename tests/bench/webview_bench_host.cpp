@@ -7,6 +7,7 @@
 // Round trips are timed natively: in a loop of awaited calls, the time between
 // two arrivals of the call is one full trip (reply to the page, the page's
 // next request back), measured on one clock with no timer coarsening.
+#include <unistd.h>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +17,6 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "bench/child.hpp"
@@ -80,15 +80,20 @@ platform::CommandReply handle(Recorder& r, const platform::CommandCall& call) {
 
 std::string bridge_loop_script() {
     return "const b = window.__NATIVE_BRIDGE__;"
-           "for (let i = 0; i < " + std::to_string(kWarmupCalls) + "; i++) await b.invoke('warm', {});"
+           "for (let i = 0; i < " +
+           std::to_string(kWarmupCalls) +
+           "; i++) await b.invoke('warm', {});"
            "const t = performance.now();"
-           "for (let i = 0; i <= " + std::to_string(kBridgeCalls) + "; i++) await b.invoke('ping', {i: i});"
+           "for (let i = 0; i <= " +
+           std::to_string(kBridgeCalls) +
+           "; i++) await b.invoke('ping', {i: i});"
            "return performance.now() - t;";
 }
 
 // Runs on its own thread while the UI thread serves the windows.
 json measure(platform::App& app, Recorder& r, long long launched_ns) {
-    if (!r.wait_for(60s, [&] { return r.loaded_ns.size() == kWindows; })) return json{{"error", "the six pages did not load"}};
+    if (!r.wait_for(60s, [&] { return r.loaded_ns.size() == kWindows; }))
+        return json{{"error", "the six pages did not load"}};
     json out;
     out["first_loaded_ms"] = static_cast<double>(r.loaded_ns.front() - launched_ns) / 1e6;
     out["six_loaded_ms"] = static_cast<double>(r.loaded_ns.back() - launched_ns) / 1e6;
@@ -109,7 +114,8 @@ json measure(platform::App& app, Recorder& r, long long launched_ns) {
             looped.set_value(vexa::fail(vexa::ErrorKind::Other, "window one is gone"));
             return;
         }
-        window->evaluate(bridge_loop_script(), [&](vexa::Result<std::string> result) { looped.set_value(std::move(result)); });
+        window->evaluate(bridge_loop_script(),
+                         [&](vexa::Result<std::string> result) { looped.set_value(std::move(result)); });
     });
     auto future = looped.get_future();
     if (future.wait_for(120s) != std::future_status::ready) return json{{"error", "the bridge loop did not finish"}};

@@ -24,7 +24,12 @@ struct DispatchHarness {
                                      if (data_dir_error) return fail(ErrorKind::Os, *data_dir_error);
                                      return dir->path();
                                  },
-                                 shell, shell, shell, provider, doctor, events};
+                                 shell,
+                                 shell,
+                                 shell,
+                                 provider,
+                                 doctor,
+                                 events};
 
     Result<std::string> call(std::string_view name, std::string_view args, std::string_view window = "main") {
         return commands::dispatch_command(ctx, window, name, args);

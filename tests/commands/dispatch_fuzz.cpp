@@ -24,8 +24,8 @@ struct Harness {
     vexa::test::FakeProviderState provider{log};
     vexa::test::FakeRuntimeDoctor doctor{log};
     vexa::test::RecordingEventSink events;
-    vexa::commands::CommandContext ctx{[this]() -> vexa::Result<std::string> { return dir; }, shell, shell, shell, provider, doctor,
-                                       events};
+    vexa::commands::CommandContext ctx{
+        [this]() -> vexa::Result<std::string> { return dir; }, shell, shell, shell, provider, doctor, events};
 
     Harness() {
         std::string pattern = (std::filesystem::temp_directory_path() / "vexa-dispatch-fuzz-XXXXXX").string();

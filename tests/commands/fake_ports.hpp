@@ -37,7 +37,9 @@ public:
 };
 
 // One fake for the shell's three ports, so one log shows their calls in order.
-class FakeShell : public commands::SharedStateCommands, public commands::SurfaceCommands, public commands::DesktopCommands {
+class FakeShell : public commands::SharedStateCommands,
+                  public commands::SurfaceCommands,
+                  public commands::DesktopCommands {
 public:
     explicit FakeShell(CallLog& log) : log_(log) {}
 

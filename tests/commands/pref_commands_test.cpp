@@ -29,7 +29,8 @@ TEST(PrefCommands, DisplayPrefsAreStoredSortedAnnouncedAndReadBack) {
     ASSERT_EQ(h.events.events.size(), 1u);
     EXPECT_EQ(h.events.events[0].first, "vexa://cockpit-project-scope-changed");
     EXPECT_EQ(h.events.events[0].second, R"({"scope":{"mode":null,"projectName":"vexa","appMode":null}})");
-    EXPECT_EQ(ok_reply(h.call("load_cockpit_project_scope", "{}")), R"({"mode":null,"projectName":"vexa","appMode":null})");
+    EXPECT_EQ(ok_reply(h.call("load_cockpit_project_scope", "{}")),
+              R"({"mode":null,"projectName":"vexa","appMode":null})");
 }
 
 TEST(PrefCommands, AFailedAnnouncementIsReportedAlthoughTheFileIsWritten) {
@@ -76,18 +77,21 @@ TEST(PrefCommands, SaveHaloPrefsKeepsTheStoredPlaceAndSizeWhenTheyAreLeftOut) {
     EXPECT_EQ(ok_reply(h.call("save_halo_prefs",
                               R"({"prefs":{"gaugeCount":2,"gauges":[{"family":"f","option":"o"}],"position":null}})")),
               "null");
-    EXPECT_EQ(ok_reply(h.call("load_halo_prefs", "{}")),
-              R"({"gaugeCount":2,"gauges":[{"family":"f","option":"o"}],"position":{"x":201,"y":101},"size":{"width":200.5,"height":100.5}})");
+    EXPECT_EQ(
+        ok_reply(h.call("load_halo_prefs", "{}")),
+        R"({"gaugeCount":2,"gauges":[{"family":"f","option":"o"}],"position":{"x":201,"y":101},"size":{"width":200.5,"height":100.5}})");
 
     EXPECT_EQ(ok_reply(h.call("save_halo_prefs", R"({"prefs":{"position":[1,2],"size":[3,4]}})")), "null");
-    EXPECT_EQ(ok_reply(h.call("load_halo_prefs", "{}")),
-              R"({"gaugeCount":1,"gauges":[{"family":"global","option":"budgetPressure"}],"position":{"x":1,"y":2},"size":{"width":3.0,"height":4.0}})");
+    EXPECT_EQ(
+        ok_reply(h.call("load_halo_prefs", "{}")),
+        R"({"gaugeCount":1,"gauges":[{"family":"global","option":"budgetPressure"}],"position":{"x":1,"y":2},"size":{"width":3.0,"height":4.0}})");
 
     // A damaged file is simply replaced by what was sent.
     h.dir->write("halo_prefs.json", "{");
     EXPECT_EQ(ok_reply(h.call("save_halo_prefs", R"({"prefs":{}})")), "null");
-    EXPECT_EQ(ok_reply(h.call("load_halo_prefs", "{}")),
-              R"({"gaugeCount":1,"gauges":[{"family":"global","option":"budgetPressure"}],"position":null,"size":null})");
+    EXPECT_EQ(
+        ok_reply(h.call("load_halo_prefs", "{}")),
+        R"({"gaugeCount":1,"gauges":[{"family":"global","option":"budgetPressure"}],"position":null,"size":null})");
 }
 
 TEST(PrefCommands, SaveGhostPrefsFillsAbsentFieldsAndReplacesTheExtraKeys) {
@@ -96,8 +100,9 @@ TEST(PrefCommands, SaveGhostPrefsFillsAbsentFieldsAndReplacesTheExtraKeys) {
                               R"({"prefs":{"position":{"x":1,"y":2},"size":[300,200],"visibleLines":["a"],"old":1}})")),
               "null");
     EXPECT_EQ(ok_reply(h.call("save_ghost_prefs", R"({"prefs":{"visibleLines":null,"new":{"z":1,"y":2}}})")), "null");
-    EXPECT_EQ(ok_reply(h.call("load_ghost_prefs", "{}")),
-              R"({"position":{"x":1,"y":2},"size":{"width":300.0,"height":200.0},"visibleLines":["a"],"new":{"y":2,"z":1}})");
+    EXPECT_EQ(
+        ok_reply(h.call("load_ghost_prefs", "{}")),
+        R"({"position":{"x":1,"y":2},"size":{"width":300.0,"height":200.0},"visibleLines":["a"],"new":{"y":2,"z":1}})");
     EXPECT_EQ(ok_reply(h.call("save_ghost_prefs", R"({"prefs":{}})")), "null");
     EXPECT_EQ(ok_reply(h.call("load_ghost_prefs", "{}")),
               R"({"position":{"x":1,"y":2},"size":{"width":300.0,"height":200.0},"visibleLines":["a"]})");

@@ -42,9 +42,9 @@ TEST(CompiledBundle, EveryEntryRoundTripsToTheBuiltFile) {
 
 TEST(CompiledBundle, HoldsTheEntryDocumentsAndArt) {
     const auto assets = EmbeddedAssets::compiled();
-    for (auto key : {"/index.html", "/cockpit.html", "/cockpit-mini.html", "/halo.html", "/ghost.html",
-                     "/assistant.html", "/vexa.webmanifest", "/assets/full-horizon/day.svg",
-                     "/assets/full-horizon/raster/night.png"}) {
+    for (auto key :
+         {"/index.html", "/cockpit.html", "/cockpit-mini.html", "/halo.html", "/ghost.html", "/assistant.html",
+          "/vexa.webmanifest", "/assets/full-horizon/day.svg", "/assets/full-horizon/raster/night.png"}) {
         auto r = assets.resolve(key);
         ASSERT_TRUE(r) << key;
         EXPECT_EQ(*r, key);
@@ -57,9 +57,9 @@ TEST(CompiledBundle, ScriptDigestsCoverEveryScriptInCaseInsensitiveOrder) {
     for (const auto& e : assets.entries())
         if (e.key.ends_with(".js")) script_keys.emplace_back(e.key);
     std::stable_sort(script_keys.begin(), script_keys.end(), [](const std::string& a, const std::string& b) {
-        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
-            return std::tolower(x) < std::tolower(y);
-        });
+        return std::lexicographical_compare(
+            a.begin(), a.end(), b.begin(), b.end(),
+            [](unsigned char x, unsigned char y) { return std::tolower(x) < std::tolower(y); });
     });
     ASSERT_EQ(assets.script_digests().size(), script_keys.size());
     for (size_t i = 0; i < script_keys.size(); ++i)

@@ -45,8 +45,8 @@ TEST(EmbeddedAssets, LookupFallsBackInOrder) {
         {"/cockpit", "/cockpit.html"},                             // + ".html"
         {"/docs", "/docs/index.html"},                             // + "/index.html"
         {"/docs/", "/docs/index.html"},
-        {"/halo", "/halo"},                                        // exact wins over + ".html"
-        {"/unknown/path", "/index.html"},                          // last resort
+        {"/halo", "/halo"},                // exact wins over + ".html"
+        {"/unknown/path", "/index.html"},  // last resort
         {"/", "/index.html"},
         {"", "/index.html"},
     };
@@ -80,14 +80,10 @@ TEST(EmbeddedAssets, CorruptStreamIsAnError) {
 
 TEST(MediaType, ByExtension) {
     const std::pair<const char*, const char*> cases[] = {
-        {"/index.html", "text/html; charset=utf-8"},
-        {"/assets/main-x.js", "text/javascript; charset=utf-8"},
-        {"/vexa.webmanifest", "application/manifest+json"},
-        {"/assets/full-horizon/day.svg", "image/svg+xml"},
-        {"/assets/full-horizon/raster/day.PNG", "image/png"},
-        {"/assets/font-x.woff2", "font/woff2"},
-        {"/assets/style-x.css", "text/css; charset=utf-8"},
-        {"/noext", "application/octet-stream"},
+        {"/index.html", "text/html; charset=utf-8"},          {"/assets/main-x.js", "text/javascript; charset=utf-8"},
+        {"/vexa.webmanifest", "application/manifest+json"},   {"/assets/full-horizon/day.svg", "image/svg+xml"},
+        {"/assets/full-horizon/raster/day.PNG", "image/png"}, {"/assets/font-x.woff2", "font/woff2"},
+        {"/assets/style-x.css", "text/css; charset=utf-8"},   {"/noext", "application/octet-stream"},
         {"/dir.d/noext", "application/octet-stream"},
     };
     for (auto [path, type] : cases) EXPECT_EQ(media_type_for(path), type) << path;

@@ -39,7 +39,8 @@ TEST(WindowGrants, WindowOperationsPerWindow) {
     };
     for (const auto& c : cases)
         for (auto label : kWindowLabels)
-            EXPECT_EQ(is_granted(label, c.command), c.allowed.count(std::string(label)) == 1) << c.command << " " << label;
+            EXPECT_EQ(is_granted(label, c.command), c.allowed.count(std::string(label)) == 1)
+                << c.command << " " << label;
     EXPECT_FALSE(is_granted("intruder", "plugin:window|start_dragging"));
 }
 
@@ -77,7 +78,8 @@ TEST(WindowGrants, MenusAndTraysAreRefusedWithTheirReason) {
     const platform::AppInfo info{"Vexa-Monitor", "0.2.1", "com.vexa.monitor"};
     const auto* grant = platform::granted_command(window_grants(), "main", "plugin:tray|new");
     ASSERT_NE(grant, nullptr);
-    const platform::CommandReply reply = grant->run({info, nullptr, "main", "plugin:tray|new", nlohmann::json::object()});
+    const platform::CommandReply reply =
+        grant->run({info, nullptr, "main", "plugin:tray|new", nlohmann::json::object()});
     EXPECT_FALSE(reply.ok);
     EXPECT_EQ(reply.text, "plugin:tray|new: menus and trays are built by the application itself on this platform");
 }

@@ -1,11 +1,11 @@
 #include "isolation/test_identity.hpp"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
 #include <sstream>
-#include <sys/file.h>
 
 #include "context/identity.hpp"
 #include "support/unique_fd.hpp"

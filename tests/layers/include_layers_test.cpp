@@ -35,8 +35,10 @@ const std::map<std::string, std::set<std::string>> kShellRules = {
     {"command_ports", {"support"}},
     {"provider_limits", {"support", "app_state"}},
     {"context", {"support", "platform"}},
-    {"backend", {"support", "platform", "windows_runtime", "app_state", "prefs", "command_ports", "provider_limits", "context"}},
-    {"shell", {"support", "platform", "windows_runtime", "app_state", "prefs", "command_ports", "provider_limits", "context"}},
+    {"backend",
+     {"support", "platform", "windows_runtime", "app_state", "prefs", "command_ports", "provider_limits", "context"}},
+    {"shell",
+     {"support", "platform", "windows_runtime", "app_state", "prefs", "command_ports", "provider_limits", "context"}},
     {"commands", {"*"}},
     {"", {"*"}},  // the process entry at src/
 };

@@ -1,9 +1,9 @@
 #include "platform/desktop_wrap.hpp"
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace platform_test {

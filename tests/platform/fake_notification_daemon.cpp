@@ -2,9 +2,9 @@
 // org.freedesktop.Notifications on the session bus, appends every Notify call
 // as one JSON line to the file named on the command line, and prints "ready"
 // once the name is owned.
+#include <gio/gio.h>
 #include <cstdio>
 #include <cstdlib>
-#include <gio/gio.h>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -37,7 +37,8 @@ void on_call(GDBusConnection*, const char*, const char*, const char*, const char
         gint32 timeout = 0;
         g_variant_get(parameters, "(&su&s&s&s@as@a{sv}i)", &app, &replaces, &icon, &summary, &body, nullptr, nullptr,
                       &timeout);
-        const nlohmann::json line{{"app", app}, {"summary", summary}, {"body", body}, {"icon", icon}, {"timeout", timeout}};
+        const nlohmann::json line{
+            {"app", app}, {"summary", summary}, {"body", body}, {"icon", icon}, {"timeout", timeout}};
         if (FILE* f = std::fopen(g_record_path.c_str(), "a")) {
             std::fprintf(f, "%s\n", line.dump().c_str());
             std::fclose(f);
@@ -77,8 +78,8 @@ int main(int argc, char** argv) {
     g_record_path = argv[1];
     GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
     GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
-    const guint owner = g_bus_own_name(G_BUS_TYPE_SESSION, "org.freedesktop.Notifications",
-                                       G_BUS_NAME_OWNER_FLAGS_NONE, on_bus, on_name, on_lost, info, nullptr);
+    const guint owner = g_bus_own_name(G_BUS_TYPE_SESSION, "org.freedesktop.Notifications", G_BUS_NAME_OWNER_FLAGS_NONE,
+                                       on_bus, on_name, on_lost, info, nullptr);
     (void)owner;  // the test ends the daemon with a signal
     g_main_loop_run(loop);
     g_main_loop_unref(loop);

@@ -1,7 +1,7 @@
 #include "platform/fake_status_notifier_watcher.hpp"
 
-#include <condition_variable>
 #include <gio/gio.h>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -49,8 +49,8 @@ struct FakeStatusNotifierWatcher::Impl {
     // "/path" names the item on the caller's connection; anything else is a bus name
     // whose item sits at the protocol's default path.
     void register_item(const std::string& sender, const std::string& service) {
-        RegisteredItem item = service.starts_with("/") ? RegisteredItem{sender, service}
-                                                       : RegisteredItem{service, "/StatusNotifierItem"};
+        RegisteredItem item =
+            service.starts_with("/") ? RegisteredItem{sender, service} : RegisteredItem{service, "/StatusNotifierItem"};
         const std::string announced = item.bus_name + item.object_path;
         {
             std::lock_guard lock(mutex);
@@ -65,8 +65,7 @@ struct FakeStatusNotifierWatcher::Impl {
         GVariantBuilder builder;
         g_variant_builder_init(&builder, G_VARIANT_TYPE("as"));
         std::lock_guard lock(mutex);
-        for (const auto& item : items)
-            g_variant_builder_add(&builder, "s", (item.bus_name + item.object_path).c_str());
+        for (const auto& item : items) g_variant_builder_add(&builder, "s", (item.bus_name + item.object_path).c_str());
         return g_variant_builder_end(&builder);
     }
 
@@ -77,8 +76,8 @@ namespace {
 
 using Impl = FakeStatusNotifierWatcher::Impl;
 
-void on_method(GDBusConnection*, const char* sender, const char*, const char*, const char* method,
-               GVariant* parameters, GDBusMethodInvocation* invocation, gpointer data) {
+void on_method(GDBusConnection*, const char* sender, const char*, const char*, const char* method, GVariant* parameters,
+               GDBusMethodInvocation* invocation, gpointer data) {
     auto* impl = static_cast<Impl*>(data);
     const std::string name = method;
     if (name == "RegisterStatusNotifierItem") {
@@ -213,7 +212,8 @@ MenuEntry entry_of(GVariant* node) {
             GVariantIter inner;
             g_variant_iter_init(&inner, combo);
             const char* key = nullptr;
-            while (g_variant_iter_next(&inner, "&s", &key)) entry.shortcut += entry.shortcut.empty() ? key : std::string("+") + key;
+            while (g_variant_iter_next(&inner, "&s", &key))
+                entry.shortcut += entry.shortcut.empty() ? key : std::string("+") + key;
             g_variant_unref(combo);
         }
         g_variant_unref(keys);
@@ -233,7 +233,8 @@ vexa::Result<std::string> FakeStatusNotifierWatcher::menu_path(const RegisteredI
                                g_variant_new("(ss)", "org.kde.StatusNotifierItem", "Menu"), "(v)"));
     GVariant* value = nullptr;
     g_variant_get(reply, "(v)", &value);
-    std::string path = g_variant_is_of_type(value, G_VARIANT_TYPE_OBJECT_PATH) ? g_variant_get_string(value, nullptr) : "";
+    std::string path =
+        g_variant_is_of_type(value, G_VARIANT_TYPE_OBJECT_PATH) ? g_variant_get_string(value, nullptr) : "";
     g_variant_unref(value);
     g_variant_unref(reply);
     if (path.empty()) return vexa::fail(vexa::ErrorKind::Other, "the item has no menu path");

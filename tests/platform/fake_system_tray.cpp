@@ -2,10 +2,10 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <poll.h>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
-#include <poll.h>
 #include <string>
 #include <thread>
 #include "x11/tolerant_display.hpp"
@@ -14,8 +14,8 @@ namespace platform_test {
 
 namespace {
 
-constexpr long kRequestDock = 0;      // SYSTEM_TRAY_REQUEST_DOCK
-constexpr long kEmbeddedNotify = 0;   // XEMBED_EMBEDDED_NOTIFY
+constexpr long kRequestDock = 0;     // SYSTEM_TRAY_REQUEST_DOCK
+constexpr long kEmbeddedNotify = 0;  // XEMBED_EMBEDDED_NOTIFY
 
 void send_client_message(Display* display, Window to, Atom type, long mask, long l0, long l1, long l2, long l3,
                          long l4) {
@@ -83,8 +83,8 @@ FakeSystemTray::FakeSystemTray() : impl_(std::make_unique<Impl>()) {
     impl.window = XCreateSimpleWindow(display, root, kX, kY, kSize, kSize, 0, 0, 0);
     XSelectInput(display, impl.window, SubstructureNotifyMask);
     const long horizontal = 0;
-    XChangeProperty(display, impl.window, XInternAtom(display, "_NET_SYSTEM_TRAY_ORIENTATION", False), XA_CARDINAL,
-                    32, PropModeReplace, reinterpret_cast<const unsigned char*>(&horizontal), 1);
+    XChangeProperty(display, impl.window, XInternAtom(display, "_NET_SYSTEM_TRAY_ORIENTATION", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&horizontal), 1);
     XMapWindow(display, impl.window);
     const std::string selection_name = "_NET_SYSTEM_TRAY_S" + std::to_string(screen);
     const Atom selection = XInternAtom(display, selection_name.c_str(), False);

@@ -68,7 +68,9 @@ TEST(PathCommands, AnswerTheFoldersOfTheUserAndTheApp) {
         {{{"directory", 22}}, false, "plugin:path|resolve_directory: that base folder is not known on this system"},
         {{{"directory", 99}}, false, "plugin:path|resolve_directory: that base folder is not known on this system"},
         {{{"directory", "Home"}}, false, "plugin:path|resolve_directory: directory must be a base folder number"},
-        {{{"directory", 21}, {"path", "/etc"}}, false, "plugin:path|resolve_directory: path must be relative to the base folder"},
+        {{{"directory", 21}, {"path", "/etc"}},
+         false,
+         "plugin:path|resolve_directory: path must be relative to the base folder"},
     };
     for (const Case& c : cases) {
         const CommandReply reply = run(framework::path_resolve_directory, "plugin:path|resolve_directory", c.args);
@@ -88,15 +90,28 @@ TEST(PathCommands, WorkOnPathText) {
     const Case cases[] = {
         {framework::path_normalize, "plugin:path|normalize", {{"path", "/a/./b/../c"}}, true, "\"/a/c\""},
         {framework::path_join, "plugin:path|join", {{"paths", {"/a", "b", "../c"}}}, true, "\"/a/c\""},
-        {framework::path_join, "plugin:path|join", {{"paths", {"/a", 5}}}, false, "plugin:path|join: paths must be a list of texts"},
+        {framework::path_join,
+         "plugin:path|join",
+         {{"paths", {"/a", 5}}},
+         false,
+         "plugin:path|join: paths must be a list of texts"},
         {framework::path_dirname, "plugin:path|dirname", {{"path", "/a/b.txt"}}, true, "\"/a\""},
         {framework::path_extname, "plugin:path|extname", {{"path", "/a/b.txt"}}, true, "\"txt\""},
-        {framework::path_extname, "plugin:path|extname", {{"path", "/a/b"}}, false, "plugin:path|extname: the path has no extension"},
+        {framework::path_extname,
+         "plugin:path|extname",
+         {{"path", "/a/b"}},
+         false,
+         "plugin:path|extname: the path has no extension"},
         {framework::path_basename, "plugin:path|basename", {{"path", "/a/b.txt"}, {"ext", ".txt"}}, true, "\"b\""},
-        {framework::path_basename, "plugin:path|basename", {{"path", "/"}}, false, "plugin:path|basename: the path has no file name"},
+        {framework::path_basename,
+         "plugin:path|basename",
+         {{"path", "/"}},
+         false,
+         "plugin:path|basename: the path has no file name"},
         {framework::path_is_absolute, "plugin:path|is_absolute", {{"path", "a/b"}}, true, "false"},
         {framework::path_resolve, "plugin:path|resolve", {{"paths", {"/x", "y"}}}, true, "\"/x/y\""},
-        {framework::path_normalize, "plugin:path|normalize", json::object(), false, "plugin:path|normalize: path must be a text"},
+        {framework::path_normalize, "plugin:path|normalize", json::object(), false,
+         "plugin:path|normalize: path must be a text"},
     };
     for (const Case& c : cases) {
         const CommandReply reply = run(c.handler, c.command, c.args);

@@ -34,11 +34,23 @@ TEST(GlStack, SoftwareOnlyWhenForcedOrWhenEglKnowsNoHardwareDevice) {
         {{}, std::vector<EglDevice>{kSoftware, kGpu}, GlStack::Hardware, "EGL lists a hardware device"},
         {{}, std::vector<EglDevice>{kNvidia}, GlStack::Hardware, "EGL lists a hardware device"},
         {{}, std::nullopt, GlStack::Unknown, "no EGL device query"},
-        {{{"LIBGL_ALWAYS_SOFTWARE", "1"}}, std::vector<EglDevice>{kGpu}, GlStack::SoftwareOnly, "LIBGL_ALWAYS_SOFTWARE is set"},
-        {{{"LIBGL_ALWAYS_SOFTWARE", "0"}}, std::vector<EglDevice>{kGpu}, GlStack::Hardware, "EGL lists a hardware device"},
-        {{{"GALLIUM_DRIVER", "llvmpipe"}}, std::vector<EglDevice>{kGpu}, GlStack::SoftwareOnly, "GALLIUM_DRIVER is llvmpipe"},
+        {{{"LIBGL_ALWAYS_SOFTWARE", "1"}},
+         std::vector<EglDevice>{kGpu},
+         GlStack::SoftwareOnly,
+         "LIBGL_ALWAYS_SOFTWARE is set"},
+        {{{"LIBGL_ALWAYS_SOFTWARE", "0"}},
+         std::vector<EglDevice>{kGpu},
+         GlStack::Hardware,
+         "EGL lists a hardware device"},
+        {{{"GALLIUM_DRIVER", "llvmpipe"}},
+         std::vector<EglDevice>{kGpu},
+         GlStack::SoftwareOnly,
+         "GALLIUM_DRIVER is llvmpipe"},
         {{{"GALLIUM_DRIVER", "softpipe"}}, std::nullopt, GlStack::SoftwareOnly, "GALLIUM_DRIVER is softpipe"},
-        {{{"GALLIUM_DRIVER", "radeonsi"}}, std::vector<EglDevice>{kGpu}, GlStack::Hardware, "EGL lists a hardware device"},
+        {{{"GALLIUM_DRIVER", "radeonsi"}},
+         std::vector<EglDevice>{kGpu},
+         GlStack::Hardware,
+         "EGL lists a hardware device"},
     };
     for (const auto& c : cases) {
         const auto reading = read(c.env, c.devices);
@@ -47,9 +59,7 @@ TEST(GlStack, SoftwareOnlyWhenForcedOrWhenEglKnowsNoHardwareDevice) {
     }
 }
 
-TEST(GlStack, TheProbeOfThisMachineAnswers) {
-    EXPECT_FALSE(probe_gl_stack().evidence.empty());
-}
+TEST(GlStack, TheProbeOfThisMachineAnswers) { EXPECT_FALSE(probe_gl_stack().evidence.empty()); }
 
 }  // namespace
 }  // namespace platform

@@ -1,13 +1,13 @@
 // The framework on a real display: a host program with six windows driven
 // through the automation channel, global shortcuts through xdotool, and
 // notifications to a fake notification server.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <thread>
-#include <sys/wait.h>
 
 #include "platform/automation.hpp"
 #include "platform/desktop_wrap.hpp"
@@ -139,37 +139,42 @@ TEST_F(PlatformDesktop, MalformedMessagesAreAnsweredWithErrorEnvelopes) {
     };
     for (const auto& c : cases) EXPECT_EQ(host_->eval_json("one", post + c.message + "))"), c.expected) << c.message;
     // The host is still answering afterwards.
-    EXPECT_EQ(host_->eval_json("one", "return await __NATIVE_BRIDGE__.invoke('echo', {ok: true})"), (json{{"ok", true}}));
+    EXPECT_EQ(host_->eval_json("one", "return await __NATIVE_BRIDGE__.invoke('echo', {ok: true})"),
+              (json{{"ok", true}}));
 }
 
 TEST_F(PlatformDesktop, AnEventReachesAllSixWindowsAndATargetedOneOnlyItsWindow) {
-    EXPECT_EQ(host_->eval_json("one", "return await __NATIVE_BRIDGE__.invoke('broadcast', "
-                                      "{event: 'test://ping', payload: {n: 1, text: 'a\\u2028b'}})"),
+    EXPECT_EQ(host_->eval_json("one",
+                               "return await __NATIVE_BRIDGE__.invoke('broadcast', "
+                               "{event: 'test://ping', payload: {n: 1, text: 'a\\u2028b'}})"),
               nullptr);
     for (const char* label : kLabels)
         EXPECT_EQ(host_->eval_until(label, "return window.__EVENTS__", json::array({{{"n", 1}, {"text", "a\u2028b"}}})),
                   json::array({{{"n", 1}, {"text", "a\u2028b"}}}))
             << label;
 
-    EXPECT_EQ(host_->eval_json("one", "return await __NATIVE_BRIDGE__.invoke('emit_to', "
-                                      "{label: 'four', event: 'test://ping', payload: 2})"),
+    EXPECT_EQ(host_->eval_json("one",
+                               "return await __NATIVE_BRIDGE__.invoke('emit_to', "
+                               "{label: 'four', event: 'test://ping', payload: 2})"),
               nullptr);
     EXPECT_EQ(host_->eval_until("four", "return window.__EVENTS__.length", 2), 2);
     EXPECT_EQ(host_->eval_json("five", "return window.__EVENTS__.length"), 1);
 
     // An unlistened handler hears nothing more.
-    EXPECT_EQ(host_->eval_json("five", "const off = await __NATIVE_BRIDGE__.listen('test://other', () => "
-                                       "{ window.__OTHER__ = true; }); off(); "
-                                       "await __NATIVE_BRIDGE__.invoke('broadcast', {event: 'test://other', payload: 0});"
-                                       "await new Promise(r => setTimeout(r, 300)); return !!window.__OTHER__"),
+    EXPECT_EQ(host_->eval_json("five",
+                               "const off = await __NATIVE_BRIDGE__.listen('test://other', () => "
+                               "{ window.__OTHER__ = true; }); off(); "
+                               "await __NATIVE_BRIDGE__.invoke('broadcast', {event: 'test://other', payload: 0});"
+                               "await new Promise(r => setTimeout(r, 300)); return !!window.__OTHER__"),
               false);
 }
 
 TEST_F(PlatformDesktop, NavigationsAndNewWindowsOffTheAppAreRefused) {
     host_->eval_json("two", "location.href = 'http://127.0.0.1:65531/elsewhere?q=1'; return null");
     host_->eval_json("two", "return window.open('http://127.0.0.1:65531/popup') === null");
-    host_->eval_json("two", "document.getElementById('out').target = '_blank'; "
-                            "document.getElementById('out').click(); return null");
+    host_->eval_json("two",
+                     "document.getElementById('out').target = '_blank'; "
+                     "document.getElementById('out').click(); return null");
     const json expected = json::array({
         {{"label", "two"}, {"url", "http://127.0.0.1:65531/elsewhere?q=1"}, {"kind", "navigation"}},
         {{"label", "two"}, {"url", "http://127.0.0.1:65531/popup"}, {"kind", "new-window"}},
@@ -183,12 +188,14 @@ TEST_F(PlatformDesktop, NavigationsAndNewWindowsOffTheAppAreRefused) {
 
 TEST_F(PlatformDesktop, FrameworkCommandsFollowTheGrants) {
     // Refused in the shim, before anything is sent.
-    EXPECT_EQ(host_->eval_json("one", "try { await __NATIVE_BRIDGE__.window.setSize({width: 400, height: 300}); "
-                                      "return 'resolved'; } catch (e) { return e; }"),
+    EXPECT_EQ(host_->eval_json("one",
+                               "try { await __NATIVE_BRIDGE__.window.setSize({width: 400, height: 300}); "
+                               "return 'resolved'; } catch (e) { return e; }"),
               "plugin:window|set_size not allowed on window one");
     // Refused natively when the shim is bypassed.
-    EXPECT_EQ(host_->eval_json("one", "return JSON.parse(await window.webkit.messageHandlers.nativeBridge.postMessage("
-                                      "JSON.stringify({cmd: 'plugin:window|minimize', args: {}})))"),
+    EXPECT_EQ(host_->eval_json("one",
+                               "return JSON.parse(await window.webkit.messageHandlers.nativeBridge.postMessage("
+                               "JSON.stringify({cmd: 'plugin:window|minimize', args: {}})))"),
               (json{{"ok", false}, {"error", "plugin:window|minimize not allowed on window one"}}));
     // Granted: the size changes and reads back in physical pixels.
     EXPECT_EQ(host_->eval_json("two", "await __NATIVE_BRIDGE__.window.setSize({width: 400, height: 300}); return null"),
@@ -201,41 +208,48 @@ TEST_F(PlatformDesktop, FrameworkCommandsFollowTheGrants) {
     EXPECT_EQ(host_->eval_json("six", "return await __NATIVE_BRIDGE__.window.isVisible()"), false);
     // Another window by label: its own visibility; an absent window is not visible.
     const auto other_visible = [&](const std::string& from, const std::string& label) {
-        return host_->eval_json(from, "return await (await __NATIVE_BRIDGE__.getWindow(" + json(label).dump() + ")).isVisible()");
+        return host_->eval_json(
+            from, "return await (await __NATIVE_BRIDGE__.getWindow(" + json(label).dump() + ")).isVisible()");
     };
     EXPECT_EQ(other_visible("six", "two"), true);
     EXPECT_EQ(other_visible("two", "six"), false);
     EXPECT_EQ(other_visible("two", "nowhere"), false);
-    EXPECT_EQ(host_->eval_json("two", "try { await __NATIVE_BRIDGE__.window.setSize({width: -1, height: 2}); "
-                                      "return 'resolved'; } catch (e) { return e; }"),
+    EXPECT_EQ(host_->eval_json("two",
+                               "try { await __NATIVE_BRIDGE__.window.setSize({width: -1, height: 2}); "
+                               "return 'resolved'; } catch (e) { return e; }"),
               "plugin:window|set_size: width and height must be positive numbers");
     // Every granted command runs its handler; one the table lacks is refused.
-    EXPECT_EQ(host_->eval_json("one", "return [await __NATIVE_BRIDGE__.invoke('plugin:app|name'), "
-                                      "await __NATIVE_BRIDGE__.invoke('plugin:app|version'), "
-                                      "await __NATIVE_BRIDGE__.invoke('plugin:app|identifier')]"),
+    EXPECT_EQ(host_->eval_json("one",
+                               "return [await __NATIVE_BRIDGE__.invoke('plugin:app|name'), "
+                               "await __NATIVE_BRIDGE__.invoke('plugin:app|version'), "
+                               "await __NATIVE_BRIDGE__.invoke('plugin:app|identifier')]"),
               (json{"Fixture App", "1.2.3", "org.example.fixture"}));
-    EXPECT_EQ(host_->eval_json("one", "try { await __NATIVE_BRIDGE__.invoke('plugin:menu|new', {}); "
-                                      "return 'resolved'; } catch (e) { return e; }"),
+    EXPECT_EQ(host_->eval_json("one",
+                               "try { await __NATIVE_BRIDGE__.invoke('plugin:menu|new', {}); "
+                               "return 'resolved'; } catch (e) { return e; }"),
               "plugin:menu|new not allowed on window one");
 }
 
 TEST_F(PlatformDesktop, PagesFromOutsideTheAppCannotCallCommands) {
     EXPECT_EQ(host_->eval_json("foreign", "return typeof window.__NATIVE_BRIDGE__"), "undefined");
-    EXPECT_EQ(host_->eval_json("foreign", "return JSON.parse(await window.webkit.messageHandlers.nativeBridge."
-                                          "postMessage(JSON.stringify({cmd: 'echo', args: {}})))"),
+    EXPECT_EQ(host_->eval_json("foreign",
+                               "return JSON.parse(await window.webkit.messageHandlers.nativeBridge."
+                               "postMessage(JSON.stringify({cmd: 'echo', args: {}})))"),
               (json{{"ok", false}, {"error", "commands are only accepted from the app's own pages"}}));
 }
 
 TEST_F(PlatformDesktop, TheAppSchemeServesAssetsWithTypesAndA404) {
-    EXPECT_EQ(host_->eval_json("one", "const r = await fetch('/data.json'); "
-                                      "return [r.status, r.headers.get('content-type'), await r.json()]"),
+    EXPECT_EQ(host_->eval_json("one",
+                               "const r = await fetch('/data.json'); "
+                               "return [r.status, r.headers.get('content-type'), await r.json()]"),
               json::array({200, "application/json", {{"fixture", true}}}));
     EXPECT_EQ(host_->eval_json("one", "return (await fetch('/missing.txt')).status"), 404);
 }
 
 TEST_F(PlatformDesktop, AHeldShortcutFiresOncePressedAndOnceReleased) {
-    EXPECT_EQ(host_->eval_json("one", "return await __NATIVE_BRIDGE__.invoke('register_shortcut', "
-                                      "{accelerator: 'Ctrl+Shift+K'})"),
+    EXPECT_EQ(host_->eval_json("one",
+                               "return await __NATIVE_BRIDGE__.invoke('register_shortcut', "
+                               "{accelerator: 'Ctrl+Shift+K'})"),
               nullptr);
     ASSERT_EQ(platform_test::run_command({"xdotool", "keydown", "ctrl+shift+k"}), 0);
     std::this_thread::sleep_for(1500ms);  // well past the server's auto-repeat delay
@@ -249,8 +263,9 @@ TEST_F(PlatformDesktop, AHeldShortcutFiresOncePressedAndOnceReleased) {
 TEST_F(PlatformDesktop, AShortcutHeldByAnotherClientIsReportedByName) {
     platform_test::OtherXClient other;
     ASSERT_TRUE(other.grab_ctrl_shift("l"));
-    EXPECT_EQ(host_->eval_json("one", "try { await __NATIVE_BRIDGE__.invoke('register_shortcut', "
-                                      "{accelerator: 'Ctrl+Shift+L'}); return 'resolved'; } catch (e) { return e; }"),
+    EXPECT_EQ(host_->eval_json("one",
+                               "try { await __NATIVE_BRIDGE__.invoke('register_shortcut', "
+                               "{accelerator: 'Ctrl+Shift+L'}); return 'resolved'; } catch (e) { return e; }"),
               "shortcut Ctrl+Shift+L is already grabbed by another application");
 }
 

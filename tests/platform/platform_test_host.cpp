@@ -67,15 +67,18 @@ struct Host {
             return r ? platform::CommandReply::null() : platform::CommandReply::error(r.error().message);
         }
         if (call.command == "emit_to") {
-            const auto r = app->emit_to(args.value("label", ""), args.value("event", ""), args.value("payload", json()).dump());
+            const auto r =
+                app->emit_to(args.value("label", ""), args.value("event", ""), args.value("payload", json()).dump());
             return r ? platform::CommandReply::null() : platform::CommandReply::error(r.error().message);
         }
         if (call.command == "denied_navigations") return platform::CommandReply::value(denied.dump());
         if (call.command == "shortcut_events") return platform::CommandReply::value(shortcut_events.dump());
         if (call.command == "register_shortcut") {
             const std::string text = args.value("accelerator", "");
-            auto r = shortcuts->register_shortcut(text, [this](const platform::Accelerator& a, platform::ShortcutState s) {
-                shortcut_events.push_back({{"accelerator", a.text}, {"state", s == platform::ShortcutState::Pressed ? "pressed" : "released"}});
+            auto r = shortcuts->register_shortcut(text, [this](const platform::Accelerator& a,
+                                                               platform::ShortcutState s) {
+                shortcut_events.push_back({{"accelerator", a.text},
+                                           {"state", s == platform::ShortcutState::Pressed ? "pressed" : "released"}});
             });
             return r ? platform::CommandReply::null() : platform::CommandReply::error(r.error().message);
         }
@@ -104,7 +107,8 @@ struct Host {
     }
 
     platform::NavigationDecision navigate(const platform::NavigationRequest& request) {
-        const bool app_url = request.parsed && request.parsed->scheme == "fixture-app" && request.parsed->host == "localhost";
+        const bool app_url =
+            request.parsed && request.parsed->scheme == "fixture-app" && request.parsed->host == "localhost";
         if (app_url || request.url == "about:blank") return platform::NavigationDecision::Allow;
         denied.push_back({{"label", request.window_label},
                           {"url", request.url},
@@ -153,7 +157,8 @@ int main(int argc, char** argv) {
             window.url = std::string("/") + label + ".html";
             window.title = label;
             window.inner_size = {320, 240};
-            window.visibility = std::strcmp(label, "six") == 0 ? platform::Visibility::Hidden : platform::Visibility::Visible;
+            window.visibility =
+                std::strcmp(label, "six") == 0 ? platform::Visibility::Hidden : platform::Visibility::Visible;
             window.startup_scripts.push_back(
                 "window.__SEEN_AT_START__ = { bridge: typeof window.__NATIVE_BRIDGE__, label: '" + std::string(label) +
                 "' };"

@@ -1,11 +1,11 @@
 // The framework's pure logic: accelerator texts, bridge message and envelope
 // formats, URL splitting, the autostart file and the URL opener's child.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <sys/stat.h>
 
 #include "platform/accelerator.hpp"
 #include "platform/autostart.hpp"
@@ -165,12 +165,8 @@ TEST(Autostart, ExecQuotingFollowsTheDesktopEntryRules) {
         const char* exec;
     };
     const Case cases[] = {
-        {"/usr/bin/app", "/usr/bin/app"},
-        {"/opt/My App/app", "\"/opt/My App/app\""},
-        {"100%", "100%%"},
-        {"a\"b$c", "\"a\\\\\"b\\\\$c\""},
-        {"back\\slash", "\"back\\\\\\\\slash\""},
-        {"", "\"\""},
+        {"/usr/bin/app", "/usr/bin/app"}, {"/opt/My App/app", "\"/opt/My App/app\""}, {"100%", "100%%"},
+        {"a\"b$c", "\"a\\\\\"b\\\\$c\""}, {"back\\slash", "\"back\\\\\\\\slash\""},   {"", "\"\""},
     };
     for (const auto& c : cases) EXPECT_EQ(platform::desktop_exec_quote(c.argument), c.exec) << c.argument;
 }

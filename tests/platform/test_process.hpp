@@ -3,10 +3,10 @@
 // killed and reaped when the owner goes away.
 #pragma once
 
+#include <sys/types.h>
 #include <chrono>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace platform_test {

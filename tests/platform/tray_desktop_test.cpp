@@ -3,8 +3,8 @@
 // exported menu carries the given items and fires their handler when a panel
 // clicks them; with no watcher it falls back to the GtkStatusIcon, which a
 // stand-in system tray embeds so that the pointer can click it.
-#include <filesystem>
 #include <gtest/gtest.h>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -67,7 +67,8 @@ TEST(TrayDesktop, OverAWatcherTheIndicatorRegistersAndItsMenuClicksFireTheItems)
         EXPECT_FALSE(entry.has_submenu) << entry.label;
     }
 
-    for (const auto& [index, id] : std::vector<std::pair<std::size_t, std::string>>{{1, "second"}, {0, "first"}, {1, "second"}}) {
+    for (const auto& [index, id] :
+         std::vector<std::pair<std::size_t, std::string>>{{1, "second"}, {0, "first"}, {1, "second"}}) {
         ASSERT_TRUE(watcher.click(*item, (*menu)[index].id));
         EXPECT_EQ(host.line(), "menu " + id);
     }

@@ -2,12 +2,12 @@
 // never a shortened file that the merging writers would replace with
 // defaults.
 #include <gtest/gtest.h>
-#include <chrono>
-#include <random>
-#include <sys/stat.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <chrono>
+#include <random>
 
 #include "prefs/pref_files.hpp"
 #include "prefs/record_json.hpp"
@@ -58,8 +58,7 @@ TEST(InterruptedSave, AKilledWriterLeavesTheOldOrTheNewFile) {
         ASSERT_EQ(::waitpid(child, &status, 0), child);
 
         const std::string bytes = dir.read("ghost_prefs.json");
-        ASSERT_TRUE(bytes == old_bytes || bytes == new_bytes)
-            << "round " << round << ": " << bytes.size() << " bytes";
+        ASSERT_TRUE(bytes == old_bytes || bytes == new_bytes) << "round " << round << ": " << bytes.size() << " bytes";
         auto loaded = load_ghost_prefs_file(dir.path());
         ASSERT_TRUE(loaded) << loaded.error().message;
         EXPECT_TRUE(*loaded == old_prefs || *loaded == new_prefs);

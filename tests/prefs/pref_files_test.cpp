@@ -186,7 +186,8 @@ TEST(PrefFiles, GeometryHelpersChangeOneFieldAndRecoverFromADamagedFile) {
     TempDir dir;
     ASSERT_TRUE(save_cockpit_prefs_file(dir.path(), CockpitPrefs{true, 0.6, false, "showcase", std::nullopt}));
     ASSERT_TRUE(store_cockpit_position(dir.path(), CockpitPosition{201, 101}));
-    EXPECT_EQ(*load_cockpit_prefs_file(dir.path()), (CockpitPrefs{true, 0.6, false, "showcase", CockpitPosition{201, 101}}));
+    EXPECT_EQ(*load_cockpit_prefs_file(dir.path()),
+              (CockpitPrefs{true, 0.6, false, "showcase", CockpitPosition{201, 101}}));
     ASSERT_TRUE(store_cockpit_position(dir.path(), std::nullopt));
     EXPECT_FALSE(load_cockpit_prefs_file(dir.path())->position);
 

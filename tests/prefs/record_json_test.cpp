@@ -24,12 +24,14 @@ Result<std::string> written(Result<T> r, W write) {
 
 Result<std::string> read_text(Rec rec, const std::string& text) {
     switch (rec) {
-    case Rec::Cockpit: return written(parse_cockpit_prefs_text(text), [](auto& v) { return serialize_cockpit_prefs(v); });
-    case Rec::Scope:
-        return written(parse_cockpit_project_scope_text(text), [](auto& v) { return serialize_cockpit_project_scope(v); });
-    case Rec::Halo: return written(parse_halo_prefs_text(text), [](auto& v) { return serialize_halo_prefs(v); });
-    case Rec::Ghost: return written(parse_ghost_prefs_text(text), [](auto& v) { return serialize_ghost_prefs(v); });
-    case Rec::Payload: break;  // only ever a command argument
+        case Rec::Cockpit:
+            return written(parse_cockpit_prefs_text(text), [](auto& v) { return serialize_cockpit_prefs(v); });
+        case Rec::Scope:
+            return written(parse_cockpit_project_scope_text(text),
+                           [](auto& v) { return serialize_cockpit_project_scope(v); });
+        case Rec::Halo: return written(parse_halo_prefs_text(text), [](auto& v) { return serialize_halo_prefs(v); });
+        case Rec::Ghost: return written(parse_ghost_prefs_text(text), [](auto& v) { return serialize_ghost_prefs(v); });
+        case Rec::Payload: break;  // only ever a command argument
     }
     return fail(ErrorKind::Other, "no file form");
 }
@@ -37,12 +39,14 @@ Result<std::string> read_text(Rec rec, const std::string& text) {
 Result<std::string> read_argument(Rec rec, const std::string& text) {
     Json value = Json::parse(text);
     switch (rec) {
-    case Rec::Cockpit: return written(read_cockpit_prefs(value), [](auto& v) { return serialize_cockpit_prefs(v); });
-    case Rec::Payload: return written(read_cockpit_prefs_payload(value), payload_text);
-    case Rec::Scope:
-        return written(read_cockpit_project_scope(value), [](auto& v) { return serialize_cockpit_project_scope(v); });
-    case Rec::Halo: return written(read_halo_prefs(value), [](auto& v) { return serialize_halo_prefs(v); });
-    case Rec::Ghost: return written(read_ghost_prefs(value), [](auto& v) { return serialize_ghost_prefs(v); });
+        case Rec::Cockpit:
+            return written(read_cockpit_prefs(value), [](auto& v) { return serialize_cockpit_prefs(v); });
+        case Rec::Payload: return written(read_cockpit_prefs_payload(value), payload_text);
+        case Rec::Scope:
+            return written(read_cockpit_project_scope(value),
+                           [](auto& v) { return serialize_cockpit_project_scope(v); });
+        case Rec::Halo: return written(read_halo_prefs(value), [](auto& v) { return serialize_halo_prefs(v); });
+        case Rec::Ghost: return written(read_ghost_prefs(value), [](auto& v) { return serialize_ghost_prefs(v); });
     }
     return fail(ErrorKind::Other, "unreachable");
 }
@@ -65,7 +69,8 @@ const Case kCases[] = {
     // CockpitPrefs: defaults, array form, optional position, numbers
     {Rec::Cockpit, "{}", kCockpitDefault, ""},
     {Rec::Cockpit, "[]", kCockpitDefault, ""},
-    {Rec::Cockpit, "[true]", R"({"expanded":true,"opacity":0.94,"pinned":true,"currentMode":"live","position":null})", ""},
+    {Rec::Cockpit, "[true]", R"({"expanded":true,"opacity":0.94,"pinned":true,"currentMode":"live","position":null})",
+     ""},
     {Rec::Cockpit, R"({"opacity":1,"unknown":[1,2],"position":null})",
      R"({"expanded":false,"opacity":1.0,"pinned":true,"currentMode":"live","position":null})", ""},
     {Rec::Cockpit, R"({"currentMode":null})", "", "invalid type: null, expected a string at `currentMode`"},
@@ -97,8 +102,7 @@ const Case kCases[] = {
     {Rec::Cockpit, R"({"position":[1]})", "",
      "invalid length 1, expected struct CockpitPosition with 2 elements at `position`"},
     {Rec::Cockpit, R"({"position":[1,2,3]})", "", "trailing characters at `position`", Via::FileText},
-    {Rec::Cockpit, R"({"position":"1,2"})", "",
-     "invalid type: string, expected struct CockpitPosition at `position`"},
+    {Rec::Cockpit, R"({"position":"1,2"})", "", "invalid type: string, expected struct CockpitPosition at `position`"},
     // CockpitPrefsPayload: all required, in declared order
     {Rec::Payload, R"({"expanded":true,"opacity":0.5,"pinned":false,"currentMode":"x","position":null})",
      R"({"expanded":true,"opacity":0.5,"pinned":false})", ""},

@@ -56,7 +56,8 @@ TEST(LimitSubset, KeepsOnlyLimitMembers) {
         {R"("text")", "{}"},
         {R"({"theme":"dark","mode":"live"})", "{}"},
         {R"({"limits":null})", R"({"limits":null})"},
-        {R"({"limitProfiles":[1],"unlimitedFlags":{"x":true},"other":1})", R"({"limitProfiles":[1],"unlimitedFlags":{"x":true}})"},
+        {R"({"limitProfiles":[1],"unlimitedFlags":{"x":true},"other":1})",
+         R"({"limitProfiles":[1],"unlimitedFlags":{"x":true}})"},
         {R"({"projects":[{"limit":1}]})", "{}"},
         {R"({"projects":{}})", R"({"projects":{}})"},
         {R"({"projects":{"p":7}})", R"({"projects":{"p":{}}})"},
@@ -75,16 +76,18 @@ TEST(LimitsRevision, IsSixteenHexDigitsOfTheSubset) {
     // The hash of "{}" followed by 0xFF under SipHash-1-3 with the zero key.
     EXPECT_EQ(limits_revision(Json()), "5477a4babbc26733");
     EXPECT_EQ(limits_revision(parse(R"({"limits":null})")), "60a16478ade8340e");
-    EXPECT_EQ(limits_revision(parse(
-                  R"({"mode":"live","limits":{"limit":5,"budget":100},"projects":{"main":{"warning":80,"limit":100,"label":"A"}}})")),
-              "4f36c29bd759b47c");
+    EXPECT_EQ(
+        limits_revision(parse(
+            R"({"mode":"live","limits":{"limit":5,"budget":100},"projects":{"main":{"warning":80,"limit":100,"label":"A"}}})")),
+        "4f36c29bd759b47c");
     for (const char* none : {"null", "{}", "[3]", "42", R"({"theme":"dark"})"}) {
         EXPECT_EQ(limits_revision(parse(none)), limits_revision(Json())) << none;
     }
 }
 
 TEST(LimitsRevision, FollowsLimitsOnly) {
-    const char* base = R"({"theme":"dark","limits":{"limit":100,"list":[1,2]},"projects":{"p":{"color":"red","limit":1}}})";
+    const char* base =
+        R"({"theme":"dark","limits":{"limit":100,"list":[1,2]},"projects":{"p":{"color":"red","limit":1}}})";
     const std::string revision = limits_revision(parse(base));
     struct Case {
         const char* state;
@@ -92,12 +95,17 @@ TEST(LimitsRevision, FollowsLimitsOnly) {
     };
     const Case cases[] = {
         {R"({"theme":"light","limits":{"limit":100,"list":[1,2]},"projects":{"p":{"color":"blue","limit":1}}})", true},
-        {"{ \"projects\" : {\"p\":{\"limit\":1,\"color\":\"red\"}},\n \"limits\":{\"list\":[1,2],\"limit\":100},\"theme\":\"dark\"}", true},
+        {"{ \"projects\" : {\"p\":{\"limit\":1,\"color\":\"red\"}},\n "
+         "\"limits\":{\"list\":[1,2],\"limit\":100},\"theme\":\"dark\"}",
+         true},
         {R"({"theme":"dark","limits":{"limit":100.0,"list":[1,2]},"projects":{"p":{"color":"red","limit":1}}})", false},
         {R"({"theme":"dark","limits":{"limit":100,"list":[2,1]},"projects":{"p":{"color":"red","limit":1}}})", false},
-        {R"({"theme":"dark","limits":{"limit":100,"list":[1,2]},"projects":{"p":{"color":"red","limit":1},"q":3}})", false},
-        {R"({"theme":"dark","limits":{"limit":100,"list":[1,2]},"projects":{"p":{"color":"red","limit":1,"rpm":5}}})", true},
-        {R"({"theme":"dark","limits":{"limit":100,"list":[1,2]},"projects":{"p":{"color":"red","limit":1,"rpm":{}}}})", false},
+        {R"({"theme":"dark","limits":{"limit":100,"list":[1,2]},"projects":{"p":{"color":"red","limit":1},"q":3}})",
+         false},
+        {R"({"theme":"dark","limits":{"limit":100,"list":[1,2]},"projects":{"p":{"color":"red","limit":1,"rpm":5}}})",
+         true},
+        {R"({"theme":"dark","limits":{"limit":100,"list":[1,2]},"projects":{"p":{"color":"red","limit":1,"rpm":{}}}})",
+         false},
     };
     for (const Case& c : cases) EXPECT_EQ(limits_revision(parse(c.state)) == revision, c.same) << c.state;
 }

@@ -1,13 +1,13 @@
 #include "provider_limits/fake_backend.hpp"
 
 #include <arpa/inet.h>
-#include <cerrno>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cerrno>
+#include <stdexcept>
 
 namespace vexa::provider_limits::testing {
 
@@ -89,8 +89,7 @@ void FakeBackend::handle(UniqueFd connection) {
     if (!answer_) {
         // Hold the connection until the test ends.
         pollfd stop{stop_read_.get(), POLLIN, 0};
-        while (::poll(&stop, 1, -1) < 0 && errno == EINTR) {
-        }
+        while (::poll(&stop, 1, -1) < 0 && errno == EINTR) {}
         return;
     }
     (void)!::send(connection.get(), answer_->data(), answer_->size(), MSG_NOSIGNAL);

@@ -16,18 +16,17 @@ TEST(MergeStateLimits, CarriesStoredLimitsAndKeepsEverythingElse) {
         const char* merged;
     };
     const Case cases[] = {
-        {"top-level members replaced or removed",
-         R"({"theme":"dark","limits":{"limit":1},"unlimitedFlags":true})",
+        {"top-level members replaced or removed", R"({"theme":"dark","limits":{"limit":1},"unlimitedFlags":true})",
          R"({"limits":{"limit":2},"limitProfiles":[],"theme":"light"})",
          R"({"limitProfiles":[],"limits":{"limit":2},"theme":"dark"})"},
-        {"stored state not an object removes every limit member",
-         R"({"theme":"dark","limits":1,"projects":{"p":{}}})", "null", R"({"theme":"dark"})"},
+        {"stored state not an object removes every limit member", R"({"theme":"dark","limits":1,"projects":{"p":{}}})",
+         "null", R"({"theme":"dark"})"},
         {"projects dropped, merged and added whole",
          R"({"projects":{"gone":{"limit":1},"kept":{"limit":1,"color":"red","rpm":5},"flat":3}})",
          R"({"projects":{"kept":{"limit":9,"color":"blue"},"flat":{"limit":4,"color":"green"},"new":{"budget":7,"label":"N"}}})",
          R"({"projects":{"flat":{"color":"green","limit":4},"kept":{"color":"red","limit":9,"rpm":5},"new":{"budget":7,"label":"N"}}})"},
-        {"stored projects not an object removes the target's",
-         R"({"projects":{"p":{"limit":1}}})", R"({"projects":[1]})", "{}"},
+        {"stored projects not an object removes the target's", R"({"projects":{"p":{"limit":1}}})",
+         R"({"projects":[1]})", "{}"},
         {"providers removed when the stored node has none",
          R"({"projects":{"p":{"providers":{"o":{"limit":1,"name":"O"}},"color":"red"}}})",
          R"({"projects":{"p":{"limit":3}}})", R"({"projects":{"p":{"color":"red","limit":3}}})"},

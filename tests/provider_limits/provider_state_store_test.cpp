@@ -1,13 +1,13 @@
 #include "provider_limits/provider_state_store.hpp"
 
 #include <fcntl.h>
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+#include <filesystem>
+#include <thread>
 
 #include "provider_limits/canonical_json.hpp"
 #include "provider_limits/fake_backend.hpp"
@@ -57,8 +57,8 @@ TEST(ProviderStateLoad, FoldsAnyModeTextOntoAFile) {
     write_bytes(dir.file("provider_state_sandbox.json"), R"({"m":"sandbox"})");
     write_bytes(dir.file("provider_state_showcase.json"), R"({"m":"showcase"})");
     const std::pair<const char*, const char*> cases[] = {
-        {"live", "live"},         {"LIVE", "live"},        {" Sandbox\xc2\xa0", "sandbox"},
-        {"\tSHOWCASE\n", "showcase"}, {"demo", "live"},    {"", "live"},
+        {"live", "live"}, {"LIVE", "live"}, {" Sandbox\xc2\xa0", "sandbox"}, {"\tSHOWCASE\n", "showcase"},
+        {"demo", "live"}, {"", "live"},
     };
     for (const auto& [mode, file_mode] : cases) {
         auto state = load_provider_state(dir.path(), mode);
@@ -181,14 +181,18 @@ TEST(ProviderStateSave, SendsTheValidationRequestToLoopback) {
     ASSERT_TRUE(saved) << saved.error().message;
     const std::string body = R"({"before":{},"next":{"limits":{"limit":5}}})";
     ASSERT_EQ(body.size(), 43u);
-    const std::string expected = "POST /limits/validate-provider-state HTTP/1.1\r\n"
-                                 "Host: 127.0.0.1:" + std::to_string(backend.port()) + "\r\n"
-                                 "X-Vexa-Mode: sandbox\r\n"
-                                 "X-Vexa-Local-Token: token-7f3a\r\n"
-                                 "Content-Type: application/json\r\n"
-                                 "Content-Length: 43\r\n"
-                                 "Connection: close\r\n"
-                                 "\r\n" + body;
+    const std::string expected =
+        "POST /limits/validate-provider-state HTTP/1.1\r\n"
+        "Host: 127.0.0.1:" +
+        std::to_string(backend.port()) +
+        "\r\n"
+        "X-Vexa-Mode: sandbox\r\n"
+        "X-Vexa-Local-Token: token-7f3a\r\n"
+        "Content-Type: application/json\r\n"
+        "Content-Length: 43\r\n"
+        "Connection: close\r\n"
+        "\r\n" +
+        body;
     ASSERT_EQ(backend.requests().size(), 1u);
     EXPECT_EQ(backend.requests()[0], expected);
     EXPECT_EQ(read_bytes(dir.file("provider_state_sandbox.json")), written(state));
@@ -250,8 +254,8 @@ TEST(ProviderStateSave, SendsNoTokenOnceTheBackendIsGone) {
         asked = port;
         return false;
     };
-    auto saved = save_provider_state(dir.path(), "live", parse(R"({"limits":{"limit":5}})"),
-                                     limits_revision(Json()), target);
+    auto saved =
+        save_provider_state(dir.path(), "live", parse(R"({"limits":{"limit":5}})"), limits_revision(Json()), target);
     ASSERT_FALSE(saved);
     EXPECT_EQ(saved.error().message, kValidationRefused);
     EXPECT_EQ(asked, impostor.port());
@@ -290,8 +294,8 @@ TEST(ProviderStateSave, NeedsALoopbackApiBaseForAChangeOfLimits) {
 TEST(ProviderStateStore, CorruptFileBlocksOnlyItsMode) {
     TempDir dir;
     const std::string corrupt = dir.file("provider_state_sandbox.json");
-    for (const std::string& bytes : {std::string("{\"limits\": {\"limit\": 5}"), std::string("{} trailing"),
-                                     std::string("\"\xff\xfe\"")}) {
+    for (const std::string& bytes :
+         {std::string("{\"limits\": {\"limit\": 5}"), std::string("{} trailing"), std::string("\"\xff\xfe\"")}) {
         write_bytes(corrupt, bytes);
         auto load = load_provider_state(dir.path(), "sandbox");
         ASSERT_FALSE(load);
@@ -359,7 +363,8 @@ TEST(ProviderStateSave, ConcurrentSavesLoseNoUpdate) {
     auto final_state = load_provider_state(dir.path(), "live");
     ASSERT_TRUE(final_state);
     EXPECT_EQ((*final_state)["limits"]["count"], kThreads * kIncrements);
-    for (int t = 0; t < kThreads; ++t) EXPECT_EQ((*final_state)["limits"]["by"]["writer" + std::to_string(t)], kIncrements);
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ((*final_state)["limits"]["by"]["writer" + std::to_string(t)], kIncrements);
 }
 
 // Makes `target` a mount point in a private mount namespace of this (forked,

@@ -1,13 +1,13 @@
 // Saves that change limits, validated by the real vexa-backend.
+#include <gtest/gtest.h>
 #include <csignal>
 #include <filesystem>
-#include <gtest/gtest.h>
 
 #include "provider_limits/policy_revision.hpp"
 #include "provider_limits/provider_state_file.hpp"
 #include "provider_limits/provider_state_store.hpp"
-#include "support/temp_dir.hpp"
 #include "service/service_client.hpp"
+#include "support/temp_dir.hpp"
 
 namespace vexa::provider_limits {
 namespace {
@@ -37,7 +37,8 @@ protected:
 };
 
 TEST_F(RealBackendSave, StoresAcceptedLimitsAndKeepsTheFileOnRefusal) {
-    const char* accepted = R"({"limits":{"openai":{"limit":50,"warning":40}},"unlimitedFlags":{"openai":false},"theme":"dark"})";
+    const char* accepted =
+        R"({"limits":{"openai":{"limit":50,"warning":40}},"unlimitedFlags":{"openai":false},"theme":"dark"})";
     auto first = save("sandbox", accepted, limits_revision(Json()));
     ASSERT_TRUE(first) << first.error().message;
     const std::string path = dir_.file("provider_state_sandbox.json");

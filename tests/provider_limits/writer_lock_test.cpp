@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 #include <stdexcept>
 
+#include "provider_limits/fake_backend.hpp"
 #include "provider_limits/policy_revision.hpp"
 #include "provider_limits/provider_state_store.hpp"
-#include "provider_limits/fake_backend.hpp"
 #include "support/temp_dir.hpp"
 
 namespace vexa::provider_limits {

@@ -12,30 +12,42 @@ namespace vexa::test {
 using Json = nlohmann::json;
 
 std::string fake_chat_stream_body() {
-    return "data: {\"id\":\"c1\",\"object\":\"chat.completion.chunk\",\"model\":\"gpt-4o\",\"choices\":[{\"index\":0,\"delta\":{\"content\":\"Hel\"}}]}\n\n"
-           "data: {\"id\":\"c1\",\"object\":\"chat.completion.chunk\",\"model\":\"gpt-4o\",\"choices\":[{\"index\":0,\"delta\":{\"content\":\"lo \\u00e9\"}}]}\n\n"
+    return "data: "
+           "{\"id\":\"c1\",\"object\":\"chat.completion.chunk\",\"model\":\"gpt-4o\",\"choices\":[{\"index\":0,"
+           "\"delta\":{\"content\":\"Hel\"}}]}\n\n"
+           "data: "
+           "{\"id\":\"c1\",\"object\":\"chat.completion.chunk\",\"model\":\"gpt-4o\",\"choices\":[{\"index\":0,"
+           "\"delta\":{\"content\":\"lo \\u00e9\"}}]}\n\n"
            ": keep-alive comment\n\n"
            "data: {\"id\":\"c1\",\"object\":\"chat.completion.chunk\",\"model\":\"gpt-4o\",\"choices\":[],"
-           "\"usage\":{\"prompt_tokens\":1000,\"completion_tokens\":500,\"prompt_tokens_details\":{\"cached_tokens\":200}}}\n\n"
+           "\"usage\":{\"prompt_tokens\":1000,\"completion_tokens\":500,\"prompt_tokens_details\":{\"cached_tokens\":"
+           "200}}}\n\n"
            "data: [DONE]\n\n";
 }
 
 std::string fake_gemini_stream_body() {
     return "data: {\"candidates\":[{\"content\":{\"parts\":[{\"text\":\"Hel\"}],\"role\":\"model\"}}],"
-           "\"usageMetadata\":{\"promptTokenCount\":40,\"candidatesTokenCount\":2},\"modelVersion\":\"gemini-2.5-flash\"}\r\n\r\n"
-           "data: {\"candidates\":[{\"content\":{\"parts\":[{\"text\":\"lo\"}],\"role\":\"model\"},\"finishReason\":\"STOP\"}],"
-           "\"usageMetadata\":{\"promptTokenCount\":40,\"candidatesTokenCount\":10,\"thoughtsTokenCount\":5,\"totalTokenCount\":55},"
+           "\"usageMetadata\":{\"promptTokenCount\":40,\"candidatesTokenCount\":2},\"modelVersion\":\"gemini-2.5-"
+           "flash\"}\r\n\r\n"
+           "data: "
+           "{\"candidates\":[{\"content\":{\"parts\":[{\"text\":\"lo\"}],\"role\":\"model\"},\"finishReason\":\"STOP\"}"
+           "],"
+           "\"usageMetadata\":{\"promptTokenCount\":40,\"candidatesTokenCount\":10,\"thoughtsTokenCount\":5,"
+           "\"totalTokenCount\":55},"
            "\"modelVersion\":\"gemini-2.5-flash\"}\r\n\r\n";
 }
 
 std::string fake_messages_stream_body() {
     return "event: message_start\n"
-           "data: {\"type\":\"message_start\",\"message\":{\"model\":\"claude-sonnet-4-5\",\"usage\":{\"input_tokens\":100,"
+           "data: "
+           "{\"type\":\"message_start\",\"message\":{\"model\":\"claude-sonnet-4-5\",\"usage\":{\"input_tokens\":100,"
            "\"cache_read_input_tokens\":50,\"cache_creation_input_tokens\":0,\"output_tokens\":1}}}\n\n"
            "event: content_block_delta\n"
-           "data: {\"type\":\"content_block_delta\",\"index\":0,\"delta\":{\"type\":\"text_delta\",\"text\":\"Hi\"}}\n\n"
+           "data: "
+           "{\"type\":\"content_block_delta\",\"index\":0,\"delta\":{\"type\":\"text_delta\",\"text\":\"Hi\"}}\n\n"
            "event: message_delta\n"
-           "data: {\"type\":\"message_delta\",\"delta\":{\"stop_reason\":\"end_turn\"},\"usage\":{\"output_tokens\":20}}\n\n"
+           "data: "
+           "{\"type\":\"message_delta\",\"delta\":{\"stop_reason\":\"end_turn\"},\"usage\":{\"output_tokens\":20}}\n\n"
            "event: message_stop\n"
            "data: {\"type\":\"message_stop\"}\n\n";
 }
@@ -57,7 +69,8 @@ void stream_in_pieces(httplib::Response& res, std::string body) {
 }
 
 std::int64_t asked_output(const Json& body, std::int64_t fallback) {
-    if (body.contains("max_tokens") && body["max_tokens"].is_number_integer()) return body["max_tokens"].get<std::int64_t>();
+    if (body.contains("max_tokens") && body["max_tokens"].is_number_integer())
+        return body["max_tokens"].get<std::int64_t>();
     return fallback;
 }
 
@@ -77,46 +90,69 @@ FakeProvider::FakeProvider() : server_(std::make_unique<httplib::Server>()) {
     server_->Post("/v1/chat/completions", [note](const httplib::Request& req, httplib::Response& res) {
         note(req);
         Json body = Json::parse(req.body, nullptr, false);
-        if (body.is_object() && body.contains("stream") && body["stream"] == true) return stream_in_pieces(res, fake_chat_stream_body());
+        if (body.is_object() && body.contains("stream") && body["stream"] == true)
+            return stream_in_pieces(res, fake_chat_stream_body());
         // With max_tokens the answer uses exactly that many, with 10 input
         // tokens: the cost is then known before the call (budget tests).
         bool sized = body.is_object() && body.contains("max_tokens");
         Json usage = sized ? Json{{"prompt_tokens", 10}, {"completion_tokens", asked_output(body, 0)}}
-                           : Json{{"prompt_tokens", 1000}, {"completion_tokens", 500}, {"prompt_tokens_details", {{"cached_tokens", 200}}}};
+                           : Json{{"prompt_tokens", 1000},
+                                  {"completion_tokens", 500},
+                                  {"prompt_tokens_details", {{"cached_tokens", 200}}}};
         // A test may name the usage reported (any JSON, absurd counts
         // included) and hold the answer back a while.
         if (req.has_header("x-fake-usage")) usage = Json::parse(req.get_header_value("x-fake-usage"), nullptr, false);
         if (req.has_header("x-fake-delay-ms"))
             std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(req.get_header_value("x-fake-delay-ms"))));
-        res.set_content(Json{{"id", "c2"}, {"object", "chat.completion"}, {"model", "gpt-4o-2024-08-06"},
-                             {"choices", Json::array({{{"index", 0}, {"message", {{"role", "assistant"}, {"content", "ok"}}}}})},
-                             {"usage", usage}}.dump(),
-                        "application/json");
+        res.set_content(
+            Json{{"id", "c2"},
+                 {"object", "chat.completion"},
+                 {"model", "gpt-4o-2024-08-06"},
+                 {"choices", Json::array({{{"index", 0}, {"message", {{"role", "assistant"}, {"content", "ok"}}}}})},
+                 {"usage", usage}}
+                .dump(),
+            "application/json");
     });
     server_->Post("/v1/embeddings", [note](const httplib::Request& req, httplib::Response& res) {
         note(req);
-        res.set_content(Json{{"object", "list"}, {"data", Json::array()}, {"model", "vexa-test-embedder"},
-                             {"usage", {{"prompt_tokens", 8}, {"total_tokens", 8}}}}.dump(),
+        res.set_content(Json{{"object", "list"},
+                             {"data", Json::array()},
+                             {"model", "vexa-test-embedder"},
+                             {"usage", {{"prompt_tokens", 8}, {"total_tokens", 8}}}}
+                            .dump(),
                         "application/json");
     });
     server_->Post("/v1/messages", [note](const httplib::Request& req, httplib::Response& res) {
         note(req);
         Json body = Json::parse(req.body, nullptr, false);
-        if (body.is_object() && body.contains("stream") && body["stream"] == true) return stream_in_pieces(res, fake_messages_stream_body());
-        res.set_content(Json{{"id", "m1"}, {"type", "message"}, {"model", "claude-sonnet-4-5"},
+        if (body.is_object() && body.contains("stream") && body["stream"] == true)
+            return stream_in_pieces(res, fake_messages_stream_body());
+        res.set_content(Json{{"id", "m1"},
+                             {"type", "message"},
+                             {"model", "claude-sonnet-4-5"},
                              {"content", Json::array({{{"type", "text"}, {"text", "Hi"}}})},
-                             {"usage", {{"input_tokens", 100}, {"cache_read_input_tokens", 50}, {"output_tokens", 20}}}}.dump(),
+                             {"usage", {{"input_tokens", 100}, {"cache_read_input_tokens", 50}, {"output_tokens", 20}}}}
+                            .dump(),
                         "application/json");
     });
     // Google names the model in the path and streams server-sent events with alt=sse.
-    server_->Post(R"(/v1beta/models/([^:/]+):(generateContent|streamGenerateContent))", [note](const httplib::Request& req, httplib::Response& res) {
-        note(req);
-        if (req.matches[2] == "streamGenerateContent") return stream_in_pieces(res, fake_gemini_stream_body());
-        res.set_content(Json{{"candidates", Json::array({{{"content", {{"parts", Json::array({{{"text", "ok"}}})}, {"role", "model"}}}}})},
-                             {"usageMetadata", {{"promptTokenCount", 40}, {"candidatesTokenCount", 10}, {"thoughtsTokenCount", 5}, {"totalTokenCount", 55}}},
-                             {"modelVersion", req.matches[1].str()}}.dump(),
-                        "application/json");
-    });
+    server_->Post(
+        R"(/v1beta/models/([^:/]+):(generateContent|streamGenerateContent))",
+        [note](const httplib::Request& req, httplib::Response& res) {
+            note(req);
+            if (req.matches[2] == "streamGenerateContent") return stream_in_pieces(res, fake_gemini_stream_body());
+            res.set_content(
+                Json{{"candidates",
+                      Json::array({{{"content", {{"parts", Json::array({{{"text", "ok"}}})}, {"role", "model"}}}}})},
+                     {"usageMetadata",
+                      {{"promptTokenCount", 40},
+                       {"candidatesTokenCount", 10},
+                       {"thoughtsTokenCount", 5},
+                       {"totalTokenCount", 55}}},
+                     {"modelVersion", req.matches[1].str()}}
+                    .dump(),
+                "application/json");
+        });
     server_->set_pre_routing_handler([this](const httplib::Request&, httplib::Response&) {
         ++arrived_;
         return httplib::Server::HandlerResponse::Unhandled;

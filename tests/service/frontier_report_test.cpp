@@ -62,7 +62,8 @@ TEST(FrontierReport, KeepsOnlyNamedFieldsOfTheRightKind) {
           {"detail", "free text"},
           {"messages", Json::array({"hello"})},
           {"score", "0.5"},
-          {"size_evidence", {{"visible_char_count", 4000}, {"text", "page body"}, {"evidence_source", "dom_visible_lower_bound"}}}}},
+          {"size_evidence",
+           {{"visible_char_count", 4000}, {"text", "page body"}, {"evidence_source", "dom_visible_lower_bound"}}}}},
         {"model_evidence", {{"selected_model", {{"model", "gpt-5-3"}, {"prompt", "x"}}}}},
     });
     EXPECT_EQ(r.page_id, "tab-17");
@@ -73,15 +74,17 @@ TEST(FrontierReport, KeepsOnlyNamedFieldsOfTheRightKind) {
     EXPECT_EQ(r.title_trunc, "Trip plan");
     EXPECT_TRUE(r.focused);
     EXPECT_TRUE(r.visible);
-    EXPECT_EQ(r.context_pressure, (Json{{"observed_fill_ratio", 0.62},
-                                        {"band", "CONSIDER"},
-                                        {"size_evidence", {{"visible_char_count", 4000}, {"evidence_source", "dom_visible_lower_bound"}}}}));
+    EXPECT_EQ(
+        r.context_pressure,
+        (Json{{"observed_fill_ratio", 0.62},
+              {"band", "CONSIDER"},
+              {"size_evidence", {{"visible_char_count", 4000}, {"evidence_source", "dom_visible_lower_bound"}}}}));
     EXPECT_EQ(r.model_evidence, (Json{{"selected_model", {{"model", "gpt-5-3"}}}}));
 }
 
 TEST(FrontierReport, RefusesAReportWithoutAUsablePageId) {
-    for (const Json& body : {Json{{"provider", "chatgpt"}}, Json{{"page_id", "a b"}}, Json{{"page_id", std::string(81, 'a')}},
-                             Json{{"page_id", true}}}) {
+    for (const Json& body : {Json{{"provider", "chatgpt"}}, Json{{"page_id", "a b"}},
+                             Json{{"page_id", std::string(81, 'a')}}, Json{{"page_id", true}}}) {
         auto r = read_heartbeat_report(body, kNow);
         ASSERT_FALSE(r.has_value()) << body.dump();
         EXPECT_EQ(r.error().message, kReportNoPageId);
@@ -100,7 +103,8 @@ TEST(FrontierReport, CleansTextsAndBoundsThem) {
 TEST(FrontierReport, ActivityTimesAreNeverInTheFuture) {
     EXPECT_EQ(report_of({{"page_id", "p"}, {"last_activity_at", kNow + 60'000}}).last_activity_ms, kNow);
     EXPECT_EQ(report_of({{"page_id", "p"}, {"last_activity_at", 1'767'399'990}}).last_activity_ms, 1'767'399'990'000);
-    EXPECT_EQ(report_of({{"page_id", "p"}, {"last_activity_at", "2026-01-02T23:59:50Z"}}).last_activity_ms, 1'767'398'390'000);
+    EXPECT_EQ(report_of({{"page_id", "p"}, {"last_activity_at", "2026-01-02T23:59:50Z"}}).last_activity_ms,
+              1'767'398'390'000);
 }
 
 // ---- selection ---------------------------------------------------------------
@@ -159,11 +163,28 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SelectionCase{"none", {}, "UNAVAILABLE", "UNKNOWN", ""},
         SelectionCase{"one_fresh", {{"a", true, 500, 1000, "c1"}}, "SELECTED", "HEALTHY", "a"},
-        SelectionCase{"focused_beats_recent", {{"a", false, 100, 100, "c1"}, {"b", true, 500, 50'000, "c2"}}, "SELECTED", "HEALTHY", "b"},
-        SelectionCase{"close_activity_same_focus", {{"a", false, 100, 1000, "c1"}, {"b", false, 200, 2500, "c2"}}, "AMBIGUOUS", "WATCH", "a"},
-        SelectionCase{"far_activity_same_focus", {{"a", false, 100, 1000, "c1"}, {"b", false, 200, 20'000, "c2"}}, "SELECTED", "HEALTHY", "a"},
-        SelectionCase{"fresh_beats_stale", {{"a", true, 4000, 100, "c1"}, {"b", false, 100, 30'000, "c2"}}, "SELECTED", "HEALTHY", "b"},
-        SelectionCase{"all_stale", {{"a", true, 4000, 4000, "c1"}, {"b", false, 5000, 5000, "c2"}}, "PERSISTED", "WATCH", "a"},
+        SelectionCase{"focused_beats_recent",
+                      {{"a", false, 100, 100, "c1"}, {"b", true, 500, 50'000, "c2"}},
+                      "SELECTED",
+                      "HEALTHY",
+                      "b"},
+        SelectionCase{"close_activity_same_focus",
+                      {{"a", false, 100, 1000, "c1"}, {"b", false, 200, 2500, "c2"}},
+                      "AMBIGUOUS",
+                      "WATCH",
+                      "a"},
+        SelectionCase{"far_activity_same_focus",
+                      {{"a", false, 100, 1000, "c1"}, {"b", false, 200, 20'000, "c2"}},
+                      "SELECTED",
+                      "HEALTHY",
+                      "a"},
+        SelectionCase{"fresh_beats_stale",
+                      {{"a", true, 4000, 100, "c1"}, {"b", false, 100, 30'000, "c2"}},
+                      "SELECTED",
+                      "HEALTHY",
+                      "b"},
+        SelectionCase{
+            "all_stale", {{"a", true, 4000, 4000, "c1"}, {"b", false, 5000, 5000, "c2"}}, "PERSISTED", "WATCH", "a"},
         SelectionCase{"no_conversation", {{"a", true, 100, 100, ""}}, "SELECTED", "WATCH", "a"}),
     [](const ::testing::TestParamInfo<SelectionCase>& param) { return std::string(param.param.name); });
 
@@ -214,7 +235,8 @@ TEST(FrontierStatus, LiveDataStaysOutOfDemoModesAndOffRecording) {
     }
     EXPECT_TRUE(frontier_recording_enabled(Json::object()));
     EXPECT_FALSE(frontier_recording_enabled({{"background_recording", {{"frontier_enabled", false}}}}));
-    EXPECT_FALSE(frontier_recording_enabled({{"background_recording", {{"enabled", false}, {"frontier_enabled", true}}}}));
+    EXPECT_FALSE(
+        frontier_recording_enabled({{"background_recording", {{"enabled", false}, {"frontier_enabled", true}}}}));
 }
 
 TEST(FrontierStatus, TheSelectedTabsPressureCarriesItsPageIdentity) {

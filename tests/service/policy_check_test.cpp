@@ -48,14 +48,15 @@ TEST(PolicyCheck, RunsTheSharedChangeCases) {
     const Json table = test::read_case_file("web/limits/policy/policy-cases.json");
     ASSERT_FALSE(table["changes"].empty());
     for (const Json& c : table["changes"])
-        EXPECT_EQ(shown(policy_change_violations(c["before"], c["after"]), c["expected"]), c["expected"])
-            << c["name"];
+        EXPECT_EQ(shown(policy_change_violations(c["before"], c["after"]), c["expected"]), c["expected"]) << c["name"];
 }
 
 TEST(PolicyCheck, TheHierarchyProblemNamesItsBlockersAndTheirLowestCeiling) {
-    Json policy = {{"global", budget("monthly", on(300))},
-                   {"providers", {{"openai", budget("monthly", on(200))}}},
-                   {"projects", {{"alpha", {{"budget", {{"monthly", on(500)}}}, {"providers", {{"openai", budget("monthly", on(350))}}}}}}}};
+    Json policy = {
+        {"global", budget("monthly", on(300))},
+        {"providers", {{"openai", budget("monthly", on(200))}}},
+        {"projects",
+         {{"alpha", {{"budget", {{"monthly", on(500)}}}, {"providers", {{"openai", budget("monthly", on(350))}}}}}}}};
     Violations vs = policy_violations(policy);
     ASSERT_EQ(vs.size(), 2u);
     EXPECT_EQ(vs[0]["message"], "Project alpha monthly exceeds 1 active applicable limit.");
@@ -71,13 +72,16 @@ TEST(PolicyCheck, TheHierarchyProblemNamesItsBlockersAndTheirLowestCeiling) {
 }
 
 TEST(PolicyCheck, ProviderStateLimitsAreCheckedAsThePolicyAndTheOlderFields) {
-    Json before = {{"limitProfiles", {{"global", budget("monthly", on(300))}}}, {"limits", {{"global", {{"limit", -1}}}}}};
+    Json before = {{"limitProfiles", {{"global", budget("monthly", on(300))}}},
+                   {"limits", {{"global", {{"limit", -1}}}}}};
     Json raised = before;
     raised["limitProfiles"]["projects"] = {{"alpha", budget("monthly", on(400))}};
-    EXPECT_EQ(codes(provider_limits_violations(before, raised)), std::vector<std::string>{"hierarchy [\"projects\",\"alpha\"]"});
+    EXPECT_EQ(codes(provider_limits_violations(before, raised)),
+              std::vector<std::string>{"hierarchy [\"projects\",\"alpha\"]"});
     Json flag = before;
     flag["unlimitedFlags"] = {{"global", "yes"}};
-    EXPECT_EQ(codes(provider_limits_violations(before, flag)), std::vector<std::string>{"invalid_number [\"unlimitedFlags\",\"global\"]"});
+    EXPECT_EQ(codes(provider_limits_violations(before, flag)),
+              std::vector<std::string>{"invalid_number [\"unlimitedFlags\",\"global\"]"});
     Json fine = before;
     fine["limitProfiles"]["projects"] = {{"alpha", budget("monthly", on(200))}};
     EXPECT_TRUE(provider_limits_violations(before, fine).empty());

@@ -25,14 +25,33 @@ TEST(ProxyAccounting, AnthropicUsageCountsCacheReadsAndWritesAsInput) {
         std::optional<std::int64_t> writes_1h;
     };
     const Case cases[] = {
-        {"writes without a split", {{"input_tokens", 10}, {"cache_read_input_tokens", 100}, {"cache_creation_input_tokens", 1000}, {"output_tokens", 5}},
-         1110, 100, 1000, std::nullopt},
+        {"writes without a split",
+         {{"input_tokens", 10},
+          {"cache_read_input_tokens", 100},
+          {"cache_creation_input_tokens", 1000},
+          {"output_tokens", 5}},
+         1110,
+         100,
+         1000,
+         std::nullopt},
         {"writes split by lifetime",
-         {{"input_tokens", 10}, {"cache_read_input_tokens", 0}, {"cache_creation_input_tokens", 1000},
-          {"cache_creation", {{"ephemeral_5m_input_tokens", 400}, {"ephemeral_1h_input_tokens", 600}}}, {"output_tokens", 5}},
-         1010, 0, 1000, 600},
-        {"only the split, whose sum is the writes", {{"input_tokens", 10}, {"cache_read_input_tokens", 0}, {"cache_creation", {{"ephemeral_5m_input_tokens", 30}, {"ephemeral_1h_input_tokens", 20}}}},
-         60, 0, 50, 20},
+         {{"input_tokens", 10},
+          {"cache_read_input_tokens", 0},
+          {"cache_creation_input_tokens", 1000},
+          {"cache_creation", {{"ephemeral_5m_input_tokens", 400}, {"ephemeral_1h_input_tokens", 600}}},
+          {"output_tokens", 5}},
+         1010,
+         0,
+         1000,
+         600},
+        {"only the split, whose sum is the writes",
+         {{"input_tokens", 10},
+          {"cache_read_input_tokens", 0},
+          {"cache_creation", {{"ephemeral_5m_input_tokens", 30}, {"ephemeral_1h_input_tokens", 20}}}},
+         60,
+         0,
+         50,
+         20},
     };
     for (const auto& c : cases) {
         TokenUsage u = usage_in(Json{{"usage", c.usage}});
@@ -52,13 +71,20 @@ TEST(ProxyAccounting, StreamErrorEventsAreNoticed) {
     };
     const Case cases[] = {
         {"anthropic error event after the start",
-         "event: message_start\ndata: {\"type\":\"message_start\",\"message\":{\"model\":\"claude-sonnet-4-5\",\"usage\":{\"input_tokens\":12,\"output_tokens\":1}}}\n\n"
-         "event: error\ndata: {\"type\":\"error\",\"error\":{\"type\":\"overloaded_error\",\"message\":\"Overloaded\"}}\n\n",
+         "event: message_start\ndata: "
+         "{\"type\":\"message_start\",\"message\":{\"model\":\"claude-sonnet-4-5\",\"usage\":{\"input_tokens\":12,"
+         "\"output_tokens\":1}}}\n\n"
+         "event: error\ndata: "
+         "{\"type\":\"error\",\"error\":{\"type\":\"overloaded_error\",\"message\":\"Overloaded\"}}\n\n",
          true, 12},
-        {"an error object in place of a chat chunk", "data: {\"error\":{\"message\":\"boom\",\"type\":\"server_error\"}}\n\n", true, std::nullopt},
+        {"an error object in place of a chat chunk",
+         "data: {\"error\":{\"message\":\"boom\",\"type\":\"server_error\"}}\n\n", true, std::nullopt},
         {"an event named error with no data", "event: error\n\n", true, std::nullopt},
-        {"a whole stream", "data: {\"choices\":[],\"usage\":{\"prompt_tokens\":3,\"completion_tokens\":4}}\n\ndata: [DONE]\n\n", false, 3},
-        {"a null error member is no error", "data: {\"type\":\"response.completed\",\"response\":{\"error\":null}}\n\n", false, std::nullopt},
+        {"a whole stream",
+         "data: {\"choices\":[],\"usage\":{\"prompt_tokens\":3,\"completion_tokens\":4}}\n\ndata: [DONE]\n\n", false,
+         3},
+        {"a null error member is no error", "data: {\"type\":\"response.completed\",\"response\":{\"error\":null}}\n\n",
+         false, std::nullopt},
     };
     for (const auto& c : cases) {
         UsageReader reader(true);
@@ -116,7 +142,8 @@ TEST(ProxyAccounting, RateRefusalWaitsUntilEnoughEntriesLeaveTheWindow) {
         {"more tokens than the window holds", RateUnit::Tokens, 451, std::nullopt},
         {"nothing over", RateUnit::Tokens, 0, 1},
     };
-    for (const auto& c : cases) EXPECT_EQ(seconds_until_room(window, c.unit, c.excess, now, 60'000), c.seconds) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(seconds_until_room(window, c.unit, c.excess, now, 60'000), c.seconds) << c.name;
     // An entry at the window's very edge still asks for a whole second.
     EXPECT_EQ(seconds_until_room({{now - 60'000, 1}}, RateUnit::Requests, 1, now, 60'000), 1);
 }

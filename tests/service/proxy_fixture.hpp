@@ -24,7 +24,8 @@ protected:
     void SetUp() override {
         ServiceProcess::Options options;
         options.dir = make_temp_dir();
-        Json sources = {{"proxy_upstreams", {{"openai", fake_.base() + "/v1"}, {"anthropic", fake_.base()}, {"google", fake_.base()}}},
+        Json sources = {{"proxy_upstreams",
+                         {{"openai", fake_.base() + "/v1"}, {"anthropic", fake_.base()}, {"google", fake_.base()}}},
                         {"stream_heartbeat_ms", 200}};
         std::ofstream(options.dir + "/local-sources.json") << sources.dump();
         service_ = ServiceProcess::start(options);
@@ -85,7 +86,9 @@ inline Json chat(bool stream, std::optional<int> max_tokens = std::nullopt, cons
 }
 
 inline Json messages(bool stream) {
-    Json b = {{"model", "claude-sonnet-4-5"}, {"max_tokens", 64}, {"messages", Json::array({{{"role", "user"}, {"content", "hi"}}})}};
+    Json b = {{"model", "claude-sonnet-4-5"},
+              {"max_tokens", 64},
+              {"messages", Json::array({{{"role", "user"}, {"content", "hi"}}})}};
     if (stream) b["stream"] = true;
     return b;
 }

@@ -90,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_count(u.output);
     check_count(u.cached);
     if (u.input && u.output) {
-        if (const CatalogModelRef* m = PriceTable::embedded().lookup(route.provider, reader.model().value_or("")); m && m->price) {
+        if (const CatalogModelRef* m = PriceTable::embedded().lookup(route.provider, reader.model().value_or(""));
+            m && m->price) {
             auto cost = cost_micros(*m->price, *u.input, *u.output, u.cached.value_or(0));
             check(!cost || *cost >= 0);
         }

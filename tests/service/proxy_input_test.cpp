@@ -56,16 +56,11 @@ TEST(ProxyInput, OnlyTheConfiguredOriginUnderItsBasePathCounts) {
         bool stays;
     };
     const Case cases[] = {
-        {"https://api.example.com/v1/x", true},
-        {"https://api.example.com:443/v1/x", true},
-        {"https://api.example.com/v1x", false},
-        {"https://api.example.com/v2/x", false},
-        {"https://api.example.com/v1/../v2/x", false},
-        {"https://api.example.com%2F@evil.test/v1/x", false},
-        {"https://user@api.example.com/v1/x", false},
-        {"http://api.example.com/v1/x", false},
-        {"https://api.example.com:8443/v1/x", false},
-        {"https://evil.test/v1/x", false},
+        {"https://api.example.com/v1/x", true},        {"https://api.example.com:443/v1/x", true},
+        {"https://api.example.com/v1x", false},        {"https://api.example.com/v2/x", false},
+        {"https://api.example.com/v1/../v2/x", false}, {"https://api.example.com%2F@evil.test/v1/x", false},
+        {"https://user@api.example.com/v1/x", false},  {"http://api.example.com/v1/x", false},
+        {"https://api.example.com:8443/v1/x", false},  {"https://evil.test/v1/x", false},
     };
     for (const auto& c : cases) EXPECT_EQ(url_stays_under(*base, c.url), c.stays) << c.url;
     for (const char* bad : {"ftp://h/x", "https://u:p@h/x", "https://h/x?q=1", "https://h/x#f", "h/x"})
@@ -85,7 +80,8 @@ TEST(ProxyInput, BodyFactsAreReadExactlyOrNotAtAll) {
         {R"({"model":"gpt-4o","stream":true,"max_tokens":100})", "gpt-4o", false, true, 100, false},
         {R"({"model":"gpt-4o","max_tokens":10,"max_completion_tokens":300})", "gpt-4o", false, false, 300, false},
         {R"({"model":"gpt-4o","max_tokens":100.0,"stream":null,"model":"gpt-4o"})", "gpt-4o", false, false, 100, false},
-        {R"({"messages":[{"model":"inner","max_tokens":-1}],"metadata":{"stream":"x"}})", "", false, false, std::nullopt, false},
+        {R"({"messages":[{"model":"inner","max_tokens":-1}],"metadata":{"stream":"x"}})", "", false, false,
+         std::nullopt, false},
         {R"({"generationConfig":{"maxOutputTokens":2048}})", "", false, false, 2048, false},
         {R"({"generation_config":{"max_output_tokens":9223372036854775807}})", "", false, false, std::nullopt, true},
         {R"({"model":"gpt-4o","max_tokens":1000000001})", "gpt-4o", false, false, std::nullopt, true},
@@ -146,7 +142,8 @@ TEST(ProxyInput, ACallWithoutACeilingIsReservedAtWhatItsModelMayWrite) {
         EXPECT_EQ(e.sized, c.sized) << c.name;
         EXPECT_EQ(e.cost_micros.has_value(), c.sized && c.model != nullptr) << c.name;
     }
-    EXPECT_EQ(estimate_request(400, none, OutputKind::Generates, &known).cost_micros, std::llround(101 * 2.5 + 16384 * 10));
+    EXPECT_EQ(estimate_request(400, none, OutputKind::Generates, &known).cost_micros,
+              std::llround(101 * 2.5 + 16384 * 10));
     EXPECT_FALSE(cost_micros(price, kMaxTokenCount + 1, 0, 0));
 }
 
@@ -157,7 +154,8 @@ TEST(ProxyInput, ARerouteRewritesOnlyTheTopLevelModel) {
     };
     const Case cases[] = {
         {R"({"model":"gpt-4o","n":1})", R"({"model":"gpt-4o-mini","n":1})"},
-        {R"( { "a" : {"model":"x"}, "model" :	"gpt-4o" } )", R"( { "a" : {"model":"x"}, "model" :	"gpt-4o-mini" } )"},
+        {R"( { "a" : {"model":"x"}, "model" :	"gpt-4o" } )",
+         R"( { "a" : {"model":"x"}, "model" :	"gpt-4o-mini" } )"},
         {R"({"messages":[{"model":"x"}],"model":"g\"pt"})", R"({"messages":[{"model":"x"}],"model":"gpt-4o-mini"})"},
         {R"({"mod\u0065l":"gpt-4o"})", R"({"mod\u0065l":"gpt-4o-mini"})"},
         {R"({"note":"model","x":"model"})", nullptr},

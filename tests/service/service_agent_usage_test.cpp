@@ -17,8 +17,10 @@ TEST(ServiceAgentUsage, ReadsTheAgentsLocalUsageFiles) {
     std::string codex = options.dir + "/codex/sessions/2026/01/02";
     std::filesystem::create_directories(codex);
     std::string claude = options.dir + "/claude-usage.jsonl";
-    std::ofstream(options.dir + "/local-sources.json")
-        << Json{{"agent_usage", {{"codex_sessions_dir", options.dir + "/codex/sessions"}, {"claude_code_usage_file", claude}}}}.dump();
+    std::ofstream(options.dir + "/local-sources.json") << Json{
+        {"agent_usage",
+         {{"codex_sessions_dir", options.dir + "/codex/sessions"},
+          {"claude_code_usage_file", claude}}}}.dump();
     auto service = ServiceProcess::start(options);
     ASSERT_NE(service, nullptr);
 
@@ -28,11 +30,15 @@ TEST(ServiceAgentUsage, ReadsTheAgentsLocalUsageFiles) {
 
     {
         std::ofstream f(codex + "/rollout-2026-01-02T10-00-00-abc.jsonl");
-        f << R"({"timestamp":"2026-01-02T10:00:00.000Z","type":"session_meta","payload":{}})" << "\n";
-        f << R"({"timestamp":"2026-01-02T10:01:00.000Z","type":"event_msg","payload":{"type":"token_count","rate_limits":{"primary":{"used_percent":12.5,"window_minutes":300,"resets_in_seconds":600},"secondary":{"used_percent":40,"window_minutes":10080,"resets_at":1767400000}}}})" << "\n";
+        f << R"({"timestamp":"2026-01-02T10:00:00.000Z","type":"session_meta","payload":{}})"
+          << "\n";
+        f << R"({"timestamp":"2026-01-02T10:01:00.000Z","type":"event_msg","payload":{"type":"token_count","rate_limits":{"primary":{"used_percent":12.5,"window_minutes":300,"resets_in_seconds":600},"secondary":{"used_percent":40,"window_minutes":10080,"resets_at":1767400000}}}})"
+          << "\n";
         f << "not json at all\n";
     }
-    std::ofstream(claude) << R"({"five_hour":{"used_percent":30,"resets_at":1767390000},"seven_day":{"used_percent":55,"resets_at":1767900000}})" << "\n";
+    std::ofstream(claude)
+        << R"({"five_hour":{"used_percent":30,"resets_at":1767390000},"seven_day":{"used_percent":55,"resets_at":1767900000}})"
+        << "\n";
 
     Json usage = service->get("/agents/usage").json();
     const Json& c = usage["codex"];
@@ -46,7 +52,9 @@ TEST(ServiceAgentUsage, ReadsTheAgentsLocalUsageFiles) {
     EXPECT_EQ(usage["claude_code"]["seven_day"]["used_percent"], 55);
 
     // A new push changes the file's size, so it is read again.
-    std::ofstream(claude, std::ios::app) << R"({"five_hour":{"used_percent":31.5,"resets_at":1767390000},"seven_day":{"used_percent":55,"resets_at":1767900000}})" << "\n";
+    std::ofstream(claude, std::ios::app)
+        << R"({"five_hour":{"used_percent":31.5,"resets_at":1767390000},"seven_day":{"used_percent":55,"resets_at":1767900000}})"
+        << "\n";
     EXPECT_EQ(service->get("/agents/usage").json()["claude_code"]["five_hour"]["used_percent"], 31.5);
     // Demonstration modes keep their own synthetic usage.
     EXPECT_EQ(service->get("/agents/usage", "showcase").status, 400);

@@ -1,17 +1,17 @@
 #include "service/service_client.hpp"
 
 #include <arpa/inet.h>
-#include <cerrno>
-#include <csignal>
-#include <cstdlib>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -96,7 +96,8 @@ HttpAnswer raw_exchange(std::uint16_t port, const std::string& bytes) {
 }
 
 std::string make_temp_dir() {
-    std::string templ = (std::getenv("TMPDIR") ? std::string(std::getenv("TMPDIR")) : std::string("/tmp")) + "/vexa-service-XXXXXX";
+    std::string templ =
+        (std::getenv("TMPDIR") ? std::string(std::getenv("TMPDIR")) : std::string("/tmp")) + "/vexa-service-XXXXXX";
     char* made = ::mkdtemp(templ.data());
     return made ? std::string(made) : std::string();
 }

@@ -3,13 +3,13 @@
 // every header, including a wrong or empty Host).
 #pragma once
 
+#include <sys/types.h>
 #include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 #include <utility>
 #include <vector>
 
@@ -48,10 +48,10 @@ std::uint16_t free_loopback_port();
 class ServiceProcess {
 public:
     struct Options {
-        std::string dir;                     // default: a new temporary folder
-        std::optional<pid_t> owner_pid;      // default: this test process
+        std::string dir;                 // default: a new temporary folder
+        std::optional<pid_t> owner_pid;  // default: this test process
         std::string token = std::string(64, 'a');
-        std::uint16_t port = 0;              // default: a free port
+        std::uint16_t port = 0;  // default: a free port
     };
 
     // Starts the binary and waits until /health answers 200 (or fails the test).

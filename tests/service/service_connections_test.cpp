@@ -3,8 +3,8 @@
 // never completes is cut at its deadline while idle kept-alive connections
 // stay usable; and the service still stops promptly with all of them open.
 // Bounds are generous: the speed figures are the benchmark's.
-#include <csignal>
 #include <sys/wait.h>
+#include <csignal>
 
 #include <atomic>
 #include <thread>
@@ -53,7 +53,8 @@ TEST(ServiceConnections, HealthAndPollsAnswerWhileThousandsOfConnectionsTrickleO
         }
     });
     const std::string probe = "GET /health HTTP/1.1\r\n" + host + "Connection: close\r\n\r\n";
-    const std::string poll = "GET /settings HTTP/1.1\r\n" + host + "X-Vexa-Local-Token: " + service->token() + "\r\n\r\n";
+    const std::string poll =
+        "GET /settings HTTP/1.1\r\n" + host + "X-Vexa-Local-Token: " + service->token() + "\r\n\r\n";
     for (int i = 0; i < 20; ++i) {
         auto t = Clock::now();
         EXPECT_EQ(raw_exchange(port, probe).status, 200) << "probe " << i;

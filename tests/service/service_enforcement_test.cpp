@@ -27,9 +27,15 @@ TEST_F(ServiceEnforcement, PerMinuteRequestAndTokenLimitsBlockOnceReached) {
     // output tokens, and stores 110 (the fake's 10 in, 100 out).
     const Case cases[] = {
         {"two requests per minute", {{"global", {{"rpm", on(2)}}}}, {200, 200, 429, 429}, "2 requests per minute"},
-        {"300 tokens per minute", {{"global", {{"tpm", {{"minute", on(300)}}}}}}, {200, 200, 429}, "300 tokens per minute"},
+        {"300 tokens per minute",
+         {{"global", {{"tpm", {{"minute", on(300)}}}}}},
+         {200, 200, 429},
+         "300 tokens per minute"},
         {"a provider's rate", {{"providers", {{"openai", {{"rpm", on(1)}}}}}}, {200, 429}, "provider openai"},
-        {"a paused rate", {{"global", {{"rpm", {{"enabled", false}, {"limit", 1}, {"warning", 0}}}}}}, {200, 200, 200}, nullptr},
+        {"a paused rate",
+         {{"global", {{"rpm", {{"enabled", false}, {"limit", 1}, {"warning", 0}}}}}},
+         {200, 200, 200},
+         nullptr},
     };
     for (const auto& c : cases) {
         SetUp();  // a fresh service: the minute's counts start at zero
@@ -49,7 +55,8 @@ TEST_F(ServiceEnforcement, PerMinuteRequestAndTokenLimitsBlockOnceReached) {
         if (c.message_part) {
             Json e = Json::parse(last_body, nullptr, false);
             EXPECT_EQ(e["error"]["code"], "vexa_limit_reached") << c.name;
-            EXPECT_NE(e["error"]["message"].get<std::string>().find(c.message_part), std::string::npos) << c.name << ": " << last_body;
+            EXPECT_NE(e["error"]["message"].get<std::string>().find(c.message_part), std::string::npos)
+                << c.name << ": " << last_body;
         }
     }
     // Other providers' traffic is outside a provider's rate.
@@ -60,7 +67,9 @@ TEST_F(ServiceEnforcement, ProjectLimitsAndSwitchesApplyToThatProjectOnly) {
     const httplib::Headers alpha = {{"X-Vexa-Project", "alpha"}};
     const httplib::Headers beta = {{"X-Vexa-Project", "beta"}};
     // Room for one sized call in alpha's month; alpha's Anthropic traffic at one a minute.
-    Json policy = {{"projects", {{"alpha", {{"budget", {{"monthly", on(0.02)}}}, {"providers", {{"anthropic", {{"rpm", on(1)}}}}}}}}}};
+    Json policy = {
+        {"projects",
+         {{"alpha", {{"budget", {{"monthly", on(0.02)}}}, {"providers", {{"anthropic", {{"rpm", on(1)}}}}}}}}}};
     set_settings({{"enforced_limits_v1", policy}});
     EXPECT_EQ(status_of(post_openai("/chat/completions", chat(false, 1000), alpha)), 200);
     auto over = post_openai("/chat/completions", chat(false, 1000), alpha);
@@ -75,18 +84,20 @@ TEST_F(ServiceEnforcement, ProjectLimitsAndSwitchesApplyToThatProjectOnly) {
 
     // A project's kill switch, also for a caller known only by the project's stored key.
     const std::string beta_key = "sk-alpha-project-key";
-    set_settings({{"project_killswitches", {{"beta", true}}}, {"project_api_keys", {{"beta", {{"openai", beta_key}}}}}});
+    set_settings(
+        {{"project_killswitches", {{"beta", true}}}, {"project_api_keys", {{"beta", {{"openai", beta_key}}}}}});
     auto switched = post_openai("/chat/completions", chat(false), beta);
     ASSERT_TRUE(switched);
     EXPECT_EQ(switched->status, 403);
     EXPECT_NE(switched->body.find("project beta"), std::string::npos) << switched->body;
-    auto by_key = client().Post("/proxy/openai/v1/chat/completions", {{"Authorization", "Bearer " + beta_key}}, chat(false).dump(),
-                                "application/json");
+    auto by_key = client().Post("/proxy/openai/v1/chat/completions", {{"Authorization", "Bearer " + beta_key}},
+                                chat(false).dump(), "application/json");
     EXPECT_EQ(status_of(by_key), 403);
     // The same key stored under another project counts for that one at once.
-    set_settings({{"project_api_keys", {{"beta", {{"openai", "sk-beta-second-key"}}}, {"gamma", {{"openai", beta_key}}}}}});
-    by_key = client().Post("/proxy/openai/v1/chat/completions", {{"Authorization", "Bearer " + beta_key}}, chat(false).dump(),
-                           "application/json");
+    set_settings(
+        {{"project_api_keys", {{"beta", {{"openai", "sk-beta-second-key"}}}, {"gamma", {{"openai", beta_key}}}}}});
+    by_key = client().Post("/proxy/openai/v1/chat/completions", {{"Authorization", "Bearer " + beta_key}},
+                           chat(false).dump(), "application/json");
     EXPECT_EQ(status_of(by_key), 200);
     EXPECT_EQ(status_of(post_openai("/chat/completions", chat(false), {{"X-Vexa-Project", "gamma"}})), 200);
 
@@ -150,7 +161,8 @@ TEST_F(ServiceEnforcement, GoogleCallsAreForwardedRecordedAndEnforced) {
     EXPECT_EQ(fake_.last_headers().count("x-vexa-local-token"), 0u);
 
     set_settings({{"provider_killswitches", {{"google", true}}}});
-    auto blocked = client().Post((base + ":generateContent").c_str(), {{"x-goog-api-key", kOwnKey}}, body.dump(), "application/json");
+    auto blocked = client().Post((base + ":generateContent").c_str(), {{"x-goog-api-key", kOwnKey}}, body.dump(),
+                                 "application/json");
     ASSERT_TRUE(blocked);
     EXPECT_EQ(blocked->status, 403);
     Json err = Json::parse(blocked->body);
@@ -181,7 +193,9 @@ TEST_F(ServiceEnforcement, TrafficIsRefusedWhenTheStoreCannotBeRead) {
         {"a kill switch that is not a flag", Json::object(),
          "INSERT OR REPLACE INTO mode_documents VALUES ('live', 'settings', 'kill_switch_active', '\"off\"', 0)"},
         {"spend unreadable under a budget", {{"enforced_limits_v1", monthly_budget(100)}}, "DROP TABLE requests"},
-        {"request counts unreadable under a rate", {{"enforced_limits_v1", {{"global", {{"rpm", on(100)}}}}}}, "DROP TABLE requests"},
+        {"request counts unreadable under a rate",
+         {{"enforced_limits_v1", {{"global", {{"rpm", on(100)}}}}}},
+         "DROP TABLE requests"},
     };
     for (const auto& c : cases) {
         SetUp();

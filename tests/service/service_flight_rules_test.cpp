@@ -16,7 +16,9 @@ namespace {
 using ServiceFlightRules = ProxyFixture;
 
 Json rules(const std::string& mode, const Json& fallbacks = Json::object(), const std::string& legacy = "") {
-    return {{"action_mode", mode}, {"observe_override", mode == "observe"}, {"fallback_model", legacy},
+    return {{"action_mode", mode},
+            {"observe_override", mode == "observe"},
+            {"fallback_model", legacy},
             {"provider_fallback_models", fallbacks}};
 }
 
@@ -25,7 +27,9 @@ Json one_gpt4o_a_minute(const Json& flight) {
     return {{"providers", {{"openai", {{"models", {{"gpt-4o", {{"rpm", on(1)}}}}}}}}}, {"flight_rules", flight}};
 }
 
-std::string header(const httplib::Result& r, const char* name) { return r && r->has_header(name) ? r->get_header_value(name) : ""; }
+std::string header(const httplib::Result& r, const char* name) {
+    return r && r->has_header(name) ? r->get_header_value(name) : "";
+}
 
 TEST_F(ServiceFlightRules, BlockKeepsTheStandardRefusalAndObserveLetsItThrough) {
     struct Case {
@@ -53,7 +57,8 @@ TEST_F(ServiceFlightRules, BlockKeepsTheStandardRefusalAndObserveLetsItThrough) 
         EXPECT_EQ(header(r, "X-Vexa-Flight-Rule"), c.rule_header) << c.name;
         Json status = get_json("/stats?source=live")["flight_rules"];
         if (c.second_status == 200) {
-            EXPECT_NE(header(r, "X-Vexa-Would-Block").find("1 requests per minute"), std::string::npos) << header(r, "X-Vexa-Would-Block");
+            EXPECT_NE(header(r, "X-Vexa-Would-Block").find("1 requests per minute"), std::string::npos)
+                << header(r, "X-Vexa-Would-Block");
             wait_for_rows(2);  // observed traffic is counted like any other
             status = get_json("/stats?source=live")["flight_rules"];
             EXPECT_EQ(status["mode_label"], "OBSERVE ONLY");
@@ -73,19 +78,24 @@ TEST_F(ServiceFlightRules, BlockKeepsTheStandardRefusalAndObserveLetsItThrough) 
 }
 
 TEST_F(ServiceFlightRules, RerouteSendsTheFallbackOnceAndRecordsTheModelServed) {
-    set_settings({{"enforced_limits_v1", one_gpt4o_a_minute(rules("reroute_same_provider_model", {{"openai", "gpt-4o-mini"}}))}});
+    set_settings({{"enforced_limits_v1",
+                   one_gpt4o_a_minute(rules("reroute_same_provider_model", {{"openai", "gpt-4o-mini"}}))}});
     ASSERT_EQ(post_openai("/chat/completions", chat(false, 100))->status, 200);
     wait_for_rows(1);
     // Odd spacing and a nested "model" must come through byte for byte.
-    const std::string sent = R"({"messages":[{"role":"user","content":"hi","model":"keep"}] ,  "model" : "gpt-4o","max_tokens":100})";
-    auto r = client().Post("/proxy/openai/v1/chat/completions", {{"Authorization", std::string("Bearer ") + kOwnKey}}, sent, "application/json");
+    const std::string sent =
+        R"({"messages":[{"role":"user","content":"hi","model":"keep"}] ,  "model" : "gpt-4o","max_tokens":100})";
+    auto r = client().Post("/proxy/openai/v1/chat/completions", {{"Authorization", std::string("Bearer ") + kOwnKey}},
+                           sent, "application/json");
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 200) << r->body;
     EXPECT_EQ(header(r, "X-Vexa-Flight-Rule"), "reroute");
     EXPECT_EQ(header(r, "X-Vexa-Reroute-Source-Model"), "gpt-4o");
     EXPECT_EQ(header(r, "X-Vexa-Reroute-Target-Model"), "gpt-4o-mini");
     EXPECT_EQ(header(r, "X-Vexa-Reroute-Status"), "executed");
-    EXPECT_EQ(fake_.last_body(), R"({"messages":[{"role":"user","content":"hi","model":"keep"}] ,  "model" : "gpt-4o-mini","max_tokens":100})");
+    EXPECT_EQ(
+        fake_.last_body(),
+        R"({"messages":[{"role":"user","content":"hi","model":"keep"}] ,  "model" : "gpt-4o-mini","max_tokens":100})");
     wait_for_rows(2);
     Json stats = get_json("/stats?source=live");
     EXPECT_TRUE(stats["providers"]["openai"]["models"].contains("gpt-4o-mini")) << stats["providers"].dump();
@@ -99,12 +109,14 @@ TEST_F(ServiceFlightRules, RerouteSendsTheFallbackOnceAndRecordsTheModelServed) 
     EXPECT_TRUE(status["last_reroute_at"].is_string());
     bool event = false;
     for (const Json& e : get_json("/terminal/recent?mode=live"))
-        event = event || (e["class"] == "flight_rules" && e["meta"]["status"] == "executed" && e["meta"]["target_model"] == "gpt-4o-mini");
+        event = event || (e["class"] == "flight_rules" && e["meta"]["status"] == "executed" &&
+                          e["meta"]["target_model"] == "gpt-4o-mini");
     EXPECT_TRUE(event);
 }
 
 TEST_F(ServiceFlightRules, ReroutesThatCannotBeMadeGetTheStandardRefusal) {
-    const Json google_body = {{"contents", Json::array({{{"role", "user"}, {"parts", Json::array({{{"text", "hi"}}})}}})}};
+    const Json google_body = {
+        {"contents", Json::array({{{"role", "user"}, {"parts", Json::array({{{"text", "hi"}}})}}})}};
     struct Case {
         const char* name;
         Json policy;
@@ -112,24 +124,30 @@ TEST_F(ServiceFlightRules, ReroutesThatCannotBeMadeGetTheStandardRefusal) {
         const char* status;
     };
     const Case cases[] = {
-        {"no fallback for the provider", one_gpt4o_a_minute(rules("reroute_same_provider_model", {{"anthropic", "claude-haiku-4-5"}})), false,
+        {"no fallback for the provider",
+         one_gpt4o_a_minute(rules("reroute_same_provider_model", {{"anthropic", "claude-haiku-4-5"}})), false,
          "fallback_unavailable"},
-        {"a legacy fallback of another provider", one_gpt4o_a_minute(rules("reroute_same_provider_model", Json::object(), "claude-sonnet-4-5")),
-         false, "fallback_unavailable"},
+        {"a legacy fallback of another provider",
+         one_gpt4o_a_minute(rules("reroute_same_provider_model", Json::object(), "claude-sonnet-4-5")), false,
+         "fallback_unavailable"},
         {"the fallback over a limit of its own",
-         {{"global", {{"rpm", on(1)}}}, {"flight_rules", rules("reroute_same_provider_model", {{"openai", "gpt-4o-mini"}})}}, false,
+         {{"global", {{"rpm", on(1)}}},
+          {"flight_rules", rules("reroute_same_provider_model", {{"openai", "gpt-4o-mini"}})}},
+         false,
          "fallback_blocked"},
         {"the model named by the path",
-         {{"providers", {{"google", {{"rpm", on(1)}}}}}, {"flight_rules", rules("reroute_same_provider_model", {{"google", "gemini-2.5-flash-lite"}})}},
-         true, "incompatible_route"},
+         {{"providers", {{"google", {{"rpm", on(1)}}}}},
+          {"flight_rules", rules("reroute_same_provider_model", {{"google", "gemini-2.5-flash-lite"}})}},
+         true,
+         "incompatible_route"},
     };
     for (const auto& c : cases) {
         SetUp();
         set_settings({{"enforced_limits_v1", c.policy}});
         auto send = [&] {
             if (!c.google) return post_openai("/chat/completions", chat(false, 100));
-            return client().Post("/proxy/google/v1beta/models/gemini-2.5-flash:generateContent", {{"x-goog-api-key", kOwnKey}},
-                                 google_body.dump(), "application/json");
+            return client().Post("/proxy/google/v1beta/models/gemini-2.5-flash:generateContent",
+                                 {{"x-goog-api-key", kOwnKey}}, google_body.dump(), "application/json");
         };
         ASSERT_EQ(send()->status, 200) << c.name;
         wait_for_rows(1);
@@ -148,7 +166,8 @@ TEST_F(ServiceFlightRules, ReroutesThatCannotBeMadeGetTheStandardRefusal) {
 }
 
 TEST_F(ServiceFlightRules, NoRuleLoosensAKillSwitch) {
-    set_settings({{"enforced_limits_v1", one_gpt4o_a_minute(rules("observe"))}, {"provider_killswitches", {{"openai", true}}}});
+    set_settings(
+        {{"enforced_limits_v1", one_gpt4o_a_minute(rules("observe"))}, {"provider_killswitches", {{"openai", true}}}});
     auto r = post_openai("/chat/completions", chat(false, 100));
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 403) << r->body;
@@ -164,8 +183,10 @@ TEST_F(ServiceFlightRules, ConcurrentReroutesKeepTheFallbacksBudget) {
     const double budget = 0.01;
     const double estimate = (25 * 0.15 + 1000 * 0.6) / 1e6;
     Json policy = {{"providers",
-                    {{"openai", {{"models", {{"gpt-4o", {{"budget", {{"monthly", on(0.01)}}}}},
-                                             {"gpt-4o-mini", {{"budget", {{"monthly", on(budget)}}}}}}}}}}},
+                    {{"openai",
+                      {{"models",
+                        {{"gpt-4o", {{"budget", {{"monthly", on(0.01)}}}}},
+                         {"gpt-4o-mini", {{"budget", {{"monthly", on(budget)}}}}}}}}}}},
                    {"flight_rules", rules("reroute_same_provider_model", {{"openai", "gpt-4o-mini"}})}};
     set_settings({{"enforced_limits_v1", policy}});
     std::atomic<int> served{0}, refused{0}, other{0};
@@ -203,7 +224,8 @@ TEST_F(ServiceFlightRules, MalformedRulesAreRefusedAndAChangeMovesTheRevision) {
     };
     Json before = get_json("/settings");
     for (const Json& flight : bad) {
-        Json body = {{"enforced_limits_v1", {{"flight_rules", flight}}}, {"expected_limits_revision", before["limits_revision"]}};
+        Json body = {{"enforced_limits_v1", {{"flight_rules", flight}}},
+                     {"expected_limits_revision", before["limits_revision"]}};
         HttpAnswer a = service_->post("/settings", body);
         EXPECT_EQ(a.status, 422) << flight.dump() << ": " << a.body;
         EXPECT_NE(a.body.find("Nothing saved."), std::string::npos) << a.body;

@@ -24,7 +24,8 @@ struct FakeExtension {
 
     HttpAnswer post(const std::string& body, const std::string& content_type = "application/json",
                     const std::string& origin = "chrome-extension://abcdefghijklmnopabcdefghijklmnop") const {
-        std::string bytes = "POST /frontier/heartbeat HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(service.port()) + "\r\n";
+        std::string bytes =
+            "POST /frontier/heartbeat HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(service.port()) + "\r\n";
         if (!origin.empty()) bytes += "Origin: " + origin + "\r\n";
         if (!content_type.empty()) bytes += "Content-Type: " + content_type + "\r\n";
         bytes += "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
@@ -47,9 +48,12 @@ protected:
     void SetUp() override {
         ServiceProcess::Options options;
         options.dir = make_temp_dir();
-        std::ofstream(options.dir + "/local-sources.json")
-            << Json{{"frontier", {{"stale_after_ms", kStaleMs}, {"gone_after_ms", kGoneMs}, {"ambiguity_window_ms", 2000}, {"max_tabs", 3}}}}
-                   .dump();
+        std::ofstream(options.dir + "/local-sources.json") << Json{
+            {"frontier",
+             {{"stale_after_ms", kStaleMs},
+              {"gone_after_ms", kGoneMs},
+              {"ambiguity_window_ms", 2000},
+              {"max_tabs", 3}}}}.dump();
         service_ = ServiceProcess::start(options);
         ASSERT_NE(service_, nullptr);
     }
@@ -81,8 +85,18 @@ TEST_F(ServiceFrontier, GaugeStatesFollowTheReportedTabs) {
         {"a background tab does not take over", {tab("t2", false, "bbb")}, 0ms, "SELECTED", "connected", "t1"},
         {"two focused tabs active together", {tab("t2", true, "bbb")}, 0ms, "AMBIGUOUS", "connected", nullptr},
         {"the heartbeats go stale", {}, std::chrono::milliseconds(kStaleMs + 400), "PERSISTED", "stale", nullptr},
-        {"the tabs are gone", {}, std::chrono::milliseconds(kGoneMs - kStaleMs + 400), "UNAVAILABLE", "disconnected", nullptr},
-        {"a tab closes", {tab("t3", true, "ccc"), Json{{"page_id", "t3"}, {"closed", true}}}, 0ms, "UNAVAILABLE", "disconnected", nullptr},
+        {"the tabs are gone",
+         {},
+         std::chrono::milliseconds(kGoneMs - kStaleMs + 400),
+         "UNAVAILABLE",
+         "disconnected",
+         nullptr},
+        {"a tab closes",
+         {tab("t3", true, "ccc"), Json{{"page_id", "t3"}, {"closed", true}}},
+         0ms,
+         "UNAVAILABLE",
+         "disconnected",
+         nullptr},
     };
     for (const Step& step : steps) {
         for (const Json& r : step.reports) ASSERT_EQ(extension().report(r).status, 200) << step.what;
@@ -191,7 +205,8 @@ TEST_F(ServiceFrontier, NoUnknownKeyQueryOrPageTextIsKeptOrLogged) {
     EXPECT_NE(body.find("visible_char_count"), std::string::npos);
     for (const char* word : {"secret", "transcript", "messages", "\"text\"", "\"detail\":\"s", "?", "#"})
         EXPECT_EQ(body.find(word), std::string::npos) << word;
-    for (const char* word : {"secret", "transcript"}) EXPECT_EQ(service_->log_text().find(word), std::string::npos) << word;
+    for (const char* word : {"secret", "transcript"})
+        EXPECT_EQ(service_->log_text().find(word), std::string::npos) << word;
 }
 
 TEST_F(ServiceFrontier, DemoModesNeverShowTheUsersPage) {

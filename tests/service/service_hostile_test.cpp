@@ -21,7 +21,8 @@ class ServiceHostile : public ProxyFixture {
 protected:
     // Raw bytes on the wire: the target goes out exactly as written.
     HttpAnswer attack(const std::string& method, const std::string& target, const std::string& body = "",
-                      std::vector<std::pair<std::string, std::string>> headers = {{"Authorization", std::string("Bearer ") + kOwnKey}}) const {
+                      std::vector<std::pair<std::string, std::string>> headers = {
+                          {"Authorization", std::string("Bearer ") + kOwnKey}}) const {
         Request r;
         r.method = method;
         r.path = target;
@@ -50,8 +51,10 @@ TEST_F(ServiceHostile, PathTricksNeverLeaveTheConfiguredUpstream) {
     };
     const Case cases[] = {
         // An encoded "/" ends the host for whoever decodes after the route matched.
-        {"user-info after an encoded slash", "POST", "/proxy/anthropic%2F" + at + "/v1/messages", messages(false).dump()},
-        {"user-info after a lower-case encoded slash", "POST", "/proxy/anthropic%2f" + at + "/v1/messages", messages(false).dump()},
+        {"user-info after an encoded slash", "POST", "/proxy/anthropic%2F" + at + "/v1/messages",
+         messages(false).dump()},
+        {"user-info after a lower-case encoded slash", "POST", "/proxy/anthropic%2f" + at + "/v1/messages",
+         messages(false).dump()},
         {"a web page's plain GET with Google's key", "GET", "/proxy/google%2F" + at + gemini + "?key=" + kOwnKey, ""},
         {"an encoded slash below the base", "POST", "/proxy/openai/v1/chat%2Fcompletions", chat_text()},
         {"an encoded backslash", "POST", "/proxy/openai/v1/%5C" + at + "/chat/completions", chat_text()},
@@ -89,7 +92,8 @@ TEST_F(ServiceHostile, HeadersThatWouldStartAnotherHeaderUpstreamAreRefused) {
 TEST_F(ServiceHostile, AbsurdNumbersAreBoundedAndBlockWhereALimitApplies) {
     const std::string base = R"({"model":"gpt-4o","messages":[{"role":"user","content":"hi"}],)";
     // Without any limit the call goes on: the provider judges its own fields.
-    HttpAnswer open = attack("POST", "/proxy/openai/v1/chat/completions", base + R"("max_tokens":9223372036854775807})");
+    HttpAnswer open =
+        attack("POST", "/proxy/openai/v1/chat/completions", base + R"("max_tokens":9223372036854775807})");
     EXPECT_EQ(open.status, 200) << open.body;
     wait_for_rows(1);
     // The fake reported the same absurd count as used: it is not believed.
@@ -106,13 +110,14 @@ TEST_F(ServiceHostile, AbsurdNumbersAreBoundedAndBlockWhereALimitApplies) {
         {"a $1 budget", monthly_budget(1), "monthly budget"},
         {"a token rate", {{"global", {{"tpm", {{"minute", on(1000000)}}}}}}, "tokens-per-minute limit"},
     };
-    const char* ceilings[] = {"9223372036854775807", "18446744073709551615", "1000000000000000000", "1e18", "-5", "2.5", "\"1000\"",
-                              "[1]"};
+    const char* ceilings[] = {
+        "9223372036854775807", "18446744073709551615", "1000000000000000000", "1e18", "-5", "2.5", "\"1000\"", "[1]"};
     for (const auto& l : limits) {
         set_settings({{"enforced_limits_v1", l.policy}});
         for (const char* ceiling : ceilings) {
             for (const char* field : {"max_tokens", "max_completion_tokens"}) {
-                HttpAnswer a = attack("POST", "/proxy/openai/v1/chat/completions", base + "\"" + field + "\":" + ceiling + "}");
+                HttpAnswer a =
+                    attack("POST", "/proxy/openai/v1/chat/completions", base + "\"" + field + "\":" + ceiling + "}");
                 EXPECT_EQ(a.status, 403) << l.name << ", " << field << " " << ceiling << ": " << a.body;
                 std::string message = a.json()["error"]["message"].get<std::string>();
                 EXPECT_NE(message.find("cannot be kept"), std::string::npos) << message;
@@ -122,7 +127,8 @@ TEST_F(ServiceHostile, AbsurdNumbersAreBoundedAndBlockWhereALimitApplies) {
         // Google's ceiling, in either spelling.
         for (const char* config : {"generationConfig", "generation_config"}) {
             std::string body = std::string(R"({"contents":[],")") + config + R"(":{"maxOutputTokens":1e300}})";
-            HttpAnswer g = attack("POST", "/proxy/google/v1beta/models/gemini-2.5-flash:generateContent", body, {{"x-goog-api-key", kOwnKey}});
+            HttpAnswer g = attack("POST", "/proxy/google/v1beta/models/gemini-2.5-flash:generateContent", body,
+                                  {{"x-goog-api-key", kOwnKey}});
             EXPECT_EQ(g.status, 403) << l.name << " " << config << ": " << g.body;
         }
         // An honest call still fits.
@@ -132,9 +138,10 @@ TEST_F(ServiceHostile, AbsurdNumbersAreBoundedAndBlockWhereALimitApplies) {
 
     // Absurd usage from the provider never turns into a negative or wrapped sum.
     set_settings({{"enforced_limits_v1", monthly_budget(1)}});
-    const char* usages[] = {R"({"prompt_tokens":9223372036854775807,"completion_tokens":9223372036854775807})",
-                            R"({"prompt_tokens":-10,"completion_tokens":18446744073709551615})",
-                            R"({"input_tokens":4611686018427387904,"cache_read_input_tokens":4611686018427387904,"output_tokens":1})"};
+    const char* usages[] = {
+        R"({"prompt_tokens":9223372036854775807,"completion_tokens":9223372036854775807})",
+        R"({"prompt_tokens":-10,"completion_tokens":18446744073709551615})",
+        R"({"input_tokens":4611686018427387904,"cache_read_input_tokens":4611686018427387904,"output_tokens":1})"};
     for (const char* usage : usages)
         EXPECT_EQ(attack("POST", "/proxy/openai/v1/chat/completions", chat(false).dump(),
                          {{"Authorization", std::string("Bearer ") + kOwnKey}, {"x-fake-usage", usage}})
@@ -165,7 +172,8 @@ TEST_F(ServiceHostile, UnreadableBodiesAreRefusedWhileAModelRuleCouldApply) {
     };
     const Rule rules[] = {
         {"a model kill switch", {{"model_killswitches", {{"gpt-4o", true}}}}},
-        {"a provider's model rate", {{"enforced_limits_v1", {{"providers", {{"openai", {{"models", {{"gpt-4o", {{"rpm", on(100)}}}}}}}}}}}}},
+        {"a provider's model rate",
+         {{"enforced_limits_v1", {{"providers", {{"openai", {{"models", {{"gpt-4o", {{"rpm", on(100)}}}}}}}}}}}}},
     };
     for (const auto& rule : rules) {
         SetUp();
@@ -185,10 +193,12 @@ TEST_F(ServiceHostile, UnreadableBodiesAreRefusedWhileAModelRuleCouldApply) {
 TEST_F(ServiceHostile, GoogleRunsAndIsJudgedByThePathsModel) {
     set_settings({{"model_killswitches", {{"gemini-2.5-flash", true}}}});
     const std::string body = R"({"model":"gemini-2.0-flash","contents":[{"role":"user","parts":[{"text":"hi"}]}]})";
-    HttpAnswer switched = attack("POST", "/proxy/google/v1beta/models/gemini-2.5-flash:generateContent", body, {{"x-goog-api-key", kOwnKey}});
+    HttpAnswer switched = attack("POST", "/proxy/google/v1beta/models/gemini-2.5-flash:generateContent", body,
+                                 {{"x-goog-api-key", kOwnKey}});
     EXPECT_EQ(switched.status, 403) << switched.body;
     const std::string other = R"({"model":"gemini-2.5-flash","contents":[{"role":"user","parts":[{"text":"hi"}]}]})";
-    HttpAnswer open = attack("POST", "/proxy/google/v1beta/models/gemini-2.0-flash:generateContent", other, {{"x-goog-api-key", kOwnKey}});
+    HttpAnswer open = attack("POST", "/proxy/google/v1beta/models/gemini-2.0-flash:generateContent", other,
+                             {{"x-goog-api-key", kOwnKey}});
     EXPECT_EQ(open.status, 200) << open.body;
     wait_for_rows(1);
     EXPECT_EQ(get_json("/replay/recent?count=1")["entries"][0]["model"], "gemini-2.0-flash");
@@ -196,7 +206,8 @@ TEST_F(ServiceHostile, GoogleRunsAndIsJudgedByThePathsModel) {
 
 TEST_F(ServiceHostile, AKeyBoundToAProjectKeepsItWhateverTheHeaderSays) {
     const std::string alpha_key = "sk-alpha-bound-key";
-    set_settings({{"project_killswitches", {{"alpha", true}}}, {"project_api_keys", {{"alpha", {{"openai", alpha_key}}}}}});
+    set_settings(
+        {{"project_killswitches", {{"alpha", true}}}, {"project_api_keys", {{"alpha", {{"openai", alpha_key}}}}}});
     for (const char* claimed : {"beta", "", "alpha "}) {
         HttpAnswer a = attack("POST", "/proxy/openai/v1/chat/completions", chat_text(),
                               {{"Authorization", "Bearer " + alpha_key}, {"X-Vexa-Project", claimed}});
@@ -245,7 +256,8 @@ TEST_F(ServiceHostile, SpendTheStoreRefusesStaysHeldAndBudgetScopesWait) {
     EXPECT_EQ(post_openai("/chat/completions", chat(false, 1000))->status, 200);
     // The row cannot be written; the service says so once the store's lock wait ends.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (get_json("/terminal/recent?count=80&mode=live").dump().find("could not be recorded yet") == std::string::npos) {
+    while (get_json("/terminal/recent?count=80&mode=live").dump().find("could not be recorded yet") ==
+           std::string::npos) {
         ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the refused row was never reported";
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -274,13 +286,16 @@ TEST_F(ServiceHostile, SpendTheStoreRefusesStaysHeldAndBudgetScopesWait) {
 
 TEST_F(ServiceHostile, AStreamFlagThatIsNoFlagIsRefusedWithoutARow) {
     for (const char* flag : {"\"yes\"", "1", "{}", "[true]"}) {
-        std::string body = R"({"model":"gpt-4o","messages":[{"role":"user","content":"hi"}],"stream":)" + std::string(flag) + "}";
+        std::string body =
+            R"({"model":"gpt-4o","messages":[{"role":"user","content":"hi"}],"stream":)" + std::string(flag) + "}";
         HttpAnswer a = attack("POST", "/proxy/openai/v1/chat/completions", body);
         EXPECT_EQ(a.status, 400) << flag << ": " << a.body;
         EXPECT_EQ(a.json()["error"]["code"], "vexa_invalid_request") << flag;
     }
     EXPECT_EQ(fake_.requests_arrived(), 0);
-    EXPECT_EQ(attack("POST", "/proxy/openai/v1/chat/completions", R"({"model":"gpt-4o","messages":[],"stream":null})").status, 200);
+    EXPECT_EQ(
+        attack("POST", "/proxy/openai/v1/chat/completions", R"({"model":"gpt-4o","messages":[],"stream":null})").status,
+        200);
     wait_for_rows(1);
 }
 
@@ -301,7 +316,8 @@ TEST(ServiceFiles, TheDataFolderAndDatabaseFilesAreTheUsersAlone) {
     ASSERT_NE(service, nullptr);
     ASSERT_EQ(service->post("/settings", {{"ghost_handoff_prompt_template", "x"}}).status, 200);
     EXPECT_EQ(mode_of(options.dir), 0700u);
-    for (const char* file : {"/vexa.db", "/vexa.db-wal", "/vexa.db-shm"}) EXPECT_EQ(mode_of(options.dir + file), 0600u) << file;
+    for (const char* file : {"/vexa.db", "/vexa.db-wal", "/vexa.db-shm"})
+        EXPECT_EQ(mode_of(options.dir + file), 0600u) << file;
 }
 
 }  // namespace

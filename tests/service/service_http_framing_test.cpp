@@ -56,12 +56,13 @@ public:
         // Announces 100 bytes, sends 40, goes away.
         server_.Post("/v1/sized/cut", [this](const httplib::Request& req, httplib::Response& res) {
             note(req);
-            res.set_content_provider(100, "application/json", [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                if (offset > 0) return false;
-                std::string part(40, 'x');
-                sink.write(part.data(), part.size());
-                return true;
-            });
+            res.set_content_provider(100, "application/json",
+                                     [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                         if (offset > 0) return false;
+                                         std::string part(40, 'x');
+                                         sink.write(part.data(), part.size());
+                                         return true;
+                                     });
         });
         port_ = static_cast<std::uint16_t>(server_.bind_to_any_port("127.0.0.1"));
         thread_ = std::thread([this] { server_.listen_after_bind(); });
@@ -80,16 +81,25 @@ public:
     };
     static const std::vector<ErrorCase>& error_cases() {
         static const std::vector<ErrorCase> cases = {
-            {"openai context length", 400, "application/json",
+            {"openai context length",
+             400,
+             "application/json",
              R"({"error":{"message":"This model's maximum context length is 8192 tokens.","type":"invalid_request_error","param":"messages","code":"context_length_exceeded"}})",
              {{"x-request-id", "req_abc123"}, {"openai-processing-ms", "12"}}},
-            {"openai bad key", 401, "application/json; charset=utf-8",
+            {"openai bad key",
+             401,
+             "application/json; charset=utf-8",
              R"({"error":{"message":"Incorrect API key provided.","type":"invalid_request_error","param":null,"code":"invalid_api_key"}})",
              {{"x-request-id", "req_def456"}}},
-            {"anthropic overloaded", 529, "application/json",
+            {"anthropic overloaded",
+             529,
+             "application/json",
              R"({"type":"error","error":{"type":"overloaded_error","message":"Overloaded"}})",
              {{"request-id", "req_011"}, {"x-should-retry", "true"}, {"retry-after", "3"}}},
-            {"rate limited", 429, "application/json", R"({"error":{"code":429,"message":"Quota exceeded.","status":"RESOURCE_EXHAUSTED"}})",
+            {"rate limited",
+             429,
+             "application/json",
+             R"({"error":{"code":429,"message":"Quota exceeded.","status":"RESOURCE_EXHAUSTED"}})",
              {{"retry-after", "20"}}},
             {"empty not found", 404, "", "", {{"x-request-id", "req_empty"}}},
             {"plain-text server error", 500, "text/plain", "upstream exploded\n", {}},
@@ -130,7 +140,9 @@ protected:
         upstream_ = new RecordingUpstream();
         ServiceProcess::Options options;
         options.dir = make_temp_dir();
-        Json sources = {{"proxy_upstreams", {{"openai", upstream_->base() + "/v1"}, {"anthropic", upstream_->base()}, {"google", upstream_->base()}}}};
+        Json sources = {
+            {"proxy_upstreams",
+             {{"openai", upstream_->base() + "/v1"}, {"anthropic", upstream_->base()}, {"google", upstream_->base()}}}};
         std::ofstream(options.dir + "/local-sources.json") << sources.dump();
         service_ = ServiceProcess::start(options).release();
     }
@@ -142,7 +154,8 @@ protected:
     std::string host() const { return "Host: 127.0.0.1:" + std::to_string(service_->port()) + "\r\n"; }
     std::string chat_head(const std::string& path, std::size_t length) const {
         return "POST /proxy/openai/v1" + path + " HTTP/1.1\r\n" + host() + "Authorization: Bearer sk-test\r\n" +
-               "Content-Type: application/json\r\nContent-Length: " + std::to_string(length) + "\r\nConnection: close\r\n\r\n";
+               "Content-Type: application/json\r\nContent-Length: " + std::to_string(length) +
+               "\r\nConnection: close\r\n\r\n";
     }
 
     static RecordingUpstream* upstream_;
@@ -169,7 +182,8 @@ TEST_F(HttpFraming, HeadsThatParsersCouldReadDifferentlyAreRefusedBeforeAnyRoute
         {"folded line with a tab", target + host() + "Authorization: Bearer\r\n\tsk-test\r\n" + length},
         {"second Host", target + host() + "Host: evil.example\r\n" + auth + length},
         {"differing Content-Length", target + host() + auth + length + "Content-Length: 5\r\n"},
-        {"Content-Length list", target + host() + auth + "Content-Length: " + std::to_string(kSmallBody.size()) + ", 5\r\n"},
+        {"Content-Length list",
+         target + host() + auth + "Content-Length: " + std::to_string(kSmallBody.size()) + ", 5\r\n"},
         {"Content-Length beside chunked", target + host() + auth + length + "Transfer-Encoding: chunked\r\n"},
         {"coding other than chunked", target + host() + auth + "Transfer-Encoding: gzip, chunked\r\n"},
         {"absolute target", "POST http://evil.example/proxy/openai/v1/store HTTP/1.1\r\n" + host() + auth + length},
@@ -185,17 +199,20 @@ TEST_F(HttpFraming, HeadsThatParsersCouldReadDifferentlyAreRefusedBeforeAnyRoute
     }
     EXPECT_EQ(upstream_->seen(), before);
     // The same request, well formed, does reach the upstream.
-    HttpAnswer good = raw_exchange(service_->port(), target + host() + auth + length + "Connection: close\r\n\r\n" + kSmallBody);
+    HttpAnswer good =
+        raw_exchange(service_->port(), target + host() + auth + length + "Connection: close\r\n\r\n" + kSmallBody);
     EXPECT_EQ(good.status, 200) << good.body;
     EXPECT_EQ(upstream_->seen(), before + 1);
 }
 
 TEST_F(HttpFraming, OversizeHeadsAndTargetsAreRefused) {
     ASSERT_NE(service_, nullptr);
-    HttpAnswer head = raw_exchange(service_->port(), "GET /health HTTP/1.1\r\n" + host() + "X-Pad: " + std::string(40 * 1024, 'a') + "\r\n\r\n");
+    HttpAnswer head = raw_exchange(
+        service_->port(), "GET /health HTTP/1.1\r\n" + host() + "X-Pad: " + std::string(40 * 1024, 'a') + "\r\n\r\n");
     EXPECT_EQ(head.status, 431);
     EXPECT_TRUE(head.json()["detail"].is_string()) << head.body;
-    HttpAnswer target = raw_exchange(service_->port(), "GET /health?" + std::string(9000, 'a') + " HTTP/1.1\r\n" + host() + "\r\n");
+    HttpAnswer target =
+        raw_exchange(service_->port(), "GET /health?" + std::string(9000, 'a') + " HTTP/1.1\r\n" + host() + "\r\n");
     EXPECT_EQ(target.status, 414);
 }
 
@@ -219,7 +236,8 @@ TEST_F(HttpFraming, AProxiedBodyOf32MiBArrivesUnchanged) {
     auto r = client.Post("/proxy/openai/v1/store", {{"Authorization", "Bearer sk-test"}}, body, "application/json");
     ASSERT_TRUE(r) << httplib::to_string(r.error());
     EXPECT_EQ(r->status, 200) << r->body;
-    EXPECT_TRUE(upstream_->last_body() == body) << "the upstream received " << upstream_->last_body().size() << " bytes";
+    EXPECT_TRUE(upstream_->last_body() == body)
+        << "the upstream received " << upstream_->last_body().size() << " bytes";
 }
 
 TEST_F(HttpFraming, ABodyOverTheProxysLimitGetsTheProvidersOwnRefusal) {
@@ -278,7 +296,8 @@ TEST_F(HttpFraming, ChunkedAndExpectContinueBodiesReachTheUpstreamWhole) {
     UniqueFd fd = connect_loopback(service_->port());
     ASSERT_TRUE(fd);
     std::string expect = R"({"model":"gpt-4o","messages":[],"n":2})";
-    ASSERT_TRUE(send_all(fd.get(), head + "Content-Length: " + std::to_string(expect.size()) + "\r\nExpect: 100-continue\r\n\r\n"));
+    ASSERT_TRUE(send_all(
+        fd.get(), head + "Content-Length: " + std::to_string(expect.size()) + "\r\nExpect: 100-continue\r\n\r\n"));
     char interim[64] = {};
     pollfd p{fd.get(), POLLIN, 0};
     ASSERT_GT(::poll(&p, 1, 10000), 0);
@@ -304,7 +323,8 @@ TEST_F(HttpFraming, UpstreamErrorsReachTheClientByteForByte) {
     const auto& cases = RecordingUpstream::error_cases();
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const auto& c = cases[i];
-        HttpAnswer a = raw_exchange(service_->port(), chat_head("/error/" + std::to_string(i), kSmallBody.size()) + kSmallBody);
+        HttpAnswer a =
+            raw_exchange(service_->port(), chat_head("/error/" + std::to_string(i), kSmallBody.size()) + kSmallBody);
         EXPECT_EQ(a.status, c.status) << c.name;
         EXPECT_EQ(a.body, c.body) << c.name;
         if (!c.content_type.empty()) {

@@ -1,12 +1,12 @@
 // The service's life beside its owner: it ends when the owner is gone, and
 // its database keeps every committed write across a hard kill.
-#include <atomic>
-#include <mutex>
-#include <vector>
-#include <csignal>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+#include <atomic>
+#include <csignal>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 

@@ -24,7 +24,8 @@ TEST_F(ServicePin, SetVerifyAndChangeThePin) {
     EXPECT_EQ(verify("1234"), 409);  // none set yet
     EXPECT_EQ(service_->get("/settings").json()["kill_switch_pin_set"], false);
 
-    for (const Json& body : {Json{{"pin", "123"}}, Json{{"pin", "12a4"}}, Json{{"pin", 1234}}, Json{{"pin", "12345"}}, Json::object()})
+    for (const Json& body :
+         {Json{{"pin", "123"}}, Json{{"pin", "12a4"}}, Json{{"pin", 1234}}, Json{{"pin", "12345"}}, Json::object()})
         EXPECT_EQ(service_->post("/security/pin", body).status, 400) << body.dump();
     // The device PIN is created in live mode only.
     EXPECT_EQ(service_->post("/security/pin", {{"pin", "1234"}}, "sandbox").status, 400);

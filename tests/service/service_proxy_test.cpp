@@ -33,7 +33,10 @@ TEST_F(ServiceProxy, RecordsTokensAndCostOfEachCallPlainAndStreamed) {
         {"chat streamed", [&] { return post_openai("/chat/completions", chat(true)); }, "openai", 1000, 500, chat_cost},
         {"messages", [&] { return post_anthropic(messages(false)); }, "anthropic", 150, 20, messages_cost},
         {"messages streamed", [&] { return post_anthropic(messages(true)); }, "anthropic", 150, 20, messages_cost},
-        {"embeddings of an unpriced model", [&] { return post_openai("/embeddings", {{"model", "vexa-test-embedder"}, {"input", "x"}}); },
+        {"embeddings of an unpriced model",
+         [&] {
+             return post_openai("/embeddings", {{"model", "vexa-test-embedder"}, {"input", "x"}});
+         },
          "openai", 8, 0, std::nullopt},
     };
     int rows = 0;
@@ -69,7 +72,8 @@ TEST_F(ServiceProxy, RecordsTokensAndCostOfEachCallPlainAndStreamed) {
     EXPECT_EQ(stats["providers"]["anthropic"]["models"]["claude-sonnet-4-5"]["requests"], 2);
     EXPECT_EQ(stats["vexa_budget_cycle"]["spend_unknown_rows"], 1);
     EXPECT_EQ(stats["vexa_budget_cycle"]["spend_known_rows"], 4);
-    EXPECT_NEAR(stats["enforced_scope_spend"]["providers"]["anthropic"]["spend_usd"].get<double>(), 2 * messages_cost, 1e-6);
+    EXPECT_NEAR(stats["enforced_scope_spend"]["providers"]["anthropic"]["spend_usd"].get<double>(), 2 * messages_cost,
+                1e-6);
     // Every stored row came through the proxy, overall and per provider.
     EXPECT_EQ(stats["telemetry"]["provenance"], "api_proxy");
     EXPECT_EQ(stats["telemetry"]["capture_methods"]["proxy_request"]["stored_requests"], 5);
@@ -97,7 +101,8 @@ TEST_F(ServiceProxy, RecordsTokensAndCostOfEachCallPlainAndStreamed) {
     EXPECT_EQ(burn["velocities"]["openai"].get<double>(), (2 * 1500 + 8) / 5.0);
     // The series over today holds the same spend; the runway asks for a plan.
     std::string day = date;
-    Json series = get_json("/stats/usage_series?start=" + day + "T00:00:00&end=" + day + "T23:59:59&granularity=day&source=live");
+    Json series =
+        get_json("/stats/usage_series?start=" + day + "T00:00:00&end=" + day + "T23:59:59&granularity=day&source=live");
     EXPECT_EQ(series["range_applied"], true);
     EXPECT_EQ(series["start"], day + "T00:00:00");
     EXPECT_EQ(series["totals"]["requests"], 5);
@@ -168,9 +173,10 @@ TEST_F(ServiceProxy, ACallerWithoutKeyOrTokenIsRefused) {
     auto res = client().Post("/proxy/openai/v1/chat/completions", chat(false).dump(), "application/json");
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 401);
-    auto foreign = client().Post("/proxy/openai/v1/chat/completions",
-                                 {{"Authorization", std::string("Bearer ") + kOwnKey}, {"Origin", "https://example.com"}},
-                                 chat(false).dump(), "application/json");
+    auto foreign =
+        client().Post("/proxy/openai/v1/chat/completions",
+                      {{"Authorization", std::string("Bearer ") + kOwnKey}, {"Origin", "https://example.com"}},
+                      chat(false).dump(), "application/json");
     ASSERT_TRUE(foreign);
     EXPECT_EQ(foreign->status, 403);
     EXPECT_EQ(fake_.requests_seen(), 0);
@@ -245,7 +251,8 @@ TEST_F(ServiceProxy, CallsWithoutAnOutputCeilingHoldWhatTheirModelMayWrite) {
     const double limit = 0.50;
     const double call_cost = (10 * 2.5 + 3000 * 10) / 1e6;
     set_settings({{"enforced_limits_v1", monthly_budget(limit)}});
-    const httplib::Headers long_answer = {{"x-fake-usage", R"({"prompt_tokens":10,"completion_tokens":3000})"}, {"x-fake-delay-ms", "300"}};
+    const httplib::Headers long_answer = {{"x-fake-usage", R"({"prompt_tokens":10,"completion_tokens":3000})"},
+                                          {"x-fake-delay-ms", "300"}};
     Outcomes o = fifty_at_once([&] { return post_openai("/chat/completions", chat(false), long_answer); });
     EXPECT_EQ(o.other, 0);
     EXPECT_GT(o.refused, 0);
@@ -278,7 +285,8 @@ TEST_F(ServiceProxy, EventStreamDeliversAnEventAndHeartbeats) {
     ASSERT_FALSE(recent.empty());
     EXPECT_EQ(recent.back()["provenance"]["kind"], "api_proxy");
     // Without the token the stream is refused.
-    HttpAnswer refused = service_->send(Request{"GET", "/stream/terminal?mode=live", "", {}, std::nullopt, false, false});
+    HttpAnswer refused =
+        service_->send(Request{"GET", "/stream/terminal?mode=live", "", {}, std::nullopt, false, false});
     EXPECT_EQ(refused.status, 401);
 }
 

@@ -23,8 +23,8 @@ ServiceProcess* ServiceSecurity::service_ = nullptr;
 TEST_F(ServiceSecurity, HealthNamesTheOwnerAndTheListeningProcessWithoutAToken) {
     ASSERT_NE(service_, nullptr);
     // Exactly the bytes the shell's health wait sends.
-    std::string probe = "GET /health HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(service_->port()) +
-                        "\r\nConnection: close\r\n\r\n";
+    std::string probe =
+        "GET /health HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(service_->port()) + "\r\nConnection: close\r\n\r\n";
     HttpAnswer a = raw_exchange(service_->port(), probe);
     ASSERT_EQ(a.status, 200);
     Json body = a.json();
@@ -78,14 +78,10 @@ TEST_F(ServiceSecurity, OnlyLoopbackHostsNamingOurPortAreServed) {
         int status;
     };
     const Case cases[] = {
-        {"127.0.0.1:" + port, false, 200},
-        {"localhost:" + port, false, 200},
-        {"LocalHost:" + port, false, 200},
-        {"evil.example:" + port, false, 403},
-        {"evil.example", false, 403},
-        {"127.0.0.1:" + std::to_string(service_->port() + 1), false, 403},
-        {"127.0.0.1", false, 403},
-        {std::string(), false, 403},
+        {"127.0.0.1:" + port, false, 200}, {"localhost:" + port, false, 200},
+        {"LocalHost:" + port, false, 200}, {"evil.example:" + port, false, 403},
+        {"evil.example", false, 403},      {"127.0.0.1:" + std::to_string(service_->port() + 1), false, 403},
+        {"127.0.0.1", false, 403},         {std::string(), false, 403},
         {std::nullopt, true, 403},
     };
     for (const auto& c : cases) {

@@ -49,18 +49,27 @@ TEST_F(ServiceSettings, ValidationAcceptsSoundLimitChangesAndRefusesMalformedOne
     const Case cases[] = {
         {"first limits", Json::object(), {{"limits", {{"global", {{"limit", 5}}}}}}, true},
         {"policy with a monthly budget", Json::object(), {{"limitProfiles", monthly_policy(300, 250)}}, true},
-        {"project caps", Json::object(), {{"projects", {{"alpha", {{"limit", 100}, {"rpmCap", 60}, {"unlimited", false}}}}}}, true},
+        {"project caps",
+         Json::object(),
+         {{"projects", {{"alpha", {{"limit", 100}, {"rpmCap", 60}, {"unlimited", false}}}}}},
+         true},
         {"negative legacy limit", Json::object(), {{"limits", {{"global", {{"limit", -5}}}}}}, false},
         {"warning above its limit", Json::object(), {{"limitProfiles", monthly_policy(100, 150)}}, false},
         {"fractions of a cent", Json::object(), {{"limitProfiles", monthly_policy(12.345, 0)}}, false},
-        {"unknown dollar window", Json::object(),
-         {{"limitProfiles", {{"global", {{"budget", {{"weekly", {{"enabled", true}, {"limit", 5}}}}}}}}}}, false},
+        {"unknown dollar window",
+         Json::object(),
+         {{"limitProfiles", {{"global", {{"budget", {{"weekly", {{"enabled", true}, {"limit", 5}}}}}}}}}},
+         false},
         {"text as an unlimited flag", Json::object(), {{"unlimitedFlags", {{"global", "yes"}}}}, false},
-        {"an old flaw left untouched", {{"limits", {{"global", {{"limit", -1}}}}}},
-         {{"limits", {{"global", {{"limit", -1}}}}}, {"unlimitedFlags", {{"global", true}}}}, true},
+        {"an old flaw left untouched",
+         {{"limits", {{"global", {{"limit", -1}}}}}},
+         {{"limits", {{"global", {{"limit", -1}}}}}, {"unlimitedFlags", {{"global", true}}}},
+         true},
         {"a project above the global ceiling", Json::object(), {{"limitProfiles", project_above_global}}, false},
-        {"an old conflict beside an unrelated edit", {{"limitProfiles", project_above_global}},
-         {{"limitProfiles", project_above_global}, {"unlimitedFlags", {{"global", false}}}}, true},
+        {"an old conflict beside an unrelated edit",
+         {{"limitProfiles", project_above_global}},
+         {{"limitProfiles", project_above_global}, {"unlimitedFlags", {{"global", false}}}},
+         true},
     };
     for (const auto& c : cases) {
         HttpAnswer a = validate(*service_, "live", c.before, c.next);
@@ -108,7 +117,8 @@ TEST_F(ServiceSettings, BadBodiesAreRefusedWithADetailAndWriteNothing) {
 
 TEST_F(ServiceSettings, EachModeKeepsItsOwnRecord) {
     ASSERT_EQ(service_->post("/settings", {{"budget_limit", 42}, {"kill_switch_active", true}}, "sandbox").status, 200);
-    ASSERT_EQ(service_->post("/settings", {{"ghost_handoff_prompt_template", "showcase only"}}, "showcase").status, 200);
+    ASSERT_EQ(service_->post("/settings", {{"ghost_handoff_prompt_template", "showcase only"}}, "showcase").status,
+              200);
 
     Json live = settings("live");
     EXPECT_EQ(live["budget_limit"], 0);
@@ -149,7 +159,8 @@ TEST_F(ServiceSettings, AStaleLimitsRevisionIsAConflictThatWritesNothing) {
     std::string r1 = start["limits_revision"];
     ASSERT_EQ(r1.size(), 16u);
 
-    HttpAnswer first = service_->post("/settings", {{"enforced_limits_v1", monthly_policy(300, 250)}, {"expected_limits_revision", r1}});
+    HttpAnswer first = service_->post(
+        "/settings", {{"enforced_limits_v1", monthly_policy(300, 250)}, {"expected_limits_revision", r1}});
     ASSERT_EQ(first.status, 200) << first.body;
     std::string r2 = first.json()["limits_revision"];
     EXPECT_NE(r2, r1);
@@ -159,7 +170,8 @@ TEST_F(ServiceSettings, AStaleLimitsRevisionIsAConflictThatWritesNothing) {
     EXPECT_EQ(first.json()["budget_enforcement_enabled"], true);
 
     // Another window, still holding r1, tries a different policy.
-    HttpAnswer stale = service_->post("/settings", {{"enforced_limits_v1", monthly_policy(500, 100)}, {"expected_limits_revision", r1}});
+    HttpAnswer stale = service_->post(
+        "/settings", {{"enforced_limits_v1", monthly_policy(500, 100)}, {"expected_limits_revision", r1}});
     ASSERT_EQ(stale.status, 409);
     Json detail = stale.json()["detail"];
     EXPECT_TRUE(detail["message"].is_string());
@@ -167,26 +179,31 @@ TEST_F(ServiceSettings, AStaleLimitsRevisionIsAConflictThatWritesNothing) {
     EXPECT_EQ(settings()["budget_limit"], 300);
 
     // Other settings with the stale revision still save; the limits are not theirs to change.
-    EXPECT_EQ(service_->post("/settings", {{"background_monitoring", true}, {"expected_limits_revision", r1}}).status, 200);
+    EXPECT_EQ(service_->post("/settings", {{"background_monitoring", true}, {"expected_limits_revision", r1}}).status,
+              200);
 
     // A refused policy is answered with its violations and is not stored.
-    HttpAnswer invalid = service_->post("/settings", {{"enforced_limits_v1", monthly_policy(100, 150)}, {"expected_limits_revision", r2}});
+    HttpAnswer invalid = service_->post(
+        "/settings", {{"enforced_limits_v1", monthly_policy(100, 150)}, {"expected_limits_revision", r2}});
     EXPECT_EQ(invalid.status, 422);
     EXPECT_TRUE(invalid.json()["detail"]["violations"].is_array());
-    HttpAnswer mismatch = service_->post("/settings", {{"enforced_limits_v1", monthly_policy(100, 50)}, {"budget_limit", 70}});
+    HttpAnswer mismatch =
+        service_->post("/settings", {{"enforced_limits_v1", monthly_policy(100, 50)}, {"budget_limit", 70}});
     EXPECT_EQ(mismatch.status, 422);
     // A project may not promise more than the enabled global budget allows.
     Json over = monthly_policy(300, 250);
     over["projects"]["alpha"] = monthly_policy(500, 0)["global"];
     HttpAnswer above = service_->post("/settings", {{"enforced_limits_v1", over}, {"expected_limits_revision", r2}});
     EXPECT_EQ(above.status, 422);
-    EXPECT_EQ(above.json()["detail"]["message"], "Project alpha monthly exceeds 1 active applicable limit. Nothing saved.");
+    EXPECT_EQ(above.json()["detail"]["message"],
+              "Project alpha monthly exceeds 1 active applicable limit. Nothing saved.");
     EXPECT_EQ(above.json()["detail"]["violations"][0]["maximum"], 300);
     EXPECT_EQ(settings()["limits_revision"], r2);
 }
 
 TEST_F(ServiceSettings, OneProviderKillSwitchMergesIntoTheOthers) {
-    ASSERT_EQ(service_->post("/settings", {{"provider_killswitches", {{"openai", true}, {"anthropic", true}}}}).status, 200);
+    ASSERT_EQ(service_->post("/settings", {{"provider_killswitches", {{"openai", true}, {"anthropic", true}}}}).status,
+              200);
     HttpAnswer a = service_->post("/settings", {{"provider_killswitches", {{"openai", false}, {"google", true}}}});
     ASSERT_EQ(a.status, 200);
     Json expected = {{"anthropic", true}, {"google", true}, {"openai", false}};
@@ -215,9 +232,11 @@ TEST_F(ServiceSettings, AStoredValueThatCannotBeReadIsShownAsUnreadable) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(service_->db_path().c_str(), &db), SQLITE_OK);
     sqlite3_busy_timeout(db, 5000);
-    EXPECT_EQ(sqlite3_exec(db, "INSERT OR REPLACE INTO mode_documents VALUES ('live', 'settings', 'kill_switch_active', '{tru', 0)",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    EXPECT_EQ(
+        sqlite3_exec(
+            db, "INSERT OR REPLACE INTO mode_documents VALUES ('live', 'settings', 'kill_switch_active', '{tru', 0)",
+            nullptr, nullptr, nullptr),
+        SQLITE_OK);
     sqlite3_close(db);
 
     Json record = settings();

@@ -36,7 +36,8 @@ RequestRow random_row(std::mt19937_64& rng) {
     static const char* models[] = {"m-a", "m-b", "m-c"};
     RequestRow r;
     r.mode = rng() % 5 == 0 ? AppMode::Sandbox : AppMode::Live;
-    r.ts_ms = kNow - static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(40 * kDay)) + (rng() % 20 == 0 ? kHour : 0);
+    r.ts_ms =
+        kNow - static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(40 * kDay)) + (rng() % 20 == 0 ? kHour : 0);
     r.provider = providers[rng() % 3];
     r.model = models[rng() % 3];
     r.model_key = r.model;
@@ -47,7 +48,8 @@ RequestRow random_row(std::mt19937_64& rng) {
     r.latency_ms = static_cast<std::int64_t>(rng() % 2000);
     r.status = rng() % 10 == 0 ? 429 : (rng() % 30 == 0 ? 0 : 200);
     // Some answers under a 200 status did not end whole.
-    static const RequestOutcome outcomes[] = {RequestOutcome::UpstreamCut, RequestOutcome::UpstreamError, RequestOutcome::ClientAbort};
+    static const RequestOutcome outcomes[] = {RequestOutcome::UpstreamCut, RequestOutcome::UpstreamError,
+                                              RequestOutcome::ClientAbort};
     if (rng() % 8 == 0) r.outcome = outcomes[rng() % 3];
     // Every row of model m-c has an unknown cost, so some groups have none at all.
     if (r.model != "m-c" && rng() % 6) r.cost_micros = static_cast<std::int64_t>(rng() % 50000);
@@ -56,15 +58,21 @@ RequestRow random_row(std::mt19937_64& rng) {
 
 // A row as the store took it before requests recorded their outcome.
 Result<void> insert_old_row(Tx& tx, const RequestRow& row) {
-    VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx,
-        "INSERT INTO requests (mode, ts_ms, provider, model, model_key, project, endpoint, input_tokens, output_tokens,"
-        " cached_tokens, latency_ms, status, cost_micros, capture_method, streamed)"
-        " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, 0)"));
+    VEXA_ASSIGN_OR_RETURN(
+        auto st, Statement::prepare(tx,
+                                    "INSERT INTO requests (mode, ts_ms, provider, model, model_key, project, endpoint, "
+                                    "input_tokens, output_tokens,"
+                                    " cached_tokens, latency_ms, status, cost_micros, capture_method, streamed)"
+                                    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, 0)"));
     auto optional = [&](int i, const std::optional<std::int64_t>& v) {
         if (v) st.bind(i, *v);
         else st.bind_null(i);
     };
-    st.bind(1, app_mode_word(row.mode)).bind(2, row.ts_ms).bind(3, row.provider).bind(4, row.model).bind(5, row.model_key);
+    st.bind(1, app_mode_word(row.mode))
+        .bind(2, row.ts_ms)
+        .bind(3, row.provider)
+        .bind(4, row.model)
+        .bind(5, row.model_key);
     st.bind(6, row.project).bind(7, row.endpoint);
     optional(8, row.input_tokens);
     optional(9, row.output_tokens);
@@ -176,10 +184,18 @@ protected:
 };
 
 TEST_F(StatsRollup, WindowSumsMatchTheRows) {
-    struct Window { std::int64_t since, until; };
-    std::vector<Window> windows = {{0, kFar}, {kNow - 60000, kFar}, {kNow - 5 * 60000, kFar}, {kNow - kDay, kFar},
-                                   {kNow - 7 * kDay, kFar}, {kNow - 30 * kDay, kFar}, {kNow - kDay + 1, kNow - 3 * kHour - 17},
-                                   {kNow - 90 * kDay, kNow - 20 * kDay}, {kNow + 2 * kHour, kFar}};
+    struct Window {
+        std::int64_t since, until;
+    };
+    std::vector<Window> windows = {{0, kFar},
+                                   {kNow - 60000, kFar},
+                                   {kNow - 5 * 60000, kFar},
+                                   {kNow - kDay, kFar},
+                                   {kNow - 7 * kDay, kFar},
+                                   {kNow - 30 * kDay, kFar},
+                                   {kNow - kDay + 1, kNow - 3 * kHour - 17},
+                                   {kNow - 90 * kDay, kNow - 20 * kDay},
+                                   {kNow + 2 * kHour, kFar}};
     std::mt19937_64 rng(5);
     for (int i = 0; i < 40; ++i) {
         std::int64_t a = kNow - static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(42 * kDay));
@@ -208,16 +224,18 @@ TEST_F(StatsRollup, KeptRangesFollowNewRows) {
     const std::int64_t windows[] = {0, kNow - 60000, kNow - 5 * 60000, kNow - kDay, kNow - 7 * kDay, kNow - 30 * kDay};
     auto compare = [&](const std::string& round) {
         for (int pass = 0; pass < 2; ++pass) {  // the second pass reads the kept ranges
-            auto pairs = db_->read([&](Tx& tx) -> Result<std::vector<std::pair<std::vector<GroupSums>, std::vector<GroupSums>>>> {
-                WindowMemo memo(tx, AppMode::Live, &kept);
-                std::vector<std::pair<std::vector<GroupSums>, std::vector<GroupSums>>> out;
-                for (std::int64_t since : windows) {
-                    VEXA_ASSIGN_OR_RETURN(auto want, raw_group_sums(tx, AppMode::Live, since, kFar, Grouping::ProviderModel));
-                    VEXA_ASSIGN_OR_RETURN(auto got, memo.sums(since, kFar, Grouping::ProviderModel));
-                    out.emplace_back(std::move(want), std::move(got));
-                }
-                return out;
-            });
+            auto pairs = db_->read(
+                [&](Tx& tx) -> Result<std::vector<std::pair<std::vector<GroupSums>, std::vector<GroupSums>>>> {
+                    WindowMemo memo(tx, AppMode::Live, &kept);
+                    std::vector<std::pair<std::vector<GroupSums>, std::vector<GroupSums>>> out;
+                    for (std::int64_t since : windows) {
+                        VEXA_ASSIGN_OR_RETURN(auto want,
+                                              raw_group_sums(tx, AppMode::Live, since, kFar, Grouping::ProviderModel));
+                        VEXA_ASSIGN_OR_RETURN(auto got, memo.sums(since, kFar, Grouping::ProviderModel));
+                        out.emplace_back(std::move(want), std::move(got));
+                    }
+                    return out;
+                });
             ASSERT_TRUE(pairs);
             for (const auto& [want, got] : *pairs) expect_same(want, got, round);
         }
@@ -255,10 +273,13 @@ TEST_F(StatsRollup, KeptRangesFollowNewRows) {
 TEST_F(StatsRollup, EverySummaryRowHoldsTheSumsOfItsBucket) {
     for (AppMode mode : {AppMode::Live, AppMode::Sandbox}) {
         auto checked = db_->read([&](Tx& tx) -> Result<std::int64_t> {
-            VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx,
-                "SELECT span_ms, bucket_ms, provider, model, requests, CASE WHEN requests > unknown_cost_rows THEN known_cost_micros END,"
-                " unknown_cost_rows, tokens, unknown_token_rows, input_tokens, output_tokens, cached_tokens, last_ts_ms,"
-                " error_rows, latency_sum_ms FROM request_rollup WHERE mode = ?1"));
+            VEXA_ASSIGN_OR_RETURN(
+                auto st, Statement::prepare(tx,
+                                            "SELECT span_ms, bucket_ms, provider, model, requests, CASE WHEN requests "
+                                            "> unknown_cost_rows THEN known_cost_micros END,"
+                                            " unknown_cost_rows, tokens, unknown_token_rows, input_tokens, "
+                                            "output_tokens, cached_tokens, last_ts_ms,"
+                                            " error_rows, latency_sum_ms FROM request_rollup WHERE mode = ?1"));
             st.bind(1, app_mode_word(mode));
             std::int64_t rows = 0, five_minute_rows = 0;
             while (true) {
@@ -321,8 +342,11 @@ TEST_F(StatsRollup, LocalDayRowsHoldTheirDaysAcrossZones) {
         insert(2000);
         // In its own zone each local-day row spans one whole day and holds its rows.
         auto spans = (*db)->read([&](Tx& tx) -> Result<std::int64_t> {
-            VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx,
-                "SELECT day_start_ms, day_end_ms, provider, requests FROM request_local_days WHERE mode = 'live'"));
+            VEXA_ASSIGN_OR_RETURN(
+                auto st,
+                Statement::prepare(
+                    tx,
+                    "SELECT day_start_ms, day_end_ms, provider, requests FROM request_local_days WHERE mode = 'live'"));
             std::int64_t total = 0;
             while (true) {
                 VEXA_ASSIGN_OR_RETURN(bool row, st.step());
@@ -345,10 +369,13 @@ TEST_F(StatsRollup, LocalDayRowsHoldTheirDaysAcrossZones) {
         EXPECT_GT(*spans, 0);
         auto compare = [&](const char* read_in) {
             scope.use(read_in);
-            for (auto [since, until] : {std::pair{kNow - 30 * kDay - 1234, kFar}, std::pair{kNow - 9 * kDay + 7, kNow - 2 * kDay + 999}}) {
+            for (auto [since, until] :
+                 {std::pair{kNow - 30 * kDay - 1234, kFar}, std::pair{kNow - 9 * kDay + 7, kNow - 2 * kDay + 999}}) {
                 auto pair = (*db)->read([&](Tx& tx) -> Result<std::pair<BucketSums, BucketSums>> {
-                    VEXA_ASSIGN_OR_RETURN(auto want, raw_local_bucket_sums(tx, AppMode::Live, since, until, LocalBucket::Day));
-                    VEXA_ASSIGN_OR_RETURN(auto got, local_bucket_sums(tx, AppMode::Live, since, until, LocalBucket::Day));
+                    VEXA_ASSIGN_OR_RETURN(auto want,
+                                          raw_local_bucket_sums(tx, AppMode::Live, since, until, LocalBucket::Day));
+                    VEXA_ASSIGN_OR_RETURN(auto got,
+                                          local_bucket_sums(tx, AppMode::Live, since, until, LocalBucket::Day));
                     return std::pair{std::move(want), std::move(got)};
                 });
                 ASSERT_TRUE(pair);
@@ -369,7 +396,8 @@ TEST_F(StatsRollup, LocalBucketsMatchTheRowsInEveryZone) {
     for (const char* zone : kZones) {
         scope.use(zone);
         for (LocalBucket bucket : {LocalBucket::Hour, LocalBucket::Day})
-            for (auto [since, until] : {std::pair{kNow - 30 * kDay - 1234, kFar}, std::pair{kNow - 3 * kDay + 7, kNow - kDay + 999}}) {
+            for (auto [since, until] :
+                 {std::pair{kNow - 30 * kDay - 1234, kFar}, std::pair{kNow - 3 * kDay + 7, kNow - kDay + 999}}) {
                 auto pair = db_->read([&](Tx& tx) -> Result<std::pair<BucketSums, BucketSums>> {
                     VEXA_ASSIGN_OR_RETURN(auto want, raw_local_bucket_sums(tx, AppMode::Live, since, until, bucket));
                     VEXA_ASSIGN_OR_RETURN(auto got, local_bucket_sums(tx, AppMode::Live, since, until, bucket));

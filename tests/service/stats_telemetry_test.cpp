@@ -20,8 +20,7 @@ TEST_P(Provenance, NamesTheMixOfStoredRows) {
 
 INSTANTIATE_TEST_SUITE_P(
     CaptureMixes, Provenance,
-    testing::Values(Case{"no_rows", {}, std::nullopt},
-                    Case{"proxy_only", {.proxy_request = 3}, "api_proxy"},
+    testing::Values(Case{"no_rows", {}, std::nullopt}, Case{"proxy_only", {.proxy_request = 3}, "api_proxy"},
                     Case{"polling_only", {.polling_admin = 2}, "api_polling"},
                     Case{"legacy_only", {.legacy_unknown = 1}, "api_legacy"},
                     Case{"assistant_only", {.assistant_cloud = 4}, std::nullopt},

@@ -23,9 +23,11 @@ constexpr const char* kTitle = "Vexa-Monitor";
 // when given) in the main window once it exists.
 std::string click(RunningShell& shell, const std::string& selector, const std::string& text = "") {
     return shell.eval("main", R"(
-        const want = )" + json(text).dump() + R"(;
+        const want = )" + json(text).dump() +
+                                  R"(;
         for (let i = 0; i < 100; ++i) {
-          const hit = [...document.querySelectorAll()" + json(selector).dump() + R"()].find((e) => e.textContent.includes(want));
+          const hit = [...document.querySelectorAll()" +
+                                  json(selector).dump() + R"()].find((e) => e.textContent.includes(want));
           if (hit) { hit.click(); return 'clicked'; }
           await new Promise((r) => setTimeout(r, 50));
         }
@@ -42,13 +44,15 @@ TEST(DashboardDesktop, TheHudHandsOverToTheDetachedCockpitAndTheStripTogglesMini
     shell.start();
     shell.wait_for_pages();
     pass_master_pin_gate(shell, kPin);
-    ASSERT_TRUE(eventually([&] { return present(shell, ".cockpit-strip"); }, 30s)) << shell.eval("main", "return document.body.innerText");
+    ASSERT_TRUE(eventually([&] { return present(shell, ".cockpit-strip"); }, 30s))
+        << shell.eval("main", "return document.body.innerText");
     ASSERT_FALSE(shell.windows()["cockpit"]);
     ASSERT_FALSE(shell.windows()["cockpit-mini"]);
 
     ASSERT_EQ(click(shell, ".cockpit-strip"), "\"clicked\"");
     ASSERT_TRUE(eventually([&] { return present(shell, "[data-testid=cockpit-hud]"); }));
-    EXPECT_EQ(shell.eval("main", "return document.querySelector('.hud-detach').disabled"), "false") << "the shell offers the detached cockpit";
+    EXPECT_EQ(shell.eval("main", "return document.querySelector('.hud-detach').disabled"), "false")
+        << "the shell offers the detached cockpit";
     std::this_thread::sleep_for(1s);
     if (const auto error = save_window_screenshot(kTitle, "dashboard-desktop-hud.png")) ADD_FAILURE() << *error;
     ASSERT_EQ(click(shell, ".hud-detach", "Open Detached Cockpit"), "\"clicked\"");
@@ -63,9 +67,11 @@ TEST(DashboardDesktop, TheHudHandsOverToTheDetachedCockpitAndTheStripTogglesMini
     for (const auto& t : toggles) {
         const bool before = shell.windows()[t.label];
         ASSERT_EQ(click(shell, ".strip-actions button", t.button), "\"clicked\"") << t.button;
-        EXPECT_TRUE(eventually([&] { return shell.windows()[t.label] != before; })) << t.button << " toggles " << t.label;
+        EXPECT_TRUE(eventually([&] { return shell.windows()[t.label] != before; }))
+            << t.button << " toggles " << t.label;
         ASSERT_EQ(click(shell, ".strip-actions button", t.button), "\"clicked\"") << t.button;
-        EXPECT_TRUE(eventually([&] { return shell.windows()[t.label] == before; })) << t.button << " toggles " << t.label << " back";
+        EXPECT_TRUE(eventually([&] { return shell.windows()[t.label] == before; }))
+            << t.button << " toggles " << t.label << " back";
     }
     EXPECT_FALSE(present(shell, "[data-testid=cockpit-hud]")) << "the Strip's actions never open the HUD";
 }
@@ -87,10 +93,15 @@ TEST(DashboardDesktop, TheDetachedHeroMirrorFollowsTheMainWindowOverCockpitSync)
     )"),
               "1");
     const auto mirror = [&](const std::string& attribute) {
-        return shell.eval("main", "const m = document.getElementById('hero-mirror')?.contentDocument?.querySelector('.detached-hero-mirror'); "
-                                  "return m ? m.getAttribute(" + json(attribute).dump() + ") : null");
+        return shell.eval(
+            "main",
+            "const m = "
+            "document.getElementById('hero-mirror')?.contentDocument?.querySelector('.detached-hero-mirror'); "
+            "return m ? m.getAttribute(" +
+                json(attribute).dump() + ") : null");
     };
-    ASSERT_TRUE(eventually([&] { return mirror("data-total-spend") == "\"3.47\""; }, 20s)) << "the resting picture: " << mirror("data-total-spend");
+    ASSERT_TRUE(eventually([&] { return mirror("data-total-spend") == "\"3.47\""; }, 20s))
+        << "the resting picture: " << mirror("data-total-spend");
 
     // The showcase's demo engine moves the figures every few seconds; each change is posted.
     const std::string script = R"(
@@ -100,11 +111,13 @@ TEST(DashboardDesktop, TheDetachedHeroMirrorFollowsTheMainWindowOverCockpitSync)
         return 1;
     )";
     ASSERT_EQ(shell.eval("main", script), "1");
-    EXPECT_TRUE(eventually([&] { return mirror("data-total-spend") != "\"3.47\"" && mirror("data-total-spend") != "null"; }, 20s))
+    EXPECT_TRUE(eventually(
+        [&] { return mirror("data-total-spend") != "\"3.47\"" && mirror("data-total-spend") != "null"; }, 20s))
         << mirror("data-total-spend");
     EXPECT_TRUE(eventually([&] { return mirror("data-live-rpm") != "\"1429\""; }, 20s)) << mirror("data-live-rpm");
-    const json shown = shell.eval_json("main", "const d = document.getElementById('hero-mirror').contentDocument; "
-                                               "return [...d.querySelectorAll('.hero-gauge')].map((g) => g.dataset.gauge)");
+    const json shown = shell.eval_json("main",
+                                       "const d = document.getElementById('hero-mirror').contentDocument; "
+                                       "return [...d.querySelectorAll('.hero-gauge')].map((g) => g.dataset.gauge)");
     EXPECT_FALSE(shown.empty()) << "the mirror draws the hero's gauges";
     std::this_thread::sleep_for(1s);
     if (const auto error = save_window_screenshot(kTitle, "dashboard-desktop-mirror.png")) ADD_FAILURE() << *error;

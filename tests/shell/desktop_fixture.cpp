@@ -1,15 +1,15 @@
 #include "shell/desktop_fixture.hpp"
 
+#include <gtest/gtest.h>
+#include <unistd.h>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <regex>
 #include <sstream>
 #include <thread>
-#include <unistd.h>
 
 #include "platform/automation.hpp"
 #include "service/service_client.hpp"
@@ -57,7 +57,8 @@ void RunningShell::start(std::vector<std::string> env, Backend backend, const st
     env.push_back("VEXA_TEST_AUTOMATION_SOCKET=" + home.automation_socket());
     std::string binary = ShellProcess::default_shell_binary();
     if (backend == Backend::StandIn) env.push_back("VEXA_TEST_STANDIN_BACKEND_PORT=8123");
-    else if (const std::string installed = home.root.path() + "/app/vexa-desktop-test"; std::filesystem::exists(installed))
+    else if (const std::string installed = home.root.path() + "/app/vexa-desktop-test";
+             std::filesystem::exists(installed))
         binary = installed;  // a relaunch of the same installation
     else binary = install_shell(home, Sidecar::Present);
     // A relaunch rotates the previous run's log; until then the old one still
@@ -74,15 +75,17 @@ void RunningShell::start(std::vector<std::string> env, Backend backend, const st
         process = std::make_unique<ShellProcess>(home, tag, env, binary);
         eventually([&] { return process->wait(0ms) || count_text(log(), kReady) > count_text(previous_run, kReady); },
                    kStartLimit);
-        const bool lost_the_port = process->wait(0ms) && (process->stderr_text().find(kAlreadyRunning) != std::string::npos ||
-                                                          process->stderr_text().find(kPortHeld) != std::string::npos);
+        const bool lost_the_port =
+            process->wait(0ms) && (process->stderr_text().find(kAlreadyRunning) != std::string::npos ||
+                                   process->stderr_text().find(kPortHeld) != std::string::npos);
         if (!lost_the_port || std::chrono::steady_clock::now() > give_up) break;
         std::this_thread::sleep_for(1s);
     }
     if (!previous_run.empty()) {
         const std::string prev_log = home.data_dir() + "/launcher.prev.log";
         ASSERT_TRUE(eventually([&] { return read_text(prev_log).starts_with(previous_run); }, kStartLimit))
-            << "the previous run's log was not rotated\n" << process->stderr_text();
+            << "the previous run's log was not rotated\n"
+            << process->stderr_text();
     }
     ASSERT_TRUE(wait_for_text(home.launcher_log(), kReady, kStartLimit)) << log() << process->stderr_text();
 }
@@ -93,7 +96,8 @@ void RunningShell::wait_for_pages() {
         EXPECT_TRUE(eventually(
             [&] {
                 const auto loaded = platform::automation_eval(
-                    home.automation_socket(), label, "return location.href !== 'about:blank' && document.readyState === 'complete'");
+                    home.automation_socket(), label,
+                    "return location.href !== 'about:blank' && document.readyState === 'complete'");
                 return loaded && *loaded == "true";
             },
             60s))
@@ -157,8 +161,8 @@ BackendAnswer backend_request(std::uint16_t port, const std::string& token, cons
                               const std::string& path, const std::optional<json>& body, const std::string& mode) {
     const std::string payload = body ? body->dump() : std::string();
     std::string bytes = method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
-                        "\r\nOrigin: vexa-app://localhost\r\nX-Vexa-Local-Token: " + token + "\r\nX-Vexa-Mode: " + mode +
-                        "\r\nConnection: close\r\n";
+                        "\r\nOrigin: vexa-app://localhost\r\nX-Vexa-Local-Token: " + token +
+                        "\r\nX-Vexa-Mode: " + mode + "\r\nConnection: close\r\n";
     if (body) bytes += "Content-Type: application/json\r\nContent-Length: " + std::to_string(payload.size()) + "\r\n";
     bytes += "\r\n" + payload;
     const auto answer = vexa::test::raw_exchange(port, bytes);
@@ -179,11 +183,13 @@ void pass_master_pin_gate(RunningShell& shell, const std::string& pin) {
         ASSERT_EQ(created.status, 200) << created.body.dump();
         // The gate read the status before the PIN existed: a fresh page asks for it.
         ASSERT_EQ(shell.eval("main", "window.__gateOld = true; setTimeout(() => location.reload(), 0); return 1"), "1");
-        ASSERT_TRUE(eventually([&] { return shell.eval("main", "return window.__gateOld === undefined") == "true"; }, 30s));
+        ASSERT_TRUE(
+            eventually([&] { return shell.eval("main", "return window.__gateOld === undefined") == "true"; }, 30s));
     }
     const auto asking = [&] {
-        return shell.eval("main", "const i = document.querySelector('.vault-pin-input'); return !!i && !i.disabled && "
-                                  "document.body.innerText.includes('Enter your 4-digit Master PIN')") == "true";
+        return shell.eval("main",
+                          "const i = document.querySelector('.vault-pin-input'); return !!i && !i.disabled && "
+                          "document.body.innerText.includes('Enter your 4-digit Master PIN')") == "true";
     };
     ASSERT_TRUE(eventually(asking, 30s)) << shell.eval("main", "return document.body.innerText");
     const std::string typed = shell.eval("main", R"(
@@ -198,7 +204,9 @@ void pass_master_pin_gate(RunningShell& shell, const std::string& pin) {
         return 1;
     )");
     ASSERT_EQ(typed, "1");
-    EXPECT_TRUE(eventually([&] { return shell.eval("main", "return !!document.querySelector('[data-testid=\"mode-badge\"]')") == "true"; }, 20s))
+    EXPECT_TRUE(eventually(
+        [&] { return shell.eval("main", "return !!document.querySelector('[data-testid=\"mode-badge\"]')") == "true"; },
+        20s))
         << shell.eval("main", "return document.body.innerText");
 }
 

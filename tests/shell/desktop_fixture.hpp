@@ -85,7 +85,7 @@ inline const nlohmann::json kOk = nlohmann::json{{"ok", true}, {"value", nullptr
 // One exchange with a backend on loopback as a page of the app origin sends
 // it: Origin, the token and the mode, a JSON body when given.
 struct BackendAnswer {
-    int status = 0;  // 0: no answer
+    int status = 0;       // 0: no answer
     nlohmann::json body;  // discarded when not JSON
 };
 BackendAnswer backend_request(std::uint16_t port, const std::string& token, const std::string& method,

@@ -48,12 +48,14 @@ struct FakeDesktop {
 TEST(DesktopNotification, TrimsAndRepliesWithAStatusObject) {
     FakeDesktop fake;
     const auto s = fake.services();
-    EXPECT_EQ(send_native_notification(s, kProduction, " \t ", "body").dump(),
-              R"({"detail":"Native desktop notification requires a non-empty title.","ok":false,"status":"invalid_payload"})");
+    EXPECT_EQ(
+        send_native_notification(s, kProduction, " \t ", "body").dump(),
+        R"({"detail":"Native desktop notification requires a non-empty title.","ok":false,"status":"invalid_payload"})");
     EXPECT_TRUE(fake.shown.empty());
 
-    EXPECT_EQ(send_native_notification(s, kProduction, "  Budget  ", "   ").dump(),
-              R"({"detail":"Notification posted to the OS while the app is open. This is not delivery or user-read proof.","ok":true,"status":"posted_local"})");
+    EXPECT_EQ(
+        send_native_notification(s, kProduction, "  Budget  ", "   ").dump(),
+        R"({"detail":"Notification posted to the OS while the app is open. This is not delivery or user-read proof.","ok":true,"status":"posted_local"})");
     ASSERT_EQ(fake.shown.size(), 1u);
     EXPECT_EQ(fake.shown[0].title, "Budget");
     EXPECT_FALSE(fake.shown[0].body) << "a blank body is dropped";
@@ -89,8 +91,9 @@ TEST(DesktopAutostart, OnlyTheProductionIdentityTouchesTheService) {
               R"({"detail":"Autostart update failed: read-only folder","ok":false,"status":"autostart_error"})");
 
     fake.enabled = fail(ErrorKind::Os, "stat: Permission denied");
-    EXPECT_EQ(get_autostart_state(s, kProduction).dump(),
-              R"({"detail":"Autostart state could not be read: stat: Permission denied","ok":false,"status":"autostart_unavailable"})");
+    EXPECT_EQ(
+        get_autostart_state(s, kProduction).dump(),
+        R"({"detail":"Autostart state could not be read: stat: Permission denied","ok":false,"status":"autostart_unavailable"})");
 }
 
 TEST(DesktopAutostart, AnUnreadableStateIsChangedAnywayAndTheAskedValueAnswered) {
@@ -120,7 +123,9 @@ TEST(DesktopUrl, ChecksTheLinkThenOpensExactlyIt) {
         {"example.com", "Only http/https URLs can be opened."},
         {"https://example.com/a\tb", "URL contains invalid control characters."},
         {"https://example.com/a\nb", "URL contains invalid control characters."},
-        {"https://example.com/a\xc2\x85" "b", "URL contains invalid control characters."},
+        {"https://example.com/a\xc2\x85"
+         "b",
+         "URL contains invalid control characters."},
         {"https://example.com/a\x7f", "URL contains invalid control characters."},
     };
     for (const auto& r : refused) {

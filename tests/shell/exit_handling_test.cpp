@@ -13,8 +13,7 @@ TEST(ExitHandling, ExitCodeIsTheRunLoopsUnlessAFailureWasRecorded) {
         bool startup_failed, unconfirmed;
         int expected;
     } cases[] = {
-        {0, false, false, 0}, {1, false, false, 1}, {0, true, false, 1},
-        {0, false, true, 1},  {7, true, true, 1},
+        {0, false, false, 0}, {1, false, false, 1}, {0, true, false, 1}, {0, false, true, 1}, {7, true, true, 1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(exit_code_rule(c.run_code, c.startup_failed, c.unconfirmed), c.expected)

@@ -24,9 +24,10 @@ constexpr const char* kTitle = "Vexa Ghost";
 // Origin and no local token.
 void report_tab(RunningShell& shell, const json& tab) {
     const std::string body = tab.dump();
-    const std::string bytes = "POST /frontier/heartbeat HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(shell.backend_port()) +
-                              "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
-                              "\r\nConnection: close\r\n\r\n" + body;
+    const std::string bytes =
+        "POST /frontier/heartbeat HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(shell.backend_port()) +
+        "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+        "\r\nConnection: close\r\n\r\n" + body;
     const auto answer = vexa::test::raw_exchange(shell.backend_port(), bytes);
     ASSERT_EQ(answer.status, 200) << answer.body;
 }
@@ -44,7 +45,8 @@ json chat_tab(double ratio) {
               {"provider", "openai"},
               {"model", "gpt-5.3"},
               {"estimated_tokens", static_cast<int>(128000 * ratio)},
-              {"size_evidence", {{"evidence_source", "dom_visible_lower_bound"}, {"evidence_confidence", "partial_lower_bound"}}}}}};
+              {"size_evidence",
+               {{"evidence_source", "dom_visible_lower_bound"}, {"evidence_confidence", "partial_lower_bound"}}}}}};
 }
 
 std::string eval_text(RunningShell& shell, const std::string& script) {
@@ -53,14 +55,18 @@ std::string eval_text(RunningShell& shell, const std::string& script) {
 }
 
 std::string context_value(RunningShell& shell) {
-    return eval_text(shell, "const v = document.querySelector('[data-line=\"ctxPressure\"] [data-line-value]'); return v ? v.textContent : null");
+    return eval_text(shell,
+                     "const v = document.querySelector('[data-line=\"ctxPressure\"] [data-line-value]'); return v ? "
+                     "v.textContent : null");
 }
 
 bool window_is(const WindowRect& want) {
-    return eventually([&] {
-        const auto r = mapped_window_rect(kTitle);
-        return r && r->width == want.width && r->height == want.height;
-    }, 15s);
+    return eventually(
+        [&] {
+            const auto r = mapped_window_rect(kTitle);
+            return r && r->width == want.width && r->height == want.height;
+        },
+        15s);
 }
 
 std::string size_text() {
@@ -87,7 +93,8 @@ void click_menu_item(RunningShell& shell, const std::string& item, bool diagnost
 }
 
 void close_menu(RunningShell& shell) {
-    shell.eval("ghost", "document.body.dispatchEvent(new MouseEvent('mousedown', { bubbles: true, button: 0 })); return null");
+    shell.eval("ghost",
+               "document.body.dispatchEvent(new MouseEvent('mousedown', { bubbles: true, button: 0 })); return null");
 }
 
 // The Ghost is a transparent overlay; without a compositor (Xvfb) the
@@ -146,7 +153,11 @@ TEST(GhostDesktop, SizesItsWindowKeepsItsPreferencesAndCopiesWithoutAGesture) {
     // The Context preset, and the menu.
     click_menu_item(shell, "preset-context");
     close_menu(shell);
-    ASSERT_TRUE(eventually([&] { return eval_text(shell, "return document.querySelector('[data-ghost-page]').getAttribute('data-ghost-preset')") == "context"; }));
+    ASSERT_TRUE(eventually([&] {
+        return eval_text(shell,
+                         "return document.querySelector('[data-ghost-page]').getAttribute('data-ghost-preset')") ==
+               "context";
+    }));
     screenshot("ghost-context-preset.png");
     click_menu_item(shell, "preset-balanced");
     shell.eval("ghost", "document.querySelector('[data-ghost-menu]').scrollTop = 0; return null");
@@ -157,7 +168,9 @@ TEST(GhostDesktop, SizesItsWindowKeepsItsPreferencesAndCopiesWithoutAGesture) {
     // does), reaches the clipboard.
     click_menu_item(shell, "COPY CONTEXT PROOF SNAPSHOT", true);
     ASSERT_TRUE(eventually([&] {
-        return eval_text(shell, "const s = document.querySelector('[data-proof-status]'); return s ? s.textContent : null") == "CTX PROOF COPIED";
+        return eval_text(shell,
+                         "const s = document.querySelector('[data-proof-status]'); return s ? s.textContent : null") ==
+               "CTX PROOF COPIED";
     }));
     const std::string pasted = eval_text(shell, R"(
         const area = document.createElement('textarea');
@@ -176,7 +189,13 @@ TEST(GhostDesktop, SizesItsWindowKeepsItsPreferencesAndCopiesWithoutAGesture) {
     ASSERT_TRUE(eventually([&] { return context_value(shell) == "HANDOFF NOW ≥85%"; }, 30s)) << context_value(shell);
     screenshot("ghost-handoff-now.png");
     report_tab(shell, chat_tab(1.07));
-    ASSERT_TRUE(eventually([&] { return eval_text(shell, "return document.querySelector('[data-ghost-gauge]').getAttribute('data-gauge-over')") == "true"; }, 30s));
+    ASSERT_TRUE(eventually(
+        [&] {
+            return eval_text(shell,
+                             "return document.querySelector('[data-ghost-gauge]').getAttribute('data-gauge-over')") ==
+                   "true";
+        },
+        30s));
     EXPECT_EQ(eval_text(shell, "return document.querySelectorAll('[data-gauge-halo]').length"), "1");
     screenshot("ghost-over-window.png");
 
@@ -195,12 +214,20 @@ TEST(GhostDesktop, SizesItsWindowKeepsItsPreferencesAndCopiesWithoutAGesture) {
     shell.start({}, Backend::Real, "run2");
     shell.wait_for_pages();
     ASSERT_EQ(shell.invoke("main", "open_ghost_window"), kOk);
-    ASSERT_TRUE(eventually([&] {
-        return eval_text(shell, "const p = document.querySelector('[data-ghost-page][data-prefs-loaded=\"true\"]'); return p ? p.getAttribute('data-ghost-preset') + '/' + p.getAttribute('data-ghost-compact') : null") ==
-               "api/true";
-    }, 30s));
+    ASSERT_TRUE(eventually(
+        [&] {
+            return eval_text(
+                       shell,
+                       "const p = document.querySelector('[data-ghost-page][data-prefs-loaded=\"true\"]'); return p ? "
+                       "p.getAttribute('data-ghost-preset') + '/' + p.getAttribute('data-ghost-compact') : null") ==
+                   "api/true";
+        },
+        30s));
     EXPECT_TRUE(window_is({0, 0, 204, 136})) << size_text();
-    EXPECT_EQ(eval_text(shell, "return [...document.querySelectorAll('[data-line-label]')].map((e) => e.textContent).join(',')"), "SPEND,TODAY,API MODEL,RPM,LATENCY");
+    EXPECT_EQ(
+        eval_text(shell,
+                  "return [...document.querySelectorAll('[data-line-label]')].map((e) => e.textContent).join(',')"),
+        "SPEND,TODAY,API MODEL,RPM,LATENCY");
 }
 
 }  // namespace

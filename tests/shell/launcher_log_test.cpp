@@ -1,13 +1,13 @@
 #include "shell/launcher_log.hpp"
 
-#include <algorithm>
-#include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "shell/data_dir.hpp"
@@ -123,7 +123,7 @@ TEST_F(LogFolder, LauncherLogStartsEmptyEachRunAndKeepsThePreviousOne) {
     EXPECT_NE(text.find("ms] second run\n"), std::string::npos);
     EXPECT_EQ(text.find('\r'), std::string::npos);
 
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(dir.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
@@ -135,7 +135,8 @@ TEST_F(LogFolder, LinesFromManyThreadsArriveWhole) {
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t)
         threads.emplace_back([&, t] {
-            for (int i = 0; i < 50; ++i) append_launcher_log(id, "thread " + std::to_string(t) + " line " + std::string(200, 'x'));
+            for (int i = 0; i < 50; ++i)
+                append_launcher_log(id, "thread " + std::to_string(t) + " line " + std::string(200, 'x'));
         });
     for (auto& th : threads) th.join();
     const std::string text = read(id + "/launcher.log");

@@ -1,7 +1,7 @@
 #include "shell/local_token.hpp"
 
-#include <array>
 #include <gtest/gtest.h>
+#include <array>
 #include <set>
 #include <thread>
 #include <vector>

@@ -5,8 +5,8 @@
 // proxy (against a fake provider on loopback) over an enforced budget raises
 // the budget alert and the automatic kill switch, which only the Master PIN
 // releases. Screenshots of each mode go to <build>/test-artifacts/.
-#include <filesystem>
 #include <gtest/gtest.h>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <thread>
@@ -28,8 +28,9 @@ constexpr const char* kPin = "2468";
 constexpr const char* kTitle = "Vexa-Monitor";
 
 std::string badge(RunningShell& shell) {
-    const json text = shell.eval_json("main", "const b = document.querySelector('[data-testid=\"mode-badge\"]'); "
-                                              "return b ? b.textContent.trim() : null");
+    const json text = shell.eval_json("main",
+                                      "const b = document.querySelector('[data-testid=\"mode-badge\"]'); "
+                                      "return b ? b.textContent.trim() : null");
     return text.is_string() ? text.get<std::string>() : std::string();
 }
 
@@ -48,7 +49,8 @@ void choose_mode(RunningShell& shell, const std::string& label) {
         item.click();
         return 'clicked';
     )";
-    ASSERT_EQ(shell.eval("main", std::regex_replace(script, std::regex("LABEL"), json(label).dump())), "\"clicked\"") << label;
+    ASSERT_EQ(shell.eval("main", std::regex_replace(script, std::regex("LABEL"), json(label).dump())), "\"clicked\"")
+        << label;
     EXPECT_TRUE(eventually([&] { return badge(shell) == label; }, 15s)) << badge(shell);
 }
 
@@ -61,9 +63,10 @@ void screenshot(const std::string& file_name) {
 // How many requests to the backend path the main page has completed, as its
 // resource timing records them (the buffer is widened on the first count).
 int completed_requests(RunningShell& shell, const std::string& path) {
-    const json n = shell.eval_json("main", "performance.setResourceTimingBufferSize(100000); const want = new URL(" +
-                                               json(path).dump() + ", window.__VEXA_API_BASE).href; return "
-                                               "performance.getEntriesByType('resource').filter((e) => e.name === want).length");
+    const json n = shell.eval_json(
+        "main", "performance.setResourceTimingBufferSize(100000); const want = new URL(" + json(path).dump() +
+                    ", window.__VEXA_API_BASE).href; return "
+                    "performance.getEntriesByType('resource').filter((e) => e.name === want).length");
     return n.is_number_integer() ? n.get<int>() : -1;
 }
 
@@ -79,7 +82,8 @@ TEST(MainWindowDesktop, StartsInTheStoredModeEverySurfaceFollowsAndThePollGoesOn
     // The next run opens in the stored mode, past the remembered PIN gate.
     shell.start({}, Backend::Real, "run2");
     shell.wait_for_pages();
-    EXPECT_TRUE(eventually([&] { return badge(shell) == "DEMO SHOWCASE"; }, 30s)) << shell.eval("main", "return document.body.innerText");
+    EXPECT_TRUE(eventually([&] { return badge(shell) == "DEMO SHOWCASE"; }, 30s))
+        << shell.eval("main", "return document.body.innerText");
     const std::vector<std::string> following = {"cockpit", "cockpit-mini", "halo"};
     const struct {
         const char* label;
@@ -92,12 +96,14 @@ TEST(MainWindowDesktop, StartsInTheStoredModeEverySurfaceFollowsAndThePollGoesOn
     };
     for (const auto& m : modes) {
         if (badge(shell) != m.label) choose_mode(shell, m.label);
-        EXPECT_TRUE(eventually([&] { return shell.pref_file("cockpit_prefs.json").value("currentMode", "") == m.mode; }))
-            << shell.pref_file("cockpit_prefs.json").dump();
+        EXPECT_TRUE(eventually([&] {
+            return shell.pref_file("cockpit_prefs.json").value("currentMode", "") == m.mode;
+        })) << shell.pref_file("cockpit_prefs.json").dump();
         for (const auto& label : following)
             EXPECT_TRUE(eventually([&] { return rendered_mode(shell, label) == json(m.mode).dump(); }, 15s))
                 << label << " shows " << rendered_mode(shell, label) << " in " << m.mode;
-        EXPECT_EQ(shell.eval("main", "return document.querySelector('.vexa-root').dataset.appMode"), json(m.mode).dump());
+        EXPECT_EQ(shell.eval("main", "return document.querySelector('.vexa-root').dataset.appMode"),
+                  json(m.mode).dump());
         screenshot(m.screenshot);
     }
 
@@ -106,21 +112,26 @@ TEST(MainWindowDesktop, StartsInTheStoredModeEverySurfaceFollowsAndThePollGoesOn
     ASSERT_GE(before, 1) << "the first live round";
     EXPECT_TRUE(eventually([&] { return completed_requests(shell, "/stats?source=live") >= before + 3; }, 16s))
         << completed_requests(shell, "/stats?source=live") - before << " rounds";
-    for (const char* path : {"/stats/providers?source=live", "/stats/spending?source=live", "/settings", "/stats/burn_rate?source=live"})
+    for (const char* path :
+         {"/stats/providers?source=live", "/stats/spending?source=live", "/settings", "/stats/burn_rate?source=live"})
         EXPECT_GE(completed_requests(shell, path), 2) << path << " is polled";
 
     // With background monitoring on (a setting of the service the page hands
     // to the shell), closing hides the window and its page keeps polling, so
     // local alerts keep running until Quit.
     const std::string token = page_local_token(shell);
-    ASSERT_EQ(backend_request(shell.backend_port(), token, "POST", "/settings", json{{"background_monitoring", true}}).status, 200);
+    ASSERT_EQ(
+        backend_request(shell.backend_port(), token, "POST", "/settings", json{{"background_monitoring", true}}).status,
+        200);
     const int reads = completed_requests(shell, "/settings");
     ASSERT_TRUE(eventually([&] { return completed_requests(shell, "/settings") > reads; }, 10s));
     std::this_thread::sleep_for(500ms);
     ASSERT_EQ(request_close_of_mapped_windows(kTitle), 1);
     ASSERT_TRUE(eventually([&] { return !shell.windows()["main"]; }));
     EXPECT_TRUE(eventually([&] { return shell.eval("main", "return document.visibilityState") == "\"hidden\""; }));
-    EXPECT_EQ(count_text(shell.log(), "Main window hidden to tray. Background monitoring keeps local alerts running until Quit."), 1);
+    EXPECT_EQ(count_text(shell.log(),
+                         "Main window hidden to tray. Background monitoring keeps local alerts running until Quit."),
+              1);
     const int hidden = completed_requests(shell, "/stats?source=live");
     EXPECT_TRUE(eventually([&] { return completed_requests(shell, "/stats?source=live") >= hidden + 2; }, 16s))
         << "rounds while hidden: " << completed_requests(shell, "/stats?source=live") - hidden;
@@ -133,9 +144,11 @@ TEST(MainWindowDesktop, StartsInTheStoredModeEverySurfaceFollowsAndThePollGoesOn
 // A client of the capture proxy with its own provider key, as a user's tool would send it.
 int proxied_chat(std::uint16_t port) {
     const std::string body = R"({"model":"gpt-4o","max_tokens":5000,"messages":[{"role":"user","content":"hi"}]})";
-    const std::string request = "POST /proxy/openai/v1/chat/completions HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
-                                "\r\nAuthorization: Bearer sk-test-not-a-real-key\r\nContent-Type: application/json\r\n"
-                                "Connection: close\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    const std::string request =
+        "POST /proxy/openai/v1/chat/completions HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+        "\r\nAuthorization: Bearer sk-test-not-a-real-key\r\nContent-Type: application/json\r\n"
+        "Connection: close\r\nContent-Length: " +
+        std::to_string(body.size()) + "\r\n\r\n" + body;
     return vexa::test::raw_exchange(port, request).status;
 }
 
@@ -157,8 +170,9 @@ TEST(MainWindowDesktop, ProxiedSpendOverAnEnforcedBudgetRaisesTheAlertAndTheKill
     ASSERT_EQ(proxied_chat(port), 200);
     EXPECT_EQ(provider.requests_seen(), 1);
     EXPECT_EQ(provider.last_headers()["authorization"], "Bearer sk-test-not-a-real-key");
-    const auto limited = backend_request(port, token, "POST", "/settings",
-                                         json{{"budget_limit", 0.02}, {"warning_limit", 0.01}, {"budget_enforcement_enabled", true}});
+    const auto limited =
+        backend_request(port, token, "POST", "/settings",
+                        json{{"budget_limit", 0.02}, {"warning_limit", 0.01}, {"budget_enforcement_enabled", true}});
     ASSERT_EQ(limited.status, 200) << limited.body.dump();
 
     const auto page_shows = [&](const std::string& selector, const std::string& text) {
@@ -167,7 +181,8 @@ TEST(MainWindowDesktop, ProxiedSpendOverAnEnforcedBudgetRaisesTheAlertAndTheKill
     };
     EXPECT_TRUE(eventually([&] { return page_shows(".enforced-chip", "ENFORCED BLOCK"); }, 20s))
         << shell.eval("main", "return document.body.innerText");
-    EXPECT_TRUE(eventually([&] { return page_shows(".system-alert-strip.limit", "Global enforced block active"); }, 10s));
+    EXPECT_TRUE(
+        eventually([&] { return page_shows(".system-alert-strip.limit", "Global enforced block active"); }, 10s));
     EXPECT_FALSE(page_shows(".system-alert-strip button", "DISMISS")) << "an enforced block cannot be dismissed";
     EXPECT_TRUE(eventually([&] { return settings().value("kill_switch_active", false); }, 15s)) << settings().dump();
     screenshot("main-window-live-enforced-block.png");
@@ -176,14 +191,20 @@ TEST(MainWindowDesktop, ProxiedSpendOverAnEnforcedBudgetRaisesTheAlertAndTheKill
     EXPECT_NE(proxied_chat(port), 200);
     EXPECT_EQ(provider.requests_seen(), 1) << "nothing reached the provider";
     EXPECT_EQ(backend_request(port, token, "POST", "/settings", json{{"kill_switch_active", false}}).status, 403);
-    EXPECT_EQ(backend_request(port, token, "POST", "/settings", json{{"kill_switch_active", false}, {"pin", "0000"}}).status, 403);
+    EXPECT_EQ(
+        backend_request(port, token, "POST", "/settings", json{{"kill_switch_active", false}, {"pin", "0000"}}).status,
+        403);
     EXPECT_TRUE(settings().value("kill_switch_active", false));
 
     // With the budget raised, the Control Center releases it with the PIN only.
-    ASSERT_EQ(backend_request(port, token, "POST", "/settings", json{{"budget_limit", 100}, {"warning_limit", 80}}).status, 200);
+    ASSERT_EQ(
+        backend_request(port, token, "POST", "/settings", json{{"budget_limit", 100}, {"warning_limit", 80}}).status,
+        200);
     // Until its next round reads the new budget the page would engage the switch again at once.
     EXPECT_TRUE(eventually([&] { return !page_shows(".enforced-chip", "ENFORCED BLOCK"); }, 15s));
-    ASSERT_EQ(shell.eval("main", "document.querySelector('.vexa-sidebar button[data-view=\"control\"]').click(); return 1"), "1");
+    ASSERT_EQ(
+        shell.eval("main", "document.querySelector('.vexa-sidebar button[data-view=\"control\"]').click(); return 1"),
+        "1");
     ASSERT_TRUE(eventually([&] { return page_shows("button", "RELEASE KILL SWITCH"); }, 15s))
         << shell.eval("main", "return document.body.innerText");
     const auto confirm_with = [&](const std::string& pin) {
@@ -193,7 +214,8 @@ TEST(MainWindowDesktop, ProxiedSpendOverAnEnforcedBudgetRaisesTheAlertAndTheKill
               for (let i = 0; i < 50 && !document.querySelector('.kill-modal-pin'); ++i) await new Promise((r) => setTimeout(r, 20));
             }
             const field = document.querySelector('.kill-modal-pin');
-            field.value = )" + json(pin).dump() + R"(;
+            field.value = )" + json(pin).dump() +
+                                      R"(;
             field.dispatchEvent(new Event('input', {bubbles: true}));
             await new Promise((r) => setTimeout(r, 100));
             [...document.querySelectorAll('button')].find((b) => b.textContent.includes('CONFIRM DISENGAGE')).click();
@@ -205,7 +227,12 @@ TEST(MainWindowDesktop, ProxiedSpendOverAnEnforcedBudgetRaisesTheAlertAndTheKill
         << shell.eval("main", "return document.body.innerText");
     EXPECT_TRUE(settings().value("kill_switch_active", false)) << "a wrong PIN leaves it engaged";
     ASSERT_EQ(confirm_with(kPin), "1");
-    EXPECT_TRUE(eventually([&] { return shell.eval("main", "return !!document.querySelector('.kill-switch-state[data-active=\"false\"]')") == "true"; }, 10s));
+    EXPECT_TRUE(eventually(
+        [&] {
+            return shell.eval("main", "return !!document.querySelector('.kill-switch-state[data-active=\"false\"]')") ==
+                   "true";
+        },
+        10s));
     EXPECT_FALSE(settings().value("kill_switch_active", true));
     EXPECT_EQ(proxied_chat(port), 200) << "traffic flows again";
     EXPECT_EQ(provider.requests_seen(), 2);

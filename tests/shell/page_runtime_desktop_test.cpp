@@ -35,16 +35,21 @@ TEST(PageRuntimeDesktop, PagesStampTheirBackendRequestsAndTheBackendAcceptsThem)
     shell.start();
     shell.wait_for_pages();
     ASSERT_NE(shell.backend_port(), 0);
-    ASSERT_TRUE(eventually([&] { return shell.eval("halo", "return window.__VEXA_MODE_FETCH_BRIDGE__ === true") == "true"; }, 30s));
+    ASSERT_TRUE(eventually(
+        [&] { return shell.eval("halo", "return window.__VEXA_MODE_FETCH_BRIDGE__ === true") == "true"; }, 30s));
 
-    const json globals = shell.eval_json("halo", "return {base: window.__VEXA_API_BASE, token: window.__VEXA_LOCAL_TOKEN}");
+    const json globals =
+        shell.eval_json("halo", "return {base: window.__VEXA_API_BASE, token: window.__VEXA_LOCAL_TOKEN}");
     EXPECT_EQ(globals["base"], shell.api_base());
     ASSERT_TRUE(globals["token"].is_string());
     const std::string token = globals["token"];
 
     // The stored mode is what the bridge stamps; the main window wrote it at start.
-    ASSERT_TRUE(eventually([&] { return shell.eval("halo", "return localStorage.getItem('vexa_app_mode')") == "\"live\""; }, 30s));
-    ASSERT_EQ(shell.eval("halo", std::string(kRecordRequests) + "localStorage.setItem('vexa_app_mode', ' Sandbox '); return 1"), "1");
+    ASSERT_TRUE(eventually(
+        [&] { return shell.eval("halo", "return localStorage.getItem('vexa_app_mode')") == "\"live\""; }, 30s));
+    ASSERT_EQ(shell.eval("halo",
+                         std::string(kRecordRequests) + "localStorage.setItem('vexa_app_mode', ' Sandbox '); return 1"),
+              "1");
     const json sent = shell.eval_json("halo", R"(
         const base = window.__VEXA_API_BASE;
         const write = await fetch(new Request(base + '/settings', {method: 'POST', headers: {'Content-Type': 'application/json'},
@@ -87,8 +92,8 @@ TEST(PageRuntimeDesktop, PagesStampTheirBackendRequestsAndTheBackendAcceptsThem)
 std::string rendered_mode(RunningShell& shell, const std::string& label) {
     const char* selector = label == "cockpit" ? "[data-mode]" : "[data-app-mode]";
     const std::string attribute = label == "cockpit" ? "data-mode" : "data-app-mode";
-    return shell.eval(label, "const e = document.querySelector('" + std::string(selector) + "'); return e ? e.getAttribute('" +
-                                 attribute + "') : null");
+    return shell.eval(label, "const e = document.querySelector('" + std::string(selector) +
+                                 "'); return e ? e.getAttribute('" + attribute + "') : null");
 }
 
 // Clicks through the main window's mode menu as a user would.
@@ -122,8 +127,10 @@ TEST(PageRuntimeDesktop, TheMainWindowsModeReachesTheShellAndEveryFollowingPageA
         choose_mode_in_main(shell, s.menu_label);
         const std::string want = json(s.mode).dump();
         // Only the shell's set_app_mode command writes the stored mode.
-        EXPECT_TRUE(eventually([&] { return shell.pref_file("cockpit_prefs.json").value("currentMode", "") == s.mode; }))
-            << s.mode << ": " << shell.pref_file("cockpit_prefs.json").dump();
+        EXPECT_TRUE(eventually([&] {
+            return shell.pref_file("cockpit_prefs.json").value("currentMode", "") == s.mode;
+        })) << s.mode
+            << ": " << shell.pref_file("cockpit_prefs.json").dump();
         for (const auto& label : following)
             EXPECT_TRUE(eventually([&] { return rendered_mode(shell, label) == want; }, 15s))
                 << label << " shows " << rendered_mode(shell, label) << " after " << s.mode;
@@ -133,11 +140,13 @@ TEST(PageRuntimeDesktop, TheMainWindowsModeReachesTheShellAndEveryFollowingPageA
     // load_cockpit_prefs wrapper, over a different locally stored one.
     ASSERT_EQ(shell.invoke("cockpit", "set_app_mode", "{mode: 'sandbox'}"), kOk);
     ASSERT_TRUE(eventually([&] { return rendered_mode(shell, "halo") == "\"sandbox\""; }, 15s));
-    ASSERT_EQ(shell.eval("halo", "window.__oldPage = true; localStorage.setItem('vexa_app_mode', 'showcase'); "
-                                 "setTimeout(() => location.reload(), 0); return 1"),
+    ASSERT_EQ(shell.eval("halo",
+                         "window.__oldPage = true; localStorage.setItem('vexa_app_mode', 'showcase'); "
+                         "setTimeout(() => location.reload(), 0); return 1"),
               "1");
     ASSERT_TRUE(eventually([&] { return shell.eval("halo", "return window.__oldPage === undefined") == "true"; }, 30s));
-    EXPECT_TRUE(eventually([&] { return rendered_mode(shell, "halo") == "\"sandbox\""; }, 30s)) << rendered_mode(shell, "halo");
+    EXPECT_TRUE(eventually([&] { return rendered_mode(shell, "halo") == "\"sandbox\""; }, 30s))
+        << rendered_mode(shell, "halo");
     EXPECT_EQ(shell.eval("halo", "return localStorage.getItem('vexa_app_mode')"), "\"sandbox\"");
 }
 

@@ -3,8 +3,8 @@
 // still holding the older revision is refused and nothing is written, a
 // window that changed no limits keeps the stored ones, and a limit the
 // backend refuses writes nothing.
-#include <filesystem>
 #include <gtest/gtest.h>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <regex>
 
@@ -18,7 +18,8 @@ using nlohmann::json;
 const bool kWrapped = rerun_under_virtual_display("VEXA_PROVIDER_STATE_DESKTOP_WRAPPED");
 
 constexpr const char* kConflict =
-    "Limits changed in another Vexa window. Nothing was saved natively; reopen this window to review the current limits.";
+    "Limits changed in another Vexa window. Nothing was saved natively; reopen this window to review the current "
+    "limits.";
 constexpr const char* kRefused =
     "Native limit settings were not saved: canonical validation failed or is unavailable. Review the current limits.";
 
@@ -90,7 +91,8 @@ TEST(ProviderStateDesktop, SavesCarryTheirBaseRevisionAndAStaleOrRefusedOneWrite
     } refused[] = {
         {"a negative ceiling", "limits", {{"openai", {{"limit", -5}}}}},
         {"a ceiling that is not a number", "limits", {{"openai", {{"limit", "lots"}}}}},
-        {"an enforced warning above its ceiling", "limitProfiles",
+        {"an enforced warning above its ceiling",
+         "limitProfiles",
          {{"global", {{"budget", {{"monthly", {{"enabled", true}, {"limit", 10}, {"warning", 20}}}}}}}}},
     };
     for (const auto& r : refused) {

@@ -1,14 +1,14 @@
 #include "shell/sentinel.hpp"
 
 #include <arpa/inet.h>
-#include <atomic>
-#include <chrono>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "shell/threads.hpp"
 
@@ -133,9 +133,10 @@ TEST(Sentinel, ListenerLoopFocusesOncePerConnectionAndKeepsServing) {
     ASSERT_TRUE(listener);
     const std::uint16_t port = bound_port(listener->get());
     auto focused = std::make_shared<std::atomic<int>>(0);
-    ASSERT_TRUE(spawn_detached_thread("test-sentinel", 0, [fd = std::make_shared<UniqueFd>(std::move(*listener)), focused] {
-        instance_listener_loop(std::move(*fd), [focused] { ++*focused; });
-    }));
+    ASSERT_TRUE(
+        spawn_detached_thread("test-sentinel", 0, [fd = std::make_shared<UniqueFd>(std::move(*listener)), focused] {
+            instance_listener_loop(std::move(*fd), [focused] { ++*focused; });
+        }));
     auto send_and_close = [&](const std::string& bytes) {
         UniqueFd client = connect_to(port);
         ASSERT_EQ(::send(client.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));

@@ -2,20 +2,20 @@
 // with the backend launch stood in by a fixed port: start-up order and log,
 // the single-instance hand-off, quitting and relaunching, closing the main
 // window, and the app-mode switch seen from every window.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <regex>
-#include <sys/socket.h>
-#include <sys/time.h>
 #include <thread>
-#include <unistd.h>
 
 #include "platform/automation.hpp"
-#include "shell/sentinel.hpp"
 #include "shell/desktop_fixture.hpp"
+#include "shell/sentinel.hpp"
 #include "shell/x11_close.hpp"
 
 namespace vexa::shell::test {
@@ -76,7 +76,9 @@ TEST(ShellDesktop, StartsInOrderWithOnePauseAndOneVisibleWindow) {
         }
     ASSERT_EQ(next, in_order.size()) << read_text(home.launcher_log());
     EXPECT_GE(at[1] - at[0], 500u) << "the pause before the first prewarm";
-    EXPECT_EQ(count_text(read_text(home.launcher_log()), "Desktop shell setup returned; backend launch continues off the UI thread."), 1);
+    EXPECT_EQ(count_text(read_text(home.launcher_log()),
+                         "Desktop shell setup returned; backend launch continues off the UI thread."),
+              1);
 
     EXPECT_EQ(count_mapped_windows(kTitle), 1) << "only the main window is shown";
     quit_with_sigterm(shell);
@@ -88,19 +90,21 @@ TEST(ShellDesktop, ASecondLaunchAndRawSentinelInputsFocusTheFirstAsTheyShould) {
     const ShellHome& home = first.home;
 
     // Stored display preferences are re-sent to the pages after every focus.
-    EXPECT_EQ(first.eval("main", "return await window.__NATIVE_BRIDGE__.invoke('save_cockpit_display_prefs', "
-                                    "{prefs: {density: 'compact'}})"),
+    EXPECT_EQ(first.eval("main",
+                         "return await window.__NATIVE_BRIDGE__.invoke('save_cockpit_display_prefs', "
+                         "{prefs: {density: 'compact'}})"),
               "null");
     EXPECT_EQ(first.eval("halo",
-                      "window.__display = []; await window.__NATIVE_BRIDGE__.listen("
-                      "'vexa://cockpit-display-prefs-changed', p => window.__display.push(p)); return true"),
+                         "window.__display = []; await window.__NATIVE_BRIDGE__.listen("
+                         "'vexa://cockpit-display-prefs-changed', p => window.__display.push(p)); return true"),
               "true");
 
     ShellProcess second(home, "second");
     const auto code = second.wait(10s);
     ASSERT_TRUE(code);
     EXPECT_EQ(*code, 0);
-    EXPECT_EQ(second.stderr_text(), "[vexa-desktop] Vexa is already running; the focus was handed to the running instance.\n");
+    EXPECT_EQ(second.stderr_text(),
+              "[vexa-desktop] Vexa is already running; the focus was handed to the running instance.\n");
     ASSERT_TRUE(wait_for_text(home.launcher_log(), kFocused, 10s, 1));
     std::string display;
     for (int i = 0; i < 50 && (display.empty() || display == "[]"); ++i) {
@@ -135,7 +139,9 @@ TEST(ShellDesktop, ASecondLaunchAndRawSentinelInputsFocusTheFirstAsTheyShould) {
     EXPECT_EQ(count_text(read_text(home.launcher_log()), kFocused), 4);
 
     // A main window closed to the background comes back on a focus line.
-    EXPECT_EQ(first.eval("main", "return await window.__NATIVE_BRIDGE__.invoke('set_background_monitoring', {enabled: true})"), "null");
+    EXPECT_EQ(first.eval("main",
+                         "return await window.__NATIVE_BRIDGE__.invoke('set_background_monitoring', {enabled: true})"),
+              "null");
     ASSERT_EQ(request_close_of_mapped_windows(kTitle), 1);
     for (int i = 0; i < 100 && count_mapped_windows(kTitle) != 0; ++i) std::this_thread::sleep_for(50ms);
     EXPECT_EQ(count_mapped_windows(kTitle), 0) << "hidden, not closed";
@@ -185,14 +191,14 @@ TEST(ShellDesktop, SetAppModeNormalisesStoresAndAnnouncesToEveryWindow) {
     // order, so a call made after that store is answered after the
     // announcement went out to every window; only the changes below then
     // reach the listeners.
-    ASSERT_TRUE(eventually([&] { return shell.eval("main", "return localStorage.getItem('vexa_app_mode') !== null") == "true"; },
-                           60s));
+    ASSERT_TRUE(eventually(
+        [&] { return shell.eval("main", "return localStorage.getItem('vexa_app_mode') !== null") == "true"; }, 60s));
     ASSERT_EQ(shell.eval("main", "await window.__NATIVE_BRIDGE__.window.isVisible(); return true"), "true");
     const std::vector<std::string> labels = {"main", "cockpit", "cockpit-mini", "halo", "ghost", "assistant"};
     for (const auto& label : labels)
         ASSERT_EQ(shell.eval(label,
-                          "window.__modes = []; await window.__NATIVE_BRIDGE__.listen('vexa://app-mode-changed', "
-                          "p => window.__modes.push(p)); return true"),
+                             "window.__modes = []; await window.__NATIVE_BRIDGE__.listen('vexa://app-mode-changed', "
+                             "p => window.__modes.push(p)); return true"),
                   "true")
             << label;
 
@@ -203,8 +209,9 @@ TEST(ShellDesktop, SetAppModeNormalisesStoresAndAnnouncesToEveryWindow) {
     std::size_t n = 0;
     for (const auto& c : cases) {
         ++n;
-        const std::string call = "return await window.__NATIVE_BRIDGE__.invoke('set_app_mode', {mode: " +
-                                 nlohmann::json(c.sent).dump() + "})";
+        const std::string call =
+            "return await window.__NATIVE_BRIDGE__.invoke('set_app_mode', {mode: " + nlohmann::json(c.sent).dump() +
+            "})";
         EXPECT_EQ(shell.eval("cockpit", call), "null");
         const auto stored = nlohmann::json::parse(read_text(home.data_dir() + "/cockpit_prefs.json"), nullptr, false);
         EXPECT_EQ(stored.value("currentMode", ""), c.mode);

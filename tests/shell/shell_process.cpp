@@ -1,15 +1,15 @@
 #include "shell/shell_process.hpp"
 
 #include <arpa/inet.h>
-#include <csignal>
-#include <cstring>
-#include <filesystem>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <thread>
 
 #include "context/identity.hpp"
 #include "support/atomic_file.hpp"
@@ -147,7 +147,8 @@ std::string read_text(const std::string& path) {
 
 int count_text(const std::string& haystack, const std::string& needle) {
     int n = 0;
-    for (auto pos = haystack.find(needle); pos != std::string::npos; pos = haystack.find(needle, pos + needle.size())) ++n;
+    for (auto pos = haystack.find(needle); pos != std::string::npos; pos = haystack.find(needle, pos + needle.size()))
+        ++n;
     return n;
 }
 

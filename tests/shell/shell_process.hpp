@@ -3,11 +3,11 @@
 // deadline, killed and reaped if a test leaves it running.
 #pragma once
 
+#include <sys/types.h>
 #include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 #include "isolation/test_identity.hpp"
@@ -55,8 +55,7 @@ private:
 
 std::string read_text(const std::string& path);
 // Polls until `text` occurs in the file at least `count` times.
-bool wait_for_text(const std::string& path, const std::string& text, std::chrono::milliseconds timeout,
-                   int count = 1);
+bool wait_for_text(const std::string& path, const std::string& text, std::chrono::milliseconds timeout, int count = 1);
 int count_text(const std::string& haystack, const std::string& needle);
 std::vector<std::string> lines_of(const std::string& text);
 

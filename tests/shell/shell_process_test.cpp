@@ -41,7 +41,8 @@ TEST(ShellProcess, APortHeldByAnotherProgramMakesTheLaunchASecondInstance) {
     // without a TIME_WAIT on this side for the next test.
     std::string received;
     char buf[64];
-    for (ssize_t n; (n = ::recv(served.get(), buf, sizeof buf, 0)) > 0;) received.append(buf, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = ::recv(served.get(), buf, sizeof buf, 0)) > 0;)
+        received.append(buf, static_cast<std::size_t>(n));
     EXPECT_EQ(received, kFocusLine);
 
     const auto err = lines_of(second.stderr_text());

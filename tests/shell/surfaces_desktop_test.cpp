@@ -4,19 +4,19 @@
 // places applied and moves stored, the resize commands, blocked navigations,
 // the global shortcuts (turned on for this identity by the test-only
 // VEXA_TEST_GLOBAL_SHORTCUTS=1) and the desktop commands' replies.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <gtest/gtest.h>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 #include "platform/automation.hpp"
 #include "platform/other_x_client.hpp"
@@ -66,12 +66,14 @@ void expect_origin(const std::string& title, int x, int y, std::optional<int> he
 void wait_until_settled(const std::string& title) {
     std::optional<WindowRect> last = mapped_window_rect(title);
     int steady = 0;
-    eventually([&] {
-        const auto now = mapped_window_rect(title);
-        steady = now == last ? steady + 1 : 0;
-        last = now;
-        return steady >= 16;  // 16 polls 50 ms apart
-    }, 15s);
+    eventually(
+        [&] {
+            const auto now = mapped_window_rect(title);
+            steady = now == last ? steady + 1 : 0;
+            last = now;
+            return steady >= 16;  // 16 polls 50 ms apart
+        },
+        15s);
 }
 
 void xdotool(const std::vector<std::string>& args) {
@@ -95,8 +97,12 @@ TEST(SurfacesDesktop, EverySurfaceHasItsPageGlobalsAndDefaultPlace) {
     EXPECT_EQ(count_text(log, "shortcut registered."), 0);
 
     const auto hidden = shell.windows();
-    EXPECT_EQ(hidden, (std::map<std::string, bool>{{"assistant", false}, {"cockpit", false}, {"cockpit-mini", false},
-                                                   {"ghost", false}, {"halo", false}, {"main", true}}));
+    EXPECT_EQ(hidden, (std::map<std::string, bool>{{"assistant", false},
+                                                   {"cockpit", false},
+                                                   {"cockpit-mini", false},
+                                                   {"ghost", false},
+                                                   {"halo", false},
+                                                   {"main", true}}));
 
     const std::string probe =
         "return {href: location.href, base: window.__VEXA_API_BASE, token: window.__VEXA_LOCAL_TOKEN, flags: "
@@ -160,7 +166,8 @@ TEST(SurfacesDesktop, ToggleShowAndHideKeepTheWindowAndOnlyTheMiniCockpitIsDestr
     const std::string mark = "window.__kept = 'same page'; return 1";
     const std::string kept = "return window.__kept || null";
     const auto booted = [&](const char* label) {
-        return eventually([&] { return shell.eval(label, "return window.__VEXA_SURFACE_BOOTED__ === true") == "true"; }, 30s);
+        return eventually([&] { return shell.eval(label, "return window.__VEXA_SURFACE_BOOTED__ === true") == "true"; },
+                          30s);
     };
     ASSERT_TRUE(booted("halo"));
     ASSERT_EQ(shell.eval("halo", mark), "1");
@@ -180,14 +187,17 @@ TEST(SurfacesDesktop, ToggleShowAndHideKeepTheWindowAndOnlyTheMiniCockpitIsDestr
     // A page that never booted is reloaded when shown again.
     ASSERT_EQ(shell.eval("assistant", "delete window.__VEXA_SURFACE_BOOTED__; window.__kept = 'old'; return 1"), "1");
     EXPECT_EQ(shell.invoke("main", "open_detached_assistant"), kOk);
-    EXPECT_TRUE(eventually([&] { return shell.eval("assistant", "return window.__VEXA_SURFACE_BOOTED__ === true && !window.__kept") == "true"; }));
+    EXPECT_TRUE(eventually([&] {
+        return shell.eval("assistant", "return window.__VEXA_SURFACE_BOOTED__ === true && !window.__kept") == "true";
+    }));
 
     // Closing hides the detached surfaces; the mini cockpit is destroyed and rebuilt.
     EXPECT_EQ(shell.invoke("main", "open_mini_cockpit"), kOk);
     ASSERT_TRUE(booted("cockpit-mini"));
     ASSERT_EQ(shell.eval("cockpit-mini", mark), "1");
     ASSERT_TRUE(eventually([] { return count_mapped_windows("Vexa Mini") == 1; }));
-    for (const char* title : {"Vexa HALO", "Vexa Mini", "Vexa Assistant"}) EXPECT_EQ(request_close_of_mapped_windows(title), 1) << title;
+    for (const char* title : {"Vexa HALO", "Vexa Mini", "Vexa Assistant"})
+        EXPECT_EQ(request_close_of_mapped_windows(title), 1) << title;
     EXPECT_TRUE(eventually([&] { return shell.windows().count("cockpit-mini") == 0; })) << "mini cockpit destroyed";
     EXPECT_TRUE(eventually([&] { return !shell.windows()["halo"] && !shell.windows()["assistant"]; }));
     EXPECT_EQ(shell.windows().count("halo"), 1u);
@@ -206,10 +216,16 @@ TEST(SurfacesDesktop, StoredPlacesAreCheckedAndAppliedAndMovesAndResizesAreStore
     const auto write = [&](const char* name, const json& record) {
         ASSERT_TRUE(write_file_atomic(shell.home.data_dir() + "/" + name, record.dump(2)));
     };
-    write("cockpit_prefs.json", {{"expanded", true}, {"opacity", 0.8}, {"pinned", false}, {"currentMode", "live"},
+    write("cockpit_prefs.json", {{"expanded", true},
+                                 {"opacity", 0.8},
+                                 {"pinned", false},
+                                 {"currentMode", "live"},
                                  {"position", {{"x", 5000}, {"y", 5000}}}});
-    write("halo_prefs.json", {{"gaugeCount", 1}, {"gauges", json::array()}, {"gaugeBinding", nullptr},
-                              {"position", {{"x", 300}, {"y", 200}}}, {"size", {{"width", 50}, {"height", 900}}}});
+    write("halo_prefs.json", {{"gaugeCount", 1},
+                              {"gauges", json::array()},
+                              {"gaugeBinding", nullptr},
+                              {"position", {{"x", 300}, {"y", 200}}},
+                              {"size", {{"width", 50}, {"height", 900}}}});
     const json ghost = {{"position", {{"x", -5000}, {"y", 0}}}, {"size", {{"width", 999}, {"height", 999}}}};
     write("ghost_prefs.json", ghost);
     shell.start();
@@ -228,16 +244,20 @@ TEST(SurfacesDesktop, StoredPlacesAreCheckedAndAppliedAndMovesAndResizesAreStore
     // Resize commands: clamps, then the top-centre place, which the move handler stores.
     // First the page's own request for its default form (690x340) must have landed.
     std::optional<WindowRect> seen;
-    EXPECT_TRUE(eventually([&] {
-        seen = mapped_window_rect("Vexa Cockpit");
-        return seen && seen->width == 690 && seen->height == 340;
-    }, 30s)) << "the cockpit page sized its window to its default form; last seen "
-             << (seen ? std::to_string(seen->width) + "x" + std::to_string(seen->height) : std::string("no window"));
+    EXPECT_TRUE(eventually(
+        [&] {
+            seen = mapped_window_rect("Vexa Cockpit");
+            return seen && seen->width == 690 && seen->height == 340;
+        },
+        30s))
+        << "the cockpit page sized its window to its default form; last seen "
+        << (seen ? std::to_string(seen->width) + "x" + std::to_string(seen->height) : std::string("no window"));
     wait_until_settled("Vexa Cockpit");
     EXPECT_EQ(shell.invoke("cockpit", "resize_cockpit", "{width: 100, height: 30, placement: 'topCenter'}"), kOk);
     expect_rect("Vexa Cockpit", {800, 24, 320, 56});
-    EXPECT_TRUE(eventually([&] { return shell.pref_file("cockpit_prefs.json")["position"] == json{{"x", 800}, {"y", 24}}; }))
-        << shell.pref_file("cockpit_prefs.json").dump();
+    EXPECT_TRUE(eventually([&] {
+        return shell.pref_file("cockpit_prefs.json")["position"] == json{{"x", 800}, {"y", 24}};
+    })) << shell.pref_file("cockpit_prefs.json").dump();
     EXPECT_EQ(shell.pref_file("cockpit_prefs.json")["expanded"], true) << "the other fields stay";
     EXPECT_EQ(shell.invoke("cockpit", "resize_cockpit", "{height: 30, placement: 'topcenter'}"), kOk);
     expect_rect("Vexa Cockpit", {800, 24, 760, 200});
@@ -255,18 +275,24 @@ TEST(SurfacesDesktop, StoredPlacesAreCheckedAndAppliedAndMovesAndResizesAreStore
 
     // Moves and resizes by the window system reach the files.
     xdotool({"search", "--name", "^Vexa HALO$", "windowmove", "301", "151"});
-    EXPECT_TRUE(eventually([&] { return shell.pref_file("halo_prefs.json")["position"] == json{{"x", 301}, {"y", 151}}; }))
-        << shell.pref_file("halo_prefs.json").dump();
+    EXPECT_TRUE(eventually([&] {
+        return shell.pref_file("halo_prefs.json")["position"] == json{{"x", 301}, {"y", 151}};
+    })) << shell.pref_file("halo_prefs.json").dump();
     xdotool({"search", "--name", "^Vexa HALO$", "windowsize", "150", "160"});
-    EXPECT_TRUE(eventually([&] { return shell.pref_file("halo_prefs.json")["size"] == json{{"width", 150.0}, {"height", 160.0}}; }))
-        << shell.pref_file("halo_prefs.json").dump();
+    EXPECT_TRUE(eventually([&] {
+        return shell.pref_file("halo_prefs.json")["size"] == json{{"width", 150.0}, {"height", 160.0}};
+    })) << shell.pref_file("halo_prefs.json").dump();
     xdotool({"search", "--name", "^Vexa Ghost$", "windowmove", "40", "60"});
-    EXPECT_TRUE(eventually([&] { return shell.pref_file("ghost_prefs.json")["position"] == json{{"x", 40}, {"y", 60}}; }));
+    EXPECT_TRUE(eventually([&] {
+        return shell.pref_file("ghost_prefs.json")["position"] == json{{"x", 40}, {"y", 60}};
+    }));
     EXPECT_EQ(shell.pref_file("ghost_prefs.json")["size"], ghost["size"]) << "the Ghost's stored size is kept";
 
     // A cockpit left off every monitor comes back to its corner when toggled visible.
     xdotool({"search", "--name", "^Vexa Cockpit$", "windowmove", "4000", "3000"});
-    EXPECT_TRUE(eventually([&] { return shell.pref_file("cockpit_prefs.json")["position"] == json{{"x", 4000}, {"y", 3000}}; }));
+    EXPECT_TRUE(eventually([&] {
+        return shell.pref_file("cockpit_prefs.json")["position"] == json{{"x", 4000}, {"y", 3000}};
+    }));
     EXPECT_EQ(shell.invoke("cockpit", "hide_detached_cockpit"), kOk);
     EXPECT_EQ(shell.invoke("cockpit-mini", "toggle_detached_cockpit"), kOk);
     // The cockpit page sizes its window to its own form once shown, so the
@@ -292,8 +318,9 @@ TEST(SurfacesDesktop, NavigationsOffTheAppAreBlockedWithTheirOriginOnly) {
     };
     once("const f = document.createElement('iframe'); f.src = 'data:text/html,hi'; document.body.append(f)");
     once("const f = document.createElement('iframe'); f.srcdoc = '<p>ok</p>'; document.body.append(f)");
-    once("const u = URL.createObjectURL(new Blob(['x'])); const f = document.createElement('iframe'); f.src = u; "
-         "document.body.append(f)");
+    once(
+        "const u = URL.createObjectURL(new Blob(['x'])); const f = document.createElement('iframe'); f.src = u; "
+        "document.body.append(f)");
     once("window.open('http://127.0.0.1:9/other?x=1')");
     once("setTimeout(() => { location.href = 'https://example.com/secret/path?token=1'; }, 0)");
     const std::string prefix = "[vexa-desktop] blocked a webview navigation off the app: ";
@@ -334,10 +361,11 @@ TEST(SurfacesDesktop, ShortcutsLogTheirRegistrationAndActOnceWhileHeld) {
         at = found;
     }
     EXPECT_EQ(count_text(log, "Ghost Pin"), 0) << "Alt+Shift+P registers silently";
-    EXPECT_EQ(count_text(shell.stderr_text(),
-                         "[vexa-desktop] ghost shortcut registration failed: shortcut Ctrl+Shift+G is already grabbed by "
-                         "another application\n"),
-              1)
+    EXPECT_EQ(
+        count_text(shell.stderr_text(),
+                   "[vexa-desktop] ghost shortcut registration failed: shortcut Ctrl+Shift+G is already grabbed by "
+                   "another application\n"),
+        1)
         << shell.stderr_text();
 
     // Held for a while (the server repeats the key): one toggle on the press, none on the release.
@@ -352,9 +380,10 @@ TEST(SurfacesDesktop, ShortcutsLogTheirRegistrationAndActOnceWhileHeld) {
     EXPECT_TRUE(eventually([&] { return !shell.windows()["halo"]; }));
 
     // The Ghost events reach the hidden Ghost's page.
-    ASSERT_EQ(shell.eval("ghost", "window.__heard = []; for (const e of ['vexa://ghost-copy-open-paste', "
-                                  "'vexa://ghost-ask-current-thread', 'vexa://ghost-toggle-page-pin']) "
-                                  "await window.__NATIVE_BRIDGE__.listen(e, (ev) => window.__heard.push(e)); return 1"),
+    ASSERT_EQ(shell.eval("ghost",
+                         "window.__heard = []; for (const e of ['vexa://ghost-copy-open-paste', "
+                         "'vexa://ghost-ask-current-thread', 'vexa://ghost-toggle-page-pin']) "
+                         "await window.__NATIVE_BRIDGE__.listen(e, (ev) => window.__heard.push(e)); return 1"),
               "1");
     for (const char* keys : {"alt+shift+v", "alt+shift+c", "alt+shift+p"}) xdotool({"key", keys});
     EXPECT_TRUE(eventually([&] { return shell.eval("ghost", "return window.__heard.length") == "3"; }));
@@ -407,14 +436,20 @@ TEST(SurfacesDesktop, DesktopCommandsAnswerWithTheirReplyObjects) {
     shell.start({"PATH=" + bin + ":" + std::getenv("PATH")});
     shell.wait_for_pages();
 
-    EXPECT_EQ(shell.invoke("main", "send_native_notification", "{title: '  Budget alert ', body: '  80% used  '}"),
-              (json{{"ok", true},
-                    {"value", {{"ok", true}, {"status", "posted_local"},
-                               {"detail", "Notification posted to the OS while the app is open. This is not delivery or user-read proof."}}}}));
+    EXPECT_EQ(
+        shell.invoke("main", "send_native_notification", "{title: '  Budget alert ', body: '  80% used  '}"),
+        (json{{"ok", true},
+              {"value",
+               {{"ok", true},
+                {"status", "posted_local"},
+                {"detail",
+                 "Notification posted to the OS while the app is open. This is not delivery or user-read proof."}}}}));
     EXPECT_EQ(shell.invoke("main", "send_native_notification", "{title: ' ', body: null}")["value"],
-              (json{{"ok", false}, {"status", "invalid_payload"},
+              (json{{"ok", false},
+                    {"status", "invalid_payload"},
                     {"detail", "Native desktop notification requires a non-empty title."}}));
-    EXPECT_EQ(shell.invoke("main", "send_native_notification", "{title: 'Only title', body: '   '}")["value"]["ok"], true);
+    EXPECT_EQ(shell.invoke("main", "send_native_notification", "{title: 'Only title', body: '   '}")["value"]["ok"],
+              true);
     const auto notes = lines_of(read_text(record));
     ASSERT_EQ(notes.size(), 2u) << read_text(record);
     const json first = json::parse(notes[0]), second = json::parse(notes[1]);
@@ -423,7 +458,8 @@ TEST(SurfacesDesktop, DesktopCommandsAnswerWithTheirReplyObjects) {
     EXPECT_EQ(first["app"], shell.home.identifier);
     EXPECT_EQ(second["body"], "");
 
-    const json unavailable = {{"ok", false}, {"status", "autostart_unavailable"},
+    const json unavailable = {{"ok", false},
+                              {"status", "autostart_unavailable"},
                               {"detail", "Autostart is disabled for non-production identities."}};
     EXPECT_EQ(shell.invoke("main", "get_autostart_state")["value"], unavailable);
     EXPECT_EQ(shell.invoke("main", "set_autostart_state", "{enabled: true}")["value"], unavailable);

@@ -24,8 +24,13 @@ TEST(SurfaceGeometry, RoundsHalvesAwayFromZeroAndSaturates) {
     const struct {
         double in;
         std::int32_t out;
-    } cases[] = {{1.5, 2}, {-1.5, -2}, {2.4, 2}, {-2.6, -3}, {1e12, std::numeric_limits<std::int32_t>::max()},
-                 {-1e12, std::numeric_limits<std::int32_t>::min()}, {std::nan(""), 0}};
+    } cases[] = {{1.5, 2},
+                 {-1.5, -2},
+                 {2.4, 2},
+                 {-2.6, -3},
+                 {1e12, std::numeric_limits<std::int32_t>::max()},
+                 {-1e12, std::numeric_limits<std::int32_t>::min()},
+                 {std::nan(""), 0}};
     for (const auto& c : cases) EXPECT_EQ(round_logical(c.in), c.out) << c.in;
     EXPECT_EQ(rounded_logical_coordinate(3, 2), 2);
     EXPECT_EQ(rounded_logical_coordinate(-3, 2), -2);
@@ -68,8 +73,10 @@ TEST(SurfaceGeometry, DefaultCornersAndCentredPlaces) {
     const std::optional<platform::Monitor> none;
     const struct {
         platform::LogicalPosition got, want;
-    } fallbacks[] = {{mini_cockpit_place(none), {100, 100}}, {halo_default_place(none), {200, 100}},
-                     {ghost_default_place(none), {200, 340}}, {assistant_place(none), {200, 100}}};
+    } fallbacks[] = {{mini_cockpit_place(none), {100, 100}},
+                     {halo_default_place(none), {200, 100}},
+                     {ghost_default_place(none), {200, 340}},
+                     {assistant_place(none), {200, 100}}};
     for (const auto& f : fallbacks) {
         EXPECT_DOUBLE_EQ(f.got.x, f.want.x);
         EXPECT_DOUBLE_EQ(f.got.y, f.want.y);
@@ -89,9 +96,9 @@ TEST(SurfaceGeometry, SizesAreClamped) {
         double want_w, want_h;
         bool top_centre;
     } cockpit[] = {
-        {100, 300, std::nullopt, 320, 300, false},      {std::nullopt, 300, std::nullopt, 760, 300, false},
-        {2000, 30, std::nullopt, 1040, 200, false},    {500, 30, "topCenter", 500, 56, true},
-        {500, 1000, "topCenter", 500, 720, true},      {500, 30, "topcenter", 500, 200, false},
+        {100, 300, std::nullopt, 320, 300, false},  {std::nullopt, 300, std::nullopt, 760, 300, false},
+        {2000, 30, std::nullopt, 1040, 200, false}, {500, 30, "topCenter", 500, 56, true},
+        {500, 1000, "topCenter", 500, 720, true},   {500, 30, "topcenter", 500, 200, false},
         {500, 30, " topCenter", 500, 200, false},
     };
     for (const auto& c : cockpit) {
@@ -137,9 +144,12 @@ TEST(SurfaceCatalogue, LabelsPagesAndSettings) {
         const char* label;
         const char* page;
         const char* title;
-    } cases[] = {{"main", "/index.html", "Vexa-Monitor"},        {"cockpit", "/cockpit.html", "Vexa Cockpit"},
-                 {"cockpit-mini", "/cockpit-mini.html", "Vexa Mini"}, {"halo", "/halo.html", "Vexa HALO"},
-                 {"ghost", "/ghost.html", "Vexa Ghost"},          {"assistant", "/assistant.html", "Vexa Assistant"}};
+    } cases[] = {{"main", "/index.html", "Vexa-Monitor"},
+                 {"cockpit", "/cockpit.html", "Vexa Cockpit"},
+                 {"cockpit-mini", "/cockpit-mini.html", "Vexa Mini"},
+                 {"halo", "/halo.html", "Vexa HALO"},
+                 {"ghost", "/ghost.html", "Vexa Ghost"},
+                 {"assistant", "/assistant.html", "Vexa Assistant"}};
     for (const auto& c : cases) {
         const auto surface = surface_for_label(c.label);
         ASSERT_TRUE(surface) << c.label;

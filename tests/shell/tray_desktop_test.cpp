@@ -4,14 +4,14 @@
 // what clicking its items does to the surfaces, the cockpit's preference file
 // and the process. Without a watcher, the fallback icon docked in a
 // stand-in system tray toggles the cockpit on a left click.
+#include <gtest/gtest.h>
+#include <unistd.h>
 #include <csignal>
 #include <fstream>
 #include <functional>
-#include <gtest/gtest.h>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <thread>
-#include <unistd.h>
 
 #include "platform/automation.hpp"
 #include "platform/fake_status_notifier_watcher.hpp"
@@ -88,7 +88,9 @@ struct RunningShell {
         for (const auto& w : parsed["value"]) out[w["label"].get<std::string>()] = w["visible"].get<bool>();
         return out;
     }
-    json cockpit_prefs() const { return json::parse(read_text(home.data_dir() + "/cockpit_prefs.json"), nullptr, false); }
+    json cockpit_prefs() const {
+        return json::parse(read_text(home.data_dir() + "/cockpit_prefs.json"), nullptr, false);
+    }
     std::uint16_t backend_port() const {
         const std::string text = log(), marker = "Backend reported healthy on port ";
         const auto at = text.find(marker);
@@ -114,9 +116,18 @@ struct TrayMenu {
 };
 
 const std::vector<std::string> kLabels = {
-    "Show Cockpit",       "Hide Cockpit",          "Reset Cockpit Position",     "Show Mini Cockpit",
-    "Hide Mini Cockpit",  "Show HALO  (Ctrl+Shift+H)", "Hide HALO  (Ctrl+Shift+H)", "Show Ghost  (Ctrl+Shift+G)",
-    "Hide Ghost  (Ctrl+Shift+G)", "Show Assistant",    "Hide Assistant",             "Open Main App",
+    "Show Cockpit",
+    "Hide Cockpit",
+    "Reset Cockpit Position",
+    "Show Mini Cockpit",
+    "Hide Mini Cockpit",
+    "Show HALO  (Ctrl+Shift+H)",
+    "Hide HALO  (Ctrl+Shift+H)",
+    "Show Ghost  (Ctrl+Shift+G)",
+    "Hide Ghost  (Ctrl+Shift+G)",
+    "Show Assistant",
+    "Hide Assistant",
+    "Open Main App",
     "Quit",
 };
 
@@ -125,7 +136,10 @@ TEST(TrayDesktop, TheMenuOpensAndHidesSurfacesResetsTheCockpitAndQuits) {
     ASSERT_TRUE(watcher.owns_name());
     RunningShell shell;
     std::filesystem::create_directories(shell.home.data_dir());
-    const json stored = {{"expanded", true}, {"opacity", 0.8}, {"pinned", false}, {"currentMode", "live"},
+    const json stored = {{"expanded", true},
+                         {"opacity", 0.8},
+                         {"pinned", false},
+                         {"currentMode", "live"},
                          {"position", {{"x", 100}, {"y", 200}}}};
     ASSERT_TRUE(write_file_atomic(shell.home.data_dir() + "/cockpit_prefs.json", stored.dump(2)));
     shell.start();

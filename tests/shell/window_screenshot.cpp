@@ -2,8 +2,8 @@
 // Status) break GoogleTest's headers.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <cstdio>
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <cstdio>
 
 #include "shell/desktop_fixture.hpp"
 #include "shell/surfaces_x11.hpp"
@@ -29,8 +29,9 @@ std::optional<std::string> save_window_screenshot(const std::string& title, cons
     if (!rect) return "no mapped window titled " + title;
     DisplayOwner owner;
     if (owner.display == nullptr) return std::string("no display");
-    XImage* image = XGetImage(owner.display, DefaultRootWindow(owner.display), rect->x, rect->y,
-                              static_cast<unsigned>(rect->width), static_cast<unsigned>(rect->height), AllPlanes, ZPixmap);
+    XImage* image =
+        XGetImage(owner.display, DefaultRootWindow(owner.display), rect->x, rect->y, static_cast<unsigned>(rect->width),
+                  static_cast<unsigned>(rect->height), AllPlanes, ZPixmap);
     if (image == nullptr) return std::string("XGetImage failed");
     GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, rect->width, rect->height);
     guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);

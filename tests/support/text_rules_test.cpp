@@ -47,8 +47,11 @@ TEST_P(UnderLocale, AsciiCaseChangesOnlyAsciiLetters) {
         {"I", "i"},
         {"CTRL+SHIFT+I", "ctrl+shift+i"},
         {"\xC4\xB0stanbul", "\xC4\xB0stanbul"},  // U+0130 stays as it is
-        {"\xC3\x84" "BC", "\xC3\x84" "bc"},      // so does Ä
-        {"\xC2\xA0X", "\xC2\xA0x"},              // NBSP before a letter
+        {"\xC3\x84"
+         "BC",
+         "\xC3\x84"
+         "bc"},                      // so does Ä
+        {"\xC2\xA0X", "\xC2\xA0x"},  // NBSP before a letter
         {"@[`{", "@[`{"},
         {"", ""},
     };
@@ -56,8 +59,11 @@ TEST_P(UnderLocale, AsciiCaseChangesOnlyAsciiLetters) {
         EXPECT_EQ(ascii_lowercase(c.text), c.lowered) << c.text;
         EXPECT_TRUE(equals_ascii_case_insensitive(c.text, c.lowered)) << c.text;
     }
-    EXPECT_FALSE(equals_ascii_case_insensitive("\xC5\xBF" "andbox", "sandbox"));  // U+017F long s
-    EXPECT_FALSE(equals_ascii_case_insensitive("\xE2\x84\xAA", "k"));             // Kelvin sign
+    EXPECT_FALSE(
+        equals_ascii_case_insensitive("\xC5\xBF"
+                                      "andbox",
+                                      "sandbox"));                     // U+017F long s
+    EXPECT_FALSE(equals_ascii_case_insensitive("\xE2\x84\xAA", "k"));  // Kelvin sign
     EXPECT_TRUE(starts_with_ascii_case_insensitive("Bearer abc", "bearer "));
     EXPECT_FALSE(starts_with_ascii_case_insensitive("Bear", "bearer "));
     EXPECT_EQ(ascii_upper('i'), 'I');
@@ -71,11 +77,33 @@ TEST_P(UnderLocale, TrimmingKeepsToItsOwnWhiteSpace) {
     };
     const Case cases[] = {
         {" \t\r\n\v\fa b\t", "a b", "a b"},
-        {"\xC2\xA0" "a\xC2\xA0", "\xC2\xA0" "a\xC2\xA0", "a"},          // NBSP
-        {"\xC2\x85" "a\xC2\x85", "\xC2\x85" "a\xC2\x85", "a"},          // U+0085
-        {"\xE3\x80\x80" "a", "\xE3\x80\x80" "a", "a"},                  // U+3000
-        {"\xEF\xBB\xBF" "a ", "\xEF\xBB\xBF" "a", "\xEF\xBB\xBF" "a"},  // U+FEFF is no white space
-        {"\xC0\xA0" "a", "\xC0\xA0" "a", "\xC0\xA0" "a"},              // an overlong blank is no blank
+        {"\xC2\xA0"
+         "a\xC2\xA0",
+         "\xC2\xA0"
+         "a\xC2\xA0",
+         "a"},  // NBSP
+        {"\xC2\x85"
+         "a\xC2\x85",
+         "\xC2\x85"
+         "a\xC2\x85",
+         "a"},  // U+0085
+        {"\xE3\x80\x80"
+         "a",
+         "\xE3\x80\x80"
+         "a",
+         "a"},  // U+3000
+        {"\xEF\xBB\xBF"
+         "a ",
+         "\xEF\xBB\xBF"
+         "a",
+         "\xEF\xBB\xBF"
+         "a"},  // U+FEFF is no white space
+        {"\xC0\xA0"
+         "a",
+         "\xC0\xA0"
+         "a",
+         "\xC0\xA0"
+         "a"},  // an overlong blank is no blank
         {" \x80 ", "\x80", "\x80"},
         {"\xC2", "\xC2", "\xC2"},
         {"   ", "", ""},
@@ -109,7 +137,7 @@ TEST_P(UnderLocale, ValidUtf8IsStrict) {
         {"\xED\xA0\x80", false},                         // a surrogate
         {"\xF4\x90\x80\x80", false},                     // above U+10FFFF
         {"\xF5\x80\x80\x80", false},
-        {"\xE2\x82", false},                             // cut short
+        {"\xE2\x82", false},  // cut short
         {"\x80", false},
         {"a\xFF", false},
     };
@@ -123,7 +151,9 @@ TEST_P(UnderLocale, ValidUtf8IsStrict) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, UnderLocale, ::testing::Values("C", kTurkish),
-                         [](const ::testing::TestParamInfo<const char*>& p) { return std::string(p.param) == "C" ? "C" : "Turkish"; });
+                         [](const ::testing::TestParamInfo<const char*>& p) {
+                             return std::string(p.param) == "C" ? "C" : "Turkish";
+                         });
 
 }  // namespace
 }  // namespace vexa

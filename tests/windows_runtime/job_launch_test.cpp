@@ -35,7 +35,8 @@ LaunchDescription fake(std::vector<std::string> args) {
 }
 
 TEST(ChildEnvironment, ChangesReplaceIgnoringCaseRemoveAndSortStably) {
-    auto base = parse_environment_block({"Path=/usr/bin", "vexa_desktop_mode=0", "B=1", "a=2", "=C:=weird", "NOEQUALS"});
+    auto base =
+        parse_environment_block({"Path=/usr/bin", "vexa_desktop_mode=0", "B=1", "a=2", "=C:=weird", "NOEQUALS"});
     ASSERT_TRUE(base);
     EnvironmentChanges changes;
     changes["path"] = "/opt/bin";
@@ -43,7 +44,8 @@ TEST(ChildEnvironment, ChangesReplaceIgnoringCaseRemoveAndSortStably) {
     changes["MISSING"] = std::nullopt;
     auto env = build_child_environment(*base, changes);
     ASSERT_TRUE(env);
-    EnvironmentList expected{{"=C:", "weird"}, {"a", "2"}, {"B", "1"}, {"path", "/opt/bin"}, {"VEXA_DESKTOP_MODE", "1"}};
+    EnvironmentList expected{
+        {"=C:", "weird"}, {"a", "2"}, {"B", "1"}, {"path", "/opt/bin"}, {"VEXA_DESKTOP_MODE", "1"}};
     EXPECT_EQ(*env, expected);
 }
 
@@ -111,7 +113,8 @@ TEST(JobLaunch, ChildGetsArgumentsEnvironmentFolderAndOnlyThreeDescriptors) {
             fds[line.substr(3, sp - 3)] = line.substr(sp + 1);
         }
     }
-    std::vector<std::string> expected_args{std::filesystem::canonical(kFake).string(), "report", "--bind-port", "0", "--db-path", "a \"quoted\" path\\"};
+    std::vector<std::string> expected_args{
+        std::filesystem::canonical(kFake).string(), "report", "--bind-port", "0", "--db-path", "a \"quoted\" path\\"};
     EXPECT_EQ(args, expected_args);
     EXPECT_EQ(cwd, std::filesystem::canonical(dir).string());
     EXPECT_TRUE(env.count("VEXA_SPAWN_TEST=yes"));
@@ -163,7 +166,8 @@ TEST(JobTermination, StopsChildrenAndGrandchildrenAndConfirms) {
     auto child = spawn_backend_in_job(fake({"tree"}), logs.out.get(), logs.err.get());
     ASSERT_TRUE(child) << child.error().message;
     const pid_t session = child->job.session_id();
-    ASSERT_TRUE(eventually([&] { return live_session_members(session).size() == 10; })) << "leader, 3 children, 6 grandchildren";
+    ASSERT_TRUE(eventually([&] { return live_session_members(session).size() == 10; }))
+        << "leader, 3 children, 6 grandchildren";
     auto stopped = terminate_backend_job(*child, 4s);
     ASSERT_TRUE(stopped) << stopped.error().message;
     EXPECT_TRUE(live_session_members(session).empty());
@@ -195,7 +199,10 @@ TEST(JobTermination, ReportsTheExitCodeOfAnEarlyExit) {
     auto logs = open_logs(dir);
     auto child = spawn_backend_in_job(fake({"exit"}), logs.out.get(), logs.err.get());
     ASSERT_TRUE(child) << child.error().message;
-    ASSERT_TRUE(eventually([&] { auto e = try_wait_backend(*child); return e && e->exited; }));
+    ASSERT_TRUE(eventually([&] {
+        auto e = try_wait_backend(*child);
+        return e && e->exited;
+    }));
     auto exit = try_wait_backend(*child);
     EXPECT_EQ(exit->exit_code, 3u);
     EXPECT_EQ(try_wait_backend(*child)->exit_code, 3u) << "asking twice gives the same answer";

@@ -18,10 +18,14 @@ const std::string kFake = FAKE_SIDECAR_PATH;
 TEST(TcpTable, ReadsListenersOnLoopbackAndWildcardOnly) {
     const char* v4 =
         "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
-        "   0: 0100007F:1F40 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000        0 111 1 0 100 0 0 10 0\n"
-        "   1: 00000000:1F40 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000        0 222 1 0 100 0 0 10 0\n"
-        "   2: 0A00000A:1F40 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000        0 333 1 0 100 0 0 10 0\n"
-        "   3: 0100007F:1F40 0100007F:C000 01 00000000:00000000 00:00000000 00000000  1000        0 444 1 0 100 0 0 10 0\n"
+        "   0: 0100007F:1F40 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000        0 111 1 0 100 0 0 10 "
+        "0\n"
+        "   1: 00000000:1F40 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000        0 222 1 0 100 0 0 10 "
+        "0\n"
+        "   2: 0A00000A:1F40 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000        0 333 1 0 100 0 0 10 "
+        "0\n"
+        "   3: 0100007F:1F40 0100007F:C000 01 00000000:00000000 00:00000000 00000000  1000        0 444 1 0 100 0 0 10 "
+        "0\n"
         "garbage line\n";
     auto rows = parse_tcp_table(v4, false);
     ASSERT_EQ(rows.size(), 4u);
@@ -30,9 +34,12 @@ TEST(TcpTable, ReadsListenersOnLoopbackAndWildcardOnly) {
     EXPECT_FALSE(rows[2].loopback_or_wildcard) << "a LAN address is not seen";
     EXPECT_FALSE(rows[3].listening);
     const char* v6 =
-        "  sl  local_address                         remote_address                        st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
-        "   0: 00000000000000000000000001000000:1F40 00000000000000000000000000000000:0000 0A 00000000:00000000 00:00000000 00000000  1000        0 555 1 0 100 0 0 10 0\n"
-        "   1: 00000000000000000000000000000000:1F40 00000000000000000000000000000000:0000 0A 00000000:00000000 00:00000000 00000000  1000        0 666 1 0 100 0 0 10 0\n";
+        "  sl  local_address                         remote_address                        st tx_queue rx_queue tr "
+        "tm->when retrnsmt   uid  timeout inode\n"
+        "   0: 00000000000000000000000001000000:1F40 00000000000000000000000000000000:0000 0A 00000000:00000000 "
+        "00:00000000 00000000  1000        0 555 1 0 100 0 0 10 0\n"
+        "   1: 00000000000000000000000000000000:1F40 00000000000000000000000000000000:0000 0A 00000000:00000000 "
+        "00:00000000 00000000  1000        0 666 1 0 100 0 0 10 0\n";
     auto rows6 = parse_tcp_table(v6, true);
     ASSERT_EQ(rows6.size(), 2u);
     EXPECT_FALSE(rows6[0].loopback_or_wildcard) << "[::1] takes no IPv4 connection";
@@ -132,7 +139,10 @@ TEST_F(OwnershipTest, AListenerOfAnotherExecutableInTheJobIsNotOwned) {
     auto backend = start("exec-listen", env);
     auto pid = wait_for_listener();
     ASSERT_NE(pid, 0u);
-    ASSERT_TRUE(eventually([&] { auto img = process_image_path_by_pid(static_cast<pid_t>(pid)); return img && *img == other.string(); }));
+    ASSERT_TRUE(eventually([&] {
+        auto img = process_image_path_by_pid(static_cast<pid_t>(pid));
+        return img && *img == other.string();
+    }));
     EXPECT_TRUE(process_is_in_backend_job(backend, static_cast<pid_t>(pid)));
     auto owned = listener_is_owned_by_backend(backend, "127.0.0.1", port_, pid);
     ASSERT_TRUE(owned) << owned.error().message;

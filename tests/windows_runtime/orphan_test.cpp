@@ -2,14 +2,14 @@
 // the backend runs, must leave no process of the backend's tree behind.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <fcntl.h>
+#include <sys/wait.h>
+#include <csignal>
 #include <fstream>
 #include <random>
-#include <sys/wait.h>
 
-#include "windows_runtime/process_fixture.hpp"
 #include "windows_runtime/proc_stat.hpp"
+#include "windows_runtime/process_fixture.hpp"
 
 namespace {
 

@@ -3,20 +3,20 @@
 #pragma once
 
 #include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <netinet/in.h>
 #include <string>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
+#include "support/temp_dir.hpp"
 #include "support/unique_fd.hpp"
 #include "windows_runtime/proc_stat.hpp"
-#include "support/temp_dir.hpp"
 
 namespace vexa::testing {
 
@@ -43,7 +43,8 @@ inline UniqueFd listen_on(std::uint16_t port, const char* host = "127.0.0.1") {
     addr.sin_family = AF_INET;
     addr.sin_port = htons(port);
     ::inet_pton(AF_INET, host, &addr.sin_addr);
-    if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd.get(), 4) != 0) return UniqueFd();
+    if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd.get(), 4) != 0)
+        return UniqueFd();
     return fd;
 }
 
@@ -56,7 +57,8 @@ inline std::vector<pid_t> live_session_members(pid_t session) {
         [](pid_t pid, void* c) {
             auto* state = static_cast<Ctx*>(c);
             windows_runtime::ProcStat st;
-            if (windows_runtime::read_proc_stat(pid, st) && st.session == state->session && !windows_runtime::has_ended(st))
+            if (windows_runtime::read_proc_stat(pid, st) && st.session == state->session &&
+                !windows_runtime::has_ended(st))
                 state->found.push_back(pid);
             return true;
         },
@@ -65,7 +67,8 @@ inline std::vector<pid_t> live_session_members(pid_t session) {
 }
 
 // Polls until the condition holds or the limit passes; answers the last check.
-inline bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+inline bool eventually(const std::function<bool()>& condition,
+                       std::chrono::milliseconds limit = std::chrono::seconds(5)) {
     auto until = std::chrono::steady_clock::now() + limit;
     while (!condition()) {
         if (std::chrono::steady_clock::now() >= until) return condition();

@@ -1,12 +1,5 @@
 import { useEffect } from "preact/hooks";
-import {
-  hideMiniCockpit,
-  installDragRegion,
-  isDesktopShell,
-  mountPage,
-  toggleDetachedCockpit,
-  toggleHaloCockpit,
-} from "../runtime/index";
+import { hideMiniCockpit, installDragRegion, isDesktopShell, mountPage, toggleDetachedCockpit, toggleHaloCockpit } from "../runtime/index";
 import { SurfaceErrorBoundary } from "../ghost/surface-state/index";
 import { useDriverPing } from "./surface/index";
 import { MiniBar } from "./mini/MiniBar";
@@ -78,7 +71,9 @@ function MiniPage() {
   const page = { width: "100%", height: "100%" };
   // Rail-only: the window shows the rail while it plays and nothing otherwise.
   if (railOnly && playing === null) {
-    return <div data-mini-page="true" data-app-mode={view.appMode} data-mini-bar={view.form} data-rail-idle="true" data-wanted-width={view.width} style={page} />;
+    return (
+      <div data-mini-page="true" data-app-mode={view.appMode} data-mini-bar={view.form} data-rail-idle="true" data-wanted-width={view.width} style={page} />
+    );
   }
   const { core, mid, deep } = shell.alphas;
   return (

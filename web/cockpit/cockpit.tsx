@@ -20,7 +20,16 @@ const DIM_STAGE_2_MS = 18000;
 function useLaidBackStage(p: CockpitPacket, frame: { current: HTMLElement | null }): number {
   const enabled = p.themeId === "horizon" && p.horizon.laidBackEnabled;
   const [stage, setStage] = useState(0);
-  const watched = [p.model.label, p.defcon.value, p.budgetPressure.label, p.runway.value, p.requests.value, p.contextSummary.value, p.sync.label, p.posturePill?.label ?? ""].join("|");
+  const watched = [
+    p.model.label,
+    p.defcon.value,
+    p.budgetPressure.label,
+    p.runway.value,
+    p.requests.value,
+    p.contextSummary.value,
+    p.sync.label,
+    p.posturePill?.label ?? "",
+  ].join("|");
   useEffect(() => {
     if (!enabled) {
       setStage(0);
@@ -142,12 +151,23 @@ function CockpitPage() {
           opacity: c.shell.opacity,
         }}
       >
-        {s.api.visible && <div class="vexa-full-edge" style={{ left: 0, top: 0, bottom: 0, width: "2px", background: s.api.palette.line, opacity: s.api.weight }} />}
-        {s.frontier.visible && <div class="vexa-full-edge" style={{ right: 0, top: 0, bottom: 0, width: "2px", background: s.frontier.palette.line, opacity: s.frontier.weight }} />}
+        {s.api.visible && (
+          <div class="vexa-full-edge" style={{ left: 0, top: 0, bottom: 0, width: "2px", background: s.api.palette.line, opacity: s.api.weight }} />
+        )}
+        {s.frontier.visible && (
+          <div class="vexa-full-edge" style={{ right: 0, top: 0, bottom: 0, width: "2px", background: s.frontier.palette.line, opacity: s.frontier.weight }} />
+        )}
         {(s.alert.visible || s.notification.visible) && (
           <div
             class="vexa-full-edge"
-            style={{ left: 0, right: 0, bottom: 0, height: "2px", background: (s.alert.visible ? s.alert : s.notification).palette.line, opacity: (s.alert.visible ? s.alert : s.notification).weight }}
+            style={{
+              left: 0,
+              right: 0,
+              bottom: 0,
+              height: "2px",
+              background: (s.alert.visible ? s.alert : s.notification).palette.line,
+              opacity: (s.alert.visible ? s.alert : s.notification).weight,
+            }}
           />
         )}
         {s.driver.visible && <div class="vexa-full-edge" style={{ left: 0, right: 0, top: 0, height: "2px", background: s.driver.palette.line }} />}
@@ -162,7 +182,10 @@ function CockpitPage() {
             {p.mode.label}
           </span>
           {p.projectViewBadge?.active && (
-            <span class="vexa-full-chip" style={{ color: p.projectViewBadge.color ?? "#7DD3FC" }}>{`${p.projectViewBadge.label} ${p.projectViewBadge.value}`}</span>
+            <span
+              class="vexa-full-chip"
+              style={{ color: p.projectViewBadge.color ?? "#7DD3FC" }}
+            >{`${p.projectViewBadge.label} ${p.projectViewBadge.value}`}</span>
           )}
           {p.posturePill && (
             <span class="vexa-full-chip" style={{ color: p.posturePill.tone }} title={p.posturePill.title} data-posture>

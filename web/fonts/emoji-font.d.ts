@@ -3,4 +3,3 @@ declare module "virtual:vexa-emoji-font" {
   export const EMOJI_FONT_URL: string;
   export const EMOJI_UNICODE_RANGE: string;
 }
-

@@ -7,7 +7,15 @@ export * from "../limits/index";
 export { lazyViews } from "./app/ViewSwitch";
 // The Zodovira plans and the runway helpers Billing and Token Intelligence share.
 export * from "./dashboard/plans";
-export { nextResetDate, weightedRateBlend, coefficientOfVariation, confidenceTier, type RateSample, type RateBlend, type ConfidenceTier } from "./dashboard/runway";
+export {
+  nextResetDate,
+  weightedRateBlend,
+  coefficientOfVariation,
+  confidenceTier,
+  type RateSample,
+  type RateBlend,
+  type ConfidenceTier,
+} from "./dashboard/runway";
 // The searchable option picker (Models, Flight Rules, assistant views).
 export { OptionPicker, pickerPlacement, type PickerOption } from "./picker/OptionPicker";
 // The mode's provider-state store.

@@ -82,9 +82,7 @@ describe("page runtime", () => {
     (window as unknown as Record<string, unknown>).__VEXA_LOCAL_TOKEN = "late";
     await fetch(`${runtime.API_BASE}/stats`);
     expect(seen[0].headers["x-vexa-local-token"]).toBe("late");
-    expect(runtime.withStreamToken(`${runtime.API_BASE}/stream/terminal?mode=live`)).toBe(
-      "http://127.0.0.1:8000/stream/terminal?mode=live&vexa_token=late",
-    );
+    expect(runtime.withStreamToken(`${runtime.API_BASE}/stream/terminal?mode=live`)).toBe("http://127.0.0.1:8000/stream/terminal?mode=live&vexa_token=late");
   });
 
   it("installs one wrapper only when loaded twice", async () => {

@@ -4,14 +4,7 @@
 import { BUILD_API_BASE, BUILD_IDENTITY } from "./build-identity/build-identity";
 import { readStoredAppMode } from "./app-mode/mode-store";
 import { PAGE_GLOBALS, readPageGlobal, setPageGlobal } from "./page-globals";
-import {
-  appendStreamToken,
-  mergeRequestHeaders,
-  resolveApiBase,
-  sameOrigin,
-  stampHeaders,
-  tokenFromGlobal,
-} from "./request-stamp";
+import { appendStreamToken, mergeRequestHeaders, resolveApiBase, sameOrigin, stampHeaders, tokenFromGlobal } from "./request-stamp";
 
 export { readStoredAppMode };
 

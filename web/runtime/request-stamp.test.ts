@@ -1,12 +1,5 @@
 import { describe, expect, it } from "vitest";
-import {
-  appendStreamToken,
-  mergeRequestHeaders,
-  resolveApiBase,
-  sameOrigin,
-  stampHeaders,
-  tokenFromGlobal,
-} from "./request-stamp";
+import { appendStreamToken, mergeRequestHeaders, resolveApiBase, sameOrigin, stampHeaders, tokenFromGlobal } from "./request-stamp";
 
 describe("API base resolution", () => {
   it.each([
@@ -71,10 +64,7 @@ describe("header stamping", () => {
   });
 
   it("never overrides a header the caller set, whatever its case", () => {
-    const headers = stampHeaders(
-      new Headers({ "x-vexa-mode": "live", "X-VEXA-LOCAL-TOKEN": "mine", "x-vexa-client-build": "other" }),
-      values,
-    );
+    const headers = stampHeaders(new Headers({ "x-vexa-mode": "live", "X-VEXA-LOCAL-TOKEN": "mine", "x-vexa-client-build": "other" }), values);
     expect(headers.get("X-Vexa-Mode")).toBe("live");
     expect(headers.get("X-Vexa-Local-Token")).toBe("mine");
     expect(headers.get("X-Vexa-Client-Build")).toBe("other");

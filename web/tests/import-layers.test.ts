@@ -50,22 +50,29 @@ const ALLOWED: Record<string, readonly string[]> = {
   "limits/project-contract": ["assistant/project-scope"],
   limits: ["runtime"],
   cockpit: [
-    "runtime", "runtime/live-state", "runtime/project-inventory", "cockpit/shared", "cockpit/scrollbar-theme",
-    "cockpit/agent-tracker", "cockpit/surface", "ghost/surface-state",
+    "runtime",
+    "runtime/live-state",
+    "runtime/project-inventory",
+    "cockpit/shared",
+    "cockpit/scrollbar-theme",
+    "cockpit/agent-tracker",
+    "cockpit/surface",
+    "ghost/surface-state",
   ],
-  ghost: [
-    "runtime", "runtime/live-state", "cockpit/shared", "cockpit/scrollbar-theme", "cockpit/agent-tracker",
-    "ghost/surface-state", "ghost/doctor",
-  ],
+  ghost: ["runtime", "runtime/live-state", "cockpit/shared", "cockpit/scrollbar-theme", "cockpit/agent-tracker", "ghost/surface-state", "ghost/doctor"],
   assistant: ["runtime", "assistant/project-scope", "assistant/prompt-suggestions", "limits/project-contract"],
   main: [
-    "runtime", "limits", "assistant/project-scope", "cockpit/shared", "cockpit/agent-tracker", "cockpit/surface",
-    "ghost/surface-state", "ghost/doctor", "main/views",
+    "runtime",
+    "limits",
+    "assistant/project-scope",
+    "cockpit/shared",
+    "cockpit/agent-tracker",
+    "cockpit/surface",
+    "ghost/surface-state",
+    "ghost/doctor",
+    "main/views",
   ],
-  "main/views": [
-    "main", "cockpit/shared", "cockpit/agent-tracker", "assistant/project-scope", "assistant/prompt-suggestions",
-    "limits/project-contract",
-  ],
+  "main/views": ["main", "cockpit/shared", "cockpit/agent-tracker", "assistant/project-scope", "assistant/prompt-suggestions", "limits/project-contract"],
   build: ["runtime"],
 };
 
@@ -125,9 +132,7 @@ describe("page import graph", () => {
   });
 
   it("imports across folders only as the rules allow", () => {
-    const refused = crossing
-      .filter((i) => !(ALLOWED[folderOf(i.from)] ?? []).includes(folderOf(i.to)))
-      .map((i) => `${i.from} -> ${i.to}`);
+    const refused = crossing.filter((i) => !(ALLOWED[folderOf(i.from)] ?? []).includes(folderOf(i.to))).map((i) => `${i.from} -> ${i.to}`);
     expect(refused).toEqual([]);
   });
 

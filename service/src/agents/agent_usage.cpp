@@ -13,8 +13,8 @@ namespace {
 constexpr std::size_t kMaxLine = 4u << 20;
 
 Json unavailable(const std::string& reason) {
-    return {{"status", "unavailable"}, {"reason", reason}, {"source_class", nullptr}, {"source_file", nullptr},
-            {"captured_at", nullptr}, {"source_seen_at", nullptr}};
+    return {{"status", "unavailable"}, {"reason", reason},       {"source_class", nullptr},
+            {"source_file", nullptr},  {"captured_at", nullptr}, {"source_seen_at", nullptr}};
 }
 
 // Seconds since the epoch from an ISO time stamp "YYYY-MM-DDTHH:MM:SS[.fff]Z".
@@ -97,15 +97,19 @@ Json AgentUsageReader::snapshot() {
             std::int64_t mtime_ms = 0;
             Json line = last_usable_line(newest.string(), "\"rate_limits\"", mtime_ms);
             const Json* limits = nullptr;
-            if (line.is_object() && line.contains("payload") && line["payload"].is_object() && line["payload"].contains("rate_limits"))
+            if (line.is_object() && line.contains("payload") && line["payload"].is_object() &&
+                line["payload"].contains("rate_limits"))
                 limits = &line["payload"]["rate_limits"];
-            else if (line.is_object() && line.contains("rate_limits"))
-                limits = &line["rate_limits"];
+            else if (line.is_object() && line.contains("rate_limits")) limits = &line["rate_limits"];
             if (limits && limits->is_object()) {
                 auto at = iso_seconds(line.contains("timestamp") ? line["timestamp"] : Json(nullptr));
-                codex = {{"status", "ok"}, {"reason", nullptr}, {"source_class", "codex_rollout_jsonl"},
-                         {"source_file", newest.string()}, {"captured_at", at ? Json(*at) : Json(nullptr)},
-                         {"source_seen_at", static_cast<double>(mtime_ms) / 1000.0}, {"writer", "codex"},
+                codex = {{"status", "ok"},
+                         {"reason", nullptr},
+                         {"source_class", "codex_rollout_jsonl"},
+                         {"source_file", newest.string()},
+                         {"captured_at", at ? Json(*at) : Json(nullptr)},
+                         {"source_seen_at", static_cast<double>(mtime_ms) / 1000.0},
+                         {"writer", "codex"},
                          {"primary", codex_window(limits->value("primary", Json()), at)},
                          {"secondary", codex_window(limits->value("secondary", Json()), at)}};
                 for (const char* k : {"limit_id", "limit_name", "plan_type", "rate_limit_reached_type"})
@@ -122,9 +126,13 @@ Json AgentUsageReader::snapshot() {
         std::int64_t mtime_ms = 0;
         Json line = last_usable_line(claude_file_, "used_percent", mtime_ms);
         if (line.is_object()) {
-            claude = {{"status", "ok"}, {"reason", nullptr}, {"source_class", "claude_statusline_push"},
-                      {"source_file", claude_file_}, {"captured_at", line.contains("captured_at") ? line["captured_at"] : Json(nullptr)},
-                      {"source_seen_at", static_cast<double>(mtime_ms) / 1000.0}, {"writer", "claude_statusline"},
+            claude = {{"status", "ok"},
+                      {"reason", nullptr},
+                      {"source_class", "claude_statusline_push"},
+                      {"source_file", claude_file_},
+                      {"captured_at", line.contains("captured_at") ? line["captured_at"] : Json(nullptr)},
+                      {"source_seen_at", static_cast<double>(mtime_ms) / 1000.0},
+                      {"writer", "claude_statusline"},
                       {"five_hour", claude_window(line.value("five_hour", Json()))},
                       {"seven_day", claude_window(line.value("seven_day", Json()))}};
         } else {

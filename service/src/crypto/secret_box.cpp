@@ -1,7 +1,7 @@
 #include "crypto/secret_box.hpp"
 
-#include <cerrno>
 #include <sys/stat.h>
+#include <cerrno>
 
 #include <sodium.h>
 
@@ -14,7 +14,8 @@ Result<SecretBox> SecretBox::open_or_create(const std::string& key_path) {
     struct stat st {};
     if (::stat(key_path.c_str(), &st) == 0) {
         VEXA_ASSIGN_OR_RETURN(box.key_, read_file(key_path, 1024));
-        if (box.key_.size() != crypto_secretbox_KEYBYTES) return fail(ErrorKind::InvalidInput, "secret key file has the wrong size");
+        if (box.key_.size() != crypto_secretbox_KEYBYTES)
+            return fail(ErrorKind::InvalidInput, "secret key file has the wrong size");
         return box;
     }
     if (errno != ENOENT) return fail(os_error("stat", errno));

@@ -98,20 +98,11 @@ Json candidate_json(const ScoredTab& s, bool selected, std::int64_t now_ms) {
 }
 
 Json unavailable_gauge(AppMode mode, const std::string& reason, std::int64_t now_ms) {
-    return {{"mode", app_mode_word(mode)},
-            {"state", "UNAVAILABLE"},
-            {"posture", "UNKNOWN"},
-            {"posture_reason", reason},
-            {"stale", false},
-            {"provider", "unknown"},
-            {"generated_at", iso_utc_ms(now_ms)},
-            {"updated_at", nullptr},
-            {"snapshot_age_seconds", nullptr},
-            {"stale_age_seconds", nullptr},
-            {"candidate_count", 0},
-            {"candidates", Json::array()},
-            {"selected_page_id", nullptr},
-            {"monitored_page", nullptr}};
+    return {{"mode", app_mode_word(mode)},        {"state", "UNAVAILABLE"},   {"posture", "UNKNOWN"},
+            {"posture_reason", reason},           {"stale", false},           {"provider", "unknown"},
+            {"generated_at", iso_utc_ms(now_ms)}, {"updated_at", nullptr},    {"snapshot_age_seconds", nullptr},
+            {"stale_age_seconds", nullptr},       {"candidate_count", 0},     {"candidates", Json::array()},
+            {"selected_page_id", nullptr},        {"monitored_page", nullptr}};
 }
 
 // The selected tab's observation as the pages read it: the pressure fields,
@@ -135,9 +126,10 @@ Json selected_pressure(const ScoredTab& best) {
     return p;
 }
 
-Json runtime_diagnostics(const PageSelection& sel, const Json& pressure, bool heartbeat_current, const std::string& freshness) {
-    bool turn_model = pressure.is_object() && pressure.value("model", "") != "" && pressure.value("turn_count", 0.0) > 0 &&
-                      !pressure.value("stale", false);
+Json runtime_diagnostics(const PageSelection& sel, const Json& pressure, bool heartbeat_current,
+                         const std::string& freshness) {
+    bool turn_model = pressure.is_object() && pressure.value("model", "") != "" &&
+                      pressure.value("turn_count", 0.0) > 0 && !pressure.value("stale", false);
     std::string ledger_model = pressure.is_object() && pressure.contains("ledger_evidence")
                                    ? pressure["ledger_evidence"].value("calculation_model", "")
                                    : "";
@@ -146,11 +138,11 @@ Json runtime_diagnostics(const PageSelection& sel, const Json& pressure, bool he
     bool web_model = pressure.is_object() && pressure.contains("web_model_evidence") &&
                      pressure["web_model_evidence"].contains("current") &&
                      pressure["web_model_evidence"]["current"].value("model", "") != "";
-    Json source = turn_model            ? Json("active_turn_model")
+    Json source = turn_model              ? Json("active_turn_model")
                   : !ledger_model.empty() ? Json("ledger_calculation_model")
-                  : web_model           ? Json("web_runtime_evidence")
-                  : selected_model      ? Json("selected_model")
-                                        : Json(nullptr);
+                  : web_model             ? Json("web_runtime_evidence")
+                  : selected_model        ? Json("selected_model")
+                                          : Json(nullptr);
     Json reasons = Json::array();
     if (sel.state == "AMBIGUOUS") reasons.push_back("ambiguous_page_selection");
     if (heartbeat_current && !sel.ranked.empty() && !turn_model) {
@@ -168,8 +160,11 @@ Json runtime_diagnostics(const PageSelection& sel, const Json& pressure, bool he
 }  // namespace
 
 bool frontier_recording_enabled(const Json& settings) {
-    const Json recording = settings.is_object() ? settings.value("background_recording", Json::object()) : Json::object();
-    auto on = [&](const char* key) { return !recording.is_object() || !recording.contains(key) || recording[key] != false; };
+    const Json recording =
+        settings.is_object() ? settings.value("background_recording", Json::object()) : Json::object();
+    auto on = [&](const char* key) {
+        return !recording.is_object() || !recording.contains(key) || recording[key] != false;
+    };
     return on("enabled") && on("frontier_enabled");
 }
 
@@ -219,19 +214,16 @@ PageSelection select_monitored_page(TabView tabs, std::int64_t now_ms, const Fro
 
 FrontierStatusParts frontier_status(TabView tabs, AppMode mode, FrontierGate gate, bool recording_enabled,
                                     std::int64_t now_ms, const FrontierWindows& windows) {
-    Json frontier = {{"enabled", recording_enabled},
-                     {"connected", false},
-                     {"last_heartbeat_at", nullptr},
-                     {"last_signal_at", nullptr},
-                     {"seconds_since_last_signal", nullptr},
-                     {"last_provider", nullptr},
-                     {"context_pressure", nullptr},
-                     {"runtime_diagnostics", nullptr},
+    Json frontier = {{"enabled", recording_enabled},         {"connected", false},
+                     {"last_heartbeat_at", nullptr},         {"last_signal_at", nullptr},
+                     {"seconds_since_last_signal", nullptr}, {"last_provider", nullptr},
+                     {"context_pressure", nullptr},          {"runtime_diagnostics", nullptr},
                      {"runtime_evidence", nullptr}};
     if (gate == FrontierGate::DemoMode) {
         frontier["state"] = "live_only";
         frontier["detail"] = "Browser extension reports are live data; this mode shows none.";
-        return {unavailable_gauge(mode, "context tracking is live-only; this mode shows no monitored page", now_ms), frontier};
+        return {unavailable_gauge(mode, "context tracking is live-only; this mode shows no monitored page", now_ms),
+                frontier};
     }
     if (gate == FrontierGate::RecordingOff) {
         frontier["state"] = "disabled";
@@ -253,11 +245,11 @@ FrontierStatusParts frontier_status(TabView tabs, AppMode mode, FrontierGate gat
     std::string freshness = newest == nullptr ? "none" : current ? "current" : "stale";
     frontier["connected"] = current;
     frontier["state"] = newest == nullptr ? "disconnected" : current ? "connected" : "stale";
-    frontier["detail"] = newest == nullptr ? "No browser extension heartbeat has been received."
-                         : current       ? "Extension heartbeat is current."
-                                         : "The last extension heartbeat is " +
-                                         std::to_string(static_cast<std::int64_t>(seconds_of(now_ms - last_heartbeat))) +
-                                         "s old.";
+    frontier["detail"] =
+        newest == nullptr ? "No browser extension heartbeat has been received."
+        : current         ? "Extension heartbeat is current."
+                          : "The last extension heartbeat is " +
+                        std::to_string(static_cast<std::int64_t>(seconds_of(now_ms - last_heartbeat))) + "s old.";
     if (newest) {
         frontier["last_heartbeat_at"] = iso_utc_ms(last_heartbeat);
         frontier["last_provider"] = newest->report.provider;
@@ -278,7 +270,8 @@ FrontierStatusParts frontier_status(TabView tabs, AppMode mode, FrontierGate gat
     frontier["runtime_diagnostics"] = runtime_diagnostics(sel, pressure, current, freshness);
 
     Json candidates = Json::array();
-    for (std::size_t i = 0; i < sel.ranked.size(); ++i) candidates.push_back(candidate_json(sel.ranked[i], i == 0, now_ms));
+    for (std::size_t i = 0; i < sel.ranked.size(); ++i)
+        candidates.push_back(candidate_json(sel.ranked[i], i == 0, now_ms));
     std::int64_t age = now_ms - best.tab->last_heartbeat_ms;
     Json gauge = {{"mode", app_mode_word(mode)},
                   {"state", sel.state},

@@ -49,7 +49,7 @@ struct TabReport {
     bool has_pressure_key = false;
     Json context_pressure;  // null or an object of named fields
     bool has_model_key = false;
-    Json model_evidence;    // null or an object of named fields
+    Json model_evidence;  // null or an object of named fields
 };
 
 // Fixed messages, answered as 400.

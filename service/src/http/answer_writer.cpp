@@ -1,12 +1,12 @@
 #include "http/answer_writer.hpp"
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
 #include <cerrno>
 #include <cstdio>
 #include <initializer_list>
-#include <poll.h>
 #include <string_view>
-#include <sys/socket.h>
-#include <sys/uio.h>
 
 #include <httplib.h>
 
@@ -65,7 +65,8 @@ const char* reason_phrase(int status) {
 }
 
 bool framing_header(const std::string& name) {
-    return equals_ascii_case_insensitive(name, "Content-Length") || equals_ascii_case_insensitive(name, "Transfer-Encoding") ||
+    return equals_ascii_case_insensitive(name, "Content-Length") ||
+           equals_ascii_case_insensitive(name, "Transfer-Encoding") ||
            equals_ascii_case_insensitive(name, "Connection");
 }
 
@@ -153,7 +154,8 @@ AnswerEnd write_streamed(SocketWriter& out, httplib::Response& res, BodyKind kin
         if (!chunked) return out.write({std::string_view(data, n)});
         char size_line[24];
         int len = std::snprintf(size_line, sizeof size_line, "%zx\r\n", n);
-        return out.write({std::string_view(size_line, static_cast<std::size_t>(len)), std::string_view(data, n), "\r\n"});
+        return out.write(
+            {std::string_view(size_line, static_cast<std::size_t>(len)), std::string_view(data, n), "\r\n"});
     };
     sink.is_writable = [&] { return !out.failed() && !done; };
     sink.done = [&] {

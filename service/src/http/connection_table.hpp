@@ -40,7 +40,7 @@ public:
 
     void add(Id id, const std::string& peer);  // starts waiting
     void remove(Id id);
-    void set_waiting(Id id, bool waiting);     // waiting again moves it to the back
+    void set_waiting(Id id, bool waiting);  // waiting again moves it to the back
     std::size_t size() const { return entries_.size(); }
     std::size_t held_by(const std::string& peer) const;
 

@@ -35,7 +35,8 @@ int refusal_for_head(const httplib::Request& req, std::size_t max_target_bytes) 
     if (req.get_header_value_count("Host") > 1) return 400;
     std::size_t codings = req.get_header_value_count("Transfer-Encoding");
     if (codings > 1) return 400;
-    if (codings == 1 && (req.version != "HTTP/1.1" || !equals_ascii_case_insensitive(req.get_header_value("Transfer-Encoding"), "chunked")))
+    if (codings == 1 && (req.version != "HTTP/1.1" ||
+                         !equals_ascii_case_insensitive(req.get_header_value("Transfer-Encoding"), "chunked")))
         return 400;
     return 0;
 }

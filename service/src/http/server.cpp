@@ -1,18 +1,18 @@
 #include "http/server.hpp"
 
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <atomic>
 #include <optional>
 #include <regex>
 #include <string_view>
-#include <sys/resource.h>
-#include <sys/socket.h>
 #include <unordered_map>
 #include <vector>
 
+#include <httplib.h>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <httplib.h>
 
 #include "http/answer_writer.hpp"
 #include "http/body_budget.hpp"
@@ -105,8 +105,12 @@ void run_exchange(ServerCore& core, std::shared_ptr<Connection> conn, std::share
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
     Connection(ServerCore& core, tcp::socket socket, ConnectionTable::Id id, std::string peer, int peer_port)
-        : core_(core), stream_(std::move(socket)), buffer_(core.options.max_head_bytes + 64 * 1024), id_(id),
-          peer_(std::move(peer)), peer_port_(peer_port) {}
+        : core_(core),
+          stream_(std::move(socket)),
+          buffer_(core.options.max_head_bytes + 64 * 1024),
+          id_(id),
+          peer_(std::move(peer)),
+          peer_port_(peer_port) {}
     ~Connection() {
         if (state_ != State::Closed) forget();
     }
@@ -209,7 +213,8 @@ private:
         req.method = std::string(head.method_string());
         req.target = std::string(head.target());
         req.version = head.version() == 10 ? "HTTP/1.0" : "HTTP/1.1";
-        for (const auto& field : head) req.headers.emplace(std::string(field.name_string()), std::string(field.value()));
+        for (const auto& field : head)
+            req.headers.emplace(std::string(field.name_string()), std::string(field.value()));
         req.remote_addr = peer_;
         req.remote_port = peer_port_;
         error_code ignored;
@@ -240,7 +245,8 @@ private:
         ex_->reservation.emplace(std::move(*reserved));
         parser_->body_limit(static_cast<std::uint64_t>(limit));
         stream_.expires_after(core_.options.body_timeout);
-        if (req.version == "HTTP/1.1" && equals_ascii_case_insensitive(req.get_header_value("Expect"), "100-continue")) {
+        if (req.version == "HTTP/1.1" &&
+            equals_ascii_case_insensitive(req.get_header_value("Expect"), "100-continue")) {
             static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
             asio::async_write(stream_, asio::buffer(kContinue.data(), kContinue.size()),
                               [self = shared_from_this()](error_code wec, std::size_t) {
@@ -457,12 +463,24 @@ HttpServer& HttpServer::add(const char* method, const std::string& pattern, Hand
     return *this;
 }
 
-HttpServer& HttpServer::Get(const std::string& p, Handler h, BodyLimit l) { return add("GET", p, std::move(h), std::move(l)); }
-HttpServer& HttpServer::Post(const std::string& p, Handler h, BodyLimit l) { return add("POST", p, std::move(h), std::move(l)); }
-HttpServer& HttpServer::Put(const std::string& p, Handler h, BodyLimit l) { return add("PUT", p, std::move(h), std::move(l)); }
-HttpServer& HttpServer::Patch(const std::string& p, Handler h, BodyLimit l) { return add("PATCH", p, std::move(h), std::move(l)); }
-HttpServer& HttpServer::Delete(const std::string& p, Handler h, BodyLimit l) { return add("DELETE", p, std::move(h), std::move(l)); }
-HttpServer& HttpServer::Options(const std::string& p, Handler h, BodyLimit l) { return add("OPTIONS", p, std::move(h), std::move(l)); }
+HttpServer& HttpServer::Get(const std::string& p, Handler h, BodyLimit l) {
+    return add("GET", p, std::move(h), std::move(l));
+}
+HttpServer& HttpServer::Post(const std::string& p, Handler h, BodyLimit l) {
+    return add("POST", p, std::move(h), std::move(l));
+}
+HttpServer& HttpServer::Put(const std::string& p, Handler h, BodyLimit l) {
+    return add("PUT", p, std::move(h), std::move(l));
+}
+HttpServer& HttpServer::Patch(const std::string& p, Handler h, BodyLimit l) {
+    return add("PATCH", p, std::move(h), std::move(l));
+}
+HttpServer& HttpServer::Delete(const std::string& p, Handler h, BodyLimit l) {
+    return add("DELETE", p, std::move(h), std::move(l));
+}
+HttpServer& HttpServer::Options(const std::string& p, Handler h, BodyLimit l) {
+    return add("OPTIONS", p, std::move(h), std::move(l));
+}
 
 void HttpServer::set_guard(Guard guard) { core_->guard = std::move(guard); }
 void HttpServer::set_own_answer(OwnAnswer answer) { core_->own_answer_hook = std::move(answer); }

@@ -37,10 +37,11 @@ FlightRules normalize_flight_rules(const Json& settings) {
     if (mode.is_string()) out.action_mode = ascii_lowercase(trimmed(mode.get<std::string>()));
     else out.action_mode = member(raw, "observe_override") == true ? "observe" : "block";
     if (out.action_mode.empty()) out.action_mode = "block";
-    out.mode = out.action_mode == "observe"                        ? FlightMode::Observe
+    out.mode = out.action_mode == "observe"                       ? FlightMode::Observe
                : out.action_mode == "reroute_same_provider_model" ? FlightMode::Reroute
-                                                                   : FlightMode::Block;
-    if (const Json& f = member(raw, "fallback_model"); f.is_string()) out.fallback_model = trimmed(f.get<std::string>());
+                                                                  : FlightMode::Block;
+    if (const Json& f = member(raw, "fallback_model"); f.is_string())
+        out.fallback_model = trimmed(f.get<std::string>());
     if (const Json& m = member(raw, "provider_fallback_models"); m.is_object()) {
         for (const auto& [key, value] : m.items()) {
             if (!value.is_string()) continue;
@@ -52,7 +53,8 @@ FlightRules normalize_flight_rules(const Json& settings) {
 }
 
 std::string reroute_target(const FlightRules& rules, const std::string& provider, const PriceTable& prices) {
-    if (auto it = rules.provider_fallback_models.find(provider); it != rules.provider_fallback_models.end()) return it->second;
+    if (auto it = rules.provider_fallback_models.find(provider); it != rules.provider_fallback_models.end())
+        return it->second;
     // The legacy fallback names no provider: only a model the catalog lists
     // under this one keeps the reroute on the same provider.
     if (!rules.fallback_model.empty() && prices.lookup(provider, rules.fallback_model)) return rules.fallback_model;
@@ -72,7 +74,9 @@ Violations flight_rules_violations(const Json& before, const Json& after) {
     const Json& next = member(after, "flight_rules");
     if (next.is_null() || next == member(before, "flight_rules")) return {};
     Violations out;
-    auto add = [&](Json path, const std::string& message) { out.push_back(violation(std::move(path), "invalid_flight_rules", message)); };
+    auto add = [&](Json path, const std::string& message) {
+        out.push_back(violation(std::move(path), "invalid_flight_rules", message));
+    };
     if (!next.is_object()) {
         add(Json::array({"flight_rules"}), "Flight rules must be an object.");
         return out;
@@ -80,19 +84,23 @@ Violations flight_rules_violations(const Json& before, const Json& after) {
     if (const Json& mode = member(next, "action_mode"); !mode.is_null()) {
         std::string m = mode.is_string() ? ascii_lowercase(trimmed(mode.get<std::string>())) : "?";
         if (m != "" && m != "block" && m != "observe" && m != "reroute_same_provider_model")
-            add(Json::array({"flight_rules", "action_mode"}), "Flight rules action_mode must be observe, block or reroute_same_provider_model.");
+            add(Json::array({"flight_rules", "action_mode"}),
+                "Flight rules action_mode must be observe, block or reroute_same_provider_model.");
     }
     if (const Json& o = member(next, "observe_override"); !o.is_null() && !o.is_boolean())
         add(Json::array({"flight_rules", "observe_override"}), "Flight rules observe_override must be true or false.");
-    if (const Json& f = member(next, "fallback_model"); !f.is_null() && !(f.is_string() && clean_model_id(f.get<std::string>())))
+    if (const Json& f = member(next, "fallback_model");
+        !f.is_null() && !(f.is_string() && clean_model_id(f.get<std::string>())))
         add(Json::array({"flight_rules", "fallback_model"}), "Flight rules fallback_model must be a model id.");
     if (const Json& m = member(next, "provider_fallback_models"); !m.is_null()) {
         if (!m.is_object()) {
-            add(Json::array({"flight_rules", "provider_fallback_models"}), "Flight rules provider_fallback_models must be an object.");
+            add(Json::array({"flight_rules", "provider_fallback_models"}),
+                "Flight rules provider_fallback_models must be an object.");
         } else {
             for (const auto& [key, value] : m.items())
                 if (!value.is_string() || !clean_model_id(value.get<std::string>()))
-                    add(Json::array({"flight_rules", "provider_fallback_models", key}), "A provider fallback must be a model id.");
+                    add(Json::array({"flight_rules", "provider_fallback_models", key}),
+                        "A provider fallback must be a model id.");
         }
     }
     return out;

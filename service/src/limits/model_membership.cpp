@@ -22,7 +22,8 @@ std::vector<MembershipRow> parse_rows() {
     if (!parsed.is_object() || !parsed.contains("rows") || !parsed["rows"].is_array()) return rows;
     for (const auto& row : parsed["rows"]) {
         try {
-            rows.push_back({row.at("providers").get<std::vector<std::string>>(), row.at("labels").get<std::vector<std::string>>()});
+            rows.push_back({row.at("providers").get<std::vector<std::string>>(),
+                            row.at("labels").get<std::vector<std::string>>()});
         } catch (const nlohmann::json::exception&) {
             return {};
         }
@@ -67,8 +68,8 @@ void strip_preview(std::string& s) {
 // "-latest", "-stable" or "-exp", optionally followed by an optional "-" and digits.
 void strip_channel(std::string& s) {
     std::size_t end = s.size() - digits_before(s, s.size());
-    if (end != s.size() && !(has_at(s, end, "-latest") || has_at(s, end, "-stable") || has_at(s, end, "-exp")) && end > 0 &&
-        s[end - 1] == '-')
+    if (end != s.size() && !(has_at(s, end, "-latest") || has_at(s, end, "-stable") || has_at(s, end, "-exp")) &&
+        end > 0 && s[end - 1] == '-')
         --end;
     for (std::string_view word : {"-latest", "-stable", "-exp"})
         if (has_at(s, end, word)) return s.erase(end - word.size()), void();

@@ -46,10 +46,12 @@ std::optional<std::string> value_error(const Json& v, const std::string& unit) {
     if (!std::isfinite(d) || d < 0) return "Enter a finite nonnegative number.";
     if (unit == "dollars") {
         double cents = std::round(d * 100);
-        if (d > kMaxDollars || cents > kMaxSafeInteger || cents / 100 != d) return "Use whole cents within safe currency precision.";
+        if (d > kMaxDollars || cents > kMaxSafeInteger || cents / 100 != d)
+            return "Use whole cents within safe currency precision.";
         return std::nullopt;
     }
-    if ((unit != "rpm" && unit != "tpm") || d > kMaxSafeInteger || std::floor(d) != d) return "Use a nonnegative safe integer for RPM/TPM.";
+    if ((unit != "rpm" && unit != "tpm") || d > kMaxSafeInteger || std::floor(d) != d)
+        return "Use a nonnegative safe integer for RPM/TPM.";
     return std::nullopt;
 }
 
@@ -62,7 +64,7 @@ struct Bucket {
     std::optional<std::string> project, provider, model;
     std::string model_key;  // the model's membership normalisation
     std::vector<std::string> providers;
-    Json stored;            // the bucket object as stored
+    Json stored;  // the bucket object as stored
     Json enabled, limit, warning;
     bool warning_provided = false;
 };
@@ -86,7 +88,8 @@ std::string scope_label(const std::vector<std::string>& path) {
     return out;
 }
 
-Bucket make_bucket(const std::vector<std::string>& path, const std::string& unit, const std::string& window, const Json& stored) {
+Bucket make_bucket(const std::vector<std::string>& path, const std::string& unit, const std::string& window,
+                   const Json& stored) {
     Bucket b;
     b.path = path;
     b.unit = unit;
@@ -120,9 +123,11 @@ void node_buckets(const Json& node, const std::vector<std::string>& path, std::v
     const Json& budget = member(node, "budget");
     if (budget.is_object())
         for (const char* w : kDollarWindows)
-            if (const Json& stored = member(budget, w); stored.is_object()) out.push_back(make_bucket(path, "dollars", w, stored));
+            if (const Json& stored = member(budget, w); stored.is_object())
+                out.push_back(make_bucket(path, "dollars", w, stored));
     for (const char* unit : kRateUnits)
-        if (const Json* stored = unwrap_rate(member(node, unit))) out.push_back(make_bucket(path, unit, "minute", *stored));
+        if (const Json* stored = unwrap_rate(member(node, unit)))
+            out.push_back(make_bucket(path, unit, "minute", *stored));
 }
 
 template <class Visit>
@@ -145,18 +150,25 @@ std::vector<Bucket> enumerate_buckets(const Json& doc) {
     each_child(member(doc, "providers"), [&](const std::string& provider, const Json& node) {
         auto base = plus({}, "providers", provider);
         node_buckets(node, base, out);
-        each_child(member(node, "models"), [&](const std::string& model, const Json& child) { node_buckets(child, plus(base, "models", model), out); });
+        each_child(member(node, "models"), [&](const std::string& model, const Json& child) {
+            node_buckets(child, plus(base, "models", model), out);
+        });
     });
-    each_child(member(doc, "models"), [&](const std::string& model, const Json& node) { node_buckets(node, plus({}, "models", model), out); });
+    each_child(member(doc, "models"),
+               [&](const std::string& model, const Json& node) { node_buckets(node, plus({}, "models", model), out); });
     each_child(member(doc, "projects"), [&](const std::string& project, const Json& node) {
         auto base = plus({}, "projects", project);
         node_buckets(node, base, out);
         each_child(member(node, "providers"), [&](const std::string& provider, const Json& child) {
             auto pp = plus(base, "providers", provider);
             node_buckets(child, pp, out);
-            each_child(member(child, "models"), [&](const std::string& model, const Json& leaf) { node_buckets(leaf, plus(pp, "models", model), out); });
+            each_child(member(child, "models"), [&](const std::string& model, const Json& leaf) {
+                node_buckets(leaf, plus(pp, "models", model), out);
+            });
         });
-        each_child(member(node, "models"), [&](const std::string& model, const Json& child) { node_buckets(child, plus(base, "models", model), out); });
+        each_child(member(node, "models"), [&](const std::string& model, const Json& child) {
+            node_buckets(child, plus(base, "models", model), out);
+        });
     });
     return out;
 }
@@ -188,7 +200,9 @@ bool applies_to(const Bucket& c, const Bucket& t) {
     return true;
 }
 
-bool same_measure(const Bucket& c, const Bucket& t) { return c.unit == t.unit && window_rank(c.window) >= window_rank(t.window); }
+bool same_measure(const Bucket& c, const Bucket& t) {
+    return c.unit == t.unit && window_rank(c.window) >= window_rank(t.window);
+}
 
 bool has_unknown_ceiling(const Bucket& b) {
     return !is_false(b.enabled) && (value_error(b.limit, b.unit) || !b.enabled.is_boolean());
@@ -206,22 +220,30 @@ std::optional<std::string> number_error(const Bucket& b) {
     if (b.warning_provided)
         if (auto e = value_error(b.warning, b.unit)) return e;
     if (!b.enabled.is_boolean()) return "Enabled must be true or false.";
-    if (b.warning_provided && b.warning.get<double>() > b.limit.get<double>()) return "Warning must not exceed its configured ceiling.";
+    if (b.warning_provided && b.warning.get<double>() > b.limit.get<double>())
+        return "Warning must not exceed its configured ceiling.";
     return std::nullopt;
 }
 
 Json bucket_json(const Bucket& b) {
-    Json r = {{"path", b.path}, {"unit", b.unit}, {"window", b.window}, {"id", b.id}, {"providers", b.providers},
-              {"label", b.label}, {"warningProvided", b.warning_provided}};
+    Json r = {{"path", b.path},
+              {"unit", b.unit},
+              {"window", b.window},
+              {"id", b.id},
+              {"providers", b.providers},
+              {"label", b.label},
+              {"warningProvided", b.warning_provided}};
     if (b.project) r["project"] = *b.project;
     if (b.provider) r["provider"] = *b.provider;
     if (b.model) r["model"] = *b.model;
-    for (const auto& [key, value] : {std::pair{"enabled", &b.enabled}, std::pair{"limit", &b.limit}, std::pair{"warning", &b.warning}})
+    for (const auto& [key, value] :
+         {std::pair{"enabled", &b.enabled}, std::pair{"limit", &b.limit}, std::pair{"warning", &b.warning}})
         if (present(*value)) r[key] = *value;
     return r;
 }
 
-Json bucket_violation(const Bucket& b, const char* code, const std::string& message, const std::vector<const Bucket*>& blockers = {}) {
+Json bucket_violation(const Bucket& b, const char* code, const std::string& message,
+                      const std::vector<const Bucket*>& blockers = {}) {
     Json r = bucket_json(b);
     r["code"] = code;
     r["message"] = message;
@@ -247,32 +269,39 @@ Violations validate(const std::vector<Bucket>& buckets) {
             if (is_active(a) && a.limit.get<double>() < b.limit.get<double>()) lower.push_back(&a);
         }
         if (!unknown.empty())
-            out.push_back(bucket_violation(b, "ancestor_unknown",
-                                           "An enabled ancestor has an unknown or invalid ceiling. Correct it before saving this policy.", unknown));
+            out.push_back(bucket_violation(
+                b, "ancestor_unknown",
+                "An enabled ancestor has an unknown or invalid ceiling. Correct it before saving this policy.",
+                unknown));
         if (b.model) {
             auto parent = parent_path(b);
             Json related = Json::array();
             bool ambiguous = false;
             for (const Bucket& a : buckets) {
-                if (!a.model || a.path.size() != b.path.size() || parent_path(a) != parent || a.model_key != b.model_key) continue;
+                if (!a.model || a.path.size() != b.path.size() || parent_path(a) != parent ||
+                    a.model_key != b.model_key)
+                    continue;
                 related.push_back(a.id);
                 if (*a.model != *b.model) ambiguous = true;
             }
             if (ambiguous) {
                 Json v = bucket_violation(b, "ambiguous_model",
-                                          "Multiple model aliases occupy this scope. Keep one policy identity so an exact or dated alias cannot bypass it.");
+                                          "Multiple model aliases occupy this scope. Keep one policy identity so an "
+                                          "exact or dated alias cannot bypass it.");
                 v["relatedIds"] = std::move(related);
                 out.push_back(std::move(v));
             }
             if (b.providers.empty())
-                out.push_back(bucket_violation(b, "provider_unknown",
-                                               "Provider membership is unknown. Edit this policy under its provider before enabling it."));
+                out.push_back(bucket_violation(
+                    b, "provider_unknown",
+                    "Provider membership is unknown. Edit this policy under its provider before enabling it."));
         }
         if (!lower.empty()) {
             std::sort(lower.begin(), lower.end(), tighter);
             std::size_t n = lower.size();
             Json v = bucket_violation(b, "hierarchy",
-                                      b.label + " " + b.window + " exceeds " + std::to_string(n) + " active applicable limit" + (n == 1 ? "" : "s") + ".",
+                                      b.label + " " + b.window + " exceeds " + std::to_string(n) +
+                                          " active applicable limit" + (n == 1 ? "" : "s") + ".",
                                       lower);
             v["maximum"] = lower.front()->limit;
             out.push_back(std::move(v));
@@ -288,7 +317,8 @@ std::set<std::string> changed_bucket_ids(const std::vector<Bucket>& before, cons
         if (it == before.end() || it->stored != a.stored) changed.insert(a.id);
     }
     for (const Bucket& b : before)
-        if (std::none_of(after.begin(), after.end(), [&](const Bucket& a) { return a.id == b.id; })) changed.insert(b.id);
+        if (std::none_of(after.begin(), after.end(), [&](const Bucket& a) { return a.id == b.id; }))
+            changed.insert(b.id);
     return changed;
 }
 
@@ -335,8 +365,7 @@ struct ShapeWalk {
                     if (!differs(member(prior_budget, window), bucket)) continue;
                     if (window != "hourly" && window != "daily" && window != "monthly")
                         add(path, "unsupported_window", window + " is not a supported dollar window.");
-                    else if (!bucket.is_object())
-                        add(path, "invalid_shape", "A budget bucket must be an object.");
+                    else if (!bucket.is_object()) add(path, "invalid_shape", "A budget bucket must be an object.");
                 }
             }
         }
@@ -352,7 +381,8 @@ struct ShapeWalk {
 
     void walk(const Json& before, const Json& node, const std::vector<std::string>& path, NodeKind kind) {
         if (!node.is_object()) {
-            add({path.begin(), path.size() >= 2 ? path.end() - 2 : path.begin()}, "invalid_shape", "Limits must be objects.");
+            add({path.begin(), path.size() >= 2 ? path.end() - 2 : path.begin()}, "invalid_shape",
+                "Limits must be objects.");
             return;
         }
         static const Json empty = Json::object();
@@ -419,7 +449,8 @@ struct LegacyCheck {
         }
         for (const char* key : {"unlimited", "rpmEnabled", "tpmEnabled"}) {
             const Json& v = member(n, key);
-            if (present(v) && !v.is_null() && !v.is_boolean()) add(at / key, path, std::string(key) + " must be true or false.");
+            if (present(v) && !v.is_null() && !v.is_boolean())
+                add(at / key, path, std::string(key) + " must be true or false.");
         }
         if (const Json& providers = member(n, "providers"); providers.is_object()) {
             for (const auto& [id, value] : providers.items()) {
@@ -442,15 +473,19 @@ struct LegacyCheck {
         }
         if (const Json& flags = member(s, "unlimitedFlags"); present(flags)) {
             if (!flags.is_object()) {
-                out.push_back(violation(Json::array({"unlimitedFlags"}), "invalid_shape", "unlimitedFlags must be an object."));
+                out.push_back(
+                    violation(Json::array({"unlimitedFlags"}), "invalid_shape", "unlimitedFlags must be an object."));
                 where.push_back(Ptr("/unlimitedFlags"));
             } else {
                 for (const auto& [key, flag] : flags.items())
-                    if (!flag.is_boolean()) add(Ptr("/unlimitedFlags") / key, Json::array({"unlimitedFlags", key}), "Unlimited must be true or false.");
+                    if (!flag.is_boolean())
+                        add(Ptr("/unlimitedFlags") / key, Json::array({"unlimitedFlags", key}),
+                            "Unlimited must be true or false.");
             }
         }
         if (const Json& projects = member(s, "projects"); projects.is_object())
-            for (const auto& [name, n] : projects.items()) node(n, Ptr("/projects") / name, Json::array({"projects", name}));
+            for (const auto& [name, n] : projects.items())
+                node(n, Ptr("/projects") / name, Json::array({"projects", name}));
     }
 };
 
@@ -509,7 +544,8 @@ std::string policy_revision(const Json& policy) {
     // nlohmann's default object keeps keys in byte order, so dump() is canonical.
     std::string text = text_of(policy);
     unsigned char digest[8];
-    crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(text.data()), text.size(), nullptr, 0);
+    crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(text.data()), text.size(), nullptr,
+                       0);
     static const char* hex = "0123456789abcdef";
     std::string out;
     for (unsigned char b : digest) {

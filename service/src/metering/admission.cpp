@@ -19,7 +19,7 @@ using Json = nlohmann::json;
 namespace {
 
 struct Scope {
-    std::string label;    // "global", "provider openai", "project alpha · model gpt-4o", ...
+    std::string label;  // "global", "provider openai", "project alpha · model gpt-4o", ...
     ScopeFilter filter;
     const Json* node;
 };
@@ -54,7 +54,8 @@ bool names_model(const std::string& key, const AdmissionTarget& t, const PriceTa
     std::string k = provider_known ? prices.model_key(t.provider, key) : prices.model_key_any_provider(key);
     if (k == t.model_key || normalize_model_label(key) == normalize_model_label(t.model)) return true;
     std::string policy_key = normalize_policy_model(key);
-    return !policy_key.empty() && (policy_key == normalize_policy_model(t.model) || normalize_policy_model(k) == normalize_policy_model(t.model_key));
+    return !policy_key.empty() && (policy_key == normalize_policy_model(t.model) ||
+                                   normalize_policy_model(k) == normalize_policy_model(t.model_key));
 }
 
 bool model_switch_on(const Json& settings, const AdmissionTarget& t, const PriceTable& prices) {
@@ -80,14 +81,16 @@ std::vector<Scope> scopes_of(const Json& policy, const AdmissionTarget& t, const
         if (const Json* m = model_child(*p, t, prices, true))
             out.push_back({"provider " + t.provider + " model " + t.model, {t.provider, t.model_key, ""}, m});
     }
-    if (const Json* m = model_child(policy, t, prices, false)) out.push_back({"model " + t.model, {"", t.model_key, ""}, m});
+    if (const Json* m = model_child(policy, t, prices, false))
+        out.push_back({"model " + t.model, {"", t.model_key, ""}, m});
     if (const Json* j = child(policy, "projects", t.project)) {
         std::string pj = "project " + t.project;
         out.push_back({pj, {"", "", t.project}, j});
         if (const Json* p = child(*j, "providers", t.provider)) {
             out.push_back({pj + " provider " + t.provider, {t.provider, "", t.project}, p});
             if (const Json* m = model_child(*p, t, prices, true))
-                out.push_back({pj + " provider " + t.provider + " model " + t.model, {t.provider, t.model_key, t.project}, m});
+                out.push_back(
+                    {pj + " provider " + t.provider + " model " + t.model, {t.provider, t.model_key, t.project}, m});
         }
         if (const Json* m = model_child(*j, t, prices, false))
             out.push_back({pj + " model " + t.model, {"", t.model_key, t.project}, m});
@@ -98,7 +101,8 @@ std::vector<Scope> scopes_of(const Json& policy, const AdmissionTarget& t, const
 // An enabled bucket's limit, or nothing.
 std::optional<double> enabled_limit(const Json* bucket) {
     if (!bucket || !bucket->is_object()) return std::nullopt;
-    if (!bucket->contains("enabled") || !(*bucket)["enabled"].is_boolean() || !(*bucket)["enabled"].get<bool>()) return std::nullopt;
+    if (!bucket->contains("enabled") || !(*bucket)["enabled"].is_boolean() || !(*bucket)["enabled"].get<bool>())
+        return std::nullopt;
     if (!bucket->contains("limit") || !(*bucket)["limit"].is_number()) return std::nullopt;
     double v = (*bucket)["limit"].get<double>();
     if (!std::isfinite(v) || v < 0) return std::nullopt;
@@ -166,22 +170,28 @@ AdmissionControl::Decision AdmissionControl::check_locked(Tx& tx, const Json& se
     };
     const Json& master = settings.contains("kill_switch_active") ? settings["kill_switch_active"] : Json(false);
     if (!master.is_boolean())
-        return blocked(BlockKind::StoreUnavailable, "Vexa could not read its kill switches and limits from the local store; the request was blocked.");
+        return blocked(
+            BlockKind::StoreUnavailable,
+            "Vexa could not read its kill switches and limits from the local store; the request was blocked.");
     if (master.get<bool>())
         return blocked(BlockKind::KillSwitch, "Vexa kill switch is active: all proxied provider traffic is blocked.");
     if (flag_on(settings, "provider_killswitches", t.provider))
-        return blocked(BlockKind::KillSwitch, "Vexa kill switch for provider " + t.provider + " is active: its proxied traffic is blocked.");
+        return blocked(BlockKind::KillSwitch,
+                       "Vexa kill switch for provider " + t.provider + " is active: its proxied traffic is blocked.");
     if (model_switch_on(settings, t, prices_))
-        return blocked(BlockKind::KillSwitch, "Vexa kill switch for model " + t.model + " is active: its proxied traffic is blocked.");
+        return blocked(BlockKind::KillSwitch,
+                       "Vexa kill switch for model " + t.model + " is active: its proxied traffic is blocked.");
     if (flag_on(settings, "project_killswitches", t.project))
-        return blocked(BlockKind::KillSwitch, "Vexa kill switch for project " + t.project + " is active: its proxied traffic is blocked.");
+        return blocked(BlockKind::KillSwitch,
+                       "Vexa kill switch for project " + t.project + " is active: its proxied traffic is blocked.");
 
     const Json empty = Json::object();
     const Json& policy = settings.contains("enforced_limits_v1") ? settings["enforced_limits_v1"] : empty;
     if (t.model_unreadable && model_rule_could_apply(settings, policy, t)) {
         d.retry.never = true;
-        return blocked(BlockKind::UnreadableBody, "Vexa could not read this request's JSON body, so the kill switches and limits set on "
-                                                  "models cannot be checked; the request was blocked.");
+        return blocked(BlockKind::UnreadableBody,
+                       "Vexa could not read this request's JSON body, so the kill switches and limits set on "
+                       "models cannot be checked; the request was blocked.");
     }
     const std::string unsized = "Vexa cannot size this request (a token count in it is out of range), so the ";
     for (const Scope& s : scopes_of(policy, t, prices_)) {
@@ -210,27 +220,32 @@ AdmissionControl::Decision AdmissionControl::check_locked(Tx& tx, const Json& se
                 auto limit = enabled_limit(budget.contains(w.name) ? &budget[w.name] : nullptr);
                 if (!limit) continue;
                 if (!unwritten_.empty())
-                    return blocked(BlockKind::StoreUnavailable, "Vexa cannot write to its local store, so the enforced " + std::string(w.name) +
-                                                                    " budget of the " + s.label + " scope cannot be kept; the request was blocked.");
+                    return blocked(BlockKind::StoreUnavailable,
+                                   "Vexa cannot write to its local store, so the enforced " + std::string(w.name) +
+                                       " budget of the " + s.label + " scope cannot be kept; the request was blocked.");
                 if (!estimate.sized) {
                     d.retry.never = true;
                     return blocked(BlockKind::Unsized, unsized + "enforced " + w.name + " budget of the " + s.label +
                                                            " scope cannot be kept; the request was blocked.");
                 }
                 if (!estimate.cost_micros)
-                    return blocked(BlockKind::Unpriced, "Vexa has no price for model " + t.model + ", so the enforced " + w.name +
-                                                            " budget of the " + s.label + " scope cannot be kept; the request was blocked.");
+                    return blocked(BlockKind::Unpriced,
+                                   "Vexa has no price for model " + t.model + ", so the enforced " + w.name +
+                                       " budget of the " + s.label + " scope cannot be kept; the request was blocked.");
                 auto sums = window_sums(tx, AppMode::Live, now_ms - w.ms, s.filter);
-                if (!sums) return blocked(BlockKind::StoreUnavailable, "Vexa could not read its spend from the local store; the request was blocked.");
+                if (!sums)
+                    return blocked(BlockKind::StoreUnavailable,
+                                   "Vexa could not read its spend from the local store; the request was blocked.");
                 // No budget is near a trillion dollars; the bound keeps the micro-dollars in range.
                 auto limit_micros = static_cast<std::int64_t>(std::llround(std::min(*limit, 1e12) * 1e6));
                 std::int64_t committed = sums->cost_micros + reserved_cost;
                 if (committed + *estimate.cost_micros > limit_micros) {
                     // A budget's window rolls slowly; the caller should not retry on its own.
                     d.retry.never = true;
-                    return blocked(BlockKind::Limit, "Vexa enforced limit reached: the " + s.label + " " + w.name + " budget of " +
-                                                         dollars(limit_micros) + " (" + w.text + ") would be exceeded by this request; " +
-                                                         dollars(committed) + " is already spent or in flight.");
+                    return blocked(BlockKind::Limit, "Vexa enforced limit reached: the " + s.label + " " + w.name +
+                                                         " budget of " + dollars(limit_micros) + " (" + w.text +
+                                                         ") would be exceeded by this request; " + dollars(committed) +
+                                                         " is already spent or in flight.");
                 }
             }
         }
@@ -238,34 +253,45 @@ AdmissionControl::Decision AdmissionControl::check_locked(Tx& tx, const Json& se
         auto tpm = enabled_limit(rate_bucket(*s.node, "tpm"));
         if (tpm && !estimate.sized) {
             d.retry.never = true;
-            return blocked(BlockKind::Unsized, unsized + "tokens-per-minute limit of the " + s.label + " scope cannot be kept; the request was blocked.");
+            return blocked(BlockKind::Unsized, unsized + "tokens-per-minute limit of the " + s.label +
+                                                   " scope cannot be kept; the request was blocked.");
         }
         if (rpm || tpm) {
             auto sums = window_sums(tx, AppMode::Live, now_ms - 60000, s.filter);
-            if (!sums) return blocked(BlockKind::StoreUnavailable, "Vexa could not read its request counts from the local store; the request was blocked.");
+            if (!sums)
+                return blocked(BlockKind::StoreUnavailable,
+                               "Vexa could not read its request counts from the local store; the request was blocked.");
             if (rpm && static_cast<double>(sums->requests + reserved_requests + 1) > *rpm) {
-                rate_room(RateUnit::Requests, sums->requests + reserved_requests + 1 - static_cast<std::int64_t>(std::floor(*rpm)));
+                rate_room(RateUnit::Requests,
+                          sums->requests + reserved_requests + 1 - static_cast<std::int64_t>(std::floor(*rpm)));
                 return blocked(BlockKind::Limit, "Vexa enforced limit reached: the " + s.label + " scope allows " +
-                                                     std::to_string(static_cast<std::int64_t>(*rpm)) + " requests per minute.");
+                                                     std::to_string(static_cast<std::int64_t>(*rpm)) +
+                                                     " requests per minute.");
             }
             if (tpm && static_cast<double>(sums->tokens + reserved_tokens + estimate.tokens) > *tpm) {
                 // A request larger than the whole rate never fits.
                 if (static_cast<double>(estimate.tokens) > *tpm) d.retry.never = true;
-                else rate_room(RateUnit::Tokens, sums->tokens + reserved_tokens + estimate.tokens - static_cast<std::int64_t>(std::floor(*tpm)));
+                else
+                    rate_room(RateUnit::Tokens, sums->tokens + reserved_tokens + estimate.tokens -
+                                                    static_cast<std::int64_t>(std::floor(*tpm)));
                 return blocked(BlockKind::Limit, "Vexa enforced limit reached: the " + s.label + " scope allows " +
-                                                     std::to_string(static_cast<std::int64_t>(*tpm)) + " tokens per minute.");
+                                                     std::to_string(static_cast<std::int64_t>(*tpm)) +
+                                                     " tokens per minute.");
             }
         }
     }
     return d;
 }
 
-AdmissionControl::Decision AdmissionControl::admit(const AdmissionTarget& target, const RequestEstimate& estimate, Rules rules) {
+AdmissionControl::Decision AdmissionControl::admit(const AdmissionTarget& target, const RequestEstimate& estimate,
+                                                   Rules rules) {
     std::lock_guard lock(mu_);
     if (unwritten_.size() >= kMaxUnwritten) {
         Decision d;
         d.block = BlockKind::StoreUnavailable;
-        d.message = "Vexa cannot write to its local store and holds as many unrecorded requests as it can; the request was blocked.";
+        d.message =
+            "Vexa cannot write to its local store and holds as many unrecorded requests as it can; the request was "
+            "blocked.";
         return d;
     }
     std::int64_t now = wall_ms();
@@ -280,7 +306,9 @@ AdmissionControl::Decision AdmissionControl::admit(const AdmissionTarget& target
                 // Spend that lives only in memory: a later scope's budget may
                 // be the one that cannot be kept, so nothing is let through.
                 d.block = BlockKind::StoreUnavailable;
-                d.message = "Vexa cannot write to its local store, so its enforced budgets cannot be kept; the request was blocked.";
+                d.message =
+                    "Vexa cannot write to its local store, so its enforced budgets cannot be kept; the request was "
+                    "blocked.";
                 d.retry = {};
             } else if (flight.mode == FlightMode::Observe) {
                 d.block = BlockKind::None;
@@ -320,7 +348,8 @@ AdmissionControl::~AdmissionControl() {
         for (const auto& u : unwritten_) VEXA_TRY(insert_request_row(tx, u.row));
         return ok();
     });
-    if (!written) log_line(std::to_string(unwritten_.size()) + " request rows were never stored: " + written.error().message);
+    if (!written)
+        log_line(std::to_string(unwritten_.size()) + " request rows were never stored: " + written.error().message);
     std::vector<Unwritten> done = std::move(unwritten_);  // their holds go after the lock is free
 }
 
@@ -377,8 +406,9 @@ void AdmissionControl::retry_loop() {
         });
         lock.lock();
         if (!written) continue;
-        std::vector<Unwritten> done(std::make_move_iterator(unwritten_.begin()),
-                                    std::make_move_iterator(unwritten_.begin() + static_cast<std::ptrdiff_t>(rows.size())));
+        std::vector<Unwritten> done(
+            std::make_move_iterator(unwritten_.begin()),
+            std::make_move_iterator(unwritten_.begin() + static_cast<std::ptrdiff_t>(rows.size())));
         unwritten_.erase(unwritten_.begin(), unwritten_.begin() + static_cast<std::ptrdiff_t>(rows.size()));
         lock.unlock();
         done.clear();  // drops their holds (which takes the lock)

@@ -38,7 +38,7 @@ enum class BlockKind { None, KillSwitch, Limit, Unpriced, Unsized, UnreadableBod
 
 struct AdmissionTarget {
     std::string provider;
-    std::string model;      // raw label
+    std::string model;  // raw label
     std::string model_key;
     std::string project;
     bool model_unreadable = false;  // the request's body could not tell its model
@@ -54,7 +54,8 @@ struct RetryAdvice {
 
 class AdmissionControl {
 public:
-    AdmissionControl(Database& db, SettingsService& settings, const PriceTable& prices) : db_(db), settings_(settings), prices_(prices) {}
+    AdmissionControl(Database& db, SettingsService& settings, const PriceTable& prices)
+        : db_(db), settings_(settings), prices_(prices) {}
     ~AdmissionControl();
     AdmissionControl(const AdmissionControl&) = delete;
     AdmissionControl& operator=(const AdmissionControl&) = delete;
@@ -64,8 +65,8 @@ public:
 
     struct Decision {
         BlockKind block = BlockKind::None;
-        std::string message;  // the clear reason, shown to the caller
-        RetryAdvice retry;     // nothing said when the store could not be read
+        std::string message;                   // the clear reason, shown to the caller
+        RetryAdvice retry;                     // nothing said when the store could not be read
         std::unique_ptr<Admission> admission;  // set when allowed
         // Observed: allowed and reserved although `message` would have
         // refused it. RerouteAsked: refused, and the rules name

@@ -25,20 +25,21 @@ Json flight_rules_status(const FlightRules& rules, const FlightCounts& counts) {
     Json fallbacks = Json::object();
     for (const auto& [provider, model] : rules.provider_fallback_models) fallbacks[provider] = model;
     const auto configured = static_cast<std::int64_t>(rules.provider_fallback_models.size());
-    return {{"observe_override", rules.mode == FlightMode::Observe},
-            {"action_mode", mode_word(rules.mode)},
-            {"mode_label", flight_mode_label(rules.mode)},
-            {"fallback_model", rules.fallback_model},
-            {"provider_fallback_models", std::move(fallbacks)},
-            {"configured_reroute_providers", configured},
-            // Armed: a reroute would have a model to go to.
-            {"reroute_armed", rules.mode == FlightMode::Reroute && (configured > 0 || !rules.fallback_model.empty())},
-            {"total_observed", counts.observed},
-            {"last_observed_at", time_or_null(counts.last_observed_ms)},
-            {"total_reroute_executed", counts.reroute_executed},
-            {"total_reroute_failed", counts.reroute_failed},
-            {"last_reroute_at", time_or_null(counts.last_reroute_ms)},
-            {"last_reroute_status", counts.last_reroute_status.empty() ? Json(nullptr) : Json(counts.last_reroute_status)}};
+    return {
+        {"observe_override", rules.mode == FlightMode::Observe},
+        {"action_mode", mode_word(rules.mode)},
+        {"mode_label", flight_mode_label(rules.mode)},
+        {"fallback_model", rules.fallback_model},
+        {"provider_fallback_models", std::move(fallbacks)},
+        {"configured_reroute_providers", configured},
+        // Armed: a reroute would have a model to go to.
+        {"reroute_armed", rules.mode == FlightMode::Reroute && (configured > 0 || !rules.fallback_model.empty())},
+        {"total_observed", counts.observed},
+        {"last_observed_at", time_or_null(counts.last_observed_ms)},
+        {"total_reroute_executed", counts.reroute_executed},
+        {"total_reroute_failed", counts.reroute_failed},
+        {"last_reroute_at", time_or_null(counts.last_reroute_ms)},
+        {"last_reroute_status", counts.last_reroute_status.empty() ? Json(nullptr) : Json(counts.last_reroute_status)}};
 }
 
 }  // namespace vexa::service

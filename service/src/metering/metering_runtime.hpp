@@ -25,8 +25,12 @@ class HttpServer;
 
 struct MeteringRuntime {
     MeteringRuntime(ServiceContext& c, LocalSources s, const PriceTable& p)
-        : ctx(c), sources(std::move(s)), prices(p), admission(c.db, c.settings, p),
-          agents(sources.codex_sessions_dir, sources.claude_code_usage_file), frontier(sources.frontier) {}
+        : ctx(c),
+          sources(std::move(s)),
+          prices(p),
+          admission(c.db, c.settings, p),
+          agents(sources.codex_sessions_dir, sources.claude_code_usage_file),
+          frontier(sources.frontier) {}
 
     ServiceContext& ctx;
     LocalSources sources;

@@ -4,10 +4,11 @@
 
 namespace vexa::service {
 
-std::optional<int> seconds_until_room(std::vector<WindowEntry> entries, RateUnit unit, std::int64_t excess, std::int64_t now_ms,
-                                      std::int64_t window_ms) {
+std::optional<int> seconds_until_room(std::vector<WindowEntry> entries, RateUnit unit, std::int64_t excess,
+                                      std::int64_t now_ms, std::int64_t window_ms) {
     if (excess <= 0) return 1;
-    std::sort(entries.begin(), entries.end(), [](const WindowEntry& a, const WindowEntry& b) { return a.ts_ms < b.ts_ms; });
+    std::sort(entries.begin(), entries.end(),
+              [](const WindowEntry& a, const WindowEntry& b) { return a.ts_ms < b.ts_ms; });
     const std::int64_t longest = std::max<std::int64_t>(1, (window_ms + 999) / 1000);
     std::int64_t freed = 0;
     for (const WindowEntry& e : entries) {

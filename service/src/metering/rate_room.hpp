@@ -17,7 +17,7 @@ enum class RateUnit { Requests, Tokens };
 // Whole seconds from now_ms (at least 1) until entries worth `excess` units
 // have left a window of window_ms, or nothing when they never will (the
 // entries hold fewer units than that).
-std::optional<int> seconds_until_room(std::vector<WindowEntry> entries, RateUnit unit, std::int64_t excess, std::int64_t now_ms,
-                                      std::int64_t window_ms);
+std::optional<int> seconds_until_room(std::vector<WindowEntry> entries, RateUnit unit, std::int64_t excess,
+                                      std::int64_t now_ms, std::int64_t window_ms);
 
 }  // namespace vexa::service

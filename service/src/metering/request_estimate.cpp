@@ -7,7 +7,8 @@
 
 namespace vexa::service {
 
-RequestEstimate estimate_request(std::size_t body_bytes, const BodyFacts& facts, OutputKind output, const CatalogModelRef* model) {
+RequestEstimate estimate_request(std::size_t body_bytes, const BodyFacts& facts, OutputKind output,
+                                 const CatalogModelRef* model) {
     RequestEstimate e;
     std::size_t in_tokens = body_bytes / 4 + 1;
     if (facts.ceiling_out_of_range || in_tokens > static_cast<std::size_t>(kMaxTokenCount)) {
@@ -19,7 +20,9 @@ RequestEstimate estimate_request(std::size_t body_bytes, const BodyFacts& facts,
         out_tokens = *facts.output_ceiling;
     } else if (output == OutputKind::Generates) {
         if (model && model->max_output) out_tokens = *model->max_output;
-        else out_tokens = std::min(kFallbackOutputTokens, model && model->context ? *model->context : kFallbackOutputTokens);
+        else
+            out_tokens =
+                std::min(kFallbackOutputTokens, model && model->context ? *model->context : kFallbackOutputTokens);
     }
     auto in = static_cast<std::int64_t>(in_tokens);
     e.tokens = in + out_tokens;

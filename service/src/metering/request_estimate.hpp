@@ -23,11 +23,12 @@ inline constexpr std::int64_t kFallbackOutputTokens = 32'768;
 struct RequestEstimate {
     std::optional<std::int64_t> cost_micros;  // none when the model has no known price
     std::int64_t tokens = 0;
-    bool sized = true;                        // false: the request's size is out of range
+    bool sized = true;  // false: the request's size is out of range
 };
 
-enum class OutputKind { Generates, None };   // embeddings write no output tokens
+enum class OutputKind { Generates, None };  // embeddings write no output tokens
 
-RequestEstimate estimate_request(std::size_t body_bytes, const BodyFacts& facts, OutputKind output, const CatalogModelRef* model);
+RequestEstimate estimate_request(std::size_t body_bytes, const BodyFacts& facts, OutputKind output,
+                                 const CatalogModelRef* model);
 
 }  // namespace vexa::service

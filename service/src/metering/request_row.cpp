@@ -24,15 +24,23 @@ const char* request_outcome_word(RequestOutcome outcome) {
 }
 
 std::int64_t wall_ms() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 Result<void> insert_request_row(Tx& tx, const RequestRow& row) {
-    VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx,
-        "INSERT INTO requests (mode, ts_ms, provider, model, model_key, project, endpoint, input_tokens, output_tokens,"
-        " cached_tokens, latency_ms, status, cost_micros, capture_method, streamed, outcome)"
-        " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)"));
-    st.bind(1, app_mode_word(row.mode)).bind(2, row.ts_ms).bind(3, row.provider).bind(4, row.model).bind(5, row.model_key);
+    VEXA_ASSIGN_OR_RETURN(
+        auto st,
+        Statement::prepare(tx,
+                           "INSERT INTO requests (mode, ts_ms, provider, model, model_key, project, endpoint, "
+                           "input_tokens, output_tokens,"
+                           " cached_tokens, latency_ms, status, cost_micros, capture_method, streamed, outcome)"
+                           " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16)"));
+    st.bind(1, app_mode_word(row.mode))
+        .bind(2, row.ts_ms)
+        .bind(3, row.provider)
+        .bind(4, row.model)
+        .bind(5, row.model_key);
     st.bind(6, row.project).bind(7, row.endpoint);
     bind_optional(st, 8, row.input_tokens);
     bind_optional(st, 9, row.output_tokens);
@@ -45,11 +53,18 @@ Result<void> insert_request_row(Tx& tx, const RequestRow& row) {
 }
 
 Result<WindowSums> window_sums(Tx& tx, AppMode mode, std::int64_t since_ms, const ScopeFilter& scope) {
-    VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx,
-        "SELECT COUNT(*), COALESCE(SUM(cost_micros), 0), COALESCE(SUM(COALESCE(input_tokens, 0) + COALESCE(output_tokens, 0)), 0)"
-        " FROM requests WHERE mode = ?1 AND ts_ms >= ?2"
-        " AND (?3 = '' OR provider = ?3) AND (?4 = '' OR model_key = ?4) AND (?5 = '' OR project = ?5)"));
-    st.bind(1, app_mode_word(mode)).bind(2, since_ms).bind(3, scope.provider).bind(4, scope.model_key).bind(5, scope.project);
+    VEXA_ASSIGN_OR_RETURN(
+        auto st, Statement::prepare(
+                     tx,
+                     "SELECT COUNT(*), COALESCE(SUM(cost_micros), 0), COALESCE(SUM(COALESCE(input_tokens, 0) + "
+                     "COALESCE(output_tokens, 0)), 0)"
+                     " FROM requests WHERE mode = ?1 AND ts_ms >= ?2"
+                     " AND (?3 = '' OR provider = ?3) AND (?4 = '' OR model_key = ?4) AND (?5 = '' OR project = ?5)"));
+    st.bind(1, app_mode_word(mode))
+        .bind(2, since_ms)
+        .bind(3, scope.provider)
+        .bind(4, scope.model_key)
+        .bind(5, scope.project);
     VEXA_ASSIGN_OR_RETURN(bool row, st.step());
     WindowSums s;
     if (row) {
@@ -61,11 +76,17 @@ Result<WindowSums> window_sums(Tx& tx, AppMode mode, std::int64_t since_ms, cons
 }
 
 Result<std::vector<WindowEntry>> window_entries(Tx& tx, AppMode mode, std::int64_t since_ms, const ScopeFilter& scope) {
-    VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx,
-        "SELECT ts_ms, COALESCE(input_tokens, 0) + COALESCE(output_tokens, 0)"
-        " FROM requests WHERE mode = ?1 AND ts_ms >= ?2"
-        " AND (?3 = '' OR provider = ?3) AND (?4 = '' OR model_key = ?4) AND (?5 = '' OR project = ?5) ORDER BY ts_ms"));
-    st.bind(1, app_mode_word(mode)).bind(2, since_ms).bind(3, scope.provider).bind(4, scope.model_key).bind(5, scope.project);
+    VEXA_ASSIGN_OR_RETURN(auto st,
+                          Statement::prepare(tx,
+                                             "SELECT ts_ms, COALESCE(input_tokens, 0) + COALESCE(output_tokens, 0)"
+                                             " FROM requests WHERE mode = ?1 AND ts_ms >= ?2"
+                                             " AND (?3 = '' OR provider = ?3) AND (?4 = '' OR model_key = ?4) AND (?5 "
+                                             "= '' OR project = ?5) ORDER BY ts_ms"));
+    st.bind(1, app_mode_word(mode))
+        .bind(2, since_ms)
+        .bind(3, scope.provider)
+        .bind(4, scope.model_key)
+        .bind(5, scope.project);
     std::vector<WindowEntry> out;
     while (true) {
         VEXA_ASSIGN_OR_RETURN(bool row, st.step());

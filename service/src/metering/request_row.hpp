@@ -27,17 +27,17 @@ const char* request_outcome_word(RequestOutcome outcome);
 
 struct RequestRow {
     AppMode mode = AppMode::Live;
-    std::int64_t ts_ms = 0;                 // when the request arrived
+    std::int64_t ts_ms = 0;  // when the request arrived
     std::string provider;
-    std::string model;                      // as the request (or else the answer) named it
-    std::string model_key;                  // catalog id, else the normalised label
-    std::string project;                    // '' when none
-    std::string endpoint;                   // chat, responses, messages, embeddings, generate, other
+    std::string model;      // as the request (or else the answer) named it
+    std::string model_key;  // catalog id, else the normalised label
+    std::string project;    // '' when none
+    std::string endpoint;   // chat, responses, messages, embeddings, generate, other
     std::optional<std::int64_t> input_tokens;
     std::optional<std::int64_t> output_tokens;
     std::optional<std::int64_t> cached_tokens;
     std::int64_t latency_ms = 0;
-    int status = 0;                         // upstream HTTP status, 0 when none came
+    int status = 0;  // upstream HTTP status, 0 when none came
     std::optional<std::int64_t> cost_micros;
     std::string capture_method = "proxy_request";
     bool streamed = false;
@@ -57,8 +57,8 @@ struct ScopeFilter {
 
 struct WindowSums {
     std::int64_t requests = 0;
-    std::int64_t cost_micros = 0;       // known costs only
-    std::int64_t tokens = 0;            // known input + output
+    std::int64_t cost_micros = 0;  // known costs only
+    std::int64_t tokens = 0;       // known input + output
 };
 
 Result<WindowSums> window_sums(Tx& tx, AppMode mode, std::int64_t since_ms, const ScopeFilter& scope);

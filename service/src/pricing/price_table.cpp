@@ -38,8 +38,9 @@ std::optional<std::int64_t> token_field(const Json& entry, const char* key) {
     return v;
 }
 
-const char* const kAliasFields[] = {"aliases", "routingAliases", "domLabelAliases", "geminiAppLabelAliases",
-                                    "aiStudioLabelAliases", "limitAliases", "billingAliases"};
+const char* const kAliasFields[] = {
+    "aliases",      "routingAliases", "domLabelAliases", "geminiAppLabelAliases", "aiStudioLabelAliases",
+    "limitAliases", "billingAliases"};
 
 }  // namespace
 
@@ -125,7 +126,8 @@ Result<PriceTable> PriceTable::from_catalog_json(std::string_view text) {
             if (!row.contains("provider") || !row["provider"].is_string() || !row.contains("proxyBasePath") ||
                 !row["proxyBasePath"].is_string())
                 continue;
-            table.proxy_.push_back(ProxyProviderRow{row["provider"].get<std::string>(), row["proxyBasePath"].get<std::string>()});
+            table.proxy_.push_back(
+                ProxyProviderRow{row["provider"].get<std::string>(), row["proxyBasePath"].get<std::string>()});
         }
     }
     return table;

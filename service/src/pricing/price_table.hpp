@@ -17,9 +17,9 @@ namespace vexa::service {
 std::string_view embedded_catalog_json();
 
 struct ModelPrice {
-    double input = 0;                   // US dollars per million input tokens
-    double output = 0;                  // per million output tokens
-    std::optional<double> cached_input; // per million cached input tokens
+    double input = 0;                    // US dollars per million input tokens
+    double output = 0;                   // per million output tokens
+    std::optional<double> cached_input;  // per million cached input tokens
     // Per million input tokens written to a cache kept five minutes or an
     // hour, for providers that bill writes above the input rate; none where
     // a write costs what any input token does.
@@ -47,7 +47,7 @@ struct CatalogModelRef {
 
 struct ProxyProviderRow {
     std::string provider;
-    std::string base_path;              // e.g. /proxy/openai/v1
+    std::string base_path;  // e.g. /proxy/openai/v1
 };
 
 // The catalog's label normalisation: trimmed, lower-cased, a leading
@@ -72,8 +72,8 @@ public:
 
 private:
     std::vector<CatalogModelRef> entries_;
-    std::map<std::string, std::size_t, std::less<>> index_;       // "provider:label" -> entry
-    std::map<std::string, std::size_t, std::less<>> any_index_;   // "label" -> first entry
+    std::map<std::string, std::size_t, std::less<>> index_;      // "provider:label" -> entry
+    std::map<std::string, std::size_t, std::less<>> any_index_;  // "label" -> first entry
     std::vector<ProxyProviderRow> proxy_;
 };
 

@@ -21,8 +21,10 @@ std::string key_hash(const std::string& provider, const std::string& key) {
 }
 
 Result<std::string> fingerprint(Tx& tx) {
-    VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx,
-        "SELECT project, provider, nonce FROM provider_keys WHERE mode = ?1 ORDER BY project, provider"));
+    VEXA_ASSIGN_OR_RETURN(
+        auto st,
+        Statement::prepare(
+            tx, "SELECT project, provider, nonce FROM provider_keys WHERE mode = ?1 ORDER BY project, provider"));
     st.bind(1, app_mode_word(AppMode::Live));
     std::string out;
     while (true) {
@@ -38,7 +40,8 @@ Result<std::string> fingerprint(Tx& tx) {
 
 }  // namespace
 
-Result<std::string> KeyProjects::project_of(Database& db, const SecretBox& box, const std::string& provider, const std::string& key) {
+Result<std::string> KeyProjects::project_of(Database& db, const SecretBox& box, const std::string& provider,
+                                            const std::string& key) {
     if (key.empty()) return std::string();
     const std::string hash = key_hash(provider, key);
     std::lock_guard lock(mu_);

@@ -16,7 +16,8 @@ namespace vexa::service {
 class KeyProjects {
 public:
     // The project ('' for none) whose stored live key equals `key`.
-    Result<std::string> project_of(Database& db, const SecretBox& box, const std::string& provider, const std::string& key);
+    Result<std::string> project_of(Database& db, const SecretBox& box, const std::string& provider,
+                                   const std::string& key);
 
 private:
     static constexpr std::size_t kMaxRemembered = 1024;

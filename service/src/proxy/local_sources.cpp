@@ -26,8 +26,9 @@ Result<void> read_frontier_windows(const Json& f, FrontierWindows& w) {
         const char* name;
         std::int64_t* target;
     };
-    for (Key k : {Key{"stale_after_ms", &w.stale_after_ms}, Key{"gone_after_ms", &w.gone_after_ms},
-                  Key{"selection_window_ms", &w.selection_window_ms}, Key{"ambiguity_window_ms", &w.ambiguity_window_ms}}) {
+    for (Key k :
+         {Key{"stale_after_ms", &w.stale_after_ms}, Key{"gone_after_ms", &w.gone_after_ms},
+          Key{"selection_window_ms", &w.selection_window_ms}, Key{"ambiguity_window_ms", &w.ambiguity_window_ms}}) {
         if (!f.contains(k.name)) continue;
         const Json& v = f[k.name];
         if (!v.is_number_integer() || v.get<std::int64_t>() < 0 || v.get<std::int64_t>() > 86'400'000)
@@ -40,7 +41,8 @@ Result<void> read_frontier_windows(const Json& f, FrontierWindows& w) {
             return fail(ErrorKind::InvalidInput, "frontier max_tabs must be 1-1000");
         w.max_tabs = v.get<std::size_t>();
     }
-    if (w.gone_after_ms < w.stale_after_ms) return fail(ErrorKind::InvalidInput, "frontier gone_after_ms must not be below stale_after_ms");
+    if (w.gone_after_ms < w.stale_after_ms)
+        return fail(ErrorKind::InvalidInput, "frontier gone_after_ms must not be below stale_after_ms");
     return ok();
 }
 
@@ -71,13 +73,15 @@ Result<LocalSources> load_local_sources(const std::string& data_dir, const std::
     auto text = read_file(data_dir + "/local-sources.json");
     if (!text) return s;  // no file: the defaults
     Json doc = Json::parse(*text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) return fail(ErrorKind::InvalidInput, "local-sources.json is not a JSON object");
+    if (doc.is_discarded() || !doc.is_object())
+        return fail(ErrorKind::InvalidInput, "local-sources.json is not a JSON object");
     if (doc.contains("proxy_upstreams")) {
         const Json& ups = doc["proxy_upstreams"];
         if (!ups.is_object()) return fail(ErrorKind::InvalidInput, "proxy_upstreams must be an object");
         for (const auto& [provider, url] : ups.items()) {
             if (!url.is_string() || !parse_upstream_base(url.get<std::string>()))
-                return fail(ErrorKind::InvalidInput, "proxy_upstreams values must be http or https URLs without user, query or fragment");
+                return fail(ErrorKind::InvalidInput,
+                            "proxy_upstreams values must be http or https URLs without user, query or fragment");
             s.upstreams[provider] = without_trailing_slash(url.get<std::string>());
         }
     }

@@ -20,8 +20,8 @@ namespace vexa::service {
 
 struct LocalSources {
     std::map<std::string, std::string> upstreams;  // provider -> base URL, no trailing slash
-    std::string codex_sessions_dir;                 // rollout files of the Codex CLI
-    std::string claude_code_usage_file;             // usage lines pushed by Claude Code's status line
+    std::string codex_sessions_dir;                // rollout files of the Codex CLI
+    std::string claude_code_usage_file;            // usage lines pushed by Claude Code's status line
     int stream_heartbeat_ms = 15000;
     FrontierWindows frontier;  // how the browser extension's tab reports age
     // The largest request body the capture proxy forwards (providers take

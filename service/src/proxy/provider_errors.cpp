@@ -47,13 +47,31 @@ Json provider_error_body(const std::string& provider, RefusalKind kind, const st
     const char* type = "server_error";
     const char* code = "vexa_upstream_unreachable";
     switch (kind) {
-        case RefusalKind::BadRequest: type = "invalid_request_error"; code = "vexa_invalid_request"; break;
-        case RefusalKind::Blocked: type = "permission_error"; code = "vexa_blocked"; break;
-        case RefusalKind::LimitReached: type = "rate_limit_error"; code = "vexa_limit_reached"; break;
-        case RefusalKind::Unauthenticated: type = "invalid_request_error"; code = "invalid_api_key"; break;
-        case RefusalKind::Unavailable: type = "server_error"; code = "vexa_store_unavailable"; break;
+        case RefusalKind::BadRequest:
+            type = "invalid_request_error";
+            code = "vexa_invalid_request";
+            break;
+        case RefusalKind::Blocked:
+            type = "permission_error";
+            code = "vexa_blocked";
+            break;
+        case RefusalKind::LimitReached:
+            type = "rate_limit_error";
+            code = "vexa_limit_reached";
+            break;
+        case RefusalKind::Unauthenticated:
+            type = "invalid_request_error";
+            code = "invalid_api_key";
+            break;
+        case RefusalKind::Unavailable:
+            type = "server_error";
+            code = "vexa_store_unavailable";
+            break;
         case RefusalKind::BadGateway: break;
-        case RefusalKind::TooLarge: type = "invalid_request_error"; code = "request_too_large"; break;
+        case RefusalKind::TooLarge:
+            type = "invalid_request_error";
+            code = "request_too_large";
+            break;
     }
     return {{"error", {{"message", message}, {"type", type}, {"param", nullptr}, {"code", code}}}};
 }

@@ -23,7 +23,17 @@ bool is_unreserved(unsigned char c) {
 
 bool is_sub_delim(unsigned char c) {
     switch (c) {
-        case '!': case '$': case '&': case '\'': case '(': case ')': case '*': case '+': case ',': case ';': case '=': return true;
+        case '!':
+        case '$':
+        case '&':
+        case '\'':
+        case '(':
+        case ')':
+        case '*':
+        case '+':
+        case ',':
+        case ';':
+        case '=': return true;
         default: return false;
     }
 }
@@ -61,13 +71,15 @@ Result<UpstreamBase> parse_upstream_base(std::string_view url) {
     CurlUrl u;
     if (!u.h) return fail(ErrorKind::Other, "URL parser could not be created");
     std::string text(url);
-    if (curl_url_set(u.h, CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) return fail(ErrorKind::InvalidInput, "not a URL");
+    if (curl_url_set(u.h, CURLUPART_URL, text.c_str(), 0) != CURLUE_OK)
+        return fail(ErrorKind::InvalidInput, "not a URL");
     if (u.part(CURLUPART_USER) || u.part(CURLUPART_PASSWORD) || u.part(CURLUPART_OPTIONS) || u.part(CURLUPART_QUERY) ||
         u.part(CURLUPART_FRAGMENT))
         return fail(ErrorKind::InvalidInput, "an upstream URL names no user, query or fragment");
     UpstreamBase b;
     b.scheme = lower(u.part(CURLUPART_SCHEME).value_or(""));
-    if (b.scheme != "http" && b.scheme != "https") return fail(ErrorKind::InvalidInput, "an upstream URL is http or https");
+    if (b.scheme != "http" && b.scheme != "https")
+        return fail(ErrorKind::InvalidInput, "an upstream URL is http or https");
     b.host = lower(u.part(CURLUPART_HOST).value_or(""));
     b.port = u.part(CURLUPART_PORT, CURLU_DEFAULT_PORT).value_or("");
     b.path = u.part(CURLUPART_PATH).value_or("/");
@@ -112,7 +124,8 @@ Result<ProxyTarget> proxy_target(std::string_view raw_target, std::string_view b
         if (!is_segment_char(c)) return fail(ErrorKind::InvalidInput, kBadTarget);
         segment.push_back(static_cast<char>(c));
     }
-    if (path.size() <= base_path.size() || path.compare(0, base_path.size(), base_path) != 0 || path[base_path.size()] != '/')
+    if (path.size() <= base_path.size() || path.compare(0, base_path.size(), base_path) != 0 ||
+        path[base_path.size()] != '/')
         return fail(ErrorKind::InvalidInput, kBadTarget);
 
     for (std::size_t i = 0; i < raw_query.size(); ++i) {
@@ -124,7 +137,8 @@ Result<ProxyTarget> proxy_target(std::string_view raw_target, std::string_view b
             continue;
         }
         // Brackets name list parameters (include[]=...) in some providers' queries.
-        if (!is_segment_char(c) && c != '/' && c != '?' && c != '[' && c != ']') return fail(ErrorKind::InvalidInput, kBadQuery);
+        if (!is_segment_char(c) && c != '/' && c != '?' && c != '[' && c != ']')
+            return fail(ErrorKind::InvalidInput, kBadQuery);
     }
     return ProxyTarget{path.substr(base_path.size()), std::string(raw_query)};
 }
@@ -141,17 +155,21 @@ bool url_stays_under(const UpstreamBase& base, std::string_view url) {
     if (!u.h) return false;
     std::string text(url);
     if (curl_url_set(u.h, CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) return false;
-    if (u.part(CURLUPART_USER) || u.part(CURLUPART_PASSWORD) || u.part(CURLUPART_OPTIONS) || u.part(CURLUPART_FRAGMENT)) return false;
+    if (u.part(CURLUPART_USER) || u.part(CURLUPART_PASSWORD) || u.part(CURLUPART_OPTIONS) || u.part(CURLUPART_FRAGMENT))
+        return false;
     if (lower(u.part(CURLUPART_SCHEME).value_or("")) != base.scheme) return false;
     if (lower(u.part(CURLUPART_HOST).value_or("")) != base.host) return false;
     if (u.part(CURLUPART_PORT, CURLU_DEFAULT_PORT).value_or("") != base.port) return false;
     std::string path = u.part(CURLUPART_PATH).value_or("");
-    return path.size() > base.path.size() && path.compare(0, base.path.size(), base.path) == 0 && path[base.path.size()] == '/';
+    return path.size() > base.path.size() && path.compare(0, base.path.size(), base.path) == 0 &&
+           path[base.path.size()] == '/';
 }
 
-Result<UpstreamTarget> resolve_upstream(std::string_view configured_base, std::string_view raw_target, std::string_view base_path) {
+Result<UpstreamTarget> resolve_upstream(std::string_view configured_base, std::string_view raw_target,
+                                        std::string_view base_path) {
     auto base = parse_upstream_base(configured_base);
-    if (!base) return fail(ErrorKind::Other, "Vexa's upstream address for this provider is not a plain http or https URL.");
+    if (!base)
+        return fail(ErrorKind::Other, "Vexa's upstream address for this provider is not a plain http or https URL.");
     VEXA_ASSIGN_OR_RETURN(ProxyTarget target, proxy_target(raw_target, base_path));
     std::string url = upstream_url(configured_base, target);
     if (!url_stays_under(*base, url)) return fail(ErrorKind::InvalidInput, kBadTarget);
@@ -162,7 +180,8 @@ bool header_is_clean(std::string_view name, std::string_view value) {
     if (name.empty()) return false;
     for (char ch : name) {
         auto c = static_cast<unsigned char>(ch);
-        bool token = is_unreserved(c) || (is_sub_delim(c) && c != '(' && c != ')' && c != ',' && c != ';' && c != '=') || c == '^' ||
+        bool token = is_unreserved(c) ||
+                     (is_sub_delim(c) && c != '(' && c != ')' && c != ',' && c != ';' && c != '=') || c == '^' ||
                      c == '`' || c == '|' || c == '#' || c == '%';
         if (!token) return false;
     }
@@ -187,10 +206,12 @@ std::string model_in_path(std::string_view path) {
     std::size_t at = 0;
     while (at < path.size()) {
         std::size_t next = path.find('/', at + 1);
-        std::string_view seg = path.substr(at + 1, next == std::string_view::npos ? std::string_view::npos : next - at - 1);
+        std::string_view seg =
+            path.substr(at + 1, next == std::string_view::npos ? std::string_view::npos : next - at - 1);
         if (seg == "models" && next != std::string_view::npos) {
             std::size_t end = path.find_first_of(":/", next + 1);
-            return std::string(path.substr(next + 1, end == std::string_view::npos ? std::string_view::npos : end - next - 1));
+            return std::string(
+                path.substr(next + 1, end == std::string_view::npos ? std::string_view::npos : end - next - 1));
         }
         if (next == std::string_view::npos) break;
         at = next;
@@ -331,8 +352,8 @@ private:
         if (v == Value::Null) return;
         std::optional<std::int64_t> n;
         if (v == Value::Integer && integer_ >= 0 && integer_ <= kMaxTokenCount) n = integer_;
-        else if (v == Value::Float && std::isfinite(number_) && number_ >= 0 && number_ <= static_cast<double>(kMaxTokenCount) &&
-                 std::floor(number_) == number_)
+        else if (v == Value::Float && std::isfinite(number_) && number_ >= 0 &&
+                 number_ <= static_cast<double>(kMaxTokenCount) && std::floor(number_) == number_)
             n = static_cast<std::int64_t>(number_);
         if (!n) {
             facts.ceiling_out_of_range = true;

@@ -59,7 +59,8 @@ struct UpstreamTarget {
     std::string url;
     std::string path;  // decoded, below the proxy base
 };
-Result<UpstreamTarget> resolve_upstream(std::string_view configured_base, std::string_view raw_target, std::string_view base_path);
+Result<UpstreamTarget> resolve_upstream(std::string_view configured_base, std::string_view raw_target,
+                                        std::string_view base_path);
 
 // A header may be passed on only when its name is a token and its value has
 // no control characters but tabs (a CR or LF would start a header of the
@@ -77,11 +78,11 @@ std::string model_in_path(std::string_view path);
 // top-level fields the proxy acts on are looked at; the whole body must
 // still be well-formed JSON.
 struct BodyFacts {
-    std::string model;                          // "" when the body names none
-    bool model_unreadable = false;              // the model cannot be told (body not JSON, model not a clean text, ...)
+    std::string model;              // "" when the body names none
+    bool model_unreadable = false;  // the model cannot be told (body not JSON, model not a clean text, ...)
     bool streamed = false;
-    std::optional<std::int64_t> output_ceiling; // the largest ceiling the body names
-    bool ceiling_out_of_range = false;          // a ceiling that is not a whole number of tokens in range
+    std::optional<std::int64_t> output_ceiling;  // the largest ceiling the body names
+    bool ceiling_out_of_range = false;           // a ceiling that is not a whole number of tokens in range
 };
 
 enum class BodyRead {

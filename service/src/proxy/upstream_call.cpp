@@ -85,7 +85,8 @@ Result<std::unique_ptr<UpstreamCall>> UpstreamCall::start(UpstreamPool& pool, co
         curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(call->body_.size()));
         if (request.method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     }
-    if (curl_multi_add_handle(multi(call->multi_), e) != CURLM_OK) return fail(ErrorKind::Other, "upstream request could not start");
+    if (curl_multi_add_handle(multi(call->multi_), e) != CURLM_OK)
+        return fail(ErrorKind::Other, "upstream request could not start");
     call->added_ = true;
     return call;
 }
@@ -119,7 +120,8 @@ std::size_t UpstreamCall::on_header(char* data, std::size_t size, std::size_t n,
         return size * n;
     }
     auto colon = t.find(':');
-    if (colon != std::string::npos) call->headers_.emplace_back(trim(t.substr(0, colon)), trim(std::string_view(t).substr(colon + 1)));
+    if (colon != std::string::npos)
+        call->headers_.emplace_back(trim(t.substr(0, colon)), trim(std::string_view(t).substr(colon + 1)));
     return size * n;
 }
 
@@ -134,7 +136,8 @@ Result<bool> UpstreamCall::step() {
     if (finished_) return false;
     bool head_before = head_done_;
     int running = 0;
-    if (curl_multi_perform(multi(multi_), &running) != CURLM_OK) return fail(ErrorKind::Other, "upstream transfer failed");
+    if (curl_multi_perform(multi(multi_), &running) != CURLM_OK)
+        return fail(ErrorKind::Other, "upstream transfer failed");
     if (running == 0) {
         int left = 0;
         while (CURLMsg* msg = curl_multi_info_read(multi(multi_), &left))

@@ -37,8 +37,8 @@ public:
         void* easy = nullptr;
         void* multi = nullptr;
     };
-    Handles take();              // fresh handles when none are idle
-    void give_back(Handles h);   // closes them when the pool is full
+    Handles take();             // fresh handles when none are idle
+    void give_back(Handles h);  // closes them when the pool is full
 
 private:
     static constexpr std::size_t kMaxIdle = 64;

@@ -15,7 +15,7 @@
 namespace vexa::service {
 
 struct TokenUsage {
-    std::optional<std::int64_t> input;   // every input token, cached ones and cache writes included
+    std::optional<std::int64_t> input;  // every input token, cached ones and cache writes included
     std::optional<std::int64_t> output;
     std::optional<std::int64_t> cached;  // input tokens read from a cache
     // Input tokens written to a cache (Anthropic bills them above the input
@@ -53,8 +53,8 @@ private:
     bool overflow_ = false;
     bool error_event_ = false;
     std::string event_name_;  // of the current event, when it named one
-    std::string pending_;  // unparsed bytes: a partial line, or the whole plain body
-    std::string data_;     // data lines of the current event
+    std::string pending_;     // unparsed bytes: a partial line, or the whole plain body
+    std::string data_;        // data lines of the current event
     TokenUsage usage_;
     std::optional<std::string> model_;
 };

@@ -41,8 +41,10 @@ Result<AppMode> query_or_header_mode(const httplib::Request& req) {
 
 Result<Json> replay_entries(Tx& tx, AppMode mode, std::size_t count) {
     VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx,
-        "SELECT id, ts_ms, provider, model, latency_ms, input_tokens, output_tokens, cached_tokens, cost_micros, project,"
-        " capture_method, status, endpoint, outcome FROM requests WHERE mode = ?1 ORDER BY ts_ms DESC, id DESC LIMIT ?2"));
+                                                      "SELECT id, ts_ms, provider, model, latency_ms, input_tokens, "
+                                                      "output_tokens, cached_tokens, cost_micros, project,"
+                                                      " capture_method, status, endpoint, outcome FROM requests WHERE "
+                                                      "mode = ?1 ORDER BY ts_ms DESC, id DESC LIMIT ?2"));
     st.bind(1, app_mode_word(mode)).bind(2, static_cast<std::int64_t>(count));
     Json entries = Json::array();
     auto opt = [&](int col) { return st.is_null(col) ? Json(nullptr) : Json(st.integer(col)); };
@@ -109,20 +111,22 @@ void register_activity_routes(HttpServer& server, std::shared_ptr<MeteringRuntim
         auto after = std::make_shared<std::uint64_t>(rt->feed.last_seq());
         int heartbeat_ms = rt->sources.stream_heartbeat_ms;
         res.set_header("X-Accel-Buffering", "no");
-        res.set_chunked_content_provider("text/event-stream", [rt, &server, m, after, heartbeat_ms](std::size_t, httplib::DataSink& sink) {
-            std::string hello = "retry: 3000\n: connected\n\n";
-            if (!sink.write(hello.data(), hello.size())) return false;
-            while (server.is_running()) {
-                auto events = rt->feed.wait_after(m, *after, heartbeat_ms);
-                std::string out;
-                for (const auto& e : events)
-                    out += "id: " + e.value("id", "") + "\ndata: " + e.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n\n";
-                if (events.empty()) out = ": heartbeat " + iso_utc_ms(wall_ms()) + "\n\n";
-                if (!sink.write(out.data(), out.size())) return false;
-            }
-            sink.done();
-            return true;
-        });
+        res.set_chunked_content_provider(
+            "text/event-stream", [rt, &server, m, after, heartbeat_ms](std::size_t, httplib::DataSink& sink) {
+                std::string hello = "retry: 3000\n: connected\n\n";
+                if (!sink.write(hello.data(), hello.size())) return false;
+                while (server.is_running()) {
+                    auto events = rt->feed.wait_after(m, *after, heartbeat_ms);
+                    std::string out;
+                    for (const auto& e : events)
+                        out += "id: " + e.value("id", "") +
+                               "\ndata: " + e.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n\n";
+                    if (events.empty()) out = ": heartbeat " + iso_utc_ms(wall_ms()) + "\n\n";
+                    if (!sink.write(out.data(), out.size())) return false;
+                }
+                sink.done();
+                return true;
+            });
     });
 
     server.Get("/background/status", [&ctx, rt](const httplib::Request& req, httplib::Response& res) {
@@ -136,33 +140,42 @@ void register_activity_routes(HttpServer& server, std::shared_ptr<MeteringRuntim
             recording = frontier_recording_enabled(*own);
             live_recording = frontier_recording_enabled(*live);
             return rt->background_status.text(tx, *mode, [&]() -> Result<Json> {
-            VEXA_ASSIGN_OR_RETURN(auto settings, ctx.settings.stored(tx, *mode));
-            VEXA_ASSIGN_OR_RETURN(auto keys, list_masked_keys(tx, *mode));
-            // The count from the all-time summary rows rather than from every request row.
-            VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx,
-                "SELECT (SELECT COALESCE(SUM(requests), 0) FROM request_rollup WHERE mode = ?1 AND span_ms = 0),"
-                " (SELECT MAX(ts_ms) FROM requests WHERE mode = ?1)"));
-            st.bind(1, app_mode_word(*mode));
-            VEXA_ASSIGN_OR_RETURN(bool row, st.step());
-            std::int64_t captured = row ? st.integer(0) : 0;
-            std::int64_t last = row && !st.is_null(1) ? st.integer(1) : 0;
-            Json auth = Json::object(), providers = Json::object(), paths = Json::object();
-            for (const auto& p : rt->prices.proxy_providers()) {
-                paths[p.provider] = p.base_path;
-                bool configured = false;
-                for (const auto& k : keys) configured = configured || (k.provider == p.provider && k.project.empty());
-                auth[p.provider] = {{"mode", "api_key"}, {"status", configured ? "configured" : "missing"}, {"configured", configured},
-                                    {"missing_config", configured ? Json::array() : Json::array({"api_key"})},
-                                    {"key_source", configured ? Json("vexa_vault") : Json(nullptr)}};
-                providers[p.provider] = {{"status", configured ? "configured" : "missing"}, {"configured", configured}};
-            }
-            return Json{{"mode", app_mode_word(*mode)},
-                        {"api", {{"provider_auth", auth}, {"providers", providers}}},
-                        {"assistant", {{"provider_auth", Json::object()}}},
-                        {"background_recording", settings->value("background_recording", Json::object())},
-                        {"proxy", {{"base_paths", paths}, {"captured_requests", captured},
-                                   {"last_capture_at", last ? Json(iso_utc_ms(last)) : Json(nullptr)}}}};
-        }); });
+                VEXA_ASSIGN_OR_RETURN(auto settings, ctx.settings.stored(tx, *mode));
+                VEXA_ASSIGN_OR_RETURN(auto keys, list_masked_keys(tx, *mode));
+                // The count from the all-time summary rows rather than from every request row.
+                VEXA_ASSIGN_OR_RETURN(auto st,
+                                      Statement::prepare(tx,
+                                                         "SELECT (SELECT COALESCE(SUM(requests), 0) FROM "
+                                                         "request_rollup WHERE mode = ?1 AND span_ms = 0),"
+                                                         " (SELECT MAX(ts_ms) FROM requests WHERE mode = ?1)"));
+                st.bind(1, app_mode_word(*mode));
+                VEXA_ASSIGN_OR_RETURN(bool row, st.step());
+                std::int64_t captured = row ? st.integer(0) : 0;
+                std::int64_t last = row && !st.is_null(1) ? st.integer(1) : 0;
+                Json auth = Json::object(), providers = Json::object(), paths = Json::object();
+                for (const auto& p : rt->prices.proxy_providers()) {
+                    paths[p.provider] = p.base_path;
+                    bool configured = false;
+                    for (const auto& k : keys)
+                        configured = configured || (k.provider == p.provider && k.project.empty());
+                    auth[p.provider] = {{"mode", "api_key"},
+                                        {"status", configured ? "configured" : "missing"},
+                                        {"configured", configured},
+                                        {"missing_config", configured ? Json::array() : Json::array({"api_key"})},
+                                        {"key_source", configured ? Json("vexa_vault") : Json(nullptr)}};
+                    providers[p.provider] = {{"status", configured ? "configured" : "missing"},
+                                             {"configured", configured}};
+                }
+                return Json{{"mode", app_mode_word(*mode)},
+                            {"api", {{"provider_auth", auth}, {"providers", providers}}},
+                            {"assistant", {{"provider_auth", Json::object()}}},
+                            {"background_recording", settings->value("background_recording", Json::object())},
+                            {"proxy",
+                             {{"base_paths", paths},
+                              {"captured_requests", captured},
+                              {"last_capture_at", last ? Json(iso_utc_ms(last)) : Json(nullptr)}}}};
+            });
+        });
         if (!built) return send_reply(res, reply_storage_failure());
         // Built outside the database lock: the reports live in memory.
         std::int64_t now = wall_ms();

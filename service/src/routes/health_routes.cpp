@@ -27,7 +27,8 @@ std::string iso_utc(std::chrono::system_clock::time_point t) {
 
 void register_health_routes(HttpServer& server, ServiceContext& ctx) {
     server.Get("/health", [&ctx](const httplib::Request&, httplib::Response& res) {
-        auto uptime = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - ctx.started_at);
+        auto uptime =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - ctx.started_at);
         Json instance = {
             {"pid", static_cast<std::uint32_t>(::getpid())},
             {"owner_pid", ctx.config.owner_pid ? Json(*ctx.config.owner_pid) : Json(nullptr)},

@@ -20,14 +20,17 @@ void register_limits_routes(HttpServer& server, ServiceContext&) {
         if (!mode) return send_reply(res, reply_error(400, mode.error().message));
         auto body = parse_json_object(req.body, 1024 * 1024);
         if (!body) return send_reply(res, reply_error(400, body.error().message));
-        if (!body->contains("before") || !(*body)["before"].is_object() || !body->contains("next") || !(*body)["next"].is_object())
+        if (!body->contains("before") || !(*body)["before"].is_object() || !body->contains("next") ||
+            !(*body)["next"].is_object())
             return send_reply(res, reply_error(400, "before and next must be objects."));
         const Json& before = (*body)["before"];
         const Json& next = (*body)["next"];
         auto violations = provider_limits_violations(before, next);
         if (!violations.empty())
-            return send_reply(res, reply_error(422, {{"message", violations.front()["message"].get<std::string>() + " Nothing saved."},
-                                                     {"violations", violations}}));
+            return send_reply(
+                res,
+                reply_error(422, {{"message", violations.front()["message"].get<std::string>() + " Nothing saved."},
+                                  {"violations", violations}}));
         send_reply(res, reply_ok({{"ok", true}, {"mode", app_mode_word(*mode)}}));
     });
 }

@@ -35,17 +35,18 @@ using Clock = std::chrono::steady_clock;
 std::string lower(std::string_view s) { return ascii_lowercase(s); }
 
 bool dropped_request_header(const std::string& lname) {
-    static const char* const names[] = {"host", "content-length", "connection", "keep-alive", "transfer-encoding", "te",
-                                        "trailer", "upgrade", "proxy-authorization", "proxy-connection", "accept-encoding",
-                                        "origin", "referer", "cookie", "remote_addr", "remote_port", "local_addr", "local_port"};
+    static const char* const names[] = {
+        "host",    "content-length", "connection",          "keep-alive",       "transfer-encoding", "te",
+        "trailer", "upgrade",        "proxy-authorization", "proxy-connection", "accept-encoding",   "origin",
+        "referer", "cookie",         "remote_addr",         "remote_port",      "local_addr",        "local_port"};
     for (const char* n : names)
         if (lname == n) return true;
     return lname.rfind("x-vexa-", 0) == 0;  // our token and mode never leave the machine
 }
 
 bool dropped_answer_header(const std::string& lname) {
-    static const char* const names[] = {"content-length", "transfer-encoding", "connection", "keep-alive", "content-type",
-                                        "trailer", "upgrade"};
+    static const char* const names[] = {"content-length", "transfer-encoding", "connection", "keep-alive",
+                                        "content-type",   "trailer",           "upgrade"};
     for (const char* n : names)
         if (lname == n) return true;
     return false;
@@ -57,7 +58,8 @@ std::string endpoint_kind(const std::string& raw_path) {
     if (path.find("chat/completions") != std::string::npos) return "chat";
     if (path.find("/responses") != std::string::npos) return "responses";
     if (path.find("/messages") != std::string::npos) return "messages";
-    if (path.find("embeddings") != std::string::npos || path.find("embedcontent") != std::string::npos) return "embeddings";
+    if (path.find("embeddings") != std::string::npos || path.find("embedcontent") != std::string::npos)
+        return "embeddings";
     if (path.find("generatecontent") != std::string::npos) return "generate";
     if (path.find("/completions") != std::string::npos) return "completions";
     return "other";
@@ -132,7 +134,8 @@ struct Exchange {
                 writes.one_hour = u.cache_writes_1h.value_or(0);
                 writes.five_minute = std::max<std::int64_t>(0, u.cache_writes.value_or(0) - writes.one_hour);
             }
-            row.cost_micros = cost_micros(*ref->price, *row.input_tokens, *row.output_tokens, row.cached_tokens.value_or(0), writes);
+            row.cost_micros =
+                cost_micros(*ref->price, *row.input_tokens, *row.output_tokens, row.cached_tokens.value_or(0), writes);
         }
         if (row.model.empty()) row.model = "unknown";
         if (row.model_key.empty()) row.model_key = "unknown";
@@ -140,7 +143,8 @@ struct Exchange {
         const bool complete = row.outcome == RequestOutcome::Complete;
         std::string msg = row.provider + " / " + row.model + " · " + std::to_string(row.status);
         if (!complete) msg += std::string(" · ") + outcome_text(row.outcome);
-        if (row.input_tokens && row.output_tokens) msg += " · " + thousands(*row.input_tokens + *row.output_tokens) + " tokens";
+        if (row.input_tokens && row.output_tokens)
+            msg += " · " + thousands(*row.input_tokens + *row.output_tokens) + " tokens";
         if (row.cost_micros) {
             char buf[32];
             std::snprintf(buf, sizeof buf, " · $%.4f", static_cast<double>(*row.cost_micros) / 1e6);
@@ -148,13 +152,19 @@ struct Exchange {
             if (!complete) msg += " (partial)";
         }
         msg += " · " + std::to_string(row.latency_ms) + " ms";
-        Json meta = {{"provider", row.provider}, {"model", row.model}, {"status", row.status}, {"endpoint", row.endpoint},
-                     {"project", row.project.empty() ? Json(nullptr) : Json(row.project)}, {"capture_method", row.capture_method},
+        Json meta = {{"provider", row.provider},
+                     {"model", row.model},
+                     {"status", row.status},
+                     {"endpoint", row.endpoint},
+                     {"project", row.project.empty() ? Json(nullptr) : Json(row.project)},
+                     {"capture_method", row.capture_method},
                      {"outcome", request_outcome_word(row.outcome)}};
         if (!stored) {
             log_line("request row could not be stored: " + stored.error().message);
             rt->feed.publish(AppMode::Live, "ERROR", "metering",
-                             "A proxied request could not be recorded yet; Vexa holds it until the local store takes writes again: " + msg,
+                             "A proxied request could not be recorded yet; Vexa holds it until the local store takes "
+                             "writes again: " +
+                                 msg,
                              meta, "service");
             return;
         }
@@ -210,24 +220,29 @@ void handle(const std::shared_ptr<MeteringRuntime>& rt, const ProxyProviderRow& 
         return refuse(res, provider, RefusalKind::Blocked, "Vexa refuses proxied requests from other web origins.");
 
     std::string own_key = caller_key(req, provider);
-    bool local_caller = req.has_header("X-Vexa-Local-Token") && token_matches(req.get_header_value("X-Vexa-Local-Token"), ctx.config.local_token);
+    bool local_caller = req.has_header("X-Vexa-Local-Token") &&
+                        token_matches(req.get_header_value("X-Vexa-Local-Token"), ctx.config.local_token);
     if (own_key.empty() && !local_caller)
         return refuse(res, provider, RefusalKind::Unauthenticated,
                       "Send your " + provider + " API key with the request; Vexa forwards it unchanged.");
 
     auto upstream = rt->sources.upstreams.find(provider);
     if (upstream == rt->sources.upstreams.end())
-        return refuse(res, provider, RefusalKind::BadGateway, "Vexa has no upstream address configured for " + provider + ".");
+        return refuse(res, provider, RefusalKind::BadGateway,
+                      "Vexa has no upstream address configured for " + provider + ".");
     // The route matched the decoded path; the upstream URL is built from
     // that same path, checked, never from the raw target's bytes.
     auto destination = resolve_upstream(upstream->second, req.target, route.base_path);
     if (!destination)
-        return refuse(res, provider, destination.error().kind == ErrorKind::InvalidInput ? RefusalKind::BadRequest : RefusalKind::BadGateway,
-                      destination.error().message);
+        return refuse(
+            res, provider,
+            destination.error().kind == ErrorKind::InvalidInput ? RefusalKind::BadRequest : RefusalKind::BadGateway,
+            destination.error().message);
     const std::string& path_only = destination->path;
     for (const auto& [name, value] : req.headers)
         if (!dropped_request_header(lower(name)) && !header_is_clean(name, value))
-            return refuse(res, provider, RefusalKind::BadRequest, "Vexa refuses a request header with control characters.");
+            return refuse(res, provider, RefusalKind::BadRequest,
+                          "Vexa refuses a request header with control characters.");
 
     auto facts = read_body_facts(req.body, body_kind(req.method, req.get_header_value("Content-Type")));
     if (!facts) return refuse(res, provider, RefusalKind::BadRequest, facts.error().message);
@@ -246,7 +261,9 @@ void handle(const std::shared_ptr<MeteringRuntime>& rt, const ProxyProviderRow& 
     std::string project;
     if (!own_key.empty()) {
         auto bound = rt->key_projects.project_of(ctx.db, ctx.secrets, provider, own_key);
-        if (!bound) return refuse(res, provider, RefusalKind::Unavailable, "Vexa could not read its stored keys; the request was blocked.");
+        if (!bound)
+            return refuse(res, provider, RefusalKind::Unavailable,
+                          "Vexa could not read its stored keys; the request was blocked.");
         project = *bound;
     }
     // A key stored for a project keeps that project; the header names one
@@ -264,11 +281,12 @@ void handle(const std::shared_ptr<MeteringRuntime>& rt, const ProxyProviderRow& 
     ex->row.endpoint = endpoint_kind(path_only);
     ex->row.streamed = facts->streamed || path_only.find("streamGenerateContent") != std::string::npos;
 
-    RequestEstimate estimate = estimate_request(req.body.size(), *facts, ex->row.endpoint == "embeddings" ? OutputKind::None : OutputKind::Generates,
-                                                rt->prices.lookup(provider, model));
+    RequestEstimate estimate = estimate_request(
+        req.body.size(), *facts, ex->row.endpoint == "embeddings" ? OutputKind::None : OutputKind::Generates,
+        rt->prices.lookup(provider, model));
 
-    AdmissionTarget target{provider, model.empty() ? "unknown" : model, ex->row.model_key.empty() ? "unknown" : ex->row.model_key, project,
-                           model_unreadable};
+    AdmissionTarget target{provider, model.empty() ? "unknown" : model,
+                           ex->row.model_key.empty() ? "unknown" : ex->row.model_key, project, model_unreadable};
     auto decision = rt->admission.admit(target, estimate);
     std::optional<std::string> rerouted_body;
     std::string reroute_source;  // set once a reroute is dispatched
@@ -276,7 +294,8 @@ void handle(const std::shared_ptr<MeteringRuntime>& rt, const ProxyProviderRow& 
         rt->flight.observed(wall_ms());
         res.set_header("X-Vexa-Flight-Rule", "observe");
         res.set_header("X-Vexa-Would-Block", decision.message);
-        rt->feed.publish(AppMode::Live, "WARN", "flight_rules", "Observed " + provider + " / " + target.model + ": " + decision.message,
+        rt->feed.publish(AppMode::Live, "WARN", "flight_rules",
+                         "Observed " + provider + " / " + target.model + ": " + decision.message,
                          {{"provider", provider}, {"model", target.model}, {"action", "observe"}}, "api_proxy");
     } else if (decision.flight == AdmissionControl::Flight::RerouteAsked) {
         const std::string fallback = decision.reroute_model;  // a copy: the decision is replaced below
@@ -293,9 +312,9 @@ void handle(const std::shared_ptr<MeteringRuntime>& rt, const ProxyProviderRow& 
             AdmissionTarget next = target;
             next.model = fallback;
             next.model_key = rt->prices.model_key(provider, fallback);
-            RequestEstimate next_estimate = estimate_request(req.body.size(), *facts, ex->row.endpoint == "embeddings" ? OutputKind::None
-                                                                                                                       : OutputKind::Generates,
-                                                             rt->prices.lookup(provider, fallback));
+            RequestEstimate next_estimate = estimate_request(
+                req.body.size(), *facts, ex->row.endpoint == "embeddings" ? OutputKind::None : OutputKind::Generates,
+                rt->prices.lookup(provider, fallback));
             second = rt->admission.admit(next, next_estimate, AdmissionControl::Rules::Plain);
             if (second.block != BlockKind::None) status = "fallback_blocked";
         }
@@ -306,9 +325,13 @@ void handle(const std::shared_ptr<MeteringRuntime>& rt, const ProxyProviderRow& 
             res.set_header("X-Vexa-Reroute-Status", status);
             rt->flight.reroute(status, wall_ms());
             rt->feed.publish(AppMode::Live, "WARN", "flight_rules",
-                             "Reroute of " + provider + " / " + target.model + " not made (" + status + "); standard enforcement applied.",
-                             {{"provider", provider}, {"source_model", target.model}, {"target_model", fallback.empty() ? Json(nullptr) : Json(fallback)},
-                              {"action", "reroute"}, {"status", status}},
+                             "Reroute of " + provider + " / " + target.model + " not made (" + status +
+                                 "); standard enforcement applied.",
+                             {{"provider", provider},
+                              {"source_model", target.model},
+                              {"target_model", fallback.empty() ? Json(nullptr) : Json(fallback)},
+                              {"action", "reroute"},
+                              {"status", status}},
                              "api_proxy");
         } else {
             rerouted_body = with_model(req.body, *span, fallback);
@@ -320,11 +343,12 @@ void handle(const std::shared_ptr<MeteringRuntime>& rt, const ProxyProviderRow& 
     }
     if (decision.block != BlockKind::None) {
         ex->recorded = true;  // refused before dispatch: no request row
-        RefusalKind kind = decision.block == BlockKind::Limit ? RefusalKind::LimitReached
+        RefusalKind kind = decision.block == BlockKind::Limit              ? RefusalKind::LimitReached
                            : decision.block == BlockKind::StoreUnavailable ? RefusalKind::Unavailable
                            : decision.block == BlockKind::UnreadableBody   ? RefusalKind::BadRequest
-                                                                            : RefusalKind::Blocked;
-        rt->feed.publish(AppMode::Live, "WARN", "proxy_blocked", "Blocked " + provider + " / " + target.model + ": " + decision.message,
+                                                                           : RefusalKind::Blocked;
+        rt->feed.publish(AppMode::Live, "WARN", "proxy_blocked",
+                         "Blocked " + provider + " / " + target.model + ": " + decision.message,
                          {{"provider", provider}, {"model", target.model}, {"action", "block"}}, "api_proxy");
         return refuse(res, provider, kind, decision.message, decision.retry);
     }
@@ -348,11 +372,13 @@ void handle(const std::shared_ptr<MeteringRuntime>& rt, const ProxyProviderRow& 
         });
         if (!stored) {
             ex->recorded = true;
-            return refuse(res, provider, RefusalKind::Unavailable, "Vexa could not read its stored key; the request was blocked.");
+            return refuse(res, provider, RefusalKind::Unavailable,
+                          "Vexa could not read its stored key; the request was blocked.");
         }
         if (!*stored) {
             ex->recorded = true;
-            return refuse(res, provider, RefusalKind::Unauthenticated, "No " + provider + " API key is stored in Vexa; send one with the request.");
+            return refuse(res, provider, RefusalKind::Unauthenticated,
+                          "No " + provider + " API key is stored in Vexa; send one with the request.");
         }
         if (provider == "anthropic") {
             up.headers.emplace_back("x-api-key", **stored);
@@ -371,9 +397,14 @@ void handle(const std::shared_ptr<MeteringRuntime>& rt, const ProxyProviderRow& 
         res.set_header("X-Vexa-Reroute-Status", outcome);
         rt->flight.reroute(outcome, wall_ms());
         rt->feed.publish(AppMode::Live, outcome == "executed" ? "INFO" : "WARN", "flight_rules",
-                         "Rerouted " + provider + " / " + reroute_source + " to " + ex->row.model + " · " + outcome + " · " + std::to_string(status),
-                         {{"provider", provider}, {"source_model", reroute_source}, {"target_model", ex->row.model}, {"action", "reroute"},
-                          {"status", outcome}, {"upstream_status", status}},
+                         "Rerouted " + provider + " / " + reroute_source + " to " + ex->row.model + " · " + outcome +
+                             " · " + std::to_string(status),
+                         {{"provider", provider},
+                          {"source_model", reroute_source},
+                          {"target_model", ex->row.model},
+                          {"action", "reroute"},
+                          {"status", outcome},
+                          {"upstream_status", status}},
                          "api_proxy");
     };
     auto call = UpstreamCall::start(rt->upstreams, up);
@@ -417,9 +448,10 @@ void handle(const std::shared_ptr<MeteringRuntime>& rt, const ProxyProviderRow& 
     };
     auto release = [ex](bool sent) { ex->finish(sent); };
     if (length) {
-        res.set_content_provider(*length, content_type,
-                                 [provide](std::size_t offset, std::size_t, httplib::DataSink& sink) { return provide(offset, sink); },
-                                 release);
+        res.set_content_provider(
+            *length, content_type,
+            [provide](std::size_t offset, std::size_t, httplib::DataSink& sink) { return provide(offset, sink); },
+            release);
     } else {
         res.set_chunked_content_provider(content_type, provide, release);
     }
@@ -431,7 +463,9 @@ void register_proxy_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> 
     UpstreamCall::global_init();
     for (const ProxyProviderRow& route : rt->prices.proxy_providers()) {
         std::string pattern = route.base_path + "/(.*)";
-        auto handler = [rt, route](const httplib::Request& req, httplib::Response& res) { handle(rt, route, req, res); };
+        auto handler = [rt, route](const httplib::Request& req, httplib::Response& res) {
+            handle(rt, route, req, res);
+        };
         // Over the proxy's body limit, the provider's own kind of refusal.
         std::size_t most = rt->sources.proxy_body_limit_bytes;
         BodyLimit limit{most, [provider = route.provider, most](const httplib::Request&, httplib::Response& res) {

@@ -20,19 +20,45 @@ constexpr const char* kName = "state";
 
 Json preset_state(const std::string& preset) {
     if (preset == "empty") {
-        return {{"preset", "empty"}, {"preset_id", "empty_posture"}, {"provider_selection_mode", "empty"},
-                {"provider_group", "core"}, {"selected_providers", Json::array()}, {"model_selection_mode", "single"},
-                {"model_mix", "balanced"}, {"spend_profile", "zero"}, {"spend_monthly", 0}, {"total_tpm", 0},
-                {"intensity", 0}, {"burstiness", 0}, {"defcon", 5}, {"primary_api_provider", "anthropic"},
-                {"primary_provider", "anthropic"}, {"frontier_activity", "quiet"}, {"frontier_provider", "anthropic"},
-                {"limit_provider", "none"}, {"limit_hours", 3}};
+        return {{"preset", "empty"},
+                {"preset_id", "empty_posture"},
+                {"provider_selection_mode", "empty"},
+                {"provider_group", "core"},
+                {"selected_providers", Json::array()},
+                {"model_selection_mode", "single"},
+                {"model_mix", "balanced"},
+                {"spend_profile", "zero"},
+                {"spend_monthly", 0},
+                {"total_tpm", 0},
+                {"intensity", 0},
+                {"burstiness", 0},
+                {"defcon", 5},
+                {"primary_api_provider", "anthropic"},
+                {"primary_provider", "anthropic"},
+                {"frontier_activity", "quiet"},
+                {"frontier_provider", "anthropic"},
+                {"limit_provider", "none"},
+                {"limit_hours", 3}};
     }
-    return {{"preset", "showcase_baseline"}, {"preset_id", "showcase_baseline"}, {"provider_selection_mode", "all"},
-            {"provider_group", "core"}, {"selected_providers", Json::array()}, {"model_selection_mode", "representative"},
-            {"model_mix", "balanced"}, {"spend_profile", "medium"}, {"spend_monthly", 181.3}, {"total_tpm", 78500},
-            {"intensity", 55}, {"burstiness", 42}, {"defcon", 3}, {"primary_api_provider", "anthropic"},
-            {"primary_provider", "anthropic"}, {"frontier_activity", "active"}, {"frontier_provider", "anthropic"},
-            {"limit_provider", "claude"}, {"limit_hours", 3}};
+    return {{"preset", "showcase_baseline"},
+            {"preset_id", "showcase_baseline"},
+            {"provider_selection_mode", "all"},
+            {"provider_group", "core"},
+            {"selected_providers", Json::array()},
+            {"model_selection_mode", "representative"},
+            {"model_mix", "balanced"},
+            {"spend_profile", "medium"},
+            {"spend_monthly", 181.3},
+            {"total_tpm", 78500},
+            {"intensity", 55},
+            {"burstiness", 42},
+            {"defcon", 3},
+            {"primary_api_provider", "anthropic"},
+            {"primary_provider", "anthropic"},
+            {"frontier_activity", "active"},
+            {"frontier_provider", "anthropic"},
+            {"limit_provider", "claude"},
+            {"limit_hours", 3}};
 }
 
 // Sandbox endpoints answer only for sandbox requests, so no other mode's

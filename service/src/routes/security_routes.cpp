@@ -16,7 +16,8 @@ namespace vexa::service {
 namespace {
 
 Result<std::string> text_member(const Json& body, const char* key) {
-    if (!body.contains(key) || !body[key].is_string()) return fail(ErrorKind::InvalidInput, std::string(key) + " must be text.");
+    if (!body.contains(key) || !body[key].is_string())
+        return fail(ErrorKind::InvalidInput, std::string(key) + " must be text.");
     return body[key].get<std::string>();
 }
 
@@ -42,7 +43,8 @@ void register_security_routes(HttpServer& server, ServiceContext& ctx) {
     server.Post("/security/pin", [&ctx](const httplib::Request& req, httplib::Response& res) {
         auto mode = request_mode(req);
         if (!mode) return send_reply(res, reply_error(400, mode.error().message));
-        if (is_demo_mode(*mode)) return send_reply(res, reply_error(400, "The device Master PIN is created and changed in Live."));
+        if (is_demo_mode(*mode))
+            return send_reply(res, reply_error(400, "The device Master PIN is created and changed in Live."));
         auto body = parse_json_object(req.body);
         if (!body) return send_reply(res, reply_error(400, body.error().message));
         auto pin = text_member(*body, "pin");

@@ -7,9 +7,9 @@
 
 #include "http/server.hpp"
 #include "http_reply.hpp"
+#include "metering/flight_status.hpp"
 #include "metering/metering_runtime.hpp"
 #include "settings/settings_service.hpp"
-#include "metering/flight_status.hpp"
 #include "stats/stats_views.hpp"
 #include "storage/kv.hpp"
 

@@ -19,7 +19,7 @@ namespace vexa::service {
 struct PinPolicy {
     // libsodium's interactive limits: fast enough for a local check, slow
     // enough that the stored hash resists guessing all 10,000 PINs cheaply.
-    unsigned long long hash_opslimit = 2;          // crypto_pwhash_OPSLIMIT_INTERACTIVE
+    unsigned long long hash_opslimit = 2;           // crypto_pwhash_OPSLIMIT_INTERACTIVE
     std::size_t hash_memlimit = 64u * 1024 * 1024;  // crypto_pwhash_MEMLIMIT_INTERACTIVE
     int free_attempts = 5;
     std::int64_t first_lockout_seconds = 30;

@@ -14,7 +14,8 @@ inline Reply reply_for_pin_check(const PinCheck& check) {
         case PinOutcome::NotSet: return reply_error(409, "No Master PIN is set yet.");
         case PinOutcome::Incorrect: return reply_error(403, "Incorrect Master PIN.");
         case PinOutcome::Locked: {
-            Reply r = reply_error(429, "Too many incorrect attempts. Try again in " + std::to_string(check.locked_seconds) + " seconds.");
+            Reply r = reply_error(
+                429, "Too many incorrect attempts. Try again in " + std::to_string(check.locked_seconds) + " seconds.");
             r.retry_after_seconds = static_cast<int>(check.locked_seconds);
             return r;
         }

@@ -14,14 +14,16 @@ constexpr std::size_t kMaxIdLength = 256;
 constexpr std::size_t kMaxKeyLength = 4096;
 constexpr std::size_t kMaxTemplateLength = 64 * 1024;
 
-const char* const kBooleanKeys[] = {"budget_enforcement_enabled", "kill_switch_active", "assistant_include_in_monitored_stats",
-                                    "assistant_enforce_monitored_limits", "background_monitoring"};
+const char* const kBooleanKeys[] = {"budget_enforcement_enabled", "kill_switch_active",
+                                    "assistant_include_in_monitored_stats", "assistant_enforce_monitored_limits",
+                                    "background_monitoring"};
 const char* const kAmountKeys[] = {"budget_limit", "warning_limit"};
 const char* const kFlagMapKeys[] = {"provider_killswitches", "model_killswitches", "project_killswitches"};
 const char* const kRecordingMembers[] = {"enabled", "frontier_enabled", "api_enabled"};
 
 bool good_id(const std::string& id) {
-    return !id.empty() && id.size() <= kMaxIdLength && !is_ascii_whitespace(id.front()) && !is_ascii_whitespace(id.back());
+    return !id.empty() && id.size() <= kMaxIdLength && !is_ascii_whitespace(id.front()) &&
+           !is_ascii_whitespace(id.back());
 }
 
 std::string trimmed(const std::string& s) { return std::string(trim_ascii_whitespace(s)); }
@@ -70,8 +72,8 @@ bool is_flag_map_key(const std::string& key) {
 }
 
 bool SettingsPatch::touches_limits() const {
-    return values.contains("enforced_limits_v1") || values.contains("budget_limit") || values.contains("warning_limit") ||
-           values.contains("budget_enforcement_enabled");
+    return values.contains("enforced_limits_v1") || values.contains("budget_limit") ||
+           values.contains("warning_limit") || values.contains("budget_enforcement_enabled");
 }
 
 Result<SettingsPatch> parse_settings_patch(const Json& body) {
@@ -91,7 +93,8 @@ Result<SettingsPatch> parse_settings_patch(const Json& body) {
     if (body.contains("ghost_handoff_prompt_template")) {
         const Json& v = body["ghost_handoff_prompt_template"];
         if (!v.is_string()) return bad("ghost_handoff_prompt_template must be text.");
-        if (v.get_ref<const std::string&>().size() > kMaxTemplateLength) return bad("ghost_handoff_prompt_template is too long.");
+        if (v.get_ref<const std::string&>().size() > kMaxTemplateLength)
+            return bad("ghost_handoff_prompt_template is too long.");
         p.values["ghost_handoff_prompt_template"] = v;
     }
     if (body.contains("warning_notifications")) {
@@ -108,7 +111,8 @@ Result<SettingsPatch> parse_settings_patch(const Json& body) {
         Json kept = Json::object();
         for (const char* member : kRecordingMembers) {
             if (!v.contains(member)) continue;
-            if (!v[member].is_boolean()) return bad(std::string("background_recording.") + member + " must be true or false.");
+            if (!v[member].is_boolean())
+                return bad(std::string("background_recording.") + member + " must be true or false.");
             kept[member] = v[member];
         }
         p.values["background_recording"] = kept;

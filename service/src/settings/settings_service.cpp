@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "crypto/secret_box.hpp"
 #include "limits/flight_rules.hpp"
 #include "limits/policy_check.hpp"
 #include "log.hpp"
 #include "security/pin_guard.hpp"
 #include "security/pin_reply.hpp"
-#include "crypto/secret_box.hpp"
 #include "settings/settings_record.hpp"
 #include "storage/kv.hpp"
 #include "storage/provider_keys.hpp"
@@ -56,11 +56,13 @@ LimitsOutcome fold_limits(const Json& current, const Json& values) {
         const char* key;
         const char* member;
     };
-    const Legacy legacy[] = {{"budget_limit", "limit"}, {"warning_limit", "warning"}, {"budget_enforcement_enabled", "enabled"}};
+    const Legacy legacy[] = {
+        {"budget_limit", "limit"}, {"warning_limit", "warning"}, {"budget_enforcement_enabled", "enabled"}};
     bool any_legacy = false;
     for (const auto& l : legacy) any_legacy = any_legacy || values.contains(l.key);
 
-    if (values.contains("enforced_limits_v1") && o.policy.contains(kGlobalMonthly) && o.policy.at(kGlobalMonthly).is_object()) {
+    if (values.contains("enforced_limits_v1") && o.policy.contains(kGlobalMonthly) &&
+        o.policy.at(kGlobalMonthly).is_object()) {
         const Json& gm = o.policy.at(kGlobalMonthly);
         for (const auto& l : legacy) {
             if (!values.contains(l.key)) continue;
@@ -69,7 +71,8 @@ LimitsOutcome fold_limits(const Json& current, const Json& values) {
             if (!equal) o.mismatch = true;
         }
         if (o.mismatch) {
-            o.violations.push_back(violation(Json::array(), "legacy_mismatch", "Legacy global fields must match the canonical monthly policy."));
+            o.violations.push_back(violation(Json::array(), "legacy_mismatch",
+                                             "Legacy global fields must match the canonical monthly policy."));
             return o;
         }
     } else if (any_legacy && o.policy.is_object()) {
@@ -148,7 +151,7 @@ Result<SettingsService::Kept*> SettingsService::kept(Tx& tx, AppMode mode) {
 
 Result<std::shared_ptr<const Json>> SettingsService::stored(Tx& tx, AppMode mode, UnreadableValue unreadable) {
     std::lock_guard lock(kept_mu_);
-    VEXA_ASSIGN_OR_RETURN(Kept* k, kept(tx, mode));
+    VEXA_ASSIGN_OR_RETURN(Kept * k, kept(tx, mode));
     if (!k->unreadable.empty() && unreadable == UnreadableValue::Fail) return fail(ErrorKind::Other, kUnreadable);
     return k->stored;
 }
@@ -158,7 +161,7 @@ Result<Json> SettingsService::record_in(Tx& tx, AppMode mode) {
     std::vector<std::string> unreadable;
     {
         std::lock_guard lock(kept_mu_);
-        VEXA_ASSIGN_OR_RETURN(Kept* k, kept(tx, mode));
+        VEXA_ASSIGN_OR_RETURN(Kept * k, kept(tx, mode));
         stored_keys = k->stored;
         unreadable = k->unreadable;
     }
@@ -179,7 +182,7 @@ Result<std::shared_ptr<const std::string>> SettingsService::record_text(AppMode 
     return db_.read([&](Tx& tx) -> Result<std::shared_ptr<const std::string>> {
         {
             std::lock_guard lock(kept_mu_);
-            VEXA_ASSIGN_OR_RETURN(Kept* k, kept(tx, mode));
+            VEXA_ASSIGN_OR_RETURN(Kept * k, kept(tx, mode));
             if (k->text) return k->text;
         }
         VEXA_ASSIGN_OR_RETURN(Json record, record_in(tx, mode));
@@ -219,8 +222,9 @@ Reply SettingsService::apply(AppMode mode, const Json& body) {
     if (patch.touches_limits()) {
         LimitsOutcome limits = fold_limits(current, patch.values);
         if (!limits.violations.empty())
-            return reply_error(422, {{"message", limits.violations.front()["message"].get<std::string>() + " Nothing saved."},
-                                     {"violations", limits.violations}});
+            return reply_error(
+                422, {{"message", limits.violations.front()["message"].get<std::string>() + " Nothing saved."},
+                      {"violations", limits.violations}});
         std::string stored_revision = policy_revision(current["enforced_limits_v1"]);
         bool changes_policy = policy_revision(limits.policy) != stored_revision;
         if (changes_policy && patch.expected_limits_revision && *patch.expected_limits_revision != stored_revision) {
@@ -232,7 +236,8 @@ Reply SettingsService::apply(AppMode mode, const Json& body) {
         mirror_legacy_fields(next);
     }
 
-    bool engaged = current["kill_switch_active"] == true || (unreadable("kill_switch_active") && patch.values.contains("kill_switch_active"));
+    bool engaged = current["kill_switch_active"] == true ||
+                   (unreadable("kill_switch_active") && patch.values.contains("kill_switch_active"));
     bool releases_kill_switch = mode == AppMode::Live && engaged && next["kill_switch_active"] == false;
     if (pin_set && (patch.pin || releases_kill_switch)) {
         if (!patch.pin) return reply_error(403, "Enter the Master PIN to disengage the kill switch.");

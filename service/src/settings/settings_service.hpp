@@ -45,7 +45,8 @@ public:
     Result<std::shared_ptr<const std::string>> record_text(AppMode mode);
     // The stored keys of a mode over the defaults, as load_stored_settings
     // reads them, for a caller inside a transaction of the same store.
-    Result<std::shared_ptr<const Json>> stored(Tx& tx, AppMode mode, UnreadableValue unreadable = UnreadableValue::UseDefault);
+    Result<std::shared_ptr<const Json>> stored(Tx& tx, AppMode mode,
+                                               UnreadableValue unreadable = UnreadableValue::UseDefault);
     // POST /settings.
     Reply apply(AppMode mode, const Json& body);
     // Drops every stored settings key of the mode (back to defaults).
@@ -58,8 +59,8 @@ private:
     // once that stamp moves.
     struct Kept {
         StoreStamp stamp;
-        std::shared_ptr<const Json> stored;  // over the defaults, unreadable values left at their default
-        std::vector<std::string> unreadable;  // keys whose stored value did not parse
+        std::shared_ptr<const Json> stored;       // over the defaults, unreadable values left at their default
+        std::vector<std::string> unreadable;      // keys whose stored value did not parse
         std::shared_ptr<const std::string> text;  // the answer, once asked for
     };
     Result<Kept*> kept(Tx& tx, AppMode mode);
@@ -68,7 +69,7 @@ private:
     PinGuard& pins_;
     const SecretBox& secrets_;
     std::mutex write_mu_;
-    std::mutex kept_mu_;  // taken inside a transaction, never the other way round
+    std::mutex kept_mu_;        // taken inside a transaction, never the other way round
     std::array<Kept, 3> kept_;  // by AppMode
 };
 

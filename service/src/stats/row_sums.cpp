@@ -97,33 +97,41 @@ Result<void> merge_rows(Statement& st, ModelSums& out) {
 // before grouping them.
 Result<void> add_raw_models(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms, ModelSums& out) {
     if (since_ms >= until_ms) return {};
-    VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx,
-        "SELECT provider, model, 1, cost_micros, cost_micros IS NULL,"
-        " COALESCE(input_tokens, 0) + COALESCE(output_tokens, 0), input_tokens IS NULL OR output_tokens IS NULL,"
-        " COALESCE(input_tokens, 0), COALESCE(output_tokens, 0), COALESCE(cached_tokens, 0), ts_ms,"
-        " status = 0 OR status >= 400 OR outcome <> 'complete', latency_ms"
-        " FROM requests WHERE mode = ?1 AND ts_ms >= ?2 AND ts_ms < ?3"));
+    VEXA_ASSIGN_OR_RETURN(
+        auto st,
+        Statement::prepare(
+            tx,
+            "SELECT provider, model, 1, cost_micros, cost_micros IS NULL,"
+            " COALESCE(input_tokens, 0) + COALESCE(output_tokens, 0), input_tokens IS NULL OR output_tokens IS NULL,"
+            " COALESCE(input_tokens, 0), COALESCE(output_tokens, 0), COALESCE(cached_tokens, 0), ts_ms,"
+            " status = 0 OR status >= 400 OR outcome <> 'complete', latency_ms"
+            " FROM requests WHERE mode = ?1 AND ts_ms >= ?2 AND ts_ms < ?3"));
     st.bind(1, app_mode_word(mode)).bind(2, since_ms).bind(3, until_ms);
     return merge_rows(st, out);
 }
 
 // The same sums grouped by the query (the reference for the summary rows).
-Result<void> add_grouped_raw_models(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms, ModelSums& out) {
+Result<void> add_grouped_raw_models(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms,
+                                    ModelSums& out) {
     if (since_ms >= until_ms) return {};
-    VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx,
-        "SELECT provider, model, COUNT(*), SUM(cost_micros), SUM(cost_micros IS NULL),"
-        " SUM(COALESCE(input_tokens, 0) + COALESCE(output_tokens, 0)), SUM(input_tokens IS NULL OR output_tokens IS NULL),"
-        " SUM(COALESCE(input_tokens, 0)), SUM(COALESCE(output_tokens, 0)), SUM(COALESCE(cached_tokens, 0)), MAX(ts_ms),"
-        " SUM(status = 0 OR status >= 400 OR outcome <> 'complete'), SUM(latency_ms)"
-        " FROM requests WHERE mode = ?1 AND ts_ms >= ?2 AND ts_ms < ?3 GROUP BY provider, model"));
+    VEXA_ASSIGN_OR_RETURN(
+        auto st,
+        Statement::prepare(tx,
+                           "SELECT provider, model, COUNT(*), SUM(cost_micros), SUM(cost_micros IS NULL),"
+                           " SUM(COALESCE(input_tokens, 0) + COALESCE(output_tokens, 0)), SUM(input_tokens IS NULL OR "
+                           "output_tokens IS NULL),"
+                           " SUM(COALESCE(input_tokens, 0)), SUM(COALESCE(output_tokens, 0)), "
+                           "SUM(COALESCE(cached_tokens, 0)), MAX(ts_ms),"
+                           " SUM(status = 0 OR status >= 400 OR outcome <> 'complete'), SUM(latency_ms)"
+                           " FROM requests WHERE mode = ?1 AND ts_ms >= ?2 AND ts_ms < ?3 GROUP BY provider, model"));
     st.bind(1, app_mode_word(mode)).bind(2, since_ms).bind(3, until_ms);
     return merge_rows(st, out);
 }
 
 // Summary rows of one span with bucket_ms in [from, to), added up here
 // rather than grouped by the query (which would sort them first).
-Result<void> add_rollup_models(Tx& tx, AppMode mode, std::int64_t span, std::int64_t from, std::int64_t to, ModelSums& out,
-                               SummaryMemo* kept) {
+Result<void> add_rollup_models(Tx& tx, AppMode mode, std::int64_t span, std::int64_t from, std::int64_t to,
+                               ModelSums& out, SummaryMemo* kept) {
     if (from >= to) return {};
     if (kept) {
         if (const auto* sums = kept->find(mode, span, from, to)) {
@@ -142,19 +150,22 @@ Result<void> add_rollup_models(Tx& tx, AppMode mode, std::int64_t span, std::int
         kept->keep(mode, span, from, to, std::move(sums));
         return {};
     }
-    VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx,
-        "SELECT provider, model, requests, CASE WHEN requests > unknown_cost_rows THEN known_cost_micros END,"
-        " unknown_cost_rows, tokens, unknown_token_rows, input_tokens, output_tokens, cached_tokens,"
-        " last_ts_ms, error_rows, latency_sum_ms"
-        " FROM request_rollup WHERE mode = ?1 AND span_ms = ?2 AND bucket_ms >= ?3 AND bucket_ms < ?4"));
+    VEXA_ASSIGN_OR_RETURN(
+        auto st,
+        Statement::prepare(
+            tx,
+            "SELECT provider, model, requests, CASE WHEN requests > unknown_cost_rows THEN known_cost_micros END,"
+            " unknown_cost_rows, tokens, unknown_token_rows, input_tokens, output_tokens, cached_tokens,"
+            " last_ts_ms, error_rows, latency_sum_ms"
+            " FROM request_rollup WHERE mode = ?1 AND span_ms = ?2 AND bucket_ms >= ?3 AND bucket_ms < ?4"));
     st.bind(1, app_mode_word(mode)).bind(2, span).bind(3, from).bind(4, to);
     return merge_rows(st, out);
 }
 
 // [since_ms, until_ms) from the summary rows of kSpans[tier] and shorter,
 // and the request rows at the edges.
-Result<void> add_span_models(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms, std::size_t tier, ModelSums& out,
-                             SummaryMemo* kept) {
+Result<void> add_span_models(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms, std::size_t tier,
+                             ModelSums& out, SummaryMemo* kept) {
     if (since_ms >= until_ms) return {};
     if (tier == std::size(kSpans)) return add_raw_models(tx, mode, since_ms, until_ms, out);
     const std::int64_t span = kSpans[tier];
@@ -168,7 +179,8 @@ Result<void> add_span_models(Tx& tx, AppMode mode, std::int64_t since_ms, std::i
 // The first and one past the last request time of a mode, from the index.
 Result<std::pair<std::int64_t, std::int64_t>> stored_span(Tx& tx, AppMode mode) {
     VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx,
-        "SELECT (SELECT MIN(ts_ms) FROM requests WHERE mode = ?1), (SELECT MAX(ts_ms) FROM requests WHERE mode = ?1)"));
+                                                      "SELECT (SELECT MIN(ts_ms) FROM requests WHERE mode = ?1), "
+                                                      "(SELECT MAX(ts_ms) FROM requests WHERE mode = ?1)"));
     st.bind(1, app_mode_word(mode));
     VEXA_ASSIGN_OR_RETURN(bool row, st.step());
     if (!row || st.is_null(0)) return std::pair<std::int64_t, std::int64_t>{0, 0};
@@ -197,13 +209,20 @@ std::vector<GroupSums> grouped(ModelSums&& models, Grouping grouping) {
 
 const char* bucket_format(LocalBucket bucket) { return bucket == LocalBucket::Hour ? "%Y-%m-%d %H:00:00" : "%Y-%m-%d"; }
 
-Result<void> add_raw_buckets(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms, LocalBucket bucket, BucketSums& out) {
+Result<void> add_raw_buckets(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms, LocalBucket bucket,
+                             BucketSums& out) {
     if (since_ms >= until_ms) return {};
-    VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx,
-        "SELECT strftime(?4, ts_ms / 1000, 'unixepoch', 'localtime') AS b, provider, COUNT(*), SUM(cost_micros),"
-        " SUM(cost_micros IS NULL), SUM(COALESCE(input_tokens, 0) + COALESCE(output_tokens, 0))"
-        " FROM requests WHERE mode = ?1 AND ts_ms >= ?2 AND ts_ms < ?3 GROUP BY b, provider"));
-    st.bind(1, app_mode_word(mode)).bind(2, since_ms).bind(3, until_ms).bind(4, std::string_view(bucket_format(bucket)));
+    VEXA_ASSIGN_OR_RETURN(
+        auto st,
+        Statement::prepare(
+            tx,
+            "SELECT strftime(?4, ts_ms / 1000, 'unixepoch', 'localtime') AS b, provider, COUNT(*), SUM(cost_micros),"
+            " SUM(cost_micros IS NULL), SUM(COALESCE(input_tokens, 0) + COALESCE(output_tokens, 0))"
+            " FROM requests WHERE mode = ?1 AND ts_ms >= ?2 AND ts_ms < ?3 GROUP BY b, provider"));
+    st.bind(1, app_mode_word(mode))
+        .bind(2, since_ms)
+        .bind(3, until_ms)
+        .bind(4, std::string_view(bucket_format(bucket)));
     while (true) {
         VEXA_ASSIGN_OR_RETURN(bool row, st.step());
         if (!row) break;
@@ -219,7 +238,8 @@ Result<void> add_raw_buckets(Tx& tx, AppMode mode, std::int64_t since_ms, std::i
 
 }  // namespace
 
-Result<std::vector<GroupSums>> raw_group_sums(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms, Grouping grouping) {
+Result<std::vector<GroupSums>> raw_group_sums(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms,
+                                              Grouping grouping) {
     ModelSums models;
     VEXA_TRY(add_grouped_raw_models(tx, mode, since_ms, until_ms, models));
     return grouped(std::move(models), grouping);
@@ -227,8 +247,10 @@ Result<std::vector<GroupSums>> raw_group_sums(Tx& tx, AppMode mode, std::int64_t
 
 namespace {
 
-Result<std::vector<GroupSums>> group_sums_over(Tx& tx, AppMode mode, const std::pair<std::int64_t, std::int64_t>& stored,
-                                               std::int64_t since_ms, std::int64_t until_ms, Grouping grouping, SummaryMemo* kept) {
+Result<std::vector<GroupSums>> group_sums_over(Tx& tx, AppMode mode,
+                                               const std::pair<std::int64_t, std::int64_t>& stored,
+                                               std::int64_t since_ms, std::int64_t until_ms, Grouping grouping,
+                                               SummaryMemo* kept) {
     ModelSums models;
     const std::int64_t s = since_ms, u = until_ms;
     if (std::max(s, stored.first) >= std::min(u, stored.second)) return grouped(std::move(models), grouping);
@@ -248,7 +270,8 @@ constexpr std::size_t kMostKeptRanges = 1024;
 
 }  // namespace
 
-Result<std::vector<GroupSums>> group_sums(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms, Grouping grouping) {
+Result<std::vector<GroupSums>> group_sums(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms,
+                                          Grouping grouping) {
     VEXA_ASSIGN_OR_RETURN(auto stored, stored_span(tx, mode));
     return group_sums_over(tx, mode, stored, since_ms, until_ms, grouping, nullptr);
 }
@@ -261,12 +284,14 @@ Result<void> SummaryMemo::refresh(Tx& tx) {
     return {};
 }
 
-const std::vector<GroupSums>* SummaryMemo::find(AppMode mode, std::int64_t span, std::int64_t from, std::int64_t to) const {
+const std::vector<GroupSums>* SummaryMemo::find(AppMode mode, std::int64_t span, std::int64_t from,
+                                                std::int64_t to) const {
     auto it = ranges_.find(Range{mode, span, from, to});
     return it == ranges_.end() ? nullptr : &it->second;
 }
 
-void SummaryMemo::keep(AppMode mode, std::int64_t span, std::int64_t from, std::int64_t to, std::vector<GroupSums> sums) {
+void SummaryMemo::keep(AppMode mode, std::int64_t span, std::int64_t from, std::int64_t to,
+                       std::vector<GroupSums> sums) {
     ranges_.insert_or_assign(Range{mode, span, from, to}, std::move(sums));
 }
 
@@ -279,7 +304,8 @@ Result<std::vector<GroupSums>> WindowMemo::sums(std::int64_t since_ms, std::int6
             VEXA_ASSIGN_OR_RETURN(auto stored, stored_span(tx_, mode_));
             stored_ = stored;
         }
-        VEXA_ASSIGN_OR_RETURN(auto models, group_sums_over(tx_, mode_, *stored_, since_ms, until_ms, Grouping::ProviderModel, kept_));
+        VEXA_ASSIGN_OR_RETURN(
+            auto models, group_sums_over(tx_, mode_, *stored_, since_ms, until_ms, Grouping::ProviderModel, kept_));
         it = by_model_.emplace(key, std::move(models)).first;
     }
     if (grouping == Grouping::ProviderModel) return it->second;
@@ -288,7 +314,8 @@ Result<std::vector<GroupSums>> WindowMemo::sums(std::int64_t since_ms, std::int6
     return grouped(std::move(models), Grouping::Provider);
 }
 
-Result<BucketSums> raw_local_bucket_sums(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms, LocalBucket bucket) {
+Result<BucketSums> raw_local_bucket_sums(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms,
+                                         LocalBucket bucket) {
     BucketSums out;
     VEXA_TRY(add_raw_buckets(tx, mode, since_ms, until_ms, bucket, out));
     return out;
@@ -297,8 +324,8 @@ Result<BucketSums> raw_local_bucket_sums(Tx& tx, AppMode mode, std::int64_t sinc
 namespace {
 
 // Local buckets from the hourly summary rows, and the request rows at the edges.
-Result<BucketSums> hourly_bucket_sums(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms, LocalBucket bucket,
-                                      const std::pair<std::int64_t, std::int64_t>& stored) {
+Result<BucketSums> hourly_bucket_sums(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms,
+                                      LocalBucket bucket, const std::pair<std::int64_t, std::int64_t>& stored) {
     BucketSums out;
     const std::int64_t s = since_ms, u = until_ms;
     if (std::max(s, stored.first) >= std::min(u, stored.second)) return out;
@@ -307,12 +334,20 @@ Result<BucketSums> hourly_bucket_sums(Tx& tx, AppMode mode, std::int64_t since_m
     // A UTC hour belongs to one local bucket when its first and last
     // millisecond fall in the same one; in a zone whose offset is not whole
     // hours they do not, and the rows themselves are summed instead.
-    VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx,
-        "SELECT strftime(?5, bucket_ms / 1000, 'unixepoch', 'localtime'),"
-        " strftime(?5, (bucket_ms + ?4 - 1) / 1000, 'unixepoch', 'localtime'), provider, SUM(requests),"
-        " CASE WHEN SUM(requests) > SUM(unknown_cost_rows) THEN SUM(known_cost_micros) END, SUM(unknown_cost_rows), SUM(tokens)"
-        " FROM request_rollup WHERE mode = ?1 AND span_ms = ?4 AND bucket_ms >= ?2 AND bucket_ms < ?3 GROUP BY bucket_ms, provider"));
-    st.bind(1, app_mode_word(mode)).bind(2, h0).bind(3, h1).bind(4, kHourMs).bind(5, std::string_view(bucket_format(bucket)));
+    VEXA_ASSIGN_OR_RETURN(
+        auto st, Statement::prepare(
+                     tx,
+                     "SELECT strftime(?5, bucket_ms / 1000, 'unixepoch', 'localtime'),"
+                     " strftime(?5, (bucket_ms + ?4 - 1) / 1000, 'unixepoch', 'localtime'), provider, SUM(requests),"
+                     " CASE WHEN SUM(requests) > SUM(unknown_cost_rows) THEN SUM(known_cost_micros) END, "
+                     "SUM(unknown_cost_rows), SUM(tokens)"
+                     " FROM request_rollup WHERE mode = ?1 AND span_ms = ?4 AND bucket_ms >= ?2 AND bucket_ms < ?3 "
+                     "GROUP BY bucket_ms, provider"));
+    st.bind(1, app_mode_word(mode))
+        .bind(2, h0)
+        .bind(3, h1)
+        .bind(4, kHourMs)
+        .bind(5, std::string_view(bucket_format(bucket)));
     while (true) {
         VEXA_ASSIGN_OR_RETURN(bool row, st.step());
         if (!row) break;
@@ -361,7 +396,8 @@ struct LocalDay {
 // The whole local days inside [since_ms, until_ms), where "whole" also takes
 // a day running past the newest stored row; empty when this zone's days
 // cannot be laid out (then the caller sums hours).
-std::vector<LocalDay> whole_local_days(std::int64_t since_ms, std::int64_t until_ms, const std::pair<std::int64_t, std::int64_t>& stored) {
+std::vector<LocalDay> whole_local_days(std::int64_t since_ms, std::int64_t until_ms,
+                                       const std::pair<std::int64_t, std::int64_t>& stored) {
     constexpr std::size_t kMostDays = 4000;
     std::vector<LocalDay> days;
     auto first = local_midnight(std::max(since_ms, stored.first), 0);
@@ -394,15 +430,18 @@ Result<BucketSums> daily_bucket_sums(Tx& tx, AppMode mode, std::int64_t since_ms
     if (days.empty()) return hourly_bucket_sums(tx, mode, since_ms, until_ms, LocalBucket::Day, stored);
     std::vector<std::map<std::string, GroupSums, std::less<>>> sums(days.size());
     VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx,
-        "SELECT day_start_ms, day_end_ms, provider, requests, CASE WHEN requests > unknown_cost_rows THEN known_cost_micros END,"
-        " unknown_cost_rows, tokens FROM request_local_days WHERE mode = ?1 AND day_start_ms >= ?2 AND day_start_ms < ?3"));
+                                                      "SELECT day_start_ms, day_end_ms, provider, requests, CASE WHEN "
+                                                      "requests > unknown_cost_rows THEN known_cost_micros END,"
+                                                      " unknown_cost_rows, tokens FROM request_local_days WHERE mode = "
+                                                      "?1 AND day_start_ms >= ?2 AND day_start_ms < ?3"));
     // A day of another zone that overlaps the first one starts less than two days before it.
     st.bind(1, app_mode_word(mode)).bind(2, days.front().start - 2 * kDayMs).bind(3, days.back().end);
     while (true) {
         VEXA_ASSIGN_OR_RETURN(bool row, st.step());
         if (!row) break;
         const std::int64_t a = st.integer(0), b = st.integer(1);
-        auto it = std::upper_bound(days.begin(), days.end(), a, [](std::int64_t t, const LocalDay& d) { return t < d.end; });
+        auto it =
+            std::upper_bound(days.begin(), days.end(), a, [](std::int64_t t, const LocalDay& d) { return t < d.end; });
         for (; it != days.end() && it->start < b; ++it) {
             if (it->start != a || it->end != b) {
                 it->whole_row = false;
@@ -440,7 +479,8 @@ Result<BucketSums> daily_bucket_sums(Tx& tx, AppMode mode, std::int64_t since_ms
 
 }  // namespace
 
-Result<BucketSums> local_bucket_sums(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms, LocalBucket bucket) {
+Result<BucketSums> local_bucket_sums(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms,
+                                     LocalBucket bucket) {
     VEXA_ASSIGN_OR_RETURN(auto stored, stored_span(tx, mode));
     if (bucket == LocalBucket::Day) return daily_bucket_sums(tx, mode, since_ms, until_ms, stored);
     return hourly_bucket_sums(tx, mode, since_ms, until_ms, bucket, stored);

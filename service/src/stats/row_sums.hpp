@@ -20,15 +20,15 @@ namespace vexa::service {
 
 struct GroupSums {
     std::string provider;
-    std::string model;       // empty for provider groups
+    std::string model;  // empty for provider groups
     std::int64_t requests = 0;
     std::optional<std::int64_t> cost_micros;  // sum of the known costs; none when no cost is known
     std::int64_t unknown_cost_rows = 0;
-    std::int64_t tokens = 0;                  // known input + output
+    std::int64_t tokens = 0;  // known input + output
     std::int64_t unknown_token_rows = 0;
     std::int64_t input_tokens = 0, output_tokens = 0, cached_tokens = 0;
     std::int64_t last_ts_ms = 0;
-    std::int64_t error_rows = 0;              // upstream status 0 or >= 400
+    std::int64_t error_rows = 0;  // upstream status 0 or >= 400
     std::int64_t latency_sum_ms = 0;
 
     std::int64_t known_cost_rows() const { return requests - unknown_cost_rows; }
@@ -63,7 +63,8 @@ private:
 // Sums over [since_ms, until_ms): whole days, hours and five minutes come
 // from the summary rows, the partial five minutes at the edges from the
 // request rows.
-Result<std::vector<GroupSums>> group_sums(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms, Grouping grouping);
+Result<std::vector<GroupSums>> group_sums(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms,
+                                          Grouping grouping);
 // The windows of one answer, each summed once per provider and model; the
 // provider grouping is folded from those. With `kept`, whole summary ranges
 // come from there when it holds them (and are kept there otherwise).
@@ -82,15 +83,18 @@ private:
 
 // The same sums read from the request rows alone (the reference the summary
 // rows must agree with).
-Result<std::vector<GroupSums>> raw_group_sums(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms, Grouping grouping);
+Result<std::vector<GroupSums>> raw_group_sums(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms,
+                                              Grouping grouping);
 
 // Sums per local-time bucket and provider over [since_ms, until_ms): requests,
 // costs (with unknown rows) and tokens. Keyed by the bucket's text, then the
 // provider, in that order.
 enum class LocalBucket { Hour, Day };  // "YYYY-MM-DD HH:00:00", "YYYY-MM-DD"
 using BucketSums = std::map<std::pair<std::string, std::string>, GroupSums>;
-Result<BucketSums> local_bucket_sums(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms, LocalBucket bucket);
-Result<BucketSums> raw_local_bucket_sums(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms, LocalBucket bucket);
+Result<BucketSums> local_bucket_sums(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms,
+                                     LocalBucket bucket);
+Result<BucketSums> raw_local_bucket_sums(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms,
+                                         LocalBucket bucket);
 
 GroupSums total_of(const std::vector<GroupSums>& groups);
 

@@ -36,8 +36,10 @@ std::optional<std::int64_t> reset_ms(const Json& plan) {
 
 Json estimate(const GroupSums& all, const GroupSums& m5, const GroupSums& d1, const GroupSums& d7, const Json& plan,
               const std::vector<GroupSums>& models, std::int64_t now_ms) {
-    double per_token = all.cost_micros && all.tokens > 0 ? (*all.cost_micros / 1e6) / static_cast<double>(all.tokens) : 0;
-    double t5 = static_cast<double>(m5.tokens) * 12, t24 = static_cast<double>(d1.tokens) / 24, t7 = static_cast<double>(d7.tokens) / 168;
+    double per_token =
+        all.cost_micros && all.tokens > 0 ? (*all.cost_micros / 1e6) / static_cast<double>(all.tokens) : 0;
+    double t5 = static_cast<double>(m5.tokens) * 12, t24 = static_cast<double>(d1.tokens) / 24,
+           t7 = static_cast<double>(d7.tokens) / 168;
     double u5 = t5 * per_token, u24 = t24 * per_token, u7 = t7 * per_token;
     double wsum = 0, wtot = 0, maxr = 0;
     std::vector<double> positive;
@@ -79,7 +81,8 @@ Json estimate(const GroupSums& all, const GroupSums& m5, const GroupSums& d1, co
     double coverage = n == 3 ? 1 : n == 2 ? 0.6 : n == 1 ? 0.3 : 0;
     auto reset = reset_ms(plan);
     double completeness = credit && reset ? 1 : credit ? 0.5 : 0.1;
-    int score = std::clamp(static_cast<int>(std::lround(fscore * 30 + stability * 25 + coverage * 25 + completeness * 20)), 0, 100);
+    int score = std::clamp(
+        static_cast<int>(std::lround(fscore * 30 + stability * 25 + coverage * 25 + completeness * 20)), 0, 100);
     std::string tier = score >= 72 ? "HIGH" : score >= 48 ? "MEDIUM" : "LOW";
 
     const std::string plan_type = ascii_lowercase(plan.value("plan_type", ""));
@@ -115,11 +118,26 @@ Json estimate(const GroupSums& all, const GroupSums& m5, const GroupSums& d1, co
     if (top.size() > 3) top.resize(3);
     Json top_models = Json::array();
     for (const auto& m : top)
-        top_models.push_back({{"model", m.model}, {"tokens", m.tokens}, {"cost", dollars_json(m.cost_micros)}, {"requests", m.requests}});
-    std::string explanation = std::string(fstatus == "live" ? "fresh telemetry" : fstatus == "recent" ? "recent telemetry" : "stale telemetry") +
-                              " · " + (volatility < 0.15 ? "stable burn" : volatility < 0.3 ? "moderate volatility" : "volatile burn") + " · " +
-                              (n == 3 ? "good rate coverage" : n == 2 ? "partial rate coverage" : n == 1 ? "single-window estimate" : "no recent burn samples") +
-                              " · " + (credit && reset ? "plan + reset configured" : credit ? "plan configured" : "plan missing");
+        top_models.push_back({{"model", m.model},
+                              {"tokens", m.tokens},
+                              {"cost", dollars_json(m.cost_micros)},
+                              {"requests", m.requests}});
+    std::string explanation = std::string(fstatus == "live"     ? "fresh telemetry"
+                                          : fstatus == "recent" ? "recent telemetry"
+                                                                : "stale telemetry") +
+                              " · " +
+                              (volatility < 0.15  ? "stable burn"
+                               : volatility < 0.3 ? "moderate volatility"
+                                                  : "volatile burn") +
+                              " · " +
+                              (n == 3   ? "good rate coverage"
+                               : n == 2 ? "partial rate coverage"
+                               : n == 1 ? "single-window estimate"
+                                        : "no recent burn samples") +
+                              " · " +
+                              (credit && reset ? "plan + reset configured"
+                               : credit        ? "plan configured"
+                                               : "plan missing");
     return {{"provider", all.provider},
             {"source", "api"},
             {"provenance", "api_proxy"},
@@ -128,23 +146,39 @@ Json estimate(const GroupSums& all, const GroupSums& m5, const GroupSums& d1, co
             {"total_cost_partial", all.unknown_cost_rows > 0},
             {"remaining_usd", remaining ? Json(*remaining) : Json(nullptr)},
             {"last_activity", all.last_ts_ms ? Json(iso_utc_ms(all.last_ts_ms)) : Json(nullptr)},
-            {"freshness", {{"timestamp", all.last_ts_ms ? Json(iso_utc_ms(all.last_ts_ms)) : Json(nullptr)}, {"status", fstatus},
-                           {"age_minutes", age_min >= 0 ? Json(r(age_min, 1)) : Json(nullptr)}, {"score", fscore}}},
+            {"freshness",
+             {{"timestamp", all.last_ts_ms ? Json(iso_utc_ms(all.last_ts_ms)) : Json(nullptr)},
+              {"status", fstatus},
+              {"age_minutes", age_min >= 0 ? Json(r(age_min, 1)) : Json(nullptr)},
+              {"score", fscore}}},
             {"burn_rate_tokens_per_hour", {{"5min", r(t5, 4)}, {"24h", r(t24, 4)}, {"7d", r(t7, 4)}}},
-            {"depletion_rate_usd_per_hour", {{"5min", r(u5, 6)}, {"24h", r(u24, 6)}, {"7d", r(u7, 6)}, {"weighted", r(weighted, 6)}}},
+            {"depletion_rate_usd_per_hour",
+             {{"5min", r(u5, 6)}, {"24h", r(u24, 6)}, {"7d", r(u7, 6)}, {"weighted", r(weighted, 6)}}},
             {"pace", {{"direction", direction}, {"ratio_24h_vs_7d", ratio}}},
-            {"runway", {{"status", status}, {"likely_hours", hours_json(likely)}, {"current_pace_hours", hours_json(pace_h)},
-                        {"conservative_hours", hours_json(conservative)}, {"exhaustion_date_likely", date_for(likely)},
-                        {"exhaustion_date_current_pace", date_for(pace_h)}, {"exhaustion_date_conservative", date_for(conservative)}}},
-            {"confidence", {{"tier", tier}, {"score", score},
-                            {"factors", {{"data_freshness", fscore}, {"rate_volatility", r(volatility, 4)}, {"sample_count", coverage},
-                                         {"plan_completeness", completeness}}},
-                            {"explanation", explanation}}},
-            {"telemetry", {{"explanation", "Proxy-captured API requests."},
-                           {"capture_methods", {{"proxy_request", {{"stored_requests", all.requests}}},
-                                                {"polling_admin", {{"stored_requests", 0}}},
-                                                {"assistant_cloud", {{"stored_requests", 0}}},
-                                                {"legacy_unknown", {{"stored_requests", 0}}}}}}},
+            {"runway",
+             {{"status", status},
+              {"likely_hours", hours_json(likely)},
+              {"current_pace_hours", hours_json(pace_h)},
+              {"conservative_hours", hours_json(conservative)},
+              {"exhaustion_date_likely", date_for(likely)},
+              {"exhaustion_date_current_pace", date_for(pace_h)},
+              {"exhaustion_date_conservative", date_for(conservative)}}},
+            {"confidence",
+             {{"tier", tier},
+              {"score", score},
+              {"factors",
+               {{"data_freshness", fscore},
+                {"rate_volatility", r(volatility, 4)},
+                {"sample_count", coverage},
+                {"plan_completeness", completeness}}},
+              {"explanation", explanation}}},
+            {"telemetry",
+             {{"explanation", "Proxy-captured API requests."},
+              {"capture_methods",
+               {{"proxy_request", {{"stored_requests", all.requests}}},
+                {"polling_admin", {{"stored_requests", 0}}},
+                {"assistant_cloud", {{"stored_requests", 0}}},
+                {"legacy_unknown", {{"stored_requests", 0}}}}}}},
             {"top_models", top_models}};
 }
 
@@ -201,15 +235,20 @@ Result<Json> runway_payload(Tx& tx, AppMode mode, std::int64_t now_ms, const Jso
         providers[p] = {{"plan", plan_out}, {"api", api}, {"frontier", nullptr}};
     }
     int aggregate = score_n ? static_cast<int>(std::lround(static_cast<double>(score_sum) / score_n)) : 0;
-    return Json{{"mode", app_mode_word(mode)},
-                {"requested_sources", {"api", "frontier"}},
-                {"providers", providers},
-                {"summary", {{"nearest_exhaustion_provider", nearest},
-                             {"nearest_exhaustion_source", nearest.is_null() ? Json(nullptr) : Json("api")},
-                             {"nearest_exhaustion_hours", nearest.is_null() ? Json(nullptr) : Json(r(nearest_hours, 4))},
-                             {"nearest_exhaustion_confidence", nearest.is_null() ? Json(nullptr) : providers[nearest.get<std::string>()]["api"]["confidence"]["tier"]},
-                             {"aggregate_confidence", aggregate >= 72 ? "HIGH" : aggregate >= 48 ? "MEDIUM" : "LOW"},
-                             {"aggregate_confidence_score", aggregate}}}};
+    return Json{
+        {"mode", app_mode_word(mode)},
+        {"requested_sources", {"api", "frontier"}},
+        {"providers", providers},
+        {"summary",
+         {{"nearest_exhaustion_provider", nearest},
+          {"nearest_exhaustion_source", nearest.is_null() ? Json(nullptr) : Json("api")},
+          {"nearest_exhaustion_hours", nearest.is_null() ? Json(nullptr) : Json(r(nearest_hours, 4))},
+          {"nearest_exhaustion_confidence",
+           nearest.is_null() ? Json(nullptr) : providers[nearest.get<std::string>()]["api"]["confidence"]["tier"]},
+          {"aggregate_confidence", aggregate >= 72   ? "HIGH"
+                                   : aggregate >= 48 ? "MEDIUM"
+                                                     : "LOW"},
+          {"aggregate_confidence_score", aggregate}}}};
 }
 
 }  // namespace vexa::service

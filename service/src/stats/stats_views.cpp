@@ -30,7 +30,9 @@ std::map<std::string, GroupSums> by_provider(const std::vector<GroupSums>& group
 }
 
 Json cycle_entry(const GroupSums& g) {
-    return {{"spend_usd", dollars_json(g.cost_micros)}, {"known_cost_rows", g.known_cost_rows()}, {"unknown_cost_rows", g.unknown_cost_rows}};
+    return {{"spend_usd", dollars_json(g.cost_micros)},
+            {"known_cost_rows", g.known_cost_rows()},
+            {"unknown_cost_rows", g.unknown_cost_rows}};
 }
 
 enum class LocalForm { DateTime, Date, MonthDay };
@@ -59,7 +61,8 @@ Json model_entry(const GroupSums& g) {
               {"unknown_cost_requests", g.unknown_cost_rows},
               {"tokens_partial", g.unknown_token_rows > 0},
               {"last_activity", g.last_ts_ms ? Json(iso_utc_ms(g.last_ts_ms)) : Json(nullptr)},
-              {"latency_ms", g.requests ? Json(std::llround(static_cast<double>(g.latency_sum_ms) / g.requests)) : Json(nullptr)},
+              {"latency_ms",
+               g.requests ? Json(std::llround(static_cast<double>(g.latency_sum_ms) / g.requests)) : Json(nullptr)},
               {"error_rate_pct", g.requests ? Json(round_to(100.0 * g.error_rows / g.requests, 1)) : Json(nullptr)}};
     return e;
 }
@@ -93,14 +96,20 @@ Result<Json> provider_map(WindowMemo& memo, std::int64_t now_ms) {
         e["latency_sample_count"] = g.requests;
         e["error_rate"] = e["error_rate_pct"];
         // Five-minute window: spend per minute and token throughput.
-        e["burn_rate_usd_per_min"] = b.requests ? (b.cost_micros ? Json(round_to(*b.cost_micros / 1e6 / 5.0, 6)) : Json(nullptr)) : Json(0);
+        e["burn_rate_usd_per_min"] =
+            b.requests ? (b.cost_micros ? Json(round_to(*b.cost_micros / 1e6 / 5.0, 6)) : Json(nullptr)) : Json(0);
         e["throughput_tokens_per_second"] =
-            b.latency_sum_ms > 0 ? Json(round_to(static_cast<double>(b.output_tokens) * 1000.0 / static_cast<double>(b.latency_sum_ms), 3)) : Json(nullptr);
-        e["windows"] = {{"five_minutes_tokens", b.tokens}, {"twenty_four_hours_tokens", w24[g.provider].tokens},
+            b.latency_sum_ms > 0
+                ? Json(round_to(static_cast<double>(b.output_tokens) * 1000.0 / static_cast<double>(b.latency_sum_ms),
+                                3))
+                : Json(nullptr);
+        e["windows"] = {{"five_minutes_tokens", b.tokens},
+                        {"twenty_four_hours_tokens", w24[g.provider].tokens},
                         {"seven_days_tokens", w7[g.provider].tokens}};
         e["models"] = Json::object();
         // The capture proxy is the only collector that stores rows today.
-        if (auto provenance = telemetry_provenance({.proxy_request = g.requests})) e["telemetry"] = {{"provenance", *provenance}};
+        if (auto provenance = telemetry_provenance({.proxy_request = g.requests}))
+            e["telemetry"] = {{"provenance", *provenance}};
         out[g.provider] = std::move(e);
     }
     for (const auto& m : models) out[m.provider]["models"][m.model] = model_entry(m);
@@ -170,7 +179,8 @@ Result<Json> stats_record(Tx& tx, AppMode mode, std::int64_t now_ms, SummaryMemo
                 {"last_activity", total.last_ts_ms ? Json(iso_utc_ms(total.last_ts_ms)) : Json(nullptr)},
                 {"providers", std::move(providers)},
                 {"vexa_budget_cycle", budget_cycle},
-                {"enforced_scope_spend", {{"window", "rolling_30_days"}, {"providers", cycle_providers}, {"models", cycle_models}}},
+                {"enforced_scope_spend",
+                 {{"window", "rolling_30_days"}, {"providers", cycle_providers}, {"models", cycle_models}}},
                 {"telemetry", telemetry}};
 }
 
@@ -224,7 +234,8 @@ Result<Json> burn_record(Tx& tx, AppMode mode, std::int64_t now_ms, const Json& 
     GroupSums month = total_of(cycle);
     if (monthly && monthly->is_object() && monthly->value("enabled", false) && (*monthly)["limit"].is_number()) {
         double limit = (*monthly)["limit"].get<double>();
-        double warning = monthly->contains("warning") && (*monthly)["warning"].is_number() ? (*monthly)["warning"].get<double>() : 0;
+        double warning =
+            monthly->contains("warning") && (*monthly)["warning"].is_number() ? (*monthly)["warning"].get<double>() : 0;
         double spend = month.cost_micros.value_or(0) / 1e6;
         if (limit > 0 && spend >= limit) defcon = 1;
         else if (limit > 0 && spend >= 0.9 * limit) defcon = 2;
@@ -238,12 +249,16 @@ Result<Json> burn_record(Tx& tx, AppMode mode, std::int64_t now_ms, const Json& 
                 {"velocities", velocities},
                 {"costs", costs},
                 {"cost_burn_rates_usd_per_min", rates},
-                {"total_cost_burn_rate_usd_per_min", five.empty() ? Json(nullptr) : (total_rate_known ? Json(round_to(total_rate, 6)) : Json(nullptr))},
+                {"total_cost_burn_rate_usd_per_min",
+                 five.empty() ? Json(nullptr) : (total_rate_known ? Json(round_to(total_rate, 6)) : Json(nullptr))},
                 {"cost_burn_rate_window_seconds", 300},
                 {"providers", rows},
                 {"last_activity", five_total.last_ts_ms ? Json(iso_utc_ms(five_total.last_ts_ms)) : Json(nullptr)},
-                {"burn_provenance", {{"label", "Proxy-metered live traffic"}, {"source", "proxy_request"},
-                                     {"monitored_traffic", mode == AppMode::Live}, {"live_eligible", mode == AppMode::Live}}}};
+                {"burn_provenance",
+                 {{"label", "Proxy-metered live traffic"},
+                  {"source", "proxy_request"},
+                  {"monitored_traffic", mode == AppMode::Live},
+                  {"live_eligible", mode == AppMode::Live}}}};
 }
 
 Result<Json> spending_days(Tx& tx, AppMode mode, std::int64_t now_ms, int days) {
@@ -295,7 +310,8 @@ Result<Json> spending_days(Tx& tx, AppMode mode, std::int64_t now_ms, int days) 
     return rows;
 }
 
-Result<SeriesQuery> parse_series_query(const std::string& start, const std::string& end, const std::string& granularity) {
+Result<SeriesQuery> parse_series_query(const std::string& start, const std::string& end,
+                                       const std::string& granularity) {
     auto parse = [](const std::string& text) -> std::optional<std::int64_t> {
         std::tm tm{};
         const char* rest = strptime(text.c_str(), "%Y-%m-%dT%H:%M:%S", &tm);
@@ -309,9 +325,11 @@ Result<SeriesQuery> parse_series_query(const std::string& start, const std::stri
     q.start = start;
     q.end = end;
     auto s = parse(start), e = parse(end);
-    if (!s || !e) return fail(ErrorKind::InvalidInput, "start and end must be local times written YYYY-MM-DDTHH:MM:SS.");
+    if (!s || !e)
+        return fail(ErrorKind::InvalidInput, "start and end must be local times written YYYY-MM-DDTHH:MM:SS.");
     if (*e < *s) return fail(ErrorKind::InvalidInput, "end must not be before start.");
-    if (granularity != "hour" && granularity != "day") return fail(ErrorKind::InvalidInput, "granularity must be hour or day.");
+    if (granularity != "hour" && granularity != "day")
+        return fail(ErrorKind::InvalidInput, "granularity must be hour or day.");
     q.start_ms = *s;
     q.end_ms = *e;
     q.hourly = granularity == "hour";
@@ -319,7 +337,8 @@ Result<SeriesQuery> parse_series_query(const std::string& start, const std::stri
 }
 
 Result<Json> usage_series(Tx& tx, AppMode mode, const SeriesQuery& q) {
-    VEXA_ASSIGN_OR_RETURN(auto sums, local_bucket_sums(tx, mode, q.start_ms, q.end_ms + 1000, q.hourly ? LocalBucket::Hour : LocalBucket::Day));
+    VEXA_ASSIGN_OR_RETURN(auto sums, local_bucket_sums(tx, mode, q.start_ms, q.end_ms + 1000,
+                                                       q.hourly ? LocalBucket::Hour : LocalBucket::Day));
     Json buckets = Json::array();
     GroupSums totals;
     std::string current;
@@ -357,11 +376,12 @@ Result<Json> usage_series(Tx& tx, AppMode mode, const SeriesQuery& q) {
                 {"start", q.start},
                 {"end", q.end},
                 {"buckets", buckets},
-                {"totals", {{"cost", totals.requests == 0 ? Json(0.0) : dollars_json(totals.cost_micros)},
-                            {"requests", totals.requests},
-                            {"tokens", totals.tokens},
-                            {"cost_partial", totals.unknown_cost_rows > 0},
-                            {"unknown_cost_requests", totals.unknown_cost_rows}}}};
+                {"totals",
+                 {{"cost", totals.requests == 0 ? Json(0.0) : dollars_json(totals.cost_micros)},
+                  {"requests", totals.requests},
+                  {"tokens", totals.tokens},
+                  {"cost_partial", totals.unknown_cost_rows > 0},
+                  {"unknown_cost_requests", totals.unknown_cost_rows}}}};
 }
 
 Json frontier_stats_record() {
@@ -385,8 +405,12 @@ Json frontier_stats_record() {
 Json web_limits_record() {
     Json out = Json::object();
     for (const char* p : {"claude", "chatgpt", "gemini"})
-        out[p] = {{"limit_active", false}, {"exhausted_at", 0}, {"refresh_at", nullptr}, {"estimated_tokens", nullptr},
-                  {"seconds_until_refresh", nullptr}, {"source", "unobserved"}};
+        out[p] = {{"limit_active", false},
+                  {"exhausted_at", 0},
+                  {"refresh_at", nullptr},
+                  {"estimated_tokens", nullptr},
+                  {"seconds_until_refresh", nullptr},
+                  {"source", "unobserved"}};
     return out;
 }
 

@@ -19,16 +19,18 @@ class SummaryMemo;
 // With `kept`, whole ranges of summary rows are read from there when it holds them.
 Result<nlohmann::json> stats_record(Tx& tx, AppMode mode, std::int64_t now_ms, SummaryMemo* kept = nullptr);
 Result<nlohmann::json> provider_map(Tx& tx, AppMode mode, std::int64_t now_ms, SummaryMemo* kept = nullptr);
-Result<nlohmann::json> burn_record(Tx& tx, AppMode mode, std::int64_t now_ms, const nlohmann::json& settings, SummaryMemo* kept = nullptr);
+Result<nlohmann::json> burn_record(Tx& tx, AppMode mode, std::int64_t now_ms, const nlohmann::json& settings,
+                                   SummaryMemo* kept = nullptr);
 Result<nlohmann::json> spending_days(Tx& tx, AppMode mode, std::int64_t now_ms, int days);
 
 struct SeriesQuery {
-    std::string start, end;        // local time YYYY-MM-DDTHH:MM:SS, echoed back
+    std::string start, end;  // local time YYYY-MM-DDTHH:MM:SS, echoed back
     std::int64_t start_ms = 0, end_ms = 0;
     bool hourly = false;
 };
 // The error message is the 400 detail.
-Result<SeriesQuery> parse_series_query(const std::string& start, const std::string& end, const std::string& granularity);
+Result<SeriesQuery> parse_series_query(const std::string& start, const std::string& end,
+                                       const std::string& granularity);
 Result<nlohmann::json> usage_series(Tx& tx, AppMode mode, const SeriesQuery& q);
 
 // Runway per provider for the API source; plans is provider -> plan object.

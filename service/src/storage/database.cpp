@@ -136,8 +136,8 @@ bool Statement::is_null(int column) const { return sqlite3_column_type(st_, colu
 Result<std::unique_ptr<Database>> Database::open(const std::string& path) {
     VEXA_TRY(make_database_files_private(path));
     sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &raw,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    int rc =
+        sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         Error e = sqlite_error(raw, "open database");
         sqlite3_close(raw);
@@ -160,7 +160,8 @@ Result<std::unique_ptr<Database>> Database::open(const std::string& path) {
 }
 
 void Database::start_checkpoints(const std::string& path) {
-    if (sqlite3_open_v2(path.c_str(), &checkpoint_db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &checkpoint_db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
         // Without a second connection the writes checkpoint themselves as usual.
         sqlite3_close(checkpoint_db_);
         checkpoint_db_ = nullptr;

@@ -44,9 +44,9 @@ public:
     StatementCache(const StatementCache&) = delete;
     StatementCache& operator=(const StatementCache&) = delete;
 
-    sqlite3_stmt* take(const char* sql);          // null when none is idle
-    void give_back(sqlite3_stmt* st);             // reset, bindings cleared
-    void clear();                                 // before the connection closes
+    sqlite3_stmt* take(const char* sql);  // null when none is idle
+    void give_back(sqlite3_stmt* st);     // reset, bindings cleared
+    void clear();                         // before the connection closes
 
 private:
     std::unordered_map<std::string, sqlite3_stmt*> idle_;

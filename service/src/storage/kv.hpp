@@ -14,10 +14,13 @@
 
 namespace vexa::service {
 
-Result<std::optional<std::string>> mode_document_get(Tx& tx, AppMode mode, std::string_view space, std::string_view name);
+Result<std::optional<std::string>> mode_document_get(Tx& tx, AppMode mode, std::string_view space,
+                                                     std::string_view name);
 // Every (name, value) of one mode's space, in name order.
-Result<std::vector<std::pair<std::string, std::string>>> mode_documents_list(Tx& tx, AppMode mode, std::string_view space);
-Result<void> mode_document_put(Tx& tx, AppMode mode, std::string_view space, std::string_view name, std::string_view value);
+Result<std::vector<std::pair<std::string, std::string>>> mode_documents_list(Tx& tx, AppMode mode,
+                                                                             std::string_view space);
+Result<void> mode_document_put(Tx& tx, AppMode mode, std::string_view space, std::string_view name,
+                               std::string_view value);
 Result<void> mode_documents_clear(Tx& tx, AppMode mode, std::string_view space);
 
 Result<std::optional<std::string>> device_value_get(Tx& tx, std::string_view name);

@@ -1,42 +1,48 @@
 #include "storage/migrations.hpp"
 
-#define kRollupAdd \
-    " requests = requests + 1, known_cost_micros = known_cost_micros + excluded.known_cost_micros,"     \
-    " unknown_cost_rows = unknown_cost_rows + excluded.unknown_cost_rows, tokens = tokens + excluded.tokens," \
-    " unknown_token_rows = unknown_token_rows + excluded.unknown_token_rows,"                              \
+#define kRollupAdd                                                                                                  \
+    " requests = requests + 1, known_cost_micros = known_cost_micros + excluded.known_cost_micros,"                 \
+    " unknown_cost_rows = unknown_cost_rows + excluded.unknown_cost_rows, tokens = tokens + excluded.tokens,"       \
+    " unknown_token_rows = unknown_token_rows + excluded.unknown_token_rows,"                                       \
     " input_tokens = input_tokens + excluded.input_tokens, output_tokens = output_tokens + excluded.output_tokens," \
-    " cached_tokens = cached_tokens + excluded.cached_tokens, last_ts_ms = MAX(last_ts_ms, excluded.last_ts_ms)," \
+    " cached_tokens = cached_tokens + excluded.cached_tokens, last_ts_ms = MAX(last_ts_ms, excluded.last_ts_ms),"   \
     " error_rows = error_rows + excluded.error_rows, latency_sum_ms = latency_sum_ms + excluded.latency_sum_ms"
 
-#define kRollupInsert \
-    "  INSERT INTO request_rollup (mode, span_ms, bucket_ms, provider, model, requests, known_cost_micros, unknown_cost_rows," \
+#define kRollupInsert                                                                                        \
+    "  INSERT INTO request_rollup (mode, span_ms, bucket_ms, provider, model, requests, known_cost_micros, " \
+    "unknown_cost_rows,"                                                                                     \
     " tokens, unknown_token_rows, input_tokens, output_tokens, cached_tokens, last_ts_ms, error_rows, latency_sum_ms)"
 
 // One summary row's share of a new request row, added into the row of its span and bucket.
-#define kRollupShare(span, bucket, is_error)                                                                        \
-    kRollupInsert "  VALUES (NEW.mode, " span ", " bucket ", NEW.provider, NEW.model, 1, COALESCE(NEW.cost_micros, 0)," \
-    "   NEW.cost_micros IS NULL, COALESCE(NEW.input_tokens, 0) + COALESCE(NEW.output_tokens, 0),"                  \
-    "   NEW.input_tokens IS NULL OR NEW.output_tokens IS NULL, COALESCE(NEW.input_tokens, 0),"                     \
-    "   COALESCE(NEW.output_tokens, 0), COALESCE(NEW.cached_tokens, 0), NEW.ts_ms,"                                 \
-    "   " is_error ", NEW.latency_ms)"                                                                               \
-    "  ON CONFLICT (mode, span_ms, bucket_ms, provider, model) DO UPDATE SET" kRollupAdd ";"
+#define kRollupShare(span, bucket, is_error)                                                                    \
+    kRollupInsert "  VALUES (NEW.mode, " span ", " bucket                                                       \
+                  ", NEW.provider, NEW.model, 1, COALESCE(NEW.cost_micros, 0),"                                 \
+                  "   NEW.cost_micros IS NULL, COALESCE(NEW.input_tokens, 0) + COALESCE(NEW.output_tokens, 0)," \
+                  "   NEW.input_tokens IS NULL OR NEW.output_tokens IS NULL, COALESCE(NEW.input_tokens, 0),"    \
+                  "   COALESCE(NEW.output_tokens, 0), COALESCE(NEW.cached_tokens, 0), NEW.ts_ms,"               \
+                  "   " is_error                                                                                \
+                  ", NEW.latency_ms)"                                                                           \
+                  "  ON CONFLICT (mode, span_ms, bucket_ms, provider, model) DO UPDATE SET" kRollupAdd ";"
 
 // The insert trigger that keeps the hourly, daily and all-time summary rows;
 // is_error tells from NEW whether the request failed.
-#define kRollupTrigger(is_error)                                                                              \
-    "CREATE TRIGGER requests_rollup AFTER INSERT ON requests BEGIN"                                           \
-    kRollupShare("3600000", "NEW.ts_ms - ((NEW.ts_ms % 3600000) + 3600000) % 3600000", is_error)              \
-    kRollupShare("86400000", "NEW.ts_ms - ((NEW.ts_ms % 86400000) + 86400000) % 86400000", is_error)          \
-    kRollupShare("0", "0", is_error) " END;"
+#define kRollupTrigger(is_error)                                                                         \
+    "CREATE TRIGGER requests_rollup AFTER INSERT ON requests BEGIN" kRollupShare(                        \
+        "3600000", "NEW.ts_ms - ((NEW.ts_ms % 3600000) + 3600000) % 3600000", is_error)                  \
+        kRollupShare("86400000", "NEW.ts_ms - ((NEW.ts_ms % 86400000) + 86400000) % 86400000", is_error) \
+            kRollupShare("0", "0", is_error) " END;"
 
 // The summary rows of one span filled from the request rows already stored.
-#define kRollupFill(span, bucket, is_error)                                                                                   \
-    "INSERT INTO request_rollup (mode, span_ms, bucket_ms, provider, model, requests, known_cost_micros, unknown_cost_rows,"  \
-    " tokens, unknown_token_rows, input_tokens, output_tokens, cached_tokens, last_ts_ms, error_rows, latency_sum_ms)"          \
-    " SELECT mode, " span ", " bucket " AS b, provider, model, COUNT(*), COALESCE(SUM(cost_micros), 0),"                         \
-    "  SUM(cost_micros IS NULL), SUM(COALESCE(input_tokens, 0) + COALESCE(output_tokens, 0)),"                                \
-    "  SUM(input_tokens IS NULL OR output_tokens IS NULL), SUM(COALESCE(input_tokens, 0)),"                                   \
-    "  SUM(COALESCE(output_tokens, 0)), SUM(COALESCE(cached_tokens, 0)), MAX(ts_ms), SUM(" is_error "), SUM(latency_ms)"       \
+#define kRollupFill(span, bucket, is_error)                                                                            \
+    "INSERT INTO request_rollup (mode, span_ms, bucket_ms, provider, model, requests, known_cost_micros, "             \
+    "unknown_cost_rows,"                                                                                               \
+    " tokens, unknown_token_rows, input_tokens, output_tokens, cached_tokens, last_ts_ms, error_rows, latency_sum_ms)" \
+    " SELECT mode, " span ", " bucket                                                                                  \
+    " AS b, provider, model, COUNT(*), COALESCE(SUM(cost_micros), 0),"                                                 \
+    "  SUM(cost_micros IS NULL), SUM(COALESCE(input_tokens, 0) + COALESCE(output_tokens, 0)),"                         \
+    "  SUM(input_tokens IS NULL OR output_tokens IS NULL), SUM(COALESCE(input_tokens, 0)),"                            \
+    "  SUM(COALESCE(output_tokens, 0)), SUM(COALESCE(cached_tokens, 0)), MAX(ts_ms), SUM(" is_error                    \
+    "), SUM(latency_ms)"                                                                                               \
     " FROM requests GROUP BY mode, b, provider, model;"
 
 // The local calendar day of a request time, as the UTC milliseconds of its
@@ -44,15 +50,18 @@
 // stores the row. A time the conversion does not place inside its own day
 // (daylight-saving corner cases) gets the one-millisecond day [t, t + 1),
 // which no reader takes for a whole day, so that day is summed otherwise.
-#define kLocalDayStart(t) "CAST(strftime('%s', " t " / 1000, 'unixepoch', 'localtime', 'start of day', 'utc') AS INTEGER) * 1000"
-#define kLocalDayEnd(t) "CAST(strftime('%s', " t " / 1000, 'unixepoch', 'localtime', 'start of day', '+1 day', 'utc') AS INTEGER) * 1000"
-#define kLocalDayOf(t)                                                                  \
-    "CASE WHEN " t " >= d.s AND " t " < d.e THEN d.s ELSE " t " END AS day_start_ms,"   \
+#define kLocalDayStart(t) \
+    "CAST(strftime('%s', " t " / 1000, 'unixepoch', 'localtime', 'start of day', 'utc') AS INTEGER) * 1000"
+#define kLocalDayEnd(t) \
+    "CAST(strftime('%s', " t " / 1000, 'unixepoch', 'localtime', 'start of day', '+1 day', 'utc') AS INTEGER) * 1000"
+#define kLocalDayOf(t)                                        \
+    "CASE WHEN " t " >= d.s AND " t " < d.e THEN d.s ELSE " t \
+    " END AS day_start_ms,"                                   \
     " CASE WHEN " t " >= d.s AND " t " < d.e THEN d.e ELSE " t " + 1 END AS day_end_ms"
 
 // The trigger of schema 5: five-minute, hourly, daily and all-time summary
 // rows, and the local-day sums.
-#define kRollupTrigger5(is_error)                                                                                          \
+#define kRollupTrigger5(is_error) \
     "CREATE TRIGGER requests_rollup AFTER INSERT ON requests BEGIN"                                                        \
     kRollupShare("300000", "NEW.ts_ms - ((NEW.ts_ms % 300000) + 300000) % 300000", is_error)                               \
     kRollupShare("3600000", "NEW.ts_ms - ((NEW.ts_ms % 3600000) + 3600000) % 3600000", is_error)                           \
@@ -118,28 +127,35 @@ const std::vector<Migration>& schema_migrations() {
          "  input_tokens INTEGER NOT NULL, output_tokens INTEGER NOT NULL, cached_tokens INTEGER NOT NULL,"
          "  last_ts_ms INTEGER NOT NULL, error_rows INTEGER NOT NULL, latency_sum_ms INTEGER NOT NULL,"
          "  PRIMARY KEY (mode, span_ms, bucket_ms, provider, model)) WITHOUT ROWID;"
-         "INSERT INTO request_rollup (mode, span_ms, bucket_ms, provider, model, requests, known_cost_micros, unknown_cost_rows, tokens, unknown_token_rows, input_tokens, output_tokens, cached_tokens, last_ts_ms, error_rows, latency_sum_ms)"
-         " SELECT mode, 3600000, ts_ms - ((ts_ms % 3600000) + 3600000) % 3600000 AS b, provider, model, COUNT(*), COALESCE(SUM(cost_micros), 0),"
+         "INSERT INTO request_rollup (mode, span_ms, bucket_ms, provider, model, requests, known_cost_micros, "
+         "unknown_cost_rows, tokens, unknown_token_rows, input_tokens, output_tokens, cached_tokens, last_ts_ms, "
+         "error_rows, latency_sum_ms)"
+         " SELECT mode, 3600000, ts_ms - ((ts_ms % 3600000) + 3600000) % 3600000 AS b, provider, model, COUNT(*), "
+         "COALESCE(SUM(cost_micros), 0),"
          "  SUM(cost_micros IS NULL), SUM(COALESCE(input_tokens, 0) + COALESCE(output_tokens, 0)),"
          "  SUM(input_tokens IS NULL OR output_tokens IS NULL), SUM(COALESCE(input_tokens, 0)),"
          "  SUM(COALESCE(output_tokens, 0)), SUM(COALESCE(cached_tokens, 0)), MAX(ts_ms),"
          "  SUM(status = 0 OR status >= 400), SUM(latency_ms)"
          " FROM requests GROUP BY mode, b, provider, model;"
-         "INSERT INTO request_rollup (mode, span_ms, bucket_ms, provider, model, requests, known_cost_micros, unknown_cost_rows, tokens, unknown_token_rows, input_tokens, output_tokens, cached_tokens, last_ts_ms, error_rows, latency_sum_ms)"
-         " SELECT mode, 86400000, ts_ms - ((ts_ms % 86400000) + 86400000) % 86400000 AS b, provider, model, COUNT(*), COALESCE(SUM(cost_micros), 0),"
+         "INSERT INTO request_rollup (mode, span_ms, bucket_ms, provider, model, requests, known_cost_micros, "
+         "unknown_cost_rows, tokens, unknown_token_rows, input_tokens, output_tokens, cached_tokens, last_ts_ms, "
+         "error_rows, latency_sum_ms)"
+         " SELECT mode, 86400000, ts_ms - ((ts_ms % 86400000) + 86400000) % 86400000 AS b, provider, model, COUNT(*), "
+         "COALESCE(SUM(cost_micros), 0),"
          "  SUM(cost_micros IS NULL), SUM(COALESCE(input_tokens, 0) + COALESCE(output_tokens, 0)),"
          "  SUM(input_tokens IS NULL OR output_tokens IS NULL), SUM(COALESCE(input_tokens, 0)),"
          "  SUM(COALESCE(output_tokens, 0)), SUM(COALESCE(cached_tokens, 0)), MAX(ts_ms),"
          "  SUM(status = 0 OR status >= 400), SUM(latency_ms)"
          " FROM requests GROUP BY mode, b, provider, model;"
-         "INSERT INTO request_rollup (mode, span_ms, bucket_ms, provider, model, requests, known_cost_micros, unknown_cost_rows, tokens, unknown_token_rows, input_tokens, output_tokens, cached_tokens, last_ts_ms, error_rows, latency_sum_ms)"
+         "INSERT INTO request_rollup (mode, span_ms, bucket_ms, provider, model, requests, known_cost_micros, "
+         "unknown_cost_rows, tokens, unknown_token_rows, input_tokens, output_tokens, cached_tokens, last_ts_ms, "
+         "error_rows, latency_sum_ms)"
          " SELECT mode, 0, 0 AS b, provider, model, COUNT(*), COALESCE(SUM(cost_micros), 0),"
          "  SUM(cost_micros IS NULL), SUM(COALESCE(input_tokens, 0) + COALESCE(output_tokens, 0)),"
          "  SUM(input_tokens IS NULL OR output_tokens IS NULL), SUM(COALESCE(input_tokens, 0)),"
          "  SUM(COALESCE(output_tokens, 0)), SUM(COALESCE(cached_tokens, 0)), MAX(ts_ms),"
          "  SUM(status = 0 OR status >= 400), SUM(latency_ms)"
-         " FROM requests GROUP BY mode, b, provider, model;"
-         kRollupTrigger("NEW.status = 0 OR NEW.status >= 400")
+         " FROM requests GROUP BY mode, b, provider, model;" kRollupTrigger("NEW.status = 0 OR NEW.status >= 400")
          // The partial hours at a window's edges are summed from the rows
          // themselves; this index answers them without touching the table.
          "CREATE INDEX requests_edge ON requests (mode, ts_ms, provider, model, cost_micros, input_tokens,"
@@ -152,12 +168,14 @@ const std::vector<Migration>& schema_migrations() {
          // answer) or "client_abort" (the caller went away). Any end but
          // complete counts as an error, like a failing status.
          "ALTER TABLE requests ADD COLUMN outcome TEXT NOT NULL DEFAULT 'complete';"
-         "DROP TRIGGER requests_rollup;"
-         kRollupTrigger("NEW.status = 0 OR NEW.status >= 400 OR NEW.outcome <> 'complete'")
-         "DROP INDEX requests_edge;"
-         "CREATE INDEX requests_edge ON requests (mode, ts_ms, provider, model, cost_micros, input_tokens,"
-         " output_tokens, cached_tokens, status, outcome, latency_ms);"
-         "PRAGMA user_version = 4;"},
+         "DROP TRIGGER requests_rollup;" kRollupTrigger(
+             "NEW.status = 0 OR NEW.status >= 400 OR NEW.outcome <> 'complete'") "DROP INDEX requests_edge;"
+                                                                                 "CREATE INDEX requests_edge ON "
+                                                                                 "requests (mode, ts_ms, provider, "
+                                                                                 "model, cost_micros, input_tokens,"
+                                                                                 " output_tokens, cached_tokens, "
+                                                                                 "status, outcome, latency_ms);"
+                                                                                 "PRAGMA user_version = 4;"},
         {5,
          // Five-minute summary rows (span 300000), so a window's edges sum at
          // most five minutes of request rows; and the sums per local calendar
@@ -166,38 +184,67 @@ const std::vector<Migration>& schema_migrations() {
          // day, which holds unless the zone changed since the rows were
          // stored (or the day is a daylight-saving corner case); otherwise
          // the day is summed from the hourly rows or the request rows.
-         kRollupFill("300000", "ts_ms - ((ts_ms % 300000) + 300000) % 300000", kFailedRow(""))
-         "CREATE TABLE request_local_days ("
-         "  mode TEXT NOT NULL, day_start_ms INTEGER NOT NULL, day_end_ms INTEGER NOT NULL, provider TEXT NOT NULL,"
-         "  requests INTEGER NOT NULL, known_cost_micros INTEGER NOT NULL, unknown_cost_rows INTEGER NOT NULL,"
-         "  tokens INTEGER NOT NULL, PRIMARY KEY (mode, day_start_ms, day_end_ms, provider)) WITHOUT ROWID;"
-         // The stored rows' days: a five-minute summary row whose bucket
-         // lies inside one day (in every zone in use today) counts there
-         // whole, so the zone is consulted once per bucket rather than per
-         // row; the rows of any other bucket are placed one by one.
-         "CREATE TEMP TABLE local_day_buckets AS SELECT mode, bucket_ms, provider, requests, known_cost_micros,"
-         " unknown_cost_rows, tokens, " kLocalDayStart("bucket_ms") " AS s, " kLocalDayEnd("bucket_ms") " AS e"
-         " FROM request_rollup WHERE span_ms = 300000;"
-         "INSERT INTO request_local_days (mode, day_start_ms, day_end_ms, provider, requests, known_cost_micros,"
-         " unknown_cost_rows, tokens)"
-         " SELECT mode, s, e, provider, SUM(requests), SUM(known_cost_micros), SUM(unknown_cost_rows), SUM(tokens)"
-         " FROM local_day_buckets WHERE bucket_ms >= s AND bucket_ms + 300000 <= e GROUP BY mode, s, e, provider;"
-         "INSERT INTO request_local_days (mode, day_start_ms, day_end_ms, provider, requests, known_cost_micros,"
-         " unknown_cost_rows, tokens)"
-         " SELECT mode, day_start_ms, day_end_ms, provider, COUNT(*), COALESCE(SUM(cost_micros), 0), SUM(cost_micros IS NULL),"
-         "  SUM(COALESCE(input_tokens, 0) + COALESCE(output_tokens, 0))"
-         " FROM (SELECT mode, provider, cost_micros, input_tokens, output_tokens, " kLocalDayOf("ts_ms")
-         "  FROM (SELECT *, " kLocalDayStart("ts_ms") " AS s, " kLocalDayEnd("ts_ms") " AS e FROM requests"
-         "   WHERE (mode, ts_ms - ((ts_ms % 300000) + 300000) % 300000) IN"
-         "    (SELECT mode, bucket_ms FROM local_day_buckets WHERE NOT (bucket_ms >= s AND bucket_ms + 300000 <= e))) AS d)"
-         " GROUP BY mode, day_start_ms, day_end_ms, provider"
-         " ON CONFLICT (mode, day_start_ms, day_end_ms, provider) DO UPDATE SET requests = requests + excluded.requests,"
-         "  known_cost_micros = known_cost_micros + excluded.known_cost_micros,"
-         "  unknown_cost_rows = unknown_cost_rows + excluded.unknown_cost_rows, tokens = tokens + excluded.tokens;"
-         "DROP TABLE local_day_buckets;"
-         "DROP TRIGGER requests_rollup;"
-         kRollupTrigger5(kFailedRow("NEW."))
-         "PRAGMA user_version = 5;"},
+         kRollupFill(
+             "300000", "ts_ms - ((ts_ms % 300000) + 300000) % 300000",
+             kFailedRow(
+                 "")) "CREATE TABLE request_local_days ("
+                      "  mode TEXT NOT NULL, day_start_ms INTEGER NOT NULL, day_end_ms INTEGER NOT NULL, provider TEXT "
+                      "NOT NULL,"
+                      "  requests INTEGER NOT NULL, known_cost_micros INTEGER NOT NULL, unknown_cost_rows INTEGER NOT "
+                      "NULL,"
+                      "  tokens INTEGER NOT NULL, PRIMARY KEY (mode, day_start_ms, day_end_ms, provider)) WITHOUT "
+                      "ROWID;"
+                      // The stored rows' days: a five-minute summary row whose bucket
+                      // lies inside one day (in every zone in use today) counts there
+                      // whole, so the zone is consulted once per bucket rather than per
+                      // row; the rows of any other bucket are placed one by one.
+                      "CREATE TEMP TABLE local_day_buckets AS SELECT mode, bucket_ms, provider, requests, "
+                      "known_cost_micros,"
+                      " unknown_cost_rows, tokens, " kLocalDayStart("bucket_ms") " AS s, " kLocalDayEnd(
+                          "bucket_ms") " AS e"
+                                       " FROM request_rollup WHERE span_ms = 300000;"
+                                       "INSERT INTO request_local_days (mode, day_start_ms, day_end_ms, provider, "
+                                       "requests, known_cost_micros,"
+                                       " unknown_cost_rows, tokens)"
+                                       " SELECT mode, s, e, provider, SUM(requests), SUM(known_cost_micros), "
+                                       "SUM(unknown_cost_rows), SUM(tokens)"
+                                       " FROM local_day_buckets WHERE bucket_ms >= s AND bucket_ms + 300000 <= e GROUP "
+                                       "BY mode, s, e, provider;"
+                                       "INSERT INTO request_local_days (mode, day_start_ms, day_end_ms, provider, "
+                                       "requests, known_cost_micros,"
+                                       " unknown_cost_rows, tokens)"
+                                       " SELECT mode, day_start_ms, day_end_ms, provider, COUNT(*), "
+                                       "COALESCE(SUM(cost_micros), 0), SUM(cost_micros IS NULL),"
+                                       "  SUM(COALESCE(input_tokens, 0) + COALESCE(output_tokens, 0))"
+                                       " FROM (SELECT mode, provider, cost_micros, input_tokens, "
+                                       "output_tokens, " kLocalDayOf("ts_ms") "  FROM (SELECT *, " kLocalDayStart(
+                                           "ts_ms") " AS s, " kLocalDayEnd("ts_ms") " AS e FROM requests"
+                                                                                    "   WHERE (mode, ts_ms - ((ts_ms % "
+                                                                                    "300000) + 300000) % 300000) IN"
+                                                                                    "    (SELECT mode, bucket_ms FROM "
+                                                                                    "local_day_buckets WHERE NOT "
+                                                                                    "(bucket_ms >= s AND bucket_ms + "
+                                                                                    "300000 <= e))) AS d)"
+                                                                                    " GROUP BY mode, day_start_ms, "
+                                                                                    "day_end_ms, provider"
+                                                                                    " ON CONFLICT (mode, day_start_ms, "
+                                                                                    "day_end_ms, provider) DO UPDATE "
+                                                                                    "SET requests = requests + "
+                                                                                    "excluded.requests,"
+                                                                                    "  known_cost_micros = "
+                                                                                    "known_cost_micros + "
+                                                                                    "excluded.known_cost_micros,"
+                                                                                    "  unknown_cost_rows = "
+                                                                                    "unknown_cost_rows + "
+                                                                                    "excluded.unknown_cost_rows, "
+                                                                                    "tokens = tokens + excluded.tokens;"
+                                                                                    "DROP TABLE local_day_buckets;"
+                                                                                    "DROP TRIGGER "
+                                                                                    "requests_rollup;" kRollupTrigger5(
+                                                                                        kFailedRow(
+                                                                                            "NEW.")) "PRAGMA "
+                                                                                                     "user_version = "
+                                                                                                     "5;"},
     };
     return list;
 }

@@ -1,8 +1,8 @@
 #include "storage/private_files.hpp"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <cerrno>
 
 #include "support/unique_fd.hpp"
 

@@ -39,7 +39,7 @@ TEST(AnswerWriter, PlainBodyCarriesItsLengthAndTheHandlersHeadersOnly) {
     res.status = 400;
     res.set_content("{\"error\":1}", "application/json");
     res.headers.emplace("x-request-id", "req_1");
-    res.headers.emplace("Content-Length", "999");       // framing is ours
+    res.headers.emplace("Content-Length", "999");             // framing is ours
     res.headers.emplace("X-Injected", "a\r\nSet-Cookie: x");  // never split into two headers
     EXPECT_EQ(write_answer(w.ours.get(), res, AnswerFraming{}), AnswerEnd::Complete);
     std::string wire = w.received();
@@ -68,15 +68,13 @@ TEST(AnswerWriter, ChunkedProviderEndsWithTheLastChunkOnlyWhenItFinishes) {
         res.status = 200;
         bool finishes = c.finishes;
         int calls = 0;
-        res.set_chunked_content_provider(
-            "text/event-stream",
-            [&calls, finishes](std::size_t, httplib::DataSink& sink) {
-                if (calls++ > 0) return false;
-                sink.write("hello", 5);
-                if (!finishes) return false;
-                sink.done();
-                return true;
-            });
+        res.set_chunked_content_provider("text/event-stream", [&calls, finishes](std::size_t, httplib::DataSink& sink) {
+            if (calls++ > 0) return false;
+            sink.write("hello", 5);
+            if (!finishes) return false;
+            sink.done();
+            return true;
+        });
         EXPECT_EQ(write_answer(w.ours.get(), res, AnswerFraming{}), c.end) << c.name;
         EXPECT_EQ(res.content_provider_success_, c.finishes) << c.name;
         std::string wire = w.received();
@@ -120,8 +118,10 @@ TEST(AnswerWriter, FramingFollowsTheRequestAndTheStatus) {
     const Case cases[] = {
         {"closing answer", 200, closing, false, "Connection: close\r\n", "keep-alive", AnswerEnd::Closed},
         {"HTTP/1.0 kept alive", 200, http10, false, "Connection: keep-alive\r\n", "chunked", AnswerEnd::Complete},
-        {"HTTP/1.0 stream ends with the connection", 200, http10, true, "Connection: close\r\n", "chunked", AnswerEnd::Closed},
-        {"no content", 204, AnswerFraming{}, false, "HTTP/1.1 204 No Content\r\n", "Content-Length", AnswerEnd::Complete},
+        {"HTTP/1.0 stream ends with the connection", 200, http10, true, "Connection: close\r\n", "chunked",
+         AnswerEnd::Closed},
+        {"no content", 204, AnswerFraming{}, false, "HTTP/1.1 204 No Content\r\n", "Content-Length",
+         AnswerEnd::Complete},
         {"HEAD", 200, head, false, "Content-Length: 4\r\n", "body", AnswerEnd::Complete},
     };
     for (const auto& c : cases) {
@@ -143,7 +143,8 @@ TEST(AnswerWriter, FramingFollowsTheRequestAndTheStatus) {
         EXPECT_NE(head_part.find(c.must_have), std::string::npos) << c.name << "\n" << wire;
         EXPECT_EQ(c.name == std::string("HEAD") ? body_of(wire).find(c.must_not_have) : head_part.find(c.must_not_have),
                   std::string::npos)
-            << c.name << "\n" << wire;
+            << c.name << "\n"
+            << wire;
     }
 }
 

@@ -34,7 +34,8 @@ TEST(RequestHead, ScanningFromAnOffsetStillSeesAFoldAcrossTheSeam) {
     EXPECT_TRUE(head_has_loose_lines(head, seam));
 }
 
-httplib::Request head_of(std::string method, std::string target, httplib::Headers headers, std::string version = "HTTP/1.1") {
+httplib::Request head_of(std::string method, std::string target, httplib::Headers headers,
+                         std::string version = "HTTP/1.1") {
     httplib::Request r;
     r.method = std::move(method);
     r.target = std::move(target);
@@ -58,9 +59,13 @@ TEST(RequestHead, RefusalsForParsedHeads) {
         {"TRACE", head_of("TRACE", "/", {{"Host", "a"}}), 400},
         {"absolute target", head_of("GET", "http://evil.example/", {{"Host", "a"}}), 400},
         {"asterisk GET", head_of("GET", "*", {{"Host", "a"}}), 400},
-        {"coding other than chunked", head_of("POST", "/", {{"Host", "a"}, {"Transfer-Encoding", "gzip, chunked"}}), 400},
-        {"two codings", head_of("POST", "/", {{"Host", "a"}, {"Transfer-Encoding", "chunked"}, {"Transfer-Encoding", "chunked"}}), 400},
-        {"chunked on HTTP/1.0", head_of("POST", "/", {{"Host", "a"}, {"Transfer-Encoding", "chunked"}}, "HTTP/1.0"), 400},
+        {"coding other than chunked", head_of("POST", "/", {{"Host", "a"}, {"Transfer-Encoding", "gzip, chunked"}}),
+         400},
+        {"two codings",
+         head_of("POST", "/", {{"Host", "a"}, {"Transfer-Encoding", "chunked"}, {"Transfer-Encoding", "chunked"}}),
+         400},
+        {"chunked on HTTP/1.0", head_of("POST", "/", {{"Host", "a"}, {"Transfer-Encoding", "chunked"}}, "HTTP/1.0"),
+         400},
         {"target too long", head_of("GET", "/" + std::string(100, 'a'), {{"Host", "a"}}), 414},
     };
     for (const auto& c : cases) EXPECT_EQ(refusal_for_head(c.req, 64), c.status) << c.name;

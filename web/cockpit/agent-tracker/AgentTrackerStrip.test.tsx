@@ -12,7 +12,10 @@ beforeEach(() => {
   root = document.createElement("div");
   document.body.append(root);
   // The backend is down: the strip must show the manual windows, not an error.
-  vi.stubGlobal("fetch", vi.fn(() => Promise.reject(new Error("offline"))));
+  vi.stubGlobal(
+    "fetch",
+    vi.fn(() => Promise.reject(new Error("offline"))),
+  );
 });
 
 afterEach(() => {

@@ -73,7 +73,15 @@ export function AgentTrackerStrip(props: AgentTrackerStripProps) {
       <div
         data-agent-tracker-strip="full"
         title={rows.map((r) => r.title).join("\n")}
-        style={{ ...font, display: "flex", gap: "18px", padding: "4px 12px 3px", borderTop: "1px solid rgba(255,255,255,0.08)", fontSize: "8.5px", ...props.style }}
+        style={{
+          ...font,
+          display: "flex",
+          gap: "18px",
+          padding: "4px 12px 3px",
+          borderTop: "1px solid rgba(255,255,255,0.08)",
+          fontSize: "8.5px",
+          ...props.style,
+        }}
       >
         {rows.map((r) => (
           <span key={r.id} style={{ display: "inline-flex", gap: "8px", alignItems: "baseline" }}>
@@ -99,7 +107,10 @@ export function AgentTrackerStrip(props: AgentTrackerStripProps) {
     );
   }
   return (
-    <div data-agent-tracker-strip="ghost" style={{ ...font, display: "flex", flexDirection: "column", gap: "4px", fontSize: props.compact ? "8px" : "9.5px", ...props.style }}>
+    <div
+      data-agent-tracker-strip="ghost"
+      style={{ ...font, display: "flex", flexDirection: "column", gap: "4px", fontSize: props.compact ? "8px" : "9.5px", ...props.style }}
+    >
       {rows.map((r) => {
         const open = expanded[r.id] === true;
         const toggle = () => setExpanded((e) => ({ ...e, [r.id]: !open }));

@@ -63,7 +63,12 @@ describe("agent cards", () => {
     const { cards, unmatched, summary } = buildAgentCards(trackers.trackers, { codex: codexEntry({}) }, lanes.lanes, NOW);
     const byId = Object.fromEntries(cards.map((c) => [c.tracker.id, c]));
     expect(byId.codex.lanes.map((l) => l.name)).toEqual(["Codex Lane", "Second Codex"]);
-    expect([byId.codex.grounded, byId.codex.running, byId.codex.primaryLane?.name, byId.codex.source]).toEqual([true, true, "Codex Lane", { label: "Connected", tone: "grounded" }]);
+    expect([byId.codex.grounded, byId.codex.running, byId.codex.primaryLane?.name, byId.codex.source]).toEqual([
+      true,
+      true,
+      "Codex Lane",
+      { label: "Connected", tone: "grounded" },
+    ]);
     expect(byId.codex.nextResetAtMs).toBe(NOW + 60 * MIN);
     expect(byId["claude-code"].source).toEqual({ label: "Manual", tone: "manual" });
     expect(byId["claude-code"].nextResetAtMs).toBe(NOW + 3600 * 1000);

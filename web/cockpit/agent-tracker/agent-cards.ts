@@ -100,14 +100,11 @@ export function buildAgentCards(trackers: readonly ResetTracker[], usage: UsageM
   const claimed = new Set<string>();
   const cards = trackers.map((tracker): AgentCard => {
     const identity = agentIdentityOfTracker(tracker.id);
-    const entry = tracker.id === "codex" || tracker.id === "claude-code" ? usage[tracker.id as TrackerAgentId] ?? null : null;
+    const entry = tracker.id === "codex" || tracker.id === "claude-code" ? (usage[tracker.id as TrackerAgentId] ?? null) : null;
     const own = identity.telemetry
       ? lanes.filter((l) => agentIdentityOfName(l.agent).id === identity.id)
       : lanes.filter(
-          (l) =>
-            !claimed.has(l.id) &&
-            !agentIdentityOfName(l.agent).telemetry &&
-            (l.agent ?? "").trim().toLowerCase() === tracker.name.trim().toLowerCase(),
+          (l) => !claimed.has(l.id) && !agentIdentityOfName(l.agent).telemetry && (l.agent ?? "").trim().toLowerCase() === tracker.name.trim().toLowerCase(),
         );
     for (const l of own) claimed.add(l.id);
     const session = tierSlot(tracker, entry, "session", nowMs);

@@ -5,12 +5,7 @@ import { useCallback, useEffect, useRef, useState } from "preact/hooks";
 import { API_BASE } from "../../runtime/index";
 import { LANES_KEY, type LaneStore } from "./lanes";
 import { createExecutionLaneStore, type ExecutionLaneStore, type LaneDraft, type LaneStoreState } from "./lane-store";
-import {
-  RESET_TRACKERS_KEY,
-  TRACKERS_CHANGED_EVENT,
-  normalizeTrackerStore,
-  type ResetTrackerStore,
-} from "./reset-trackers";
+import { RESET_TRACKERS_KEY, TRACKERS_CHANGED_EVENT, normalizeTrackerStore, type ResetTrackerStore } from "./reset-trackers";
 import {
   USAGE_AGENT_KEYS,
   applyMonotonicPercent,

@@ -129,7 +129,11 @@ describe("execution lane store", () => {
     const current = new FakeStorage();
     current.items.set(LANES_KEY, JSON.stringify(updateLane(defaultLaneStore(), "lane-codex", { status: "DONE" }, NOW)));
     current.items.set(LANES_V1_KEY, storage.getItem(LANES_V1_KEY)!);
-    expect(windowOn(current).state().lanes.lanes.find((l) => l.id === "lane-codex")?.status).toBe("DONE");
+    expect(
+      windowOn(current)
+        .state()
+        .lanes.lanes.find((l) => l.id === "lane-codex")?.status,
+    ).toBe("DONE");
   });
 
   it.each([

@@ -114,7 +114,10 @@ export function createExecutionLaneStore(env: LaneStoreEnv): ExecutionLaneStore 
     if (pending) {
       const at = env.now();
       draftCounter += 1;
-      drafts = [...drafts, { id: `lanes-draft-${at}-${draftCounter}`, at, reason: "another_window_saved", snapshot: lanes, text: JSON.stringify(lanes, null, 2) }];
+      drafts = [
+        ...drafts,
+        { id: `lanes-draft-${at}-${draftCounter}`, at, reason: "another_window_saved", snapshot: lanes, text: JSON.stringify(lanes, null, 2) },
+      ];
       pending = false;
     }
     lanes = normalizeLaneStore(parsed.value);

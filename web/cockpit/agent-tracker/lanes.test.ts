@@ -34,7 +34,10 @@ describe("lane store reading", () => {
   });
 
   it("migrates an older override of the Codex lane to a user lane with that status", () => {
-    const store = normalizeLaneStore({ version: 1, overrides: { "lane-codex": { status: "RETURNED", branch: "  fix/a  " }, "lane-hermes": { status: "NOT_SENT" } } });
+    const store = normalizeLaneStore({
+      version: 1,
+      overrides: { "lane-codex": { status: "RETURNED", branch: "  fix/a  " }, "lane-hermes": { status: "NOT_SENT" } },
+    });
     expect(lane(store, "lane-codex")).toMatchObject({ origin: "user", status: "RETURNED", branch: "fix/a" });
     expect(lane(store, "lane-hermes").origin).toBe("example");
     expect(store.seededIds).toEqual(EXAMPLE_LANE_IDS);
@@ -86,7 +89,14 @@ describe("lane operations", () => {
 
   it("stamps the run time on a move to RUNNING and makes the lane the user's", () => {
     const store = updateLane(defaultLaneStore(), "lane-codex", { status: "SENT_RUNNING" }, NOW);
-    expect(lane(store, "lane-codex")).toMatchObject({ origin: "user", status: "SENT_RUNNING", lastRunningAt: NOW, lastUpdateAt: NOW, manualExecutionUpdatedAt: NOW, executionTimingTracked: true });
+    expect(lane(store, "lane-codex")).toMatchObject({
+      origin: "user",
+      status: "SENT_RUNNING",
+      lastRunningAt: NOW,
+      lastUpdateAt: NOW,
+      manualExecutionUpdatedAt: NOW,
+      executionTimingTracked: true,
+    });
   });
 
   it("ignores an update that changes nothing, unless it gives its own update time", () => {
@@ -97,7 +107,12 @@ describe("lane operations", () => {
   });
 
   it("does not stamp execution time for a notes-only edit, and drops a suggestion whose field the user changed", () => {
-    const base = updateLane(defaultLaneStore(), "lane-codex", { nextAction: "ship", suggestedFields: { nextAction: { kind: "agent_suggestion", by: "codex", at: 1 } } }, NOW);
+    const base = updateLane(
+      defaultLaneStore(),
+      "lane-codex",
+      { nextAction: "ship", suggestedFields: { nextAction: { kind: "agent_suggestion", by: "codex", at: 1 } } },
+      NOW,
+    );
     const notes = updateLane(base, "lane-codex", { notes: "thoughts", nextAction: "  ship  " }, NOW + 1);
     expect(lane(notes, "lane-codex").manualExecutionUpdatedAt).toBe(NOW);
     expect(lane(notes, "lane-codex").suggestedFields?.nextAction?.by).toBe("codex");
@@ -115,7 +130,14 @@ describe("lane operations", () => {
   it("adds a user lane only with a name and an unused id", () => {
     const store = defaultLaneStore();
     const added = addLane(store, { name: "  Refactor  " }, NOW, () => 0.5);
-    expect(added.lane).toMatchObject({ id: `lane-user-${NOW.toString(36)}-iiii`, name: "Refactor", origin: "user", seedId: null, lastUpdateAt: NOW, executionTimingTracked: true });
+    expect(added.lane).toMatchObject({
+      id: `lane-user-${NOW.toString(36)}-iiii`,
+      name: "Refactor",
+      origin: "user",
+      seedId: null,
+      lastUpdateAt: NOW,
+      executionTimingTracked: true,
+    });
     expect(addLane(store, { name: " " }, NOW).store).toBe(store);
     expect(addLane(store, { id: "lane-codex", name: "Dup" }, NOW).lane).toBeNull();
   });

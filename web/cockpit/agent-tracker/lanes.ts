@@ -8,17 +8,7 @@ export const LANES_V1_KEY = "vexa_execution_lanes_v1";
 export const LANES_LOCK = "vexa-execution-lanes";
 
 export type LaneStatus =
-  | "NOT_SENT"
-  | "SENT_RUNNING"
-  | "RETURNED"
-  | "VALIDATED"
-  | "COMMITTED"
-  | "BLOCKED"
-  | "WAITING"
-  | "REVIEW"
-  | "DONE"
-  | "ABANDONED"
-  | "CUSTOM";
+  "NOT_SENT" | "SENT_RUNNING" | "RETURNED" | "VALIDATED" | "COMMITTED" | "BLOCKED" | "WAITING" | "REVIEW" | "DONE" | "ABANDONED" | "CUSTOM";
 
 export const LANE_STATUS_META: Readonly<Record<LaneStatus, { label: string; color: string }>> = Object.freeze({
   NOT_SENT: { label: "PLANNED", color: "#8B90B5" },
@@ -230,7 +220,14 @@ const SEEDS: readonly Seed[] = [
   { id: "lane-claude-code", name: "Claude Code Lane", agent: "Claude Code", color: "#D97706" },
   { id: "lane-hermes", name: "Hermes Lane", agent: "Hermes", color: "#A78BFA" },
   { id: "lane-gemini", name: "Gemini Research Lane", agent: "Gemini", color: "#4285F4" },
-  { id: "lane-openclaw", name: "OpenClaw Lane", agent: "OpenClaw", color: "#F59E0B", sourceType: "Not connected", nextAction: "Configure OpenClaw bridge (manual)" },
+  {
+    id: "lane-openclaw",
+    name: "OpenClaw Lane",
+    agent: "OpenClaw",
+    color: "#F59E0B",
+    sourceType: "Not connected",
+    nextAction: "Configure OpenClaw bridge (manual)",
+  },
 ];
 
 export const EXAMPLE_LANE_IDS: readonly string[] = Object.freeze(SEEDS.map((s) => s.id));

@@ -193,7 +193,10 @@ export interface CustomTrackerInput {
 
 function randomBase36(random: () => number, length: number): string {
   let out = "";
-  for (let i = 0; i < length; i += 1) out += Math.floor(random() * 36).toString(36).slice(-1);
+  for (let i = 0; i < length; i += 1)
+    out += Math.floor(random() * 36)
+      .toString(36)
+      .slice(-1);
   return out;
 }
 

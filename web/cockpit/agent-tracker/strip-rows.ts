@@ -21,7 +21,17 @@ export interface TierSlot {
 
 export function tierSlot(tracker: ResetTracker | null, entry: UsageEntry | null, tier: Tier, nowMs: number): TierSlot {
   const w = entry?.[tier] ?? null;
-  const none: TierSlot = { kind: "idle", window: w, readAtMs: null, resetAtMs: null, resetProjected: false, resetUnknown: false, live: false, manualSeconds: 0, estimate: null };
+  const none: TierSlot = {
+    kind: "idle",
+    window: w,
+    readAtMs: null,
+    resetAtMs: null,
+    resetProjected: false,
+    resetUnknown: false,
+    live: false,
+    manualSeconds: 0,
+    estimate: null,
+  };
   if (entry?.available && w && w.usedPercent !== null && (w.confidence === "live" || w.confidence === "last-known")) {
     const future = w.resetAtMs !== null && w.resetAtMs > nowMs;
     if (future || w.resetAtMs === null) {
@@ -37,7 +47,8 @@ export function tierSlot(tracker: ResetTracker | null, entry: UsageEntry | null,
     }
   }
   const tw = tracker?.[tier];
-  if (tw && tw.resetAt !== null && remainingSeconds(tw, nowMs) > 0) return { ...none, kind: "manual", manualSeconds: remainingSeconds(tw, nowMs), resetAtMs: tw.resetAt * 1000 };
+  if (tw && tw.resetAt !== null && remainingSeconds(tw, nowMs) > 0)
+    return { ...none, kind: "manual", manualSeconds: remainingSeconds(tw, nowMs), resetAtMs: tw.resetAt * 1000 };
   if (entry && w && w.usedPercent !== null && (w.confidence === "rolled" || (w.resetAtMs !== null && w.resetAtMs <= nowMs))) {
     return { ...none, kind: "rolled", estimate: entry.semantics === "remaining" ? 100 : 0 };
   }
@@ -111,7 +122,11 @@ function stripCell(chip: "5H" | "7D", slot: TierSlot, entry: UsageEntry | null, 
         reset: `${chip} last ${text} · ${age}`,
       };
     }
-    const detail = slot.resetProjected ? "not started" : slot.resetUnknown ? "window end unknown" : `↻${countdownText(((slot.resetAtMs ?? nowMs) - nowMs) / 1000)}`;
+    const detail = slot.resetProjected
+      ? "not started"
+      : slot.resetUnknown
+        ? "window end unknown"
+        : `↻${countdownText(((slot.resetAtMs ?? nowMs) - nowMs) / 1000)}`;
     const reset = slot.resetProjected || slot.resetAtMs === null ? `${chip} ${detail}` : `${chip} ${detail} · ${resetClock(slot.resetAtMs, nowMs)}`;
     return { chip, state: "grounded", text, summary: text, detail, estimate: false, reset };
   }
@@ -140,10 +155,10 @@ export function trackerStripRows(trackers: readonly ResetTracker[], usage: Usage
     const weekly = stripCell("7D", weeklySlot, entry, nowMs);
     const grounded = sessionSlot.kind === "grounded" || weeklySlot.kind === "grounded";
     const manual = sessionSlot.kind === "manual" || weeklySlot.kind === "manual";
-    const sourceLabel = grounded ? entry!.telemetryStatus : manual ? "Manual" : entry?.telemetryStatus ?? "Unavailable";
+    const sourceLabel = grounded ? entry!.telemetryStatus : manual ? "Manual" : (entry?.telemetryStatus ?? "Unavailable");
     const a = entry?.session?.sourceClass ?? entry?.sourceClass ?? null;
     const b = entry?.weekly?.sourceClass ?? entry?.sourceClass ?? null;
-    const describe = (c: string | null) => (c === null ? "unknown source" : SOURCE_CLASS_DESCRIPTIONS[c] ?? c);
+    const describe = (c: string | null) => (c === null ? "unknown source" : (SOURCE_CLASS_DESCRIPTIONS[c] ?? c));
     const mechanism = a !== b && a !== null && b !== null ? `5H via ${describe(a)} / 7D via ${describe(b)}` : describe(a ?? b);
     const cellTitle = (c: StripCell) => (c.state === "rolled" ? `${c.text} before its reset · now unknown` : c.detail ? `${c.summary} ${c.detail}` : c.summary);
     const resetIso = (s: TierSlot) => (s.resetProjected || s.resetAtMs === null ? "projected" : iso(s.resetAtMs));

@@ -147,7 +147,14 @@ describe("the backend's usage answer", () => {
       seven_day: null,
     },
   };
-  const unavailable = { status: "unavailable", reason: "No Codex rollout files found.", source_class: null, source_file: null, captured_at: null, source_seen_at: null };
+  const unavailable = {
+    status: "unavailable",
+    reason: "No Codex rollout files found.",
+    source_class: null,
+    source_file: null,
+    captured_at: null,
+    source_seen_at: null,
+  };
 
   it("reads what the service sends into grounded Codex cells and stale Claude Code cells", () => {
     const { snapshot } = retainUsage(answer, {}, at);
@@ -183,13 +190,25 @@ describe("ages and demo tiles", () => {
   it("gives Claude's session used and Codex's weekly left at the start of their windows", () => {
     const start = 2_000 * 10080 * MIN;
     const [claude, codex] = demoQuotaTiles(start + 1);
-    expect([claude.agent, claude.percent, claude.semantics, codex.agent, codex.percent, codex.semantics]).toEqual(["CLAUDE", 28, "used", "CODEX", 82, "remaining"]);
+    expect([claude.agent, claude.percent, claude.semantics, codex.agent, codex.percent, codex.semantics]).toEqual([
+      "CLAUDE",
+      28,
+      "used",
+      "CODEX",
+      82,
+      "remaining",
+    ]);
   });
 });
 
 describe("Claude Code retention merge", () => {
   const win = (used: number, reset: number | null, captured: number | null = null) => ({ used_percent: used, resets_at: reset, captured_at: captured });
-  const entry = (five: unknown, writer = "fresh-writer", source = "claude_code_session_measure") => ({ status: "ok", source_class: source, writer, five_hour: five });
+  const entry = (five: unknown, writer = "fresh-writer", source = "claude_code_session_measure") => ({
+    status: "ok",
+    source_class: source,
+    writer,
+    five_hour: five,
+  });
   const R = NOW + 60 * MIN;
 
   it.each([

@@ -118,7 +118,13 @@ export function windowState(resetAtMs: number | null, nowMs: number): WindowStat
   return resetAtMs !== null && resetAtMs < nowMs - CLOCK_SKEW_MS ? "rolled" : "valid";
 }
 
-function windowConfidence(w: Pick<UsageWindow, "resetAtMs" | "capturedAtMs">, entryCaptured: number | null, freshMs: number, retained: boolean, nowMs: number): WindowConfidence {
+function windowConfidence(
+  w: Pick<UsageWindow, "resetAtMs" | "capturedAtMs">,
+  entryCaptured: number | null,
+  freshMs: number,
+  retained: boolean,
+  nowMs: number,
+): WindowConfidence {
   if (windowState(w.resetAtMs, nowMs) === "rolled") return "rolled";
   if (retained) return "last-known";
   return captureTooOld(w.capturedAtMs ?? entryCaptured, freshMs, nowMs) ? "last-known" : "live";
@@ -270,7 +276,9 @@ export function normalizeUsageSnapshot(snapshot: unknown, nowMs: number): UsageM
 }
 
 function hasWindow(raw: Json, key: string): boolean {
-  return key === "claude_code" ? rawWindow(raw.five_hour) !== null || rawWindow(raw.seven_day) !== null : rawWindow(raw.primary) !== null || rawWindow(raw.secondary) !== null;
+  return key === "claude_code"
+    ? rawWindow(raw.five_hour) !== null || rawWindow(raw.seven_day) !== null
+    : rawWindow(raw.primary) !== null || rawWindow(raw.secondary) !== null;
 }
 
 function mergeClaudeWindow(fresh: Json | null, kept: Json | null, nowMs: number): Json | null {
@@ -396,7 +404,11 @@ export function demoUsage(nowMs: number): UsageMap {
   const common = { status: "ok", source_class: "demo_synthetic", captured_at: nowMs, source_seen_at: nowMs };
   return {
     codex: normalizeUsageEntry("codex", { ...common, primary: demoWindow(300, 6, 38, nowMs), secondary: demoWindow(10080, 18, 52, nowMs) }, nowMs),
-    "claude-code": normalizeUsageEntry("claude-code", { ...common, five_hour: demoWindow(300, 28, 58, nowMs), seven_day: demoWindow(10080, 22, 48, nowMs) }, nowMs),
+    "claude-code": normalizeUsageEntry(
+      "claude-code",
+      { ...common, five_hour: demoWindow(300, 28, 58, nowMs), seven_day: demoWindow(10080, 22, 48, nowMs) },
+      nowMs,
+    ),
   };
 }
 

@@ -1,11 +1,5 @@
 import { describe, expect, it } from "vitest";
-import {
-  DEFAULT_COCKPIT_DISPLAY_PREFS,
-  DISPLAY_SWITCH_DEFAULTS,
-  cellSelection,
-  cockpitDisplayPrefsEqual,
-  normalizeCockpitDisplayPrefs,
-} from "./prefs-record";
+import { DEFAULT_COCKPIT_DISPLAY_PREFS, DISPLAY_SWITCH_DEFAULTS, cellSelection, cockpitDisplayPrefsEqual, normalizeCockpitDisplayPrefs } from "./prefs-record";
 
 const CANONICAL_KEYS = [
   ...Object.keys(DISPLAY_SWITCH_DEFAULTS).filter((k) => k !== "horizonFullLaidBack"),

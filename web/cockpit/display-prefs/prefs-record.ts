@@ -113,7 +113,12 @@ function asRecord(value: unknown): Json {
 // Appearance texts compare after trimming, lower-casing and folding blanks
 // and hyphens into single underscores ("Liquid Glass" = "liquid_glass").
 function underscored(value: unknown): string {
-  return typeof value === "string" ? value.trim().toLowerCase().replace(/[\s-]+/g, "_") : "";
+  return typeof value === "string"
+    ? value
+        .trim()
+        .toLowerCase()
+        .replace(/[\s-]+/g, "_")
+    : "";
 }
 
 function oneOf<T extends string>(value: string, allowed: readonly T[], fallback: T): T {
@@ -158,11 +163,7 @@ function material<T extends string>(raw: unknown, aliases: Record<string, string
 
 export function normalizeCockpitAppearance(input: unknown): CockpitAppearance {
   const src = asRecord(input);
-  const background = oneOf<AppearanceBackground>(
-    underscored(src.cockpitAppearanceBackground),
-    ["default", "liquid_glass", "transparent"],
-    "default",
-  );
+  const background = oneOf<AppearanceBackground>(underscored(src.cockpitAppearanceBackground), ["default", "liquid_glass", "transparent"], "default");
   const blurText = underscored(src.cockpitDetachedBlurPolicy);
   const readability = oneOf<DetachedBlurPolicy>(
     blurText === "always_blur" ? "frosted" : blurText === "always_clear" ? "clear" : blurText,
@@ -188,11 +189,7 @@ export function normalizeCockpitAppearance(input: unknown): CockpitAppearance {
     cockpitAppearanceBackground: background,
     cockpitMiniShellMaterial: material(src.cockpitMiniShellMaterial, MINI_ALIASES, MINI_MATERIALS, miniDerived),
     cockpitFullShellMaterial: material(src.cockpitFullShellMaterial, FULL_ALIASES, FULL_MATERIALS, fullDerived),
-    cockpitAppearanceBorder: oneOf<AppearanceBorder>(
-      underscored(src.cockpitAppearanceBorder),
-      ["off", "subtle", "accent", "glow_edge"],
-      "subtle",
-    ),
+    cockpitAppearanceBorder: oneOf<AppearanceBorder>(underscored(src.cockpitAppearanceBorder), ["off", "subtle", "accent", "glow_edge"], "subtle"),
     cockpitDetachedBlurPolicy: readability,
     cockpitFocusMode: flag("cockpitFocusMode"),
     cockpitFocusModeIncludesMini: flag("cockpitFocusModeIncludesMini"),
@@ -248,12 +245,7 @@ export interface CellSelection {
 // A global key left at its default lets each surface follow its own default;
 // a global key moved away from it decides everywhere; per-surface choices
 // are made only through override keys.
-export function cellSelection(
-  prefs: CockpitDisplayPrefs,
-  prefKey: string,
-  surface: CockpitSurface,
-  catalogueDefault: boolean,
-): CellSelection {
+export function cellSelection(prefs: CockpitDisplayPrefs, prefKey: string, surface: CockpitSurface, catalogueDefault: boolean): CellSelection {
   const record = prefs as unknown as Json;
   const override = record[`${prefKey}__${surface}`];
   if (typeof override === "boolean") return { shown: override, source: "surface" };

@@ -2,13 +2,7 @@
 // shell the shell's file is the truth and local storage mirrors it; in a
 // plain browser local storage alone holds the record.
 import { useCallback, useEffect, useRef, useState } from "preact/hooks";
-import {
-  isCockpitWindow,
-  isDesktopShell,
-  loadCockpitDisplayPrefs,
-  onCockpitDisplayPrefsChanged,
-  saveCockpitDisplayPrefs,
-} from "../../runtime/index";
+import { isCockpitWindow, isDesktopShell, loadCockpitDisplayPrefs, onCockpitDisplayPrefsChanged, saveCockpitDisplayPrefs } from "../../runtime/index";
 import { startRecordSync } from "../shared/record-sync";
 import { readStoredJson, startReloadTriggers, writeStoredJson } from "../shared/reload-triggers";
 import {
@@ -22,9 +16,7 @@ import {
 export const PREFS_RELOAD_MS = 1200;
 
 export type DisplayPrefsUpdate =
-  | Partial<CockpitDisplayPrefs>
-  | Record<string, unknown>
-  | ((current: CockpitDisplayPrefs) => Partial<CockpitDisplayPrefs> | Record<string, unknown>);
+  Partial<CockpitDisplayPrefs> | Record<string, unknown> | ((current: CockpitDisplayPrefs) => Partial<CockpitDisplayPrefs> | Record<string, unknown>);
 
 export interface CockpitDisplayPrefsHook {
   prefs: CockpitDisplayPrefs;
@@ -98,10 +90,7 @@ export function useCockpitDisplayPrefs(): CockpitDisplayPrefsHook {
     if (isDesktopShell()) saveCockpitDisplayPrefs(next as unknown as Record<string, unknown>).catch(() => {});
   }, []);
 
-  const updatePref = useCallback(
-    (key: string, value: unknown) => updatePrefs((currentPrefs) => ({ ...currentPrefs, [key]: value })),
-    [updatePrefs],
-  );
+  const updatePref = useCallback((key: string, value: unknown) => updatePrefs((currentPrefs) => ({ ...currentPrefs, [key]: value })), [updatePrefs]);
 
   return { prefs, updatePrefs, updatePref };
 }

@@ -109,13 +109,27 @@ function Footer({ items, overflow }: { items: Readout[]; overflow: CockpitPacket
 // slot allows, else its shorter forms.
 function ModelName({ p, maxPx, minPx, lines = 2 }: { p: CockpitPacket; maxPx: number; minPx: number; lines?: 1 | 2 }) {
   const texts = [...valueForms(p.model.label, { model: true, sourceLabel: p.model.sourceLabel, lines }), p.model.shortLabel];
-  return <FitText texts={texts} maxPx={maxPx} minPx={minPx} class="vexa-full-model" style={{ color: p.model.tone }} title={p.model.title} data-model-name="true" />;
+  return (
+    <FitText texts={texts} maxPx={maxPx} minPx={minPx} class="vexa-full-model" style={{ color: p.model.tone }} title={p.model.title} data-model-name="true" />
+  );
 }
 
 function DefaultForm({ p }: { p: CockpitPacket }) {
   const src = p.model.sourceLabel ?? "";
   const grid = fillSlots([...p.selectedPrimary, p.spend, p.requests, p.rpm, p.tpm], 4, 0, src);
-  const footer = fillSlots([...p.selectedSecondary, p.defcon, p.runway, p.budgetPressure, p.contextSummary, { id: "sync", label: "SYNC", value: p.sync.label, tone: p.sync.tone, title: "Sync readout." }], 4, 4, src);
+  const footer = fillSlots(
+    [
+      ...p.selectedSecondary,
+      p.defcon,
+      p.runway,
+      p.budgetPressure,
+      p.contextSummary,
+      { id: "sync", label: "SYNC", value: p.sync.label, tone: p.sync.tone, title: "Sync readout." },
+    ],
+    4,
+    4,
+    src,
+  );
   return (
     <div class="vexa-full-body" style={{ gridTemplateColumns: "170px 1fr 164px" }}>
       <div class="vexa-full-col">
@@ -128,7 +142,11 @@ function DefaultForm({ p }: { p: CockpitPacket }) {
           </div>
         </div>
         {/* Model cells take the grid's full width, on one line so the column keeps its height. */}
-        <div class="vexa-full-grid2">{grid.map((r) => <Card key={r.id} r={r} compact={isModel(r)} />)}</div>
+        <div class="vexa-full-grid2">
+          {grid.map((r) => (
+            <Card key={r.id} r={r} compact={isModel(r)} />
+          ))}
+        </div>
       </div>
       <div class="vexa-full-col">
         <div class="vexa-full-plaque">
@@ -138,7 +156,11 @@ function DefaultForm({ p }: { p: CockpitPacket }) {
           </div>
           <Sparkline points={p.trendPoints} color={p.budgetPressure.tone} height={70} />
         </div>
-        <div class="vexa-full-grid4">{[p.dailySpend, p.tokens, p.velocity, p.contextSummary].map((r) => <Card key={r.id} r={r} />)}</div>
+        <div class="vexa-full-grid4">
+          {[p.dailySpend, p.tokens, p.velocity, p.contextSummary].map((r) => (
+            <Card key={r.id} r={r} />
+          ))}
+        </div>
       </div>
       <div class="vexa-full-col">
         <div class="vexa-full-card-label">Budget and context</div>
@@ -156,14 +178,39 @@ function Ring({ ratio, radius, color }: { ratio: number | null; radius: number; 
   if (ratio === null) return null;
   const sweep = Math.min(356, Math.max(4, Math.round(ratio * 360)));
   const c = 2 * Math.PI * radius;
-  return <circle cx="60" cy="60" r={radius} fill="none" stroke={color} stroke-width="6" stroke-dasharray={`${(c * sweep) / 360} ${c}`} transform="rotate(-90 60 60)" stroke-linecap="round" />;
+  return (
+    <circle
+      cx="60"
+      cy="60"
+      r={radius}
+      fill="none"
+      stroke={color}
+      stroke-width="6"
+      stroke-dasharray={`${(c * sweep) / 360} ${c}`}
+      transform="rotate(-90 60 60)"
+      stroke-linecap="round"
+    />
+  );
 }
 
 function ApertureForm({ p }: { p: CockpitPacket }) {
   const src = p.model.sourceLabel ?? "";
   const left = fillSlots([...p.selectedPrimary.slice(0, 2), p.spend, p.requests, p.tpm], 3, 0, src);
   const right = fillSlots([p.budgetPressure, p.contextSummary, ...p.selectedSecondary, p.runway, p.requests], 3, 0, src);
-  const footer = fillSlots([...p.selectedSecondary, p.defcon, p.runway, p.velocity, p.budgetPressure, p.contextSummary, { id: "sync", label: "SYNC", value: p.sync.label, tone: p.sync.tone, title: "Sync readout." }], 5, 5, src);
+  const footer = fillSlots(
+    [
+      ...p.selectedSecondary,
+      p.defcon,
+      p.runway,
+      p.velocity,
+      p.budgetPressure,
+      p.contextSummary,
+      { id: "sync", label: "SYNC", value: p.sync.label, tone: p.sync.tone, title: "Sync readout." },
+    ],
+    5,
+    5,
+    src,
+  );
   return (
     <div class="vexa-full-body" style={{ gridTemplateColumns: "144px minmax(210px,1fr) 152px" }}>
       <div class="vexa-full-col">
@@ -186,7 +233,9 @@ function ApertureForm({ p }: { p: CockpitPacket }) {
           <circle cx="60" cy="60" r="40" fill="none" stroke="rgba(255,255,255,0.06)" stroke-width="6" />
           <Ring ratio={p.budgetPressure.ratio} radius={52} color={p.budgetPressure.tone} />
           <Ring ratio={p.contextSummary.ratio} radius={40} color={p.contextSummary.tone} />
-          <text x="60" y="50" text-anchor="middle" class="vexa-full-svg-label">Budget pressure</text>
+          <text x="60" y="50" text-anchor="middle" class="vexa-full-svg-label">
+            Budget pressure
+          </text>
           <text x="60" y="66" text-anchor="middle" class="vexa-full-svg-value" fill={p.budgetPressure.tone}>
             {p.budgetPressure.ratio !== null ? `${Math.round(p.budgetPressure.ratio * 100)}%` : p.budgetPressure.value}
           </text>
@@ -197,12 +246,20 @@ function ApertureForm({ p }: { p: CockpitPacket }) {
         <div class="vexa-full-row" style={{ justifyContent: "space-between", width: "100%" }}>
           <Chip text={p.mode.label} tone={p.mode.accent} />
           <span class="vexa-full-legend">
-            <span class="vexa-full-note" data-legend="budget">Budget · outer</span>
-            <span class="vexa-full-note" data-legend="context">Context · inner</span>
+            <span class="vexa-full-note" data-legend="budget">
+              Budget · outer
+            </span>
+            <span class="vexa-full-note" data-legend="context">
+              Context · inner
+            </span>
           </span>
         </div>
       </div>
-      <div class="vexa-full-col">{right.map((r) => <Card key={r.id} r={r} />)}</div>
+      <div class="vexa-full-col">
+        {right.map((r) => (
+          <Card key={r.id} r={r} />
+        ))}
+      </div>
       <Footer items={footer} overflow={p.selectedOverflow} />
     </div>
   );
@@ -215,13 +272,28 @@ function VectorForm({ p }: { p: CockpitPacket }) {
   const kept = p.vectorRows.filter((r) => !headerLabels.has(r.label));
   const rows = (kept.length > 0 ? kept : p.vectorRows).slice(0, 8);
   const showsRate = header.some((r) => r.id === "rpm" || r.id === "tpm" || r.id === "RPM" || r.id === "TPM");
-  const footer = fillSlots([...p.selectedSecondary, p.defcon, p.runway, showsRate ? null : p.velocity, p.budgetPressure, p.contextSummary, { id: "sync", label: "SYNC", value: p.sync.label, tone: p.sync.tone, title: "Sync readout." }], 5, 4, src);
+  const footer = fillSlots(
+    [
+      ...p.selectedSecondary,
+      p.defcon,
+      p.runway,
+      showsRate ? null : p.velocity,
+      p.budgetPressure,
+      p.contextSummary,
+      { id: "sync", label: "SYNC", value: p.sync.label, tone: p.sync.tone, title: "Sync readout." },
+    ],
+    5,
+    4,
+    src,
+  );
   return (
     <div class="vexa-full-body" style={{ gridTemplateColumns: "minmax(0, 1fr) 170px", gridTemplateRows: "54px minmax(0, 1fr) 38px" }}>
       <div class="vexa-full-vector-head" data-min-height="54" style={{ gridTemplateColumns: `92px minmax(0, 1.4fr) repeat(${header.length}, minmax(0, 1fr))` }}>
         <span class="vexa-full-card-label">AI usage vector</span>
         <ModelName p={p} maxPx={15} minPx={9} />
-        {header.map((r) => <Card key={r.id} r={r} compact />)}
+        {header.map((r) => (
+          <Card key={r.id} r={r} compact />
+        ))}
       </div>
       <table class="vexa-full-table">
         <thead>
@@ -290,7 +362,12 @@ function HorizonArt({ p }: { p: CockpitPacket }) {
 function HorizonForm({ p, dimStage }: { p: CockpitPacket; dimStage: number }) {
   const src = p.model.sourceLabel ?? "";
   const left = fillSlots([...p.selectedPrimary, p.spend, p.requests, { ...p.velocity, label: "Flow" }], 3, 0, src);
-  const right = fillSlots([...p.selectedSecondary, p.runway, { ...p.budgetPressure, label: "Budget", value: p.budgetPressure.label, sourceLabel: p.budgetPressure.value }], 3, 0, src);
+  const right = fillSlots(
+    [...p.selectedSecondary, p.runway, { ...p.budgetPressure, label: "Budget", value: p.budgetPressure.label, sourceLabel: p.budgetPressure.value }],
+    3,
+    0,
+    src,
+  );
   const t = p.trajectory;
   const textual = t.value === "Stable" || t.value === "Low movement" || t.value === "--";
   return (
@@ -298,7 +375,11 @@ function HorizonForm({ p, dimStage }: { p: CockpitPacket; dimStage: number }) {
       <HorizonArt p={p} />
       <div class={`vexa-full-horizon-data vexa-full-dim-${dimStage}`}>
         <div class="vexa-full-body" style={{ gridTemplateColumns: "150px minmax(0, 1fr) 170px", gridTemplateRows: "minmax(0, 1fr) 38px" }}>
-          <div class="vexa-full-col">{left.map((r) => <Card key={r.id} r={r} compact />)}</div>
+          <div class="vexa-full-col">
+            {left.map((r) => (
+              <Card key={r.id} r={r} compact />
+            ))}
+          </div>
           <div class="vexa-full-plaque vexa-full-glass" title={p.horizon.title}>
             <ModelName p={p} maxPx={22} minPx={12} />
             <div class="vexa-full-card-source">{p.model.sourceLabel}</div>
@@ -306,7 +387,9 @@ function HorizonForm({ p, dimStage }: { p: CockpitPacket; dimStage: number }) {
             <div class="vexa-full-note" style={{ color: p.horizon.tone }}>{`${p.horizon.label} visual mood only`}</div>
           </div>
           <div class="vexa-full-col">
-            {right.map((r) => <Card key={r.id} r={r} compact />)}
+            {right.map((r) => (
+              <Card key={r.id} r={r} compact />
+            ))}
             <div class="vexa-full-plaque" title={t.title}>
               <div class="vexa-full-card-label">Trajectory</div>
               {textual ? <div style={{ color: t.tone }}>{t.value}</div> : <Sparkline points={t.points} color={t.tone} height={24} />}
@@ -374,11 +457,27 @@ function PrismForm({ p, railPlaying }: { p: CockpitPacket; railPlaying: boolean 
           style={{ borderColor: p.prismHero.ring, background: p.prismHero.wash }}
           title={p.prismHero.preCue ? p.prismHero.preCueTitle : hero.title}
         >
-          <FitText texts={valueForms(hero.value, { model: isModel(hero), sourceLabel: hero.sourceLabel })} maxPx={26} minPx={13} class="vexa-full-orb-value" style={{ color: hero.tone }} />
-          <FitText texts={valueForms(p.model.shortLabel, { model: true })} maxPx={9} minPx={7} class="vexa-full-orb-note" style={{ color: p.prismHero.undertone }} />
+          <FitText
+            texts={valueForms(hero.value, { model: isModel(hero), sourceLabel: hero.sourceLabel })}
+            maxPx={26}
+            minPx={13}
+            class="vexa-full-orb-value"
+            style={{ color: hero.tone }}
+          />
+          <FitText
+            texts={valueForms(p.model.shortLabel, { model: true })}
+            maxPx={9}
+            minPx={7}
+            class="vexa-full-orb-note"
+            style={{ color: p.prismHero.undertone }}
+          />
         </div>
       </div>
-      <div class="vexa-full-col">{right.map((r) => <Card key={r.id} r={r} compact={railPlaying} />)}</div>
+      <div class="vexa-full-col">
+        {right.map((r) => (
+          <Card key={r.id} r={r} compact={railPlaying} />
+        ))}
+      </div>
       {railPlaying && <PulseRailView p={p} playing />}
       <Footer items={footer} overflow={p.selectedOverflow} />
     </div>

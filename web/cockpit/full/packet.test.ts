@@ -27,7 +27,15 @@ function inputs(snapshot: Record<string, unknown> | null, extra: Partial<PacketI
   };
 }
 
-const live = (fields: Record<string, unknown>) => ({ budgetLimit: 100, budgetEnforcementEnabled: true, budgetSpend: 50, budgetSpendPartial: false, dailySpend: 5, totalSpend: 50, ...fields });
+const live = (fields: Record<string, unknown>) => ({
+  budgetLimit: 100,
+  budgetEnforcementEnabled: true,
+  budgetSpend: 50,
+  budgetSpendPartial: false,
+  dailySpend: 5,
+  totalSpend: 50,
+  ...fields,
+});
 
 describe("packet without a snapshot", () => {
   it("shows unknown readouts, the baseline DEFCON and an unarmed budget", () => {
@@ -74,7 +82,14 @@ describe("context ring", () => {
   it.each([
     ["frontier pressure", { frontierContextPressure: { score: 0.82, band: "High", provider: "claude" } }, "Context high", "82%", "#FCD34D", 0.82],
     ["frontier pressure without a ratio", { frontierContextPressure: { state: "watch" } }, "Context watch", "WATCH", "#67E8F9", null],
-    ["a backend page gauge", { contextGauge: { state: "monitored", visuals: { raw: { pressure_ratio: 1.4 } } } }, "Context monitored", "MONITORED", "#A5B4FC", 1],
+    [
+      "a backend page gauge",
+      { contextGauge: { state: "monitored", visuals: { raw: { pressure_ratio: 1.4 } } } },
+      "Context monitored",
+      "MONITORED",
+      "#A5B4FC",
+      1,
+    ],
     ["no context", {}, "Context unavailable", "--", "rgba(255,255,255,0.42)", null],
   ])("from %s", (_name, fields, label, value, tone, ratio) => {
     const c = buildCockpitPacket(inputs(live(fields))).contextSummary;
@@ -125,7 +140,10 @@ describe("selected Full cells", () => {
 
   it("marks a selected cell without a value unavailable", () => {
     const p = buildCockpitPacket(inputs(live({}), { signalCells: [{ id: "Latency", label: "LATENCY", value: "--", tone: "#fff" }] }));
-    expect(p.selectedMetrics[0]).toMatchObject({ value: "UNAVAILABLE", title: "LATENCY is selected for Full but unavailable in the current projection. Scope: API." });
+    expect(p.selectedMetrics[0]).toMatchObject({
+      value: "UNAVAILABLE",
+      title: "LATENCY is selected for Full but unavailable in the current projection. Scope: API.",
+    });
   });
 });
 

@@ -108,7 +108,17 @@ export interface CockpitPacket {
   velocity: Readout;
   trendPoints: number[];
   forecast: ForecastDay[];
-  horizon: { phase: string; label: string; tone: string; asset: string; fallbackAsset: string; runwayDays: number | null; trajectoryRatio: number; title: string; laidBackEnabled: boolean };
+  horizon: {
+    phase: string;
+    label: string;
+    tone: string;
+    asset: string;
+    fallbackAsset: string;
+    runwayDays: number | null;
+    trajectoryRatio: number;
+    title: string;
+    laidBackEnabled: boolean;
+  };
   trajectory: Readout & { points: number[] };
   posturePill: Readout | null;
   selectedMetrics: Readout[];
@@ -186,10 +196,30 @@ function modelReadoutOf(s: Json | null, live: boolean, mode: ModeInfo): CockpitP
     };
   }
   if (live) {
-    return { id: "model", label: "--", value: "--", shortLabel: "--", status: "unavailable", sourceLabel: "UNKNOWN", sourceDetail: "No active model evidence", tone: "rgba(255,255,255,0.40)", title: "No active model is available." };
+    return {
+      id: "model",
+      label: "--",
+      value: "--",
+      shortLabel: "--",
+      status: "unavailable",
+      sourceLabel: "UNKNOWN",
+      sourceDetail: "No active model evidence",
+      tone: "rgba(255,255,255,0.40)",
+      title: "No active model is available.",
+    };
   }
   const label = mode.label || "Demo Mode";
-  return { id: "model", label, value: label, shortLabel: label, status: "demo", sourceLabel: "DEMO", sourceDetail: "Demo mode model evidence", tone: mode.accent ?? DEMO_ACCENT, title: "Demo model identity." };
+  return {
+    id: "model",
+    label,
+    value: label,
+    shortLabel: label,
+    status: "demo",
+    sourceLabel: "DEMO",
+    sourceDetail: "Demo mode model evidence",
+    tone: mode.accent ?? DEMO_ACCENT,
+    title: "Demo model identity.",
+  };
 }
 
 function budgetPressureOf(s: Json | null, live: boolean, mode: ModeInfo): CockpitPacket["budgetPressure"] {
@@ -198,16 +228,44 @@ function budgetPressureOf(s: Json | null, live: boolean, mode: ModeInfo): Cockpi
   const ratio = limit > 0 && spend.amount !== null ? Math.min(spend.amount / limit, 1) : null;
   const level = obj(s?.currentBudgetAlert)?.level;
   const tone =
-    level === "limit" ? RED : level === "warning" || (ratio !== null && ratio >= 0.85) ? AMBER : ratio !== null ? GREEN : live ? BLUE : mode.accent ?? DEMO_ACCENT;
+    level === "limit"
+      ? RED
+      : level === "warning" || (ratio !== null && ratio >= 0.85)
+        ? AMBER
+        : ratio !== null
+          ? GREEN
+          : live
+            ? BLUE
+            : (mode.accent ?? DEMO_ACCENT);
   const base = { id: "budgetPressure", ratio, tone, spendUnknown: false, spendFloor: false, armed: s?.budgetEnforcementEnabled === true && limit > 0 };
   if (limit <= 0) {
     if (s?.budgetEnforcementEnabled === true) {
-      return { ...base, available: false, label: "Budget limit missing", value: "NO LIMIT", title: "Budget enforcement is on, but no positive budget limit is available." };
+      return {
+        ...base,
+        available: false,
+        label: "Budget limit missing",
+        value: "NO LIMIT",
+        title: "Budget enforcement is on, but no positive budget limit is available.",
+      };
     }
-    return { ...base, available: false, label: "Budget unarmed", value: live ? "UNARMED" : "DEMO", title: "No positive enforced budget limit is available for budget pressure." };
+    return {
+      ...base,
+      available: false,
+      label: "Budget unarmed",
+      value: live ? "UNARMED" : "DEMO",
+      title: "No positive enforced budget limit is available for budget pressure.",
+    };
   }
   if (spend.amount === null) {
-    return { ...base, available: false, spendUnknown: true, tone: MUTED, label: "Month spend unknown", value: "--", title: "This month's spend is unknown, so budget pressure is not shown." };
+    return {
+      ...base,
+      available: false,
+      spendUnknown: true,
+      tone: MUTED,
+      label: "Month spend unknown",
+      value: "--",
+      title: "This month's spend is unknown, so budget pressure is not shown.",
+    };
   }
   const floor = spend.partial && (ratio ?? 0) < 1;
   const prefix = floor ? "≥" : "";
@@ -286,26 +344,35 @@ function runwayOf(s: Json | null, cells: readonly CellValue[], live: boolean, mo
   const spend: SpendAmount = { amount: numericValue(s?.budgetSpend), partial: s?.budgetSpendPartial === true };
   const rule = limit > 0 ? budgetRunway(spend, limit, dailyOf(s)) : { days: null, text: "--" };
   if (cell) {
-    return { id: "Runway", label: "RUNWAY", value: cell.value, tone: cell.tone, title: cell.title || "Runway is derived from remaining budget and current daily spend when available.", days: rule.days };
+    return {
+      id: "Runway",
+      label: "RUNWAY",
+      value: cell.value,
+      tone: cell.tone,
+      title: cell.title || "Runway is derived from remaining budget and current daily spend when available.",
+      days: rule.days,
+    };
   }
   if (limit <= 0) {
     return {
       id: "Runway",
       label: "RUNWAY",
       value: live ? "UNARMED" : "DEMO",
-      tone: live ? BLUE : mode.accent ?? DEMO_ACCENT,
+      tone: live ? BLUE : (mode.accent ?? DEMO_ACCENT),
       title: "Runway unavailable because no positive enforced budget limit is available.",
       days: null,
     };
   }
-  const tone =
-    rule.text === "0d" ? RED : rule.text === "STABLE" ? GREEN : rule.days === null ? MUTED : rule.days <= 3 ? AMBER : GREEN;
+  const tone = rule.text === "0d" ? RED : rule.text === "STABLE" ? GREEN : rule.days === null ? MUTED : rule.days <= 3 ? AMBER : GREEN;
   return {
     id: "Runway",
     label: "RUNWAY",
     value: rule.text,
     tone,
-    title: rule.text === "--" ? "Runway is unknown: this month's spend or the daily burn is unknown." : "Runway is this month's remaining budget over the current daily spend.",
+    title:
+      rule.text === "--"
+        ? "Runway is unknown: this month's spend or the daily burn is unknown."
+        : "Runway is this month's remaining budget over the current daily spend.",
     days: rule.days,
   };
 }
@@ -361,7 +428,13 @@ function posturePillOf(s: Json | null, banner: BudgetAlertBanner | null): Readou
   const enabled = numericValue(summary?.enabledCount) ?? numericValue(counts?.enabled) ?? 0;
   const detail = typeof summary?.detail === "string" && summary.detail !== "" ? summary.detail : "";
   if (s.killSwitchActive === true) {
-    return { id: "posture", label: "KILL ARMED", value: "KILL ARMED", tone: RED, title: `Manual kill switch posture is active.${message ? ` ${message}` : ""} Check Limits for the source before resuming traffic.` };
+    return {
+      id: "posture",
+      label: "KILL ARMED",
+      value: "KILL ARMED",
+      tone: RED,
+      title: `Manual kill switch posture is active.${message ? ` ${message}` : ""} Check Limits for the source before resuming traffic.`,
+    };
   }
   if (alert?.level === "limit") {
     const label = s.budgetEnforcementEnabled === true ? "LIMIT REACHED" : "LIMIT ENFORCED";
@@ -370,10 +443,22 @@ function posturePillOf(s: Json | null, banner: BudgetAlertBanner | null): Readou
     return { id: "posture", label, value: label, tone: RED, title };
   }
   if (blocked > 0) {
-    return { id: "posture", label: "ALERTS BLOCKED", value: "ALERTS BLOCKED", tone: AMBER, title: detail || banner?.delivery.detail || "Alert delivery is blocked by existing notification projection." };
+    return {
+      id: "posture",
+      label: "ALERTS BLOCKED",
+      value: "ALERTS BLOCKED",
+      tone: AMBER,
+      title: detail || banner?.delivery.detail || "Alert delivery is blocked by existing notification projection.",
+    };
   }
   if (alert?.level === "warning" && enabled > 0) {
-    return { id: "posture", label: "WARNINGS ON", value: "WARNINGS ON", tone: AMBER, title: detail || message || "Warning posture is armed by projected notification data." };
+    return {
+      id: "posture",
+      label: "WARNINGS ON",
+      value: "WARNINGS ON",
+      tone: AMBER,
+      title: detail || message || "Warning posture is armed by projected notification data.",
+    };
   }
   return null;
 }
@@ -484,7 +569,15 @@ function selectedMetricsOf(cells: readonly CellValue[], budget: Readout & { avai
     const source = c.sourceLabel || c.subLabel || SOURCE_BY_ID[c.id] || "SURFACE";
     const scope = normalizeScope(SOURCE_BY_ID[c.id] ?? source);
     if (unavailableText(c.value)) {
-      return { id: c.id, label: c.label, value: "UNAVAILABLE", tone: MUTED, sourceLabel: source, title: `${c.label} is selected for Full but unavailable in the current projection. Scope: ${scope}.`, available: false };
+      return {
+        id: c.id,
+        label: c.label,
+        value: "UNAVAILABLE",
+        tone: MUTED,
+        sourceLabel: source,
+        title: `${c.label} is selected for Full but unavailable in the current projection. Scope: ${scope}.`,
+        available: false,
+      };
     }
     const model = c.id === "ApiActiveModel" || c.id === "FrontierActiveModel";
     const value = model ? modelPresentation(c.value, source).compactWithTier : c.value;
@@ -508,11 +601,20 @@ function selectedMetricsOf(cells: readonly CellValue[], budget: Readout & { avai
     const i = METRIC_ORDER.indexOf(id);
     return i === -1 ? METRIC_ORDER.length : i;
   };
-  return out.map((r, i) => ({ r, i })).sort((a, b) => rank(a.r.id) - rank(b.r.id) || a.i - b.i).map((x) => x.r);
+  return out
+    .map((r, i) => ({ r, i }))
+    .sort((a, b) => rank(a.r.id) - rank(b.r.id) || a.i - b.i)
+    .map((x) => x.r);
 }
 
 const DISCLOSURES: Readout[] = [
-  { id: "disclosure-context", label: "Context", value: "No live context", tone: MUTED, title: "No live context signal is available for this Full footer slot." },
+  {
+    id: "disclosure-context",
+    label: "Context",
+    value: "No live context",
+    tone: MUTED,
+    title: "No live context signal is available for this Full footer slot.",
+  },
   { id: "disclosure-kill", label: "Kill", value: "No active kill state", tone: GREEN, title: "No active kill-switch state is projected." },
   { id: "disclosure-sync", label: "Sync", value: "No sync change", tone: MUTED, title: "No additional sync change is projected for this footer slot." },
 ];
@@ -597,20 +699,41 @@ function scriptedItems(s: Json, modeLabel: string, budgetLevel: unknown): PulseR
   });
   const out: PulseRailItem[] = [];
   const alert = obj(s.currentBudgetAlert);
-  if (budgetLevel === "limit") out.push(item("limit-playbook", "LIMIT PLAYBOOK", "Rehearsal", RED, (typeof alert?.message === "string" && alert.message) || "Scripted playbook threshold only; no Live quota hit is claimed."));
+  if (budgetLevel === "limit")
+    out.push(
+      item(
+        "limit-playbook",
+        "LIMIT PLAYBOOK",
+        "Rehearsal",
+        RED,
+        (typeof alert?.message === "string" && alert.message) || "Scripted playbook threshold only; no Live quota hit is claimed.",
+      ),
+    );
   const names: Record<string, string> = { claude: "Claude", chatgpt: "ChatGPT", gemini: "Gemini" };
   for (const [provider, raw] of Object.entries(limits ?? {})) {
     const l = obj(raw);
     const tokens = numericValue(l?.estimated_tokens) ?? 0;
     if (l && Boolean(l.limit_active) && tokens > 0) {
       const label = names[provider] ?? provider;
-      out.push(item("flight-rules", "FLIGHT RULES", `${label} timer`, AMBER, `${label} scripted Zodovira timer rehearsal with ${compactCount(tokens)} estimated demo tokens; no Live browser quota claim.`));
+      out.push(
+        item(
+          "flight-rules",
+          "FLIGHT RULES",
+          `${label} timer`,
+          AMBER,
+          `${label} scripted Zodovira timer rehearsal with ${compactCount(tokens)} estimated demo tokens; no Live browser quota claim.`,
+        ),
+      );
       break;
     }
   }
   const events = Array.isArray(activity?.recentEvents) ? (activity!.recentEvents as unknown[]).map(obj).filter((e): e is Json => e !== null) : [];
   const ref =
-    events.find((e) => (!activity?.latestCallModel || e.modelId === activity.latestCallModel) && (!activity?.latestCallProvider || e.providerId === activity.latestCallProvider)) ??
+    events.find(
+      (e) =>
+        (!activity?.latestCallModel || e.modelId === activity.latestCallModel) &&
+        (!activity?.latestCallProvider || e.providerId === activity.latestCallProvider),
+    ) ??
     events[events.length - 1] ??
     null;
   const text = (v: unknown) => (typeof v === "string" && v.trim() !== "" && v !== "—" ? v.trim() : "");
@@ -618,8 +741,18 @@ function scriptedItems(s: Json, modeLabel: string, budgetLevel: unknown): PulseR
   const api = obj(activity?.apiActiveModel);
   const rawModel = text(ref?.modelId) || text(activity?.latestCallModel) || text(current?.model) || text(api?.model);
   const modelLabel = text(ref?.modelLabel) || text(ref?.modelName) || text(current?.label) || text(api?.label) || rawModel;
-  const withModel = (i: PulseRailItem, display: string, raw: string): PulseRailItem => ({ ...i, model: { display: shortModelName(display), raw: raw || display } });
-  if (modelLabel) out.push(withModel(item("fallback", "FALLBACK REHEARSAL", modelLabel, "#A5B4FC", "Scripted fallback rehearsal route only; no real Live fallback is claimed."), modelLabel, rawModel));
+  const withModel = (i: PulseRailItem, display: string, raw: string): PulseRailItem => ({
+    ...i,
+    model: { display: shortModelName(display), raw: raw || display },
+  });
+  if (modelLabel)
+    out.push(
+      withModel(
+        item("fallback", "FALLBACK REHEARSAL", modelLabel, "#A5B4FC", "Scripted fallback rehearsal route only; no real Live fallback is claimed."),
+        modelLabel,
+        rawModel,
+      ),
+    );
   const cost = numericValue(activity?.latestCallCost) ?? numericValue(ref?.cost) ?? 0;
   if (cost > 0) {
     const project = text(ref?.projectName);
@@ -636,7 +769,13 @@ function scriptedItems(s: Json, modeLabel: string, budgetLevel: unknown): PulseR
   const other = events.find((e) => ref && e.modelId !== ref.modelId && text(e.modelLabel ?? e.modelName ?? e.modelId));
   if (other) {
     const label = text(other.modelLabel) || text(other.modelName) || text(other.modelId);
-    out.push(withModel(item("outcome", "OUTCOME", label, DEMO_ACCENT, "Another scripted demo outcome preserved as quarantined playbook evidence."), label, text(other.modelId)));
+    out.push(
+      withModel(
+        item("outcome", "OUTCOME", label, DEMO_ACCENT, "Another scripted demo outcome preserved as quarantined playbook evidence."),
+        label,
+        text(other.modelId),
+      ),
+    );
   }
   return out;
 }
@@ -656,13 +795,26 @@ function pulseRailOf(input: PacketInputs, p: Pick<CockpitPacket, "posturePill" |
   const scripted = demo && s ? scriptedItems(s, modeLabel, alertLevel) : [];
   candidates.push(...scripted);
   if (s && (!demo || scripted.length === 0)) {
-    const own = (item: Omit<PulseRailItem, "sourceLabel">, source?: string): PulseRailItem => ({ ...item, sourceLabel: demo ? `${modeLabel} ONLY` : source || modeLabel });
+    const own = (item: Omit<PulseRailItem, "sourceLabel">, source?: string): PulseRailItem => ({
+      ...item,
+      sourceLabel: demo ? `${modeLabel} ONLY` : source || modeLabel,
+    });
     const pill = p.posturePill;
     if (pill && !/alerts? blocked/i.test(pill.label) && (alertLevel === "warning" || alertLevel === "limit" || POSTURE_WORDS.test(pill.label))) {
       candidates.push(own({ id: "posture", label: "POSTURE", value: pill.label, tone: pill.tone, title: pill.title }));
     }
-    if (s.killSwitchActive === true) candidates.push(own({ id: "kill", label: "KILL", value: "ARMED", tone: RED, title: "Projected payload reports the kill switch as active." }));
-    if (input.banner) candidates.push(own({ id: "alert", label: "ALERT", value: input.banner.badge, tone: input.banner.tone || AMBER, title: input.banner.delivery.detail || input.banner.title }));
+    if (s.killSwitchActive === true)
+      candidates.push(own({ id: "kill", label: "KILL", value: "ARMED", tone: RED, title: "Projected payload reports the kill switch as active." }));
+    if (input.banner)
+      candidates.push(
+        own({
+          id: "alert",
+          label: "ALERT",
+          value: input.banner.badge,
+          tone: input.banner.tone || AMBER,
+          title: input.banner.delivery.detail || input.banner.title,
+        }),
+      );
     const ctx = p.contextSummary;
     if (ctx.available && ((ctx.ratio !== null && ctx.ratio >= 0.65) || (ctx.ratio === null && CONTEXT_WORDS.test(ctx.value)))) {
       candidates.push(own({ id: "context", label: "CONTEXT", value: ctx.value, tone: ctx.tone, title: ctx.title }, ctx.sourceLabel));
@@ -670,9 +822,18 @@ function pulseRailOf(input: PacketInputs, p: Pick<CockpitPacket, "posturePill" |
     const b = p.budgetPressure;
     if (!pill && (alertLevel === "warning" || alertLevel === "limit" || (b.ratio !== null && b.ratio >= 0.85))) {
       const message = obj(s.currentBudgetAlert)?.message;
-      candidates.push(own({ id: "budget", label: "BUDGET", value: b.label || b.value || (typeof message === "string" ? message : "") || "Budget limit", tone: b.tone, title: b.title }));
+      candidates.push(
+        own({
+          id: "budget",
+          label: "BUDGET",
+          value: b.label || b.value || (typeof message === "string" ? message : "") || "Budget limit",
+          tone: b.tone,
+          title: b.title,
+        }),
+      );
     }
-    if (!QUIET_SYNC.test(p.sync.label.trim()) && p.sync.label !== "SSE LIVE") candidates.push(own({ id: "sync", label: "SYNC", value: p.sync.label, tone: p.sync.tone, title: "Sync readout." }));
+    if (!QUIET_SYNC.test(p.sync.label.trim()) && p.sync.label !== "SSE LIVE")
+      candidates.push(own({ id: "sync", label: "SYNC", value: p.sync.label, tone: p.sync.tone, title: "Sync readout." }));
   }
   const items = candidates.filter((i) => i.label !== "" && !unavailableText(i.value)).slice(0, 5);
   const visible = input.prismPulseRail && items.length > 0;
@@ -688,7 +849,9 @@ function pulseRailOf(input: PacketInputs, p: Pick<CockpitPacket, "posturePill" |
     railOnly,
     playbackCycles: railOnly && demo && visible ? 2 : 1,
     label: demo ? `${modeLabel} pulse rail` : "Live pulse rail",
-    title: demo ? `${modeLabel} pulse rail uses quarantined projected demo/sandbox evidence only.` : "Prism pulse rail uses only projected cockpit events already present in this packet.",
+    title: demo
+      ? `${modeLabel} pulse rail uses quarantined projected demo/sandbox evidence only.`
+      : "Prism pulse rail uses only projected cockpit events already present in this packet.",
     playbackKey: !visible
       ? ""
       : demo
@@ -708,16 +871,53 @@ export function buildCockpitPacket(input: PacketInputs): CockpitPacket {
   const count = (v: unknown) => (has ? compactCount(v) : "--");
   const spendValue = input.globalSpend !== undefined && input.globalSpend !== null ? input.globalSpend : s?.totalSpend;
 
-  const spend = fromCell(cells, "Spend", { id: "spend", label: "SPEND", value: money(spendValue), tone: "#E2E8F0", title: costNote(s?.totalSpendPartial === true) });
-  const dailySpend = fromCell(cells, "DailySpend", { id: "dailySpend", label: "SPEND TODAY", value: money(s?.dailySpend), tone: "#E2E8F0", title: costNote(s?.dailySpendPartial === true) });
+  const spend = fromCell(cells, "Spend", {
+    id: "spend",
+    label: "SPEND",
+    value: money(spendValue),
+    tone: "#E2E8F0",
+    title: costNote(s?.totalSpendPartial === true),
+  });
+  const dailySpend = fromCell(cells, "DailySpend", {
+    id: "dailySpend",
+    label: "SPEND TODAY",
+    value: money(s?.dailySpend),
+    tone: "#E2E8F0",
+    title: costNote(s?.dailySpendPartial === true),
+  });
   const tokens = fromCell(cells, "TokensTotal", { id: "tokens", label: "TOKENS", value: count(s?.totalTokens), tone: "#A7F3D0", title: "Total tokens." });
-  const requests = fromCell(cells, "Requests", { id: "requests", label: "REQUESTS", value: count(s?.totalRequests), tone: "#E2E8F0", title: "Total requests." });
+  const requests = fromCell(cells, "Requests", {
+    id: "requests",
+    label: "REQUESTS",
+    value: count(s?.totalRequests),
+    tone: "#E2E8F0",
+    title: "Total requests.",
+  });
   const rpmValue = count(s?.liveRPM);
   const tpmValue = count(s?.liveTPM);
-  const rpm = fromCell(cells, "RPM", { id: "rpm", label: "RPM", value: rpmValue, tone: "#E2E8F0", title: rpmValue === "--" ? "Requests per minute unavailable." : `${rpmValue} requests per minute.` });
-  const tpm = fromCell(cells, "TPM", { id: "tpm", label: "TPM", value: tpmValue, tone: "#C4B5FD", title: tpmValue === "--" ? "Tokens per minute unavailable." : `${tpmValue} tokens per minute.` });
+  const rpm = fromCell(cells, "RPM", {
+    id: "rpm",
+    label: "RPM",
+    value: rpmValue,
+    tone: "#E2E8F0",
+    title: rpmValue === "--" ? "Requests per minute unavailable." : `${rpmValue} requests per minute.`,
+  });
+  const tpm = fromCell(cells, "TPM", {
+    id: "tpm",
+    label: "TPM",
+    value: tpmValue,
+    tone: "#C4B5FD",
+    title: tpmValue === "--" ? "Tokens per minute unavailable." : `${tpmValue} tokens per minute.`,
+  });
   const level = defconLevelOf(s?.defconLevel);
-  const defcon = fromCell(cells, "Defcon", { id: "defcon", label: "DEFCON", value: `D${level}`, tone: "#FEF3C7", title: `DEFCON ${level}.`, defconLevel: level });
+  const defcon = fromCell(cells, "Defcon", {
+    id: "defcon",
+    label: "DEFCON",
+    value: `D${level}`,
+    tone: "#FEF3C7",
+    title: `DEFCON ${level}.`,
+    defconLevel: level,
+  });
   defcon.id = "defcon";
 
   const model = modelReadoutOf(s, live, mode);
@@ -749,10 +949,31 @@ export function buildCockpitPacket(input: PacketInputs): CockpitPacket {
     !has || numericValue(s?.budgetSpend) === null
       ? { id: "trajectory", label: "Trajectory", value: "--", tone: MUTED, title: "Trajectory unknown: this month's spend is unknown.", points: trendPoints }
       : range < 0.015
-        ? { id: "trajectory", label: "Trajectory", value: "Stable", tone: "#94A3B8", title: "Stable. Below visual threshold for a meaningful trajectory line.", points: trendPoints }
+        ? {
+            id: "trajectory",
+            label: "Trajectory",
+            value: "Stable",
+            tone: "#94A3B8",
+            title: "Stable. Below visual threshold for a meaningful trajectory line.",
+            points: trendPoints,
+          }
         : range < 0.045
-          ? { id: "trajectory", label: "Trajectory", value: "Low movement", tone: budgetTone, title: "Low movement. Projection is based on current spend and daily spend.", points: trendPoints }
-          : { id: "trajectory", label: "Trajectory", value: `${budgetPressure.spendFloor ? "≥" : ""}${percent(horizon.trajectoryRatio)}`, tone: budgetTone, title: horizonTitle, points: trendPoints };
+          ? {
+              id: "trajectory",
+              label: "Trajectory",
+              value: "Low movement",
+              tone: budgetTone,
+              title: "Low movement. Projection is based on current spend and daily spend.",
+              points: trendPoints,
+            }
+          : {
+              id: "trajectory",
+              label: "Trajectory",
+              value: `${budgetPressure.spendFloor ? "≥" : ""}${percent(horizon.trajectoryRatio)}`,
+              tone: budgetTone,
+              title: horizonTitle,
+              points: trendPoints,
+            };
 
   const posturePill = posturePillOf(s, input.banner);
   const selectedMetrics = selectedMetricsOf(cells, budgetPressure);
@@ -762,14 +983,24 @@ export function buildCockpitPacket(input: PacketInputs): CockpitPacket {
   const rest = selectedMetrics.slice(split.primary + split.secondary);
   const selectedOverflow =
     rest.length > 0
-      ? { count: rest.length, label: `+${rest.length} selected`, title: `Additional selected Full cells not visible in this curated theme slot group: ${rest.map((r) => r.label).join(", ")}.` }
+      ? {
+          count: rest.length,
+          label: `+${rest.length} selected`,
+          title: `Additional selected Full cells not visible in this curated theme slot group: ${rest.map((r) => r.label).join(", ")}.`,
+        }
       : null;
 
   const fixedRows = [spend, requests, rpm, tpm, defcon, runway, budgetPressure, contextSummary];
   const ownModelCell = model.sourceLabel === "API" ? "ApiActiveModel" : "FrontierActiveModel";
   const rowSource = form === "vector" && selectedMetrics.length > 0 ? selectedMetrics.filter((r) => r.id !== ownModelCell).slice(0, 8) : fixedRows;
   const vectorRows = rowSource.map((r, i) =>
-    vectorStatus({ ...r, label: r.label || `SIGNAL ${i + 1}`, value: r.value || "--", sourceLabel: r.sourceLabel || r.title || "surface projection" }, s, budgetPressure, contextSummary, level),
+    vectorStatus(
+      { ...r, label: r.label || `SIGNAL ${i + 1}`, value: r.value || "--", sourceLabel: r.sourceLabel || r.title || "surface projection" },
+      s,
+      budgetPressure,
+      contextSummary,
+      level,
+    ),
   );
 
   const mode4 = {
@@ -786,11 +1017,20 @@ export function buildCockpitPacket(input: PacketInputs): CockpitPacket {
   const ctxRatio = contextSummary.ratio;
   let preCueTitle = "";
   if (!prismPulseRail.visible) {
-    if (ratio !== null && ratio >= 0.72 && ratio < 0.85) preCueTitle = "Budget pressure is approaching Prism pulse rail activation; no limit event is claimed yet.";
-    else if (ctxRatio !== null && ctxRatio >= 0.52 && ctxRatio < 0.65) preCueTitle = "Context pressure is approaching Prism pulse rail activation; no context event is claimed yet.";
+    if (ratio !== null && ratio >= 0.72 && ratio < 0.85)
+      preCueTitle = "Budget pressure is approaching Prism pulse rail activation; no limit event is claimed yet.";
+    else if (ctxRatio !== null && ctxRatio >= 0.52 && ctxRatio < 0.65)
+      preCueTitle = "Context pressure is approaching Prism pulse rail activation; no context event is claimed yet.";
   }
   const unavailableSlot = (r: Readout): Readout =>
-    unavailableText(r.value) ? { ...r, value: "UNAVAILABLE", tone: r.tone && r.tone !== MUTED ? r.tone : MUTED, title: r.title || `${r.label} is unavailable from the current projected data.` } : r;
+    unavailableText(r.value)
+      ? {
+          ...r,
+          value: "UNAVAILABLE",
+          tone: r.tone && r.tone !== MUTED ? r.tone : MUTED,
+          title: r.title || `${r.label} is unavailable from the current projected data.`,
+        }
+      : r;
   const themeSlots: Record<string, Readout[]> =
     form === "horizon"
       ? {

@@ -2,27 +2,13 @@
 // the signal overlay, the shell appearance, the window size it asks for and
 // the detached preferences it keeps.
 import { useEffect, useMemo, useRef, useState } from "preact/hooks";
-import {
-  isDesktopShell,
-  loadCockpitPrefs,
-  resizeCockpit,
-  saveCockpitPrefs,
-  useAppMode,
-} from "../../runtime/index";
+import { isDesktopShell, loadCockpitPrefs, resizeCockpit, saveCockpitPrefs, useAppMode } from "../../runtime/index";
 import { useVexaCockpitState } from "../../runtime/live-state/index";
 import { useCockpitProjectInventory } from "../../runtime/project-inventory/index";
 import { projectScopeBadge, useCockpitDisplayPrefs, useCockpitProjectScope } from "../project-scope/index";
 import { budgetAlertBanner } from "../shared/index";
 import { useDemoCockpitSnapshot } from "../shared/useDemoCockpitSnapshot";
-import {
-  cellValues,
-  fullShellDescriptor,
-  globalSpendDisplay,
-  projectSurfaceCells,
-  resolveVisualForm,
-  signalState,
-  spendIdentities,
-} from "../surface/index";
+import { cellValues, fullShellDescriptor, globalSpendDisplay, projectSurfaceCells, resolveVisualForm, signalState, spendIdentities } from "../surface/index";
 import { buildCockpitPacket, type CockpitPacket } from "./packet";
 import { liveSyncOffline, syncReadout, type SyncReadout } from "./sync-readout";
 import { DETACHED_PREFS_KEY, mergeDetachedPrefs, parseStoredDetachedPrefs, shellSaveRecord, type DetachedCockpitPrefs } from "./detached-prefs";
@@ -80,7 +66,9 @@ function useWindowResize(size: WindowSize): void {
     if (!isDesktopShell() || !sizeChanged(last.current, size)) return undefined;
     const timer = setTimeout(() => {
       last.current = size;
-      resizeCockpit(size.placement ? { width: size.width, height: size.height, placement: size.placement } : { width: size.width, height: size.height }).catch(() => {});
+      resizeCockpit(size.placement ? { width: size.width, height: size.height, placement: size.placement } : { width: size.width, height: size.height }).catch(
+        () => {},
+      );
     }, RESIZE_DEBOUNCE_MS);
     return () => clearTimeout(timer);
   }, [size.width, size.height, size.placement]);
@@ -114,7 +102,7 @@ export function useFullCockpit(): FullCockpit {
   const liveState = useVexaCockpitState({ enabled: live });
   const inventory = useCockpitProjectInventory({ appMode });
   const demo = useDemoCockpitSnapshot(appMode, inventory);
-  const projects = live ? inventory : (demo?.projects as Json | undefined) ?? inventory;
+  const projects = live ? inventory : ((demo?.projects as Json | undefined) ?? inventory);
   const { projectScope } = useCockpitProjectScope(appMode, projects);
   const detached = useDetachedPrefs();
   const now = useClock(1000);
@@ -143,7 +131,7 @@ export function useFullCockpit(): FullCockpit {
           liveTelemetry: live,
           modeLabel: modeMeta.label,
           modeAccent: modeMeta.accent,
-          syncError: offline ? liveState.syncError ?? "Backend unreachable" : null,
+          syncError: offline ? (liveState.syncError ?? "Backend unreachable") : null,
           stale: sync.stale,
           syncAgeText: sync.ageText,
           scopeView: projectScope,

@@ -67,7 +67,9 @@ function useEasedRatios(targets: number[]): { shown: number[]; breathing: number
 }
 
 function hexAlpha(alpha: number): string {
-  return Math.round(Math.min(255, Math.max(0, alpha))).toString(16).padStart(2, "0");
+  return Math.round(Math.min(255, Math.max(0, alpha)))
+    .toString(16)
+    .padStart(2, "0");
 }
 
 // A colour with an alpha, for the glow filter (tones are #RRGGBB or rgba()).
@@ -153,10 +155,15 @@ export function HaloDial({ slots, size, live, hovered }: DialProps) {
         return (
           <g key={i} data-ring={i + 1} data-kind={reading.kind} data-ratio={reading.ratio ?? ""}>
             <title>{reading.title}</title>
-            <path d={rail} fill="none" stroke="#FFFFFF" stroke-opacity={railOpacity(ring, reading.kind)} stroke-width={ring.railStroke} stroke-linecap="round" />
-            {reading.kind === "standby" ? (
-              <circle cx={start.x} cy={start.y} r={Math.max(ring.railStroke, 1.6)} fill={reading.tone} opacity={0.45} />
-            ) : null}
+            <path
+              d={rail}
+              fill="none"
+              stroke="#FFFFFF"
+              stroke-opacity={railOpacity(ring, reading.kind)}
+              stroke-width={ring.railStroke}
+              stroke-linecap="round"
+            />
+            {reading.kind === "standby" ? <circle cx={start.x} cy={start.y} r={Math.max(ring.railStroke, 1.6)} fill={reading.tone} opacity={0.45} /> : null}
             {reading.kind === "armed" && ratio > 0 ? (
               <g style={{ filter: `drop-shadow(0 0 ${ring.glowRadius}px ${glow})` }} opacity={reading.dimmed ? 0.6 : 1}>
                 <path
@@ -193,7 +200,14 @@ export function HaloLoadingFace() {
   return (
     <svg data-halo-loading="true" viewBox={`0 0 ${VIEW_BOX} ${VIEW_BOX}`} width="100%" height="100%" style={{ display: "block" }}>
       <title>Halo is loading saved preferences…</title>
-      <path d={arcPath(RINGS[0].radius, SWEEP_START, SWEEP_START + SWEEP_DEGREES)} fill="none" stroke="#FFFFFF" stroke-opacity={0.08} stroke-width={RINGS[0].railStroke} stroke-linecap="round" />
+      <path
+        d={arcPath(RINGS[0].radius, SWEEP_START, SWEEP_START + SWEEP_DEGREES)}
+        fill="none"
+        stroke="#FFFFFF"
+        stroke-opacity={0.08}
+        stroke-width={RINGS[0].railStroke}
+        stroke-linecap="round"
+      />
       <text x={CENTRE} y={CENTRE + 6} text-anchor="middle" font-size={16} font-weight={700} fill="rgba(255,255,255,0.4)" letter-spacing={3}>
         HALO
       </text>

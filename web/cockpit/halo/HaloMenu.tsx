@@ -4,8 +4,7 @@ import { DETACHED_SELECTOR_SCROLL_CLASS } from "../scrollbar-theme/index";
 import { HALO_FAMILIES, type HaloOption, type HaloSelection } from "./halo-options";
 
 const SLOT_HEADINGS = ["PRIMARY", "SECONDARY", "TERTIARY"];
-const TRACKER_TITLE =
-  "Compact Codex / Claude Code 5h + 7d usage rows under the gauge, in Live mode only. Unknown values stay dashes — never zero.";
+const TRACKER_TITLE = "Compact Codex / Claude Code 5h + 7d usage rows under the gauge, in Live mode only. Unknown values stay dashes — never zero.";
 
 interface MenuProps {
   selection: HaloSelection;

@@ -26,8 +26,7 @@ export function haloDemoRecord(payload: unknown): HaloDemoRecord {
   const burn = obj(data.burnData);
   const budgetLimit = Math.max(0, finite(settings.budget_limit) ?? 0);
   const warningLimit = finite(settings.warning_limit) ?? 0;
-  const enforcement =
-    typeof settings.budget_enforcement_enabled === "boolean" ? settings.budget_enforcement_enabled : budgetLimit > 0 || warningLimit > 0;
+  const enforcement = typeof settings.budget_enforcement_enabled === "boolean" ? settings.budget_enforcement_enabled : budgetLimit > 0 || warningLimit > 0;
   return {
     budgetLimit,
     budgetEnforcementEnabled: enforcement,

@@ -22,9 +22,45 @@ export interface RingStyle {
 }
 
 export const RINGS: readonly RingStyle[] = Object.freeze([
-  { radius: 98, stroke: 5.5, dash: null, cap: "round", marker: "bead", markerOuter: 3.6, markerInner: 1.7, glowRadius: 3, glowStrength: 1, railStroke: 1.4, railAlpha: 0.095 },
-  { radius: 74, stroke: 3, dash: "5 4", cap: "butt", marker: "reticle", markerOuter: 4.4, markerInner: 1.3, glowRadius: 2, glowStrength: 0.55, railStroke: 1.1, railAlpha: 0.075 },
-  { radius: 54, stroke: 2, dash: "1 7", cap: "round", marker: "bead", markerOuter: 2.6, markerInner: 1, glowRadius: 2, glowStrength: 0.35, railStroke: 0.9, railAlpha: 0.06 },
+  {
+    radius: 98,
+    stroke: 5.5,
+    dash: null,
+    cap: "round",
+    marker: "bead",
+    markerOuter: 3.6,
+    markerInner: 1.7,
+    glowRadius: 3,
+    glowStrength: 1,
+    railStroke: 1.4,
+    railAlpha: 0.095,
+  },
+  {
+    radius: 74,
+    stroke: 3,
+    dash: "5 4",
+    cap: "butt",
+    marker: "reticle",
+    markerOuter: 4.4,
+    markerInner: 1.3,
+    glowRadius: 2,
+    glowStrength: 0.55,
+    railStroke: 1.1,
+    railAlpha: 0.075,
+  },
+  {
+    radius: 54,
+    stroke: 2,
+    dash: "1 7",
+    cap: "round",
+    marker: "bead",
+    markerOuter: 2.6,
+    markerInner: 1,
+    glowRadius: 2,
+    glowStrength: 0.35,
+    railStroke: 0.9,
+    railAlpha: 0.06,
+  },
 ]);
 
 const KIND_FACTOR: Record<GaugeKind, number> = { armed: 1.6, standby: 1.9, offline: 0.8, connecting: 0.8, unavailable: 0.55, sim: 1 };

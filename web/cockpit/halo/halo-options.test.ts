@@ -9,7 +9,12 @@ describe("HALO preferences", () => {
     ["a count past three", { gaugeCount: 5, gauges: [{ family: "global", option: "budgetUsed" }] }, 3, ["budgetUsed", "projectPressure", "defcon"]],
     ["a count that is no number", { gaugeCount: "2", gauges: [{ option: "defcon" }] }, 1, ["defcon", "projectPressure", "defcon"]],
     ["unknown options only", { gaugeCount: 2, gauges: [{ option: "weather" }] }, 2, ["budgetPressure", "projectPressure", "defcon"]],
-    ["unknown options dropped", { gaugeCount: 2, gauges: [{ option: "weather" }, { option: "contextPressure" }] }, 2, ["contextPressure", "projectPressure", "defcon"]],
+    [
+      "unknown options dropped",
+      { gaugeCount: 2, gauges: [{ option: "weather" }, { option: "contextPressure" }] },
+      2,
+      ["contextPressure", "projectPressure", "defcon"],
+    ],
     ["a binding without gauges", { gaugeBinding: "defcon" }, 1, ["defcon", "projectPressure", "defcon"]],
     ["an unknown binding", { gaugeBinding: "weather", gaugeCount: 3 }, 1, ["budgetPressure", "projectPressure", "defcon"]],
   ])("applies %s", (_name, stored, count, expected) => {

@@ -5,14 +5,7 @@ import type { JsonObject } from "../../runtime/index";
 
 export type HaloFamily = "global" | "project" | "context" | "system";
 export type HaloOption =
-  | "budgetPressure"
-  | "budgetRemaining"
-  | "budgetUsed"
-  | "projectPressure"
-  | "projectRemaining"
-  | "projectSpend"
-  | "contextPressure"
-  | "defcon";
+  "budgetPressure" | "budgetRemaining" | "budgetUsed" | "projectPressure" | "projectRemaining" | "projectSpend" | "contextPressure" | "defcon";
 
 export interface HaloGaugeSlot {
   family: string;

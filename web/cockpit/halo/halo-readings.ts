@@ -107,7 +107,9 @@ function globalReading(option: "budgetPressure" | "budgetRemaining" | "budgetUse
       formatUsd(Math.max(input.budgetLimit - spend.amount, 0)),
       "REMAINING",
       remainingColour(ratio),
-      partial ? "Monthly budget remaining is at most this: some of this month's costs are unknown." : "Monthly budget remaining before the enforced limit is reached.",
+      partial
+        ? "Monthly budget remaining is at most this: some of this month's costs are unknown."
+        : "Monthly budget remaining before the enforced limit is reached.",
     );
   }
   return armed(
@@ -131,7 +133,13 @@ function projectReading(option: "projectPressure" | "projectRemaining" | "projec
     return armed(ratio, `${(ratio * 100).toFixed(1)}%`, "", pressureColour(ratio), "Selected project spend as a share of the enforced budget limit.");
   }
   if (option === "projectRemaining") {
-    return armed(ratio, formatUsd(Math.max(input.budgetLimit - spend, 0)), "REMAINING", remainingColour(ratio), "Budget remaining for the selected project scope.");
+    return armed(
+      ratio,
+      formatUsd(Math.max(input.budgetLimit - spend, 0)),
+      "REMAINING",
+      remainingColour(ratio),
+      "Budget remaining for the selected project scope.",
+    );
   }
   return armed(ratio, formatUsd(spend), "SPENT", pressureColour(ratio), "Spend recorded for the selected project scope.");
 }

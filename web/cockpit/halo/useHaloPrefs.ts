@@ -2,7 +2,15 @@
 // 4 s), saved on every change with the position and size it loaded.
 import { useCallback, useEffect, useRef, useState } from "preact/hooks";
 import { loadHaloPrefs, saveHaloPrefs } from "../../runtime/index";
-import { applyHaloPrefs, defaultHaloSelection, familyOfOption, haloSavePayload, type HaloOption, type HaloSelection, type LoadedHaloPrefs } from "./halo-options";
+import {
+  applyHaloPrefs,
+  defaultHaloSelection,
+  familyOfOption,
+  haloSavePayload,
+  type HaloOption,
+  type HaloSelection,
+  type LoadedHaloPrefs,
+} from "./halo-options";
 
 export const HALO_PREFS_WAIT_MS = 4000;
 

@@ -37,7 +37,11 @@ function MetricLane({ cell }: { cell: CellValue }) {
   if (cell.id === "Defcon" && typeof cell.defconLevel === "number") {
     const badge = DEFCON_BADGES[cell.defconLevel - 1];
     return (
-      <div data-cell={cell.id} title={cell.title} style={{ width: "52px", textAlign: "center", border: `1px solid ${badge.color}55`, borderRadius: "5px", padding: "2px 0" }}>
+      <div
+        data-cell={cell.id}
+        title={cell.title}
+        style={{ width: "52px", textAlign: "center", border: `1px solid ${badge.color}55`, borderRadius: "5px", padding: "2px 0" }}
+      >
         <div style={{ fontSize: "12px", fontWeight: 800, color: badge.color }}>{`D${cell.defconLevel}`}</div>
         <div style={{ ...small, fontSize: "7px", color: badge.color }}>{badge.label}</div>
       </div>
@@ -58,16 +62,44 @@ export function MiniBar({ modeMeta, pilot, live, scope, scopeColour, lanes, bann
         data-pilot-light={pilot.visible ? "driver" : "mode"}
         title={pilot.visible ? pilot.label : modeMeta.note}
         class={pilot.pinging ? "vexa-mini-ping" : live ? "vexa-mini-pulse" : ""}
-        style={{ width: "8px", height: "8px", borderRadius: "50%", flexShrink: 0, background: pilot.visible ? pilot.accent : modeMeta.dot, boxShadow: `0 0 6px ${pilot.visible ? pilot.accent : modeMeta.dot}` }}
+        style={{
+          width: "8px",
+          height: "8px",
+          borderRadius: "50%",
+          flexShrink: 0,
+          background: pilot.visible ? pilot.accent : modeMeta.dot,
+          boxShadow: `0 0 6px ${pilot.visible ? pilot.accent : modeMeta.dot}`,
+        }}
       />
       <span style={{ fontSize: "11px", fontWeight: 800, letterSpacing: "0.18em" }}>VEXA</span>
-      <span data-mode-chip="true" style={{ ...small, color: modeMeta.accent, background: modeMeta.background, border: `1px solid ${modeMeta.border}`, borderRadius: "4px", padding: "1px 4px" }}>
+      <span
+        data-mode-chip="true"
+        style={{
+          ...small,
+          color: modeMeta.accent,
+          background: modeMeta.background,
+          border: `1px solid ${modeMeta.border}`,
+          borderRadius: "4px",
+          padding: "1px 4px",
+        }}
+      >
         {modeMeta.label}
       </span>
       {scope.visible !== "" ? (
         // As wide as the bar's width budget gives the chip, less the gap before it.
-        <span data-scope-chip="true" title={scope.title} class="vexa-mini-lane vexa-mini-flex-lane" style={{ flexBasis: `${scopeChipWidth(scope.visible) - 6}px`, minWidth: "44px" }}>
-          <FitText texts={valueForms(scope.visible, { lines: 2 })} maxPx={8} minPx={6} class="vexa-mini-small" style={{ letterSpacing: "0.04em", color: scopeColour ?? "rgba(255,255,255,0.62)" }} />
+        <span
+          data-scope-chip="true"
+          title={scope.title}
+          class="vexa-mini-lane vexa-mini-flex-lane"
+          style={{ flexBasis: `${scopeChipWidth(scope.visible) - 6}px`, minWidth: "44px" }}
+        >
+          <FitText
+            texts={valueForms(scope.visible, { lines: 2 })}
+            maxPx={8}
+            minPx={6}
+            class="vexa-mini-small"
+            style={{ letterSpacing: "0.04em", color: scopeColour ?? "rgba(255,255,255,0.62)" }}
+          />
         </span>
       ) : null}
       {lanes.models.length > 0 ? (
@@ -94,9 +126,20 @@ export function MiniBar({ modeMeta, pilot, live, scope, scopeColour, lanes, bann
         <MetricLane key={cell.id} cell={cell} />
       ))}
       {banner ? (
-        <div data-alert-banner="true" title={[banner.detail, banner.delivery.label, banner.activity.label].join(" · ")} class="vexa-mini-lane vexa-mini-flex-lane" style={{ flexBasis: "178px", minWidth: "96px" }}>
+        <div
+          data-alert-banner="true"
+          title={[banner.detail, banner.delivery.label, banner.activity.label].join(" · ")}
+          class="vexa-mini-lane vexa-mini-flex-lane"
+          style={{ flexBasis: "178px", minWidth: "96px" }}
+        >
           <FitText texts={[banner.badge]} maxPx={10} minPx={7} style={{ fontWeight: 800, color: banner.tone }} />
-          <FitText texts={valueForms(banner.delivery.label, { lines: 2 })} maxPx={8} minPx={6} class="vexa-mini-small" style={{ color: banner.delivery.tone }} />
+          <FitText
+            texts={valueForms(banner.delivery.label, { lines: 2 })}
+            maxPx={8}
+            minPx={6}
+            class="vexa-mini-small"
+            style={{ color: banner.delivery.tone }}
+          />
         </div>
       ) : null}
       <Chip chip={chip} width={71} />

@@ -64,7 +64,12 @@ const Hide = ({ a }: { a: MiniActions }) => <ActionButton attr="hide" label="✕
 export function Chip({ chip, width }: { chip: PolicyChip | null; width?: number }) {
   if (!chip) return null;
   return (
-    <span class="vexa-mini-chip" data-policy-chip="true" title={chip.title} style={{ color: chip.tone, background: chip.background, borderColor: chip.border, ...(width ? { maxWidth: `${width}px` } : {}) }}>
+    <span
+      class="vexa-mini-chip"
+      data-policy-chip="true"
+      title={chip.title}
+      style={{ color: chip.tone, background: chip.background, borderColor: chip.border, ...(width ? { maxWidth: `${width}px` } : {}) }}
+    >
       {chip.label}
     </span>
   );
@@ -124,7 +129,9 @@ function CellReadout({ cell, width }: { cell: CellValue; width: number }) {
     const badge = DEFCON_BADGES[cell.defconLevel - 1];
     return (
       <div data-cell={cell.id} title={cell.title} style={{ width: `${width}px`, flexShrink: 0, textAlign: "center" }}>
-        <div class="vexa-mini-small" style={{ fontSize: "7px" }}>DEFCON</div>
+        <div class="vexa-mini-small" style={{ fontSize: "7px" }}>
+          DEFCON
+        </div>
         <div class={badge.pulse ? "vexa-mini-fast-pulse" : ""} style={{ fontSize: "13px", fontWeight: 800, color: badge.color }}>{`D${cell.defconLevel}`}</div>
       </div>
     );
@@ -152,12 +159,24 @@ function Dial({ dial }: { dial: ContextDial }) {
   const [ex, ey] = at(g.startDeg + g.sweepDeg);
   const needle = at(180 + g.needleDeg);
   return (
-    <div data-context-dial={dial.short} title={dial.title} style={{ display: "flex", alignItems: "center", gap: "6px", opacity: dial.dimmed ? 0.62 : 1, flexShrink: 0 }}>
+    <div
+      data-context-dial={dial.short}
+      title={dial.title}
+      style={{ display: "flex", alignItems: "center", gap: "6px", opacity: dial.dimmed ? 0.62 : 1, flexShrink: 0 }}
+    >
       <svg width={size} height={size} viewBox={`0 0 ${size} ${size}`} class={dial.pulse ? "vexa-mini-fast-pulse" : ""} aria-hidden="true">
         <circle cx={c} cy={c} r={r} fill="none" stroke="rgba(255,255,255,0.10)" stroke-width="3" />
-        <path d={`M ${sx} ${sy} A ${r} ${r} 0 ${g.sweepDeg > 180 ? 1 : 0} 1 ${ex} ${ey}`} fill="none" stroke={dial.tone} stroke-width="3" stroke-linecap="round" />
+        <path
+          d={`M ${sx} ${sy} A ${r} ${r} 0 ${g.sweepDeg > 180 ? 1 : 0} 1 ${ex} ${ey}`}
+          fill="none"
+          stroke={dial.tone}
+          stroke-width="3"
+          stroke-linecap="round"
+        />
         <line x1={c} y1={c} x2={needle[0]} y2={needle[1]} stroke={dial.tone} stroke-width="1.4" />
-        <text x={c} y={c + 3} text-anchor="middle" font-size="8" font-weight="800" fill={dial.tone}>{dial.short}</text>
+        <text x={c} y={c + 3} text-anchor="middle" font-size="8" font-weight="800" fill={dial.tone}>
+          {dial.short}
+        </text>
       </svg>
       <div class="vexa-mini-lane" style={{ width: "88px" }}>
         <div class="vexa-mini-small">{dial.label}</div>
@@ -174,7 +193,11 @@ function Lane({ lane, width, big }: { lane: ApertureLane; width: number; big?: b
   return (
     <div data-cell={lane.cell.id} data-lane={lane.label} title={lane.cell.title} class="vexa-mini-lane" style={{ width: `${width}px` }}>
       <div class="vexa-mini-small">{lane.label}</div>
-      <LaneValue cell={typeof level === "number" && lane.cell.id === "Defcon" ? { ...lane.cell, value: `D${level}` } : lane.cell} maxPx={big ? 17 : 13} tone={tone} />
+      <LaneValue
+        cell={typeof level === "number" && lane.cell.id === "Defcon" ? { ...lane.cell, value: `D${level}` } : lane.cell}
+        maxPx={big ? 17 : 13}
+        tone={tone}
+      />
       <FitText texts={[lane.subLabel]} maxPx={7} minPx={5.5} class="vexa-mini-small" />
     </div>
   );
@@ -187,7 +210,9 @@ export function ApertureForm({ v, a }: { v: FormView; a: MiniActions }) {
         <div style={{ fontSize: "11px", fontWeight: 800, letterSpacing: "0.2em" }}>
           AURA <span style={{ color: "var(--vexa-mini-accent)" }}>MINI</span>
         </div>
-        <div class="vexa-mini-small" style={{ fontSize: "6px" }}>FOCUS SIGNAL LENS</div>
+        <div class="vexa-mini-small" style={{ fontSize: "6px" }}>
+          FOCUS SIGNAL LENS
+        </div>
       </div>
       {v.models.length > 0 ? (
         <>
@@ -229,8 +254,18 @@ export function VectorForm({ v, a }: { v: FormView; a: MiniActions }) {
     <>
       <div style={{ flex: "1 1 auto", minWidth: 0, overflow: "hidden" }}>
         <ScopeLine v={v} />
-        <FitText texts={[v.hero.value]} maxPx={font} minPx={12} class="vexa-mini-value vexa-mini-hero" style={{ color: v.hero.tone }} title={v.hero.title} data-hero="true" />
-        {context ? <FitText texts={[context.text]} maxPx={8} minPx={6} class="vexa-mini-value" style={{ color: context.tone }} data-context-line="true" /> : null}
+        <FitText
+          texts={[v.hero.value]}
+          maxPx={font}
+          minPx={12}
+          class="vexa-mini-value vexa-mini-hero"
+          style={{ color: v.hero.tone }}
+          title={v.hero.title}
+          data-hero="true"
+        />
+        {context ? (
+          <FitText texts={[context.text]} maxPx={8} minPx={6} class="vexa-mini-value" style={{ color: context.tone }} data-context-line="true" />
+        ) : null}
       </div>
       <div style={{ display: "flex", flexDirection: "column", alignItems: "flex-end", gap: "2px", flexShrink: 0 }}>
         <div style={{ display: "flex", gap: "3px" }}>
@@ -265,7 +300,12 @@ function Gauge({ gauge, size, label, mirrored, attr }: { gauge: HorizonGauge; si
     return [c + (r - 3) * Math.cos(rad), c + (r - 3) * Math.sin(rad), c + (r + 1) * Math.cos(rad), c + (r + 1) * Math.sin(rad)];
   });
   return (
-    <div data-gauge={attr} data-value={gauge.value} title={gauge.title} style={{ position: "relative", width: `${size}px`, height: `${size}px`, flexShrink: 0 }}>
+    <div
+      data-gauge={attr}
+      data-value={gauge.value}
+      title={gauge.title}
+      style={{ position: "relative", width: `${size}px`, height: `${size}px`, flexShrink: 0 }}
+    >
       <svg width={size} height={size} viewBox={`0 0 ${size} ${size}`} aria-hidden="true" style={{ display: "block" }}>
         {track ? <path d={track} fill="none" stroke="rgba(255,255,255,0.10)" stroke-width="3" /> : null}
         {ticks.map(([x1, y1, x2, y2], i) => (
@@ -288,12 +328,22 @@ export function HorizonForm({ v, a }: { v: FormView; a: MiniActions }) {
     <>
       <div style={{ flexShrink: 0, lineHeight: 1.1 }}>
         <div style={{ fontSize: "10px", fontWeight: 800, letterSpacing: "0.22em", color: "var(--vexa-mini-accent)" }}>HZN</div>
-        <span class="vexa-mini-small" data-mode-chip="true" style={{ color: v.modeMeta.accent }}>{v.modeMeta.label}</span>
+        <span class="vexa-mini-small" data-mode-chip="true" style={{ color: v.modeMeta.accent }}>
+          {v.modeMeta.label}
+        </span>
       </div>
       <Gauge gauge={v.horizon.budget} size={38} label="BUD" attr="budget" />
       <div class="vexa-mini-lane" style={{ width: "104px" }}>
         <FitText texts={[v.hero.scopeLabel]} maxPx={8} minPx={6} class="vexa-mini-small" />
-        <FitText texts={[v.hero.value]} maxPx={font} minPx={10} class="vexa-mini-value vexa-mini-hero" style={{ color: v.hero.tone }} title={v.hero.title} data-hero="true" />
+        <FitText
+          texts={[v.hero.value]}
+          maxPx={font}
+          minPx={10}
+          class="vexa-mini-value vexa-mini-hero"
+          style={{ color: v.hero.tone }}
+          title={v.hero.title}
+          data-hero="true"
+        />
       </div>
       {readouts.length > 0 ? <Sep /> : null}
       {readouts.map((cell) => (
@@ -369,12 +419,18 @@ export function PulseRailView({ rail, durationMs }: { rail: PulseRail; durationM
         return (
           <span key={step.id} data-rail-step={step.id} style={{ fontSize: "10px", fontWeight: 700 }}>
             <span class="vexa-mini-rail-dot" style={{ background: tone }} />
-            <span class="vexa-mini-small" style={{ marginRight: "4px" }}>{step.label}</span>
+            <span class="vexa-mini-small" style={{ marginRight: "4px" }}>
+              {step.label}
+            </span>
             <span style={{ color: tone }}>{typeof level === "number" ? `D${level}` : step.value}</span>
           </span>
         );
       })}
-      <span class="vexa-mini-small" data-rail-mode-tag="true" style={{ color: rail.quarantined ? "#C4B5FD" : "#6EE7B7", border: "1px solid currentColor", borderRadius: "4px", padding: "1px 4px" }}>
+      <span
+        class="vexa-mini-small"
+        data-rail-mode-tag="true"
+        style={{ color: rail.quarantined ? "#C4B5FD" : "#6EE7B7", border: "1px solid currentColor", borderRadius: "4px", padding: "1px 4px" }}
+      >
         {rail.modeLabel}
       </span>
     </div>

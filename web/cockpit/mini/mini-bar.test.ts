@@ -62,14 +62,21 @@ describe("mini bar", () => {
 
 describe("mini default form lanes", () => {
   const rendered = (overrides: Record<string, unknown>) =>
-    projectSurfaceCells("mini", normalizeCockpitDisplayPrefs(overrides), SURFACE_RULES, { visualFormId: "default" })
-      .rendered.map((e) => e.id);
+    projectSurfaceCells("mini", normalizeCockpitDisplayPrefs(overrides), SURFACE_RULES, { visualFormId: "default" }).rendered.map((e) => e.id);
 
   it.each([
     ["Requests alone", { showRequests__mini: true }, ["CurrentModel", "Spend", "Requests"]],
     ["Requests after DEFCON", { showDefcon__mini: true, showRequests__mini: true }, ["CurrentModel", "Spend", "Defcon", "Requests"]],
-    ["a fourth metric lane", { showDefcon__mini: true, showRPM__mini: true, showTPM__mini: true, showRequests__mini: true }, ["CurrentModel", "Spend", "Defcon", "RPM"]],
-    ["explicit models in place of the shared one", { showCurrentModel__mini: false, showApiActiveModel__mini: true, showRequests__mini: true }, ["Spend", "Requests", "ApiActiveModel"]],
+    [
+      "a fourth metric lane",
+      { showDefcon__mini: true, showRPM__mini: true, showTPM__mini: true, showRequests__mini: true },
+      ["CurrentModel", "Spend", "Defcon", "RPM"],
+    ],
+    [
+      "explicit models in place of the shared one",
+      { showCurrentModel__mini: false, showApiActiveModel__mini: true, showRequests__mini: true },
+      ["Spend", "Requests", "ApiActiveModel"],
+    ],
   ])("draws %s", (_name, overrides, ids) => {
     expect(rendered(overrides)).toEqual(ids);
   });

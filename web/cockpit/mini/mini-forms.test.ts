@@ -32,7 +32,14 @@ const noProjects = resolveProjectScopeView({}, { mode: "global" }, "live");
 
 function hero(view = noProjects, badgeActive = false, total: number | null = 42) {
   const global = globalSpendDisplay(total, view);
-  return miniHero({ view, badgeActive, chip: scopeChip(view, { globalIsEverything: global.includesProjectTotals }), global, totalSpend: total, spendTone: "#E2E8F0" });
+  return miniHero({
+    view,
+    badgeActive,
+    chip: scopeChip(view, { globalIsEverything: global.includesProjectTotals }),
+    global,
+    totalSpend: total,
+    spendTone: "#E2E8F0",
+  });
 }
 
 describe("mini form widths", () => {
@@ -53,9 +60,29 @@ describe("mini form widths", () => {
   });
 
   it.each([
-    ["the plain lens", { modelShown: false, activityLane: false, policyChip: false, scopeLabel: "GLOBAL", heroValue: "$4.20", financialValue: "$4.20", contextState: "DEMO" }, 696],
-    ["model, activity and chip", { modelShown: true, activityLane: true, policyChip: true, scopeLabel: "GLOBAL", heroValue: "$4.20", financialValue: "$4.20", contextState: "DEMO" }, 800],
-    ["long texts", { modelShown: false, activityLane: false, policyChip: false, scopeLabel: "x".repeat(20), heroValue: "x".repeat(12), financialValue: "x".repeat(9), contextState: "HANDOFF SOON" }, 696 + 20 + 15 + 21 + 18],
+    [
+      "the plain lens",
+      { modelShown: false, activityLane: false, policyChip: false, scopeLabel: "GLOBAL", heroValue: "$4.20", financialValue: "$4.20", contextState: "DEMO" },
+      696,
+    ],
+    [
+      "model, activity and chip",
+      { modelShown: true, activityLane: true, policyChip: true, scopeLabel: "GLOBAL", heroValue: "$4.20", financialValue: "$4.20", contextState: "DEMO" },
+      800,
+    ],
+    [
+      "long texts",
+      {
+        modelShown: false,
+        activityLane: false,
+        policyChip: false,
+        scopeLabel: "x".repeat(20),
+        heroValue: "x".repeat(12),
+        financialValue: "x".repeat(9),
+        contextState: "HANDOFF SOON",
+      },
+      696 + 20 + 15 + 21 + 18,
+    ],
   ])("sizes the aperture form for %s", (_name, input, width) => {
     expect(apertureWidth(input)).toBe(width);
   });
@@ -63,7 +90,14 @@ describe("mini form widths", () => {
   it("sizes the prism form from its hero, metrics, model and chip", () => {
     // hero max(18 + 8.8 x 6 -> 72 floor, 18 + 4.6 x 6 -> 54 floor) + 26 = 98; one metric
     // max(8 + 4.2 x 3 -> 32 floor, 8 + 6.2 x 2 -> 36 floor) = 36; model 64 floor; chip 12 + 5.6 x 4 -> 38 floor.
-    const width = prismWidth({ heroValue: "$42.00", compact: false, scopeLabel: "GLOBAL", metrics: [{ label: "RPM", value: "12" }], modelLabels: ["GPT"], policyLabel: "Warn" });
+    const width = prismWidth({
+      heroValue: "$42.00",
+      compact: false,
+      scopeLabel: "GLOBAL",
+      metrics: [{ label: "RPM", value: "12" }],
+      modelLabels: ["GPT"],
+      policyLabel: "Warn",
+    });
     expect(width).toBe(98 + 36 + 18 + 38 + 10 + 64 + 10 + 28 + 14);
     expect(prismWidth({ heroValue: "", compact: false, scopeLabel: "", metrics: [], modelLabels: [], policyLabel: null })).toBe(190);
   });
@@ -108,7 +142,12 @@ describe("vector utility lane and context line", () => {
     ["a kill switch", { killSwitchActive: true, totalRequests: 5 }, "KILL ACTIVE", "CALLS"],
     ["a budget limit", { alertLevel: "limit" as const }, "BUDGET LIMIT", "Awaiting data"],
     ["a warning in showcase", { alertLevel: "warning" as const, live: false, modeLabel: "SHOWCASE" }, "BUDGET WARNING", "SHOWCASE"],
-    ["a project view without a project", { badgeActive: true, view: resolveProjectScopeView(PROJECTS, { mode: "project", projectName: "Gone" }, "live") }, null, "Select project"],
+    [
+      "a project view without a project",
+      { badgeActive: true, view: resolveProjectScopeView(PROJECTS, { mode: "project", projectName: "Gone" }, "live") },
+      null,
+      "Select project",
+    ],
     ["no requests yet", { totalRequests: 0 }, null, "Awaiting data"],
   ])("reads %s", (_name, change, status, label) => {
     const lane = utilityLane({ ...base, ...change });
@@ -126,10 +165,44 @@ describe("vector utility lane and context line", () => {
   });
 
   it.each([
-    ["cost, model and the routed project", { latestCallCost: 0.031, models: [cell("CurrentModel", "GPT-5")], demo: true, view: projectView, latestProjectName: "Atlas", projectCount: 2 }, "LAST $0.03 · GPT-5 · routed here", "rgba(255,255,255,0.52)"],
-    ["all projects with a latest one", { latestCallCost: null, models: [cell("CurrentModel", "Detecting...")], demo: false, view: allView, latestProjectName: "Beacon", projectCount: 2 }, "2 proj · Beacon", "rgba(255,255,255,0.36)"],
-    ["one project", { latestCallCost: null, models: [], demo: false, view: resolveProjectScopeView({ Atlas: {} }, { mode: "all" }, "live"), latestProjectName: null, projectCount: 1 }, "1 project", "rgba(255,255,255,0.36)"],
-    ["a model alone", { latestCallCost: 0, models: [cell("ApiActiveModel", "--"), cell("FrontierActiveModel", "Claude Opus", { tone: "#67E8F9" })], demo: false, view: globalView, latestProjectName: null, projectCount: 0 }, "Claude Opus", "#67E8F9"],
+    [
+      "cost, model and the routed project",
+      { latestCallCost: 0.031, models: [cell("CurrentModel", "GPT-5")], demo: true, view: projectView, latestProjectName: "Atlas", projectCount: 2 },
+      "LAST $0.03 · GPT-5 · routed here",
+      "rgba(255,255,255,0.52)",
+    ],
+    [
+      "all projects with a latest one",
+      { latestCallCost: null, models: [cell("CurrentModel", "Detecting...")], demo: false, view: allView, latestProjectName: "Beacon", projectCount: 2 },
+      "2 proj · Beacon",
+      "rgba(255,255,255,0.36)",
+    ],
+    [
+      "one project",
+      {
+        latestCallCost: null,
+        models: [],
+        demo: false,
+        view: resolveProjectScopeView({ Atlas: {} }, { mode: "all" }, "live"),
+        latestProjectName: null,
+        projectCount: 1,
+      },
+      "1 project",
+      "rgba(255,255,255,0.36)",
+    ],
+    [
+      "a model alone",
+      {
+        latestCallCost: 0,
+        models: [cell("ApiActiveModel", "--"), cell("FrontierActiveModel", "Claude Opus", { tone: "#67E8F9" })],
+        demo: false,
+        view: globalView,
+        latestProjectName: null,
+        projectCount: 0,
+      },
+      "Claude Opus",
+      "#67E8F9",
+    ],
   ])("joins %s", (_name, input, text, tone) => {
     expect(contextLine(input)).toEqual({ text, tone });
   });
@@ -158,7 +231,9 @@ describe("aperture lanes and dial", () => {
   });
 
   it("reads a live pressure signal and never claims exact remaining context", () => {
-    const reading = buildContextGaugeReading({ pressure: { has_signal: true, confidence: "observed", observed_fill_ratio: 0.64, provider: "openai", model: "gpt-5" } });
+    const reading = buildContextGaugeReading({
+      pressure: { has_signal: true, confidence: "observed", observed_fill_ratio: 0.64, provider: "openai", model: "gpt-5" },
+    });
     const dial = apertureDial(false, reading);
     expect(dial.label).toBe("CONTEXT");
     expect(dial.title.endsWith("Does not claim exact live remaining context.")).toBe(true);

@@ -60,7 +60,15 @@ export function miniHero(input: HeroInput): MiniHero {
   }
   if (input.badgeActive) {
     const value = projectSpendCell(view).value;
-    return { scopeLabel: "PROJECT VIEW", value, tone: "rgba(255,255,255,0.28)", title: `Project spend: ${value}`, compact: false, waiting: true, spendCellId: "ProjectSpend" };
+    return {
+      scopeLabel: "PROJECT VIEW",
+      value,
+      tone: "rgba(255,255,255,0.28)",
+      title: `Project spend: ${value}`,
+      compact: false,
+      waiting: true,
+      spendCellId: "ProjectSpend",
+    };
   }
   const amount = input.global.value ?? input.totalSpend;
   return {
@@ -148,11 +156,9 @@ export function prismLayout(input: PrismWidthInput): PrismLayout {
   const hero = Math.max(textWidth(input.heroValue, 72, 158, 18, input.compact ? 7.2 : 8.8), textWidth(input.scopeLabel, 54, 142, 18, 4.6)) + 26;
   const metrics = input.metrics.map((m) => Math.max(textWidth(m.label, 32, 78, 8, 4.2), textWidth(m.value, m.badge ? 58 : 36, 86, 8, 6.2)));
   const metric = metrics.reduce((sum, w) => sum + w, 0) + 12 * Math.max(0, metrics.length - 1);
-  const model =
-    input.modelLabels.length === 0 ? 0 : clamp(Math.max(...input.modelLabels.map((l) => textWidth(l, 64, 112, 10, 5.6))), 64, 112);
+  const model = input.modelLabels.length === 0 ? 0 : clamp(Math.max(...input.modelLabels.map((l) => textWidth(l, 64, 112, 10, 5.6))), 64, 112);
   const policy = input.policyLabel ? textWidth(input.policyLabel, 38, 92, 12, 5.6) : 0;
-  const total =
-    hero + (metrics.length > 0 ? metric + 18 : 0) + (input.policyLabel ? policy + 10 : 0) + (model > 0 ? model + 10 : 0) + 28 + 14;
+  const total = hero + (metrics.length > 0 ? metric + 18 : 0) + (input.policyLabel ? policy + 10 : 0) + (model > 0 ? model + 10 : 0) + 28 + 14;
   return { hero, metrics, model, policy, total: Math.round(clamp(total, 190, 520)) };
 }
 
@@ -285,7 +291,9 @@ export function apertureLanes(metrics: readonly CellValue[]): { hero: ApertureLa
     if (cell) return { hero, second: { cell, label, subLabel } };
   }
   const defcon = pool.find((c) => typeof c.defconLevel === "number");
-  const second = defcon ? { cell: defcon, label: "DEFCON", subLabel: `DEFCON / ${defcon.label === "DEFCON" ? defconName(defcon.defconLevel) : defcon.label}` } : null;
+  const second = defcon
+    ? { cell: defcon, label: "DEFCON", subLabel: `DEFCON / ${defcon.label === "DEFCON" ? defconName(defcon.defconLevel) : defcon.label}` }
+    : null;
   return { hero, second };
 }
 
@@ -390,8 +398,7 @@ export interface BudgetGaugeInput {
 }
 
 export function horizonBudgetGauge(input: BudgetGaugeInput): HorizonGauge {
-  const ratio =
-    input.enforcement && input.limit !== null && input.limit > 0 && input.monthSpend !== null ? Math.max(0, input.monthSpend / input.limit) : null;
+  const ratio = input.enforcement && input.limit !== null && input.limit > 0 && input.monthSpend !== null ? Math.max(0, input.monthSpend / input.limit) : null;
   if (ratio === null) {
     return {
       ratio: null,
@@ -404,7 +411,7 @@ export function horizonBudgetGauge(input: BudgetGaugeInput): HorizonGauge {
   }
   const atLeast = input.monthSpendPartial && ratio < 1;
   const percent = Math.round(ratio * 100);
-  const tone = input.alertLevel === "limit" ? "#FCA5A5" : input.alertLevel === "warning" ? "#FCD34D" : input.spendTone ?? "#6EE7B7";
+  const tone = input.alertLevel === "limit" ? "#FCA5A5" : input.alertLevel === "warning" ? "#FCD34D" : (input.spendTone ?? "#6EE7B7");
   return {
     ratio,
     tone,
@@ -414,15 +421,27 @@ export function horizonBudgetGauge(input: BudgetGaugeInput): HorizonGauge {
 }
 
 function remembered(reading: ContextGaugeReading): boolean {
-  return reading.evidence_source.toLowerCase().includes("remembered") || reading.evidence_confidence.toLowerCase().startsWith("remembered") || reading.visual_subdued;
+  return (
+    reading.evidence_source.toLowerCase().includes("remembered") || reading.evidence_confidence.toLowerCase().startsWith("remembered") || reading.visual_subdued
+  );
 }
 
 export function horizonContextGauge(demo: boolean, modeAccent: string, reading: ContextGaugeReading | null): HorizonGauge {
   if (demo) {
-    return { ratio: null, tone: modeAccent, value: "SIM", title: "Context pressure is gated to Live mode. Horizon does not fabricate context usage in simulated modes." };
+    return {
+      ratio: null,
+      tone: modeAccent,
+      value: "SIM",
+      title: "Context pressure is gated to Live mode. Horizon does not fabricate context usage in simulated modes.",
+    };
   }
   if (!reading) {
-    return { ratio: null, tone: GAUGE_GREY, value: "UNAV", title: "Context pressure unavailable: no backend-owned context gauge or Zodovira context-pressure evidence is available." };
+    return {
+      ratio: null,
+      tone: GAUGE_GREY,
+      value: "UNAV",
+      title: "Context pressure unavailable: no backend-owned context gauge or Zodovira context-pressure evidence is available.",
+    };
   }
   const unknown = !reading.hasPressureSignal || reading.state === "UNKNOWN" || reading.ratio === null;
   const isRemembered = !unknown && remembered(reading);
@@ -437,7 +456,15 @@ export function horizonContextGauge(demo: boolean, modeAccent: string, reading: 
       : tracking === "PINNED_STALE" || tracking === "STALE"
         ? "STALE"
         : (SHORT_STATE[reading.state] ?? "UNK");
-  const tone = unknown ? GAUGE_GREY : isRemembered || degraded ? "rgba(45,212,191,0.52)" : reading.state === "HANDOFF_NOW" ? "#FCA5A5" : reading.state === "HANDOFF_SOON" || reading.state === "WATCH" ? "#FCD34D" : "#2DD4BF";
+  const tone = unknown
+    ? GAUGE_GREY
+    : isRemembered || degraded
+      ? "rgba(45,212,191,0.52)"
+      : reading.state === "HANDOFF_NOW"
+        ? "#FCA5A5"
+        : reading.state === "HANDOFF_SOON" || reading.state === "WATCH"
+          ? "#FCD34D"
+          : "#2DD4BF";
   const title = [
     reading.reason || "Context pressure is derived with the shared context-gauge visual-state math.",
     `State: ${reading.label || reading.state}.`,
@@ -501,7 +528,14 @@ export interface PulseRail {
 
 export const RAIL_TRAVERSAL_MS = 2700;
 
-export function prismRail(input: { policyLabel: string | null; policyTone?: string; hero: MiniHero; metrics: readonly CellValue[]; modeLabel: string | null; live: boolean }): PulseRail {
+export function prismRail(input: {
+  policyLabel: string | null;
+  policyTone?: string;
+  hero: MiniHero;
+  metrics: readonly CellValue[];
+  modeLabel: string | null;
+  live: boolean;
+}): PulseRail {
   const candidates: RailStep[] = [];
   if (input.policyLabel) candidates.push({ id: "POLICY", label: "POLICY", value: input.policyLabel, tone: input.policyTone ?? "#FCD34D" });
   if (!input.hero.waiting) candidates.push({ id: "SPEND", label: "SPEND", value: input.hero.value, tone: input.hero.tone });

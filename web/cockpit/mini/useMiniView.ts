@@ -26,7 +26,17 @@ import { budgetAlertBanner, costNote, type BudgetAlertBanner } from "../shared/i
 import { modelPresentation } from "../shared/model-labels/index";
 import { useDemoCockpitSnapshot } from "../shared/useDemoCockpitSnapshot";
 import { buildContextGaugeReading, type ContextGaugeReading } from "../../ghost/surface-state/index";
-import { defaultFormWidth, enforcedAlertLevel, miniDemoSnapshot, miniLanes, miniSyncAge, policyChip, policyStatusById, spendTone, type MiniLanes } from "./mini-bar";
+import {
+  defaultFormWidth,
+  enforcedAlertLevel,
+  miniDemoSnapshot,
+  miniLanes,
+  miniSyncAge,
+  policyChip,
+  policyStatusById,
+  spendTone,
+  type MiniLanes,
+} from "./mini-bar";
 import {
   apertureDial,
   apertureLanes,

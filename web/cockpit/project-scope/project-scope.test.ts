@@ -11,10 +11,22 @@ describe("normalizeProjectScope", () => {
     [undefined, { mode: "global", projectName: "", appMode: "" }],
     [null, { mode: "global", projectName: "", appMode: "" }],
     [{ mode: "ALL" }, { mode: "global", projectName: "", appMode: "" }],
-    [{ mode: "ALL", projectName: "Apollo" }, { mode: "project", projectName: "Apollo", appMode: "" }],
-    [{ mode: "all", projectName: "Apollo" }, { mode: "all", projectName: "Apollo", appMode: "" }],
-    [{ projectName: 7, appMode: " SandBox " }, { mode: "global", projectName: "", appMode: "sandbox" }],
-    [{ mode: "project", appMode: "demo" }, { mode: "project", projectName: "", appMode: "" }],
+    [
+      { mode: "ALL", projectName: "Apollo" },
+      { mode: "project", projectName: "Apollo", appMode: "" },
+    ],
+    [
+      { mode: "all", projectName: "Apollo" },
+      { mode: "all", projectName: "Apollo", appMode: "" },
+    ],
+    [
+      { projectName: 7, appMode: " SandBox " },
+      { mode: "global", projectName: "", appMode: "sandbox" },
+    ],
+    [
+      { mode: "project", appMode: "demo" },
+      { mode: "project", projectName: "", appMode: "" },
+    ],
   ])("%j", (input, expected) => expect(normalizeProjectScope(input)).toEqual(expected));
 
   it("compares normalised scopes", () => {
@@ -39,9 +51,19 @@ describe("resolveProjectScopeView", () => {
     ["all", { mode: "all" }, "live", { selectionState: "all", projectSpendStatus: "all_projects", isAllProjects: true }],
     ["missing project", "nope", "live", { selectionState: "missing", detail: "nope is unavailable in the current mode." }],
     ["unverified live spend", "alpha", "live", { selectionState: "selected", projectSpendStatus: "unverified", projectSpend: null }],
-    ["the same project in showcase", { projectName: "alpha", appMode: "showcase" }, "showcase", { projectSpendStatus: "available", projectSpend: 12, projectBudgetRemaining: 8 }],
+    [
+      "the same project in showcase",
+      { projectName: "alpha", appMode: "showcase" },
+      "showcase",
+      { projectSpendStatus: "available", projectSpend: 12, projectBudgetRemaining: 8 },
+    ],
     ["verified by its source", "beta", "live", { projectSpendStatus: "available", projectSpend: 3, projectBudgetRemaining: 2 }],
-    ["no project chosen", { mode: "project" }, "live", { selectionState: "none", detail: "Single Project is ready. Choose a project to bring scoped cells online." }],
+    [
+      "no project chosen",
+      { mode: "project" },
+      "live",
+      { selectionState: "none", detail: "Single Project is ready. Choose a project to bring scoped cells online." },
+    ],
     ["scope from another mode", { projectName: "alpha", appMode: "sandbox" }, "live", { scopeFromOtherMode: true, selectionState: "global" }],
   ])("%s", (_name, scope, appMode, expected) => {
     expect(resolveProjectScopeView(projects, scope, appMode)).toMatchObject(expected);
@@ -96,7 +118,11 @@ describe("scope presenters", () => {
     ["live unknown", { appMode: "live", total: "" }, { overview: null, overviewBasis: "unknown" }],
     ["demo unknown total", { appMode: "showcase", total: true }, { overview: null, unassigned: null, unassignedBasis: "unknown" }],
     ["no projects", { appMode: "showcase", total: 100, projectCount: 0 }, { overview: 100, overviewBasis: "no_projects", unassigned: 100 }],
-    ["partial projects", { appMode: "sandbox", total: 100, projectsTotalPartial: true }, { overview: null, overviewBasis: "projects_unavailable", unassigned: 60 }],
+    [
+      "partial projects",
+      { appMode: "sandbox", total: 100, projectsTotalPartial: true },
+      { overview: null, overviewBasis: "projects_unavailable", unassigned: 60 },
+    ],
     ["simulated", { appMode: "sandbox", total: 100 }, { overview: 90, overviewBasis: "simulated_all", unassigned: 60 }],
   ])("overview totals: %s", (_name, input, expected) => {
     expect(projectOverviewTotals({ ...base, ...input })).toMatchObject(expected);

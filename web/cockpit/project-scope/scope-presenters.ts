@@ -21,7 +21,13 @@ const ORANGE = { color: "#FDBA74", background: "rgba(251,146,60,0.10)", border: 
 
 export function projectScopeBadge(view: ProjectScopeView, showsProjectCell: boolean): ProjectScopeBadge {
   if (!showsProjectCell) {
-    return { active: false, label: "GLOBAL VIEW", value: "All operator metrics", detail: "Cockpit is showing general multi-surface operator telemetry.", ...WHITE };
+    return {
+      active: false,
+      label: "GLOBAL VIEW",
+      value: "All operator metrics",
+      detail: "Cockpit is showing general multi-surface operator telemetry.",
+      ...WHITE,
+    };
   }
   if (view.viewMode === "global") {
     return {

@@ -28,8 +28,7 @@ export function normalizeProjectScope(input: unknown): CockpitProjectScope {
   if (input === null || typeof input !== "object" || Array.isArray(input)) return defaultCockpitProjectScope();
   const src = input as Record<string, unknown>;
   const projectName = typeof src.projectName === "string" ? src.projectName.trim() : "";
-  const mode: ProjectScopeMode =
-    src.mode === "project" || src.mode === "all" || src.mode === "global" ? src.mode : projectName !== "" ? "project" : "global";
+  const mode: ProjectScopeMode = src.mode === "project" || src.mode === "all" || src.mode === "global" ? src.mode : projectName !== "" ? "project" : "global";
   return { mode, projectName, appMode: scopeAppMode(src.appMode) };
 }
 

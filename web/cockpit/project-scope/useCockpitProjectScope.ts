@@ -2,13 +2,7 @@
 // file holds the scope and local storage mirrors it; in a plain browser
 // local storage alone holds it.
 import { useCallback, useEffect, useMemo, useRef, useState } from "preact/hooks";
-import {
-  isCockpitWindow,
-  isDesktopShell,
-  loadCockpitProjectScope,
-  onCockpitProjectScopeChanged,
-  saveCockpitProjectScope,
-} from "../../runtime/index";
+import { isCockpitWindow, isDesktopShell, loadCockpitProjectScope, onCockpitProjectScopeChanged, saveCockpitProjectScope } from "../../runtime/index";
 import { startRecordSync } from "../shared/record-sync";
 import { readStoredJson, startReloadTriggers, writeStoredJson } from "../shared/reload-triggers";
 import {

@@ -1,12 +1,5 @@
 import { describe, expect, it } from "vitest";
-import {
-  activityLabel,
-  alertDeliveryPosture,
-  budgetAlertBanner,
-  channelPosture,
-  channelView,
-  deliveryLabel,
-} from "./alert-posture";
+import { activityLabel, alertDeliveryPosture, budgetAlertBanner, channelPosture, channelView, deliveryLabel } from "./alert-posture";
 
 describe("channel posture", () => {
   it.each([
@@ -23,11 +16,26 @@ describe("channel posture", () => {
 
   it.each([
     ["telegram", { enabled: true, configured: true }, "DESTINATION MISSING", "Add a destination Telegram chat id in Warning Notifications."],
-    ["email", { enabled: true, recipient: "a@b" }, "SMTP UNAVAILABLE", "Blocked by server setup: backend SMTP is not configured. No sends are possible until it is."],
+    [
+      "email",
+      { enabled: true, recipient: "a@b" },
+      "SMTP UNAVAILABLE",
+      "Blocked by server setup: backend SMTP is not configured. No sends are possible until it is.",
+    ],
     ["ntfy", {}, "DISABLED", "Turn on ntfy notifications in Warning Notifications to arm this channel."],
     ["slack", { enabled: true, configured: true, recipient: "x" }, "PENDING", "Checking channel status — state is unknown right now, not assumed ready."],
-    ["sms", { can_send: true, active_cooldowns: [1] }, "READY / COOLING", "Armed, but a recent send is cooling down — duplicate warnings are suppressed until the cooldown ends. Delivery remains unproven."],
-    ["pushover", { can_send: true, user_confirmed: true }, "ACTIVE · RECEIPT CONFIRMED", "You confirmed seeing the test message. Provider delivery/read proof is unavailable."],
+    [
+      "sms",
+      { can_send: true, active_cooldowns: [1] },
+      "READY / COOLING",
+      "Armed, but a recent send is cooling down — duplicate warnings are suppressed until the cooldown ends. Delivery remains unproven.",
+    ],
+    [
+      "pushover",
+      { can_send: true, user_confirmed: true },
+      "ACTIVE · RECEIPT CONFIRMED",
+      "You confirmed seeing the test message. Provider delivery/read proof is unavailable.",
+    ],
   ] as const)("%s with %j reads %s", (id, status, label, next) => {
     const view = channelView(id, status);
     expect(view.postureLabel).toBe(label);
@@ -61,12 +69,48 @@ describe("delivery posture summary", () => {
   });
 
   it.each([
-    ["ready channels", { email: { can_send: true }, telegram: { can_send: true } }, "ready", "2 READY", "email, telegram channels ready for Live notification requests."],
-    ["a cooldown", { channels: { email: { can_send: true, active_cooldowns: [1] } } }, "cooldown", "1 READY", "email channel ready for Live notification requests. 1 cooldown active from recent accepted requests."],
-    ["two cooldowns", { email: { can_send: true, active_cooldowns: [1, 2] } }, "cooldown", "1 READY", "email channel ready for Live notification requests. 2 cooldowns active from recent accepted requests."],
-    ["a receipt-confirmed channel", { ntfy: { can_send: true, user_confirmed_receipt: true } }, "ready", "1 ACTIVE", "ntfy channel ready for Live notification requests. ntfy channel manually receipt-confirmed. Provider delivery/read proof is unavailable."],
-    ["enabled but blocked channels", { sms: { enabled: true }, slack: { enabled: true, recipient: "x" } }, "degraded", "BLOCKED", "sms, slack channels enabled but still blocked by backend or destination prerequisites."],
-    ["a destination without arming", { email: { recipient: "a@b" } }, "degraded", "UNARMED", "Notification routing is partially configured, but no live delivery channel is armed yet."],
+    [
+      "ready channels",
+      { email: { can_send: true }, telegram: { can_send: true } },
+      "ready",
+      "2 READY",
+      "email, telegram channels ready for Live notification requests.",
+    ],
+    [
+      "a cooldown",
+      { channels: { email: { can_send: true, active_cooldowns: [1] } } },
+      "cooldown",
+      "1 READY",
+      "email channel ready for Live notification requests. 1 cooldown active from recent accepted requests.",
+    ],
+    [
+      "two cooldowns",
+      { email: { can_send: true, active_cooldowns: [1, 2] } },
+      "cooldown",
+      "1 READY",
+      "email channel ready for Live notification requests. 2 cooldowns active from recent accepted requests.",
+    ],
+    [
+      "a receipt-confirmed channel",
+      { ntfy: { can_send: true, user_confirmed_receipt: true } },
+      "ready",
+      "1 ACTIVE",
+      "ntfy channel ready for Live notification requests. ntfy channel manually receipt-confirmed. Provider delivery/read proof is unavailable.",
+    ],
+    [
+      "enabled but blocked channels",
+      { sms: { enabled: true }, slack: { enabled: true, recipient: "x" } },
+      "degraded",
+      "BLOCKED",
+      "sms, slack channels enabled but still blocked by backend or destination prerequisites.",
+    ],
+    [
+      "a destination without arming",
+      { email: { recipient: "a@b" } },
+      "degraded",
+      "UNARMED",
+      "Notification routing is partially configured, but no live delivery channel is armed yet.",
+    ],
     ["everything off", { email: {} }, "disabled", "ALL OFF", "All outbound notification channels are off."],
   ])("with %s", (_case, status, posture, label, detail) => {
     expect(alertDeliveryPosture("live", status, null, true)).toMatchObject({ posture, label, detail });
@@ -80,10 +124,15 @@ describe("delivery posture summary", () => {
 });
 
 describe("banner texts", () => {
-  const summary = alertDeliveryPosture("live", {
-    email: { can_send: true, last_sent: { status: "sent", sent_at: "2026-03-05T10:00:00" } },
-    telegram: { enabled: true, last_failure: { status: "provider_error", created_at: "2026-03-05T11:30:00" } },
-  }, null, true);
+  const summary = alertDeliveryPosture(
+    "live",
+    {
+      email: { can_send: true, last_sent: { status: "sent", sent_at: "2026-03-05T10:00:00" } },
+      telegram: { enabled: true, last_failure: { status: "provider_error", created_at: "2026-03-05T11:30:00" } },
+    },
+    null,
+    true,
+  );
 
   it.each([
     ["an error", summary, "boom", "STATUS UNAVAILABLE", "#FCA5A5"],

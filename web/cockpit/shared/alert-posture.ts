@@ -4,17 +4,7 @@
 // shown, and even that is not provider delivery proof.
 import type { BudgetAlert } from "./budget-cycle";
 
-export type ChannelId =
-  | "email"
-  | "telegram"
-  | "pushover"
-  | "ntfy"
-  | "http_webhook"
-  | "sms"
-  | "whatsapp"
-  | "slack"
-  | "discord"
-  | "web_push";
+export type ChannelId = "email" | "telegram" | "pushover" | "ntfy" | "http_webhook" | "sms" | "whatsapp" | "slack" | "discord" | "web_push";
 
 interface ChannelTexts {
   label: string;
@@ -28,8 +18,20 @@ const GENERIC = { setupLabel: "SETUP INCOMPLETE", destination: "recipient", prer
 
 export const NOTIFICATION_CHANNELS: Readonly<Record<ChannelId, Readonly<ChannelTexts>>> = Object.freeze({
   email: { label: "Email", setupLabel: "SMTP UNAVAILABLE", destination: "email address", prerequisite: "SMTP", shortName: "EMAIL" },
-  telegram: { label: "Telegram", setupLabel: "BOT TOKEN UNAVAILABLE", destination: "Telegram chat id", prerequisite: "Telegram bot token", shortName: "TELEGRAM" },
-  pushover: { label: "Pushover", setupLabel: "APP TOKEN UNAVAILABLE", destination: "Pushover user key", prerequisite: "Pushover app token", shortName: "PUSHOVER" },
+  telegram: {
+    label: "Telegram",
+    setupLabel: "BOT TOKEN UNAVAILABLE",
+    destination: "Telegram chat id",
+    prerequisite: "Telegram bot token",
+    shortName: "TELEGRAM",
+  },
+  pushover: {
+    label: "Pushover",
+    setupLabel: "APP TOKEN UNAVAILABLE",
+    destination: "Pushover user key",
+    prerequisite: "Pushover app token",
+    shortName: "PUSHOVER",
+  },
   ntfy: { label: "ntfy", setupLabel: "SERVER UNAVAILABLE", destination: "ntfy topic", prerequisite: "ntfy server", shortName: "NTFY" },
   http_webhook: { label: "Webhook", setupLabel: "WEBHOOK URL MISSING", destination: "webhook URL", prerequisite: "webhook destination", shortName: "WEBHOOK" },
   sms: { label: "SMS", setupLabel: "SMS UNAVAILABLE", destination: "phone number", prerequisite: "Twilio SMS", shortName: "TEXT" },
@@ -173,15 +175,22 @@ export function channelView(id: ChannelId, status: unknown): ChannelView {
   };
   switch (posture) {
     case "ready":
-      Object.assign(view, confirmed
-        ? { postureLabel: "ACTIVE · RECEIPT CONFIRMED", tone: TONES.ready, nextStep: NEXT_CONFIRMED }
-        : { postureLabel: "READY", tone: TONES.ready, nextStep: NEXT_READY });
+      Object.assign(
+        view,
+        confirmed
+          ? { postureLabel: "ACTIVE · RECEIPT CONFIRMED", tone: TONES.ready, nextStep: NEXT_CONFIRMED }
+          : { postureLabel: "READY", tone: TONES.ready, nextStep: NEXT_READY },
+      );
       break;
     case "cooldown":
       Object.assign(view, { postureLabel: "READY / COOLING", nextStep: NEXT_COOLDOWN });
       break;
     case "disabled":
-      Object.assign(view, { postureLabel: "DISABLED", tone: TONES.muted, nextStep: `Turn on ${texts.label} notifications in Warning Notifications to arm this channel.` });
+      Object.assign(view, {
+        postureLabel: "DISABLED",
+        tone: TONES.muted,
+        nextStep: `Turn on ${texts.label} notifications in Warning Notifications to arm this channel.`,
+      });
       break;
     case "missing_recipient":
       Object.assign(view, { postureLabel: "DESTINATION MISSING", nextStep: `Add a destination ${texts.destination} in Warning Notifications.` });
@@ -295,8 +304,17 @@ export function alertDeliveryPosture(appMode: string, status: unknown, statusErr
   const truthLabel = sendable.length === 0 ? "" : confirmed.length > 0 ? "RECEIPT CONFIRMED" : "DELIVERY NOT PROVEN";
 
   if (!alertsOn) {
-    for (const c of sendable) Object.assign(c, { postureLabel: "PAUSED · ALERTS OFF", tone: TONES.muted, nextStep: "Ready — will resume when alerts are turned on." });
-    return { posture: "paused", label: "ALERTS OFF", tone: TONES.muted, detail: "All alert delivery is paused. Channel settings are kept.", truthLabel, channels, counts };
+    for (const c of sendable)
+      Object.assign(c, { postureLabel: "PAUSED · ALERTS OFF", tone: TONES.muted, nextStep: "Ready — will resume when alerts are turned on." });
+    return {
+      posture: "paused",
+      label: "ALERTS OFF",
+      tone: TONES.muted,
+      detail: "All alert delivery is paused. Channel settings are kept.",
+      truthLabel,
+      channels,
+      counts,
+    };
   }
 
   const confirmedNote = confirmed.length > 0 ? ` ${channelsPhrase(confirmed)} manually receipt-confirmed. Provider delivery/read proof is unavailable.` : "";
@@ -314,12 +332,36 @@ export function alertDeliveryPosture(appMode: string, status: unknown, statusErr
     };
   }
   if (sendable.length > 0) {
-    return { posture: "ready", label: readyLabel, tone: TONES.ready, detail: `${channelsPhrase(sendable)} ready for Live notification requests.${confirmedNote}`, truthLabel, channels, counts };
+    return {
+      posture: "ready",
+      label: readyLabel,
+      tone: TONES.ready,
+      detail: `${channelsPhrase(sendable)} ready for Live notification requests.${confirmedNote}`,
+      truthLabel,
+      channels,
+      counts,
+    };
   }
   if (counts.enabled > 0 || counts.configured > 0 || counts.withRecipient > 0) {
     return blockedEnabled.length > 0
-      ? { posture: "degraded", label: "BLOCKED", tone: TONES.caution, detail: `${channelsPhrase(blockedEnabled)} enabled but still blocked by backend or destination prerequisites.`, truthLabel, channels, counts }
-      : { posture: "degraded", label: "UNARMED", tone: TONES.caution, detail: "Notification routing is partially configured, but no live delivery channel is armed yet.", truthLabel, channels, counts };
+      ? {
+          posture: "degraded",
+          label: "BLOCKED",
+          tone: TONES.caution,
+          detail: `${channelsPhrase(blockedEnabled)} enabled but still blocked by backend or destination prerequisites.`,
+          truthLabel,
+          channels,
+          counts,
+        }
+      : {
+          posture: "degraded",
+          label: "UNARMED",
+          tone: TONES.caution,
+          detail: "Notification routing is partially configured, but no live delivery channel is armed yet.",
+          truthLabel,
+          channels,
+          counts,
+        };
   }
   return { posture: "disabled", label: "ALL OFF", tone: TONES.muted, detail: "All outbound notification channels are off.", truthLabel, channels, counts };
 }

@@ -41,7 +41,8 @@ export function demoCockpitSnapshot(appMode: "showcase" | "sandbox", payload: Js
   let currentBudgetAlert: Json | null = null;
   if (enforcement && budgetLimit > 0) {
     if (totalCost >= budgetLimit) currentBudgetAlert = { level: "limit", message: `Spend $${money(totalCost)} >= limit $${money(budgetLimit)}` };
-    else if (warningThreshold > 0 && totalCost >= warningThreshold) currentBudgetAlert = { level: "warning", message: `Spend $${money(totalCost)} >= warning $${money(warningThreshold)}` };
+    else if (warningThreshold > 0 && totalCost >= warningThreshold)
+      currentBudgetAlert = { level: "warning", message: `Spend $${money(totalCost)} >= warning $${money(warningThreshold)}` };
   }
   const providerCount = countTrue(settings.provider_killswitches);
   const modelCount = countTrue(settings.model_killswitches);
@@ -51,7 +52,11 @@ export function demoCockpitSnapshot(appMode: "showcase" | "sandbox", payload: Js
   const apiModel = obj(activity.apiActiveModel).status === "active" ? (activity.apiActiveModel as ActiveModel) : apiActiveModel(stats);
   const frontierModel = frontierStatsActiveModel(frontierStats, false);
   const current: ActiveModel =
-    frontierModel.status === "active" ? { ...frontierModel, source: "frontier" } : obj(activity.currentModel).status === "active" ? (activity.currentModel as ActiveModel) : apiModel;
+    frontierModel.status === "active"
+      ? { ...frontierModel, source: "frontier" }
+      : obj(activity.currentModel).status === "active"
+        ? (activity.currentModel as ActiveModel)
+        : apiModel;
   const last = obj(rows[rows.length - 1]);
   const projects = projectsMapOf(activity.projects);
   const defcon = num(burn.defcon);
@@ -76,7 +81,13 @@ export function demoCockpitSnapshot(appMode: "showcase" | "sandbox", payload: Js
     warningThreshold,
     currentBudgetAlert,
     killSwitchActive: flag(settings.kill_switch_active),
-    killSwitchSummary: { globalActive: flag(settings.kill_switch_active), providerCount, modelCount, projectCount, scopedActive: providerCount + modelCount + projectCount },
+    killSwitchSummary: {
+      globalActive: flag(settings.kill_switch_active),
+      providerCount,
+      modelCount,
+      projectCount,
+      scopedActive: providerCount + modelCount + projectCount,
+    },
     defconLevel: defcon === 0 ? 5 : defcon,
     frontierStatus: { label: frontierBusy ? "SIM ACTIVE" : "SIM QUIET", color: "#C4B5FD", detail: "" },
     activeProviderCount: Object.keys(obj(stats.providers)).length,

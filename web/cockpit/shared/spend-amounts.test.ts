@@ -7,7 +7,17 @@ describe("today's spend", () => {
   const rows = [
     { day: "Mar 4", amount: 9 },
     { day: "Mar 5", amount: 1, openai: 1 },
-    { date: "2026-03-05", amount: 3.5, amount_partial: true, amount_unknown_rows: 2, openai: 2, anthropic: null, google: 1.5, providers_partial: { google: true }, providers_unknown_rows: { anthropic: 4 } },
+    {
+      date: "2026-03-05",
+      amount: 3.5,
+      amount_partial: true,
+      amount_unknown_rows: 2,
+      openai: 2,
+      anthropic: null,
+      google: 1.5,
+      providers_partial: { google: true },
+      providers_unknown_rows: { anthropic: 4 },
+    },
   ];
 
   it.each([
@@ -55,6 +65,10 @@ describe("period cost", () => {
 describe("provider cost rows", () => {
   it("sorts by cost with unknown costs last and labelled as unknown", () => {
     const rows = providerCostRows({ a: { cost: null, requests: 3 }, b: { cost: 2, tokens: 10 }, c: { cost: 0.5 } });
-    expect(rows.map((r) => [r.name, r.costLabel])).toEqual([["b", "$2.00"], ["c", "$0.50"], ["a", "—"]]);
+    expect(rows.map((r) => [r.name, r.costLabel])).toEqual([
+      ["b", "$2.00"],
+      ["c", "$0.50"],
+      ["a", "—"],
+    ]);
   });
 });

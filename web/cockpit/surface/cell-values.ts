@@ -84,7 +84,11 @@ export function globalSpendDisplay(total: number | null, view: ProjectScopeView 
   }
   if (view.allProjectsSpendAvailable && view.allProjectsSpend !== null) {
     const base = Math.max(0, total - (attributed !== null && attributed > 0 ? attributed : 0));
-    return { value: base + view.allProjectsSpend, includesProjectTotals: true, title: "Global display total combines current Vexa spend with verified project-linked spend." };
+    return {
+      value: base + view.allProjectsSpend,
+      includesProjectTotals: true,
+      title: "Global display total combines current Vexa spend with verified project-linked spend.",
+    };
   }
   return { value: total, includesProjectTotals: false, title: "Current Vexa spend is available, but verified project-linked aggregate spend is missing." };
 }
@@ -97,13 +101,28 @@ export interface ScopeChip {
   title: string;
 }
 
-export function scopeChip(view: ProjectScopeView | null | undefined, options: { allProjectAggregation?: boolean; globalIsEverything?: boolean } = {}): ScopeChip {
+export function scopeChip(
+  view: ProjectScopeView | null | undefined,
+  options: { allProjectAggregation?: boolean; globalIsEverything?: boolean } = {},
+): ScopeChip {
   if (view?.hasProject) {
     const name = view.selectedProjectName.toUpperCase();
-    return { kind: "project", label: "PROJECT", value: name, visible: `PROJECT · ${name}`, title: `${view.selectedProjectName} is the active cockpit project scope.` };
+    return {
+      kind: "project",
+      label: "PROJECT",
+      value: name,
+      visible: `PROJECT · ${name}`,
+      title: `${view.selectedProjectName} is the active cockpit project scope.`,
+    };
   }
   if (view?.isAllProjects && options.allProjectAggregation !== false) {
-    return { kind: "all_projects", label: "SCOPE", value: "ALL PROJECTS", visible: "SCOPE · ALL PROJECTS", title: "Explicit all-project aggregation is selected." };
+    return {
+      kind: "all_projects",
+      label: "SCOPE",
+      value: "ALL PROJECTS",
+      visible: "SCOPE · ALL PROJECTS",
+      title: "Explicit all-project aggregation is selected.",
+    };
   }
   if (options.globalIsEverything) {
     return {
@@ -119,7 +138,8 @@ export function scopeChip(view: ProjectScopeView | null | undefined, options: { 
     label: "SCOPE",
     value: "VEXA TOTAL",
     visible: "SCOPE · VEXA TOTAL",
-    title: "Vexa Total is the aggregate visible app total. Verified project-linked aggregate spend may be unavailable, so this is not labeled as project spend.",
+    title:
+      "Vexa Total is the aggregate visible app total. Verified project-linked aggregate spend may be unavailable, so this is not labeled as project spend.",
   };
 }
 
@@ -180,7 +200,9 @@ function budgetStatus(s: Json, live: boolean): { value: string; title: string } 
   if (alert.level === "warning") {
     return {
       value: "Warn",
-      title: live ? `Budget warning active${scope}; this does not mean a hard limit is active.` : `Demo budget warning active${scope}; this is not a hard limit badge.`,
+      title: live
+        ? `Budget warning active${scope}; this does not mean a hard limit is active.`
+        : `Demo budget warning active${scope}; this is not a hard limit badge.`,
     };
   }
   if (live) {
@@ -224,7 +246,8 @@ function valueOf(id: CellId, label: string, s: Json, ctx: CellContext): CellValu
   switch (id) {
     case "CurrentModel": {
       const model = modelOf(s.currentModel);
-      if (!live && (!model || model.status === "unavailable")) return { id, label, value: ctx.modeLabel || "DEMO", tone: ctx.modeAccent ?? "#C4B5FD", sourceLabel: "DEMO" };
+      if (!live && (!model || model.status === "unavailable"))
+        return { id, label, value: ctx.modeLabel || "DEMO", tone: ctx.modeAccent ?? "#C4B5FD", sourceLabel: "DEMO" };
       return modelCell(id, label, model, ctx);
     }
     case "SourceBadge": {
@@ -240,7 +263,8 @@ function valueOf(id: CellId, label: string, s: Json, ctx: CellContext): CellValu
     }
     case "LatestCallCost": {
       const cost = numericValue(s.latestCallCost);
-      if (!live) return { id, label: "LAST CALL", value: "NO DATA", tone: NO_DATA_TONE, sourceLabel: "DEMO", title: "This demo snapshot has no current per-call cost." };
+      if (!live)
+        return { id, label: "LAST CALL", value: "NO DATA", tone: NO_DATA_TONE, sourceLabel: "DEMO", title: "This demo snapshot has no current per-call cost." };
       if (cost !== null && s.latestCallCostStatus === "available") {
         const from = [s.latestCallProvider, s.latestCallModel].filter((v) => typeof v === "string" && v !== "").join(" / ");
         return {
@@ -275,10 +299,17 @@ function valueOf(id: CellId, label: string, s: Json, ctx: CellContext): CellValu
             title: `All Projects spend aggregates verified project-scoped spend${view.allProjectsSpendPartial ? "; missing or unverified projects are excluded." : "."}`,
           };
         }
-        return { id, label, value: "NO DATA", tone: NO_DATA_TONE, title: view.detail || "All Projects spend is unavailable because verified project-scoped spend is missing." };
+        return {
+          id,
+          label,
+          value: "NO DATA",
+          tone: NO_DATA_TONE,
+          title: view.detail || "All Projects spend is unavailable because verified project-scoped spend is missing.",
+        };
       }
       const cell = view ? projectSpendCell(view) : { state: "no_project", value: "NO PROJECT", amount: null };
-      if (cell.state === "no_project") return { id, label: "PROJECT VIEW", subLabel: "PROJECT VIEW", value: "NO PROJECT", tone: "#FDBA74", title: view?.detail };
+      if (cell.state === "no_project")
+        return { id, label: "PROJECT VIEW", subLabel: "PROJECT VIEW", value: "NO PROJECT", tone: "#FDBA74", title: view?.detail };
       if (cell.state === "available") return { id, label: "PROJECT SPEND", subLabel: "PROJECT SPEND", value: cell.value, tone: "#E2E8F0", title: view?.detail };
       return { id, label, value: cell.value, tone: NO_DATA_TONE, title: view?.detail };
     }
@@ -288,7 +319,8 @@ function valueOf(id: CellId, label: string, s: Json, ctx: CellContext): CellValu
       return { id, label, value: compactCount(s.totalTokens), tone: "#A7F3D0" };
     case "Runway": {
       const limit = numericValue(s.budgetLimit) ?? 0;
-      if (s.budgetEnforcementEnabled !== true || limit <= 0) return { id, label, value: live ? "UNARMED" : "DEMO", tone: live ? "#93C5FD" : ctx.modeAccent ?? "#C4B5FD" };
+      if (s.budgetEnforcementEnabled !== true || limit <= 0)
+        return { id, label, value: live ? "UNARMED" : "DEMO", tone: live ? "#93C5FD" : (ctx.modeAccent ?? "#C4B5FD") };
       const runway = budgetRunway(spendOf(s.budgetSpend, s.budgetSpendPartial), limit, spendOf(s.dailySpend, s.dailySpendPartial));
       const tone = runway.text === "0d" ? RED : runway.text === "--" ? NO_DATA_TONE : runway.days !== null && runway.days <= 3 ? AMBER : GREEN;
       return { id, label, value: runway.text, tone };
@@ -308,13 +340,31 @@ function valueOf(id: CellId, label: string, s: Json, ctx: CellContext): CellValu
     case "Defcon": {
       const level = defconLevelOf(s.defconLevel);
       const badge = DEFCON_BADGES[level - 1];
-      return { id, label: badge.label, subLabel: badge.label, value: `D${level}`, badge: `D${level}`, tone: badge.color, defconLevel: level, pulse: badge.pulse };
+      return {
+        id,
+        label: badge.label,
+        subLabel: badge.label,
+        value: `D${level}`,
+        badge: `D${level}`,
+        tone: badge.color,
+        defconLevel: level,
+        pulse: badge.pulse,
+      };
     }
     case "KillSwitch":
       return { id, label, ...killValue(s) };
     case "BudgetStatus": {
       const status = budgetStatus(s, live);
-      const tone = status.value === "Limit" ? RED : status.value === "Warn" ? AMBER : status.value === "Guarded" ? GREEN : status.value === "Demo" ? ctx.modeAccent ?? "#C4B5FD" : "#93C5FD";
+      const tone =
+        status.value === "Limit"
+          ? RED
+          : status.value === "Warn"
+            ? AMBER
+            : status.value === "Guarded"
+              ? GREEN
+              : status.value === "Demo"
+                ? (ctx.modeAccent ?? "#C4B5FD")
+                : "#93C5FD";
       return { id, label: "BUDGET STATUS", subLabel: "BUDGET STATUS", value: status.value, tone, title: status.title };
     }
     case "SyncStatus": {
@@ -325,7 +375,14 @@ function valueOf(id: CellId, label: string, s: Json, ctx: CellContext): CellValu
     case "FrontierStatus": {
       const status = obj(s.frontierStatus);
       const text = frontierStatusText(status.label, live);
-      const tone = text === "ONLINE" || text === "ACTIVE" ? GREEN : text === "OFFLINE" ? "#FCA5A5" : text === "DEMO" ? ctx.modeAccent ?? "#C4B5FD" : "rgba(255,255,255,0.62)";
+      const tone =
+        text === "ONLINE" || text === "ACTIVE"
+          ? GREEN
+          : text === "OFFLINE"
+            ? "#FCA5A5"
+            : text === "DEMO"
+              ? (ctx.modeAccent ?? "#C4B5FD")
+              : "rgba(255,255,255,0.62)";
       return { id, label, value: text, tone, title: typeof status.detail === "string" ? status.detail : undefined };
     }
     case "ProviderCount":
@@ -340,7 +397,13 @@ function valueOf(id: CellId, label: string, s: Json, ctx: CellContext): CellValu
     case "Notifications": {
       const summary = obj(s.notificationSummary);
       if (typeof summary.label !== "string") return none(id, label);
-      return { id, label, value: summary.label, tone: typeof summary.tone === "string" ? summary.tone : "#A5B4FC", title: typeof summary.detail === "string" ? summary.detail : undefined };
+      return {
+        id,
+        label,
+        value: summary.label,
+        tone: typeof summary.tone === "string" ? summary.tone : "#A5B4FC",
+        title: typeof summary.detail === "string" ? summary.detail : undefined,
+      };
     }
     case "ApiActiveModel": {
       const model = modelOf(s.apiActiveModel);
@@ -349,10 +412,19 @@ function valueOf(id: CellId, label: string, s: Json, ctx: CellContext): CellValu
     }
     case "FrontierActiveModel": {
       const model = modelOf(s.frontierActiveModel);
-      if (live && model?.status === "detecting") return { id, label, value: "Detecting...", tone: "rgba(255,255,255,0.55)", pulse: true, sourceLabel: "FRONTIER" };
+      if (live && model?.status === "detecting")
+        return { id, label, value: "Detecting...", tone: "rgba(255,255,255,0.55)", pulse: true, sourceLabel: "FRONTIER" };
       if (!model || model.status !== "active") return none(id, label);
       const readout = modelReadout(model, ctx.prefs ?? {}, true);
-      return { id, label, value: readout.text, tone: "rgba(103,232,249,0.78)", sourceLabel: modelSourceLabel(model), modeBadge: readout.modeBadge, fast: readout.fast };
+      return {
+        id,
+        label,
+        value: readout.text,
+        tone: "rgba(103,232,249,0.78)",
+        sourceLabel: modelSourceLabel(model),
+        modeBadge: readout.modeBadge,
+        fast: readout.fast,
+      };
     }
   }
 }

@@ -60,11 +60,16 @@ describe("capacity rules", () => {
       ok: true,
       patch: { showCurrentModel__mini: true, showApiActiveModel__mini: false, showFrontierActiveModel__mini: false },
     });
-    expect(toggleSurfaceCell("mini", prefs, "ApiActiveModel", true)).toEqual({ ok: true, patch: { showApiActiveModel__mini: true, showCurrentModel__mini: false } });
+    expect(toggleSurfaceCell("mini", prefs, "ApiActiveModel", true)).toEqual({
+      ok: true,
+      patch: { showApiActiveModel__mini: true, showCurrentModel__mini: false },
+    });
   });
 
   it("renders every selected cell on Full, which has no maximum", () => {
-    const ids = cellsOfferedOn("full").filter((c) => c.id !== "CurrentModel" && c.id !== "SourceBadge").map((c) => c.id);
+    const ids = cellsOfferedOn("full")
+      .filter((c) => c.id !== "CurrentModel" && c.id !== "SourceBadge")
+      .map((c) => c.id);
     const projection = projectSurfaceCells("full", prefsWith("full", ids));
     expect(projection.counts.overflow).toBe(0);
     expect(projection.rendered.map((e) => e.id)).toEqual(expect.arrayContaining(ids));
@@ -134,7 +139,11 @@ describe("Mini forms", () => {
 
 describe("cell values and signal state", () => {
   it("reads a disconnected frontier link as offline and not ready", () => {
-    const [value] = cellValues([{ id: "FrontierStatus", label: "FRONTIER LINK" }], { frontierStatus: { label: "FRONTIER LINK DISCONNECTED" } }, { liveTelemetry: true });
+    const [value] = cellValues(
+      [{ id: "FrontierStatus", label: "FRONTIER LINK" }],
+      { frontierStatus: { label: "FRONTIER LINK DISCONNECTED" } },
+      { liveTelemetry: true },
+    );
     expect(value.value).toBe("OFFLINE");
     expect(signalState({ appMode: "live", frontierStatusLabel: "FRONTIER LINK DISCONNECTED" }).frontier.visible).toBe(false);
     expect(signalState({ appMode: "live", frontierStatusLabel: "FRONTIER LINK CONNECTED" }).frontier.label).toBe("Zodovira connection ready");
@@ -152,7 +161,14 @@ describe("cell values and signal state", () => {
   });
 
   it("shows unknown cells as -- and never as zero", () => {
-    const values = cellValues([{ id: "Spend", label: "SPEND" }, { id: "DailySpend", label: "DAILY" }], { totalSpend: null, dailySpend: null }, { liveTelemetry: true });
+    const values = cellValues(
+      [
+        { id: "Spend", label: "SPEND" },
+        { id: "DailySpend", label: "DAILY" },
+      ],
+      { totalSpend: null, dailySpend: null },
+      { liveTelemetry: true },
+    );
     expect(values.map((v) => v.value)).toEqual(["--", "--"]);
   });
 });

@@ -188,7 +188,8 @@ export function signalState(input: SignalInputs): SignalState {
   const frontierProvider = providerKey(input.frontierModel);
   const apiVisible = glows && (split ? apiActive : dominant === "api" || (dominant === null && apiActive));
   const frontierVisible =
-    glows && (split ? frontierActive || frontierDetecting || frontierReady : dominant === "frontier" || (dominant === null && (frontierActive || frontierDetecting)));
+    glows &&
+    (split ? frontierActive || frontierDetecting || frontierReady : dominant === "frontier" || (dominant === null && (frontierActive || frontierDetecting)));
   const frontierWeight = frontierActive ? (dominant === "frontier" ? 1 : 0.72) : frontierDetecting ? 0.58 : frontierReady ? 0.42 : 0;
 
   const level = defconLevelOf(input.defconLevel);
@@ -225,8 +226,7 @@ export function signalState(input: SignalInputs): SignalState {
     else if (driverState === "active") driverLabel = `${providerName(frontierProvider)} frontier active`;
     else if (driverState === "ready") driverLabel = "Zodovira ready";
   }
-  const driverPalette =
-    driverSource === "api" ? providerPalette(apiProvider, SIGNAL_ACCENTS.api) : providerPalette(frontierProvider, SIGNAL_ACCENTS.frontier);
+  const driverPalette = driverSource === "api" ? providerPalette(apiProvider, SIGNAL_ACCENTS.api) : providerPalette(frontierProvider, SIGNAL_ACCENTS.frontier);
 
   return {
     live,

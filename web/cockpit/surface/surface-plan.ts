@@ -2,14 +2,7 @@
 // cells up to the surface's maximum, padded up to its minimum, and the
 // changes the cockpit settings must refuse.
 import { cellSelection, type CellSelectionSource, type CockpitDisplayPrefs, type CockpitSurface } from "../display-prefs/index";
-import {
-  SURFACE_NAMES,
-  SURFACE_RULES,
-  cellsOfferedOn,
-  isStructuralCell,
-  type CellDefinition,
-  type SurfaceRule,
-} from "./cell-catalogue";
+import { SURFACE_NAMES, SURFACE_RULES, cellsOfferedOn, isStructuralCell, type CellDefinition, type SurfaceRule } from "./cell-catalogue";
 
 export type CapacityState = "open" | "full" | "set" | "overflow";
 

@@ -2,16 +2,7 @@
 // (capacity, overflow, a duplicate of another readout, fixed hero content,
 // or a form that cannot draw it). The reason is shown to the user as is.
 import type { CockpitDisplayPrefs, CockpitSurface } from "../display-prefs/index";
-import {
-  EXPLICIT_MODEL_CELLS,
-  SPEND_PRIORITY,
-  SURFACE_RULES,
-  isModelCell,
-  isSpendCell,
-  miniLaneKey,
-  titleCaseLabel,
-  type CellId,
-} from "./cell-catalogue";
+import { EXPLICIT_MODEL_CELLS, SPEND_PRIORITY, SURFACE_RULES, isModelCell, isSpendCell, miniLaneKey, titleCaseLabel, type CellId } from "./cell-catalogue";
 import { planSurfaceCells, type CapacityState, type PlannedCell, type SurfaceRuleTable } from "./surface-plan";
 import { resolveVisualForm, type VisualFormId } from "./visual-forms";
 
@@ -240,12 +231,22 @@ export function projectSurfaceCells(
   options: ProjectionOptions = {},
 ): SurfaceProjection {
   const plan = planSurfaceCells(surface, prefs, rules);
-  const form = resolveVisualForm(surface, { ...(prefs as unknown as Record<string, unknown>), ...(options.visualFormId ? { [`${surface}VisualForm`]: options.visualFormId } : {}) });
+  const form = resolveVisualForm(surface, {
+    ...(prefs as unknown as Record<string, unknown>),
+    ...(options.visualFormId ? { [`${surface}VisualForm`]: options.visualFormId } : {}),
+  });
   const mini = surface === "mini";
   const intrinsic = new Set(options.intrinsicMetricIds ?? []);
   const entries: ProjectedCell[] = [...plan.structural, ...plan.toggleable]
     .sort((a, b) => (a.order[surface] ?? 999) - (b.order[surface] ?? 999))
-    .map((cell) => ({ ...cell, rendered: false, selectable: false, state: "selectable" as EntryState, reason: "", ...(mini ? { laneKey: miniLaneKey(cell.id) } : {}) }));
+    .map((cell) => ({
+      ...cell,
+      rendered: false,
+      selectable: false,
+      state: "selectable" as EntryState,
+      reason: "",
+      ...(mini ? { laneKey: miniLaneKey(cell.id) } : {}),
+    }));
 
   for (const e of entries) {
     if (e.structural) {
@@ -315,5 +316,16 @@ export function projectSurfaceCells(
     : entries.some((e) => e.state === "full")
       ? "full"
       : plan.capacityState;
-  return { surface, visualFormId: form, entries, rendered, hidden, deduped, counts, renderedCount, capacity: { rendered: renderedCount, capacity }, capacityState };
+  return {
+    surface,
+    visualFormId: form,
+    entries,
+    rendered,
+    hidden,
+    deduped,
+    counts,
+    renderedCount,
+    capacity: { rendered: renderedCount, capacity },
+    capacityState,
+  };
 }

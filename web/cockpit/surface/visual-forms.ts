@@ -23,7 +23,13 @@ export interface OptionRecord {
 }
 
 export const VISUAL_FORM_LIST: readonly VisualForm[] = Object.freeze([
-  { id: "default", label: "Default", summary: "Current cockpit shell", description: "Preserves the existing cockpit surface styling and density.", surfaces: ["strip", "hud", "mini", "full"] },
+  {
+    id: "default",
+    label: "Default",
+    summary: "Current cockpit shell",
+    description: "Preserves the existing cockpit surface styling and density.",
+    surfaces: ["strip", "hud", "mini", "full"],
+  },
   {
     id: "aperture",
     label: "Aura",
@@ -56,20 +62,45 @@ export const VISUAL_FORM_LIST: readonly VisualForm[] = Object.freeze([
 
 export const BACKGROUND_OPTIONS: readonly OptionRecord[] = Object.freeze([
   { id: "default", label: "Default", summary: "Current shell", description: "Keeps every detached Mini surface on its existing visual baseline." },
-  { id: "liquid_glass", label: "Crystal Lens", summary: "Tinted premium lens", description: "Adds a darker refractive shell with layered depth for detached Mini surfaces only." },
-  { id: "transparent", label: "Clear Shell", summary: "Clean transparent shell", description: "Keeps Mini surfaces clearer while retaining a restrained rim, blur, and readable tint." },
+  {
+    id: "liquid_glass",
+    label: "Crystal Lens",
+    summary: "Tinted premium lens",
+    description: "Adds a darker refractive shell with layered depth for detached Mini surfaces only.",
+  },
+  {
+    id: "transparent",
+    label: "Clear Shell",
+    summary: "Clean transparent shell",
+    description: "Keeps Mini surfaces clearer while retaining a restrained rim, blur, and readable tint.",
+  },
 ]);
 
 export const MINI_MATERIAL_OPTIONS: readonly OptionRecord[] = Object.freeze([
   { id: "solid", label: "Solid", summary: "Stable instrument shell", description: "Keeps detached Mini on the opaque, stable instrument shell." },
-  { id: "clear-glass", label: "Clear Glass", summary: "Transparent glass", description: "Routes Mini through the previous Default plus Clear readability behavior." },
-  { id: "frosted-glass", label: "Frosted Glass", summary: "Readable softened glass", description: "Paints an app-owned readable fill without claiming native desktop vibrancy." },
+  {
+    id: "clear-glass",
+    label: "Clear Glass",
+    summary: "Transparent glass",
+    description: "Routes Mini through the previous Default plus Clear readability behavior.",
+  },
+  {
+    id: "frosted-glass",
+    label: "Frosted Glass",
+    summary: "Readable softened glass",
+    description: "Paints an app-owned readable fill without claiming native desktop vibrancy.",
+  },
   { id: "crystal-lens", label: "Crystal Lens", summary: "Tinted premium lens", description: "Uses the scoped tinted lens material for detached Mini." },
 ]);
 
 export const FULL_MATERIAL_OPTIONS: readonly OptionRecord[] = Object.freeze([
   { id: "solid", label: "Solid", summary: "Stable instrument shell", description: "Keeps detached Full on the opaque, stable instrument shell." },
-  { id: "frosted-glass", label: "Frosted Glass", summary: "Readable softened glass", description: "Uses a stable readable shell for detached Full without exposing transparent clear glass." },
+  {
+    id: "frosted-glass",
+    label: "Frosted Glass",
+    summary: "Readable softened glass",
+    description: "Uses a stable readable shell for detached Full without exposing transparent clear glass.",
+  },
   { id: "crystal-lens", label: "Crystal Lens", summary: "Tinted premium lens", description: "Uses the scoped tinted lens material for detached Full." },
 ]);
 

@@ -8,10 +8,34 @@ describe("active project identity", () => {
   it.each([
     ["the Ghost's manual project", { ghostProjectName: "Alpha" }, "known", "Alpha", "explicit_ghost_project_scope"],
     ["the cockpit's project", { cockpitProjectName: "Side Quest" }, "known", "Side Quest", "cockpit_project_scope"],
-    ["a project path matching a configured name", { monitoredPage: { provider_project_url_path: `/g/g-p-${HEX}-side-quest/project` } }, "known", "Side Quest", "configured_project_mapping"],
-    ["a safe project label", { monitoredPage: { provider_project_id: "g-p-zzz", provider_project_name: "Tax  2026" } }, "known", "Tax 2026", "provider_project_metadata"],
-    ["a project slug", { monitoredPage: { provider_project_url_path: `/g/g-p-${HEX}-my-side-project/project` } }, "known", "My Side Project", "provider_project_slug"],
-    ["an unmapped route", { monitoredPage: { provider_project_id: "g-p-zzz", provider_project_name: "!!" } }, "unknown", "UNKNOWN", "provider_project_metadata_unmapped"],
+    [
+      "a project path matching a configured name",
+      { monitoredPage: { provider_project_url_path: `/g/g-p-${HEX}-side-quest/project` } },
+      "known",
+      "Side Quest",
+      "configured_project_mapping",
+    ],
+    [
+      "a safe project label",
+      { monitoredPage: { provider_project_id: "g-p-zzz", provider_project_name: "Tax  2026" } },
+      "known",
+      "Tax 2026",
+      "provider_project_metadata",
+    ],
+    [
+      "a project slug",
+      { monitoredPage: { provider_project_url_path: `/g/g-p-${HEX}-my-side-project/project` } },
+      "known",
+      "My Side Project",
+      "provider_project_slug",
+    ],
+    [
+      "an unmapped route",
+      { monitoredPage: { provider_project_id: "g-p-zzz", provider_project_name: "!!" } },
+      "unknown",
+      "UNKNOWN",
+      "provider_project_metadata_unmapped",
+    ],
     ["nothing", {}, "none", "", "none"],
   ])("comes from %s", (_what, args, state, label, source) => {
     const identity = resolveActiveProjectIdentity({ projects, ...args });
@@ -54,7 +78,9 @@ describe("ghost scope", () => {
 
   it("names the page's project in the overview badge", () => {
     const identity = resolveActiveProjectIdentity({ projects, monitoredPage: { provider_project_url_path: `/g/g-p-${HEX}-my-side-project/project` } });
-    const badge = ghostScopeBadge(resolveGhostScope({ appMode: "showcase", ghostScope: "overview", ghostProjectMode: "auto", projects }), { activeProject: identity });
+    const badge = ghostScopeBadge(resolveGhostScope({ appMode: "showcase", ghostScope: "overview", ghostProjectMode: "auto", projects }), {
+      activeProject: identity,
+    });
     expect(badge.title).toBe(
       "Overview: everything in SHOWCASE — all projects plus no-project records. Page project: My Side Project (provider_project_slug; awareness only, not the metric scope).",
     );

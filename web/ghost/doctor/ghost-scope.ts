@@ -110,7 +110,10 @@ export function resolveActiveProjectIdentity(args: {
   const path = text(page?.provider_project_url_path);
   if (id !== "" || path !== "") {
     const slug = chatgptProjectSlug(path);
-    const keys = [id, slug].filter((k) => k !== "").map(projectMatchKey).filter((k) => k !== "");
+    const keys = [id, slug]
+      .filter((k) => k !== "")
+      .map(projectMatchKey)
+      .filter((k) => k !== "");
     const match = Object.keys(obj(args.projects) ?? {}).find((name) => keys.includes(projectMatchKey(name)));
     if (match) return known(match, "configured_project_mapping", "Provider project route matched an existing configured Vexa project name.", page);
     const metadata = safeProjectLabel(page?.provider_project_name) || safeProjectLabel(page?.project_name) || safeProjectLabel(page?.project_label);
@@ -155,8 +158,10 @@ export function resolveGhostScope(args: {
   const overview = (reason: GhostScopeReason, effective = ""): GhostScope => ({ kind: "overview", reason, ...base, effectiveProjectName: effective });
   if (args.ghostScope !== "project") return overview("");
   switch (args.ghostProjectMode) {
-    case "none": return { kind: "unassigned", reason: "", ...base, effectiveProjectName: "" };
-    case "all": return { kind: "all", reason: "", ...base, effectiveProjectName: "" };
+    case "none":
+      return { kind: "unassigned", reason: "", ...base, effectiveProjectName: "" };
+    case "all":
+      return { kind: "all", reason: "", ...base, effectiveProjectName: "" };
     case "manual":
       if (hasProject(args.projects, requested)) return { kind: "project", reason: "", ...base, effectiveProjectName: requested };
       return overview(requested !== "" ? "manual_project_missing" : "", requested);
@@ -170,7 +175,12 @@ export function ghostScopeBadge(scope: GhostScope, extra: { activeProject?: Acti
   const m = scope.modeLabel;
   if (scope.kind === "project" && scope.selectionMode === "manual") {
     const name = scope.effectiveProjectName;
-    return { token: "MANUAL", name, tone: "known", title: `${name} in ${m}. Manually selected; it persists until you change it, return to AUTO, or switch mode.` };
+    return {
+      token: "MANUAL",
+      name,
+      tone: "known",
+      title: `${name} in ${m}. Manually selected; it persists until you change it, return to AUTO, or switch mode.`,
+    };
   }
   if (scope.kind === "project") {
     const name = scope.effectiveProjectName;
@@ -181,9 +191,15 @@ export function ghostScopeBadge(scope: GhostScope, extra: { activeProject?: Acti
       title: `${name} in ${m}. Provider page project identity matched this configured Vexa project exactly. ${extra.autoMatchReason ?? ""}`.trim(),
     };
   }
-  if (scope.kind === "unassigned") return { token: "PROJECT", name: "NO PROJECT", tone: "auto", title: `No Project: only ${m} records attributed to no project.` };
+  if (scope.kind === "unassigned")
+    return { token: "PROJECT", name: "NO PROJECT", tone: "auto", title: `No Project: only ${m} records attributed to no project.` };
   if (scope.kind === "all") {
-    return { token: "PROJECT", name: "ALL PROJECTS", tone: "auto", title: `All Projects: every ${m} project, excluding no-project records. Overview includes those too.` };
+    return {
+      token: "PROJECT",
+      name: "ALL PROJECTS",
+      tone: "auto",
+      title: `All Projects: every ${m} project, excluding no-project records. Overview includes those too.`,
+    };
   }
   let title = `Overview: everything in ${m} — all projects plus no-project records.`;
   if (scope.reason === "manual_project_missing") title += ` ${scope.requestedProjectName} is not a project in ${m}, so Ghost shows Overview.`;

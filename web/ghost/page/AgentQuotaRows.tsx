@@ -23,10 +23,21 @@ export function AgentQuotaRows({ live, visible, compact }: { live: boolean; visi
       {rows.map((r) => (
         <div key={r.key} data-quota-row={r.key} title={r.tooltip} style={{ display: "flex", alignItems: "baseline", gap: "6px", fontSize: font }}>
           <span style={{ position: "absolute", width: "1px", height: "1px", overflow: "hidden", clip: "rect(0 0 0 0)" }}>{r.spoken}</span>
-          <span aria-hidden="true" style={{ color: r.color, fontSize: compact ? "8px" : "9px", fontWeight: 700, minWidth: compact ? "42px" : "50px" }}>{r.provider}</span>
-          <span aria-hidden="true" style={{ color: "#64748B", fontSize: compact ? "8px" : "9px", minWidth: "18px" }}>{r.window}</span>
-          <span aria-hidden="true" style={{ color: QUOTA_COLORS[r.tone], fontWeight: 600 }}>{r.primary}</span>
-          <span aria-hidden="true" style={{ color: "#64748B", fontSize: compact ? "8px" : "9px", overflow: "hidden", textOverflow: "ellipsis", whiteSpace: "nowrap" }}>{r.qualifier}</span>
+          <span aria-hidden="true" style={{ color: r.color, fontSize: compact ? "8px" : "9px", fontWeight: 700, minWidth: compact ? "42px" : "50px" }}>
+            {r.provider}
+          </span>
+          <span aria-hidden="true" style={{ color: "#64748B", fontSize: compact ? "8px" : "9px", minWidth: "18px" }}>
+            {r.window}
+          </span>
+          <span aria-hidden="true" style={{ color: QUOTA_COLORS[r.tone], fontWeight: 600 }}>
+            {r.primary}
+          </span>
+          <span
+            aria-hidden="true"
+            style={{ color: "#64748B", fontSize: compact ? "8px" : "9px", overflow: "hidden", textOverflow: "ellipsis", whiteSpace: "nowrap" }}
+          >
+            {r.qualifier}
+          </span>
         </div>
       ))}
     </div>

@@ -81,7 +81,16 @@ export function GhostGauge({ reading, geometry, animate, burst, pulse, onCycle }
         ) : null}
         {bursting
           ? [0, 1].map((i) => (
-              <circle key={`${burst}-${i}`} cx={c} cy={c} r={radius} fill="none" stroke={reading.color} stroke-width={1} style={{ animation: `ghost-wave 800ms ease-out ${i * 260}ms 1 both`, transformOrigin: "center" }} />
+              <circle
+                key={`${burst}-${i}`}
+                cx={c}
+                cy={c}
+                r={radius}
+                fill="none"
+                stroke={reading.color}
+                stroke-width={1}
+                style={{ animation: `ghost-wave 800ms ease-out ${i * 260}ms 1 both`, transformOrigin: "center" }}
+              />
             ))
           : null}
         <circle cx={c} cy={c} r={radius} fill="none" stroke="rgba(255,255,255,0.10)" stroke-width={stroke} />

@@ -31,7 +31,12 @@ export function GhostLinesView({ lines, density, escalated, animate }: { lines: 
         const context = CONTEXT_KINDS.has(l.kind);
         const glow = l.kind === "ctxPressure" && escalated && animate;
         return (
-          <div key={l.kind} data-line={l.kind} title={l.title} style={{ display: "flex", alignItems: "baseline", gap: `${context ? density.contextRowGap : density.rowGap}px`, minWidth: 0 }}>
+          <div
+            key={l.kind}
+            data-line={l.kind}
+            title={l.title}
+            style={{ display: "flex", alignItems: "baseline", gap: `${context ? density.contextRowGap : density.rowGap}px`, minWidth: 0 }}
+          >
             <span
               data-line-label="true"
               style={{

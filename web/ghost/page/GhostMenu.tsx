@@ -200,7 +200,17 @@ export function GhostMenu(props: GhostMenuProps) {
         zIndex: 20,
       }}
     >
-      <div style={{ position: "sticky", top: 0, background: "rgba(6,9,19,0.98)", padding: "5px 5px 3px", fontSize: "7px", color: "#64748B", letterSpacing: "0.12em" }}>
+      <div
+        style={{
+          position: "sticky",
+          top: 0,
+          background: "rgba(6,9,19,0.98)",
+          padding: "5px 5px 3px",
+          fontSize: "7px",
+          color: "#64748B",
+          letterSpacing: "0.12em",
+        }}
+      >
         RIGHT-CLICK AGAIN TO CLOSE
       </div>
       <Section heading="SCOPE">
@@ -222,14 +232,28 @@ export function GhostMenu(props: GhostMenuProps) {
                     setPicker(false);
                   }}
                 />
-                <Item id="project-none" label="NO PROJECT" title={MENU_TITLES.noProject} kind="radio" on={prefs.projectScopeMode === "none"} onClick={() => {
-                  props.onPrefs({ projectScopeMode: "none" });
-                  setPicker(false);
-                }} />
-                <Item id="project-all" label="ALL PROJECTS" title={MENU_TITLES.allProjects} kind="radio" on={prefs.projectScopeMode === "all"} onClick={() => {
-                  props.onPrefs({ projectScopeMode: "all" });
-                  setPicker(false);
-                }} />
+                <Item
+                  id="project-none"
+                  label="NO PROJECT"
+                  title={MENU_TITLES.noProject}
+                  kind="radio"
+                  on={prefs.projectScopeMode === "none"}
+                  onClick={() => {
+                    props.onPrefs({ projectScopeMode: "none" });
+                    setPicker(false);
+                  }}
+                />
+                <Item
+                  id="project-all"
+                  label="ALL PROJECTS"
+                  title={MENU_TITLES.allProjects}
+                  kind="radio"
+                  on={prefs.projectScopeMode === "all"}
+                  onClick={() => {
+                    props.onPrefs({ projectScopeMode: "all" });
+                    setPicker(false);
+                  }}
+                />
                 {props.projects.length === 0 ? (
                   <div style={{ fontSize: "8px", color: "#64748B", padding: "3px 5px" }}>No projects available</div>
                 ) : (
@@ -255,20 +279,48 @@ export function GhostMenu(props: GhostMenuProps) {
         ) : null}
       </Section>
       <Section heading="LAYOUT">
-        <Item label="COMPACT GHOST" title={MENU_TITLES.compact} kind="toggle" on={prefs.compactGhost} onClick={() => props.onPrefs({ compactGhost: !prefs.compactGhost })} />
+        <Item
+          label="COMPACT GHOST"
+          title={MENU_TITLES.compact}
+          kind="toggle"
+          on={prefs.compactGhost}
+          onClick={() => props.onPrefs({ compactGhost: !prefs.compactGhost })}
+        />
       </Section>
       <Section heading="MODULES">
         <Item label="AGENT TRACKER" title={MENU_TITLES.tracker} kind="toggle" on={props.trackerOn} onClick={props.onToggleTracker} />
       </Section>
       <Section heading="HANDOFF PROFILE">
         {HANDOFF_PROFILES.map((p) => (
-          <Item key={p.id} id={`profile-${p.id}`} label={p.label.toUpperCase()} title={p.detail} kind="radio" on={prefs.handoffThresholdProfile === p.id} onClick={() => props.onPrefs({ handoffThresholdProfile: p.id })} />
+          <Item
+            key={p.id}
+            id={`profile-${p.id}`}
+            label={p.label.toUpperCase()}
+            title={p.detail}
+            kind="radio"
+            on={prefs.handoffThresholdProfile === p.id}
+            onClick={() => props.onPrefs({ handoffThresholdProfile: p.id })}
+          />
         ))}
-        <Item label="SHOW PROFILE IN HEADER" title={MENU_TITLES.profileBadge} kind="toggle" on={prefs.showProfileBadge} onClick={() => props.onPrefs({ showProfileBadge: !prefs.showProfileBadge })} />
+        <Item
+          label="SHOW PROFILE IN HEADER"
+          title={MENU_TITLES.profileBadge}
+          kind="toggle"
+          on={prefs.showProfileBadge}
+          onClick={() => props.onPrefs({ showProfileBadge: !prefs.showProfileBadge })}
+        />
       </Section>
       <Section heading="PRESET">
         {PRESETS.map((p) => (
-          <Item key={p} id={`preset-${p}`} label={p.toUpperCase()} title={PRESET_DESCRIPTIONS[p]} kind="radio" on={prefs.preset === p} onClick={() => props.onPreset(p)} />
+          <Item
+            key={p}
+            id={`preset-${p}`}
+            label={p.toUpperCase()}
+            title={PRESET_DESCRIPTIONS[p]}
+            kind="radio"
+            on={prefs.preset === p}
+            onClick={() => props.onPreset(p)}
+          />
         ))}
       </Section>
       <Section heading="METRICS">
@@ -311,8 +363,20 @@ export function GhostMenu(props: GhostMenuProps) {
         ) : null}
       </div>
       <Section heading="PRESENCE">
-        <Item label="QUIET GHOST" title={MENU_TITLES.quiet} kind="toggle" on={prefs.quietGhost} onClick={() => props.onPrefs({ quietGhost: !prefs.quietGhost })} />
-        <Item label="GHOST ANIMATIONS" title={MENU_TITLES.motion} kind="toggle" on={prefs.ornamentalMotion} onClick={() => props.onPrefs({ ornamentalMotion: !prefs.ornamentalMotion })} />
+        <Item
+          label="QUIET GHOST"
+          title={MENU_TITLES.quiet}
+          kind="toggle"
+          on={prefs.quietGhost}
+          onClick={() => props.onPrefs({ quietGhost: !prefs.quietGhost })}
+        />
+        <Item
+          label="GHOST ANIMATIONS"
+          title={MENU_TITLES.motion}
+          kind="toggle"
+          on={prefs.ornamentalMotion}
+          onClick={() => props.onPrefs({ ornamentalMotion: !prefs.ornamentalMotion })}
+        />
       </Section>
       <div style={{ marginTop: "6px", borderTop: "1px solid rgba(255,255,255,0.08)", paddingTop: "4px" }}>
         <Item id="restore" label="↻ RESTORE DEFAULTS" onClick={props.onRestore} />

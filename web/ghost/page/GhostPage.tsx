@@ -65,9 +65,12 @@ function pressKeepsToItself(target: EventTarget | null): boolean {
 function useTimedFlag(ms: number): [boolean, () => void] {
   const [on, setOn] = useState(false);
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
-  useEffect(() => () => {
-    if (timer.current !== null) clearTimeout(timer.current);
-  }, []);
+  useEffect(
+    () => () => {
+      if (timer.current !== null) clearTimeout(timer.current);
+    },
+    [],
+  );
   const trigger = useCallback(() => {
     if (timer.current !== null) clearTimeout(timer.current);
     setOn(true);
@@ -137,7 +140,11 @@ export function GhostPage() {
     cockpitProjectName: cockpitScope.mode === "project" ? cockpitScope.projectName : null,
   });
   const badge = ghostScopeBadge(scope, { activeProject, autoMatchReason: autoIdentity.reason });
-  const projectView = resolveProjectScopeView(projects, scope.kind === "project" ? { mode: "project", projectName: scope.effectiveProjectName } : { mode: "all" }, appMode);
+  const projectView = resolveProjectScopeView(
+    projects,
+    scope.kind === "project" ? { mode: "project", projectName: scope.effectiveProjectName } : { mode: "all" },
+    appMode,
+  );
   const listKey = prefs.scope === "project" ? "projectLines" : "overviewLines";
   const lineList = prefs[listKey];
 
@@ -163,7 +170,9 @@ export function GhostPage() {
 
   // The CONTEXT line expands for a while after the monitored page changes.
   const page = tracking.page;
-  const pageKey = page ? [page.provider, tracking.state, tracking.posture, page.selected_page_id, page.url_host, page.url_path_head, page.title_trunc].map(text).join("|") : "";
+  const pageKey = page
+    ? [page.provider, tracking.state, tracking.posture, page.selected_page_id, page.url_host, page.url_path_head, page.title_trunc].map(text).join("|")
+    : "";
   const lastPageKey = useRef("");
   useEffect(() => {
     if (pageKey === "") return;
@@ -237,14 +246,13 @@ export function GhostPage() {
         visuals: visual,
         contextReadout: { ...tracking, display: trackingDisplay(tracking) },
       },
-      request:
-        (obj(obj(data.contextGaugeFetch)?.request) as never) ?? {
-          mode: appMode,
-          endpoint: "/background/status",
-          query: { mode: appMode, _vexa_ctx_ts: "present" },
-          headers: { "X-Vexa-Mode": appMode, "Cache-Control": "no-cache", Pragma: "no-cache" },
-          cache: "no-store",
-        },
+      request: (obj(obj(data.contextGaugeFetch)?.request) as never) ?? {
+        mode: appMode,
+        endpoint: "/background/status",
+        query: { mode: appMode, _vexa_ctx_ts: "present" },
+        headers: { "X-Vexa-Mode": appMode, "Cache-Control": "no-cache", Pragma: "no-cache" },
+        cache: "no-store",
+      },
       sourceEvidence: evidence.attached,
       sourceEvidenceDiagnostics: evidence.diagnostics,
     });
@@ -261,7 +269,11 @@ export function GhostPage() {
     feedback && !menuOpen
       ? { message: feedback.message, detail: feedback.detail, color: FEEDBACK_COLORS[feedback.tone] }
       : proof
-        ? { message: proof.ok ? "CONTEXT PROOF SNAPSHOT COPIED" : "COPY FAILED", detail: proof.ok ? proof.line : "", color: proof.ok ? FEEDBACK_COLORS.ok : FEEDBACK_COLORS.critical }
+        ? {
+            message: proof.ok ? "CONTEXT PROOF SNAPSHOT COPIED" : "COPY FAILED",
+            detail: proof.ok ? proof.line : "",
+            color: proof.ok ? FEEDBACK_COLORS.ok : FEEDBACK_COLORS.critical,
+          }
         : null;
 
   const quiet = shouldQuietGhost({
@@ -332,7 +344,18 @@ export function GhostPage() {
       }}
     >
       <style>{GHOST_KEYFRAMES}</style>
-      <header data-ghost-header="true" style={{ display: "flex", alignItems: "center", gap: "5px", minWidth: 0, fontSize: `${density.labelSize}px`, letterSpacing: "0.04em", whiteSpace: "nowrap" }}>
+      <header
+        data-ghost-header="true"
+        style={{
+          display: "flex",
+          alignItems: "center",
+          gap: "5px",
+          minWidth: 0,
+          fontSize: `${density.labelSize}px`,
+          letterSpacing: "0.04em",
+          whiteSpace: "nowrap",
+        }}
+      >
         <span
           data-sync-dot={dot}
           style={{
@@ -348,21 +371,53 @@ export function GhostPage() {
         <span data-mode-label="true" style={{ color: modeMeta.dot, flex: "0 0 auto" }}>
           {modeMeta.label}
         </span>
-        <span data-scope-badge={badge.name} title={badge.title} style={{ color: badgeColor, maxWidth: "132px", overflow: "hidden", textOverflow: "ellipsis", whiteSpace: "nowrap" }}>
+        <span
+          data-scope-badge={badge.name}
+          title={badge.title}
+          style={{ color: badgeColor, maxWidth: "132px", overflow: "hidden", textOverflow: "ellipsis", whiteSpace: "nowrap" }}
+        >
           {`${badge.token} · ${badge.name}`}
         </span>
         {prefs.showProfileBadge ? (
-          <span data-profile-badge={profile.token} title={`${profile.label}: ${profile.detail} Change or hide it in the right-click menu.`} style={{ color: "#64748B", flex: "0 0 auto" }}>
+          <span
+            data-profile-badge={profile.token}
+            title={`${profile.label}: ${profile.detail} Change or hide it in the right-click menu.`}
+            style={{ color: "#64748B", flex: "0 0 auto" }}
+          >
             {profile.token}
           </span>
         ) : null}
         <span style={{ flex: "1 1 auto" }} />
-        <GhostGauge reading={view.gauge} geometry={density.gauge} animate={motion.animate} burst={burst} pulse={gaugePulse} onCycle={() => update({ gaugeMode: nextGaugeMode(prefs.gaugeMode) })} />
+        <GhostGauge
+          reading={view.gauge}
+          geometry={density.gauge}
+          animate={motion.animate}
+          burst={burst}
+          pulse={gaugePulse}
+          onCycle={() => update({ gaugeMode: nextGaugeMode(prefs.gaugeMode) })}
+        />
       </header>
       {toast ? (
-        <div data-ghost-toast="true" role="status" aria-live="polite" style={{ position: "absolute", top: "30px", right: "8px", maxWidth: "80%", textAlign: "right", fontSize: "8px", letterSpacing: "0.08em", color: toast.color, zIndex: 10 }}>
+        <div
+          data-ghost-toast="true"
+          role="status"
+          aria-live="polite"
+          style={{
+            position: "absolute",
+            top: "30px",
+            right: "8px",
+            maxWidth: "80%",
+            textAlign: "right",
+            fontSize: "8px",
+            letterSpacing: "0.08em",
+            color: toast.color,
+            zIndex: 10,
+          }}
+        >
           <div>{toast.message}</div>
-          {toast.detail ? <div style={{ color: "#94A3B8", display: "-webkit-box", WebkitLineClamp: 3, WebkitBoxOrient: "vertical", overflow: "hidden" }}>{toast.detail}</div> : null}
+          {toast.detail ? (
+            <div style={{ color: "#94A3B8", display: "-webkit-box", WebkitLineClamp: 3, WebkitBoxOrient: "vertical", overflow: "hidden" }}>{toast.detail}</div>
+          ) : null}
         </div>
       ) : null}
       {/* biome-ignore lint/a11y/useSemanticElements: a button holds phrasing content only, and the lines are blocks */}

@@ -48,7 +48,14 @@ function quotaCell(row: StripRow, cell: StripCell, demo: boolean): QuotaRow {
       primary = cell.text;
       tone = usedAtLeastFull(cell.text) ? "crit" : "value";
       qualifier = cell.detail === "window end unknown" ? "end unknown" : (cell.detail ?? "");
-      lines = [`${cell.text} — current reading (${semantics})`, cell.detail === "not started" ? "Window not started yet: no reset countdown" : cell.detail === "window end unknown" ? "Window end unknown" : `Resets ${cell.reset.replace(/^\S+ /, "")}`];
+      lines = [
+        `${cell.text} — current reading (${semantics})`,
+        cell.detail === "not started"
+          ? "Window not started yet: no reset countdown"
+          : cell.detail === "window end unknown"
+            ? "Window end unknown"
+            : `Resets ${cell.reset.replace(/^\S+ /, "")}`,
+      ];
       break;
     case "stale":
       primary = cell.text;
@@ -69,7 +76,12 @@ function quotaCell(row: StripRow, cell: StripCell, demo: boolean): QuotaRow {
     default:
       break;
   }
-  const tooltip = [demo ? "SYNTHETIC DEMO DATA — not your account" : "", `${agent.name} · ${windowName} window`, ...lines, `Source: ${row.sourceLabel} (${row.mechanism})`]
+  const tooltip = [
+    demo ? "SYNTHETIC DEMO DATA — not your account" : "",
+    `${agent.name} · ${windowName} window`,
+    ...lines,
+    `Source: ${row.sourceLabel} (${row.mechanism})`,
+  ]
     .filter((x) => x !== "")
     .join("\n");
   return {

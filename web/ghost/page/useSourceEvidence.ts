@@ -136,10 +136,13 @@ export function useSourceEvidence(currentPage: unknown, showFeedback: FeedbackHo
     const ok = await copyText(contextProofText(snapshot));
     if (proofTimer.current !== null) clearTimeout(proofTimer.current);
     setProofStatus({ ok, line: contextProofCompactLine(snapshot) });
-    proofTimer.current = setTimeout(() => {
-      proofTimer.current = null;
-      setProofStatus(null);
-    }, ok ? 1400 : 1800);
+    proofTimer.current = setTimeout(
+      () => {
+        proofTimer.current = null;
+        setProofStatus(null);
+      },
+      ok ? 1400 : 1800,
+    );
   }, []);
 
   return { attached, diagnostics, proofStatus, attach, clear, copyProof };

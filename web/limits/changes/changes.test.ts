@@ -50,7 +50,13 @@ describe("required parent increases", () => {
   it.each([
     ["an unenforced scope", { path: ["global", "x"], unit: "dollars", window: "monthly" }, 5, {}, "This is not an enforced limit scope."],
     ["an amount finer than cents", ref(["global"]), 1.234, {}, "Use whole cents within safe currency precision."],
-    ["a stored warning that is not a number", ref(["global"]), 5, { global: monthly({ enabled: true, limit: 1, warning: "x" }) }, "Correct this policy’s warning first."],
+    [
+      "a stored warning that is not a number",
+      ref(["global"]),
+      5,
+      { global: monthly({ enabled: true, limit: 1, warning: "x" }) },
+      "Correct this policy’s warning first.",
+    ],
   ])("refuses %s", (_name, target, requested, doc, message) => {
     const proposal = requestIncrease(doc, target as BucketRef, requested);
     expect([proposal.status, proposal.refusals[0].message, proposal.proposed, proposal.diff]).toEqual(["refused", message, null, []]);
@@ -118,7 +124,12 @@ describe("legacy limit fields", () => {
   it.each([
     ["a limited legacy project", { projects: { A: { limit: 200, warning: 150, unlimited: false } } }, ["projects", "A"], on(200, 150)],
     ["an unlimited legacy project", { projects: { A: { limit: 200, unlimited: true } } }, ["projects", "A"], { enabled: false, limit: 200, warning: 0 }],
-    ["a provider limit with its flag", { limits: { openai: { limit: 20, warning: 16 } }, unlimitedFlags: { "provider::openai": false } }, ["providers", "openai"], on(20, 16)],
+    [
+      "a provider limit with its flag",
+      { limits: { openai: { limit: 20, warning: 16 } }, unlimitedFlags: { "provider::openai": false } },
+      ["providers", "openai"],
+      on(20, 16),
+    ],
     ["a model limit keyed by label", { limits: { "GPT-5.5": { limit: 9 } }, unlimitedFlags: {} }, ["models", "GPT-5.5"], paused(9)],
     ["the stored policy over the older fields", { limits: { global: { limit: 50 } }, limitProfiles: { global: monthly(on(70)) } }, ["global"], on(70)],
   ])("converts %s", (_name, state, path, bucket) => {
@@ -127,7 +138,9 @@ describe("legacy limit fields", () => {
 
   it("converts caps, rate buckets and model caps of a project provider", () => {
     const policy = policyFromLegacy({
-      projects: { A: { providers: { openai: { tpmCap: 900, tpmEnabled: true, rateLimits: { rpm: on(40) }, modelCaps: { "GPT-5.5": 12 }, rpmEnabled: true, tpm: 5 } } } },
+      projects: {
+        A: { providers: { openai: { tpmCap: 900, tpmEnabled: true, rateLimits: { rpm: on(40) }, modelCaps: { "GPT-5.5": 12 }, rpmEnabled: true, tpm: 5 } } },
+      },
     });
     expect(policy.projects).toEqual({
       A: { providers: { openai: { tpm: { enabled: true, limit: 900, warning: 0 }, rpm: on(40), models: { "GPT-5.5": { rpm: on(12) } } } } },
@@ -148,10 +161,30 @@ describe("legacy limit fields", () => {
   it.each([
     ["an edit that breaks the hierarchy", { A: { limit: 900, unlimited: false } }, {}, "Project A monthly exceeds 1 active applicable limit."],
     ["a non-boolean unlimited", { A: { limit: 100, unlimited: "no" } }, {}, "Unlimited must be true or false."],
-    ["disagreeing rate buckets", { A: { limit: 100, unlimited: false, rpm: on(5), rateLimits: { rpm: on(6) } } }, {}, "Changed legacy rate buckets must agree in the same write."],
-    ["a cap that disagrees with its bucket", { A: { limit: 100, unlimited: false, rateLimits: { rpm: on(6) }, rpmCap: 7 } }, {}, "Changed legacy rate fields must match their policy bucket."],
-    ["a model cap that disagrees with its model bucket", { A: { limit: 100, unlimited: false, limitModels: { "GPT-5.5": { rpm: on(6, 3) } }, modelCaps: { "GPT-5.5": 7 } } }, {}, "Changed legacy rate fields must match their policy bucket."],
-    ["a legacy edit against a policy edit", { A: { limit: 300, unlimited: false } }, { global: monthly(on(500)), projects: { A: monthly(on(250)) } }, "Changed legacy values must match the canonical policy in the same write."],
+    [
+      "disagreeing rate buckets",
+      { A: { limit: 100, unlimited: false, rpm: on(5), rateLimits: { rpm: on(6) } } },
+      {},
+      "Changed legacy rate buckets must agree in the same write.",
+    ],
+    [
+      "a cap that disagrees with its bucket",
+      { A: { limit: 100, unlimited: false, rateLimits: { rpm: on(6) }, rpmCap: 7 } },
+      {},
+      "Changed legacy rate fields must match their policy bucket.",
+    ],
+    [
+      "a model cap that disagrees with its model bucket",
+      { A: { limit: 100, unlimited: false, limitModels: { "GPT-5.5": { rpm: on(6, 3) } }, modelCaps: { "GPT-5.5": 7 } } },
+      {},
+      "Changed legacy rate fields must match their policy bucket.",
+    ],
+    [
+      "a legacy edit against a policy edit",
+      { A: { limit: 300, unlimited: false } },
+      { global: monthly(on(500)), projects: { A: monthly(on(250)) } },
+      "Changed legacy values must match the canonical policy in the same write.",
+    ],
   ])("refuses %s", (_name, projects, profiles, message) => {
     const before = { projects: { A: { limit: 100, unlimited: false } }, limitProfiles: { global: monthly(on(500)) } };
     const after = { ...before, projects, limitProfiles: Object.keys(profiles).length ? profiles : before.limitProfiles };
@@ -207,7 +240,9 @@ describe("editor helpers", () => {
   it("checks a written bucket", () => {
     expect(() => writeBucket({}, "dollars", "monthly", { enabled: true, limit: 10, warning: 20 })).toThrow("Warning must not exceed its configured ceiling.");
     expect(() => writeBucket({}, "rpm", "minute", { enabled: true, limit: 1.5, warning: 0 })).toThrow("Use a nonnegative safe integer for RPM/TPM.");
-    expect(writeBucket({ rpm: { minute: { limit: 1, note: "x" } } }, "rpm", "minute", on(5))).toEqual({ rpm: { limit: 5, note: "x", enabled: true, warning: 0 } });
+    expect(writeBucket({ rpm: { minute: { limit: 1, note: "x" } } }, "rpm", "minute", on(5))).toEqual({
+      rpm: { limit: 5, note: "x", enabled: true, warning: 0 },
+    });
   });
 
   it.each([

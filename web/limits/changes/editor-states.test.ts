@@ -76,9 +76,9 @@ describe("applying editor states", () => {
   });
 
   it("refuses a state whose warning exceeds its limit", () => {
-    expect(() =>
-      applyEditorStates({ limits: {}, projects: {}, globalState: state(10, 20), unit: "dollars", scale: "daily" }),
-    ).toThrow("Warning must not exceed its configured ceiling.");
+    expect(() => applyEditorStates({ limits: {}, projects: {}, globalState: state(10, 20), unit: "dollars", scale: "daily" })).toThrow(
+      "Warning must not exceed its configured ceiling.",
+    );
   });
 
   // The store folds the older fields into the policy on every save and

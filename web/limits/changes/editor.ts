@@ -41,11 +41,20 @@ export function readEditorBucket(node: unknown, unit: LimitUnit, window: string,
   const source = isObject(node) ? node : {};
   const bucket =
     unit === "dollars"
-      ? isObject(source.budget) && isObject(source.budget[window]) ? (source.budget[window] as JsonObject) : null
-      : unwrapMinute(isObject(source.rateLimits) ? source.rateLimits[unit] : undefined) ?? unwrapMinute(source[unit]);
+      ? isObject(source.budget) && isObject(source.budget[window])
+        ? (source.budget[window] as JsonObject)
+        : null
+      : (unwrapMinute(isObject(source.rateLimits) ? source.rateLimits[unit] : undefined) ?? unwrapMinute(source[unit]));
   const monthly = unit === "dollars" && window === "monthly";
   const cap = unit === "rpm" ? source.rpmCap : unit === "tpm" ? source.tpmCap : undefined;
-  const limitRaw = bucket && hasOwnMember(bucket, "limit") ? bucket.limit : monthly && source.limit !== undefined ? source.limit : cap !== undefined && unit !== "dollars" ? cap : defaults.limit ?? 0;
+  const limitRaw =
+    bucket && hasOwnMember(bucket, "limit")
+      ? bucket.limit
+      : monthly && source.limit !== undefined
+        ? source.limit
+        : cap !== undefined && unit !== "dollars"
+          ? cap
+          : (defaults.limit ?? 0);
   const limit = Number(limitRaw) || 0;
   const warningRaw =
     bucket && hasOwnMember(bucket, "warning")
@@ -58,7 +67,7 @@ export function readEditorBucket(node: unknown, unit: LimitUnit, window: string,
             ? limitRaw * 0.8
             : 0;
   const flag = unit === "rpm" ? source.rpmEnabled : unit === "tpm" ? source.tpmEnabled : undefined;
-  const enabledRaw = bucket && typeof bucket.enabled === "boolean" ? bucket.enabled : unit === "dollars" ? defaults.enabled : flag ?? defaults.enabled;
+  const enabledRaw = bucket && typeof bucket.enabled === "boolean" ? bucket.enabled : unit === "dollars" ? defaults.enabled : (flag ?? defaults.enabled);
   return { enabled: Boolean(enabledRaw), limit, warning: Number(warningRaw) || 0 };
 }
 

@@ -214,7 +214,12 @@ export function resolveConflicts(document: LimitPolicy, strategy: ConflictStrate
   let copy = cloneJson(document);
   for (const bucket of enumerateBuckets(copy)) {
     const validLimit = bucketValueError(bucket.limit, bucket.unit) === null;
-    if (validLimit && bucket.warningProvided && bucketValueError(bucket.warning, bucket.unit) === null && (bucket.warning as number) > (bucket.limit as number)) {
+    if (
+      validLimit &&
+      bucket.warningProvided &&
+      bucketValueError(bucket.warning, bucket.unit) === null &&
+      (bucket.warning as number) > (bucket.limit as number)
+    ) {
       copy = setBucket(copy, bucket, { ...bucketObject(copy, bucket), warning: bucket.limit });
     }
   }
@@ -237,9 +242,7 @@ export function resolveConflicts(document: LimitPolicy, strategy: ConflictStrate
   }
   const diff = diffPolicies(document, copy);
   const refusals = diff.length > 0 ? validatePolicyChange(document, copy) : [];
-  const effectiveChanges = enumerateBuckets(document).filter(
-    (b) => ceilingNumber(effectiveCeiling(document, b)) !== ceilingNumber(effectiveCeiling(copy, b)),
-  );
+  const effectiveChanges = enumerateBuckets(document).filter((b) => ceilingNumber(effectiveCeiling(document, b)) !== ceilingNumber(effectiveCeiling(copy, b)));
   const spendIncrease = diff.some(
     (c) => c.before !== null && c.after !== null && typeof c.after.limit === "number" && typeof c.before.limit === "number" && c.after.limit > c.before.limit,
   );

@@ -345,6 +345,7 @@ export function legacyFromPolicy(state: unknown, policy: LimitPolicy): ProviderS
   const out: ProviderStateLike = { ...source, limitProfiles: cloneJson(policy) };
   if (source.projects !== undefined) out.projects = projects;
   const monthly = bucketObject(policy, monthlyRef(["global"]));
-  if (monthly) out.limits = { ...asObject(source.limits), global: { ...asObject(asObject(source.limits).global), limit: monthly.limit, warning: monthly.warning } };
+  if (monthly)
+    out.limits = { ...asObject(source.limits), global: { ...asObject(asObject(source.limits).global), limit: monthly.limit, warning: monthly.warning } };
   return out;
 }

@@ -23,11 +23,7 @@ export function rebaseDraft(baseline: LimitPolicy, draft: LimitPolicy, current: 
   return out;
 }
 
-export function rebaseProfiles(
-  baseline: LimitPolicy,
-  draft: LimitPolicy,
-  current: LimitPolicy,
-): { profiles: LimitPolicy; overlaps: PolicyChange[] } {
+export function rebaseProfiles(baseline: LimitPolicy, draft: LimitPolicy, current: LimitPolicy): { profiles: LimitPolicy; overlaps: PolicyChange[] } {
   const profiles = rebaseDraft(baseline, draft, current);
   const base = isObject(baseline) ? baseline : {};
   const edited = isObject(draft) ? draft : {};

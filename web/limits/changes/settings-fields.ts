@@ -1,15 +1,6 @@
 // The settings fields the backend keeps beside the policy: the older global
 // budget fields must always agree with the policy's global monthly bucket.
-import {
-  assertPolicyChange,
-  bucketObject,
-  cloneJson,
-  isObject,
-  limitsError,
-  setBucket,
-  type JsonObject,
-  type LimitPolicy,
-} from "../policy/index";
+import { assertPolicyChange, bucketObject, cloneJson, isObject, limitsError, setBucket, type JsonObject, type LimitPolicy } from "../policy/index";
 
 const GLOBAL_MONTHLY = { path: ["global"], unit: "dollars", window: "monthly" } as const;
 const LEGACY_FIELDS = [

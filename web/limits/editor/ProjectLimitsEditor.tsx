@@ -4,7 +4,18 @@
 // close as a stashed proposal that the next opening restores.
 import { useEffect, useMemo, useRef, useState } from "preact/hooks";
 import { assertPolicyChange, asObject, nodeAt, type JsonObject, type LimitPolicy, type LimitUnit } from "../policy/index";
-import { applyEditorStates, editorStateKey, rebaseDraft, settingsFromPolicy, stashProposal, takeStashedProposal, LIMIT_SLIDER_DEFAULTS, derivedDollarCeiling, type EditorState, type EditorStates } from "../changes/index";
+import {
+  applyEditorStates,
+  editorStateKey,
+  rebaseDraft,
+  settingsFromPolicy,
+  stashProposal,
+  takeStashedProposal,
+  LIMIT_SLIDER_DEFAULTS,
+  derivedDollarCeiling,
+  type EditorState,
+  type EditorStates,
+} from "../changes/index";
 import type { ProviderState, ProviderStateStore } from "../store/index";
 import type { SaveSettings } from "../save/index";
 import { withEmptyPolicy, bucketView } from "./bucket-view";
@@ -25,7 +36,15 @@ export interface ProjectLimitsEditorProps {
 }
 
 const STASH_SCOPE = "project-limits";
-interface Stash { draft: LimitPolicy; baseline: LimitPolicy; revision: string | null; unit: LimitUnit; scale: string; global: EditorState | null; projects: EditorStates }
+interface Stash {
+  draft: LimitPolicy;
+  baseline: LimitPolicy;
+  revision: string | null;
+  unit: LimitUnit;
+  scale: string;
+  global: EditorState | null;
+  projects: EditorStates;
+}
 
 const cents = (v: number) => Math.floor(v * 100 + 1e-9) / 100;
 
@@ -35,12 +54,17 @@ export function ProjectLimitsEditor(props: ProjectLimitsEditorProps) {
 
 function OpenEditor({ onClose, focusProject = null, appMode = "live", settings, onSaveLimitSettings, store, state }: ProjectLimitsEditorProps) {
   const record = asObject(settings);
-  const stored = useMemo(() => withEmptyPolicy(appMode === "live" ? record.enforced_limits_v1 : state.limitProfiles ?? record.enforced_limits_v1), [appMode, record.enforced_limits_v1, state.limitProfiles]);
+  const stored = useMemo(
+    () => withEmptyPolicy(appMode === "live" ? record.enforced_limits_v1 : (state.limitProfiles ?? record.enforced_limits_v1)),
+    [appMode, record.enforced_limits_v1, state.limitProfiles],
+  );
   const restored = useMemo(() => {
     const stash = takeStashedProposal<Stash>(appMode, STASH_SCOPE);
     return stash ? { ...stash, draft: rebaseDraft(stash.baseline, stash.draft, stored) } : null;
   }, []);
-  const [unit, setUnit] = useState<LimitUnit>(restored?.unit ?? ((["dollars", "tpm", "rpm"].includes(state.limitDisplayMode) ? state.limitDisplayMode : "dollars") as LimitUnit));
+  const [unit, setUnit] = useState<LimitUnit>(
+    restored?.unit ?? ((["dollars", "tpm", "rpm"].includes(state.limitDisplayMode) ? state.limitDisplayMode : "dollars") as LimitUnit),
+  );
   const [scale, setScale] = useState("monthly");
   const [globalState, setGlobalState] = useState<EditorState | null>(restored?.global ?? null);
   const [projectStates, setProjectStates] = useState<EditorStates>(restored?.projects ?? {});
@@ -78,7 +102,15 @@ function OpenEditor({ onClose, focusProject = null, appMode = "live", settings, 
 
   const save = async (exiting: boolean) => {
     const c = live.current;
-    const applied = applyEditorStates({ limits: c.base, projects: state.projects, globalState: c.globalState, projectStates: c.projectStates, unit: c.unit, scale: c.scale, validate: false });
+    const applied = applyEditorStates({
+      limits: c.base,
+      projects: state.projects,
+      globalState: c.globalState,
+      projectStates: c.projectStates,
+      unit: c.unit,
+      scale: c.scale,
+      validate: false,
+    });
     assertPolicyChange(c.stored, applied.limits);
     if (onSaveLimitSettings && (appMode === "live" || !exiting)) {
       const payload: JsonObject = settingsFromPolicy(applied.limits);
@@ -91,7 +123,17 @@ function OpenEditor({ onClose, focusProject = null, appMode = "live", settings, 
     store.updateLimitProfiles(applied.limits);
     for (const [name, project] of Object.entries(applied.projects)) {
       const p = asObject(project);
-      store.updateProject(name, { budget: p.budget, rateLimits: p.rateLimits, limit: p.limit, warning: p.warning, rpmCap: p.rpmCap, rpmEnabled: p.rpmEnabled, tpmCap: p.tpmCap, tpmEnabled: p.tpmEnabled, providers: p.providers });
+      store.updateProject(name, {
+        budget: p.budget,
+        rateLimits: p.rateLimits,
+        limit: p.limit,
+        warning: p.warning,
+        rpmCap: p.rpmCap,
+        rpmEnabled: p.rpmEnabled,
+        tpmCap: p.tpmCap,
+        tpmEnabled: p.tpmEnabled,
+        providers: p.providers,
+      });
     }
     return applied.limits;
   };
@@ -127,7 +169,15 @@ function OpenEditor({ onClose, focusProject = null, appMode = "live", settings, 
       autosave.cancel();
       const c = live.current;
       if (!c.dirty) return;
-      const kept: Stash = { draft: c.base, baseline: c.stored, revision: c.revision, unit: c.unit, scale: c.scale, global: c.globalState, projects: c.projectStates };
+      const kept: Stash = {
+        draft: c.base,
+        baseline: c.stored,
+        revision: c.revision,
+        unit: c.unit,
+        scale: c.scale,
+        global: c.globalState,
+        projects: c.projectStates,
+      };
       save(true).catch(() => stashProposal(appMode, STASH_SCOPE, kept));
     },
     [],
@@ -161,7 +211,10 @@ function OpenEditor({ onClose, focusProject = null, appMode = "live", settings, 
     }
     return next;
   };
-  const setGlobal = (change: Partial<EditorState>) => { setGlobalState(edit(globalNow, change, ["global"])); touch(); };
+  const setGlobal = (change: Partial<EditorState>) => {
+    setGlobalState(edit(globalNow, change, ["global"]));
+    touch();
+  };
   const setProject = (name: string, change: Partial<EditorState>) => {
     setProjectStates({ ...projectStates, [editorStateKey(name, null, unit, window)]: edit(projectNow(name), change, ["projects", name]) });
     touch();
@@ -205,7 +258,15 @@ function OpenEditor({ onClose, focusProject = null, appMode = "live", settings, 
   });
 
   const names = Object.keys(state.projects).filter((n) => focusProject === null || n === focusProject);
-  const indicator = editorIndicator({ dirty, restored: restored !== null && status.message === "Unsaved proposal restored", reviewKey, tone: status.tone, message: shownError || status.message, saving: status.saving, hadError });
+  const indicator = editorIndicator({
+    dirty,
+    restored: restored !== null && status.message === "Unsaved proposal restored",
+    reviewKey,
+    tone: status.tone,
+    message: shownError || status.message,
+    saving: status.saving,
+    hadError,
+  });
   const reviewLabel = dirty ? reviewButtonLabel(reviewKey) : null;
   const maxOf = (kind: "provider" | "model") => LIMIT_SLIDER_DEFAULTS[unit][kind];
   const unitTag = unit === "dollars" ? "$" : unit.toUpperCase();
@@ -213,21 +274,44 @@ function OpenEditor({ onClose, focusProject = null, appMode = "live", settings, 
     <div class="plm-backdrop" onClick={(e) => e.target === e.currentTarget && void close()}>
       <div class="plm-modal glass-panel" role="dialog" aria-modal="true" aria-label="GRANULAR PROJECT LIMITS">
         <header class="plm-head">
-          <span>⚙</span><h2>GRANULAR PROJECT LIMITS</h2>
+          <span>⚙</span>
+          <h2>GRANULAR PROJECT LIMITS</h2>
           <p>{projectsSubtitle(names.length, state.activeProviders.length)}</p>
-          <button type="button" aria-label="Close" onClick={() => void close()}>✕</button>
+          <button type="button" aria-label="Close" onClick={() => void close()}>
+            ✕
+          </button>
         </header>
         <div class="plm-controls" inert={status.saving}>
           <span>UNIT</span>
-          {(["dollars", "tpm", "rpm"] as const).map((u) => <button key={u} type="button" aria-pressed={unit === u} onClick={() => void switchView(u, scale)}>{u === "dollars" ? "$" : u.toUpperCase()}</button>)}
+          {(["dollars", "tpm", "rpm"] as const).map((u) => (
+            <button key={u} type="button" aria-pressed={unit === u} onClick={() => void switchView(u, scale)}>
+              {u === "dollars" ? "$" : u.toUpperCase()}
+            </button>
+          ))}
           {unit === "dollars" ? (
-            <><span>SCALE</span>{["hourly", "daily", "monthly"].map((s) => <button key={s} type="button" aria-pressed={scale === s} onClick={() => void switchView(unit, s)}>{s.toUpperCase()}</button>)}</>
-          ) : <span>Rate limits are always per-minute</span>}
+            <>
+              <span>SCALE</span>
+              {["hourly", "daily", "monthly"].map((s) => (
+                <button key={s} type="button" aria-pressed={scale === s} onClick={() => void switchView(unit, s)}>
+                  {s.toUpperCase()}
+                </button>
+              ))}
+            </>
+          ) : (
+            <span>Rate limits are always per-minute</span>
+          )}
         </div>
         <LimitConstraintsContext.Provider value={{ limits: shown, baseline: stored, unit, window, dirty }}>
           <div class="plm-body" inert={status.saving}>
             <div id="plm-review">
-              <LimitsReviewPanel limits={shown} baseline={stored} appMode={appMode} expectedRevision={revision} store={store} onSaveLimitSettings={onSaveLimitSettings} onStatus={setReviewKey}
+              <LimitsReviewPanel
+                limits={shown}
+                baseline={stored}
+                appMode={appMode}
+                expectedRevision={revision}
+                store={store}
+                onSaveLimitSettings={onSaveLimitSettings}
+                onStatus={setReviewKey}
                 onApplied={(result, policy) => {
                   autosave.cancel();
                   setBase(policy);
@@ -235,18 +319,38 @@ function OpenEditor({ onClose, focusProject = null, appMode = "live", settings, 
                   setProjectStates({});
                   setDirty(false);
                   setStatus({ saving: false, tone: result.status === "saved" ? "success" : "warning", message: result.message });
-                }} />
+                }}
+              />
             </div>
             <section id="plm-global-limit" class="plm-card">
               <h3>{`GLOBAL CONFIGURED CEILING · ${appMode.toUpperCase()}`}</h3>
               <PauseSwitch active={!globalNow.unlimited} label="ENABLED" onToggle={() => setGlobal({ unlimited: !globalNow.unlimited })} />
-              <LimitSlider label="GLOBAL CONFIGURED CEILING" value={globalNow.limit} unit={unit} max={maxOf("provider")} onChange={(v) => setGlobal({ limit: v })} />
-              <LimitSlider label="WARNING" value={globalNow.warning} unit={unit} color="#F59E0B" max={globalNow.limit} onChange={(v) => setGlobal({ warning: v })} />
+              <LimitSlider
+                label="GLOBAL CONFIGURED CEILING"
+                value={globalNow.limit}
+                unit={unit}
+                max={maxOf("provider")}
+                onChange={(v) => setGlobal({ limit: v })}
+              />
+              <LimitSlider
+                label="WARNING"
+                value={globalNow.warning}
+                unit={unit}
+                color="#F59E0B"
+                max={globalNow.limit}
+                onChange={(v) => setGlobal({ warning: v })}
+              />
               <EffectiveCapLine unit={unit} path={["global"]} />
-              <small>Effective caps include applicable scope and longer-window ceilings. They are configuration bounds, not remaining quota; runtime enforcement remains backend truth. Sandbox settings are simulated. Initial unsaved values are examples, not verified provider allowances.</small>
+              <small>
+                Effective caps include applicable scope and longer-window ceilings. They are configuration bounds, not remaining quota; runtime enforcement
+                remains backend truth. Sandbox settings are simulated. Initial unsaved values are examples, not verified provider allowances.
+              </small>
             </section>
             {names.length === 0 ? (
-              <div class="plm-empty"><b>No Projects Configured</b><span>Create a project in the Projects Nexus to configure limits</span></div>
+              <div class="plm-empty">
+                <b>No Projects Configured</b>
+                <span>Create a project in the Projects Nexus to configure limits</span>
+              </div>
             ) : (
               names.map((name) => {
                 const p = asObject(state.projects[name]);
@@ -259,12 +363,29 @@ function OpenEditor({ onClose, focusProject = null, appMode = "live", settings, 
                   <section key={name} id={`plm-project-${name}`} class="plm-card">
                     <h3>{`${typeof p.icon === "string" ? p.icon : "◉"} ${name}`}</h3>
                     <small>{`ID: ${typeof p.id === "string" ? p.id : "—"} · ${providers.length} provider${providers.length === 1 ? "" : "s"}`}</small>
-                    <div class="plm-pause"><div><b>{title}</b><small>{subtitle}</small></div>
+                    <div class="plm-pause">
+                      <div>
+                        <b>{title}</b>
+                        <small>{subtitle}</small>
+                      </div>
                       <PauseSwitch size="lg" active={!now.unlimited} label={title} onToggle={() => setProject(name, { unlimited: !now.unlimited })} />
                       {now.unlimited && <PausedBadge />}
                     </div>
-                    <LimitSlider label={`PROJECT CONFIGURED CEILING (${unitTag})`} value={now.limit} unit={unit} path={["projects", name]} onChange={(v) => setProject(name, { limit: v })} />
-                    <LimitSlider label="WARNING" value={now.warning} unit={unit} color="#F59E0B" max={now.limit} onChange={(v) => setProject(name, { warning: v })} />
+                    <LimitSlider
+                      label={`PROJECT CONFIGURED CEILING (${unitTag})`}
+                      value={now.limit}
+                      unit={unit}
+                      path={["projects", name]}
+                      onChange={(v) => setProject(name, { limit: v })}
+                    />
+                    <LimitSlider
+                      label="WARNING"
+                      value={now.warning}
+                      unit={unit}
+                      color="#F59E0B"
+                      max={now.limit}
+                      onChange={(v) => setProject(name, { warning: v })}
+                    />
                     <EffectiveCapLine unit={unit} path={["projects", name]} />
                     {providers.length === 0 && <p>No providers configured for this project</p>}
                   </section>
@@ -276,13 +397,32 @@ function OpenEditor({ onClose, focusProject = null, appMode = "live", settings, 
         <footer class="plm-save-bar" role="status">
           <span>{indicator}</span>
           {reviewLabel && (
-            <button type="button" onClick={() => {
-              const panel = document.getElementById("plm-review");
-              panel?.scrollIntoView({ block: "center" });
-              panel?.querySelector<HTMLButtonElement>("button.lim-review-apply:not([disabled])")?.focus();
-            }}>{reviewLabel}</button>
+            <button
+              type="button"
+              onClick={() => {
+                const panel = document.getElementById("plm-review");
+                panel?.scrollIntoView({ block: "center" });
+                panel?.querySelector<HTMLButtonElement>("button.lim-review-apply:not([disabled])")?.focus();
+              }}
+            >
+              {reviewLabel}
+            </button>
           )}
-          {dirty && <button type="button" onClick={() => { autosave.cancel(); setGlobalState(null); setProjectStates({}); setBase(stored); setDirty(false); setStatus({ saving: false, tone: "idle", message: "" }); }}>DISCARD</button>}
+          {dirty && (
+            <button
+              type="button"
+              onClick={() => {
+                autosave.cancel();
+                setGlobalState(null);
+                setProjectStates({});
+                setBase(stored);
+                setDirty(false);
+                setStatus({ saving: false, tone: "idle", message: "" });
+              }}
+            >
+              DISCARD
+            </button>
+          )}
         </footer>
       </div>
     </div>

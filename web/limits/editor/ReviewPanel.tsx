@@ -7,8 +7,21 @@ import { rebaseDraft, resolveConflicts, resolveRequiredIncreases, type ConflictS
 import { useLimitSaver, type LimitApplyResult, type SaveSettings } from "../save/index";
 import type { ProviderStateStore } from "../store/index";
 import {
-  advancedText, bucketName, ceilingText, changeText, enforcedChangeText, footerText, headroomText, issueText, issuesTitle,
-  manualText, reviewAmount, reviewCase, reviewStatusKey, STRATEGY_DESCRIPTIONS, STRATEGY_LABELS,
+  advancedText,
+  bucketName,
+  ceilingText,
+  changeText,
+  enforcedChangeText,
+  footerText,
+  headroomText,
+  issueText,
+  issuesTitle,
+  manualText,
+  reviewAmount,
+  reviewCase,
+  reviewStatusKey,
+  STRATEGY_DESCRIPTIONS,
+  STRATEGY_LABELS,
 } from "./review-texts";
 import { bucketBreadth } from "../policy/index";
 
@@ -48,7 +61,9 @@ function Refusals({ refusals, onEdit }: { refusals: LimitViolation[]; onEdit?(bu
             {r.message}
             {r.maximum !== undefined ? ` Enforced ceiling: ${reviewAmount(r.maximum, r.unit ?? "dollars")}.` : ""}
             {target?.path && target.path.length > 0 && onEdit && (
-              <button type="button" onClick={() => onEdit(target)}>Go to setting</button>
+              <button type="button" onClick={() => onEdit(target)}>
+                Go to setting
+              </button>
             )}
           </div>
         );
@@ -65,7 +80,17 @@ const ChangeList = ({ changes }: { changes: PolicyChange[] }) => (
   </ul>
 );
 
-export function LimitsReviewPanel({ limits, baseline, appMode, expectedRevision, store, onSaveLimitSettings, onEdit, onApplied, onStatus }: LimitsReviewPanelProps) {
+export function LimitsReviewPanel({
+  limits,
+  baseline,
+  appMode,
+  expectedRevision,
+  store,
+  onSaveLimitSettings,
+  onEdit,
+  onApplied,
+  onStatus,
+}: LimitsReviewPanelProps) {
   const saver = useLimitSaver(appMode, store, onSaveLimitSettings);
   const [recalc, setRecalc] = useState<Recalculation | null>(null);
   const [strategy, setStrategy] = useState<ConflictStrategy | null>(null);
@@ -143,9 +168,17 @@ export function LimitsReviewPanel({ limits, baseline, appMode, expectedRevision,
       <>
         {resolution.targets.map((t) => (
           <div key={t.target.id} class="lim-review-target">
-            <div>{`Requested · ${bucketName(t.target)}`} <b>{reviewAmount(t.requested, t.target.unit)}</b></div>
-            <div>Effective now (saved) {ceilingText(t.before, t.target.unit)}{t.before.limitedBy ? ` — limited by ${bucketName(t.before.limitedBy)}` : ""}</div>
-            <div class="lim-review-hl">Allowed without increases {ceilingText(t.now, t.target.unit)}{t.now.limitedBy ? ` — limited by ${bucketName(t.now.limitedBy)}` : ""}</div>
+            <div>
+              {`Requested · ${bucketName(t.target)}`} <b>{reviewAmount(t.requested, t.target.unit)}</b>
+            </div>
+            <div>
+              Effective now (saved) {ceilingText(t.before, t.target.unit)}
+              {t.before.limitedBy ? ` — limited by ${bucketName(t.before.limitedBy)}` : ""}
+            </div>
+            <div class="lim-review-hl">
+              Allowed without increases {ceilingText(t.now, t.target.unit)}
+              {t.now.limitedBy ? ` — limited by ${bucketName(t.now.limitedBy)}` : ""}
+            </div>
             <div>After apply {resolution.status === "ready" ? ceilingText(t.after, t.target.unit) : "Not available"}</div>
           </div>
         ))}
@@ -153,18 +186,33 @@ export function LimitsReviewPanel({ limits, baseline, appMode, expectedRevision,
         {resolution.changes.map((c) => (
           <div key={c.id} class="lim-review-line">
             {bucketName(c)} <span class="lim-dim">{bucketBreadth(c)}</span> {`${reviewAmount(c.current, c.unit)} → ${reviewAmount(c.proposed, c.unit)}`}
-            {onEdit && <button type="button" aria-label={`Edit ${bucketName(c)}`} onClick={() => onEdit(c)}>Edit</button>}
+            {onEdit && (
+              <button type="button" aria-label={`Edit ${bucketName(c)}`} onClick={() => onEdit(c)}>
+                Edit
+              </button>
+            )}
           </div>
         ))}
         {shared && <div class="lim-review-warn">Shared ceilings rise: other projects, providers or models under them can spend more.</div>}
-        {resolution.otherEdits.length > 0 && (<><h4>{`Also saved with this change (${resolution.otherEdits.length})`}</h4><ChangeList changes={resolution.otherEdits} /></>)}
+        {resolution.otherEdits.length > 0 && (
+          <>
+            <h4>{`Also saved with this change (${resolution.otherEdits.length})`}</h4>
+            <ChangeList changes={resolution.otherEdits} />
+          </>
+        )}
         {resolution.affected.length > 0 && (
-          <details><summary>{headroomText(resolution.affected.length)}</summary>
-            {resolution.affected.map((a) => <div key={a.id}>{`${bucketName(a)} ${reviewAmount(a.current, a.unit)} → ${reviewAmount(a.proposed, a.unit)}`}</div>)}
+          <details>
+            <summary>{headroomText(resolution.affected.length)}</summary>
+            {resolution.affected.map((a) => (
+              <div key={a.id}>{`${bucketName(a)} ${reviewAmount(a.current, a.unit)} → ${reviewAmount(a.proposed, a.unit)}`}</div>
+            ))}
           </details>
         )}
-        <details><summary>Advanced details</summary>
-          {resolution.changes.map((c) => <div key={c.id}>{`${bucketName(c)} — ${c.reason ?? ""}`}</div>)}
+        <details>
+          <summary>Advanced details</summary>
+          {resolution.changes.map((c) => (
+            <div key={c.id}>{`${bucketName(c)} — ${c.reason ?? ""}`}</div>
+          ))}
           <div>{advancedText(resolution.diff.length)}</div>
         </details>
         <Refusals refusals={resolution.refusals} onEdit={onEdit} />
@@ -177,7 +225,15 @@ export function LimitsReviewPanel({ limits, baseline, appMode, expectedRevision,
     body = (
       <>
         <p>No parent increases are needed against the current limits.</p>
-        {diff.length > 0 ? (<><h4>{`Changes to save (${diff.length})`}</h4><ChangeList changes={diff} />{applyButton("Save these changes", draft)}</>) : <p>Nothing left to save: the current limits already include this request.</p>}
+        {diff.length > 0 ? (
+          <>
+            <h4>{`Changes to save (${diff.length})`}</h4>
+            <ChangeList changes={diff} />
+            {applyButton("Save these changes", draft)}
+          </>
+        ) : (
+          <p>Nothing left to save: the current limits already include this request.</p>
+        )}
       </>
     );
   } else if (which === "refused" && resolution) {
@@ -189,14 +245,24 @@ export function LimitsReviewPanel({ limits, baseline, appMode, expectedRevision,
       <>
         {issues.map((issue, i) => (
           <div key={i} class="lim-review-line">
-            {issue.label ? `${bucketName(issue as LimitBucket)}: ` : ""}{issueText(issue)}
-            {issue.path.length > 0 && onEdit && <button type="button" onClick={() => onEdit(issue as LimitBucket)}>Edit</button>}
+            {issue.label ? `${bucketName(issue as LimitBucket)}: ` : ""}
+            {issueText(issue)}
+            {issue.path.length > 0 && onEdit && (
+              <button type="button" onClick={() => onEdit(issue as LimitBucket)}>
+                Edit
+              </button>
+            )}
           </div>
         ))}
         <div role="group" aria-label="Resolve existing conflicts:">
           <span>Resolve existing conflicts:</span>
           {(["match_effective", "raise_parents"] as const).map((s) => (
-            <button key={s} type="button" aria-pressed={strategy === s} onClick={() => setStrategy(strategy === s ? null : s)}>{`Preview: ${STRATEGY_LABELS[s]}`}</button>
+            <button
+              key={s}
+              type="button"
+              aria-pressed={strategy === s}
+              onClick={() => setStrategy(strategy === s ? null : s)}
+            >{`Preview: ${STRATEGY_LABELS[s]}`}</button>
           ))}
         </div>
         {conflicts && (
@@ -206,7 +272,11 @@ export function LimitsReviewPanel({ limits, baseline, appMode, expectedRevision,
             <p>{enforcedChangeText(conflicts)}</p>
             {conflicts.manual.length > 0 && <p>{manualText(conflicts.manual.length)}</p>}
             <Refusals refusals={conflicts.refusals} onEdit={onEdit} />
-            {conflicts.status === "noop" ? <p>Nothing this option can change automatically.</p> : applyButton("Apply these changes and save", conflicts.proposed)}
+            {conflicts.status === "noop" ? (
+              <p>Nothing this option can change automatically.</p>
+            ) : (
+              applyButton("Apply these changes and save", conflicts.proposed)
+            )}
           </div>
         )}
       </>
@@ -215,16 +285,30 @@ export function LimitsReviewPanel({ limits, baseline, appMode, expectedRevision,
   const good = result?.status === "saved";
   return (
     <section class="lim-review glass-panel" aria-label="Limits review">
-      <header><h3>{title}</h3><span class="lim-dim">{`Mode ${appMode.toUpperCase()}`}</span></header>
+      <header>
+        <h3>{title}</h3>
+        <span class="lim-dim">{`Mode ${appMode.toUpperCase()}`}</span>
+      </header>
       {showcase && <p class="lim-review-warn">Showcase is read-only.</p>}
       {body}
       {result && (
-        <div role={good || result.status === "recalculated" ? "status" : "alert"} class={`lim-review-result ${good ? "good" : result.status === "recalculated" ? "dim" : "warn"}`}>
+        <div
+          role={good || result.status === "recalculated" ? "status" : "alert"}
+          class={`lim-review-result ${good ? "good" : result.status === "recalculated" ? "dim" : "warn"}`}
+        >
           <span>{result.message}</span>
           {result.persisted && result.persisted.length > 0 && <span>{`Written: ${result.persisted.join(", ")}`}</span>}
           {result.notPersisted && result.notPersisted.length > 0 && <span>{` · Not written: ${result.notPersisted.join(", ")}`}</span>}
-          {result.status === "conflict" && <button type="button" disabled={busy} onClick={recalculate}>Recalculate</button>}
-          {result.status === "saved_degraded" && result.retryable && appMode === "live" && <button type="button" disabled={busy} onClick={retry}>Retry mirror sync</button>}
+          {result.status === "conflict" && (
+            <button type="button" disabled={busy} onClick={recalculate}>
+              Recalculate
+            </button>
+          )}
+          {result.status === "saved_degraded" && result.retryable && appMode === "live" && (
+            <button type="button" disabled={busy} onClick={retry}>
+              Retry mirror sync
+            </button>
+          )}
         </div>
       )}
       <footer class="lim-dim">{footerText(appMode)}</footer>

@@ -50,14 +50,7 @@ function unwrapMinute(member: unknown): JsonObject | null {
   return isObject(member.minute) ? member.minute : member;
 }
 
-export function bucketView(
-  policy: unknown,
-  path: ScopePath,
-  legacyLimit = 0,
-  legacyWarning = 0,
-  unit: LimitUnit,
-  window: string,
-): EditorBucket {
+export function bucketView(policy: unknown, path: ScopePath, legacyLimit = 0, legacyWarning = 0, unit: LimitUnit, window: string): EditorBucket {
   const node = nodeAt(policy, path);
   if (unit === "dollars") {
     const budget = asObject(node.budget);
@@ -93,7 +86,14 @@ const cents = (value: number) => Math.floor(value * 100 + 1e-9) / 100;
 // The bucket a control writes when its limit is switched on or off: a dollar
 // bucket without a limit takes the ceiling its broader windows imply (warning
 // at 80 %), a rate bucket without one the rate defaults.
-export function enforcementBucket(policy: unknown, path: ScopePath, unit: LimitUnit, window: string, enabled: boolean, legacy: { limit: number; warning: number }): EditorBucket {
+export function enforcementBucket(
+  policy: unknown,
+  path: ScopePath,
+  unit: LimitUnit,
+  window: string,
+  enabled: boolean,
+  legacy: { limit: number; warning: number },
+): EditorBucket {
   const view = { ...bucketView(policy, path, legacy.limit, legacy.warning, unit, window), enabled };
   if (!enabled || view.limit !== 0) return view;
   if (unit === "dollars") {

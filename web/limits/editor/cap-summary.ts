@@ -28,8 +28,7 @@ export function effectiveCapSummary(levels: readonly LimitLevel[]): CapSummary {
   let lowest: LimitLevel | null = null;
   for (const level of levels) if (usable(level) && (lowest === null || (level.value as number) < (lowest.value as number))) lowest = level;
   const ownValue = typeof own.value === "number" ? own.value : 0;
-  const limited =
-    lowest !== null && lowest !== own && (own.enabled === false || !(ownValue > 0) || (lowest.value as number) < ownValue);
+  const limited = lowest !== null && lowest !== own && (own.enabled === false || !(ownValue > 0) || (lowest.value as number) < ownValue);
   return { configured: own.value, effective: lowest ? (lowest.value as number) : null, limitedBy: limited ? lowest : null };
 }
 

@@ -3,7 +3,17 @@
 // paused badge.
 import { createContext } from "preact";
 import { useContext, useEffect, useRef, useState } from "preact/hooks";
-import { activeAncestors, bucketAt, commitLimitInput, policyEqual, bucketObject, type LimitBucket, type LimitPolicy, type LimitUnit, type ScopePath } from "../policy/index";
+import {
+  activeAncestors,
+  bucketAt,
+  commitLimitInput,
+  policyEqual,
+  bucketObject,
+  type LimitBucket,
+  type LimitPolicy,
+  type LimitUnit,
+  type ScopePath,
+} from "../policy/index";
 import { sliderMaximum } from "../changes/index";
 import { capAmount, capLineTexts, effectiveCapSummary, type LimitLevel } from "./cap-summary";
 
@@ -47,14 +57,36 @@ export function scrollToLimit(id: string): void {
   element.querySelector<HTMLInputElement>("input[type=number]")?.focus();
 }
 
-export function EffectiveCapLine({ levels = [], unit, onGoToParent, path }: { levels?: LimitLevel[]; unit: LimitUnit; onGoToParent?(level: LimitLevel): void; path?: ScopePath }) {
+export function EffectiveCapLine({
+  levels = [],
+  unit,
+  onGoToParent,
+  path,
+}: {
+  levels?: LimitLevel[];
+  unit: LimitUnit;
+  onGoToParent?(level: LimitLevel): void;
+  path?: ScopePath;
+}) {
   const reading = useLimitConstraints(path);
   const editor = reading.editor;
   const shown: LimitLevel[] =
     reading.own && editor
       ? [
-          ...reading.constraints.map((b) => ({ level: "global" as const, id: b.id, label: `${b.label} ${b.window === "minute" ? "per minute" : b.window}`, value: b.limit as number, enabled: true })),
-          { level: "project" as const, id: reading.own.id, label: reading.own.label, value: Number(reading.own.limit) || 0, enabled: reading.own.enabled === true },
+          ...reading.constraints.map((b) => ({
+            level: "global" as const,
+            id: b.id,
+            label: `${b.label} ${b.window === "minute" ? "per minute" : b.window}`,
+            value: b.limit as number,
+            enabled: true,
+          })),
+          {
+            level: "project" as const,
+            id: reading.own.id,
+            label: reading.own.label,
+            value: Number(reading.own.limit) || 0,
+            enabled: reading.own.enabled === true,
+          },
         ]
       : levels;
   const summary = effectiveCapSummary(shown);
@@ -115,8 +147,16 @@ export function LimitInput({ value, onChange, label, disabled, maxValue = null, 
   const step = unit === "dollars" ? 0.01 : 1;
   if (type === "range") {
     return (
-      <input type="range" aria-label={label} disabled={disabled} min={min} max={max} step={step} value={value}
-        onInput={(e) => commit((e.currentTarget as HTMLInputElement).value, "enter")} />
+      <input
+        type="range"
+        aria-label={label}
+        disabled={disabled}
+        min={min}
+        max={max}
+        step={step}
+        value={value}
+        onInput={(e) => commit((e.currentTarget as HTMLInputElement).value, "enter")}
+      />
     );
   }
   return (
@@ -170,7 +210,7 @@ export interface LimitSliderProps {
 
 export function LimitSlider({ label, value, max, color = "#10B981", onChange, unit, disabled, step, path }: LimitSliderProps) {
   const reading = useLimitConstraints(path);
-  const upper = max !== undefined ? max : reading.maximum ?? Infinity;
+  const upper = max !== undefined ? max : (reading.maximum ?? Infinity);
   const live = Math.min(Math.max(sliderMaximum(value, Number.isFinite(upper) ? upper : 100, { bounded: max !== undefined }), 0.01), upper);
   const frozen = useRef<number | null>(null);
   const end = frozen.current ?? live;
@@ -195,16 +235,43 @@ export function LimitSlider({ label, value, max, color = "#10B981", onChange, un
           onPointerUp={() => (frozen.current = null)}
           onInput={(e) => onChange(Math.min(Number((e.currentTarget as HTMLInputElement).value), upper))}
         />
-        <LimitInput value={value} label={label} unit={unit} disabled={disabled} maxValue={max !== undefined ? max : null} onChange={(v) => onChange(Math.min(v, upper))} />
+        <LimitInput
+          value={value}
+          label={label}
+          unit={unit}
+          disabled={disabled}
+          maxValue={max !== undefined ? max : null}
+          onChange={(v) => onChange(Math.min(v, upper))}
+        />
       </div>
     </div>
   );
 }
 
-export function PauseSwitch({ active, onToggle, color = "#10B981", label, size = "md" }: { active: boolean; onToggle(): void; color?: string; label?: string; size?: "sm" | "md" | "lg" }) {
+export function PauseSwitch({
+  active,
+  onToggle,
+  color = "#10B981",
+  label,
+  size = "md",
+}: {
+  active: boolean;
+  onToggle(): void;
+  color?: string;
+  label?: string;
+  size?: "sm" | "md" | "lg";
+}) {
   const name = !label || label === "∞" ? "Paused local ceiling" : label;
   return (
-    <button type="button" role="switch" aria-checked={active} aria-label={name} class={`lim-switch lim-switch-${size}${active ? " on" : ""}`} style={{ "--lim-accent": color }} onClick={onToggle}>
+    <button
+      type="button"
+      role="switch"
+      aria-checked={active}
+      aria-label={name}
+      class={`lim-switch lim-switch-${size}${active ? " on" : ""}`}
+      style={{ "--lim-accent": color }}
+      onClick={onToggle}
+    >
       <span class="lim-switch-knob" />
       {label && <span class="lim-switch-caption">{label}</span>}
     </button>

@@ -42,7 +42,11 @@ describe("effectiveCapSummary", () => {
   });
 
   it("reads the line texts", () => {
-    const texts = capLineTexts(effectiveCapSummary([level("Global", 1200), level("own", 4000)]), "dollars", { ownDirty: true, editorDirty: true, paused: false });
+    const texts = capLineTexts(effectiveCapSummary([level("Global", 1200), level("own", 4000)]), "dollars", {
+      ownDirty: true,
+      editorDirty: true,
+      paused: false,
+    });
     expect(texts.configured).toBe("Configured (unsaved): $4,000");
     expect(texts.effective).toBe("Proposed effective cap $1,200 — limited by Global ceiling ($1,200)");
     const rates = capLineTexts(effectiveCapSummary([level("own", 0, false)]), "rpm", { ownDirty: false, editorDirty: false, paused: true });
@@ -52,7 +56,10 @@ describe("effectiveCapSummary", () => {
 });
 
 const policy = {
-  global: { budget: { monthly: { enabled: true, limit: 300, warning: 240 }, daily: { enabled: false, limit: 20, warning: 10 } }, rpm: { minute: { enabled: true, limit: 600, warning: 500 } } },
+  global: {
+    budget: { monthly: { enabled: true, limit: 300, warning: 240 }, daily: { enabled: false, limit: 20, warning: 10 } },
+    rpm: { minute: { enabled: true, limit: 600, warning: 500 } },
+  },
   providers: { openai: { budget: { monthly: { enabled: false, limit: 200, warning: 150 } } } },
 };
 
@@ -92,15 +99,35 @@ describe("enforcementBucket", () => {
   });
   it("a deselected model keeps its buckets, paused", () => {
     const p = { models: { m: { budget: { monthly: { enabled: true, limit: 5, warning: 4 } }, rpm: { enabled: true, limit: 9, warning: 8 } } } };
-    expect(pauseScope(p, ["models", "m"])).toEqual({ models: { m: { budget: { monthly: { enabled: false, limit: 5, warning: 4 } }, rpm: { enabled: false, limit: 9, warning: 8 } } } });
+    expect(pauseScope(p, ["models", "m"])).toEqual({
+      models: { m: { budget: { monthly: { enabled: false, limit: 5, warning: 4 } }, rpm: { enabled: false, limit: 9, warning: 8 } } },
+    });
   });
 });
 
 describe("review panel words", () => {
   it.each([
-    [1, "1 saved limit issue — not changed until you choose", "1 other configured limit gain headroom", "1 issue need manual correction and are not changed.", "1 limit bucket will"],
-    [2, "2 saved limit issues — not changed until you choose", "2 other configured limits gain headroom", "2 issues need manual correction and are not changed.", "2 limit buckets will"],
-    [0, "0 saved limit issues — not changed until you choose", "0 other configured limits gain headroom", "0 issues need manual correction and are not changed.", "0 limit buckets will"],
+    [
+      1,
+      "1 saved limit issue — not changed until you choose",
+      "1 other configured limit gain headroom",
+      "1 issue need manual correction and are not changed.",
+      "1 limit bucket will",
+    ],
+    [
+      2,
+      "2 saved limit issues — not changed until you choose",
+      "2 other configured limits gain headroom",
+      "2 issues need manual correction and are not changed.",
+      "2 limit buckets will",
+    ],
+    [
+      0,
+      "0 saved limit issues — not changed until you choose",
+      "0 other configured limits gain headroom",
+      "0 issues need manual correction and are not changed.",
+      "0 limit buckets will",
+    ],
   ])("counts of %i", (n, issues, headroom, manual, advanced) => {
     expect(issuesTitle(n)).toBe(issues);
     expect(headroomText(n)).toBe(headroom);
@@ -115,7 +142,10 @@ describe("review panel words", () => {
     [1500, "rpm", "1,500 RPM"],
   ])("amount %s %s", (value, unit, expected) => expect(reviewAmount(value, unit)).toBe(expected));
 
-  const baseline = { global: { budget: { monthly: { enabled: true, limit: 100, warning: 80 } } }, projects: { A: { budget: { monthly: { enabled: true, limit: 50, warning: 40 } } } } };
+  const baseline = {
+    global: { budget: { monthly: { enabled: true, limit: 100, warning: 80 } } },
+    projects: { A: { budget: { monthly: { enabled: true, limit: 50, warning: 40 } } } },
+  };
   const breaking = { ...baseline, projects: { A: { budget: { monthly: { enabled: true, limit: 150, warning: 40 } } } } };
   const allowed = { ...baseline, projects: { A: { budget: { monthly: { enabled: true, limit: 60, warning: 40 } } } } };
 

@@ -21,16 +21,36 @@ const ago = (s: number) => new Date(NOW - s * 1000).toISOString();
 describe("normalizeFlightRules", () => {
   it.each([
     ["not an object", 7, { observe_override: false, action_mode: "block", fallback_model: "", provider_fallback_models: {} }],
-    ["observe_override alone", { observe_override: true }, { observe_override: true, action_mode: "observe", fallback_model: "", provider_fallback_models: {} }],
-    ["mode trimmed and lower-cased", { action_mode: "  REROUTE_SAME_PROVIDER_MODEL " }, { observe_override: false, action_mode: "reroute_same_provider_model", fallback_model: "", provider_fallback_models: {} }],
-    ["blank mode is block", { action_mode: "  ", observe_override: false }, { observe_override: false, action_mode: "block", fallback_model: "", provider_fallback_models: {} }],
-    ["mode wins over the override", { action_mode: "block", observe_override: true }, { observe_override: false, action_mode: "block", fallback_model: "", provider_fallback_models: {} }],
+    [
+      "observe_override alone",
+      { observe_override: true },
+      { observe_override: true, action_mode: "observe", fallback_model: "", provider_fallback_models: {} },
+    ],
+    [
+      "mode trimmed and lower-cased",
+      { action_mode: "  REROUTE_SAME_PROVIDER_MODEL " },
+      { observe_override: false, action_mode: "reroute_same_provider_model", fallback_model: "", provider_fallback_models: {} },
+    ],
+    [
+      "blank mode is block",
+      { action_mode: "  ", observe_override: false },
+      { observe_override: false, action_mode: "block", fallback_model: "", provider_fallback_models: {} },
+    ],
+    [
+      "mode wins over the override",
+      { action_mode: "block", observe_override: true },
+      { observe_override: false, action_mode: "block", fallback_model: "", provider_fallback_models: {} },
+    ],
     [
       "fallbacks cleaned",
       { fallback_model: " gpt-4o-mini ", provider_fallback_models: { " OpenAI ": " gpt-4o-mini ", anthropic: "  ", xai: 3 } },
       { observe_override: false, action_mode: "block", fallback_model: "gpt-4o-mini", provider_fallback_models: { openai: "gpt-4o-mini" } },
     ],
-    ["fallbacks not an object", { provider_fallback_models: ["x"] }, { observe_override: false, action_mode: "block", fallback_model: "", provider_fallback_models: {} }],
+    [
+      "fallbacks not an object",
+      { provider_fallback_models: ["x"] },
+      { observe_override: false, action_mode: "block", fallback_model: "", provider_fallback_models: {} },
+    ],
   ])("%s", (_name, input, expected) => expect(normalizeFlightRules(input)).toEqual(expected));
 
   it("settings without flight rules give the default policy", () => {
@@ -42,7 +62,10 @@ describe("normalizeFlightRules", () => {
     const settings = { enforced_limits_v1: { global: { budget: {} }, flight_rules: { action_mode: "block" } } };
     const draft = { ...normalizeFlightRules({}), action_mode: "observe" };
     expect(flightRulesPatch(settings, draft)).toEqual({
-      enforced_limits_v1: { global: { budget: {} }, flight_rules: { observe_override: true, action_mode: "observe", fallback_model: "", provider_fallback_models: {} } },
+      enforced_limits_v1: {
+        global: { budget: {} },
+        flight_rules: { observe_override: true, action_mode: "observe", fallback_model: "", provider_fallback_models: {} },
+      },
     });
   });
 });
@@ -56,10 +79,21 @@ describe("flightRulesSummary", () => {
     ["not reported: unknown, nothing invented", null, ["Unknown", "Unknown", "Unknown", "Not reported by the service yet.", "Unknown"]],
     ["empty object: counters unknown", {}, ["Unknown", "Unknown", "Unknown", "Not reported by the service yet.", "never"]],
     ["observe", { action_mode: "observe", total_observed: 12345 }, ["OBSERVE ONLY", "12,345", "OFF", "Fallback switching inactive.", "never"]],
-    ["the service's own label", { action_mode: "block", mode_label: "STANDARD BLOCKING", total_observed: 0 }, ["STANDARD BLOCKING", "0", "OFF", "Fallback switching inactive.", "never"]],
+    [
+      "the service's own label",
+      { action_mode: "block", mode_label: "STANDARD BLOCKING", total_observed: 0 },
+      ["STANDARD BLOCKING", "0", "OFF", "Fallback switching inactive.", "never"],
+    ],
     [
       "reroute with one target",
-      { action_mode: "reroute_same_provider_model", configured_reroute_providers: 1, total_reroute_executed: 3, total_reroute_failed: 1, last_reroute_at: ago(120), last_reroute_status: "fallback_blocked" },
+      {
+        action_mode: "reroute_same_provider_model",
+        configured_reroute_providers: 1,
+        total_reroute_executed: 3,
+        total_reroute_failed: 1,
+        last_reroute_at: ago(120),
+        last_reroute_status: "fallback_blocked",
+      },
       ["REROUTE SAME-PROVIDER MODEL", "Unknown", "1 TARGET", "Exec 3 · Fail 1", "fallback still blocked · 2m ago"],
     ],
     [
@@ -77,7 +111,11 @@ describe("flightRulesSummary", () => {
       { action_mode: "reroute_same_provider_model", configured_reroute_providers: 0, fallback_model: "", total_reroute_executed: 0, total_reroute_failed: 0 },
       ["REROUTE SAME-PROVIDER MODEL", "Unknown", "FALLBACK REQUIRED", "Exec 0 · Fail 0", "never"],
     ],
-    ["observed last", { observe_override: true, last_observed_at: ago(7200) }, ["OBSERVE ONLY", "Unknown", "OFF", "Fallback switching inactive.", "observed · 2h ago"]],
+    [
+      "observed last",
+      { observe_override: true, last_observed_at: ago(7200) },
+      ["OBSERVE ONLY", "Unknown", "OFF", "Fallback switching inactive.", "observed · 2h ago"],
+    ],
   ])("%s", (_name, raw, expected) => expect(summary(raw)).toEqual(expected));
 
   it.each([
@@ -102,7 +140,9 @@ describe("Flight Rules view texts", () => {
   ])("age of %s", (iso, expected) => expect(relativeAge(iso, NOW)).toBe(expected));
 
   it("last action turns underscores into spaces", () => {
-    expect(lastActionText(readFlightRulesStatus({ last_reroute_at: ago(90), last_reroute_status: "fallback_unavailable" }), NOW)).toBe("fallback unavailable · 2m ago");
+    expect(lastActionText(readFlightRulesStatus({ last_reroute_at: ago(90), last_reroute_status: "fallback_unavailable" }), NOW)).toBe(
+      "fallback unavailable · 2m ago",
+    );
     expect(lastActionText(readFlightRulesStatus({ last_reroute_at: ago(90) }), NOW)).toBe("executed · 2m ago");
   });
 

@@ -22,7 +22,8 @@ export const DEFAULT_FLIGHT_RULES: FlightRulesPolicy = Object.freeze({
 
 export function actionModeOf(value: unknown): FlightRuleMode {
   const source = asObject(value);
-  const raw = typeof source.action_mode === "string" && source.action_mode.trim() !== "" ? source.action_mode : source.observe_override === true ? "observe" : "block";
+  const raw =
+    typeof source.action_mode === "string" && source.action_mode.trim() !== "" ? source.action_mode : source.observe_override === true ? "observe" : "block";
   return raw.trim().toLowerCase() || "block";
 }
 
@@ -89,7 +90,9 @@ export function readFlightRulesStatus(raw: unknown): FlightRulesStatus {
     mode_label: text(s.mode_label),
     reroute_armed: typeof s.reroute_armed === "boolean" ? s.reroute_armed : null,
     configured_reroute_providers: count(s.configured_reroute_providers),
-    provider_fallback_models: isObject(s.provider_fallback_models) ? (normalizeFlightRules({ provider_fallback_models: s.provider_fallback_models }).provider_fallback_models) : null,
+    provider_fallback_models: isObject(s.provider_fallback_models)
+      ? normalizeFlightRules({ provider_fallback_models: s.provider_fallback_models }).provider_fallback_models
+      : null,
     fallback_model: typeof s.fallback_model === "string" ? s.fallback_model.trim() : null,
     total_observed: count(s.total_observed),
     total_reroute_executed: count(s.total_reroute_executed),
@@ -169,7 +172,8 @@ export function flightRulesSummary(status: FlightRulesStatus, now: number): Flig
     const exec = status.total_reroute_executed === null ? UNKNOWN_TEXT : grouped(status.total_reroute_executed);
     const fail = status.total_reroute_failed === null ? UNKNOWN_TEXT : grouped(status.total_reroute_failed);
     const note = `Exec ${exec} · Fail ${fail}`;
-    if (targets !== null && targets > 0) reroute = { value: `${targets} TARGET${targets === 1 ? "" : "S"}`, note, tooltip: `${targets} provider fallback target(s) configured` };
+    if (targets !== null && targets > 0)
+      reroute = { value: `${targets} TARGET${targets === 1 ? "" : "S"}`, note, tooltip: `${targets} provider fallback target(s) configured` };
     else if (status.fallback_model) reroute = { value: "LEGACY DEFAULT", note, tooltip: `Legacy default: ${status.fallback_model}` };
     else if (targets === null && status.fallback_model === null) reroute = { value: UNKNOWN_TEXT, note, tooltip: UNKNOWN_NOTE };
     else reroute = { value: "FALLBACK REQUIRED", note, tooltip: "No provider fallback configured" };
@@ -178,7 +182,7 @@ export function flightRulesSummary(status: FlightRulesStatus, now: number): Flig
   const note = "Open the page for full status and testing.";
   if (!status.reported) lastAction = unknownStat;
   else if (status.last_reroute_at) {
-    const label = status.last_reroute_status ? REROUTE_STATUS_TEXTS[status.last_reroute_status] ?? status.last_reroute_status : "never";
+    const label = status.last_reroute_status ? (REROUTE_STATUS_TEXTS[status.last_reroute_status] ?? status.last_reroute_status) : "never";
     lastAction = { value: `${label} · ${summaryRelativeTime(status.last_reroute_at, now)}`, note, tooltip: status.last_reroute_at };
   } else if (status.last_observed_at) {
     lastAction = { value: `observed · ${summaryRelativeTime(status.last_observed_at, now)}`, note, tooltip: status.last_observed_at };
@@ -226,13 +230,25 @@ export interface Callout {
 
 export function statusCallout(appMode: string, draft: FlightRulesPolicy): Callout {
   if (appMode !== "live") {
-    return { tone: "warning", title: `${appMode.toUpperCase()} is informational only`, body: "Real observe, standard enforcement, and reroute execution require Live proxied API traffic." };
+    return {
+      tone: "warning",
+      title: `${appMode.toUpperCase()} is informational only`,
+      body: "Real observe, standard enforcement, and reroute execution require Live proxied API traffic.",
+    };
   }
   const armed = Object.values(draft.provider_fallback_models).some((m) => m.trim() !== "") || draft.fallback_model.trim() !== "";
   if (draft.action_mode === "reroute_same_provider_model" && !armed) {
-    return { tone: "warning", title: "Reroute is selected but not armed", body: "Add a same-provider fallback model ID before expecting a live reroute attempt." };
+    return {
+      tone: "warning",
+      title: "Reroute is selected but not armed",
+      body: "Add a same-provider fallback model ID before expecting a live reroute attempt.",
+    };
   }
-  return { tone: "ready", title: "Current mode is testable from Live", body: "Use a real enforced limit and a live proxied API request to verify the current Flight Rules behavior." };
+  return {
+    tone: "ready",
+    title: "Current mode is testable from Live",
+    body: "Use a real enforced limit and a live proxied API request to verify the current Flight Rules behavior.",
+  };
 }
 
 export function saveBarTitle(dirty: boolean, draft: FlightRulesPolicy, status: FlightRulesStatus): string {

@@ -150,7 +150,7 @@ export function bucketObject(document: unknown, ref: BucketRef): JsonObject | nu
   const node = nodeAt(document, ref.path);
   if (ref.unit === "dollars") {
     const budget = node.budget;
-    return isObject(budget) && isObject(budget[ref.window]) ? budget[ref.window] as JsonObject : null;
+    return isObject(budget) && isObject(budget[ref.window]) ? (budget[ref.window] as JsonObject) : null;
   }
   return unwrapRate(node[ref.unit]);
 }

@@ -112,7 +112,11 @@ describe("document validation", () => {
   it("names one or several active applicable limits in the hierarchy message", () => {
     const one = validatePolicy({ global: monthly(on(300)), projects: { Atlas: monthly(on(500)) } })[0];
     expect(one.message).toBe("Project Atlas monthly exceeds 1 active applicable limit.");
-    const two = validatePolicy({ global: monthly(on(300)), providers: { openai: monthly(on(200)) }, projects: { Atlas: { providers: { openai: monthly(on(500)) } } } })[0];
+    const two = validatePolicy({
+      global: monthly(on(300)),
+      providers: { openai: monthly(on(200)) },
+      projects: { Atlas: { providers: { openai: monthly(on(500)) } } },
+    })[0];
     expect(two.message).toBe("Project Atlas Provider openai monthly exceeds 2 active applicable limits.");
     expect(two.blockers.map((b) => b.label)).toEqual(["Provider openai", "Global"]);
     expect(two.maximum).toBe(200);

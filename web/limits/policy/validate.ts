@@ -2,15 +2,7 @@
 // change to one. Checks report violation records; only assertPolicyChange
 // throws.
 import { bucketValueError } from "./amounts";
-import {
-  DOLLAR_WINDOWS,
-  RATE_UNITS,
-  bucketObject,
-  enumerateBuckets,
-  windowRank,
-  type LimitBucket,
-  type ScopePath,
-} from "./document";
+import { DOLLAR_WINDOWS, RATE_UNITS, bucketObject, enumerateBuckets, windowRank, type LimitBucket, type ScopePath } from "./document";
 import { canonicalJson, hasOwn, isObject } from "./json";
 import { normalizePolicyModel } from "./membership";
 import { trimUnicodeWhitespace } from "../../runtime/text/text-rules";
@@ -82,9 +74,7 @@ function sameMeasure(candidate: LimitBucket, target: LimitBucket): boolean {
 }
 
 export function activeAncestors(document: unknown, target: LimitBucket): LimitBucket[] {
-  return enumerateBuckets(document).filter(
-    (b) => b.id !== target.id && isActive(b) && sameMeasure(b, target) && appliesTo(b, target),
-  );
+  return enumerateBuckets(document).filter((b) => b.id !== target.id && isActive(b) && sameMeasure(b, target) && appliesTo(b, target));
 }
 
 function hasUnknownCeiling(bucket: LimitBucket): boolean {
@@ -92,9 +82,7 @@ function hasUnknownCeiling(bucket: LimitBucket): boolean {
 }
 
 export function unknownAncestors(document: unknown, target: LimitBucket): LimitBucket[] {
-  return enumerateBuckets(document).filter(
-    (b) => b.id !== target.id && hasUnknownCeiling(b) && sameMeasure(b, target) && appliesTo(b, target),
-  );
+  return enumerateBuckets(document).filter((b) => b.id !== target.id && hasUnknownCeiling(b) && sameMeasure(b, target) && appliesTo(b, target));
 }
 
 // Lowest limit first, then the deeper scope, then the id.
@@ -136,11 +124,15 @@ export function validatePolicy(document: unknown): LimitViolation[] {
       const parent = JSON.stringify(parentPath(bucket));
       const key = normalizePolicyModel(bucket.model);
       const aliases = buckets.filter(
-        (b) => b.model !== undefined && b.path.length === bucket.path.length && JSON.stringify(parentPath(b)) === parent && normalizePolicyModel(b.model) === key,
+        (b) =>
+          b.model !== undefined && b.path.length === bucket.path.length && JSON.stringify(parentPath(b)) === parent && normalizePolicyModel(b.model) === key,
       );
       if (aliases.some((b) => b.model !== bucket.model)) {
-        violation(bucket, "ambiguous_model", "Multiple model aliases occupy this scope. Keep one policy identity so an exact or dated alias cannot bypass it.").relatedIds =
-          aliases.map((b) => b.id);
+        violation(
+          bucket,
+          "ambiguous_model",
+          "Multiple model aliases occupy this scope. Keep one policy identity so an exact or dated alias cannot bypass it.",
+        ).relatedIds = aliases.map((b) => b.id);
       }
       if (bucket.providers.length === 0) {
         violation(bucket, "provider_unknown", "Provider membership is unknown. Edit this policy under its provider before enabling it.");
@@ -151,16 +143,15 @@ export function validatePolicy(document: unknown): LimitViolation[] {
       .sort(byTightness);
     if (lower.length > 0) {
       const n = lower.length;
-      violation(bucket, "hierarchy", `${bucket.label} ${bucket.window} exceeds ${n} active applicable limit${n === 1 ? "" : "s"}.`, lower).maximum =
-        lower[0].limit as number;
+      violation(bucket, "hierarchy", `${bucket.label} ${bucket.window} exceeds ${n} active applicable limit${n === 1 ? "" : "s"}.`, lower).maximum = lower[0]
+        .limit as number;
     }
   }
   return violations;
 }
 
 function changedBucketIds(before: unknown, after: unknown): Set<string> {
-  const stored = (document: unknown) =>
-    new Map(enumerateBuckets(document).map((b) => [b.id, canonicalJson(bucketObject(document, b))]));
+  const stored = (document: unknown) => new Map(enumerateBuckets(document).map((b) => [b.id, canonicalJson(bucketObject(document, b))]));
   const a = stored(before);
   const b = stored(after);
   const changed = new Set<string>();
@@ -249,10 +240,7 @@ function shapeViolations(before: unknown, after: unknown): LimitViolation[] {
 export function validatePolicyChange(before: unknown, after: unknown): LimitViolation[] {
   const changed = changedBucketIds(before, after);
   const kept = validatePolicy(after).filter(
-    (v) =>
-      (v.id !== undefined && changed.has(v.id)) ||
-      v.blockers.some((b) => changed.has(b.id)) ||
-      (v.relatedIds ?? []).some((id) => changed.has(id)),
+    (v) => (v.id !== undefined && changed.has(v.id)) || v.blockers.some((b) => changed.has(b.id)) || (v.relatedIds ?? []).some((id) => changed.has(id)),
   );
   return [...kept, ...shapeViolations(before, after)];
 }

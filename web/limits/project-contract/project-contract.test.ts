@@ -35,7 +35,11 @@ describe("project limit contract", () => {
     expect(scope.budget).toMatchObject({ monthly: { enabled: true, limit: 200, warning: 0 } });
     expect(scope.providers).toEqual({
       openai: {
-        budget: { monthly: { enabled: true, limit: 50, warning: 0 }, daily: { enabled: false, limit: 0, warning: 0 }, hourly: { enabled: false, limit: 0, warning: 0 } },
+        budget: {
+          monthly: { enabled: true, limit: 50, warning: 0 },
+          daily: { enabled: false, limit: 0, warning: 0 },
+          hourly: { enabled: false, limit: 0, warning: 0 },
+        },
         tpm: { enabled: true, limit: 1000, warning: 0 },
         models: { "GPT-5.5": { rpm: { enabled: false, limit: 20, warning: 0 } } },
       },

@@ -78,7 +78,11 @@ export function buildProjectLimitScope({
       const cap = (unit === "tpm" ? input.tpmCap : input.rpmCap) ?? (typeof storedBucket.limit === "number" ? storedBucket.limit : 0);
       if (cap > 0 || isObject(stored[unit])) {
         const flag = unit === "tpm" ? input.tpmEnabled : input.rpmEnabled;
-        node[unit] = buildRateBucket(cap, storedBucket, typeof flag === "boolean" ? flag : typeof storedBucket.enabled === "boolean" ? storedBucket.enabled : undefined);
+        node[unit] = buildRateBucket(
+          cap,
+          storedBucket,
+          typeof flag === "boolean" ? flag : typeof storedBucket.enabled === "boolean" ? storedBucket.enabled : undefined,
+        );
       }
     }
     const models: Json = { ...obj(stored.models) };
@@ -86,13 +90,19 @@ export function buildProjectLimitScope({
       if (!(amount(cap) > 0)) continue;
       const storedModel = obj(models[model]);
       const storedRpm = obj(storedModel.rpm);
-      const flag = typeof storedRpm.enabled === "boolean" ? storedRpm.enabled : typeof input.limitModels?.[model]?.enabled === "boolean" ? input.limitModels[model].enabled : false;
+      const flag =
+        typeof storedRpm.enabled === "boolean"
+          ? storedRpm.enabled
+          : typeof input.limitModels?.[model]?.enabled === "boolean"
+            ? input.limitModels[model].enabled
+            : false;
       models[model] = { ...storedModel, rpm: buildRateBucket(cap, storedRpm, flag) };
     }
     if (Object.keys(models).length > 0) node.models = models;
     if (Object.keys(node).length > 0) outProviders[key] = node;
   }
-  for (const [key, node] of Object.entries(storedProviders)) if (!(key in providers) && isObject(node) && Object.keys(node).length > 0) outProviders[key] = node;
+  for (const [key, node] of Object.entries(storedProviders))
+    if (!(key in providers) && isObject(node) && Object.keys(node).length > 0) outProviders[key] = node;
   if (Object.keys(outProviders).length > 0) scope.providers = outProviders;
   else delete scope.providers;
   const storedMonthly = obj(obj(existingScope.budget).monthly);

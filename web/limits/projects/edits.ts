@@ -25,7 +25,7 @@ export function applyProviderLimit({ provider, unit, scale = "monthly", enabled,
     const budget = asObject(entry.budget);
     const previous = asObject(budget[scale]);
     const value = cents(limit);
-    const warn = warningDefault(value, warning ?? (scale === "monthly" ? entry.warning ?? previous.warning : previous.warning), 0.8, cents);
+    const warn = warningDefault(value, warning ?? (scale === "monthly" ? (entry.warning ?? previous.warning) : previous.warning), 0.8, cents);
     if (scale === "monthly") {
       entry.limit = value;
       entry.warning = warn;
@@ -93,7 +93,8 @@ export function editorValues(
   for (const id of ids) {
     const entry = asObject(providers[id]);
     const tpm = projectNumber(entry.tpm);
-    values.providerTpmCaps[id] = projectNumber(entry.tpmCap) ?? projectNumber(asObject(asObject(entry.rateLimits).tpm).limit) ?? (tpm === null ? null : Math.round(tpm * 1.5));
+    values.providerTpmCaps[id] =
+      projectNumber(entry.tpmCap) ?? projectNumber(asObject(asObject(entry.rateLimits).tpm).limit) ?? (tpm === null ? null : Math.round(tpm * 1.5));
     values.providerBudgetCaps[id] = projectNumber(entry.limit) ?? (projectLimit === null ? null : projectLimit / Math.max(1, ids.length));
     for (const model of providerModels[id] ?? []) {
       const name = typeof model === "string" ? model : String(asObject(model).id ?? "");
@@ -116,7 +117,16 @@ export interface EditorPatchInput extends Omit<ProjectEditorValues, "revenue" | 
   dirtyFields: Iterable<string>;
 }
 
-export function editorPatch({ project, revenue, profit, projectLimit, providerBudgetCaps, providerTpmCaps, modelRpms, dirtyFields }: EditorPatchInput): ProjectRecord {
+export function editorPatch({
+  project,
+  revenue,
+  profit,
+  projectLimit,
+  providerBudgetCaps,
+  providerTpmCaps,
+  modelRpms,
+  dirtyFields,
+}: EditorPatchInput): ProjectRecord {
   const dirty = new Set(dirtyFields);
   const record = normaliseProject(project, "preserveLimits");
   const patch: ProjectRecord = {};
@@ -164,7 +174,17 @@ export function editorPatch({ project, revenue, profit, projectLimit, providerBu
 
 const whole = (v: unknown) => Math.round(projectNumber(v) ?? 0);
 
-export function tpmSliderMaximum({ sliderMax, providerLimit, currentTpm, currentCap }: { sliderMax?: unknown; providerLimit?: unknown; currentTpm?: unknown; currentCap?: unknown }): number {
+export function tpmSliderMaximum({
+  sliderMax,
+  providerLimit,
+  currentTpm,
+  currentCap,
+}: {
+  sliderMax?: unknown;
+  providerLimit?: unknown;
+  currentTpm?: unknown;
+  currentCap?: unknown;
+}): number {
   return Math.max(500000, whole(sliderMax), whole(providerLimit) * 100, whole(currentTpm), whole(currentCap));
 }
 
@@ -213,14 +233,28 @@ function demoMarkers(appMode: string): JsonObject {
 }
 
 // In live mode there is no demo usage: these answer null.
-export function demoPatch({ project, draft, appMode, nowIso }: { project: unknown; draft: Partial<DemoUsageDraft>; appMode: string; nowIso: string }): ProjectRecord | null {
+export function demoPatch({
+  project,
+  draft,
+  appMode,
+  nowIso,
+}: {
+  project: unknown;
+  draft: Partial<DemoUsageDraft>;
+  appMode: string;
+  nowIso: string;
+}): ProjectRecord | null {
   if (!DEMO_MODES.has(appMode)) return null;
   const record = normaliseProject(project, "preserveLimits");
   const patch: ProjectRecord = { ...demoMarkers(appMode), last_activity: nowIso };
   const read = (text: string | undefined) => projectNumber(text);
   const spend = read(draft.spend);
   if (spend !== null) patch.spent = Math.round(spend * 10000) / 10000;
-  const windows: Array<[keyof DemoUsageDraft, string]> = [["monthly", "monthlyTokens"], ["daily", "dailyTokens"], ["hourly", "hourlyTokens"]];
+  const windows: Array<[keyof DemoUsageDraft, string]> = [
+    ["monthly", "monthlyTokens"],
+    ["daily", "dailyTokens"],
+    ["hourly", "hourlyTokens"],
+  ];
   const given = windows.filter(([k]) => read(draft[k]) !== null);
   if (given.length > 0) {
     const next: JsonObject = { ...asObject(record.demoWindows), lastEditedAt: nowIso };

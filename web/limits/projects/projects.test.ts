@@ -39,7 +39,17 @@ describe("project normalisation", () => {
 
   it("marks sums that miss unknown figures as partial", () => {
     const list = projectList({ A: { limit: 100, spent: 5, providers: { openai: { tpm: 10 } } }, B: { limit: "x", spent: 7, active: false } });
-    expect(projectSummary(list)).toMatchObject({ active: 1, total: 2, totalTpm: 10, totalSpent: 12, totalBudget: 100, totalBudgetPartial: true, totalSpentPartial: false, providers: 1, invalidMetricCount: 1 });
+    expect(projectSummary(list)).toMatchObject({
+      active: 1,
+      total: 2,
+      totalTpm: 10,
+      totalSpent: 12,
+      totalBudget: 100,
+      totalBudgetPartial: true,
+      totalSpentPartial: false,
+      providers: 1,
+      invalidMetricCount: 1,
+    });
   });
 
   it("sizes nodes by their share of the largest TPM", () => {
@@ -49,7 +59,12 @@ describe("project normalisation", () => {
     expect(nodeGeometry(project, [], { selected: true }).nodeSize).toBe(46);
   });
 
-  it.each([[null, "—"], [1234, "1.2K"], [2500000, "2.5M"], [12.6, "13"]])("writes %j compactly as %s", (value, text) => {
+  it.each([
+    [null, "—"],
+    [1234, "1.2K"],
+    [2500000, "2.5M"],
+    [12.6, "13"],
+  ])("writes %j compactly as %s", (value, text) => {
     expect(compactNumber(value)).toBe(text);
   });
 });
@@ -58,7 +73,12 @@ describe("project limit edits", () => {
   it("applies an RPM limit with model caps and refuses a broken cap without changing anything", () => {
     const provider = { rpmEnabled: true, modelCaps: { "GPT-5.5": 10 } };
     const entry = applyProviderLimit({ provider, unit: "rpm", enabled: true, limit: 100, modelCaps: { "GPT-5.5": 20 } });
-    expect(entry).toMatchObject({ rpmCap: 100, rpmEnabled: true, modelCaps: { "GPT-5.5": 20 }, rateLimits: { rpm: { enabled: true, limit: 100, warning: 80 } } });
+    expect(entry).toMatchObject({
+      rpmCap: 100,
+      rpmEnabled: true,
+      modelCaps: { "GPT-5.5": 20 },
+      rateLimits: { rpm: { enabled: true, limit: 100, warning: 80 } },
+    });
     expect((entry.limitModels as Record<string, unknown>)["GPT-5.5"]).toEqual({ rpm: { enabled: true, limit: 20, warning: 0 } });
     expect(() => applyProviderLimit({ provider, unit: "rpm", enabled: true, limit: 100, modelCaps: { "GPT-5.5": 2.5 } })).toThrow(
       "Use a nonnegative safe integer for RPM/TPM.",

@@ -16,7 +16,19 @@ export function projectNumber(value: unknown): number | null {
 }
 
 const PROVIDER_METRICS = ["tpm", "rpm", "cost", "requests", "tokens", "usage", "tpmCap", "rpmCap", "limit", "warning", "spent"] as const;
-const PROVIDER_LIMIT_FIELDS = ["limit", "warning", "budget", "rateLimits", "rpmCap", "rpmEnabled", "tpmCap", "tpmEnabled", "modelCaps", "limitModels", "unlimited"] as const;
+const PROVIDER_LIMIT_FIELDS = [
+  "limit",
+  "warning",
+  "budget",
+  "rateLimits",
+  "rpmCap",
+  "rpmEnabled",
+  "tpmCap",
+  "tpmEnabled",
+  "modelCaps",
+  "limitModels",
+  "unlimited",
+] as const;
 const PROJECT_MONEY = ["spent", "limit", "warning", "revenue", "profit", "demoLastCallCost"] as const;
 const PROJECT_LIMIT_FIELDS = ["limit", "warning", "budget", "rateLimits", "rpmCap", "rpmEnabled", "tpmCap", "tpmEnabled", "unlimited"] as const;
 const DEMO_WINDOW_COUNTS = ["monthlyTokens", "dailyTokens", "hourlyTokens"] as const;
@@ -164,8 +176,15 @@ export interface ProjectSummary {
 export function projectSummary(list: ProjectListEntry[]): ProjectSummary {
   const providers = new Set<string>();
   const summary: ProjectSummary = {
-    active: 0, total: list.length, totalTpm: 0, totalSpent: 0, totalSpentPartial: false,
-    totalBudget: 0, totalBudgetPartial: false, providers: 0, invalidMetricCount: 0,
+    active: 0,
+    total: list.length,
+    totalTpm: 0,
+    totalSpent: 0,
+    totalSpentPartial: false,
+    totalBudget: 0,
+    totalBudgetPartial: false,
+    providers: 0,
+    invalidMetricCount: 0,
   };
   for (const project of list) {
     if (project.active) {

@@ -59,7 +59,11 @@ const trimStops = (text: string) => text.replace(/[.\s]+$/, "");
 const bare = (error: unknown) => trimStops(errorText(error)) || "unknown error";
 
 const result = (status: LimitApplyStatus, message: string, extra: Partial<LimitApplyResult> = {}): LimitApplyResult => ({
-  status, message, persisted: [], notPersisted: [], ...extra,
+  status,
+  message,
+  persisted: [],
+  notPersisted: [],
+  ...extra,
 });
 
 const ACTION_MODES = ["block", "observe", "reroute_same_provider_model"];
@@ -148,12 +152,18 @@ export async function applyLimitProposal(input: ApplyLimitProposalInput): Promis
       persisted.push(...commit.persisted);
       if (commit.notPersisted.length > 0) {
         return result("saved_degraded", `Saved to Live enforcement. Not updated: ${commit.notPersisted.join(", ")}.`, {
-          retryable: true, persisted, notPersisted: commit.notPersisted, settings,
+          retryable: true,
+          persisted,
+          notPersisted: commit.notPersisted,
+          settings,
         });
       }
     } catch (error) {
       return result("saved_degraded", `Saved to Live enforcement. Local mirror not updated: ${bare(error)}.`, {
-        retryable: true, persisted, notPersisted: ["Local limits mirror"], settings,
+        retryable: true,
+        persisted,
+        notPersisted: ["Local limits mirror"],
+        settings,
       });
     }
     return result("saved", "Saved to Live enforcement.", { persisted, settings });
@@ -183,7 +193,8 @@ export async function applyLimitProposal(input: ApplyLimitProposalInput): Promis
   const notice = commit.notice ? ` ${commit.notice}` : "";
   if (notPersisted.length > 0) {
     return result("saved_degraded", `Saved to ${commit.persisted.join(", ")}. Not updated: ${notPersisted.join(", ")}.${notice}`, {
-      persisted: commit.persisted, notPersisted,
+      persisted: commit.persisted,
+      notPersisted,
     });
   }
   return result("saved", `Saved to Sandbox limits.${notice}`, { persisted: commit.persisted });
@@ -217,7 +228,9 @@ export async function retryLiveMirror({
     try {
       authority = await loadAuthority();
     } catch (error) {
-      return degraded(`Live enforcement is unchanged. Mirror not updated: the current Live limits could not be read (${bare(error)}), so nothing was overwritten.`);
+      return degraded(
+        `Live enforcement is unchanged. Mirror not updated: the current Live limits could not be read (${bare(error)}), so nothing was overwritten.`,
+      );
     }
     let commit: CommitResult;
     try {
@@ -235,11 +248,20 @@ export async function retryLiveMirror({
     }
     if (again.limits_revision !== authority.limits_revision) continue;
     if (commit.notPersisted.length > 0) {
-      return degraded(`Live enforcement is unchanged. Not updated: ${commit.notPersisted.join(", ")}.`, { persisted: commit.persisted, notPersisted: commit.notPersisted });
+      return degraded(`Live enforcement is unchanged. Not updated: ${commit.notPersisted.join(", ")}.`, {
+        persisted: commit.persisted,
+        notPersisted: commit.notPersisted,
+      });
     }
-    return result("saved", `Local mirror synced to the current Live limits (revision ${authority.limits_revision}). Live enforcement was not changed by this retry.`, {
-      retryable: false, persisted: commit.persisted, settings: authority,
-    });
+    return result(
+      "saved",
+      `Local mirror synced to the current Live limits (revision ${authority.limits_revision}). Live enforcement was not changed by this retry.`,
+      {
+        retryable: false,
+        persisted: commit.persisted,
+        settings: authority,
+      },
+    );
   }
   return degraded("Live enforcement is unchanged. Live limits kept changing during the retry; the mirror may hold an older revision. Retry again.");
 }

@@ -13,7 +13,10 @@ import {
 
 export const registryProviders = (): string[] => Object.keys(PROVIDER_REGISTRY);
 
-export const firstCurrentModels = (provider: string): string[] => currentModels(provider).slice(0, 3).map((m) => m.name);
+export const firstCurrentModels = (provider: string): string[] =>
+  currentModels(provider)
+    .slice(0, 3)
+    .map((m) => m.name);
 
 export const liveModelNames = (provider: string): string[] => liveModels(provider).map((m) => m.name);
 

@@ -40,7 +40,14 @@ function nativeFile(initial: unknown = null) {
 
 function storage({ full = false } = {}): StorageLike & { data: Map<string, string> } {
   const data = new Map<string, string>();
-  return { data, getItem: (k) => data.get(k) ?? null, setItem: (k, v) => { if (full) throw new Error("full"); data.set(k, v); } };
+  return {
+    data,
+    getItem: (k) => data.get(k) ?? null,
+    setItem: (k, v) => {
+      if (full) throw new Error("full");
+      data.set(k, v);
+    },
+  };
 }
 
 function timers(): Timers & { fire(): void; delays: number[] } {
@@ -48,7 +55,10 @@ function timers(): Timers & { fire(): void; delays: number[] } {
   const delays: number[] = [];
   return {
     delays,
-    setTimeout: (fn, ms) => { queue.push(fn); delays.push(ms); },
+    setTimeout: (fn, ms) => {
+      queue.push(fn);
+      delays.push(ms);
+    },
     clearTimeout: () => {},
     setInterval: () => 0,
     clearInterval: () => {},
@@ -57,7 +67,13 @@ function timers(): Timers & { fire(): void; delays: number[] } {
 }
 
 function windowStore(mode: "sandbox" | "live", errors: string[] = [], options: { full?: boolean; clock?: ReturnType<typeof timers> } = {}) {
-  return new ProviderStateStore({ mode, shell: shellProviderState, storage: storage(options), reportError: (t) => errors.push(t), timers: options.clock ?? timers() });
+  return new ProviderStateStore({
+    mode,
+    shell: shellProviderState,
+    storage: storage(options),
+    reportError: (t) => errors.push(t),
+    timers: options.clock ?? timers(),
+  });
 }
 
 const monthly = (limit: number) => ({ global: { budget: { monthly: { enabled: true, limit, warning: 0 } } } });
@@ -104,7 +120,10 @@ describe("native provider-state persistence", () => {
       declared: [{ id: '[["global"],"dollars","monthly"]', after: { enabled: true, limit: 300, warning: 0 } }],
       commitLocal: first.commitLimitProfiles,
     });
-    expect([applied.status, applied.message]).toEqual(["conflict", "Sandbox limits changed in another Vexa window. Nothing saved. Recalculate to review the current limits."]);
+    expect([applied.status, applied.message]).toEqual([
+      "conflict",
+      "Sandbox limits changed in another Vexa window. Nothing saved. Recalculate to review the current limits.",
+    ]);
     expect(canonicalJson(file.state)).toBe(theirs);
   });
 
@@ -199,7 +218,10 @@ describe("native provider-state persistence", () => {
     const { shim } = nativeFile({ projects: { Atlas: { limit: 5 } }, demoProjectSeedVersion: "sandbox-projects-v1" });
     installShim(shim);
     const cache = storage();
-    cache.data.set(PROVIDER_STATE_KEYS.sandbox, JSON.stringify({ projects: { Atlas: { limit: 1, logo: "data:image/png;base64,AA" } }, demoProjectSeedVersion: "sandbox-projects-v1" }));
+    cache.data.set(
+      PROVIDER_STATE_KEYS.sandbox,
+      JSON.stringify({ projects: { Atlas: { limit: 1, logo: "data:image/png;base64,AA" } }, demoProjectSeedVersion: "sandbox-projects-v1" }),
+    );
     const store = new ProviderStateStore({ mode: "sandbox", shell: shellProviderState, storage: cache, reportError: () => {}, timers: timers() });
     expect(store.getSnapshot().hydrated).toBe(false);
     await store.settled();

@@ -5,8 +5,7 @@ const MODE_LABELS: Record<string, string> = { live: "Live", sandbox: "Sandbox", 
 export const modeLabel = (mode: string): string => MODE_LABELS[mode] ?? mode;
 
 export const LIMITS_SAVE_ERROR_EVENT = "vexa:limits-save-error";
-export const MSG_NATIVE_UNREADABLE =
-  "Native settings could not be read. Nothing was saved natively, and changes made now may be lost. Retrying.";
+export const MSG_NATIVE_UNREADABLE = "Native settings could not be read. Nothing was saved natively, and changes made now may be lost. Retrying.";
 export const MSG_LOCAL_SAVE_FAILED = "Local limit settings could not be saved. Storage is full or unavailable.";
 export const MSG_MIRROR_CONFLICT =
   "Limits changed in another Vexa window. This change was not saved natively; reopen this window to review the current limits.";

@@ -121,7 +121,8 @@ function carryLogos(next: ProviderState, previous: ProviderState): ProviderState
   const projects = { ...next.projects };
   for (const [name, project] of Object.entries(projects)) {
     const logo = asObject(previous.projects[name]).logo;
-    if (isObject(project) && (project.logo === undefined || project.logo === null) && logo !== undefined && logo !== null) projects[name] = { ...project, logo };
+    if (isObject(project) && (project.logo === undefined || project.logo === null) && logo !== undefined && logo !== null)
+      projects[name] = { ...project, logo };
   }
   return { ...next, projects };
 }
@@ -202,7 +203,10 @@ export class ProviderStateStore {
 
   // Resolves once every queued native load, mirror and commit has settled.
   settled(): Promise<void> {
-    return this.chain.then(() => undefined, () => undefined);
+    return this.chain.then(
+      () => undefined,
+      () => undefined,
+    );
   }
 
   dispose(): void {

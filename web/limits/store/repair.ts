@@ -58,8 +58,12 @@ function isBaseDefaultProject(project: JsonObject): boolean {
     if (project.id === base.id) return true;
     const sameSet = (a: unknown, b: unknown) => policyEqual([...textList(a)].sort(), [...textList(b)].sort());
     return (
-      project.provider === base.provider && project.limit === base.limit && project.warning === base.warning && project.spent === base.spent &&
-      sameSet(project.models, base.models) && sameSet(Object.keys(asObject(project.providers)), Object.keys(asObject(base.providers)))
+      project.provider === base.provider &&
+      project.limit === base.limit &&
+      project.warning === base.warning &&
+      project.spent === base.spent &&
+      sameSet(project.models, base.models) &&
+      sameSet(Object.keys(asObject(project.providers)), Object.keys(asObject(base.providers)))
     );
   });
 }

@@ -55,7 +55,11 @@ describe("per-mode seeds", () => {
 
 describe("loaded state repair", () => {
   it("replaces an older showcase seed but keeps a customised global limit", () => {
-    const state = loadedState("showcase", { demoProjectSeedVersion: "showcase-projects-v1", projects: { Old: { limit: 1 } }, limits: { global: { limit: 77, warning: 60 } } });
+    const state = loadedState("showcase", {
+      demoProjectSeedVersion: "showcase-projects-v1",
+      projects: { Old: { limit: 1 } },
+      limits: { global: { limit: 77, warning: 60 } },
+    });
     expect(Object.keys(state.projects)).toEqual(["CONSTELLATION FORGE", "AGENT OPS", "VISION DOCK", "OPEN MESH"]);
     expect(state.limits.global).toEqual({ limit: 77, warning: 60 });
     expect(loadedState("sandbox", { limits: { global: { limit: 50, warning: 40 } } }).limits.global).toEqual({ limit: 120, warning: 90 });
@@ -153,7 +157,13 @@ describe("store operations", () => {
   it("keeps provider keys out of the state, holding only a masked form", async () => {
     const sent: string[] = [];
     const storage = memoryStorage();
-    const store = new ProviderStateStore({ mode: "sandbox", shell: null, storage, timers: manualTimers(), keyVault: { store: async (_m, _p, key) => void sent.push(key) } });
+    const store = new ProviderStateStore({
+      mode: "sandbox",
+      shell: null,
+      storage,
+      timers: manualTimers(),
+      keyVault: { store: async (_m, _p, key) => void sent.push(key) },
+    });
     expect(await store.updateApiKey("openai", "sk-test-1234567890")).toBe(true);
     expect(sent).toEqual(["sk-test-1234567890"]);
     expect(store.getState().apiKeys.openai).toBe("••••7890");
@@ -167,4 +177,3 @@ describe("store operations", () => {
     expect(demoSpendTick(state, () => 0)).toBe(state);
   });
 });
-

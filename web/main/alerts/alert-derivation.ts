@@ -7,8 +7,7 @@ import { normalizeAppMode, type AppMode } from "../../runtime/index";
 import type { BudgetAlert } from "../../cockpit/shared/index";
 
 export type DeliveryState = "no_breach" | "in_app_rendered" | "disabled_off" | "not_enforced" | "unavailable_no_data";
-export type TruthState =
-  | "no_breach" | "live_measured_enforced" | "sandbox_synthetic_demo" | "showcase_synthetic_demo" | "disabled_off" | "unavailable_no_data";
+export type TruthState = "no_breach" | "live_measured_enforced" | "sandbox_synthetic_demo" | "showcase_synthetic_demo" | "disabled_off" | "unavailable_no_data";
 export type SourceClass = "none" | "api_measured" | "sandbox_demo" | "showcase_demo" | "frontier_dom_demo" | "unavailable";
 
 export interface InAppAlert {
@@ -268,20 +267,12 @@ export interface WindowStateReading {
   visible: boolean | null;
 }
 
-export function hiddenResidentEvidence(
-  backgroundMonitoring: boolean,
-  windowState: WindowStateReading | null,
-  documentHidden: boolean,
-): ResidentEvidence {
+export function hiddenResidentEvidence(backgroundMonitoring: boolean, windowState: WindowStateReading | null, documentHidden: boolean): ResidentEvidence {
   if (!backgroundMonitoring) return { hiddenResident: false, source: "background_monitoring_off" };
   if (windowState?.available && windowState.visible !== null) {
-    return windowState.visible
-      ? { hiddenResident: false, source: "desktop_window_visible" }
-      : { hiddenResident: true, source: "desktop_window_hidden" };
+    return windowState.visible ? { hiddenResident: false, source: "desktop_window_visible" } : { hiddenResident: true, source: "desktop_window_hidden" };
   }
-  return documentHidden
-    ? { hiddenResident: true, source: "document_visibility_fallback" }
-    : { hiddenResident: false, source: "document_visibility_visible" };
+  return documentHidden ? { hiddenResident: true, source: "document_visibility_fallback" } : { hiddenResident: false, source: "document_visibility_visible" };
 }
 
 export interface LiveWarningProofRecord {
@@ -327,10 +318,7 @@ export function checkLiveWarningProof(c: LiveProofCandidate): LiveProofOutcome {
     [Boolean(c.alert?.visible && c.alert.notificationRendered), "Live proof requires a rendered production warning notification."],
     [c.alert?.truthState === "live_measured_enforced", "Live proof requires live_measured_enforced truth state."],
     [c.alert?.sourceClass === "api_measured", "Live proof requires api_measured source class."],
-    [
-      c.currentAlert?.level === "warning" && c.threshold > 0 && spend !== null && spend >= c.threshold,
-      "Live proof requires real warning threshold evidence.",
-    ],
+    [c.currentAlert?.level === "warning" && c.threshold > 0 && spend !== null && spend >= c.threshold, "Live proof requires real warning threshold evidence."],
     [Boolean(c.evidence?.hiddenResident), "Live proof requires hidden/resident evidence."],
     [Boolean(c.post?.ok && c.post.status === "posted_local"), "Live proof requires native post acceptance."],
   ];

@@ -41,7 +41,9 @@ function eventOf(event: string): AlertEvent {
 }
 
 function modeOf(appMode: string): string {
-  const mode = String(appMode ?? "").trim().toLowerCase();
+  const mode = String(appMode ?? "")
+    .trim()
+    .toLowerCase();
   return mode === "" ? "live" : mode;
 }
 

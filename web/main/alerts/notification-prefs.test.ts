@@ -52,7 +52,11 @@ describe("notification preference normalisation", () => {
 
   it("reads content toggles as booleans, defaults where absent", () => {
     expect(normalizeContent({ include_amount: 1, include_link: 0, privacy_mode: null })).toEqual({
-      include_amount: true, include_scope: false, include_reset: true, include_link: false, privacy_mode: false,
+      include_amount: true,
+      include_scope: false,
+      include_reset: true,
+      include_link: false,
+      privacy_mode: false,
     });
   });
 });

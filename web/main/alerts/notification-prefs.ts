@@ -21,9 +21,7 @@ export interface NotificationContentPrefs {
   privacy_mode: boolean;
 }
 
-export type ChannelKey =
-  | "email" | "sms" | "whatsapp" | "telegram" | "http_webhook"
-  | "web_push" | "pushover" | "ntfy" | "slack" | "discord";
+export type ChannelKey = "email" | "sms" | "whatsapp" | "telegram" | "http_webhook" | "web_push" | "pushover" | "ntfy" | "slack" | "discord";
 
 export interface WarningNotificationSettings {
   master_enabled: boolean;

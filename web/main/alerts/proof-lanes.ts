@@ -52,7 +52,8 @@ const SMOKE_TEXTS: Record<SmokeKind, { off: string; proven: string; failed: stri
 
 export function smokeLaneState(kind: SmokeKind, desktopShell: boolean, backgroundMonitoring: boolean, smoke: SmokeState): LaneState {
   const texts = SMOKE_TEXTS[kind];
-  if (!desktopShell) return lane("unavailable", "DESKTOP ONLY", "idle", "Requires the Vexa desktop shell. Browser runs cannot stay resident after the window closes.");
+  if (!desktopShell)
+    return lane("unavailable", "DESKTOP ONLY", "idle", "Requires the Vexa desktop shell. Browser runs cannot stay resident after the window closes.");
   if (!backgroundMonitoring) return lane("unarmed", "NOT ARMED", "idle", texts.off);
   if (smoke.phase === "pending") return lane("scheduled", "SCHEDULED", "pending", "Scheduled. Close the window now to exercise resident delivery.");
   if (smoke.phase === "settled" && smoke.result?.ok) return lane("proven_session", "PROVEN THIS SESSION", "proven", texts.proven);
@@ -91,7 +92,12 @@ export function liveLaneState(input: LiveLaneInput): LaneState {
     );
   }
   if (input.armed) {
-    return lane("armed_waiting", "ARMED · WAITING", "pending", "Waiting for a real Live warning threshold crossing while Vexa is hidden/resident. Synthetic smokes and provider readiness cannot prove Live.");
+    return lane(
+      "armed_waiting",
+      "ARMED · WAITING",
+      "pending",
+      "Waiting for a real Live warning threshold crossing while Vexa is hidden/resident. Synthetic smokes and provider readiness cannot prove Live.",
+    );
   }
   if (input.lastRejection) {
     return lane(
@@ -120,7 +126,12 @@ export interface ProviderPostureInput {
 
 export function providerLaneState(posture: ProviderPostureInput | null): LaneState {
   if (!posture || posture.posture === "unknown") {
-    return lane("unknown", "UNKNOWN", "attention", posture?.detail || "Notification channel state is unavailable. Unknown is reported as unknown, never as ready.");
+    return lane(
+      "unknown",
+      "UNKNOWN",
+      "attention",
+      posture?.detail || "Notification channel state is unavailable. Unknown is reported as unknown, never as ready.",
+    );
   }
   if (posture.posture === "demo") {
     return lane("quarantined", "LIVE ONLY", "quarantined", "Showcase and Sandbox never send real outbound notifications. Provider truth applies to Live only.");
@@ -135,7 +146,8 @@ export function providerLaneState(posture: ProviderPostureInput | null): LaneSta
       `${n} channel${n === 1 ? "" : "s"} report ready to send, but that is configuration truth, not delivery truth: no end-to-end delivery or user-read proof exists.`,
     );
   }
-  if (posture.blockedCount > 0 || posture.enabledCount > 0 || posture.configuredCount > 0) return lane("blocked", "NOT READY", "attention", posture.detail ?? "");
+  if (posture.blockedCount > 0 || posture.enabledCount > 0 || posture.configuredCount > 0)
+    return lane("blocked", "NOT READY", "attention", posture.detail ?? "");
   return lane("not_configured", "NOT CONFIGURED", "idle", "No outbound provider channel (email / SMS / WhatsApp) is enabled. Nothing external is claimed.");
 }
 
@@ -246,7 +258,16 @@ export function setupChecklist(input: ChecklistInput): ChecklistItem[] {
   );
   if (!input.desktopShell) items.push(item("native", "Native desktop alerts", "attention", "DESKTOP ONLY"));
   else if (input.backgroundMonitoring) items.push(item("native", "Native desktop alerts", "done", "RESIDENT"));
-  else items.push(item("native", "Native desktop alerts", "pending", "NOT ARMED", "Turn on Background Monitoring so alerts can post while Vexa is hidden or closed to tray."));
+  else
+    items.push(
+      item(
+        "native",
+        "Native desktop alerts",
+        "pending",
+        "NOT ARMED",
+        "Turn on Background Monitoring so alerts can post while Vexa is hidden or closed to tray.",
+      ),
+    );
 
   const known = EXTERNAL_SETUP_HINTS.map(([key, label, hint]) => ({ key, label, hint, channel: input.channels[key] }));
   const ready = known.filter((c) => c.channel?.enabled && c.channel.ready);
@@ -281,7 +302,13 @@ export function setupChecklist(input: ChecklistInput): ChecklistItem[] {
   if (enabled.length === 0) items.push(item("routes", "Alert routing", "pending", "NO DESTINATIONS"));
   else if (unrouted.length > 0) {
     items.push(
-      item("routes", "Alert routing", "attention", "UNROUTED", `${unrouted.map((c) => c.label).join(", ")}${unrouted.length === 1 ? " has" : " have"} no categories selected and will receive nothing.`),
+      item(
+        "routes",
+        "Alert routing",
+        "attention",
+        "UNROUTED",
+        `${unrouted.map((c) => c.label).join(", ")}${unrouted.length === 1 ? " has" : " have"} no categories selected and will receive nothing.`,
+      ),
     );
   } else items.push(item("routes", "Alert routing", "done", "ROUTED"));
 

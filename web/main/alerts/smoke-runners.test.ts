@@ -37,7 +37,13 @@ describe("smoke runners", () => {
   });
 
   it.each([
-    ["a refusal", async () => { throw new Error("no daemon"); }, { ok: false, status: "native_error", detail: "Background alert test failed: no daemon" }],
+    [
+      "a refusal",
+      async () => {
+        throw new Error("no daemon");
+      },
+      { ok: false, status: "native_error", detail: "Background alert test failed: no daemon" },
+    ],
     ["no result", async () => null, { ok: false, status: "native_error", detail: "Background alert test returned no result." }],
   ])("report %s of the background post", async (_name, post, result) => {
     const { runner, timers } = runWith("background", post as PostNotification);
@@ -103,9 +109,19 @@ describe("proof lanes", () => {
 
   it.each([
     ["this session's record", { record: record("s1"), sessionId: "s1", armed: false, lastRejection: null }, "PROVEN THIS SESSION", /\(desktop window hidden\)/],
-    ["another session's record", { record: record("s0"), sessionId: "s1", armed: true, lastRejection: null }, "HISTORICAL · NOT THIS SESSION", /from 2026-01-01/],
+    [
+      "another session's record",
+      { record: record("s0"), sessionId: "s1", armed: true, lastRejection: null },
+      "HISTORICAL · NOT THIS SESSION",
+      /from 2026-01-01/,
+    ],
     ["armed", { record: null, sessionId: "s1", armed: true, lastRejection: null }, "ARMED · WAITING", /Waiting/],
-    ["a rejection", { record: null, sessionId: "s1", armed: false, lastRejection: { reason: "Live proof requires hidden/resident evidence.", timestamp: "t" } }, "NOT YET PROVEN", /hidden\/resident evidence\. No synthetic/],
+    [
+      "a rejection",
+      { record: null, sessionId: "s1", armed: false, lastRejection: { reason: "Live proof requires hidden/resident evidence.", timestamp: "t" } },
+      "NOT YET PROVEN",
+      /hidden\/resident evidence\. No synthetic/,
+    ],
   ])("live lane with %s", (_name, input, label, detail) => {
     const lane = liveLaneState(input);
     expect(lane.label).toBe(label);
@@ -124,7 +140,14 @@ describe("proof lanes", () => {
   });
 
   it("lists the four lanes in order", () => {
-    const lanes = proofLanes({ desktopShell: false, backgroundMonitoring: false, backgroundSmoke: idle, warningLoop: idle, live: { record: null, sessionId: "s", armed: false, lastRejection: null }, provider: null });
+    const lanes = proofLanes({
+      desktopShell: false,
+      backgroundMonitoring: false,
+      backgroundSmoke: idle,
+      warningLoop: idle,
+      live: { record: null, sessionId: "s", armed: false, lastRejection: null },
+      provider: null,
+    });
     expect(lanes.map((l) => [l.key, l.lane])).toEqual([
       ["background_smoke", "LOCAL SMOKE"],
       ["warning_loop", "SANDBOX SMOKE"],
@@ -166,12 +189,22 @@ describe("setup checklist", () => {
 
   it.each([
     [{ ...base, channels: {} }, "external", "NONE READY", "No external destination is enabled — alerts stay on this device only."],
-    [{ ...base, channels: { sms: { label: "sms", enabled: true, ready: true, severities: ["limit"] } } }, "external", "1 READY", "SMS configured and enabled. Readiness is configuration truth only — delivery is proven per send, never assumed."],
+    [
+      { ...base, channels: { sms: { label: "sms", enabled: true, ready: true, severities: ["limit"] } } },
+      "external",
+      "1 READY",
+      "SMS configured and enabled. Readiness is configuration truth only — delivery is proven per send, never assumed.",
+    ],
     [{ ...base, masterEnabled: false }, "master", "OFF", "Alerts are off — nothing sends on any channel until the master switch is armed."],
     [{ ...base, desktopShell: false }, "native", "DESKTOP ONLY", ""],
     [{ ...base, desktopShell: false }, "push", "NOT AVAILABLE HERE", ""],
     [{ ...base, pushState: "subscribed", webPushEnabled: true }, "push", "SUBSCRIBED · UNROUTED", ""],
-    [{ ...base, appMode: "sandbox" }, "quarantine", "SANDBOX MODE", "Showcase and Sandbox never send real outbound notifications. Only Live dispatches to providers."],
+    [
+      { ...base, appMode: "sandbox" },
+      "quarantine",
+      "SANDBOX MODE",
+      "Showcase and Sandbox never send real outbound notifications. Only Live dispatches to providers.",
+    ],
   ])("item %#", (input, key, label, detail) => {
     expect(byKey(input)[key]).toMatchObject({ label, detail });
   });

@@ -2,13 +2,7 @@
 // banners, overlays), the view switch, and the settings, budget alert and
 // kill-switch logic every view shares.
 import { useEffect, useMemo, useRef, useState } from "preact/hooks";
-import {
-  API_BASE,
-  readCurrentWindowVisibility,
-  sendNativeNotification,
-  setBackgroundMonitoring,
-  type AppMode,
-} from "../../runtime/index";
+import { API_BASE, readCurrentWindowVisibility, sendNativeNotification, setBackgroundMonitoring, type AppMode } from "../../runtime/index";
 import { budgetCycleSpend, type SpendAmount } from "../../cockpit/shared/index";
 import { deriveInAppAlert, nativeMirrorText } from "../alerts/alert-derivation";
 import { cockpitSyncMessage, postCockpitSync } from "../data/cockpit-sync";
@@ -44,9 +38,7 @@ export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
     const stored = readStored(STORAGE_KEYS.stripVisible);
     return stored === null || stored === "true";
   });
-  const [hudVisible, setHudVisible] = useState(
-    () => readStored(STORAGE_KEYS.stripMigrated) === "true" && readStored(STORAGE_KEYS.hudVisible) === "true",
-  );
+  const [hudVisible, setHudVisible] = useState(() => readStored(STORAGE_KEYS.stripMigrated) === "true" && readStored(STORAGE_KEYS.hudVisible) === "true");
   const [dismissedKey, setDismissedKey] = useState(() => readStored(STORAGE_KEYS.budgetAlertDismissed) ?? "");
   const [settingsError, setSettingsError] = useState("");
   const [pinAction, setPinAction] = useState<KillSwitchAction | null>(null);
@@ -294,7 +286,15 @@ export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
           <circle cx="17" cy="17" r="8" fill="none" stroke="url(#vexa-logo)" stroke-width="2.5" />
         </svg>
         {VIEWS.map((v) => (
-          <button key={v.id} type="button" title={v.label} aria-label={v.label} data-view={v.id} class={v.id === view ? "active" : ""} onClick={() => navigate(v.id)}>
+          <button
+            key={v.id}
+            type="button"
+            title={v.label}
+            aria-label={v.label}
+            data-view={v.id}
+            class={v.id === view ? "active" : ""}
+            onClick={() => navigate(v.id)}
+          >
             {v.icon}
           </button>
         ))}
@@ -303,7 +303,11 @@ export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
         <header class="vexa-topbar">
           <div class="vexa-topbar-left">
             <h1 class="vexa-title">VEXA-MONITOR</h1>
-            <span class="mode-badge" data-testid="mode-badge" style={{ color: visual.text, background: visual.background, border: `1px solid ${visual.border}`, boxShadow: `0 0 12px ${visual.shadow}` }}>
+            <span
+              class="mode-badge"
+              data-testid="mode-badge"
+              style={{ color: visual.text, background: visual.background, border: `1px solid ${visual.border}`, boxShadow: `0 0 12px ${visual.shadow}` }}
+            >
               <span class="mode-badge-dot" style={{ background: visual.dot }} />
               {visual.label}
             </span>
@@ -316,7 +320,12 @@ export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
           </div>
           <div class="vexa-topbar-right">
             <ModeSwitcher appMode={appMode} setAppMode={setAppMode} />
-            <button type="button" title={stripVisible ? "Hide the cockpit strip" : "Show the cockpit strip"} style={{ borderColor: visual.strongBorder }} onClick={() => setStripVisible(!stripVisible)}>
+            <button
+              type="button"
+              title={stripVisible ? "Hide the cockpit strip" : "Show the cockpit strip"}
+              style={{ borderColor: visual.strongBorder }}
+              onClick={() => setStripVisible(!stripVisible)}
+            >
               COCKPIT
             </button>
             <span class="vexa-date">{formatTopBarDate(new Date())}</span>
@@ -359,7 +368,9 @@ export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
             <small>{banner.deliveryDetail}</small>
             {banner.activityLabel ? <small style={{ color: banner.activityTone }}>{banner.activityLabel}</small> : null}
             <div class="alert-actions">
-              <button type="button" onClick={() => navigate("control")}>CONTROL CENTER</button>
+              <button type="button" onClick={() => navigate("control")}>
+                CONTROL CENTER
+              </button>
               {banner.dismissible ? (
                 <button
                   type="button"

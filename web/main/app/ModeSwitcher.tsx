@@ -30,9 +30,19 @@ export function ModeSwitcher({ appMode, setAppMode }: { appMode: string; setAppM
 
   return (
     <>
-      <button ref={button} type="button" class="mode-switcher" style={{ borderColor: current.colour, color: current.colour }} onClick={toggle} aria-haspopup="menu" aria-expanded={open}>
+      <button
+        ref={button}
+        type="button"
+        class="mode-switcher"
+        style={{ borderColor: current.colour, color: current.colour }}
+        onClick={toggle}
+        aria-haspopup="menu"
+        aria-expanded={open}
+      >
         <span>{current.icon}</span> <span>{current.label}</span>
-        <span class="mode-caret" style={{ transform: open ? "rotate(180deg)" : "none" }}>▾</span>
+        <span class="mode-caret" style={{ transform: open ? "rotate(180deg)" : "none" }}>
+          ▾
+        </span>
       </button>
       {open
         ? createPortal(

@@ -43,8 +43,28 @@ function MiniGauge({ label, value, max, color }: { label: string; value: number 
   return (
     <span class="hud-gauge" data-gauge={label}>
       <svg width="52" height="52" viewBox="0 0 52 52" aria-hidden="true">
-        <circle cx="26" cy="26" r={r} fill="none" stroke="rgba(255,255,255,0.1)" stroke-width="5" stroke-dasharray={`${length} 999`} transform="rotate(135 26 26)" stroke-linecap="round" />
-        <circle cx="26" cy="26" r={r} fill="none" stroke={color} stroke-width="5" stroke-dasharray={`${length * fill} 999`} transform="rotate(135 26 26)" stroke-linecap="round" />
+        <circle
+          cx="26"
+          cy="26"
+          r={r}
+          fill="none"
+          stroke="rgba(255,255,255,0.1)"
+          stroke-width="5"
+          stroke-dasharray={`${length} 999`}
+          transform="rotate(135 26 26)"
+          stroke-linecap="round"
+        />
+        <circle
+          cx="26"
+          cy="26"
+          r={r}
+          fill="none"
+          stroke={color}
+          stroke-width="5"
+          stroke-dasharray={`${length * fill} 999`}
+          transform="rotate(135 26 26)"
+          stroke-linecap="round"
+        />
         <text x="26" y="30" text-anchor="middle" fill="#F8FAFC" class="hud-gauge-text">
           {hudGaugeText(value)}
         </text>
@@ -167,7 +187,11 @@ export function CockpitHud({ input, cells, open, motion, onClose }: CockpitHudPr
       onTouchStart={(e) => e.touches[0] && startDrag(e.touches[0].clientX, e.touches[0].clientY, e.target)}
     >
       <header class="hud-head">
-        <span class={`hud-pilot${ping.pulsing ? " ping" : ""}`} title={driver.visible ? driver.label : "Cockpit signal"} style={{ background: lit, boxShadow: `0 0 8px ${lit}` }} />
+        <span
+          class={`hud-pilot${ping.pulsing ? " ping" : ""}`}
+          title={driver.visible ? driver.label : "Cockpit signal"}
+          style={{ background: lit, boxShadow: `0 0 8px ${lit}` }}
+        />
         <b style={{ color: palette.label }}>COCKPIT</b>
         <span class="hud-model">{modelText}</span>
         {sourceBadge && sourceBadge.value !== "--" ? <span class="hud-badge">{sourceBadge.value}</span> : null}
@@ -192,7 +216,12 @@ export function CockpitHud({ input, cells, open, motion, onClose }: CockpitHudPr
             style={{ accentColor: palette.slider }}
             onInput={(e) => store({ ...placement, opacity: Number((e.target as HTMLInputElement).value) })}
           />
-          <button type="button" class="hud-pin" title={placement.pinned ? "Unpin (ESC to close)" : "Pin (stays open)"} onClick={() => store({ ...placement, pinned: !placement.pinned })}>
+          <button
+            type="button"
+            class="hud-pin"
+            title={placement.pinned ? "Unpin (ESC to close)" : "Pin (stays open)"}
+            onClick={() => store({ ...placement, pinned: !placement.pinned })}
+          >
             📌
           </button>
           <button type="button" class="hud-expand" title={expanded ? "Compact" : "Expand"} onClick={() => setExpanded(!expanded)}>
@@ -214,8 +243,12 @@ export function CockpitHud({ input, cells, open, motion, onClose }: CockpitHudPr
             <small>{bar.caption}</small>
           </span>
         ) : null}
-        {selectedIds.has("RPM") ? <MiniGauge label="RPM" value={input.snapshot.liveRPM as number | null} max={HUD_GAUGES.rpm.max} color={HUD_GAUGES.rpm.color} /> : null}
-        {selectedIds.has("TPM") ? <MiniGauge label="TPM" value={input.snapshot.liveTPM as number | null} max={HUD_GAUGES.tpm.max} color={HUD_GAUGES.tpm.color} /> : null}
+        {selectedIds.has("RPM") ? (
+          <MiniGauge label="RPM" value={input.snapshot.liveRPM as number | null} max={HUD_GAUGES.rpm.max} color={HUD_GAUGES.rpm.color} />
+        ) : null}
+        {selectedIds.has("TPM") ? (
+          <MiniGauge label="TPM" value={input.snapshot.liveTPM as number | null} max={HUD_GAUGES.tpm.max} color={HUD_GAUGES.tpm.color} />
+        ) : null}
         {cells.cells
           .filter((c) => c.id === "Defcon")
           .map((c) => (

@@ -28,7 +28,11 @@ function spendTitle(input: CockpitInputs): string {
 
 export function AlertBanner({ banner }: { banner: BudgetAlertBanner }) {
   return (
-    <span class="cockpit-alert" style={{ borderColor: banner.tone, color: banner.tone }} title={[banner.detail, banner.delivery.detail, banner.activity.label].filter(Boolean).join(" · ")}>
+    <span
+      class="cockpit-alert"
+      style={{ borderColor: banner.tone, color: banner.tone }}
+      title={[banner.detail, banner.delivery.detail, banner.activity.label].filter(Boolean).join(" · ")}
+    >
       <b>{banner.badge}</b>
       <small style={{ color: banner.delivery.tone }}>{banner.delivery.label}</small>
     </span>
@@ -80,7 +84,12 @@ export function CockpitStrip({ input, cells, visible = true, motion, onOpenHud, 
       role="button"
       tabIndex={0}
       title="Open the in-app Cockpit HUD"
-      style={{ borderColor: palette.border, color: palette.text, boxShadow: `0 0 18px ${palette.ambient}`, ["--strip-scan" as string]: `${palette.scanSeconds}s` }}
+      style={{
+        borderColor: palette.border,
+        color: palette.text,
+        boxShadow: `0 0 18px ${palette.ambient}`,
+        ["--strip-scan" as string]: `${palette.scanSeconds}s`,
+      }}
       onClick={onOpenHud}
       onKeyDown={(e) => (e.key === "Enter" || e.key === " ") && onOpenHud()}
     >
@@ -113,18 +122,26 @@ export function CockpitStrip({ input, cells, visible = true, motion, onOpenHud, 
       {banner ? <AlertBanner banner={banner} /> : null}
       <span class="strip-actions">
         {onOpenMini ? (
-          <button type="button" title="Open Detached Mini Cockpit (Ctrl+Shift+M)" onClick={(e) => {
-            e.stopPropagation();
-            onOpenMini();
-          }}>
+          <button
+            type="button"
+            title="Open Detached Mini Cockpit (Ctrl+Shift+M)"
+            onClick={(e) => {
+              e.stopPropagation();
+              onOpenMini();
+            }}
+          >
             MINI
           </button>
         ) : null}
         {onOpenFull ? (
-          <button type="button" title="Open Detached Full Cockpit (Ctrl+Shift+F)" onClick={(e) => {
-            e.stopPropagation();
-            onOpenFull();
-          }}>
+          <button
+            type="button"
+            title="Open Detached Full Cockpit (Ctrl+Shift+F)"
+            onClick={(e) => {
+              e.stopPropagation();
+              onOpenFull();
+            }}
+          >
             FULL
           </button>
         ) : null}

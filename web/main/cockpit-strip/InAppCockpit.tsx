@@ -31,7 +31,8 @@ export function InAppCockpit({ source, stripVisible, hudOpen, setHudOpen }: InAp
         )
     : undefined;
   const openFull = shell
-    ? () => void toggleDetachedWindow("cockpit", openDetachedCockpit, hideDetachedCockpit).catch((error) => console.error("Detached cockpit toggle failed:", error))
+    ? () =>
+        void toggleDetachedWindow("cockpit", openDetachedCockpit, hideDetachedCockpit).catch((error) => console.error("Detached cockpit toggle failed:", error))
     : undefined;
   return (
     <>
@@ -42,7 +43,14 @@ export function InAppCockpit({ source, stripVisible, hudOpen, setHudOpen }: InAp
             <span>COCKPIT STRIP</span>
             <span>STRIP → HUD · MINI / FULL → DETACH</span>
           </div>
-          <CockpitStrip input={input} cells={surfaceCells("strip", input, prefs, projectScope)} motion={visible} onOpenHud={() => setHudOpen(true)} onOpenMini={openMini} onOpenFull={openFull} />
+          <CockpitStrip
+            input={input}
+            cells={surfaceCells("strip", input, prefs, projectScope)}
+            motion={visible}
+            onOpenHud={() => setHudOpen(true)}
+            onOpenMini={openMini}
+            onOpenFull={openFull}
+          />
         </section>
       ) : null}
       <CockpitHud input={input} cells={surfaceCells("hud", input, prefs, projectScope)} open={hudOpen} motion={visible} onClose={() => setHudOpen(false)} />

@@ -49,10 +49,18 @@ export function frontierLinkPosture(appMode: string, settings: SettingsRecord, b
   const signal = typeof frontier.last_signal_at === "string" ? new Date(frontier.last_signal_at) : null;
   const valid = signal !== null && !Number.isNaN(signal.getTime());
   if (frontier.connected === true) {
-    return { label: "FRONTIER LINK CONNECTED", color: "#6EE7B7", detail: valid ? `Extension heartbeat seen recently · last signal ${clock(signal as Date)}.` : detail ?? "Extension heartbeat is current." };
+    return {
+      label: "FRONTIER LINK CONNECTED",
+      color: "#6EE7B7",
+      detail: valid ? `Extension heartbeat seen recently · last signal ${clock(signal as Date)}.` : (detail ?? "Extension heartbeat is current."),
+    };
   }
   if (typeof frontier.last_signal_at === "string") {
-    return { label: "FRONTIER LINK DISCONNECTED", color: "#FCA5A5", detail: `No recent extension heartbeat. Last seen ${valid ? clock(signal as Date) : frontier.last_signal_at}.` };
+    return {
+      label: "FRONTIER LINK DISCONNECTED",
+      color: "#FCA5A5",
+      detail: `No recent extension heartbeat. Last seen ${valid ? clock(signal as Date) : frontier.last_signal_at}.`,
+    };
   }
   return { label: "FRONTIER LINK DISCONNECTED", color: "#FCA5A5", detail: detail ?? "No Zodovira heartbeat has been seen yet." };
 }
@@ -97,7 +105,7 @@ export function cockpitInputs(src: CockpitInputSource): CockpitInputs {
   // Delivery posture comes from the notification status, which this window
   // does not read yet: unknown, never ready.
   const notificationSummary = alertDeliveryPosture(appMode, null, null, settings.warning_notifications.master_enabled === true);
-  const attributed = live ? 0 : numericValue(src.demoActivity?.attributedProjectEventSpend) ?? 0;
+  const attributed = live ? 0 : (numericValue(src.demoActivity?.attributedProjectEventSpend) ?? 0);
   const flightRules = obj(stats.flight_rules);
   const snapshot: Json = {
     appMode,

@@ -45,7 +45,15 @@ describe("collector readout", () => {
 
 describe("strip posture", () => {
   const idle: CollectorReadout = { text: "API PROXY", tone: "idle", stale: false };
-  const base = { appMode: "live", killSwitchActive: false, defconLevel: 5, enforcement: true, limit: 100, monthSpend: { amount: 10, partial: false }, readout: idle };
+  const base = {
+    appMode: "live",
+    killSwitchActive: false,
+    defconLevel: 5,
+    enforcement: true,
+    limit: 100,
+    monthSpend: { amount: 10, partial: false },
+    readout: idle,
+  };
   it.each([
     ["demo outside live", { appMode: "showcase", killSwitchActive: true }, "demo"],
     ["kill switch", { killSwitchActive: true }, "critical"],

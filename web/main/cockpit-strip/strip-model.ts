@@ -163,7 +163,16 @@ export function modePalette(appMode: string): StripPalette {
 export function stripPalette(posture: StripPosture, appMode: string): StripPalette {
   if (posture === "demo") return modePalette(appMode);
   if (posture === "critical") {
-    return { ...modePalette("live"), border: "rgba(239,68,68,0.30)", dot: "#EF4444", glow: alpha("#EF4444", 0.35), ambient: alpha("#EF4444", 0.08), spend: "#FCA5A5", scanSeconds: 5, pulseSeconds: 0.9 };
+    return {
+      ...modePalette("live"),
+      border: "rgba(239,68,68,0.30)",
+      dot: "#EF4444",
+      glow: alpha("#EF4444", 0.35),
+      ambient: alpha("#EF4444", 0.08),
+      spend: "#FCA5A5",
+      scanSeconds: 5,
+      pulseSeconds: 0.9,
+    };
   }
   return modePalette("live");
 }
@@ -227,7 +236,11 @@ export function soonestLimitTimer(limits: unknown, nowMs: number): LimitTimer | 
   if (!best) return null;
   const minutes = Math.floor((best.at * 1000 - nowMs) / 60000);
   const provider = LIMIT_PLATFORM_PROVIDER[best.platform];
-  return { platform: best.platform, text: `${Math.floor(minutes / 60)}h ${minutes % 60}m`, color: (provider && PROVIDER_REGISTRY[provider]?.color) || "#94A3B8" };
+  return {
+    platform: best.platform,
+    text: `${Math.floor(minutes / 60)}h ${minutes % 60}m`,
+    color: (provider && PROVIDER_REGISTRY[provider]?.color) || "#94A3B8",
+  };
 }
 
 // ---- HUD placement and dragging ---------------------------------------------

@@ -22,7 +22,15 @@ describe("detached window toggle", () => {
   it("passes a failed open on to the caller and skips the after-open step", async () => {
     const r = recorder();
     const failing = () => Promise.reject(new Error("refused"));
-    await expect(toggleDetachedWindow("cockpit", failing, r.op("hide"), () => r.calls.push("after"), async () => false)).rejects.toThrow("refused");
+    await expect(
+      toggleDetachedWindow(
+        "cockpit",
+        failing,
+        r.op("hide"),
+        () => r.calls.push("after"),
+        async () => false,
+      ),
+    ).rejects.toThrow("refused");
     expect(r.calls).toEqual([]);
   });
 });

@@ -75,7 +75,14 @@ function SpendBars({ rows }: { rows: SpendRow[] }) {
       {rows.map((r, i) => {
         const h = (r.cost / top) * 36;
         return (
-          <rect key={r.provider} x={i * width + width * 0.2} y={40 - h} width={width * 0.6} height={Math.max(h, 0.5)} fill={r.cost > 0 ? providerDisplay(r.provider).color : "transparent"}>
+          <rect
+            key={r.provider}
+            x={i * width + width * 0.2}
+            y={40 - h}
+            width={width * 0.6}
+            height={Math.max(h, 0.5)}
+            fill={r.cost > 0 ? providerDisplay(r.provider).color : "transparent"}
+          >
             <title>{`Cost: ${r.costText}`}</title>
           </rect>
         );
@@ -101,7 +108,10 @@ export function FrontierCockpit(props: FrontierCockpitProps) {
   };
   const activityKey = JSON.stringify([props.scopeActivity, props.spotlight.map((p) => (p ? providerActivity(p) : ""))]);
   useEffect(() => {
-    const now = { scope: props.scopeActivity, providers: Object.fromEntries(props.spotlight.filter((p): p is string => !!p).map((p) => [p, providerActivity(p)])) };
+    const now = {
+      scope: props.scopeActivity,
+      providers: Object.fromEntries(props.spotlight.filter((p): p is string => !!p).map((p) => [p, providerActivity(p)])),
+    };
     const before = seen.current;
     seen.current = now;
     if (!before || !props.ping) return undefined;
@@ -114,10 +124,18 @@ export function FrontierCockpit(props: FrontierCockpitProps) {
 
   const [picker, setPicker] = useState<number | null>(null);
   const footer = hostsFooter();
-  const comparison = spendComparison(stats, props.spotlight.filter((p): p is string => !!p));
+  const comparison = spendComparison(
+    stats,
+    props.spotlight.filter((p): p is string => !!p),
+  );
   const targetModels = props.target
     ? Object.entries(obj(obj(obj(obj(stats).providers)[props.target]).models))
-        .map(([id, v]) => ({ id, cost: numericValue(obj(v).cost) ?? 0, tokens: numericValue(obj(v).tokens) ?? 0, requests: numericValue(obj(v).requests) ?? 0 }))
+        .map(([id, v]) => ({
+          id,
+          cost: numericValue(obj(v).cost) ?? 0,
+          tokens: numericValue(obj(v).tokens) ?? 0,
+          requests: numericValue(obj(v).requests) ?? 0,
+        }))
         .sort((a, b) => b.cost - a.cost)
     : [];
   const topCost = Math.max(targetModels[0]?.cost ?? 0, 1);
@@ -139,10 +157,15 @@ export function FrontierCockpit(props: FrontierCockpitProps) {
         <span class="hero-badge">[DOM] BROWSER TELEMETRY</span>
         <span class="hero-slots">
           {[3, 4, 5].map((n) => (
-            <button key={n} type="button" class={n === props.slots ? "active" : ""} onClick={() => {
-              props.setSlots(n);
-              if (props.metricIds.length > n) props.setMetricIds(props.metricIds.slice(0, n));
-            }}>
+            <button
+              key={n}
+              type="button"
+              class={n === props.slots ? "active" : ""}
+              onClick={() => {
+                props.setSlots(n);
+                if (props.metricIds.length > n) props.setMetricIds(props.metricIds.slice(0, n));
+              }}
+            >
               {n}
             </button>
           ))}
@@ -170,12 +193,16 @@ export function FrontierCockpit(props: FrontierCockpitProps) {
                 {picker === slot ? (
                   <div class="spotlight-picker">
                     {free.map((k) => (
-                      <button key={k} type="button" onClick={() => {
-                        const next = [...props.spotlight];
-                        next[slot] = k;
-                        props.setSpotlight(next);
-                        setPicker(null);
-                      }}>
+                      <button
+                        key={k}
+                        type="button"
+                        onClick={() => {
+                          const next = [...props.spotlight];
+                          next[slot] = k;
+                          props.setSpotlight(next);
+                          setPicker(null);
+                        }}
+                      >
                         {providerDisplay(k).name}
                       </button>
                     ))}
@@ -206,26 +233,36 @@ export function FrontierCockpit(props: FrontierCockpitProps) {
             >
               <div class="spotlight-head">
                 <span class={`hero-dot${glowing && props.motion ? " pulsing" : ""}`} style={{ background: glowing ? d.color : `${d.color}88` }} />
-                <span class="spotlight-icon" style={{ background: d.color }}>{d.icon}</span>
+                <span class="spotlight-icon" style={{ background: d.color }}>
+                  {d.icon}
+                </span>
                 <strong>{d.name}</strong>
                 {showcase ? (
                   <button type="button" disabled title="Showcase plans are read-only" onClick={(e) => e.stopPropagation()}>
                     PLAN 🔒
                   </button>
                 ) : (
-                  <button type="button" title="Configure provider plan" onClick={(e) => {
-                    e.stopPropagation();
-                    props.onOpenPlan(provider);
-                  }}>
+                  <button
+                    type="button"
+                    title="Configure provider plan"
+                    onClick={(e) => {
+                      e.stopPropagation();
+                      props.onOpenPlan(provider);
+                    }}
+                  >
                     PLAN ⚙
                   </button>
                 )}
-                <button type="button" title="Remove from spotlight" onClick={(e) => {
-                  e.stopPropagation();
-                  const next = [...props.spotlight];
-                  next[slot] = null;
-                  props.setSpotlight(next);
-                }}>
+                <button
+                  type="button"
+                  title="Remove from spotlight"
+                  onClick={(e) => {
+                    e.stopPropagation();
+                    const next = [...props.spotlight];
+                    next[slot] = null;
+                    props.setSpotlight(next);
+                  }}
+                >
                   ×
                 </button>
               </div>
@@ -260,11 +297,17 @@ export function FrontierCockpit(props: FrontierCockpitProps) {
                 ))}
               </div>
               <div class="spotlight-foot">
-                <span class="plan-chip" style={{ color: chip.color, borderColor: `${chip.color}66` }}>{chip.text}</span>
-                <button type="button" title="Model breakdown" onClick={(e) => {
-                  e.stopPropagation();
-                  props.setTarget(props.target === provider ? null : provider);
-                }}>
+                <span class="plan-chip" style={{ color: chip.color, borderColor: `${chip.color}66` }}>
+                  {chip.text}
+                </span>
+                <button
+                  type="button"
+                  title="Model breakdown"
+                  onClick={(e) => {
+                    e.stopPropagation();
+                    props.setTarget(props.target === provider ? null : provider);
+                  }}
+                >
                   ▾
                 </button>
                 <button
@@ -289,17 +332,34 @@ export function FrontierCockpit(props: FrontierCockpitProps) {
           const value = models.cards.metrics[id];
           const approx = value !== "—" && id !== "turns" && id !== "refresh_remain";
           return (
-            <div key={id} class="frontier-card" data-card={id} role="button" tabIndex={0} title={def.source} style={{ borderColor: `${def.color}55` }}
-              onClick={() => props.onDrillIn({ type: "frontier", metric: id, def, value })}>
-              <span class="frontier-card-icon" style={{ color: def.color }}>{def.icon}</span>
+            <div
+              key={id}
+              class="frontier-card"
+              data-card={id}
+              role="button"
+              tabIndex={0}
+              title={def.source}
+              style={{ borderColor: `${def.color}55` }}
+              onClick={() => props.onDrillIn({ type: "frontier", metric: id, def, value })}
+            >
+              <span class="frontier-card-icon" style={{ color: def.color }}>
+                {def.icon}
+              </span>
               <span class="frontier-card-label">{def.label}</span>
-              <strong class="frontier-card-value" style={{ color: def.color }}>{approx ? `~${value}` : value}</strong>
+              <strong class="frontier-card-value" style={{ color: def.color }}>
+                {approx ? `~${value}` : value}
+              </strong>
               <small>{def.sub}</small>
               {shown.length > 3 ? (
-                <button type="button" class="hero-remove" title={`Remove ${def.label}`} onClick={(e) => {
-                  e.stopPropagation();
-                  props.setMetricIds(props.metricIds.filter((m) => m !== id));
-                }}>
+                <button
+                  type="button"
+                  class="hero-remove"
+                  title={`Remove ${def.label}`}
+                  onClick={(e) => {
+                    e.stopPropagation();
+                    props.setMetricIds(props.metricIds.filter((m) => m !== id));
+                  }}
+                >
                   ×
                 </button>
               ) : null}

@@ -45,10 +45,27 @@ export function Gauge({ def, value, partial = false, size, onClick, onRemove }: 
     return <line key={i} x1={x1} y1={y1} x2={x2} y2={y2} stroke={major ? "rgba(255,255,255,0.45)" : "rgba(255,255,255,0.18)"} stroke-width={major ? 2 : 1} />;
   });
   return (
-    <div class="hero-gauge" data-gauge={def.id} role="button" tabIndex={0} title={def.source} onClick={onClick} onKeyDown={(e) => (e.key === "Enter" || e.key === " ") && onClick?.()}>
+    <div
+      class="hero-gauge"
+      data-gauge={def.id}
+      role="button"
+      tabIndex={0}
+      title={def.source}
+      onClick={onClick}
+      onKeyDown={(e) => (e.key === "Enter" || e.key === " ") && onClick?.()}
+    >
       <svg width={size} height={size} viewBox={`0 0 ${size} ${size}`} aria-hidden="true">
         <path d={arc(c, c, r, START, START + SWEEP)} stroke="rgba(255,255,255,0.08)" stroke-width="8" fill="none" stroke-linecap="round" />
-        {reading.fill ? <path d={arc(c, c, r, START, Math.max(fillTo, START + 0.5))} stroke={reading.color} stroke-width="8" fill="none" stroke-linecap="round" style={{ filter: `drop-shadow(0 0 6px ${reading.accent})` }} /> : null}
+        {reading.fill ? (
+          <path
+            d={arc(c, c, r, START, Math.max(fillTo, START + 0.5))}
+            stroke={reading.color}
+            stroke-width="8"
+            fill="none"
+            stroke-linecap="round"
+            style={{ filter: `drop-shadow(0 0 6px ${reading.accent})` }}
+          />
+        ) : null}
         {ticks}
         <text x={c} y={c + 4} text-anchor="middle" class="hero-gauge-centre" fill="#F8FAFC">
           {reading.centre}

@@ -99,7 +99,9 @@ export function HeroMetrics(props: HeroMetricsProps) {
   const [editor, setEditor] = useState<{ provider: string | null } | null>(null);
   const [focus, setFocus] = useState<string | null>(null);
   const [target, setTarget] = useState<string | null>(null);
-  const [lastModels, setLastModels] = useState<Record<string, { id: string; at: string }>>(() => obj(readStoredJson(lastModelKey(appMode))) as Record<string, { id: string; at: string }>);
+  const [lastModels, setLastModels] = useState<Record<string, { id: string; at: string }>>(
+    () => obj(readStoredJson(lastModelKey(appMode))) as Record<string, { id: string; at: string }>,
+  );
 
   useEffect(() => setPlans(readPlanStore(appMode, localStorage)), [appMode]);
 
@@ -124,7 +126,7 @@ export function HeroMetrics(props: HeroMetricsProps) {
 
   const scope = props.scope;
   const projects = activeProjects(props.projects);
-  const scopedProject = scope && scope.dashboardScope !== "global" ? projects.find(([name]) => name === scope.dashboardScope) ?? null : null;
+  const scopedProject = scope && scope.dashboardScope !== "global" ? (projects.find(([name]) => name === scope.dashboardScope) ?? null) : null;
   const selected = scope?.selectedProviderIds ?? ["ALL"];
 
   const frontierStats = props.frontierStats;
@@ -215,13 +217,20 @@ export function HeroMetrics(props: HeroMetricsProps) {
       <section class="hero-panel api-cockpit" data-testid="api-cockpit">
         <header class="hero-head">
           <h3>API COCKPIT</h3>
-          <span class="hero-badge">{apiScopeBadge({ live, scopedProjectActive: scopedProject !== null, scopeMode: scope?.scopeMode ?? "providers", selectedProviderIds: selected })}</span>
+          <span class="hero-badge">
+            {apiScopeBadge({ live, scopedProjectActive: scopedProject !== null, scopeMode: scope?.scopeMode ?? "providers", selectedProviderIds: selected })}
+          </span>
           <span class="hero-slots">
             {[3, 4, 5].map((n) => (
-              <button key={n} type="button" class={n === apiSlots ? "active" : ""} onClick={() => {
-                setApiSlots(n);
-                if (apiIds.length > n) setApiIds(apiIds.slice(0, n));
-              }}>
+              <button
+                key={n}
+                type="button"
+                class={n === apiSlots ? "active" : ""}
+                onClick={() => {
+                  setApiSlots(n);
+                  if (apiIds.length > n) setApiIds(apiIds.slice(0, n));
+                }}
+              >
                 {n}
               </button>
             ))}
@@ -233,7 +242,12 @@ export function HeroMetrics(props: HeroMetricsProps) {
           </span>
         </header>
         <div class="hero-scope" role="group" aria-label="Provider scope">
-          <button type="button" data-scope="ALL" class={scope?.scopeMode === "providers" && selected.includes("ALL") ? "active" : ""} onClick={() => chooseProvider("ALL")}>
+          <button
+            type="button"
+            data-scope="ALL"
+            class={scope?.scopeMode === "providers" && selected.includes("ALL") ? "active" : ""}
+            onClick={() => chooseProvider("ALL")}
+          >
             ◉ ALL
           </button>
           {Object.keys(PROVIDER_REGISTRY).map((key) => {
@@ -256,11 +270,21 @@ export function HeroMetrics(props: HeroMetricsProps) {
         </div>
         {projects.length > 0 ? (
           <div class="hero-scope" role="group" aria-label="Project scope">
-            <button type="button" class={scope?.scopeMode === "projects" && scope.dashboardScope === "global" ? "active" : ""} onClick={() => chooseProject(null)}>
+            <button
+              type="button"
+              class={scope?.scopeMode === "projects" && scope.dashboardScope === "global" ? "active" : ""}
+              onClick={() => chooseProject(null)}
+            >
               ⊕ ALL
             </button>
             {projects.map(([name, , color]) => (
-              <button key={name} type="button" class={scope?.dashboardScope === name ? "active" : ""} style={{ borderColor: color ?? undefined }} onClick={() => chooseProject(name)}>
+              <button
+                key={name}
+                type="button"
+                class={scope?.dashboardScope === name ? "active" : ""}
+                style={{ borderColor: color ?? undefined }}
+                onClick={() => chooseProject(name)}
+              >
                 {name}
               </button>
             ))}
@@ -304,7 +328,7 @@ export function HeroMetrics(props: HeroMetricsProps) {
       ) : null}
       {editor && !showcase ? (
         <PlanEditor
-          currentConfig={editor.provider ? plans[editor.provider] ?? null : null}
+          currentConfig={editor.provider ? (plans[editor.provider] ?? null) : null}
           allPlanConfigs={plans}
           preSelectedProvider={editor.provider}
           onClose={() => setEditor(null)}
@@ -325,9 +349,11 @@ export function HeroMetrics(props: HeroMetricsProps) {
 function scopeActivity(stats: unknown, providers: string[] | null): string {
   const s = obj(stats);
   if (!providers) return typeof s.last_activity === "string" ? s.last_activity : "";
-  return providers
-    .map((p) => obj(obj(s.providers)[p]).last_activity)
-    .filter((v): v is string => typeof v === "string")
-    .sort()
-    .pop() ?? "";
+  return (
+    providers
+      .map((p) => obj(obj(s.providers)[p]).last_activity)
+      .filter((v): v is string => typeof v === "string")
+      .sort()
+      .pop() ?? ""
+  );
 }

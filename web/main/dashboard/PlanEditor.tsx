@@ -25,7 +25,7 @@ export interface PlanEditorProps {
 }
 
 export function PlanEditor({ currentConfig, allPlanConfigs, preSelectedProvider, onSave, onClose }: PlanEditorProps) {
-  const adopt = (provider: string | null) => (currentConfig ? null : provider ? allPlanConfigs[provider] ?? null : null);
+  const adopt = (provider: string | null) => (currentConfig ? null : provider ? (allPlanConfigs[provider] ?? null) : null);
   const initialProvider = currentConfig?.provider ?? preSelectedProvider ?? null;
   const start = currentConfig ?? (adopt(initialProvider)?.presetId ? adopt(initialProvider) : null);
   const [provider, setProvider] = useState<string | null>(initialProvider);
@@ -36,7 +36,7 @@ export function PlanEditor({ currentConfig, allPlanConfigs, preSelectedProvider,
   const [startDate, setStartDate] = useState(start?.startDate || localDateText(new Date()));
   const [priceText, setPriceText] = useState(typeof start?.priceUsd === "number" ? String(start.priceUsd) : "");
 
-  const existing = provider ? allPlanConfigs[provider] ?? null : null;
+  const existing = provider ? (allPlanConfigs[provider] ?? null) : null;
   const existingPlan = existing ? findPlan(existing.provider ?? provider, existing.presetId) : null;
   const plan = provider ? findPlan(provider, presetId) : null;
   const choose = (key: string) => {

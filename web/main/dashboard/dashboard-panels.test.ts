@@ -14,8 +14,20 @@ describe("budget meter", () => {
 
   it.each([
     ["a zero limit", { amount: 5, partial: false }, 0, true, { percentText: "--", color: "rgba(255,255,255,0.35)", limitText: "of $0.00", fill: 0 }],
-    ["enforcement off", { amount: 500, partial: false }, 100, false, { heading: "BUDGET MONITORING", percentText: "OFF", color: "#8AB4F8", limitText: "monitoring only · no enforced cap" }],
-    ["an unknown spend", { amount: null, partial: false }, 50, true, { percentText: "--", spentText: "--", percentTitle: "This month's spend is unknown, so budget use is not shown." }],
+    [
+      "enforcement off",
+      { amount: 500, partial: false },
+      100,
+      false,
+      { heading: "BUDGET MONITORING", percentText: "OFF", color: "#8AB4F8", limitText: "monitoring only · no enforced cap" },
+    ],
+    [
+      "an unknown spend",
+      { amount: null, partial: false },
+      50,
+      true,
+      { percentText: "--", spentText: "--", percentTitle: "This month's spend is unknown, so budget use is not shown." },
+    ],
     ["a partial spend", { amount: 20, partial: true }, 50, true, { percentText: "≥40.0%", fill: 40 }],
     ["over the cap", { amount: 80, partial: false }, 50, true, { percentText: "100.0%", fill: 100, color: "#EF4444" }],
   ])("%s", (_, spend, limit, enabled, expected) => {
@@ -37,7 +49,15 @@ describe("provider cards", () => {
 
   it("reads each card's rows and chip", () => {
     const [openai, anthropic, mystery] = providerCards(providers, ["ALL"]);
-    expect(openai).toMatchObject({ name: "OpenAI", usageText: "35%", barWidth: 35, requestsText: "12k", tokensText: "2.5M", spendText: "$0.0042", hasModels: true });
+    expect(openai).toMatchObject({
+      name: "OpenAI",
+      usageText: "35%",
+      barWidth: 35,
+      requestsText: "12k",
+      tokensText: "2.5M",
+      spendText: "$0.0042",
+      hasModels: true,
+    });
     expect(openai.chip).toEqual({ label: "[LIVE] PROXY", color: "#34D399", title: "Live API telemetry provenance for this provider." });
     expect(anthropic).toMatchObject({ usageText: "—", barWidth: 0, spendText: "—", hasModels: false });
     expect(anthropic.chip).toEqual({ label: "[LIVE] MIX", color: "#C4B5FD", title: "Two sources." });

@@ -68,7 +68,13 @@ describe("stored choices", () => {
     [["daily_spend", "tpm", "rpm"], 3, null],
     [API_GAUGES.map((g) => g.id), 5, null],
   ])("next gauge to add after %j with %d slots", (shown, slots, next) => {
-    expect(nextToAdd(shown, API_GAUGES.map((g) => g.id), slots)).toBe(next);
+    expect(
+      nextToAdd(
+        shown,
+        API_GAUGES.map((g) => g.id),
+        slots,
+      ),
+    ).toBe(next);
   });
 
   it.each([

@@ -71,7 +71,14 @@ export const FRONTIER_CARDS: readonly CardDef[] = Object.freeze([
     icon: "$",
     source: "Observed web turns priced at each model's published API rate; unknown models are excluded",
   },
-  { id: "tokens_remaining", label: "TOKENS LEFT", sub: "Needs a configured plan", color: "#60A5FA", icon: "↓", source: "Remaining against the plan you configured" },
+  {
+    id: "tokens_remaining",
+    label: "TOKENS LEFT",
+    sub: "Needs a configured plan",
+    color: "#60A5FA",
+    icon: "↓",
+    source: "Remaining against the plan you configured",
+  },
   { id: "chatgpt_tokens", label: "CHATGPT", sub: "GPT estimated tokens", color: registryColor("openai"), icon: "G", source: "chatgpt.com DOM tracker" },
   { id: "claude_tokens", label: "CLAUDE", sub: "Claude est. tokens", color: registryColor("anthropic"), icon: "C", source: "claude.ai DOM tracker" },
   { id: "gemini_tokens", label: "GEMINI", sub: "Gemini est. tokens", color: registryColor("google"), icon: "G", source: "gemini.google.com DOM tracker" },
@@ -192,7 +199,11 @@ export interface SourceLine {
 
 export function apiSourceLine(appMode: string, telemetry: unknown): SourceLine {
   if (appMode !== "live") {
-    return { prefix: "[DEMO] API SOURCE", label: "[DEMO] API", detail: "Demo API telemetry only. Live proxy_request and polling_admin rows are excluded outside Live mode." };
+    return {
+      prefix: "[DEMO] API SOURCE",
+      label: "[DEMO] API",
+      detail: "Demo API telemetry only. Live proxy_request and polling_admin rows are excluded outside Live mode.",
+    };
   }
   const t = obj(telemetry);
   const methods = obj(t.capture_methods);
@@ -205,7 +216,11 @@ export function apiSourceLine(appMode: string, telemetry: unknown): SourceLine {
   let label: string;
   let detail: string;
   if ([proxy, polled, assistant].filter((n) => n > 0).length >= 2) {
-    const parts = [proxy > 0 ? `${c(proxy)} proxy req` : null, polled > 0 ? `${c(polled)} admin-polled req` : null, assistant > 0 ? `${c(assistant)} assistant req` : null];
+    const parts = [
+      proxy > 0 ? `${c(proxy)} proxy req` : null,
+      polled > 0 ? `${c(polled)} admin-polled req` : null,
+      assistant > 0 ? `${c(assistant)} assistant req` : null,
+    ];
     label = "[LIVE] MIX";
     detail = `Intentional live API mix · ${parts.filter(Boolean).join(" · ")}`;
   } else if (proxy > 0) {

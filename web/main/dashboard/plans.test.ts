@@ -11,7 +11,11 @@ describe("plan helpers", () => {
     ["operator price", { provider: "anthropic", presetId: "claude_max", priceUsd: 90 }, { priceUsd: 90, basis: "month", source: "operator" }],
     ["list price", { provider: "anthropic", presetId: "claude_max" }, { priceUsd: 100, basis: "month", source: "preset" }],
     ["per seat without a price", { provider: "openai", presetId: "chatgpt_team" }, { priceUsd: null, basis: "seat_month", source: null }],
-    ["a negative operator price is no price", { provider: "anthropic", presetId: "claude_pro", priceUsd: -1 }, { priceUsd: 20, basis: "month", source: "preset" }],
+    [
+      "a negative operator price is no price",
+      { provider: "anthropic", presetId: "claude_pro", priceUsd: -1 },
+      { priceUsd: 20, basis: "month", source: "preset" },
+    ],
     ["unknown plan", { provider: "openai", presetId: "nope" }, { priceUsd: null, basis: null, source: null }],
   ])("resolves the price: %s", (_, config, expected) => {
     expect(resolvePlanPrice(config)).toEqual(expected);

@@ -77,9 +77,25 @@ const ROWS: Record<string, Row[]> = {
   ],
   google: [
     ["google_basic", "Free ($0)", 0, "month", "Free Gemini limits", NONE, null],
-    ["google_ai_plus", "Google AI Plus", null, "month", null, source(PAGES.googlePlans, "unconfirmed"), "Sources disagree on the current US price — enter what you pay"],
+    [
+      "google_ai_plus",
+      "Google AI Plus",
+      null,
+      "month",
+      null,
+      source(PAGES.googlePlans, "unconfirmed"),
+      "Sources disagree on the current US price — enter what you pay",
+    ],
     ["gemini_adv", "Google AI Pro ($19.99)", 19.99, "month", null, source(PAGES.googlePremium, "official"), null],
-    ["google_ai_ultra", "Google AI Ultra (from $99.99)", 99.99, "month", null, source(PAGES.googlePremium, "official"), "Higher Ultra tiers exist — enter your price if different"],
+    [
+      "google_ai_ultra",
+      "Google AI Ultra (from $99.99)",
+      99.99,
+      "month",
+      null,
+      source(PAGES.googlePremium, "official"),
+      "Higher Ultra tiers exist — enter your price if different",
+    ],
     ["google_custom", "Custom Budget", null, "custom", null, NONE, null],
   ],
 };
@@ -102,7 +118,7 @@ export const PLAN_CATALOG: Readonly<Record<string, readonly PlanPreset[]>> = Obj
             note,
             isCustom,
             tokens: 0,
-            desc: isCustom ? "User-configured budget" : quota ?? "Dynamic / unmetered plan",
+            desc: isCustom ? "User-configured budget" : (quota ?? "Dynamic / unmetered plan"),
           };
         }),
       ),
@@ -277,7 +293,7 @@ export function planFromEditor(fields: { provider: string; presetId: string; bud
   return {
     provider: fields.provider,
     presetId: fields.presetId,
-    tokens: plan?.isCustom ? (Number.isFinite(budget) ? budget : 0) : plan?.tokens ?? 0,
+    tokens: plan?.isCustom ? (Number.isFinite(budget) ? budget : 0) : (plan?.tokens ?? 0),
     startDate: fields.startDate,
     priceUsd: price,
   };

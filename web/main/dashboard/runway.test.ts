@@ -97,7 +97,9 @@ describe("runway model", () => {
     );
     const stats = {
       total_tokens: 30_000,
-      providers: Object.fromEntries(["openai", "anthropic", "google"].map((p) => [p, { tokens: 10_000, windows: { twenty_four_hours_tokens: 2_400, seven_days_tokens: 10_000 } }])),
+      providers: Object.fromEntries(
+        ["openai", "anthropic", "google"].map((p) => [p, { tokens: 10_000, windows: { twenty_four_hours_tokens: 2_400, seven_days_tokens: 10_000 } }]),
+      ),
     };
     const model = buildFrontierRunwayModel({ limits: null, stats, scope: ["ALL"], plans, now: NOW });
     expect(model.model.windows.map((w) => w.key)).toEqual(["current_window", "seven_days", "billing_cycle"]);
@@ -113,11 +115,24 @@ describe("runway model", () => {
 
   it("builds the whole model for one planned provider at a fixed clock", () => {
     const plans = { anthropic: { provider: "anthropic", presetId: "anthropic_custom", tokens: 3_000_000, startDate: "2026-04-01", priceUsd: null } };
-    const stats = claudeStats({ five_minutes_tokens: 500, five_hours_tokens: 40_000, twenty_four_hours_tokens: 48_000, seven_days_tokens: 50_000, month_tokens: 50_000 });
+    const stats = claudeStats({
+      five_minutes_tokens: 500,
+      five_hours_tokens: 40_000,
+      twenty_four_hours_tokens: 48_000,
+      seven_days_tokens: 50_000,
+      month_tokens: 50_000,
+    });
     const model = buildFrontierRunwayModel({ limits: {}, stats, scope: ["anthropic"], plans, preferredWindow: null, now: NOW });
     // Cycle Apr 1 -> May 1: 720 h, 4,167 tokens/h; the 5 h cap rises to the 40k observed, so it is spent.
     const current = model.model.windows[0];
-    expect(current).toMatchObject({ key: "current_window", label: "5H WINDOW", tokensUsed: 40_000, tokensLeft: 0, remainingState: "EXHAUSTED", hasHardLimitEvidence: true });
+    expect(current).toMatchObject({
+      key: "current_window",
+      label: "5H WINDOW",
+      tokensUsed: 40_000,
+      tokensLeft: 0,
+      remainingState: "EXHAUSTED",
+      hasHardLimitEvidence: true,
+    });
     // The 5 h window's 8,000 tokens/h beat the 6,000/h rolling burn: over 348 h elapsed, 2,784,000 spent.
     expect(model.model.summaryWindow).toMatchObject({ key: "billing_cycle", tokensUsed: 2_784_000, tokensLeft: 216_000, note: "Resets May 1" });
     expect(model.metrics).toMatchObject({
@@ -134,7 +149,8 @@ describe("runway model", () => {
     const likely = 2000 * 0.4 + (50_000 / 168) * 0.3 + (50_000 / 348) * 0.2 + 6000 * 0.1;
     expect(model.raw.likelyRate).toBeCloseTo(likely, 6);
     const at = (hours: number) => new Date(NOW.getTime() + hours * 3_600_000);
-    const phrase = (d: Date) => `${d.toLocaleDateString("en-US", { month: "short", day: "numeric" })}, ${d.toLocaleTimeString("en-US", { hour: "2-digit", minute: "2-digit" })}`;
+    const phrase = (d: Date) =>
+      `${d.toLocaleDateString("en-US", { month: "short", day: "numeric" })}, ${d.toLocaleTimeString("en-US", { hour: "2-digit", minute: "2-digit" })}`;
     expect(model.model.runwayForecasts.likely).toMatchObject({ text: phrase(at(216_000 / likely)), precision: "high" });
     // Current pace: the 24h rate, 2,000/h: 108 h, Apr 20 at midnight.
     expect(model.model.runwayForecasts.current_pace).toMatchObject({ text: "Apr 20, 12:00 AM", precision: "scenario" });

@@ -141,15 +141,7 @@ export interface ProviderRunway {
 }
 
 export type MetricId =
-  | "cycle_tokens"
-  | "total_tokens"
-  | "turns"
-  | "refresh_remain"
-  | "api_equiv"
-  | "tokens_remaining"
-  | "chatgpt_tokens"
-  | "claude_tokens"
-  | "gemini_tokens";
+  "cycle_tokens" | "total_tokens" | "turns" | "refresh_remain" | "api_equiv" | "tokens_remaining" | "chatgpt_tokens" | "claude_tokens" | "gemini_tokens";
 
 export interface MetricMeta {
   sub?: string;
@@ -486,21 +478,64 @@ export function buildFrontierRunwayModel(input: RunwayInputs): FrontierRunwayMod
     const cap = r.windowCap !== null && r.windowCap > 0 ? r.windowCap : null;
     const hard = cap !== null && r.windowUsed >= cap;
     const note = r.limitActive ? "Measured provider usage · timer state tracked separately" : "Observed current provider usage · modeled remaining";
-    current = makeWindow("current_window", `${r.platform.hours}H WINDOW`, note, r.windowUsed, cap !== null ? Math.max(cap - r.windowUsed, 0) : null, true, hard);
+    current = makeWindow(
+      "current_window",
+      `${r.platform.hours}H WINDOW`,
+      note,
+      r.windowUsed,
+      cap !== null ? Math.max(cap - r.windowUsed, 0) : null,
+      true,
+      hard,
+    );
   } else {
     const cap = Math.round(sum((r) => r.capacityOver(3)));
     const used = totalBurn * 3;
-    current = makeWindow("current_window", "3 HOURS", "Modeled near-term capacity", used > 0 ? used : null, cap > 0 ? Math.max(cap - used, 0) : null, true, false);
+    current = makeWindow(
+      "current_window",
+      "3 HOURS",
+      "Modeled near-term capacity",
+      used > 0 ? used : null,
+      cap > 0 ? Math.max(cap - used, 0) : null,
+      true,
+      false,
+    );
   }
-  const sevenDays = general("seven_days", "7 DAYS", "Observed last 7 days", 168, sum((r) => r.sevenDays));
-  const thisMonth = general("this_month", "THIS MONTH", "Observed current month", hoursInMonth(now), sum((r) => r.monthTokens));
+  const sevenDays = general(
+    "seven_days",
+    "7 DAYS",
+    "Observed last 7 days",
+    168,
+    sum((r) => r.sevenDays),
+  );
+  const thisMonth = general(
+    "this_month",
+    "THIS MONTH",
+    "Observed current month",
+    hoursInMonth(now),
+    sum((r) => r.monthTokens),
+  );
   const resolved = runs.length > 0 && runs.every((r) => r.budget !== null && r.remaining !== null);
   let billing: FrontierWindow | null = null;
   if (resolved && available) {
     const days = new Set(runs.map((r) => (r.nextReset ? monthDay(r.nextReset) : "")).filter((d) => d !== ""));
     const withReset = runs.filter((r) => r.nextReset).length;
-    const note = withReset === 0 ? "Current modeled cycle" : days.size === 1 && withReset === runs.length ? `Resets ${[...days][0]}` : days.size > 1 ? "Mixed provider resets" : "Current modeled cycle";
-    billing = makeWindow("billing_cycle", "BILLING CYCLE", note, sum((r) => r.spent ?? 0), sum((r) => r.remaining ?? 0), false, false);
+    const note =
+      withReset === 0
+        ? "Current modeled cycle"
+        : days.size === 1 && withReset === runs.length
+          ? `Resets ${[...days][0]}`
+          : days.size > 1
+            ? "Mixed provider resets"
+            : "Current modeled cycle";
+    billing = makeWindow(
+      "billing_cycle",
+      "BILLING CYCLE",
+      note,
+      sum((r) => r.spent ?? 0),
+      sum((r) => r.remaining ?? 0),
+      false,
+      false,
+    );
   }
   const windows = [current, sevenDays, billing ?? thisMonth];
   const preferred = windows.find((w) => w.key === input.preferredWindow);
@@ -512,9 +547,18 @@ export function buildFrontierRunwayModel(input: RunwayInputs): FrontierRunwayMod
   const paceRate = perProvider.reduce((s, r) => s + r.pace, 0);
   const averageRate = perProvider.reduce((s, r) => s + r.average, 0);
   const semantics: Semantics = summary.key === "billing_cycle" ? "fixed_cycle" : "rolling_window";
-  const paceSource = summary.key === "current_window" ? "Exact recent rolling/provider-window pace" : summary.key === "seven_days" ? "Recent 24h pace scenario" : "Recent pace scenario";
+  const paceSource =
+    summary.key === "current_window"
+      ? "Exact recent rolling/provider-window pace"
+      : summary.key === "seven_days"
+        ? "Recent 24h pace scenario"
+        : "Recent pace scenario";
   const likelySource =
-    summary.key === "billing_cycle" ? "Blended 24h + 7d + cycle pace" : summary.key === "seven_days" ? "Blended 24h + 7d pace" : "Blended recent + medium-horizon pace";
+    summary.key === "billing_cycle"
+      ? "Blended 24h + 7d + cycle pace"
+      : summary.key === "seven_days"
+        ? "Blended 24h + 7d pace"
+        : "Blended recent + medium-horizon pace";
   const trailing24hTokens = sum((r) => r.dayTokens);
   const trailing24hRate = trailing24hTokens / 24;
 
@@ -576,7 +620,8 @@ export function buildFrontierRunwayModel(input: RunwayInputs): FrontierRunwayMod
     modeLabel: "Likely Runway",
     semantics,
     supportedHosts: SUPPORTED_HOSTS,
-    sourceScopeLabel: SUPPORTED_HOSTS.length > 0 ? `Tracked browser sessions from ${SUPPORTED_HOSTS.join(" · ")}` : "Tracked browser sessions from supported web apps",
+    sourceScopeLabel:
+      SUPPORTED_HOSTS.length > 0 ? `Tracked browser sessions from ${SUPPORTED_HOSTS.join(" · ")}` : "Tracked browser sessions from supported web apps",
     confidence: { score, tier },
   };
 
@@ -629,7 +674,10 @@ export function buildFrontierRunwayModel(input: RunwayInputs): FrontierRunwayMod
     cycle_tokens: { sub: usedSub, source: left !== null ? "Observed window usage against your configured plan" : "Observed window usage" },
     total_tokens: { sub: "Cumulative observed telemetry", source: "Observed frontier telemetry across all sessions" },
     api_equiv: { sub: allTimeCost > 0 ? "Est. at API rates" : "No priced model yet" },
-    tokens_remaining: { sub: left !== null ? `${summary.label.toLowerCase()} remaining` : "Needs a configured plan", source: `Shared runway confidence · ${tierWord}` },
+    tokens_remaining: {
+      sub: left !== null ? `${summary.label.toLowerCase()} remaining` : "Needs a configured plan",
+      source: `Shared runway confidence · ${tierWord}`,
+    },
   };
 
   const modeledSpent = billing ? billing.tokensUsed : null;

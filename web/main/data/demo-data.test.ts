@@ -25,7 +25,10 @@ describe("demo records", () => {
 
 describe("sandbox overrides", () => {
   it("lay the page's limit fields over the sandbox state, never below zero", () => {
-    const overrides = sandboxOverrides({ preset_id: "surge" }, { budget_limit: -4, warning_limit: "3", budget_enforcement_enabled: true, kill_switch_active: false });
+    const overrides = sandboxOverrides(
+      { preset_id: "surge" },
+      { budget_limit: -4, warning_limit: "3", budget_enforcement_enabled: true, kill_switch_active: false },
+    );
     expect(overrides).toEqual({ preset_id: "surge", budget_limit: 0, warning_limit: 3, budget_enforcement_enabled: true, kill_switch_active: false });
   });
 

@@ -35,7 +35,10 @@ describe("a live round", () => {
   });
 
   it("keeps the last good values of a failed round", () => {
-    const next = applyLiveRound(start, round({ stats: NOT_SENT, spending: NOT_SENT, settings: failed, webLimits: failed, frontierStats: failed, background: failed }));
+    const next = applyLiveRound(
+      start,
+      round({ stats: NOT_SENT, spending: NOT_SENT, settings: failed, webLimits: failed, frontierStats: failed, background: failed }),
+    );
     expect(next.stats).toBe(start.stats);
     expect(next.spending).toBe(start.spending);
     expect(next.settingsBody).toBeUndefined();
@@ -74,7 +77,13 @@ describe("main window storage", () => {
   });
 
   it("falls back to the dashboard when storage throws", () => {
-    const broken = { getItem: () => { throw new Error("denied"); }, setItem: () => {}, removeItem: () => {} };
+    const broken = {
+      getItem: () => {
+        throw new Error("denied");
+      },
+      setItem: () => {},
+      removeItem: () => {},
+    };
     expect(initialView(broken)).toBe("dashboard");
   });
 

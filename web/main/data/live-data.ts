@@ -83,9 +83,7 @@ export function applyLiveRound(previous: LiveRecords, round: LiveRound): LiveRec
   if (round.background.ok) next.backgroundStatus = round.background.body;
   const answer = round.stats.ok && isRecord(round.stats.body) ? round.stats.body : null;
   if (answer) {
-    const providers = round.providers.ok && isRecord(round.providers.body)
-      ? round.providers.body
-      : isRecord(answer.providers) ? answer.providers : {};
+    const providers = round.providers.ok && isRecord(round.providers.body) ? round.providers.body : isRecord(answer.providers) ? answer.providers : {};
     next.stats = {
       ...statsSkeleton(),
       ...answer,
@@ -134,15 +132,106 @@ export async function fetchLiveRound(get: GetJson): Promise<LiveRound> {
 
 // Built-in demonstration statistics, used when no demo payload is at hand.
 const DEMO_PROVIDERS: Array<[string, number, number, number, number, Array<[string, number, number, number]>]> = [
-  ["google", 12000, 3_500_000, 25, 45, [["Gemini 3.5 Flash", 8000, 2_000_000, 15], ["Gemini 3.1 Pro Preview", 4000, 1_500_000, 10]]],
-  ["anthropic", 21000, 6_000_000, 90, 82, [["Claude Opus 4.7", 15000, 4_000_000, 70], ["Claude Sonnet 4.6", 6000, 2_000_000, 20]]],
-  ["openai", 12210, 3_000_000, 27.5, 35, [["GPT-5.5", 4800, 1_450_000, 19.8], ["GPT-5.4", 2300, 650_000, 4.7], ["GPT-5.4 Mini", 5110, 900_000, 3]]],
-  ["deepseek", 8400, 2_500_000, 2.15, 12, [["DeepSeek Reasoner", 5400, 1_500_000, 1.5], ["DeepSeek Chat", 3000, 1_000_000, 0.65]]],
-  ["xai", 4200, 1_200_000, 12.4, 8, [["Grok 4.20 Reasoning", 2200, 700_000, 9.2], ["Grok 4.1 Fast", 2000, 500_000, 3.2]]],
-  ["meta", 15200, 4_800_000, 4.8, 22, [["Llama 4 Maverick", 10200, 3_000_000, 3.2], ["Llama 3.3 70B", 5000, 1_800_000, 1.6]]],
-  ["mistral", 6100, 1_900_000, 14.2, 15, [["Mistral Large 2", 3100, 1_000_000, 12], ["Codestral", 3000, 900_000, 2.2]]],
-  ["alibaba", 3200, 900_000, 1.85, 5, [["Qwen3 Max", 1200, 400_000, 1.25], ["Qwen Plus", 2000, 500_000, 0.6]]],
-  ["together", 5500, 1_400_000, 3.4, 9, [["DeepSeek R1", 2500, 800_000, 1.85], ["Qwen3 Coder Next", 3000, 600_000, 1.55]]],
+  [
+    "google",
+    12000,
+    3_500_000,
+    25,
+    45,
+    [
+      ["Gemini 3.5 Flash", 8000, 2_000_000, 15],
+      ["Gemini 3.1 Pro Preview", 4000, 1_500_000, 10],
+    ],
+  ],
+  [
+    "anthropic",
+    21000,
+    6_000_000,
+    90,
+    82,
+    [
+      ["Claude Opus 4.7", 15000, 4_000_000, 70],
+      ["Claude Sonnet 4.6", 6000, 2_000_000, 20],
+    ],
+  ],
+  [
+    "openai",
+    12210,
+    3_000_000,
+    27.5,
+    35,
+    [
+      ["GPT-5.5", 4800, 1_450_000, 19.8],
+      ["GPT-5.4", 2300, 650_000, 4.7],
+      ["GPT-5.4 Mini", 5110, 900_000, 3],
+    ],
+  ],
+  [
+    "deepseek",
+    8400,
+    2_500_000,
+    2.15,
+    12,
+    [
+      ["DeepSeek Reasoner", 5400, 1_500_000, 1.5],
+      ["DeepSeek Chat", 3000, 1_000_000, 0.65],
+    ],
+  ],
+  [
+    "xai",
+    4200,
+    1_200_000,
+    12.4,
+    8,
+    [
+      ["Grok 4.20 Reasoning", 2200, 700_000, 9.2],
+      ["Grok 4.1 Fast", 2000, 500_000, 3.2],
+    ],
+  ],
+  [
+    "meta",
+    15200,
+    4_800_000,
+    4.8,
+    22,
+    [
+      ["Llama 4 Maverick", 10200, 3_000_000, 3.2],
+      ["Llama 3.3 70B", 5000, 1_800_000, 1.6],
+    ],
+  ],
+  [
+    "mistral",
+    6100,
+    1_900_000,
+    14.2,
+    15,
+    [
+      ["Mistral Large 2", 3100, 1_000_000, 12],
+      ["Codestral", 3000, 900_000, 2.2],
+    ],
+  ],
+  [
+    "alibaba",
+    3200,
+    900_000,
+    1.85,
+    5,
+    [
+      ["Qwen3 Max", 1200, 400_000, 1.25],
+      ["Qwen Plus", 2000, 500_000, 0.6],
+    ],
+  ],
+  [
+    "together",
+    5500,
+    1_400_000,
+    3.4,
+    9,
+    [
+      ["DeepSeek R1", 2500, 800_000, 1.85],
+      ["Qwen3 Coder Next", 3000, 600_000, 1.55],
+    ],
+  ],
 ];
 
 export function builtInDemoStats(): Row {

@@ -14,7 +14,12 @@ interface Call {
 function fakeFetch(answer: (call: Call) => { status: number; body: unknown } | "throw") {
   const calls: Call[] = [];
   const impl = (async (url: string, init: RequestInit = {}) => {
-    const call = { url, method: init.method ?? "GET", headers: (init.headers ?? {}) as Record<string, string>, body: init.body ? JSON.parse(String(init.body)) : null };
+    const call = {
+      url,
+      method: init.method ?? "GET",
+      headers: (init.headers ?? {}) as Record<string, string>,
+      body: init.body ? JSON.parse(String(init.body)) : null,
+    };
     calls.push(call);
     const a = answer(call);
     if (a === "throw") throw new TypeError("Failed to fetch");
@@ -70,7 +75,13 @@ describe("sandbox writers", () => {
   });
 
   it.each([
-    ["settings", (w: ReturnType<typeof sandboxWriters>) => w.saveSandboxSettings({ a: 1 }), 400, { detail: "budget must be positive" }, "budget must be positive"],
+    [
+      "settings",
+      (w: ReturnType<typeof sandboxWriters>) => w.saveSandboxSettings({ a: 1 }),
+      400,
+      { detail: "budget must be positive" },
+      "budget must be positive",
+    ],
     ["settings", (w: ReturnType<typeof sandboxWriters>) => w.saveSandboxSettings({ a: 1 }), 500, null, "Unable to save Sandbox settings."],
     ["state", (w: ReturnType<typeof sandboxWriters>) => w.applySandboxState({ a: 1 }), 500, { detail: "" }, "Unable to save Sandbox demo state."],
     ["reset", (w: ReturnType<typeof sandboxWriters>) => w.resetSandbox(), 500, {}, "Unable to reset Sandbox."],
@@ -92,8 +103,22 @@ describe("limit saves", () => {
     const { calls, impl } = fakeFetch((call) => ({ status: 200, body: { ...current, ...(call.body as object), limits_revision: "r2" } }));
     let settings = normalizeSettings(current);
     const errors: string[] = [];
-    const writer = settingsWriter({ appMode, base: "http://127.0.0.1:9", fetchImpl: impl, current: () => settings, store: (s) => (settings = s), setError: (e) => errors.push(e) });
-    return { writer, calls, errors, get settings() { return settings; } };
+    const writer = settingsWriter({
+      appMode,
+      base: "http://127.0.0.1:9",
+      fetchImpl: impl,
+      current: () => settings,
+      store: (s) => (settings = s),
+      setError: (e) => errors.push(e),
+    });
+    return {
+      writer,
+      calls,
+      errors,
+      get settings() {
+        return settings;
+      },
+    };
   }
 
   it("folds the older budget fields into the canonical monthly policy and sends the revision", async () => {
@@ -122,14 +147,25 @@ describe("limit saves", () => {
 
   it.each([
     ["a stale revision", 409, { detail: { message: "Limits changed.", current: { limits_revision: "r7" } } }, LimitsRevisionConflict],
-    ["a policy violation", 422, { detail: { message: "Refused.", violations: [{ path: ["global"], code: "over_parent", message: "Over.", blockers: [] }] } }, LimitsValidationError],
+    [
+      "a policy violation",
+      422,
+      { detail: { message: "Refused.", violations: [{ path: ["global"], code: "over_parent", message: "Over.", blockers: [] }] } },
+      LimitsValidationError,
+    ],
     ["any other refusal", 500, { detail: "Disk full." }, LimitSaveError],
   ])("hands %s on as the error type the limits save path reads", async (_name, status, body, type) => {
     const { impl } = fakeFetch(() => ({ status, body }));
-    const writer = settingsWriter({ appMode: "live", base: "http://127.0.0.1:9", fetchImpl: impl, current: () => normalizeSettings({}), store: () => {}, setError: () => {} });
+    const writer = settingsWriter({
+      appMode: "live",
+      base: "http://127.0.0.1:9",
+      fetchImpl: impl,
+      current: () => normalizeSettings({}),
+      store: () => {},
+      setError: () => {},
+    });
     const failure = await writer.saveLimitSettings({ budget_limit: 5 }).catch((e: unknown) => e);
     expect(failure).toBeInstanceOf(type);
     if (failure instanceof LimitsRevisionConflict) expect(failure.current).toEqual({ limits_revision: "r7" });
   });
 });
-

@@ -42,8 +42,7 @@ export function settingsWriter(deps: SettingsWriterDeps) {
   const demo = deps.appMode !== "live";
   const headers = { "Content-Type": "application/json", "X-Vexa-Mode": deps.appMode };
 
-  const post = (body: Record<string, unknown>) =>
-    doFetch(`${deps.base}/settings`, { method: "POST", headers, body: JSON.stringify(body) });
+  const post = (body: Record<string, unknown>) => doFetch(`${deps.base}/settings`, { method: "POST", headers, body: JSON.stringify(body) });
 
   async function saveLimitSettings(changes: unknown): Promise<SettingsRecord | null> {
     if (!isRecord(changes)) return null;
@@ -69,8 +68,7 @@ export function settingsWriter(deps: SettingsWriterDeps) {
     const text = typeof detail === "string" ? detail : isRecord(detail) && typeof detail.message === "string" ? detail.message : "";
     // The limits save path tells a conflict and a refusal apart by these two
     // error types, so the service's answers are handed on in them.
-    if (response.status === 409)
-      throw new LimitsRevisionConflict(text || "Limit settings could not be saved.", isRecord(detail) ? detail.current : undefined);
+    if (response.status === 409) throw new LimitsRevisionConflict(text || "Limit settings could not be saved.", isRecord(detail) ? detail.current : undefined);
     if (isRecord(detail) && Array.isArray(detail.violations)) throw new LimitsValidationError(detail.violations);
     throw new LimitSaveError(text || "Limit settings could not be saved.");
   }

@@ -79,7 +79,9 @@ describe("shared metrics", () => {
   it("falls back to the built-in demo statistics in a demo mode", () => {
     const m = sharedMetrics(input({ appMode: "showcase", stats: {}, spending: [{ amount: 7, openai: 3 }] }));
     expect(m).toMatchObject({ totalSpend: { amount: 142.5, partial: false }, rpm: 840, tpm: 2_450_000, dailySpend: { amount: 7, partial: false } });
-    const openai = sharedMetrics(input({ appMode: "sandbox", stats: {}, spending: [{ amount: 7, openai: 3 }], filter: { scopeMode: "providers", selectedIds: ["openai"] } }));
+    const openai = sharedMetrics(
+      input({ appMode: "sandbox", stats: {}, spending: [{ amount: 7, openai: 3 }], filter: { scopeMode: "providers", selectedIds: ["openai"] } }),
+    );
     expect(openai).toMatchObject({ totalSpend: { amount: 27.5 }, totalRequests: 12210, dailySpend: { amount: 3 } });
   });
 });
@@ -103,7 +105,11 @@ describe("cockpit sync", () => {
 
   it.each([
     ["the resting picture", HERO_MIRROR_START, { liveRPM: 1429, liveTPM: 74_800_000, totalSpend: 3.47 }],
-    ["a posted message", { liveRPM: 5, liveTPM: 60, spend: 1, threat: 3, latency: 80 }, { liveRPM: 5, liveTPM: 60, totalSpend: 1, liveThreat: 3, liveLatency: 80 }],
+    [
+      "a posted message",
+      { liveRPM: 5, liveTPM: 60, spend: 1, threat: 3, latency: 80 },
+      { liveRPM: 5, liveTPM: 60, totalSpend: 1, liveThreat: 3, liveLatency: 80 },
+    ],
     ["rpm of 0", { rpm: 0, liveRPM: 7, tpm: 0, liveTPM: 9 }, { liveRPM: 7, liveTPM: 9 }],
   ])("shows %s", (_name, state, expected) => {
     expect(heroMirrorFigures(state)).toMatchObject(expected);

@@ -98,7 +98,7 @@ export function sharedMetrics(input: SharedMetricsInput): SharedMetrics {
   const providers = Object.keys(record(stats.providers)).length > 0 ? record(stats.providers) : record(fallback.providers);
   const figure = (field: string): number | null => numericValue(stats[field]) ?? numericValue(fallback[field]);
   // Totals come from the record; under a filter, from the selected providers' own figures.
-  const filtered = (total: string, perProvider: string): number | null => (ids ? sumOver(providers, ids, perProvider) ?? 0 : figure(total));
+  const filtered = (total: string, perProvider: string): number | null => (ids ? (sumOver(providers, ids, perProvider) ?? 0) : figure(total));
 
   let totalSpend: SpendAmount;
   if (live) totalSpend = periodCost(stats, ids);

@@ -60,7 +60,9 @@ export function useMainData(inputs: MainDataInputs): MainData {
   const initialDemo = () => (demo ? demoRecords(payloadFor(inputs, null, normalizeSettings({}), false), new Date()) : null);
   const [start] = useState(initialDemo);
   const [records, setRecordsState] = useState<LiveRecords>(() =>
-    start ? { ...liveStart(), stats: start.stats, spending: start.spending, frontierStats: start.frontierStats, frontierLimits: start.frontierLimits } : liveStart(),
+    start
+      ? { ...liveStart(), stats: start.stats, spending: start.spending, frontierStats: start.frontierStats, frontierLimits: start.frontierLimits }
+      : liveStart(),
   );
   const recordsRef = useRef(records);
   const setRecords = (next: LiveRecords) => {
@@ -181,7 +183,8 @@ export function useMainData(inputs: MainDataInputs): MainData {
       const applied = applyDemoPayload();
       const payloadSettings = candidate === undefined ? applied.settings : candidate;
       // The Master PIN is the device's, whatever the mode: its state comes from the backend's record.
-      const pinSet = settingsAnswer.ok && settingsAnswer.body && typeof settingsAnswer.body === "object" ? (settingsAnswer.body as Row).kill_switch_pin_set : undefined;
+      const pinSet =
+        settingsAnswer.ok && settingsAnswer.body && typeof settingsAnswer.body === "object" ? (settingsAnswer.body as Row).kill_switch_pin_set : undefined;
       const chosen = normalizeSettings(payloadSettings);
       setSettings(typeof pinSet === "boolean" ? { ...chosen, kill_switch_pin_set: pinSet } : chosen);
       setRecords({ ...recordsRef.current, backgroundStatus: background.ok ? background.body : null });

@@ -3,9 +3,24 @@
 // service's runtime counters, and the guide for a live verification.
 import { useEffect, useMemo, useRef, useState } from "preact/hooks";
 import {
-  chooseFallback, chooseMode, COPY_STEPS, createAutosave, CUSTOM_FALLBACK, fallbackOptions, flightRulesFromSettings,
-  flightRulesPatch, grouped, isCustomFallback, lastActionText, pickerValue, readFlightRulesStatus, saveBarTitle, statusCallout, statusModeLabel,
-  UNKNOWN_TEXT, type FlightRulesPolicy,
+  chooseFallback,
+  chooseMode,
+  COPY_STEPS,
+  createAutosave,
+  CUSTOM_FALLBACK,
+  fallbackOptions,
+  flightRulesFromSettings,
+  flightRulesPatch,
+  grouped,
+  isCustomFallback,
+  lastActionText,
+  pickerValue,
+  readFlightRulesStatus,
+  saveBarTitle,
+  statusCallout,
+  statusModeLabel,
+  UNKNOWN_TEXT,
+  type FlightRulesPolicy,
 } from "../../limits/index";
 import { PROVIDER_REGISTRY, providerEntries } from "../../runtime/catalog/index";
 import { OptionPicker } from "../picker/OptionPicker";
@@ -22,7 +37,11 @@ export interface FlightRulesViewProps {
 const MODES = [
   { id: "observe", title: "OBSERVE", text: "Detect would-block conditions and log them without stopping the request." },
   { id: "block", title: "BLOCK", text: "Use the standard enforced-limit blocking path when a live proxied API request crosses an active limit." },
-  { id: "reroute_same_provider_model", title: "REROUTE", text: "Attempt one same-provider fallback model rewrite, then let standard enforcement win if reroute cannot execute." },
+  {
+    id: "reroute_same_provider_model",
+    title: "REROUTE",
+    text: "Attempt one same-provider fallback model rewrite, then let standard enforcement win if reroute cannot execute.",
+  },
 ];
 
 const catalogModels = (provider: string) => providerEntries(provider).map((m) => ({ id: m.apiModelId ?? m.id, name: m.name, tier: m.tier }));
@@ -95,12 +114,19 @@ export function FlightRulesView({ appMode, settings, flightRulesStatus, onSaveLi
       <section class="fr-hero">
         <div class="fr-kicker">Flight Rules</div>
         <h2>Routing policy for real would-block events</h2>
-        <p>Observe is proven, Reroute is proven, and Block remains truthfully framed as standard enforcement. This page is the premium operator surface for policy mode, fallback targets, status, and guided live verification.</p>
-        <button type="button" class="fr-back" onClick={onNavigateToLimits}>← BACK TO LIMITS</button>
+        <p>
+          Observe is proven, Reroute is proven, and Block remains truthfully framed as standard enforcement. This page is the premium operator surface for
+          policy mode, fallback targets, status, and guided live verification.
+        </p>
+        <button type="button" class="fr-back" onClick={onNavigateToLimits}>
+          ← BACK TO LIMITS
+        </button>
         <div class="fr-badges">
           <span class={`fr-chip ${live ? "live" : "info"}`}>{appMode.toUpperCase()}</span>
           <span class="fr-chip info">{statusModeLabel(status)}</span>
-          <span class={`fr-chip ${status.reroute_armed ? "ready" : "muted"}`}>{status.reroute_armed === null ? "REROUTE UNKNOWN" : status.reroute_armed ? "REROUTE ARMED" : "REROUTE NOT ARMED"}</span>
+          <span class={`fr-chip ${status.reroute_armed ? "ready" : "muted"}`}>
+            {status.reroute_armed === null ? "REROUTE UNKNOWN" : status.reroute_armed ? "REROUTE ARMED" : "REROUTE NOT ARMED"}
+          </span>
           <span class="fr-chip muted">{`OBS ${countText(status.total_observed)}`}</span>
           <span class="fr-chip muted">{`RTR ${countText(status.total_reroute_executed)}`}</span>
         </div>
@@ -110,15 +136,37 @@ export function FlightRulesView({ appMode, settings, flightRulesStatus, onSaveLi
         <span>{callout.body}</span>
       </div>
       <div class="fr-counter-grid">
-        <div class="fr-counter"><span>Observed</span><b>{countText(status.total_observed)}</b><small>Would-block events since backend start.</small></div>
-        <div class="fr-counter"><span>Reroute Executed</span><b>{countText(status.total_reroute_executed)}</b><small>Same-provider reroutes that completed.</small></div>
-        <div class="fr-counter"><span>Reroute Failed</span><b>{countText(status.total_reroute_failed)}</b><small>Unavailable, incompatible, or upstream failures.</small></div>
-        <div class="fr-counter"><span>Last Action</span><b>{lastActionText(status, now)}</b><small>Counts reset when the backend restarts.</small></div>
+        <div class="fr-counter">
+          <span>Observed</span>
+          <b>{countText(status.total_observed)}</b>
+          <small>Would-block events since backend start.</small>
+        </div>
+        <div class="fr-counter">
+          <span>Reroute Executed</span>
+          <b>{countText(status.total_reroute_executed)}</b>
+          <small>Same-provider reroutes that completed.</small>
+        </div>
+        <div class="fr-counter">
+          <span>Reroute Failed</span>
+          <b>{countText(status.total_reroute_failed)}</b>
+          <small>Unavailable, incompatible, or upstream failures.</small>
+        </div>
+        <div class="fr-counter">
+          <span>Last Action</span>
+          <b>{lastActionText(status, now)}</b>
+          <small>Counts reset when the backend restarts.</small>
+        </div>
       </div>
       <div class="fr-workbench">
         <div class="fr-modes">
           {MODES.map((m) => (
-            <button key={m.id} type="button" class={`fr-mode-card${draft.action_mode === m.id ? " selected" : ""}`} aria-pressed={draft.action_mode === m.id} onClick={() => edit(chooseMode(draft, m.id))}>
+            <button
+              key={m.id}
+              type="button"
+              class={`fr-mode-card${draft.action_mode === m.id ? " selected" : ""}`}
+              aria-pressed={draft.action_mode === m.id}
+              onClick={() => edit(chooseMode(draft, m.id))}
+            >
               <b>{m.title}</b>
               <span>{m.text}</span>
             </button>
@@ -154,12 +202,19 @@ export function FlightRulesView({ appMode, settings, flightRulesStatus, onSaveLi
             <li>Reroute: configure a same-provider fallback model ID, then confirm source/target headers on a blocked live proxy request.</li>
             <li>Negative checks: no reroute in Showcase/Sandbox, no reroute for Zodovira/DOM traffic, and no reroute without a top-level JSON model field.</li>
           </ul>
-          <button type="button" onClick={copySteps}>COPY STEPS</button>
+          <button type="button" onClick={copySteps}>
+            COPY STEPS
+          </button>
         </div>
       </div>
       <section class="fr-panel">
-        <h4>Provider Fallback Targets <span class="fr-chip muted">Same-provider only</span></h4>
-        <p>Curated model selection stays available for known provider model IDs, and custom manual entry remains available for any raw model ID already working in your environment.</p>
+        <h4>
+          Provider Fallback Targets <span class="fr-chip muted">Same-provider only</span>
+        </h4>
+        <p>
+          Curated model selection stays available for known provider model IDs, and custom manual entry remains available for any raw model ID already working
+          in your environment.
+        </p>
         <div class="fr-provider-grid">
           {Object.values(PROVIDER_REGISTRY).map((p) => {
             const models = catalogModels(p.key);
@@ -167,7 +222,10 @@ export function FlightRulesView({ appMode, settings, flightRulesStatus, onSaveLi
             const isCustom = custom[p.key] === true;
             return (
               <div key={p.key} class="fr-provider-card">
-                <div class="fr-provider-head"><b>{p.name || p.key}</b><span class={`fr-chip ${stored ? "ready" : "muted"}`}>{stored ? "ACTIVE" : "OPTIONAL"}</span></div>
+                <div class="fr-provider-head">
+                  <b>{p.name || p.key}</b>
+                  <span class={`fr-chip ${stored ? "ready" : "muted"}`}>{stored ? "ACTIVE" : "OPTIONAL"}</span>
+                </div>
                 <small>Fallback expects a model ID, not a provider name.</small>
                 <OptionPicker
                   value={pickerValue(stored, models, isCustom)}
@@ -183,14 +241,18 @@ export function FlightRulesView({ appMode, settings, flightRulesStatus, onSaveLi
                   }}
                 />
                 {(isCustom || pickerValue(stored, models, false) === CUSTOM_FALLBACK) && (
-                  <input class="fr-custom" placeholder={`Custom ${p.key} model ID`} value={stored ?? ""}
+                  <input
+                    class="fr-custom"
+                    placeholder={`Custom ${p.key} model ID`}
+                    value={stored ?? ""}
                     onInput={(e) => {
                       const text = (e.currentTarget as HTMLInputElement).value;
                       const fallbacks = { ...draft.provider_fallback_models };
                       if (text.trim() === "") delete fallbacks[p.key];
                       else fallbacks[p.key] = text;
                       edit({ ...draft, provider_fallback_models: fallbacks });
-                    }} />
+                    }}
+                  />
                 )}
               </div>
             );
@@ -200,10 +262,29 @@ export function FlightRulesView({ appMode, settings, flightRulesStatus, onSaveLi
       <div class="fr-save-bar">
         <span>{saveBarTitle(dirty, draft, status)}</span>
         {message && <span style={{ color: message.text === "Saving…" ? undefined : message.ok ? "#6EE7B7" : "#FCA5A5" }}>{message.text}</span>}
-        <button type="button" disabled={saving} onClick={() => { successText.current = "Saved and synced."; void autosave.runNow(); }}>{saving ? "SAVING..." : "SYNC NOW"}</button>
-        <button type="button" onClick={() => { autosave.cancel(); setDraft(stored); setCustom(customFlags(stored)); setDirty(false); setMessage(null); }}>DISCARD</button>
+        <button
+          type="button"
+          disabled={saving}
+          onClick={() => {
+            successText.current = "Saved and synced.";
+            void autosave.runNow();
+          }}
+        >
+          {saving ? "SAVING..." : "SYNC NOW"}
+        </button>
+        <button
+          type="button"
+          onClick={() => {
+            autosave.cancel();
+            setDraft(stored);
+            setCustom(customFlags(stored));
+            setDirty(false);
+            setMessage(null);
+          }}
+        >
+          DISCARD
+        </button>
       </div>
     </div>
   );
 }
-

@@ -16,7 +16,10 @@ export interface PickerPlacement {
 
 // The list sits 10 px below its trigger unless there is too little room
 // below and more above; it keeps 16 px from the viewport's edges.
-export function pickerPlacement(trigger: { top: number; bottom: number; left: number; width: number }, viewport: { width: number; height: number }): PickerPlacement {
+export function pickerPlacement(
+  trigger: { top: number; bottom: number; left: number; width: number },
+  viewport: { width: number; height: number },
+): PickerPlacement {
   const width = Math.min(Math.max(trigger.width, 280), 420);
   const maxHeight = Math.min(360, Math.max(220, viewport.height - 120));
   const below = viewport.height - trigger.bottom - 10;
@@ -57,7 +60,17 @@ export interface OptionPickerProps {
   compact?: boolean;
 }
 
-export function OptionPicker({ value, onChange, options, heading, placeholder = "", placeholderSubtext = "", emptyMessage = "No options", showSearch = true, compact = false }: OptionPickerProps) {
+export function OptionPicker({
+  value,
+  onChange,
+  options,
+  heading,
+  placeholder = "",
+  placeholderSubtext = "",
+  emptyMessage = "No options",
+  showSearch = true,
+  compact = false,
+}: OptionPickerProps) {
   const [open, setOpen] = useState(false);
   const [query, setQuery] = useState("");
   const [place, setPlace] = useState<PickerPlacement | null>(null);
@@ -102,22 +115,64 @@ export function OptionPicker({ value, onChange, options, heading, placeholder = 
   const sub = compact ? null : selected ? selected.subtext || selected.value : placeholderSubtext;
   return (
     <div class="option-picker">
-      <button type="button" ref={trigger} class="option-picker-trigger" aria-haspopup="listbox" aria-expanded={open} onClick={() => (open ? close() : setOpen(true))}>
+      <button
+        type="button"
+        ref={trigger}
+        class="option-picker-trigger"
+        aria-haspopup="listbox"
+        aria-expanded={open}
+        onClick={() => (open ? close() : setOpen(true))}
+      >
         <span class="option-picker-label">{selected?.label ?? placeholder}</span>
         {sub && <span class="option-picker-sub">{sub}</span>}
         <span aria-hidden="true">▾</span>
       </button>
       {open && (
-        <div ref={list} class="option-picker-list" style={place ? { position: "fixed", top: `${place.top}px`, left: `${place.left}px`, width: `${place.width}px`, maxHeight: `${place.maxHeight}px`, zIndex: 1000, overflow: "auto" } : { position: "fixed", visibility: "hidden" }}>
-          <div class="option-picker-head"><span>{heading || "Options"}</span><span>{shown.length}</span></div>
+        <div
+          ref={list}
+          class="option-picker-list"
+          style={
+            place
+              ? {
+                  position: "fixed",
+                  top: `${place.top}px`,
+                  left: `${place.left}px`,
+                  width: `${place.width}px`,
+                  maxHeight: `${place.maxHeight}px`,
+                  zIndex: 1000,
+                  overflow: "auto",
+                }
+              : { position: "fixed", visibility: "hidden" }
+          }
+        >
+          <div class="option-picker-head">
+            <span>{heading || "Options"}</span>
+            <span>{shown.length}</span>
+          </div>
           {showSearch && (
-            <input class="option-picker-search" autoFocus placeholder={heading ? `Search ${heading.toLowerCase()}...` : "Search..."} value={query} onInput={(e) => setQuery((e.currentTarget as HTMLInputElement).value)} />
+            <input
+              class="option-picker-search"
+              autoFocus
+              placeholder={heading ? `Search ${heading.toLowerCase()}...` : "Search..."}
+              value={query}
+              onInput={(e) => setQuery((e.currentTarget as HTMLInputElement).value)}
+            />
           )}
           <div role="listbox">
             {shown.length === 0 && <div class="option-picker-empty">{emptyMessage}</div>}
             {shown.map((o) => (
-              <button key={o.value} type="button" role="option" aria-selected={o.value === value} disabled={o.disabled} class={`option-picker-option${o.value === value ? " selected" : ""}`}
-                onClick={() => { onChange(o.value); close(); }}>
+              <button
+                key={o.value}
+                type="button"
+                role="option"
+                aria-selected={o.value === value}
+                disabled={o.disabled}
+                class={`option-picker-option${o.value === value ? " selected" : ""}`}
+                onClick={() => {
+                  onChange(o.value);
+                  close();
+                }}
+              >
                 <span>{o.label}</span>
                 {o.subtext && <span class="option-picker-sub">{o.subtext}</span>}
                 {o.meta && <span class="option-picker-meta">{o.meta}</span>}

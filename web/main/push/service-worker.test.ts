@@ -86,10 +86,19 @@ describe("push payload handling", () => {
 
   it("reads a full vexa.alert payload, keeping critical ones on screen", async () => {
     const w = workerScope();
-    await w.pushText(JSON.stringify({
-      schema: "vexa.alert", version: 1, mode: "live", title: "Vexa: limit reached", body: "Spend reached your enforced limit.",
-      severity: "ENFORCEMENT", event_key: "live:budget:limit", event_type: "global_budget_limit_reached", occurred_at: "2026-01-01T00:00:00",
-    }));
+    await w.pushText(
+      JSON.stringify({
+        schema: "vexa.alert",
+        version: 1,
+        mode: "live",
+        title: "Vexa: limit reached",
+        body: "Spend reached your enforced limit.",
+        severity: "ENFORCEMENT",
+        event_key: "live:budget:limit",
+        event_type: "global_budget_limit_reached",
+        occurred_at: "2026-01-01T00:00:00",
+      }),
+    );
     expect(w.shown.get("live:budget:limit")).toEqual({
       title: "Vexa: limit reached",
       options: {
@@ -119,7 +128,10 @@ describe("push payload handling", () => {
     [[1, 2], ["array"]],
     [null, ["null"]],
     [42, ["number"]],
-    [Object.fromEntries(Array.from({ length: 25 }, (_, i) => [`k${String(25 - i).padStart(2, "0")}`, i])), Array.from({ length: 20 }, (_, i) => `k${String(i + 6).padStart(2, "0")}`)],
+    [
+      Object.fromEntries(Array.from({ length: 25 }, (_, i) => [`k${String(25 - i).padStart(2, "0")}`, i])),
+      Array.from({ length: 20 }, (_, i) => `k${String(i + 6).padStart(2, "0")}`),
+    ],
   ])("describes the shape of %j", (payload, shape) => {
     expect(workerScope().core.payloadShape(payload)).toEqual(shape);
   });
@@ -127,7 +139,11 @@ describe("push payload handling", () => {
   it("records a failed show, saves the record, and fails the event", async () => {
     const w = workerScope({ showFails: "no permission" });
     await expect(w.pushText("{}")).rejects.toThrow("no permission");
-    expect(JSON.parse(w.store.get("/vexa-web-push-doctor.json")!)).toMatchObject({ lastShowAttempted: true, lastShowOk: false, lastShowError: "no permission" });
+    expect(JSON.parse(w.store.get("/vexa-web-push-doctor.json")!)).toMatchObject({
+      lastShowAttempted: true,
+      lastShowOk: false,
+      lastShowError: "no permission",
+    });
   });
 });
 

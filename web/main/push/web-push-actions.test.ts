@@ -7,7 +7,10 @@ const capability = { serviceWorker: true, pushManager: true, secureContext: true
 const key = "AQID"; // bytes 1, 2, 3
 
 function subscriptionUnder(bytes: number[] | null) {
-  return { endpoint: "https://push.example/abc", options: { applicationServerKey: bytes ? new Uint8Array(bytes).buffer : null } } as unknown as PushSubscription;
+  return {
+    endpoint: "https://push.example/abc",
+    options: { applicationServerKey: bytes ? new Uint8Array(bytes).buffer : null },
+  } as unknown as PushSubscription;
 }
 
 function setup(over: Partial<PushActionDeps> = {}, client: Partial<PushClient> = {}) {
@@ -25,7 +28,9 @@ function setup(over: Partial<PushActionDeps> = {}, client: Partial<PushClient> =
     forgetSubscription: async (endpoint) => void calls.push(`forget ${endpoint}`),
     doctorGet: async () => ({ version: "vexa-web-push-sw-v3" }),
     localDisplayTest: async () => ({ lastShowOk: true }),
-    sendTestPush: async () => (calls.push("test"), { deliveries: { web_push: { ok: true, detail: "Accepted.", diagnostics: { accepted_endpoint_fingerprints: ["abcdef012345"] } } } }),
+    sendTestPush: async () => (
+      calls.push("test"), { deliveries: { web_push: { ok: true, detail: "Accepted.", diagnostics: { accepted_endpoint_fingerprints: ["abcdef012345"] } } } }
+    ),
     ...client,
   };
   const actions = webPushActions({
@@ -53,12 +58,26 @@ describe("web push page actions", () => {
   });
 
   it("keeps a failed worker doctor as a short error", async () => {
-    const { actions } = setup({}, { doctorGet: async () => { throw new Error("Timed out waiting for service worker diagnostics."); } });
+    const { actions } = setup(
+      {},
+      {
+        doctorGet: async () => {
+          throw new Error("Timed out waiting for service worker diagnostics.");
+        },
+      },
+    );
     expect((await actions.refresh()).doctor).toEqual({ error: "Timed out waiting for service worker diagnostics." });
   });
 
   it("registers the worker on first show even when registration fails", async () => {
-    const { actions, runtimes } = setup({}, { registerPushWorker: async () => { throw new Error("no"); } });
+    const { actions, runtimes } = setup(
+      {},
+      {
+        registerPushWorker: async () => {
+          throw new Error("no");
+        },
+      },
+    );
     await actions.firstShow();
     expect(runtimes).toHaveLength(1);
   });
@@ -71,7 +90,14 @@ describe("web push page actions", () => {
   });
 
   it("leaves the preferences alone when saving the subscription fails", async () => {
-    const { actions, notes, calls } = setup({}, { saveSubscription: async () => { throw new Error("Subscription save failed (500)."); } });
+    const { actions, notes, calls } = setup(
+      {},
+      {
+        saveSubscription: async () => {
+          throw new Error("Subscription save failed (500).");
+        },
+      },
+    );
     await actions.subscribe();
     expect(calls).not.toContain("enable");
     expect(notes[0]).toEqual({ tone: "error", text: "Subscription save failed (500)." });
@@ -86,10 +112,18 @@ describe("web push page actions", () => {
 
   it.each([
     [{ appMode: "showcase" }, "subscribe", "Web push is live-mode only."],
-    [{ desktopShell: true }, "testPush", "This desktop app uses native resident alerts. Browser/PWA Web Push is a separate future/diagnostic path — test it in a browser."],
+    [
+      { desktopShell: true },
+      "testPush",
+      "This desktop app uses native resident alerts. Browser/PWA Web Push is a separate future/diagnostic path — test it in a browser.",
+    ],
     [{ appMode: "sandbox" }, "testPush", "Web push delivery is blocked outside live mode."],
     [{ masterEnabled: () => false }, "testPush", "Alerts are off — test sends are paused with the master switch."],
-    [{ desktopShell: true }, "displayDoctor", "Service-worker display isn't available in the desktop shell — it uses native alerts. Run this in a browser/PWA."],
+    [
+      { desktopShell: true },
+      "displayDoctor",
+      "Service-worker display isn't available in the desktop shell — it uses native alerts. Run this in a browser/PWA.",
+    ],
   ] as const)("refuses before any request: %o %s", async (over, action, text) => {
     const { actions, notes, calls } = setup(over as Partial<PushActionDeps>);
     await actions[action]();

@@ -169,7 +169,10 @@ export function webPushActions(deps: PushActionDeps) {
       deps.onNote(
         diagnostics.lastShowOk === true
           ? { tone: "success", text: "Local-only service worker display attempted. Seeing it proves SW display can work, not provider delivery." }
-          : { tone: "warning", text: `Service worker display failed: ${typeof diagnostics.lastShowError === "string" && diagnostics.lastShowError ? diagnostics.lastShowError : "unknown error"}` },
+          : {
+              tone: "warning",
+              text: `Service worker display failed: ${typeof diagnostics.lastShowError === "string" && diagnostics.lastShowError ? diagnostics.lastShowError : "unknown error"}`,
+            },
       );
     } catch (error) {
       deps.onNote({ tone: "error", text: text(error, "Could not run the service worker display doctor.") });

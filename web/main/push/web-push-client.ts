@@ -99,7 +99,10 @@ export async function subscriptionSummary(subscription: PushSubscription | null)
   let fingerprint = "";
   if (typeof crypto !== "undefined" && crypto.subtle) {
     const digest = await crypto.subtle.digest("SHA-256", new TextEncoder().encode(subscription.endpoint));
-    fingerprint = [...new Uint8Array(digest)].map((b) => b.toString(16).padStart(2, "0")).join("").slice(0, 12);
+    fingerprint = [...new Uint8Array(digest)]
+      .map((b) => b.toString(16).padStart(2, "0"))
+      .join("")
+      .slice(0, 12);
   }
   let host = "";
   try {
@@ -149,7 +152,7 @@ export async function saveSubscription(subscription: WebPushSubscription): Promi
   const response = await fetch(`${API_BASE}/notifications/web_push/subscribe`, {
     method: "POST",
     headers: { "Content-Type": "application/json" },
-    body: JSON.stringify({ subscription, ua: typeof navigator !== "undefined" ? navigator.userAgent ?? "" : "" }),
+    body: JSON.stringify({ subscription, ua: typeof navigator !== "undefined" ? (navigator.userAgent ?? "") : "" }),
   });
   if (response.ok) return;
   const body = (await response.json().catch(() => null)) as { detail?: unknown } | null;

@@ -6,10 +6,20 @@ const configured = { configured: true, subscription_count: 2, diagnostics: { vap
 
 describe("web push status", () => {
   it.each([
-    ["the desktop shell", { capability: { ...supported, isDesktopShell: true, serviceWorker: false, supported: false } }, "unsupported_runtime", "USES NATIVE ALERTS"],
+    [
+      "the desktop shell",
+      { capability: { ...supported, isDesktopShell: true, serviceWorker: false, supported: false } },
+      "unsupported_runtime",
+      "USES NATIVE ALERTS",
+    ],
     ["a plain http page", { capability: { ...supported, secureContext: false, supported: false } }, "unsupported_runtime", "NOT AVAILABLE HERE"],
     ["a backend without keys", { channel: {} }, "not_configured", "BACKEND NOT CONFIGURED"],
-    ["keys and a send library", { channel: { diagnostics: { vapid_keys_present: true, send_library_present: true } } }, "permission_needed", "PERMISSION NEEDED"],
+    [
+      "keys and a send library",
+      { channel: { diagnostics: { vapid_keys_present: true, send_library_present: true } } },
+      "permission_needed",
+      "PERMISSION NEEDED",
+    ],
     ["blocked notifications", { permission: "denied" as const }, "permission_denied", "PERMISSION BLOCKED"],
     ["a subscribed browser", { subscribed: true, permission: "granted" as const }, "subscribed", "SUBSCRIBED"],
     ["granted but not subscribed", { permission: "granted" as const }, "permission_needed", "NOT SUBSCRIBED"],
@@ -45,7 +55,11 @@ describe("server key comparison", () => {
 
 describe("test push note", () => {
   it.each([
-    [{ deliveries: { web_push: { ok: true, detail: "Accepted.", diagnostics: { accepted_endpoint_fingerprints: ["ab12", "cd34"] } } } }, "success", "Accepted. Target fingerprint(s): ab12, cd34."],
+    [
+      { deliveries: { web_push: { ok: true, detail: "Accepted.", diagnostics: { accepted_endpoint_fingerprints: ["ab12", "cd34"] } } } },
+      "success",
+      "Accepted. Target fingerprint(s): ab12, cd34.",
+    ],
     [{ deliveries: { web_push: { ok: false } } }, "warning", "Push service acceptance is not display or read proof — only seeing the notification is."],
     [null, "warning", "Push service acceptance is not display or read proof — only seeing the notification is."],
   ])("for %j", (answer, tone, text) => {

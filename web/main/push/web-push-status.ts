@@ -75,7 +75,14 @@ export function webPushStatus(input: PushStatusInput): WebPushStatus {
     backendConfigured,
     deliveryNote: DELIVERY_NOTE,
   };
-  const make = (state: WebPushStatus["state"], label: string, tone: PushTone, headline: string, copy: string, extra: Partial<WebPushStatus> = {}): WebPushStatus => ({
+  const make = (
+    state: WebPushStatus["state"],
+    label: string,
+    tone: PushTone,
+    headline: string,
+    copy: string,
+    extra: Partial<WebPushStatus> = {},
+  ): WebPushStatus => ({
     ...base,
     state,
     label,
@@ -164,7 +171,10 @@ export interface PushTestAnswer {
 
 export function pushTestNote(answer: PushTestAnswer | null): { tone: "success" | "warning"; text: string } {
   const push = answer?.deliveries?.web_push ?? {};
-  const detail = typeof push.detail === "string" && push.detail !== "" ? push.detail : "Push service acceptance is not display or read proof — only seeing the notification is.";
+  const detail =
+    typeof push.detail === "string" && push.detail !== ""
+      ? push.detail
+      : "Push service acceptance is not display or read proof — only seeing the notification is.";
   const prints = push.diagnostics?.accepted_endpoint_fingerprints;
   const list = Array.isArray(prints) ? prints.filter((p): p is string => typeof p === "string" && p !== "") : [];
   return { tone: push.ok === true ? "success" : "warning", text: list.length ? `${detail} Target fingerprint(s): ${list.join(", ")}.` : detail };

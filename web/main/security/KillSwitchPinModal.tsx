@@ -56,9 +56,7 @@ export function KillSwitchPinModal(props: KillSwitchPinModalProps) {
         <h2 style={{ color: engage ? "#EF4444" : "#F59E0B" }}>{engage ? "AUTHORIZE EMERGENCY SHUTDOWN" : "AUTHORIZE SYSTEM RESTART"}</h2>
         <p>Please enter your 4-digit Master PIN to confirm this action.</p>
         {props.pinSet === false ? (
-          <p class="kill-modal-note">
-            No Master PIN has been created yet, so this action is not PIN-protected. Create one in Control Center (in Live).
-          </p>
+          <p class="kill-modal-note">No Master PIN has been created yet, so this action is not PIN-protected. Create one in Control Center (in Live).</p>
         ) : null}
         <input
           ref={field}
@@ -72,9 +70,13 @@ export function KillSwitchPinModal(props: KillSwitchPinModalProps) {
           onInput={(e) => setPin((e.currentTarget as HTMLInputElement).value)}
           onKeyDown={(e) => e.key === "Enter" && void confirm()}
         />
-        <p class="kill-modal-error" role="alert">{props.error}</p>
+        <p class="kill-modal-error" role="alert">
+          {props.error}
+        </p>
         <div class="kill-modal-actions">
-          <button type="button" onClick={cancel}>CANCEL</button>
+          <button type="button" onClick={cancel}>
+            CANCEL
+          </button>
           <button type="button" disabled={busy} style={{ background: engage ? "#EF4444" : "#10B981" }} onClick={() => void confirm()}>
             {`CONFIRM ${action.toUpperCase()}`}
           </button>

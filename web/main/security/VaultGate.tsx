@@ -162,10 +162,16 @@ export function VaultGate({ children, client: given }: { children: ComponentChil
           />
         ))}
       </div>
-      {error && !unlocking ? <p class="vault-error" role="alert">{error}</p> : null}
+      {error && !unlocking ? (
+        <p class="vault-error" role="alert">
+          {error}
+        </p>
+      ) : null}
       {unlocking ? <p class="vault-success">ACCESS GRANTED</p> : null}
       {phase === "offline" ? (
-        <button class="vault-retry" type="button" onClick={() => void statusCheck()}>RETRY</button>
+        <button class="vault-retry" type="button" onClick={() => void statusCheck()}>
+          RETRY
+        </button>
       ) : null}
       <p class="vault-footer">{FOOTERS[phase]}</p>
     </div>

@@ -103,8 +103,7 @@ export function currentBudgetAlert(input: BudgetAlertInput): BudgetAlert | null 
         : `Demo spend is at ${spend} of $${limit}. Warning at $${warning}.`,
     };
   }
-  const measure = (group: ScopeGroup, key: string) =>
-    live ? enforcedScopeSpend(input.stats, group, key) : demoScopeSpend(input.stats, group, key);
+  const measure = (group: ScopeGroup, key: string) => (live ? enforcedScopeSpend(input.stats, group, key) : demoScopeSpend(input.stats, group, key));
   return budgetAlerts(settings.enforced_limits_v1, measure, scopedMoney, alert, live ? "(rolling 30 days, as the proxy enforces it)" : "");
 }
 

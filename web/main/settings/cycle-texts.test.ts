@@ -5,7 +5,11 @@ const now = new Date(2026, 11, 20, 13, 34);
 
 describe("budget cycle texts", () => {
   it("describe the service's rolling window by its start, with no fixed reset", () => {
-    const texts = budgetCycleTexts({ window: "rolling_30_days", window_start_local: "2026-11-20T13:34:00", next_reset_local: null, timezone_abbrev: "UTC" }, now, "Europe/Berlin");
+    const texts = budgetCycleTexts(
+      { window: "rolling_30_days", window_start_local: "2026-11-20T13:34:00", next_reset_local: null, timezone_abbrev: "UTC" },
+      now,
+      "Europe/Berlin",
+    );
     expect(texts).toEqual({ timeZone: "Europe/Berlin (UTC)", window: "Rolling 30 days · Nov 20 · 1:34 PM -> now", nextReset: ROLLING_NEXT_RESET });
     expect(texts.window).not.toContain(CALENDAR_MONTH_WINDOW);
   });

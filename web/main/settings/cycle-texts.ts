@@ -25,9 +25,7 @@ function readDate(value: unknown): Date | null {
 
 // en-US short month, day, hour and two-digit minute, the first comma as " ·".
 export function cycleDateText(date: Date): string {
-  return date
-    .toLocaleString("en-US", { month: "short", day: "numeric", hour: "numeric", minute: "2-digit" })
-    .replace(",", " ·");
+  return date.toLocaleString("en-US", { month: "short", day: "numeric", hour: "numeric", minute: "2-digit" }).replace(",", " ·");
 }
 
 function zoneText(cycle: Row, browserZone: string | null): string {

@@ -45,7 +45,7 @@ describe("settings normalisation", () => {
     const settings = normalizeSettings({
       kill_switch_active: true,
       provider_killswitches: { openai: true, google: false },
-      model_killswitches: { "gpt-5": true, "o3": true },
+      model_killswitches: { "gpt-5": true, o3: true },
       project_killswitches: "broken",
     });
     expect(killSwitchSummary(settings)).toEqual({ globalActive: true, providerCount: 1, modelCount: 2, projectCount: 0, scopedActive: 3 });
@@ -80,8 +80,7 @@ describe("demo-mode setting writes", () => {
   });
 });
 
-const enforced = (over: Record<string, unknown> = {}) =>
-  normalizeSettings({ budget_limit: 10, warning_limit: 8, budget_enforcement_enabled: true, ...over });
+const enforced = (over: Record<string, unknown> = {}) => normalizeSettings({ budget_limit: 10, warning_limit: 8, budget_enforcement_enabled: true, ...over });
 
 function alertFor(appMode: string, amount: number | null, partial = false, settings = enforced(), stats: unknown = {}) {
   return currentBudgetAlert({ appMode, numbers: budgetNumbers(settings), cycleSpend: { amount, partial }, settings, stats });
@@ -175,7 +174,11 @@ describe("automatic kill switch", () => {
     ["a demo mode", { appMode: "sandbox" }, false],
     ["an unknown spend", { cycleSpend: { amount: null, partial: false } }, false],
     ["enforcement off", { enforcedLimit: 0 }, false],
-    ["a scoped limit", { cycleSpend: { amount: 1, partial: false }, alert: { level: "limit" as const, title: "", message: "", dismissible: false, scope: "openai" } }, true],
+    [
+      "a scoped limit",
+      { cycleSpend: { amount: 1, partial: false }, alert: { level: "limit" as const, title: "", message: "", dismissible: false, scope: "openai" } },
+      true,
+    ],
   ])("engages for %s: %s", (_name, over, expected) => {
     expect(shouldEngageKillSwitch({ ...base, ...over })).toBe(expected);
   });

@@ -3,5 +3,9 @@ import { useCockpitProjectScope } from "../../cockpit/project-scope/index";
 
 export default function BillingSummary() {
   const { scope } = useCockpitProjectScope();
-  return <div data-scope={scope.mode}><NotBuiltPanel title="Billing" /></div>;
+  return (
+    <div data-scope={scope.mode}>
+      <NotBuiltPanel title="Billing" />
+    </div>
+  );
 }

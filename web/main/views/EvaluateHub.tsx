@@ -5,5 +5,9 @@ import { useCockpitProjectScope } from "../../cockpit/project-scope/index";
 export default function EvaluateHub() {
   const project = useAssistantProjectScope();
   const { scope } = useCockpitProjectScope();
-  return <div data-project={project ?? ""} data-scope={scope.mode}><NotBuiltPanel title="Analysis" /></div>;
+  return (
+    <div data-project={project ?? ""} data-scope={scope.mode}>
+      <NotBuiltPanel title="Analysis" />
+    </div>
+  );
 }

@@ -11,5 +11,9 @@ export function loadMainModule() {
 export default function GiveToAgent() {
   const project = useAssistantProjectScope();
   const kinds = useAgentTrackerKinds();
-  return <div data-project={project ?? ""} data-kinds={kinds.length}><NotBuiltPanel title="Give to Agent" /></div>;
+  return (
+    <div data-project={project ?? ""} data-kinds={kinds.length}>
+      <NotBuiltPanel title="Give to Agent" />
+    </div>
+  );
 }

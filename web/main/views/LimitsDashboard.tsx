@@ -5,11 +5,40 @@
 // increases and a summary of the Flight Rules.
 import { useEffect, useMemo, useRef, useState } from "preact/hooks";
 import {
-  bucketView, createAutosave, dollarSliderMax, editedBucket, enforcementBucket, flightRulesSummary, limitKeyPath, pauseScope,
-  readFlightRulesStatus, stashProposal, takeStashedProposal, rebaseDraft, withEmptyPolicy, writeViewBucket, useProviderStore,
-  LimitConstraintsContext, LimitsReviewPanel, EffectiveCapLine, LimitSlider, LimitInput, PauseSwitch, UNIT_LABELS,
-  LIMIT_SLIDER_DEFAULTS, RATE_SLIDER_RANGES, ProjectLimitsEditor, PROVIDER_REGISTRY, scrollToLimit, policyEqual,
-  type EditorBucket, type JsonObject, type LimitBucket, type LimitPolicy, type LimitUnit, type ScopePath,
+  bucketView,
+  createAutosave,
+  dollarSliderMax,
+  editedBucket,
+  enforcementBucket,
+  flightRulesSummary,
+  limitKeyPath,
+  pauseScope,
+  readFlightRulesStatus,
+  stashProposal,
+  takeStashedProposal,
+  rebaseDraft,
+  withEmptyPolicy,
+  writeViewBucket,
+  useProviderStore,
+  LimitConstraintsContext,
+  LimitsReviewPanel,
+  EffectiveCapLine,
+  LimitSlider,
+  LimitInput,
+  PauseSwitch,
+  UNIT_LABELS,
+  LIMIT_SLIDER_DEFAULTS,
+  RATE_SLIDER_RANGES,
+  ProjectLimitsEditor,
+  PROVIDER_REGISTRY,
+  scrollToLimit,
+  policyEqual,
+  type EditorBucket,
+  type JsonObject,
+  type LimitBucket,
+  type LimitPolicy,
+  type LimitUnit,
+  type ScopePath,
 } from "../shared";
 import type { MainViewInputs } from "../shared";
 import { useAssistantProjectScope } from "../../assistant/project-scope/index";
@@ -18,7 +47,12 @@ import { ProjectsTab } from "./LimitsDashboard/ProjectsTab";
 import { LIMITS_STYLES } from "./LimitsDashboard/styles";
 
 type Tab = "global" | "providers" | "models" | "projects";
-const TABS: Array<[Tab, string, string]> = [["global", "🌐", "GLOBAL"], ["providers", "⬡", "PROVIDERS"], ["models", "◆", "MODELS"], ["projects", "📁", "PROJECTS"]];
+const TABS: Array<[Tab, string, string]> = [
+  ["global", "🌐", "GLOBAL"],
+  ["providers", "⬡", "PROVIDERS"],
+  ["models", "◆", "MODELS"],
+  ["projects", "📁", "PROJECTS"],
+];
 const WINDOW_TAGS: Record<string, string> = { hourly: "/hr", daily: "/day", monthly: "/mo" };
 
 interface Status {
@@ -37,12 +71,18 @@ interface Stash {
   projectNames: string[];
 }
 
-const amountText = (value: number, unit: LimitUnit) => (unit === "dollars" ? `$${value.toFixed(2)}` : `${Math.round(value).toLocaleString("en-US")} ${UNIT_LABELS[unit]}`);
+const amountText = (value: number, unit: LimitUnit) =>
+  unit === "dollars" ? `$${value.toFixed(2)}` : `${Math.round(value).toLocaleString("en-US")} ${UNIT_LABELS[unit]}`;
 
 export default function LimitsDashboard({ inputs }: { inputs: MainViewInputs }) {
   const project = useAssistantProjectScope();
   const providerStore = useProviderStore();
-  if (!providerStore) return <div class="glass-panel" data-project={project ?? ""}>LOADING LIMITS</div>;
+  if (!providerStore)
+    return (
+      <div class="glass-panel" data-project={project ?? ""}>
+        LOADING LIMITS
+      </div>
+    );
   return <LimitsView inputs={inputs} providerStore={providerStore} />;
 }
 
@@ -54,7 +94,7 @@ function LimitsView({ inputs, providerStore }: { inputs: MainViewInputs; provide
   const window = unit === "dollars" ? state.limitTimeScale || "monthly" : "minute";
   const settingsRecord = settings as unknown as JsonObject;
   const baseline = useMemo(
-    () => withEmptyPolicy(appMode === "live" ? settingsRecord.enforced_limits_v1 : state.limitProfiles ?? settingsRecord.enforced_limits_v1),
+    () => withEmptyPolicy(appMode === "live" ? settingsRecord.enforced_limits_v1 : (state.limitProfiles ?? settingsRecord.enforced_limits_v1)),
     [appMode, settingsRecord.enforced_limits_v1, state.limitProfiles],
   );
   const settingsRevision = typeof settingsRecord.limits_revision === "string" ? settingsRecord.limits_revision : null;
@@ -163,7 +203,7 @@ function LimitsView({ inputs, providerStore }: { inputs: MainViewInputs; provide
   const write = (key: string, bucket: EditorBucket) => {
     try {
       const next = writeViewBucket(live.current.draft, limitKeyPath(key, providers), unit, window, bucket);
-      if (unit === "dollars" && window === "monthly") (key.startsWith("project::") ? projectNames.current.add(key.slice(9)) : legacyKeys.current.add(key));
+      if (unit === "dollars" && window === "monthly") key.startsWith("project::") ? projectNames.current.add(key.slice(9)) : legacyKeys.current.add(key);
       setDraft(next);
       live.current.draft = next;
       setDirty(true);
@@ -196,7 +236,13 @@ function LimitsView({ inputs, providerStore }: { inputs: MainViewInputs; provide
     setStatus(IDLE);
   };
   const elementOf = (path: ScopePath) =>
-    path[0] === "global" ? "ld-global" : path[0] === "providers" ? `ld-provider-${path[1]}` : path[0] === "models" ? `ld-model-${path[1]}` : `project::${path[1]}`;
+    path[0] === "global"
+      ? "ld-global"
+      : path[0] === "providers"
+        ? `ld-provider-${path[1]}`
+        : path[0] === "models"
+          ? `ld-model-${path[1]}`
+          : `project::${path[1]}`;
   const jump = (bucket: LimitBucket) => {
     store.setLimitDisplayMode(bucket.unit);
     if (bucket.window !== "minute") store.setLimitTimeScale(bucket.window);
@@ -216,19 +262,44 @@ function LimitsView({ inputs, providerStore }: { inputs: MainViewInputs; provide
   const globalView = view("global");
   const fallbackMax = Number(sliderMaxText) > 0 ? Number(sliderMaxText) : LIMIT_SLIDER_DEFAULTS.dollars.provider;
   const rateMax = unit === "dollars" ? 0 : RATE_SLIDER_RANGES[unit];
-  const sliderMax = (key: string, fallback: number) => (unit === "dollars" ? dollarSliderMax(draft, limitKeyPath(key, providers), legacyOf(key).limit, legacyOf(key).warning, window, fallback) : rateMax);
+  const sliderMax = (key: string, fallback: number) =>
+    unit === "dollars" ? dollarSliderMax(draft, limitKeyPath(key, providers), legacyOf(key).limit, legacyOf(key).warning, window, fallback) : rateMax;
   const unitTag = unit === "dollars" ? `($${WINDOW_TAGS[window] ?? ""})` : `(${UNIT_LABELS[unit]})`;
   const indicator =
-    status.tone === "error" ? status.message : status.saving ? "Saving…" : dirty ? (restored && status.message === "Unsaved proposal restored" ? "Unsaved proposal restored" : "Unsaved proposal") : status.tone === "success" ? status.message || "All synced" : "All synced";
+    status.tone === "error"
+      ? status.message
+      : status.saving
+        ? "Saving…"
+        : dirty
+          ? restored && status.message === "Unsaved proposal restored"
+            ? "Unsaved proposal restored"
+            : "Unsaved proposal"
+          : status.tone === "success"
+            ? status.message || "All synced"
+            : "All synced";
 
   const ceilingControls = (key: string, path: ScopePath, color: string, fallback: number, labels = ["Configured ceiling", "Warning Threshold"]) => {
     const b = view(key);
     return (
       <>
         <EffectiveCapLine unit={unit} path={path} />
-        <LimitSlider label={`${labels[0]} ${unitTag}`} value={b.limit} unit={unit} color={color} path={path} onChange={(v) => editValue(key, "limit", v)}
-          max={unit === "dollars" && key !== "global" ? undefined : sliderMax(key, fallback)} />
-        <LimitSlider label={`${labels[1]} ${unitTag}`} value={b.warning} unit={unit} color="#F59E0B" max={b.limit} onChange={(v) => editValue(key, "warning", v)} />
+        <LimitSlider
+          label={`${labels[0]} ${unitTag}`}
+          value={b.limit}
+          unit={unit}
+          color={color}
+          path={path}
+          onChange={(v) => editValue(key, "limit", v)}
+          max={unit === "dollars" && key !== "global" ? undefined : sliderMax(key, fallback)}
+        />
+        <LimitSlider
+          label={`${labels[1]} ${unitTag}`}
+          value={b.warning}
+          unit={unit}
+          color="#F59E0B"
+          max={b.limit}
+          onChange={(v) => editValue(key, "warning", v)}
+        />
       </>
     );
   };
@@ -236,7 +307,10 @@ function LimitsView({ inputs, providerStore }: { inputs: MainViewInputs; provide
     const on = view(key).enabled;
     return (
       <div class="ld-enforcement-row">
-        <div><b>{label}</b><small>{on ? helperOn : helperOff}</small></div>
+        <div>
+          <b>{label}</b>
+          <small>{on ? helperOn : helperOff}</small>
+        </div>
         <button type="button" role="switch" aria-checked={on} aria-label={label} class={`ld-toggle${on ? " on" : ""}`} onClick={() => setEnforcement(key, !on)}>
           {on ? "CONFIGURED" : "BYPASSED (PAUSED)"}
         </button>
@@ -248,7 +322,13 @@ function LimitsView({ inputs, providerStore }: { inputs: MainViewInputs; provide
     <LimitConstraintsContext.Provider value={{ limits: draft, baseline, unit, window, dirty, onEdit: jump }}>
       <div class="ld-shell">
         <style>{LIMITS_STYLES}</style>
-        <LimitsReviewPanel limits={draft} baseline={baseline} appMode={appMode} expectedRevision={revision} store={store} onSaveLimitSettings={inputs.saveLimitSettings}
+        <LimitsReviewPanel
+          limits={draft}
+          baseline={baseline}
+          appMode={appMode}
+          expectedRevision={revision}
+          store={store}
+          onSaveLimitSettings={inputs.saveLimitSettings}
           onEdit={jump}
           onApplied={(result, policy) => {
             autosave.cancel();
@@ -258,39 +338,71 @@ function LimitsView({ inputs, providerStore }: { inputs: MainViewInputs; provide
             setDirty(false);
             const next = (result.settings as JsonObject | undefined)?.limits_revision;
             if (typeof next === "string") setRevision(next);
-            setStatus(result.status === "saved" ? { saving: false, tone: "success", message: "All synced" } : { saving: false, tone: "error", message: result.message });
-          }} />
+            setStatus(
+              result.status === "saved" ? { saving: false, tone: "success", message: "All synced" } : { saving: false, tone: "error", message: result.message },
+            );
+          }}
+        />
         <header class="ld-head">
           <h2>GRANULAR LIMITS ENGINE</h2>
           <p>{`Cascading budget boundaries · ${activeProviders.length} providers · ${selectedModels} models active`}</p>
         </header>
         <div class="ld-units">
           <span>UNIT:</span>
-          {([["dollars", "💲 BUDGET"], ["tpm", "⚡ TOKENS PER MINUTE (TPM)"], ["rpm", "🔄 REQUESTS PER MINUTE (RPM)"]] as const).map(([id, label]) => (
-            <button key={id} type="button" aria-pressed={unit === id} onClick={() => switchUnit(id)}>{label}</button>
+          {(
+            [
+              ["dollars", "💲 BUDGET"],
+              ["tpm", "⚡ TOKENS PER MINUTE (TPM)"],
+              ["rpm", "🔄 REQUESTS PER MINUTE (RPM)"],
+            ] as const
+          ).map(([id, label]) => (
+            <button key={id} type="button" aria-pressed={unit === id} onClick={() => switchUnit(id)}>
+              {label}
+            </button>
           ))}
         </div>
         {unit === "dollars" ? (
           <div class="ld-scales">
             <span>SCALE:</span>
             {["hourly", "daily", "monthly"].map((s) => (
-              <button key={s} type="button" aria-pressed={window === s} onClick={() => switchScale(s)}>{s.toUpperCase()}</button>
+              <button key={s} type="button" aria-pressed={window === s} onClick={() => switchScale(s)}>
+                {s.toUpperCase()}
+              </button>
             ))}
             <small>Daily and hourly budget suggestions can derive from broader windows, but they stay OFF until you explicitly enable them.</small>
           </div>
         ) : (
           <div class="ld-scales">⚡ Rates are always per-minute</div>
         )}
-        <div class="ld-warning">Active enforced limits only block API traffic routed through Vexa-controlled proxy paths. They do not stop direct provider traffic that bypasses Vexa, and they do not hard-stop Zodovira DOM telemetry or admin polling.</div>
+        <div class="ld-warning">
+          Active enforced limits only block API traffic routed through Vexa-controlled proxy paths. They do not stop direct provider traffic that bypasses Vexa,
+          and they do not hard-stop Zodovira DOM telemetry or admin polling.
+        </div>
         <section class="ld-flight glass-panel" aria-label="Flight Rules">
           <div>
             <h3>Flight Rules</h3>
-            <p>Dedicated routing and policy surface. Check the live summary here, then open the full Flight Rules page for mode changes, fallback targets, observability, and guided testing.</p>
-            <button type="button" onClick={() => inputs.navigate("flight_rules")}>OPEN FLIGHT RULES →</button>
+            <p>
+              Dedicated routing and policy surface. Check the live summary here, then open the full Flight Rules page for mode changes, fallback targets,
+              observability, and guided testing.
+            </p>
+            <button type="button" onClick={() => inputs.navigate("flight_rules")}>
+              OPEN FLIGHT RULES →
+            </button>
           </div>
           <div class="ld-flight-stats">
-            {([["Live Mode", summary.mode], ["Observed", summary.observed], ["Reroute", summary.reroute], ["Last Action", summary.lastAction]] as const).map(([label, stat]) => (
-              <div key={label} class="ld-flight-stat" title={stat.tooltip}><span>{label}</span><b>{stat.value}</b><small>{stat.note}</small></div>
+            {(
+              [
+                ["Live Mode", summary.mode],
+                ["Observed", summary.observed],
+                ["Reroute", summary.reroute],
+                ["Last Action", summary.lastAction],
+              ] as const
+            ).map(([label, stat]) => (
+              <div key={label} class="ld-flight-stat" title={stat.tooltip}>
+                <span>{label}</span>
+                <b>{stat.value}</b>
+                <small>{stat.note}</small>
+              </div>
             ))}
           </div>
         </section>
@@ -303,14 +415,20 @@ function LimitsView({ inputs, providerStore }: { inputs: MainViewInputs; provide
           <div class="ld-hint" role="note">
             <b>Enforcement is opt-in.</b>
             <span>Turning a limit on changes Vexa from passive monitoring to active enforcement.</span>
-            <button type="button" onClick={inputs.limitEnforcementHint.dismiss}>DISMISS</button>
+            <button type="button" onClick={inputs.limitEnforcementHint.dismiss}>
+              DISMISS
+            </button>
           </div>
         )}
         {tab === "global" && (
           <section id="ld-global" class="ld-card glass-panel">
             <h3>MASTER BUDGET / LIMIT</h3>
-            {enforcementRow(unit === "dollars" ? `Global ${window} budget enforcement` : `Global ${UNIT_LABELS[unit]} enforcement`, "global",
-              "Vexa will actively cap Vexa-controlled proxy traffic at this threshold.", "Monitoring only until you explicitly turn this limit on.")}
+            {enforcementRow(
+              unit === "dollars" ? `Global ${window} budget enforcement` : `Global ${UNIT_LABELS[unit]} enforcement`,
+              "global",
+              "Vexa will actively cap Vexa-controlled proxy traffic at this threshold.",
+              "Monitoring only until you explicitly turn this limit on.",
+            )}
             <EffectiveCapLine unit={unit} path={["global"]} />
             <div class="ld-meter">
               <div class="ld-meter-marker" style={{ left: `${Math.min(100, globalView.limit > 0 ? (globalView.warning / globalView.limit) * 100 : 0)}%` }} />
@@ -322,42 +440,104 @@ function LimitsView({ inputs, providerStore }: { inputs: MainViewInputs; provide
             </div>
             {globalView.enabled ? (
               <>
-                <LimitSlider label={`Configured ceiling ${unitTag}`} value={globalView.limit} unit={unit} path={["global"]} max={sliderMax("global", fallbackMax)} onChange={(v) => editValue("global", "limit", v)} />
-                <LimitSlider label={`Warning Threshold ${unitTag}`} value={globalView.warning} unit={unit} color="#F59E0B" max={globalView.limit} onChange={(v) => editValue("global", "warning", v)} />
+                <LimitSlider
+                  label={`Configured ceiling ${unitTag}`}
+                  value={globalView.limit}
+                  unit={unit}
+                  path={["global"]}
+                  max={sliderMax("global", fallbackMax)}
+                  onChange={(v) => editValue("global", "limit", v)}
+                />
+                <LimitSlider
+                  label={`Warning Threshold ${unitTag}`}
+                  value={globalView.warning}
+                  unit={unit}
+                  color="#F59E0B"
+                  max={globalView.limit}
+                  onChange={(v) => editValue("global", "warning", v)}
+                />
               </>
             ) : (
-              <p class="ld-dim">{unit === "dollars" ? `Global ${window} budget is monitoring only until you enable it.` : `Global ${UNIT_LABELS[unit]} is monitoring only until you enable it.`}</p>
+              <p class="ld-dim">
+                {unit === "dollars"
+                  ? `Global ${window} budget is monitoring only until you enable it.`
+                  : `Global ${UNIT_LABELS[unit]} is monitoring only until you enable it.`}
+              </p>
             )}
             {unit === "dollars" && (
-              <label class="ld-slider-max">SLIDER MAX ($): <input type="number" min={1} value={sliderMaxText} onInput={(e) => setSliderMaxText((e.currentTarget as HTMLInputElement).value)} /></label>
+              <label class="ld-slider-max">
+                SLIDER MAX ($):{" "}
+                <input type="number" min={1} value={sliderMaxText} onInput={(e) => setSliderMaxText((e.currentTarget as HTMLInputElement).value)} />
+              </label>
             )}
           </section>
         )}
         {tab === "providers" && (
-          <ProvidersTab state={state} store={store} unit={unit} view={view} enforcementRow={enforcementRow} ceilingControls={ceilingControls} globalOn={globalView.enabled} />
+          <ProvidersTab
+            state={state}
+            store={store}
+            unit={unit}
+            view={view}
+            enforcementRow={enforcementRow}
+            ceilingControls={ceilingControls}
+            globalOn={globalView.enabled}
+          />
         )}
         {tab === "models" && (
-          <ModelsTab state={state} unit={unit} view={view} editValue={editValue} setEnforcement={setEnforcement}
+          <ModelsTab
+            state={state}
+            unit={unit}
+            view={view}
+            editValue={editValue}
+            setEnforcement={setEnforcement}
             onSelect={(provider, model) => store.toggleModel(provider, model)}
-            onDeselect={(provider, model, id) => { store.toggleModel(provider, model); setDraftPolicy(pauseScope(live.current.draft, ["models", id])); }} />
+            onDeselect={(provider, model, id) => {
+              store.toggleModel(provider, model);
+              setDraftPolicy(pauseScope(live.current.draft, ["models", id]));
+            }}
+          />
         )}
         {tab === "projects" && (
-          <ProjectsTab state={state} store={store} unit={unit} view={view} enforcementRow={enforcementRow} ceilingControls={ceilingControls} appMode={appMode}
-            settings={settingsRecord} onSaveLimitSettings={inputs.saveLimitSettings}
+          <ProjectsTab
+            state={state}
+            store={store}
+            unit={unit}
+            view={view}
+            enforcementRow={enforcementRow}
+            ceilingControls={ceilingControls}
+            appMode={appMode}
+            settings={settingsRecord}
+            onSaveLimitSettings={inputs.saveLimitSettings}
             onRemoved={(name: string) => {
               projectNames.current.delete(name);
               const next = { ...live.current.draft, projects: { ...(live.current.draft.projects as JsonObject) } };
               delete (next.projects as JsonObject)[name];
               if (!policyEqual(next, live.current.draft)) setDraftPolicy(next);
-            }} />
+            }}
+          />
         )}
-        {Object.entries(state.projects).filter(([, p]) => (p as JsonObject).showLimits === true).map(([name]) => (
-          <ProjectLimitsEditor key={name} isOpen focusProject={name} appMode={appMode} settings={settingsRecord} onSaveLimitSettings={inputs.saveLimitSettings} store={store} state={state}
-            onClose={() => store.updateProject(name, { showLimits: false })} />
-        ))}
+        {Object.entries(state.projects)
+          .filter(([, p]) => (p as JsonObject).showLimits === true)
+          .map(([name]) => (
+            <ProjectLimitsEditor
+              key={name}
+              isOpen
+              focusProject={name}
+              appMode={appMode}
+              settings={settingsRecord}
+              onSaveLimitSettings={inputs.saveLimitSettings}
+              store={store}
+              state={state}
+              onClose={() => store.updateProject(name, { showLimits: false })}
+            />
+          ))}
         <div class="ld-save-bar" role="status">
           <span class={`ld-save-${status.tone}`}>{indicator}</span>
-          {dirty && <button type="button" disabled={status.saving} onClick={discard}>DISCARD</button>}
+          {dirty && (
+            <button type="button" disabled={status.saving} onClick={discard}>
+              DISCARD
+            </button>
+          )}
         </div>
       </div>
     </LimitConstraintsContext.Provider>
@@ -370,7 +550,23 @@ type CeilingFn = (key: string, path: ScopePath, color: string, fallback: number,
 type State = NonNullable<ReturnType<typeof useProviderStore>>["snapshot"]["state"];
 type Store = NonNullable<ReturnType<typeof useProviderStore>>["store"];
 
-function ProvidersTab({ state, store, unit, view, enforcementRow, ceilingControls, globalOn }: { state: State; store: Store; unit: LimitUnit; view: ViewFn; enforcementRow: RowFn; ceilingControls: CeilingFn; globalOn: boolean }) {
+function ProvidersTab({
+  state,
+  store,
+  unit,
+  view,
+  enforcementRow,
+  ceilingControls,
+  globalOn,
+}: {
+  state: State;
+  store: Store;
+  unit: LimitUnit;
+  view: ViewFn;
+  enforcementRow: RowFn;
+  ceilingControls: CeilingFn;
+  globalOn: boolean;
+}) {
   const [query, setQuery] = useState("");
   const q = query.trim().toLowerCase();
   const rows = Object.values(PROVIDER_REGISTRY).filter(
@@ -379,12 +575,17 @@ function ProvidersTab({ state, store, unit, view, enforcementRow, ceilingControl
   const tiers = [...new Set(rows.map((p) => p.tier))];
   return (
     <section class="ld-providers">
-      <div class="ld-search"><input placeholder="Search providers or models..." value={query} onInput={(e) => setQuery((e.currentTarget as HTMLInputElement).value)} /><span>{`${state.activeProviders.length} enabled`}</span></div>
+      <div class="ld-search">
+        <input placeholder="Search providers or models..." value={query} onInput={(e) => setQuery((e.currentTarget as HTMLInputElement).value)} />
+        <span>{`${state.activeProviders.length} enabled`}</span>
+      </div>
       {tiers.map((tier) => {
         const group = rows.filter((p) => p.tier === tier);
         return (
           <div key={tier} class="ld-tier">
-            <h4><span class="ld-badge">{String(tier).toUpperCase()}</span> {`${group.length} providers`}</h4>
+            <h4>
+              <span class="ld-badge">{String(tier).toUpperCase()}</span> {`${group.length} providers`}
+            </h4>
             {group.map((p) => {
               const key = `provider::${p.key}`;
               const enabled = state.activeProviders.includes(p.key);
@@ -392,12 +593,19 @@ function ProvidersTab({ state, store, unit, view, enforcementRow, ceilingControl
               return (
                 <div key={p.key} id={`ld-provider-${p.key}`} class="ld-card glass-panel" style={{ borderTop: `2px solid ${p.color}` }}>
                   <div class="ld-card-head">
-                    <span>{p.icon}</span><b>{p.name.toUpperCase()}</b><small>{`${p.models.length} models · ${selected} selected`}</small>
+                    <span>{p.icon}</span>
+                    <b>{p.name.toUpperCase()}</b>
+                    <small>{`${p.models.length} models · ${selected} selected`}</small>
                     <PauseSwitch active={enabled} label={`Enable ${p.name}`} color={p.color} onToggle={() => store.toggleProvider(p.key)} />
                   </div>
                   {enabled && (
                     <>
-                      {enforcementRow("Provider limit", key, "Provider ceiling is configured and enabled.", "Provider monitoring only until you turn this limit on.")}
+                      {enforcementRow(
+                        "Provider limit",
+                        key,
+                        "Provider ceiling is configured and enabled.",
+                        "Provider monitoring only until you turn this limit on.",
+                      )}
                       {view(key).enabled ? (
                         <>
                           {ceilingControls(key, ["providers", p.key], p.color, state.sliderMaxes[key] || view("global").limit || 100)}
@@ -420,7 +628,23 @@ function ProvidersTab({ state, store, unit, view, enforcementRow, ceilingControl
 
 const modelId = (m: { id?: string; name: string }) => m.id || m.name.toLowerCase().replace(/\s+/g, "-");
 
-function ModelsTab({ state, unit, view, editValue, setEnforcement, onDeselect, onSelect }: { state: State; unit: LimitUnit; view: ViewFn; editValue(key: string, f: "limit" | "warning", v: number): void; setEnforcement(key: string, on: boolean): void; onDeselect(provider: string, model: string, id: string): void; onSelect(provider: string, model: string): void }) {
+function ModelsTab({
+  state,
+  unit,
+  view,
+  editValue,
+  setEnforcement,
+  onDeselect,
+  onSelect,
+}: {
+  state: State;
+  unit: LimitUnit;
+  view: ViewFn;
+  editValue(key: string, f: "limit" | "warning", v: number): void;
+  setEnforcement(key: string, on: boolean): void;
+  onDeselect(provider: string, model: string, id: string): void;
+  onSelect(provider: string, model: string): void;
+}) {
   const labels = unit === "dollars" ? ["Limit: $", "Warn: $"] : unit === "tpm" ? ["TPM:", "TPM Warn:"] : ["RPM:", "RPM Warn:"];
   return (
     <section class="ld-models">
@@ -430,7 +654,9 @@ function ModelsTab({ state, unit, view, editValue, setEnforcement, onDeselect, o
         const active = state.activeModels[provider] ?? [];
         return (
           <div key={provider} class="ld-card glass-panel">
-            <h4>{`${row.name} — ${active.length} Active Models`} {!view(`provider::${provider}`).enabled && <span class="ld-badge">PROVIDER LIMIT OFF</span>}</h4>
+            <h4>
+              {`${row.name} — ${active.length} Active Models`} {!view(`provider::${provider}`).enabled && <span class="ld-badge">PROVIDER LIMIT OFF</span>}
+            </h4>
             {row.models.map((m) => {
               const id = modelId(m);
               const key = `model::${id}`;
@@ -438,20 +664,34 @@ function ModelsTab({ state, unit, view, editValue, setEnforcement, onDeselect, o
               const b = view(key);
               return (
                 <div key={id} id={`ld-model-${id}`} class="ld-model-row">
-                  <PauseSwitch active={selected} label={`Select ${m.name}`} size="sm" onToggle={() => (selected ? onDeselect(provider, m.name, id) : onSelect(provider, m.name))} />
+                  <PauseSwitch
+                    active={selected}
+                    label={`Select ${m.name}`}
+                    size="sm"
+                    onToggle={() => (selected ? onDeselect(provider, m.name, id) : onSelect(provider, m.name))}
+                  />
                   <span>{m.name}</span>
                   {selected && !b.enabled && <span class="ld-badge">OFF</span>}
                   {!selected && b.enabled && <span class="ld-badge">LIMIT ACTIVE</span>}
                   {selected && b.enabled && (
                     <>
                       <EffectiveCapLine unit={unit} path={["models", id]} />
-                      <label>{labels[0]} <LimitInput label="Model configured ceiling" value={b.limit} unit={unit} onChange={(v) => editValue(key, "limit", v)} /></label>
-                      <label>{labels[1]} <LimitInput label="Model warning" value={b.warning} unit={unit} maxValue={b.limit} onChange={(v) => editValue(key, "warning", v)} /></label>
+                      <label>
+                        {labels[0]} <LimitInput label="Model configured ceiling" value={b.limit} unit={unit} onChange={(v) => editValue(key, "limit", v)} />
+                      </label>
+                      <label>
+                        {labels[1]}{" "}
+                        <LimitInput label="Model warning" value={b.warning} unit={unit} maxValue={b.limit} onChange={(v) => editValue(key, "warning", v)} />
+                      </label>
                     </>
                   )}
                   {!selected && <span class="ld-dim">Inactive</span>}
                   {(selected || b.enabled) && (
-                    <button type="button" title={b.enabled ? "Model ceiling is configured and enabled." : "This model is currently monitoring only."} onClick={() => setEnforcement(key, !b.enabled)}>
+                    <button
+                      type="button"
+                      title={b.enabled ? "Model ceiling is configured and enabled." : "This model is currently monitoring only."}
+                      onClick={() => setEnforcement(key, !b.enabled)}
+                    >
                       {b.enabled ? "CONFIGURED" : "BYPASSED (PAUSED)"}
                     </button>
                   )}

@@ -4,5 +4,9 @@ import { projectLimitContractLabel } from "../../limits/project-contract/index";
 
 export default function ProjectNexus() {
   const project = useAssistantProjectScope();
-  return <div data-limits={projectLimitContractLabel(project)}><NotBuiltPanel title="Projects" /></div>;
+  return (
+    <div data-limits={projectLimitContractLabel(project)}>
+      <NotBuiltPanel title="Projects" />
+    </div>
+  );
 }

@@ -3,5 +3,9 @@ import { useCockpitProjectScope } from "../../cockpit/project-scope/index";
 
 export default function TokenIntelligence() {
   const { scope } = useCockpitProjectScope();
-  return <div data-scope={scope.mode}><NotBuiltPanel title="Token Intelligence" /></div>;
+  return (
+    <div data-scope={scope.mode}>
+      <NotBuiltPanel title="Token Intelligence" />
+    </div>
+  );
 }

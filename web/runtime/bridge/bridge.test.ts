@@ -70,8 +70,20 @@ describe("outside the shell", () => {
   });
 
   it.each([
-    ["sendNativeNotification", ["Budget", "body"], { ok: false, status: "unavailable_not_desktop", detail: "Native desktop notifications require the Vexa desktop shell; browser and dev runs skip them safely." }],
-    ["setBackgroundMonitoring", [true], { ok: false, status: "unavailable_not_desktop", detail: "Background monitoring lifecycle requires the Vexa desktop shell." }],
+    [
+      "sendNativeNotification",
+      ["Budget", "body"],
+      {
+        ok: false,
+        status: "unavailable_not_desktop",
+        detail: "Native desktop notifications require the Vexa desktop shell; browser and dev runs skip them safely.",
+      },
+    ],
+    [
+      "setBackgroundMonitoring",
+      [true],
+      { ok: false, status: "unavailable_not_desktop", detail: "Background monitoring lifecycle requires the Vexa desktop shell." },
+    ],
     ["getAutostartState", [], { ok: false, status: "unavailable_not_desktop", enabled: false, detail: "Autostart requires the Vexa desktop shell." }],
     ["setAutostartState", [true], { ok: false, status: "unavailable_not_desktop", enabled: false, detail: "Autostart requires the Vexa desktop shell." }],
     ["readCurrentWindowVisibility", [], { available: false, visible: null, source: "unavailable_not_desktop" }],
@@ -117,8 +129,14 @@ describe("inside the shell", () => {
   });
 
   it.each([
-    [{ width: 760, height: 430 }, { width: 760, height: 430 }],
-    [{ height: 56, placement: "topCenter" }, { height: 56, placement: "topCenter" }],
+    [
+      { width: 760, height: 430 },
+      { width: 760, height: 430 },
+    ],
+    [
+      { height: 56, placement: "topCenter" },
+      { height: 56, placement: "topCenter" },
+    ],
   ])("resize_cockpit given %j sends only its members", async (size, sent) => {
     const shim = fakeShim();
     installShim(shim);
@@ -161,8 +179,16 @@ describe("record-returning wrappers inside the shell", () => {
   });
 
   it.each([
-    ["an unexpected reply", { send_native_notification: "yes" }, { ok: false, status: "native_error", detail: "Native desktop notification command returned an unexpected result shape." }],
-    ["a rejection", { send_native_notification: () => Promise.reject("no daemon") }, { ok: false, status: "native_error", detail: "Native desktop notification failed: no daemon" }],
+    [
+      "an unexpected reply",
+      { send_native_notification: "yes" },
+      { ok: false, status: "native_error", detail: "Native desktop notification command returned an unexpected result shape." },
+    ],
+    [
+      "a rejection",
+      { send_native_notification: () => Promise.reject("no daemon") },
+      { ok: false, status: "native_error", detail: "Native desktop notification failed: no daemon" },
+    ],
     ["a reply without detail", { send_native_notification: { ok: 1, status: "posted_local" } }, { ok: true, status: "posted_local", detail: "" }],
   ])("maps %s of the notification command", async (_case, answers, expected) => {
     installShim(fakeShim(answers));
@@ -171,7 +197,11 @@ describe("record-returning wrappers inside the shell", () => {
 
   it.each([
     ["success", {}, { ok: true, status: "applied", detail: "" }],
-    ["a rejection", { set_background_monitoring: () => Promise.reject("poisoned lock: another task failed inside") }, { ok: false, status: "native_error", detail: "Background monitoring update failed: poisoned lock: another task failed inside" }],
+    [
+      "a rejection",
+      { set_background_monitoring: () => Promise.reject("poisoned lock: another task failed inside") },
+      { ok: false, status: "native_error", detail: "Background monitoring update failed: poisoned lock: another task failed inside" },
+    ],
   ])("maps %s of background monitoring", async (_case, answers, expected) => {
     installShim(fakeShim(answers));
     await expect(bridge.setBackgroundMonitoring(true)).resolves.toEqual(expected);
@@ -179,7 +209,12 @@ describe("record-returning wrappers inside the shell", () => {
 
   it.each([
     ["read ok", "getAutostartState", { ok: true, enabled: true }, { ok: true, status: "read", enabled: true, detail: "" }],
-    ["read refused", "getAutostartState", { ok: false, status: "autostart_unavailable", detail: "Autostart is disabled for non-production identities." }, { ok: false, status: "autostart_unavailable", enabled: false, detail: "Autostart is disabled for non-production identities." }],
+    [
+      "read refused",
+      "getAutostartState",
+      { ok: false, status: "autostart_unavailable", detail: "Autostart is disabled for non-production identities." },
+      { ok: false, status: "autostart_unavailable", enabled: false, detail: "Autostart is disabled for non-production identities." },
+    ],
     ["read without status", "getAutostartState", { ok: false }, { ok: false, status: "autostart_unavailable", enabled: false, detail: "" }],
     ["read odd shape", "getAutostartState", 7, { ok: false, status: "autostart_unavailable", enabled: false, detail: "Unexpected autostart result shape." }],
     ["write ok", "setAutostartState", { ok: true, enabled: false }, { ok: true, status: "applied", enabled: false, detail: "" }],

@@ -83,19 +83,16 @@ export const resizeMiniCockpit = (width: number) => call<null>("resize_mini_cock
 export const loadCockpitDisplayPrefs = () => call<JsonObject>("load_cockpit_display_prefs");
 export const saveCockpitDisplayPrefs = (prefs: JsonObject) => call<null>("save_cockpit_display_prefs", { prefs });
 export const loadCockpitProjectScope = () => call<CockpitProjectScopeRecord>("load_cockpit_project_scope");
-export const saveCockpitProjectScope = (scope: CockpitProjectScopeRecord) =>
-  call<null>("save_cockpit_project_scope", { scope });
+export const saveCockpitProjectScope = (scope: CockpitProjectScopeRecord) => call<null>("save_cockpit_project_scope", { scope });
 
 // Provider state
 export const loadProviderState = (mode: string) => call<unknown>("load_provider_state", { mode });
-export const loadProviderStateWithRevision = (mode: string) =>
-  call<ProviderStateWithRevision>("load_provider_state_with_revision", { mode });
+export const loadProviderStateWithRevision = (mode: string) => call<ProviderStateWithRevision>("load_provider_state_with_revision", { mode });
 export const saveProviderState = (mode: string, state: JsonObject, basePolicyRevision?: string | null) =>
   call<string>("save_provider_state", { mode, state, basePolicyRevision: basePolicyRevision ?? null });
 
 // Assistant
-export const setAssistantContextSnapshot = (snapshot: JsonObject) =>
-  call<null>("set_assistant_context_snapshot", { snapshot });
+export const setAssistantContextSnapshot = (snapshot: JsonObject) => call<null>("set_assistant_context_snapshot", { snapshot });
 export const loadAssistantContextSnapshot = () => call<JsonObject>("load_assistant_context_snapshot");
 export const openDetachedAssistant = () => call<null>("open_detached_assistant");
 export const hideDetachedAssistant = () => call<null>("hide_detached_assistant");
@@ -135,9 +132,7 @@ export async function sendNativeNotification(title: string, body?: string | null
   if (trimmedTitle === "") return { ...NOTIFICATION_EMPTY_TITLE };
   const trimmedBody = typeof body === "string" ? body.trim() : "";
   try {
-    return notificationResult(
-      await invokeShell("send_native_notification", { title: trimmedTitle, body: trimmedBody === "" ? null : trimmedBody }),
-    );
+    return notificationResult(await invokeShell("send_native_notification", { title: trimmedTitle, body: trimmedBody === "" ? null : trimmedBody }));
   } catch (error) {
     return notificationFailure(errorText(error));
   }

@@ -1,11 +1,6 @@
 // Operations on the page's own window, through the shim's window handle.
 // Outside the shell each answers null (or a remover that does nothing).
-import {
-  VISIBILITY_FROM_WINDOW,
-  VISIBILITY_NOT_DESKTOP,
-  VISIBILITY_QUERY_FAILED,
-  type WindowVisibility,
-} from "./desktop-results";
+import { VISIBILITY_FROM_WINDOW, VISIBILITY_NOT_DESKTOP, VISIBILITY_QUERY_FAILED, type WindowVisibility } from "./desktop-results";
 import { errorText, nativeBridge, type LogicalSize } from "./native-shim";
 import type { Remover } from "./events";
 
@@ -45,9 +40,7 @@ export async function readWindowLogicalSize(): Promise<LogicalSize | null> {
 
 function physicalSizeOf(payload: unknown): LogicalSize | null {
   const size = payload as Partial<LogicalSize> | null;
-  return size && typeof size.width === "number" && typeof size.height === "number"
-    ? { width: size.width, height: size.height }
-    : null;
+  return size && typeof size.width === "number" && typeof size.height === "number" ? { width: size.width, height: size.height } : null;
 }
 
 export async function onWindowLogicalResize(callback: (size: LogicalSize) => void): Promise<Remover> {
@@ -95,7 +88,8 @@ export function isDragTarget(target: EventTarget | null, body: Element | null): 
   let node = target instanceof Element ? target : null;
   while (node && node !== body) {
     if (node.getAttribute("data-no-drag") === "true") return false;
-    const region = (node as HTMLElement).style?.getPropertyValue?.("-webkit-app-region") ||
+    const region =
+      (node as HTMLElement).style?.getPropertyValue?.("-webkit-app-region") ||
       ((node as HTMLElement).style as unknown as { WebkitAppRegion?: string } | undefined)?.WebkitAppRegion;
     if (region === "no-drag") return false;
     if (region === "drag") return true;

@@ -46,12 +46,9 @@ export const onAssistantContextSnapshot = (callback: (snapshot: JsonObject) => v
     if (isObject(payload)) callback(payload);
   });
 
-export const onGhostCopyOpenPaste = (callback: () => void): Promise<Remover> =>
-  listenShell(SHELL_EVENTS.ghostCopyOpenPaste, () => callback());
-export const onGhostAskCurrentThread = (callback: () => void): Promise<Remover> =>
-  listenShell(SHELL_EVENTS.ghostAskCurrentThread, () => callback());
-export const onGhostTogglePagePin = (callback: () => void): Promise<Remover> =>
-  listenShell(SHELL_EVENTS.ghostTogglePagePin, () => callback());
+export const onGhostCopyOpenPaste = (callback: () => void): Promise<Remover> => listenShell(SHELL_EVENTS.ghostCopyOpenPaste, () => callback());
+export const onGhostAskCurrentThread = (callback: () => void): Promise<Remover> => listenShell(SHELL_EVENTS.ghostAskCurrentThread, () => callback());
+export const onGhostTogglePagePin = (callback: () => void): Promise<Remover> => listenShell(SHELL_EVENTS.ghostTogglePagePin, () => callback());
 
 // Lets a view clean up without ever throwing: a registration that failed, or
 // a remover that throws, is a console warning.

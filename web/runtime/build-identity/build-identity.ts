@@ -11,10 +11,8 @@ export interface BuildIdentity {
 declare const __VEXA_BUILD_IDENTITY__: BuildIdentity | undefined;
 declare const __VEXA_BUILD_API_BASE__: string | undefined;
 
-export const BUILD_IDENTITY: BuildIdentity | null =
-  typeof __VEXA_BUILD_IDENTITY__ === "undefined" ? null : Object.freeze({ ...__VEXA_BUILD_IDENTITY__ });
+export const BUILD_IDENTITY: BuildIdentity | null = typeof __VEXA_BUILD_IDENTITY__ === "undefined" ? null : Object.freeze({ ...__VEXA_BUILD_IDENTITY__ });
 
 // The optional build-time API base (environment VEXA_BUILD_API_BASE when the
 // pages are built); the shipped bundle carries none.
-export const BUILD_API_BASE: string | null =
-  typeof __VEXA_BUILD_API_BASE__ === "undefined" ? null : __VEXA_BUILD_API_BASE__;
+export const BUILD_API_BASE: string | null = typeof __VEXA_BUILD_API_BASE__ === "undefined" ? null : __VEXA_BUILD_API_BASE__;

@@ -102,7 +102,13 @@ describe("label lookup", () => {
   });
 
   it("resolves an unknown label as unknown and needing verification", () => {
-    expect(resolveModelIdentity("openai", "", {})).toMatchObject({ id: "unknown", displayName: "Unknown", status: "unknown", needsVerification: true, sourceType: "unknown" });
+    expect(resolveModelIdentity("openai", "", {})).toMatchObject({
+      id: "unknown",
+      displayName: "Unknown",
+      status: "unknown",
+      needsVerification: true,
+      sourceType: "unknown",
+    });
     expect(resolveModelIdentity("openai", "mystery-1", { sourceType: "dom_observed" })).toMatchObject({ id: "mystery-1", sourceType: "dom_observed" });
   });
 
@@ -170,7 +176,11 @@ describe("selections", () => {
   });
 
   it("sorts by the provider's display order first", () => {
-    expect(currentModels("openai").slice(0, 2).map((e) => e.id)).toEqual(["gpt-6-astra", "gpt-6-1-sol"]);
+    expect(
+      currentModels("openai")
+        .slice(0, 2)
+        .map((e) => e.id),
+    ).toEqual(["gpt-6-astra", "gpt-6-1-sol"]);
   });
 
   it("sorts unpriced or unverified entries after priced ones by cost", () => {
@@ -181,7 +191,14 @@ describe("selections", () => {
 
   it("prices a label through its entry and an unknown one as unknown", () => {
     expect(modelPricing("openai", "gpt-5.4-nano")).toMatchObject({ id: "gpt-5-4-nano", verified: true, costPer1M: { input: 0.2, output: 1.25 } });
-    expect(modelPricing("openai", "mystery")).toEqual({ provider: "openai", id: "mystery", costPer1M: null, verified: false, needsVerification: true, sourceType: "unknown" });
+    expect(modelPricing("openai", "mystery")).toEqual({
+      provider: "openai",
+      id: "mystery",
+      costPer1M: null,
+      verified: false,
+      needsVerification: true,
+      sourceType: "unknown",
+    });
   });
 });
 

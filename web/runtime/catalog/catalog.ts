@@ -99,12 +99,10 @@ export const PROVIDER_META: Readonly<Record<string, Readonly<ProviderMeta>>> = d
 // common note); the loaded entries carry them.
 export const MODEL_CATALOG: Readonly<Record<string, readonly CatalogModel[]>> = deepFreeze(
   Object.fromEntries(
-    Object.entries(data.models as Record<string, Array<Omit<CatalogModel, "provider" | "notes"> & { notes?: string }>>).map(
-      ([provider, entries]) => [
-        provider,
-        entries.map((e) => ({ ...e, provider, notes: e.notes ?? data.defaultNotes, sourceUrl: e.sourceUrl ?? providerUrls.get(provider) })),
-      ],
-    ),
+    Object.entries(data.models as Record<string, Array<Omit<CatalogModel, "provider" | "notes"> & { notes?: string }>>).map(([provider, entries]) => [
+      provider,
+      entries.map((e) => ({ ...e, provider, notes: e.notes ?? data.defaultNotes, sourceUrl: e.sourceUrl ?? providerUrls.get(provider) })),
+    ]),
   ),
 );
 
@@ -117,5 +115,11 @@ export function catalogProviders(): string[] {
 }
 
 export function providerEntries(provider: string): readonly CatalogModel[] {
-  return MODEL_CATALOG[String(provider ?? "").trim().toLowerCase()] ?? [];
+  return (
+    MODEL_CATALOG[
+      String(provider ?? "")
+        .trim()
+        .toLowerCase()
+    ] ?? []
+  );
 }

@@ -46,7 +46,13 @@ export function labelIndexSize(): number {
 export function lookupModel(provider: unknown, label: unknown): CatalogModel | null {
   const key = normalizeModelLabel(label);
   if (key === "") return null;
-  return LABEL_INDEX.get(`${String(provider ?? "").trim().toLowerCase()}:${key}`) ?? null;
+  return (
+    LABEL_INDEX.get(
+      `${String(provider ?? "")
+        .trim()
+        .toLowerCase()}:${key}`,
+    ) ?? null
+  );
 }
 
 export interface ModelIdentity {
@@ -63,7 +69,9 @@ export interface ModelIdentity {
 }
 
 export function resolveModelIdentity(provider: unknown, raw: unknown, options: { sourceType?: string } = {}): ModelIdentity {
-  const providerKey = String(provider ?? "").trim().toLowerCase();
+  const providerKey = String(provider ?? "")
+    .trim()
+    .toLowerCase();
   const rawText = typeof raw === "string" ? raw.trim() : raw == null ? "" : String(raw);
   const entry = lookupModel(providerKey, rawText);
   if (!entry) {
@@ -84,7 +92,7 @@ export function resolveModelIdentity(provider: unknown, raw: unknown, options: {
   return {
     provider: providerKey,
     id: entry.id,
-    canonicalId: entry.versionUnknown ? null : entry.canonicalId ?? entry.id,
+    canonicalId: entry.versionUnknown ? null : (entry.canonicalId ?? entry.id),
     versionUnknown: Boolean(entry.versionUnknown),
     // A label read from a page proves no API identity unless the entry is one.
     apiModelId: observedOnPage && entry.sourceType !== "official_api" ? null : entry.apiModelId,

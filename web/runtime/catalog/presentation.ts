@@ -57,7 +57,9 @@ function findEntry(provider: string, id: string): CatalogModel | null {
 }
 
 export function modelPresentation(entry: PresentableModel, options: PresentationOptions = {}): ModelPresentation {
-  const provider = String(options.provider ?? entry.providerKey ?? entry.provider ?? "").trim().toLowerCase();
+  const provider = String(options.provider ?? entry.providerKey ?? entry.provider ?? "")
+    .trim()
+    .toLowerCase();
   const rawObserved = text(options.observedLiveRawModel) ?? text(entry.observedLiveRawModel) ?? text(entry.rawObservedModel);
   const observed = rawObserved !== null || Boolean(options.observedLiveRaw || entry.observedLiveRaw || entry.observedRaw);
 
@@ -66,7 +68,7 @@ export function modelPresentation(entry: PresentableModel, options: Presentation
   const canonical = entry.canonicalId && entry.canonicalId !== entry.id ? findEntry(provider, entry.canonicalId) : null;
   const canonicalTitle = canonical ? splitUiSuffix(canonical.name).title : labelTitle;
   const isUiAlias = entry.sourceType === "ui_alias";
-  const sourceAliasLabel = suffix ?? (isUiAlias ? UI_NAMES[provider] ?? "Web/UI" : null);
+  const sourceAliasLabel = suffix ?? (isUiAlias ? (UI_NAMES[provider] ?? "Web/UI") : null);
   const primaryTitle = (observed && rawObserved) || (canonical ? canonicalTitle : labelTitle) || "Unknown";
 
   let secondaryLabel: string | null = null;
@@ -91,8 +93,7 @@ export function modelPresentation(entry: PresentableModel, options: Presentation
   if (entry.availability === "preview") badges.push({ kind: "preview", label: "Preview" });
   if (isUiAlias) badges.push({ kind: "web-ui-alias", label: "Web/UI alias" });
   const liveEligibleElsewhere =
-    !LIVE_PROVIDERS.includes(provider) &&
-    status === "current" && sourceType === "official_api" && !!entry.apiModelId && !entry.needsVerification;
+    !LIVE_PROVIDERS.includes(provider) && status === "current" && sourceType === "official_api" && !!entry.apiModelId && !entry.needsVerification;
   if (liveEligibleElsewhere) badges.push({ kind: "api-not-integrated", label: "API available, not Vexa-integrated" });
   if (sourceType === "demo_fixture" && !liveEligible) badges.push({ kind: "demo-sandbox", label: "Demo-only / Sandbox" });
   if (entry.needsVerification) badges.push({ kind: "needs-verification", label: "Needs verification" });
@@ -136,7 +137,9 @@ export interface ProviderDisplay {
 const titleCase = (word: string) => (word ? word[0].toUpperCase() + word.slice(1) : word);
 
 export function providerDisplay(key: unknown, registry: Readonly<Record<string, Readonly<ProviderRegistryRow>>> = PROVIDER_REGISTRY): ProviderDisplay {
-  const k = String(key ?? "").trim().toLowerCase();
+  const k = String(key ?? "")
+    .trim()
+    .toLowerCase();
   const row = registry[k];
   if (row) {
     return {

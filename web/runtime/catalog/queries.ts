@@ -134,12 +134,18 @@ function extremeBy(provider: string, keep: (e: CatalogView) => boolean, better: 
 export const cheapestModel = (provider: string) => extremeBy(provider, priced, (a, b) => cost(a) - cost(b));
 export const priciestModel = (provider: string) => extremeBy(provider, priced, (a, b) => cost(b) - cost(a));
 export const largestContextModel = (provider: string) =>
-  extremeBy(provider, (e) => typeof e.ctx === "number", (a, b) => (b.ctx ?? 0) - (a.ctx ?? 0));
+  extremeBy(
+    provider,
+    (e) => typeof e.ctx === "number",
+    (a, b) => (b.ctx ?? 0) - (a.ctx ?? 0),
+  );
 
 const strongCoder = (e: CatalogView) => e.caps.includes("coding") && (e.tier === "flagship" || e.tier === "pro");
 
 export function recommendedModel(provider: string, profile: string): CatalogView {
-  const p = String(profile ?? "").trim().toLowerCase();
+  const p = String(profile ?? "")
+    .trim()
+    .toLowerCase();
   if (p === "budget") return cheapestModel(provider);
   if (p === "priciest") return priciestModel(provider);
   if (p === "largest-context") return largestContextModel(provider);
@@ -152,7 +158,9 @@ export function recommendedModel(provider: string, profile: string): CatalogView
 }
 
 export function modelsForProfile(provider: string, profile: string): CatalogView[] {
-  const p = String(profile ?? "").trim().toLowerCase();
+  const p = String(profile ?? "")
+    .trim()
+    .toLowerCase();
   if (p === "broadside") return sortedModels(provider);
   if (p === "developer") return sortedModels(provider).filter(strongCoder);
   if (p === "reasoning") return sortedModels(provider).filter((e) => e.caps.includes("reasoning"));
@@ -170,7 +178,9 @@ export interface ModelPricing {
 }
 
 export function modelPricing(provider: string, label: string): ModelPricing {
-  const key = String(provider ?? "").trim().toLowerCase();
+  const key = String(provider ?? "")
+    .trim()
+    .toLowerCase();
   const entry = lookupModel(key, label);
   if (!entry) {
     return { provider: key, id: label || "unknown", costPer1M: null, verified: false, needsVerification: true, sourceType: "unknown" };

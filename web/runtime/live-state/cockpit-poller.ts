@@ -35,10 +35,7 @@ export function createCockpitPoller(deps: CockpitPollerDeps): CockpitPoller {
       if (stopped || deps.isHidden?.()) return;
       const ticket = gate.begin();
       try {
-        const [answers, providerState] = await Promise.all([
-          deps.fetchAnswers(now()),
-          deps.loadProviderState().catch(() => null),
-        ]);
+        const [answers, providerState] = await Promise.all([deps.fetchAnswers(now()), deps.loadProviderState().catch(() => null)]);
         commit(ticket, (previous) => applyPoll(previous, { answers, providerState, nowMs: now() }));
       } catch (error) {
         const message = errorText(error) || "Backend unreachable";

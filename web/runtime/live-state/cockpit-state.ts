@@ -224,7 +224,11 @@ function truthyCount(value: unknown): number {
 export function frontierLinkStatus(backgroundStatus: unknown, settings: CockpitSettings): FrontierLinkStatus {
   const recording = settings.background_recording;
   if (!recording.enabled || !recording.frontier_enabled) {
-    return { label: "FRONTIER LINK PAUSED", color: "rgba(255,255,255,0.7)", detail: "Zodovira heartbeat checks pause when Background Recording is turned off." };
+    return {
+      label: "FRONTIER LINK PAUSED",
+      color: "rgba(255,255,255,0.7)",
+      detail: "Zodovira heartbeat checks pause when Background Recording is turned off.",
+    };
   }
   const frontier = obj(obj(backgroundStatus)?.frontier) ?? {};
   const detail = trimmed(frontier.detail);
@@ -255,7 +259,13 @@ function latestCall(replayOk: boolean, replay: unknown): LatestCall {
   return { cost: numeric, status: "available", ...base };
 }
 
-export function currentBudgetAlertFor(stats: unknown, settingsRecord: unknown, budgetLimit: number, warningThreshold: number, enforcement: boolean): BudgetAlert | null {
+export function currentBudgetAlertFor(
+  stats: unknown,
+  settingsRecord: unknown,
+  budgetLimit: number,
+  warningThreshold: number,
+  enforcement: boolean,
+): BudgetAlert | null {
   const spend = budgetCycleSpend(stats);
   const level = enforcedLevel({ enforcement, limit: budgetLimit, warning: warningThreshold }, spend);
   const spent = formatUsd(spend.amount);
@@ -337,7 +347,8 @@ export function buildCockpitState({ answers, providerState, nowMs }: PollInputs)
   const frontierModel = isLive ? resolveFrontierModel(frontier, frontierStatsActiveModel(frontierStats, frontierConnected)) : null;
   const alertsOn = obj(settings.warning_notifications)?.in_app !== false;
 
-  const tpm = burn && typeof burn.total_burn_velocity === "number" && Number.isFinite(burn.total_burn_velocity) ? burn.total_burn_velocity : numberOr(stats.tpm, 0);
+  const tpm =
+    burn && typeof burn.total_burn_velocity === "number" && Number.isFinite(burn.total_burn_velocity) ? burn.total_burn_velocity : numberOr(stats.tpm, 0);
   return {
     appMode: "live",
     isLive,

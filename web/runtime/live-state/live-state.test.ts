@@ -106,7 +106,11 @@ describe("merging a poll's answers", () => {
     [{ ...settings, budget_limit: 0, warning_limit: 150 }, 150, null],
     [{ ...settings, budget_enforcement_enabled: false }, 0, null],
   ])("caps the warning at the enforced limit (%j)", (s, warning, level) => {
-    const state = buildCockpitState({ answers: answers({ stats: { ...stats, vexa_budget_cycle: { spend_usd: 120 } }, settings: s }), providerState: null, nowMs: NOW });
+    const state = buildCockpitState({
+      answers: answers({ stats: { ...stats, vexa_budget_cycle: { spend_usd: 120 } }, settings: s }),
+      providerState: null,
+      nowMs: NOW,
+    });
     expect(state.warningThreshold).toBe(warning);
     expect(state.currentBudgetAlert?.level ?? null).toBe(level);
   });
@@ -150,8 +154,18 @@ describe("merging a poll's answers", () => {
   ])("staleness of a sync at %d", (last, now, expected) => expect(cockpitStaleness(last, now)).toBe(expected));
 
   it.each([
-    [{}, { budget_limit: 0, background_recording: { enabled: true, frontier_enabled: true, api_enabled: true }, warning_notifications: { in_app: true, channels: {} } }],
-    [{ budget_limit: "40", kill_switch_active: "yes", background_recording: { frontier_enabled: false } }, { budget_limit: 40, kill_switch_active: false, background_recording: { enabled: true, frontier_enabled: false } }],
+    [
+      {},
+      {
+        budget_limit: 0,
+        background_recording: { enabled: true, frontier_enabled: true, api_enabled: true },
+        warning_notifications: { in_app: true, channels: {} },
+      },
+    ],
+    [
+      { budget_limit: "40", kill_switch_active: "yes", background_recording: { frontier_enabled: false } },
+      { budget_limit: 40, kill_switch_active: false, background_recording: { enabled: true, frontier_enabled: false } },
+    ],
   ])("normalises settings %j", (input, expected) => expect(normalizeCockpitSettings(input)).toMatchObject(expected));
 });
 
@@ -204,8 +218,20 @@ describe("reading one answer", () => {
     ["a JSON body", respond(200, '{"rpm":1}'), { ok: true, body: { rpm: 1 }, error: null }],
     ["an HTTP error", respond(503, "down"), { ok: false, status: 503, body: {}, error: "stats unavailable" }],
     ["a broken body", respond(200, "{"), { ok: false, body: {}, error: "stats JSON parse failed" }],
-    ["a network error", async () => { throw new TypeError("Failed to fetch"); }, { ok: false, status: 0, error: "Failed to fetch" }],
-    ["a bare rejection", async () => { throw {}; }, { ok: false, error: "stats unavailable" }],
+    [
+      "a network error",
+      async () => {
+        throw new TypeError("Failed to fetch");
+      },
+      { ok: false, status: 0, error: "Failed to fetch" },
+    ],
+    [
+      "a bare rejection",
+      async () => {
+        throw {};
+      },
+      { ok: false, error: "stats unavailable" },
+    ],
   ])("%s", async (_name, fetchFn, expected) => {
     const answer: PollAnswer = await fetchPollAnswer(stats, "http://127.0.0.1:9", NOW, fetchFn as typeof fetch);
     expect(answer).toMatchObject(expected);

@@ -1,15 +1,7 @@
 // The backend requests of one live poll and how each answer is read. Every
 // failure becomes a value (the fallback body and an error text), so one dead
 // endpoint never sinks the whole poll.
-export type PollRequestName =
-  | "stats"
-  | "settings"
-  | "burnRate"
-  | "backgroundStatus"
-  | "spending"
-  | "notifications"
-  | "frontierStats"
-  | "recentReplay";
+export type PollRequestName = "stats" | "settings" | "burnRate" | "backgroundStatus" | "spending" | "notifications" | "frontierStats" | "recentReplay";
 
 export interface PollRequest {
   name: PollRequestName;
@@ -57,12 +49,7 @@ function failure(request: PollRequest, url: string, status: number, error: strin
   return { ok: false, status, body: request.fallback(), error, url };
 }
 
-export async function fetchPollAnswer(
-  request: PollRequest,
-  apiBase: string,
-  nowMs: number,
-  fetchFn: typeof fetch,
-): Promise<PollAnswer> {
+export async function fetchPollAnswer(request: PollRequest, apiBase: string, nowMs: number, fetchFn: typeof fetch): Promise<PollAnswer> {
   const url = requestUrl(request, apiBase, nowMs);
   const init: RequestInit =
     request.name === "backgroundStatus" ? { method: "GET", headers: { ...BACKGROUND_STATUS_HEADERS }, cache: "no-store" } : { method: "GET" };

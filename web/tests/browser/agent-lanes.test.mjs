@@ -53,10 +53,13 @@ describe("execution lanes between windows", () => {
       await until(async () => (await a.evaluate(() => window.__lanes.branches["lane-codex"])) === "from-b", 5000, "A to follow B's save");
 
       // A's own change adopts B's save first, so both survive.
-      assert.equal(await a.evaluate(() => {
-        const api = window.__laneApi;
-        return api.store().update((s) => api.updateLane(s, "lane-hermes", { branch: "from-a" }, Date.now()));
-      }), true);
+      assert.equal(
+        await a.evaluate(() => {
+          const api = window.__laneApi;
+          return api.store().update((s) => api.updateLane(s, "lane-hermes", { branch: "from-a" }, Date.now()));
+        }),
+        true,
+      );
       await until(async () => (await b.evaluate(() => window.__lanes.branches["lane-hermes"])) === "from-a", 5000, "B to follow A's save");
       const stored = JSON.parse(await b.evaluate(() => localStorage.getItem(window.__laneApi.LANES_KEY)));
       const branches = Object.fromEntries(stored.lanes.filter((l) => l.branch).map((l) => [l.id, l.branch]));

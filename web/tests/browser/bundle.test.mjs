@@ -54,7 +54,11 @@ describe("page bundle in chromium", { skip: skip ?? false }, () => {
   test("a path without extension and an unknown path fall back like the shell", async () => {
     const { page, close } = await openPage(browser);
     try {
-      for (const [path, title] of [["/cockpit", "Vexa Cockpit"], ["/no/such/page", "Vexa-Monitor Dashboard"], ["/", "Vexa-Monitor Dashboard"]]) {
+      for (const [path, title] of [
+        ["/cockpit", "Vexa Cockpit"],
+        ["/no/such/page", "Vexa-Monitor Dashboard"],
+        ["/", "Vexa-Monitor Dashboard"],
+      ]) {
         await page.goto(server.url(path), { waitUntil: "load" });
         assert.equal(await page.title(), title, path);
       }
@@ -64,9 +68,29 @@ describe("page bundle in chromium", { skip: skip ?? false }, () => {
   });
 
   const failures = [
-    { name: "an uncaught error", expect: "Error: <b>x</b>", raise: () => setTimeout(() => { throw new Error("<b>x</b>"); }) },
-    { name: "a thrown non-error", expect: "<b>x</b> & more\n", raise: () => setTimeout(() => { throw "<b>x</b> & more"; }) },
-    { name: "an unhandled rejection", expect: "<i>y</i>", raise: () => { Promise.reject("<i>y</i>"); } },
+    {
+      name: "an uncaught error",
+      expect: "Error: <b>x</b>",
+      raise: () =>
+        setTimeout(() => {
+          throw new Error("<b>x</b>");
+        }),
+    },
+    {
+      name: "a thrown non-error",
+      expect: "<b>x</b> & more\n",
+      raise: () =>
+        setTimeout(() => {
+          throw "<b>x</b> & more";
+        }),
+    },
+    {
+      name: "an unhandled rejection",
+      expect: "<i>y</i>",
+      raise: () => {
+        Promise.reject("<i>y</i>");
+      },
+    },
   ];
   const screens = [
     { path: "/halo.html", rootId: "halo-root", heading: "HALO ERROR" },
@@ -97,12 +121,26 @@ describe("page bundle in chromium", { skip: skip ?? false }, () => {
     const { page, close } = await openPage(browser);
     try {
       await page.goto(server.url("/halo.html"), { waitUntil: "load" });
-      await page.evaluate(() => setTimeout(() => { throw new Error("boom"); }));
+      await page.evaluate(() =>
+        setTimeout(() => {
+          throw new Error("boom");
+        }),
+      );
       const pre = page.locator("#halo-root > pre");
       await pre.waitFor();
       const look = await pre.evaluate((el) => {
         const s = getComputedStyle(el);
-        return { color: s.color, background: s.backgroundColor, padding: s.padding, size: s.fontSize, family: s.fontFamily, wrap: s.overflowWrap, overflow: s.overflow, maxHeight: s.maxHeight, innerHeight: window.innerHeight };
+        return {
+          color: s.color,
+          background: s.backgroundColor,
+          padding: s.padding,
+          size: s.fontSize,
+          family: s.fontFamily,
+          wrap: s.overflowWrap,
+          overflow: s.overflow,
+          maxHeight: s.maxHeight,
+          innerHeight: window.innerHeight,
+        };
       });
       assert.equal(look.color, "rgb(248, 113, 113)");
       assert.equal(look.background, "rgb(6, 9, 19)");
@@ -118,7 +156,11 @@ describe("page bundle in chromium", { skip: skip ?? false }, () => {
         document.getElementById("halo-root").remove();
         return document.body.innerHTML;
       });
-      await page.evaluate(() => setTimeout(() => { throw new Error("no root"); }));
+      await page.evaluate(() =>
+        setTimeout(() => {
+          throw new Error("no root");
+        }),
+      );
       await page.evaluate(() => new Promise((done) => setTimeout(done, 50)));
       assert.equal(await page.evaluate(() => document.body.innerHTML), before);
     } finally {

@@ -188,7 +188,11 @@ describe("full cockpit page", { skip: bundleSkip ?? false }, () => {
   test("asks for the rail-only strip at the top centre", async () => {
     const { page, close } = await openPage(browser);
     try {
-      await page.addInitScript(fakeShell, { apiBase: "http://127.0.0.1:9", token: "", cockpitPrefs: { expanded: false, opacity: 0.94, pinned: true, currentMode: "sandbox", position: null } });
+      await page.addInitScript(fakeShell, {
+        apiBase: "http://127.0.0.1:9",
+        token: "",
+        cockpitPrefs: { expanded: false, opacity: 0.94, pinned: true, currentMode: "sandbox", position: null },
+      });
       await page.goto(server.url("/cockpit.html"), { waitUntil: "load" });
       await page.waitForSelector('[data-mode="sandbox"]');
       await page.evaluate(() => {
@@ -197,7 +201,9 @@ describe("full cockpit page", { skip: bundleSkip ?? false }, () => {
         shell.emit("vexa://cockpit-display-prefs-changed", { prefs: shell.files.displayPrefs });
       });
       await page.waitForFunction(() =>
-        window.__fakeShell.files.calls.some((c) => c.cmd === "resize_cockpit" && c.args.width === 980 && c.args.height === 60 && c.args.placement === "topCenter"),
+        window.__fakeShell.files.calls.some(
+          (c) => c.cmd === "resize_cockpit" && c.args.width === 980 && c.args.height === 60 && c.args.placement === "topCenter",
+        ),
       );
     } finally {
       await close();

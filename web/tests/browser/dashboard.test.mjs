@@ -32,8 +32,20 @@ describe("dashboard against the real backend", { skip: bundleSkip ?? false }, ()
     provider = await startFakeUpstream();
     provider.answer((req, res, body) => {
       const reply = req.url.endsWith("/chat/completions")
-        ? { id: "c1", object: "chat.completion", model: body.model, choices: [{ index: 0, message: { role: "assistant", content: "ok" } }], usage: { prompt_tokens: 1000, completion_tokens: body.max_tokens } }
-        : { id: "m1", type: "message", model: body.model, content: [{ type: "text", text: "Hi" }], usage: { input_tokens: 100, output_tokens: body.max_tokens } };
+        ? {
+            id: "c1",
+            object: "chat.completion",
+            model: body.model,
+            choices: [{ index: 0, message: { role: "assistant", content: "ok" } }],
+            usage: { prompt_tokens: 1000, completion_tokens: body.max_tokens },
+          }
+        : {
+            id: "m1",
+            type: "message",
+            model: body.model,
+            content: [{ type: "text", text: "Hi" }],
+            usage: { input_tokens: 100, output_tokens: body.max_tokens },
+          };
       sendJson(res, 200, JSON.stringify(reply));
     });
     const sources = { proxy_upstreams: { openai: `${provider.base}/v1`, anthropic: provider.base } };
@@ -44,12 +56,28 @@ describe("dashboard against the real backend", { skip: bundleSkip ?? false }, ()
     if (backend.skip) return;
     // Three calls through the capture proxy, as a user's tools would send them.
     const proxied = [
-      ["/proxy/openai/v1/chat/completions", { authorization: "Bearer sk-test-caller" }, { model: "gpt-4o", max_tokens: 400, messages: [{ role: "user", content: "hi" }] }],
-      ["/proxy/openai/v1/chat/completions", { authorization: "Bearer sk-test-caller" }, { model: "gpt-4o-mini", max_tokens: 100, messages: [{ role: "user", content: "hi" }] }],
-      ["/proxy/anthropic/v1/messages", { "x-api-key": "sk-test-caller", "anthropic-version": "2023-06-01" }, { model: "claude-sonnet-4-5", max_tokens: 50, messages: [{ role: "user", content: "hi" }] }],
+      [
+        "/proxy/openai/v1/chat/completions",
+        { authorization: "Bearer sk-test-caller" },
+        { model: "gpt-4o", max_tokens: 400, messages: [{ role: "user", content: "hi" }] },
+      ],
+      [
+        "/proxy/openai/v1/chat/completions",
+        { authorization: "Bearer sk-test-caller" },
+        { model: "gpt-4o-mini", max_tokens: 100, messages: [{ role: "user", content: "hi" }] },
+      ],
+      [
+        "/proxy/anthropic/v1/messages",
+        { "x-api-key": "sk-test-caller", "anthropic-version": "2023-06-01" },
+        { model: "claude-sonnet-4-5", max_tokens: 50, messages: [{ role: "user", content: "hi" }] },
+      ],
     ];
     for (const [path, headers, body] of proxied) {
-      const res = await fetch(`${backend.apiBase}${path}`, { method: "POST", headers: { "content-type": "application/json", ...headers }, body: JSON.stringify(body) });
+      const res = await fetch(`${backend.apiBase}${path}`, {
+        method: "POST",
+        headers: { "content-type": "application/json", ...headers },
+        body: JSON.stringify(body),
+      });
       assert.equal(res.status, 200, `${path}: ${await res.text()}`);
     }
     await waitFor(async () => (await backendGet("/stats?source=live")).total_requests === 3, 10000, "three stored rows");
@@ -268,7 +296,13 @@ describe("dashboard against the real backend", { skip: bundleSkip ?? false }, ()
       const hud = page.locator('[data-testid="cockpit-hud"]');
       await page.locator(".cockpit-strip").click();
       await hud.waitFor();
-      assert.equal(await hud.locator(".hud-model").textContent().then((s) => s.length > 0), true);
+      assert.equal(
+        await hud
+          .locator(".hud-model")
+          .textContent()
+          .then((s) => s.length > 0),
+        true,
+      );
       assert.equal(await hud.locator(".hud-detach").isDisabled(), true, "no detached cockpit outside the shell");
       await page.screenshot({ path: join(RESULTS, "dashboard-hud-collapsed.png") });
       const place = async () => hud.evaluate((e) => [parseFloat(e.style.left), parseFloat(e.style.top)]);
@@ -307,7 +341,11 @@ describe("dashboard against the real backend", { skip: bundleSkip ?? false }, ()
       await hud.locator(".hud-pin").click();
       await page.keyboard.press("Escape");
       await hud.waitFor({ state: "detached" });
-      await waitFor(async () => (await page.evaluate(() => localStorage.getItem("vexa_cockpit_hud_visible_v2"))) === "false", 3000, "the closed HUD kept closed");
+      await waitFor(
+        async () => (await page.evaluate(() => localStorage.getItem("vexa_cockpit_hud_visible_v2"))) === "false",
+        3000,
+        "the closed HUD kept closed",
+      );
       assert.deepEqual(errors, []);
     } finally {
       await close();
@@ -324,13 +362,20 @@ describe("dashboard against the real backend", { skip: bundleSkip ?? false }, ()
     const cases = [
       ["idle", { "/stats?source=live": await withSpend(10) }],
       ["warning", { "/stats?source=live": await withSpend(76) }],
-      ["critical", { "/stats?source=live": await withSpend(10), "/stats/burn_rate?source=live": { mode: "live", defcon: 2, total_burn_velocity: null, velocities: {} } }],
+      [
+        "critical",
+        { "/stats?source=live": await withSpend(10), "/stats/burn_rate?source=live": { mode: "live", defcon: 2, total_burn_velocity: null, velocities: {} } },
+      ],
     ];
     for (const [posture, answers] of cases) {
       const { page, errors, close } = await open({}, answers);
       try {
         const strip = page.locator(".cockpit-strip");
-        await waitFor(async () => (await strip.getAttribute("data-posture")) === posture, 10000, `the ${posture} Strip (${await strip.getAttribute("data-posture")})`);
+        await waitFor(
+          async () => (await strip.getAttribute("data-posture")) === posture,
+          10000,
+          `the ${posture} Strip (${await strip.getAttribute("data-posture")})`,
+        );
         if (posture === "warning") {
           await strip.click();
           const bar = page.locator('[data-testid="cockpit-hud"] .hud-budget');

@@ -122,10 +122,14 @@ describe("Ghost page against the real backend", { skip: bundleSkip ?? false }, (
       // The user moves to another thread: the line spells out the new page.
       await extension.report(chatTab("tab-1", "abc-123", { focused: false, pressure: lowerBoundPressure("abc-123", 0.62) }));
       await extension.report(chatTab("tab-2", "def-456", { title: "Tax questions" }));
-      const expanded = await until(async () => {
-        const text = await contextValue(page);
-        return text.includes(" · SELECTED · Tax questions · chatgpt.com · ") ? text : null;
-      }, 10000, "the expanded CONTEXT line");
+      const expanded = await until(
+        async () => {
+          const text = await contextValue(page);
+          return text.includes(" · SELECTED · Tax questions · chatgpt.com · ") ? text : null;
+        },
+        10000,
+        "the expanded CONTEXT line",
+      );
       assert.equal(expanded, "ChatGPT · UNKNOWN · SELECTED · Tax questions · chatgpt.com · PRESS UNKNOWN");
       await until(async () => (await contextValue(page)) === "ChatGPT · UNKNOWN", 8000, "the line back to its short form");
       assert.deepEqual(errors, []);
@@ -138,7 +142,10 @@ describe("Ghost page against the real backend", { skip: bundleSkip ?? false }, (
     const { page, errors, close } = await openGhost();
     try {
       const lines = page.locator("[data-ghost-lines]");
-      assert.equal(await lines.getAttribute("title"), "Preset: BALANCED — Spend, today, remaining, active source + model, context pressure. Click to cycle presets.");
+      assert.equal(
+        await lines.getAttribute("title"),
+        "Preset: BALANCED — Spend, today, remaining, active source + model, context pressure. Click to cycle presets.",
+      );
       assert.equal(await lines.getAttribute("aria-label"), "BALANCED display. Press Enter or Space to show API.");
       await lines.click();
       assert.deepEqual(await labels(page), ["SPEND", "TODAY", "API MODEL", "RPM", "LATENCY"]);
@@ -211,19 +218,34 @@ describe("Ghost page against the real backend", { skip: bundleSkip ?? false }, (
       const menu = page.locator("[data-ghost-menu]");
       assert.ok((await menu.textContent()).startsWith("RIGHT-CLICK AGAIN TO CLOSE"));
       assert.deepEqual(await page.$$eval("[data-menu-section]", (els) => els.map((e) => e.getAttribute("data-menu-section"))), [
-        "SCOPE", "LAYOUT", "MODULES", "HANDOFF PROFILE", "PRESET", "METRICS", "PRESENCE",
+        "SCOPE",
+        "LAYOUT",
+        "MODULES",
+        "HANDOFF PROFILE",
+        "PRESET",
+        "METRICS",
+        "PRESENCE",
       ]);
       const item = (id) => page.locator(`[data-menu-item="${id}"]`);
-      assert.equal(await item("COMPACT GHOST").getAttribute("title"), "A smaller Ghost: narrower window, tighter spacing, smaller ring and type. Same readings, actions and tooltips. Toggle off here to return to the standard size.");
+      assert.equal(
+        await item("COMPACT GHOST").getAttribute("title"),
+        "A smaller Ghost: narrower window, tighter spacing, smaller ring and type. Same readings, actions and tooltips. Toggle off here to return to the standard size.",
+      );
       assert.equal(await item("profile-aggressive").textContent(), "EARLY HANDOFF");
       assert.equal(await item("profile-context_dumpster").getAttribute("title"), "Hotter operation with all truth qualifiers preserved.");
       assert.equal(await item("preset-dev").getAttribute("title"), "Dev internals: identity, signal, score, reason, raw state.");
-      assert.equal(await item("diagnostics").getAttribute("title"), "Proof and evidence diagnostics. These are developer-facing tools, not part of normal Ghost use.");
+      assert.equal(
+        await item("diagnostics").getAttribute("title"),
+        "Proof and evidence diagnostics. These are developer-facing tools, not part of normal Ghost use.",
+      );
       assert.equal(await item("restore").textContent(), "↻ RESTORE DEFAULTS");
       assert.ok((await menu.textContent()).endsWith("HIDE GHOSTCtrl+Shift+G"));
       await item("PROJECT").click();
       await item("project-picker").click();
-      assert.equal(await item("project-auto").getAttribute("title"), "Follow the provider page: when its project identity exactly matches a configured Vexa project, Ghost scopes to it; otherwise Ghost shows Overview.");
+      assert.equal(
+        await item("project-auto").getAttribute("title"),
+        "Follow the provider page: when its project identity exactly matches a configured Vexa project, Ghost scopes to it; otherwise Ghost shows Overview.",
+      );
       assert.equal(await page.locator("[data-project-picker]").textContent(), "AUTONO PROJECTALL PROJECTSNo projects available");
       await snap(page, "ghost-menu.png");
       await item("hide").click();
@@ -256,8 +278,19 @@ describe("Ghost page against the real backend", { skip: bundleSkip ?? false }, (
       await page.click('[data-menu-item="QUIET GHOST"]');
       const saved = await lastSave(page);
       assert.deepEqual(Object.keys(saved), [
-        "scope", "preset", "gaugeMode", "handoffThresholdProfile", "showProfileBadge", "quietGhost", "compactGhost", "projectScopeMode", "projectName",
-        "scopeAppMode", "ornamentalMotion", "overviewLines", "projectLines",
+        "scope",
+        "preset",
+        "gaugeMode",
+        "handoffThresholdProfile",
+        "showProfileBadge",
+        "quietGhost",
+        "compactGhost",
+        "projectScopeMode",
+        "projectName",
+        "scopeAppMode",
+        "ornamentalMotion",
+        "overviewLines",
+        "projectLines",
       ]);
       assert.equal(saved.quietGhost, true);
       assert.equal(saved.compactGhost, true);
@@ -340,7 +373,8 @@ describe("Ghost page against the real backend", { skip: bundleSkip ?? false }, (
       const text = await page.evaluate(() => navigator.clipboard.readText());
       assert.ok(text.startsWith("Ghost CTX Proof Snapshot\nMode: live\nPage: ChatGPT · Thread abc-123\n"), text.slice(0, 200));
       assert.ok(text.includes("\nJSON:\n{"));
-      for (const forbidden of [backend.token, "secret", "transcript words", "_vexa_ctx_ts=", "#frag"]) assert.ok(!text.includes(forbidden), `proof holds ${forbidden}`);
+      for (const forbidden of [backend.token, "secret", "transcript words", "_vexa_ctx_ts=", "#frag"])
+        assert.ok(!text.includes(forbidden), `proof holds ${forbidden}`);
       await page.mouse.click(5, 5);
       assert.match(await page.locator("[data-ghost-toast]").textContent(), /^CONTEXT PROOF SNAPSHOT COPIEDCTX WATCH · SELECTED\/HEALTHY/);
       assert.deepEqual(errors, []);
@@ -376,7 +410,10 @@ describe("Ghost page against the real backend", { skip: bundleSkip ?? false }, (
     try {
       await until(() => live.seen.filter((r) => r.url.pathname === "/stats").length >= 2, 10000, "two live polls");
       const status = live.seen.filter((r) => r.url.pathname === "/background/status");
-      assert.ok(status.every((r) => r.url.searchParams.get("mode") === "live"), "only the live poll asks for the status");
+      assert.ok(
+        status.every((r) => r.url.searchParams.get("mode") === "live"),
+        "only the live poll asks for the status",
+      );
       assert.ok(status.length <= live.seen.filter((r) => r.url.pathname === "/stats" && r.url.searchParams.get("source") === "live").length);
     } finally {
       await live.close();
@@ -422,7 +459,12 @@ describe("Ghost page lifetime", { skip: bundleSkip ?? false }, () => {
         };
       });
       await page.route("http://127.0.0.1:9/**", (route) =>
-        route.fulfill({ status: 200, contentType: "application/json", headers: { "access-control-allow-origin": "*" }, body: JSON.stringify({ context_gauge: null }) }),
+        route.fulfill({
+          status: 200,
+          contentType: "application/json",
+          headers: { "access-control-allow-origin": "*" },
+          body: JSON.stringify({ context_gauge: null }),
+        }),
       );
       await page.goto(probe.server.url("/index.html"));
       await page.waitForSelector("[data-ghost-page]");

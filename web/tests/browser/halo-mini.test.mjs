@@ -76,13 +76,13 @@ describe("HALO and mini cockpit pages", { skip: bundleSkip ?? false }, () => {
   }
 
   // The surfaces are transparent overlays; a dark desk makes the kept
-// screenshots readable.
-const snap = async (page, name) => {
-  await page.addStyleTag({ content: "html, body { background: #0b1020 !important; }" });
-  await page.screenshot({ path: join(ARTIFACTS, name) });
-};
+  // screenshots readable.
+  const snap = async (page, name) => {
+    await page.addStyleTag({ content: "html, body { background: #0b1020 !important; }" });
+    await page.screenshot({ path: join(ARTIFACTS, name) });
+  };
 
-// Waits until the first live poll has armed the primary ring.
+  // Waits until the first live poll has armed the primary ring.
   const armed = (page) => page.waitForSelector('[data-ring="1"][data-kind="armed"]');
 
   for (const count of [1, 2, 3]) {
@@ -211,18 +211,34 @@ const snap = async (page, name) => {
       const width = await settledWidth(page);
       const cells = await page.$$eval("[data-cell]", (els) => els.map((e) => e.getAttribute("data-cell")));
       assert.ok(cells.includes("Spend") && cells.includes("Defcon"), `cells: ${cells}`);
-      assert.equal(await page.locator('[data-cell="Spend"]').innerText().then((t) => t.includes("$80.00")), true);
-      assert.equal(await page.locator('[data-cell="Defcon"]').innerText().then((t) => t.startsWith("D3")), true);
+      assert.equal(
+        await page
+          .locator('[data-cell="Spend"]')
+          .innerText()
+          .then((t) => t.includes("$80.00")),
+        true,
+      );
+      assert.equal(
+        await page
+          .locator('[data-cell="Defcon"]')
+          .innerText()
+          .then((t) => t.startsWith("D3")),
+        true,
+      );
 
       // The width is the default form's: brand, scope chip, model, lanes,
       // chip and actions, as drawn.
       const scope = (await page.locator("[data-scope-chip]").textContent()) ?? "";
-      const metricLanes = cells.filter((c) => !["Spend", "ProjectSpend", "DailySpend", "CurrentModel", "ApiActiveModel", "FrontierActiveModel"].includes(c)).length;
+      const metricLanes = cells.filter(
+        (c) => !["Spend", "ProjectSpend", "DailySpend", "CurrentModel", "ApiActiveModel", "FrontierActiveModel"].includes(c),
+      ).length;
       const hasModel = (await page.locator("[data-model-lane]").count()) > 0;
       const hasChip = (await page.locator("[data-policy-chip]").count()) > 0;
       const hasBanner = (await page.locator("[data-alert-banner]").count()) > 0;
       const scopeWidth = scope === "" ? 0 : Math.min(136, Math.max(50, 18 + 4.8 * scope.length));
-      const expected = Math.round(Math.min(800, Math.max(300, 80 + scopeWidth + (hasModel ? 119 : 0) + 75 + 59 * metricLanes + (hasBanner ? 185 : 0) + (hasChip ? 77 : 0) + 98)));
+      const expected = Math.round(
+        Math.min(800, Math.max(300, 80 + scopeWidth + (hasModel ? 119 : 0) + 75 + 59 * metricLanes + (hasBanner ? 185 : 0) + (hasChip ? 77 : 0) + 98)),
+      );
       assert.equal(width, expected);
       assert.equal(await page.locator("[data-policy-chip]").textContent(), "Warning");
 
@@ -286,7 +302,10 @@ const snap = async (page, name) => {
 
   for (const [form, check] of Object.entries(LIVE_FORMS)) {
     test(`draws the ${form} form from the live poll and asks for its width`, async () => {
-      const { page, errors, close } = await openMini({ load_cockpit_display_prefs: { ...CELLS.load_cockpit_display_prefs, miniVisualForm: form } }, WARNING_BODIES);
+      const { page, errors, close } = await openMini(
+        { load_cockpit_display_prefs: { ...CELLS.load_cockpit_display_prefs, miniVisualForm: form } },
+        WARNING_BODIES,
+      );
       try {
         assert.equal(await page.locator("[data-mini-bar]").getAttribute("data-mini-bar"), form);
         await check(page);
@@ -307,7 +326,8 @@ const snap = async (page, name) => {
       await page.waitForSelector('[data-mini-bar="horizon"][data-material="crystal-lens"]');
       const bar = page.locator("[data-mini-bar]");
       const classes = (await bar.getAttribute("class")).split(" ");
-      for (const name of ["vexa-mini-material", "vexa-mini-form-horizon", "vexa-mini-bg-liquid", "vexa-mini-border-glow-edge"]) assert.ok(classes.includes(name), `classes: ${classes}`);
+      for (const name of ["vexa-mini-material", "vexa-mini-form-horizon", "vexa-mini-bg-liquid", "vexa-mini-border-glow-edge"])
+        assert.ok(classes.includes(name), `classes: ${classes}`);
       const look = await bar.evaluate((el) => {
         const style = getComputedStyle(el);
         return { filter: style.backdropFilter || style.webkitBackdropFilter, radius: style.borderTopLeftRadius, shadow: style.boxShadow };
@@ -326,7 +346,13 @@ const snap = async (page, name) => {
     const { page, close } = await openMini(CELLS, WARNING_BODIES);
     try {
       await settledWidth(page);
-      assert.equal(await page.locator('[data-cell="Requests"]').innerText().then((t) => t.includes("42")), true);
+      assert.equal(
+        await page
+          .locator('[data-cell="Requests"]')
+          .innerText()
+          .then((t) => t.includes("42")),
+        true,
+      );
     } finally {
       await close();
     }
@@ -342,7 +368,11 @@ const snap = async (page, name) => {
   async function openShowcaseMini(displayPrefs) {
     const opened = await openPage(browser);
     await opened.page.setViewportSize({ width: 800, height: 56 });
-    await installFakeShell(opened.page, { label: "cockpit-mini", replies: { ...SHOWCASE, load_cockpit_display_prefs: displayPrefs }, size: { width: 420, height: 56 } });
+    await installFakeShell(opened.page, {
+      label: "cockpit-mini",
+      replies: { ...SHOWCASE, load_cockpit_display_prefs: displayPrefs },
+      size: { width: 420, height: 56 },
+    });
     await opened.page.goto(server.url("/cockpit-mini.html"));
     await opened.page.waitForSelector('[data-mini-page][data-app-mode="showcase"]');
     return opened;
@@ -389,7 +419,13 @@ const snap = async (page, name) => {
     try {
       await page.waitForFunction(() => (document.querySelector("[data-context-line]")?.textContent ?? "").includes("Atlas"));
       assert.match(await page.locator("[data-hero]").innerText(), /^\$\d/);
-      assert.equal(await page.locator("[data-utility-lane]").innerText().then((t) => t.startsWith("CALLS")), true);
+      assert.equal(
+        await page
+          .locator("[data-utility-lane]")
+          .innerText()
+          .then((t) => t.startsWith("CALLS")),
+        true,
+      );
       await snapAt(page, await requestedWidth(page), "mini-showcase-vector.png");
       assert.deepEqual(errors, []);
     } finally {

@@ -90,10 +90,14 @@ describe("limits and flight rules against the real backend", { skip: bundleSkip 
       await toggle.click();
       await page.locator('#ld-global button[role="switch"][aria-checked="true"]').waitFor();
       await page.locator(".ld-save-bar .ld-save-success", { hasText: "All synced" }).waitFor({ timeout: 15000 });
-      const stored = await until(async () => {
-        const s = await backendSettings();
-        return globalMonthly(s)?.enabled === true ? s : null;
-      }, 10000, "the global monthly budget enabled in the stored settings");
+      const stored = await until(
+        async () => {
+          const s = await backendSettings();
+          return globalMonthly(s)?.enabled === true ? s : null;
+        },
+        10000,
+        "the global monthly budget enabled in the stored settings",
+      );
       assert.ok(globalMonthly(stored).limit > 0, "the stored budget has a ceiling");
       assert.notEqual(stored.limits_revision, before.limits_revision, "the save moved the limits revision");
       assert.deepEqual(errors, []);
@@ -144,10 +148,14 @@ describe("limits and flight rules against the real backend", { skip: bundleSkip 
 
       await toggleOf(second.page).click();
       await second.page.locator(".ld-save-bar .ld-save-success", { hasText: "All synced" }).waitFor({ timeout: 15000 });
-      const moved = await until(async () => {
-        const s = await backendSettings();
-        return s.limits_revision !== stale.limits_revision ? s : null;
-      }, 10000, "the second page's save in the service");
+      const moved = await until(
+        async () => {
+          const s = await backendSettings();
+          return s.limits_revision !== stale.limits_revision ? s : null;
+        },
+        10000,
+        "the second page's save in the service",
+      );
 
       // The first page edits another bucket (the global RPM), so its save
       // is a real change the service must refuse on the old revision.

@@ -57,8 +57,7 @@ describe("main window against the real backend", { skip: bundleSkip ?? false }, 
 
   // Requests go to the backend as the shell's page would send them (the app
   // origin); `answers` may stand in for endpoints by path and query.
-  const relay = (page, seen, answers = {}) =>
-    relayWithAppOrigin(page, { apiBase: backend.apiBase, pageOrigin: server.origin, seen, answers });
+  const relay = (page, seen, answers = {}) => relayWithAppOrigin(page, { apiBase: backend.apiBase, pageOrigin: server.origin, seen, answers });
 
   async function backendSettings() {
     const res = await fetch(`${backend.apiBase}/settings`, { headers: { "X-Vexa-Local-Token": backend.token, "X-Vexa-Mode": "live" } });
@@ -112,11 +111,12 @@ describe("main window against the real backend", { skip: bundleSkip ?? false }, 
       // Every surface plays the sandbox the main window read: its state and limit fields land in the shared overrides.
       const overrides = () => page.evaluate(() => JSON.parse(localStorage.getItem("vexa_sandbox_overrides") ?? "null"));
       await waitFor(async () => (await overrides()) !== null, 5000, "the sandbox overrides");
-      assert.deepEqual(Object.keys(await overrides()).filter((k) => k.startsWith("budget_") || k === "kill_switch_active").sort(), [
-        "budget_enforcement_enabled",
-        "budget_limit",
-        "kill_switch_active",
-      ]);
+      assert.deepEqual(
+        Object.keys(await overrides())
+          .filter((k) => k.startsWith("budget_") || k === "kill_switch_active")
+          .sort(),
+        ["budget_enforcement_enabled", "budget_limit", "kill_switch_active"],
+      );
       await page.screenshot({ path: join(RESULTS, "main-window-sandbox.png") });
 
       await chooseMode(page, "LIVE DATA");
@@ -141,7 +141,15 @@ describe("main window against the real backend", { skip: bundleSkip ?? false }, 
       await relay(page, seen);
       await page.goto(server.url("/index.html"), { waitUntil: "load" });
       await waitFor(() => count(seen, "/stats?source=live") >= 3, 20000, "three live rounds");
-      for (const path of ["/stats/providers?source=live", "/stats/spending?source=live", "/settings", "/stats/web_limits", "/stats?source=frontier", "/background/status", "/stats/burn_rate?source=live"]) {
+      for (const path of [
+        "/stats/providers?source=live",
+        "/stats/spending?source=live",
+        "/settings",
+        "/stats/web_limits",
+        "/stats?source=frontier",
+        "/background/status",
+        "/stats/burn_rate?source=live",
+      ]) {
         assert.ok(count(seen, path) >= 2, `${path} is polled`);
       }
       const settingsRead = seen.find((s) => s.path === "/settings");
@@ -217,7 +225,13 @@ describe("main window against the real backend", { skip: bundleSkip ?? false }, 
   test("engages the kill switch when live spend crosses the enforced limit, and the service keeps it until the PIN", async (t) => {
     if (backend.skip) return t.skip(backend.skip);
     // The spend stands in for what the capture proxy would have recorded.
-    const stats = { total_requests: 3, total_tokens: 900, total_cost: 12, providers: {}, vexa_budget_cycle: { spend_usd: 12, spend_known_rows: 3, spend_unknown_rows: 0 } };
+    const stats = {
+      total_requests: 3,
+      total_tokens: 900,
+      total_cost: 12,
+      providers: {},
+      vexa_budget_cycle: { spend_usd: 12, spend_known_rows: 3, spend_unknown_rows: 0 },
+    };
     assert.equal((await postSettings({ budget_limit: 10, warning_limit: 8, budget_enforcement_enabled: true })).status, 200);
     const { page, errors, close } = await openPage(browser);
     try {

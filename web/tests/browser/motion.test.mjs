@@ -59,7 +59,10 @@ describe("decorative motion on the Master PIN gate", { skip: bundleSkip ?? false
       const byName = Object.fromEntries(shown.map((a) => [a.name, a]));
       for (const name of ["vault-ring-outer", "vault-ring-inner", "vault-float"]) {
         assert.equal(byName[name]?.state, "running", `${name}: ${JSON.stringify(shown)}`);
-        assert.ok(byName[name].easing.every((e) => e.startsWith("steps(")), `${name} moves in steps: ${byName[name].easing}`);
+        assert.ok(
+          byName[name].easing.every((e) => e.startsWith("steps(")),
+          `${name} moves in steps: ${byName[name].easing}`,
+        );
       }
       assert.deepEqual(byName["vault-ring-outer"].easing.slice(0, 1), ["steps(1200)"], "0.3 degree every 50 ms over a minute");
 

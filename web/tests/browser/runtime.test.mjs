@@ -43,8 +43,7 @@ describe("page runtime against the real backend", { skip: bundleSkip ?? false },
     if (!backend?.skip) await backend?.close();
   });
 
-  const relayToBackend = (page, seen) =>
-    relayWithAppOrigin(page, { apiBase: backend.apiBase, pageOrigin: server.origin, seen });
+  const relayToBackend = (page, seen) => relayWithAppOrigin(page, { apiBase: backend.apiBase, pageOrigin: server.origin, seen });
 
   test("stamps requests to the backend and the backend accepts the token", async (t) => {
     if (backend.skip) return t.skip(backend.skip);
@@ -72,7 +71,11 @@ describe("page runtime against the real backend", { skip: bundleSkip ?? false },
       assert.equal(plain[0].headers["x-vexa-local-token"], backend.token);
       assert.match(plain[0].headers["x-vexa-client-build"], BUILD_ID);
       assert.equal(explicit[0].headers["x-vexa-mode"], "live", "a mode the caller set wins");
-      assert.deepEqual(statuses.map((s) => s === 401), [false, false], `the backend accepted the token (statuses ${statuses})`);
+      assert.deepEqual(
+        statuses.map((s) => s === 401),
+        [false, false],
+        `the backend accepted the token (statuses ${statuses})`,
+      );
       assert.deepEqual(errors.map(String), []);
     } finally {
       await close();
@@ -107,29 +110,75 @@ describe("page runtime against the real backend", { skip: bundleSkip ?? false },
 
 // Every wrapper with arguments, and what it answers outside the shell.
 const RECORD_ANSWERS = {
-  sendNativeNotification: { ok: false, status: "unavailable_not_desktop", detail: "Native desktop notifications require the Vexa desktop shell; browser and dev runs skip them safely." },
+  sendNativeNotification: {
+    ok: false,
+    status: "unavailable_not_desktop",
+    detail: "Native desktop notifications require the Vexa desktop shell; browser and dev runs skip them safely.",
+  },
   setBackgroundMonitoring: { ok: false, status: "unavailable_not_desktop", detail: "Background monitoring lifecycle requires the Vexa desktop shell." },
   getAutostartState: { ok: false, status: "unavailable_not_desktop", enabled: false, detail: "Autostart requires the Vexa desktop shell." },
   setAutostartState: { ok: false, status: "unavailable_not_desktop", enabled: false, detail: "Autostart requires the Vexa desktop shell." },
   readCurrentWindowVisibility: { available: false, visible: null, source: "unavailable_not_desktop" },
 };
 const WRAPPERS = [
-  ["loadCockpitPrefs"], ["saveCockpitPrefs", { expanded: false, opacity: 0.94, pinned: true }], ["setAppMode", "sandbox"],
-  ["openDetachedCockpit"], ["toggleDetachedCockpit"], ["hideDetachedCockpit"], ["openMiniCockpit"], ["hideMiniCockpit"],
-  ["resizeCockpit", 230], ["resizeMiniCockpit", 400], ["loadCockpitDisplayPrefs"], ["saveCockpitDisplayPrefs", {}],
-  ["loadCockpitProjectScope"], ["saveCockpitProjectScope", {}], ["loadProviderState", "live"], ["loadProviderStateWithRevision", "live"],
-  ["saveProviderState", "live", {}, null], ["setAssistantContextSnapshot", {}], ["loadAssistantContextSnapshot"],
-  ["openDetachedAssistant"], ["hideDetachedAssistant"], ["resizeAssistant", 400], ["openHaloCockpit"], ["toggleHaloCockpit"],
-  ["hideHaloCockpit"], ["loadHaloPrefs"], ["saveHaloPrefs", {}], ["openGhostWindow"], ["hideGhostWindow"], ["loadGhostPrefs"],
-  ["saveGhostPrefs", {}], ["loadGhostSourceEvidence"], ["saveGhostSourceEvidence", {}], ["readGhostSourceEvidenceFile", "/tmp/x.json"],
-  ["readSystemClipboardText"], ["loadRuntimeDoctorContext"], ["openExternalUrl", "https://example.test"], ["showMainWindow"],
-  ["sendNativeNotification", "Budget", "body"], ["setBackgroundMonitoring", true], ["getAutostartState"], ["setAutostartState", true],
-  ["startWindowDrag"], ["startWindowResizeDrag", "SouthEast"], ["minimizeCurrentWindow"], ["setWindowLogicalSize", 400, 300],
-  ["readWindowLogicalSize"], ["readCurrentWindowVisibility"],
+  ["loadCockpitPrefs"],
+  ["saveCockpitPrefs", { expanded: false, opacity: 0.94, pinned: true }],
+  ["setAppMode", "sandbox"],
+  ["openDetachedCockpit"],
+  ["toggleDetachedCockpit"],
+  ["hideDetachedCockpit"],
+  ["openMiniCockpit"],
+  ["hideMiniCockpit"],
+  ["resizeCockpit", 230],
+  ["resizeMiniCockpit", 400],
+  ["loadCockpitDisplayPrefs"],
+  ["saveCockpitDisplayPrefs", {}],
+  ["loadCockpitProjectScope"],
+  ["saveCockpitProjectScope", {}],
+  ["loadProviderState", "live"],
+  ["loadProviderStateWithRevision", "live"],
+  ["saveProviderState", "live", {}, null],
+  ["setAssistantContextSnapshot", {}],
+  ["loadAssistantContextSnapshot"],
+  ["openDetachedAssistant"],
+  ["hideDetachedAssistant"],
+  ["resizeAssistant", 400],
+  ["openHaloCockpit"],
+  ["toggleHaloCockpit"],
+  ["hideHaloCockpit"],
+  ["loadHaloPrefs"],
+  ["saveHaloPrefs", {}],
+  ["openGhostWindow"],
+  ["hideGhostWindow"],
+  ["loadGhostPrefs"],
+  ["saveGhostPrefs", {}],
+  ["loadGhostSourceEvidence"],
+  ["saveGhostSourceEvidence", {}],
+  ["readGhostSourceEvidenceFile", "/tmp/x.json"],
+  ["readSystemClipboardText"],
+  ["loadRuntimeDoctorContext"],
+  ["openExternalUrl", "https://example.test"],
+  ["showMainWindow"],
+  ["sendNativeNotification", "Budget", "body"],
+  ["setBackgroundMonitoring", true],
+  ["getAutostartState"],
+  ["setAutostartState", true],
+  ["startWindowDrag"],
+  ["startWindowResizeDrag", "SouthEast"],
+  ["minimizeCurrentWindow"],
+  ["setWindowLogicalSize", 400, 300],
+  ["readWindowLogicalSize"],
+  ["readCurrentWindowVisibility"],
 ];
 const LISTENERS = [
-  "onAppModeChanged", "onCockpitDisplayPrefsChanged", "onCockpitProjectScopeChanged", "onAssistantContextSnapshot",
-  "onGhostCopyOpenPaste", "onGhostAskCurrentThread", "onGhostTogglePagePin", "onWindowLogicalResize",
+  "onAppModeChanged",
+  "onCockpitDisplayPrefsChanged",
+  "onCockpitProjectScopeChanged",
+  "onAssistantContextSnapshot",
+  "onGhostCopyOpenPaste",
+  "onGhostAskCurrentThread",
+  "onGhostTogglePagePin",
+  "onWindowLogicalResize",
 ];
 
 describe("shell bridge outside the shell", { skip: bundleSkip ?? false }, () => {
@@ -152,22 +201,25 @@ describe("shell bridge outside the shell", { skip: bundleSkip ?? false }, () => 
     try {
       await page.route(`${server.origin}/__harness/runtime.js`, (route) => route.fulfill({ path: harness.file, contentType: "text/javascript" }));
       await page.goto(server.url("/ghost.html"), { waitUntil: "load" });
-      const answers = await page.evaluate(async ([wrappers, listeners]) => {
-        const rt = await import("/__harness/runtime.js");
-        const out = { desktop: rt.isDesktopShell(), wrappers: {}, listeners: {}, missing: [] };
-        for (const [name, ...args] of wrappers) {
-          if (typeof rt[name] !== "function") out.missing.push(name);
-          else out.wrappers[name] = await rt[name](...args);
-        }
-        for (const name of listeners) {
-          const remover = await rt[name](() => {});
-          remover();
-          out.listeners[name] = typeof remover;
-        }
-        out.dragRemover = typeof rt.installDragRegion();
-        await rt.releaseListener(Promise.reject("no listener"));
-        return out;
-      }, [WRAPPERS, LISTENERS]);
+      const answers = await page.evaluate(
+        async ([wrappers, listeners]) => {
+          const rt = await import("/__harness/runtime.js");
+          const out = { desktop: rt.isDesktopShell(), wrappers: {}, listeners: {}, missing: [] };
+          for (const [name, ...args] of wrappers) {
+            if (typeof rt[name] !== "function") out.missing.push(name);
+            else out.wrappers[name] = await rt[name](...args);
+          }
+          for (const name of listeners) {
+            const remover = await rt[name](() => {});
+            remover();
+            out.listeners[name] = typeof remover;
+          }
+          out.dragRemover = typeof rt.installDragRegion();
+          await rt.releaseListener(Promise.reject("no listener"));
+          return out;
+        },
+        [WRAPPERS, LISTENERS],
+      );
 
       assert.equal(answers.desktop, false);
       assert.deepEqual(answers.missing, []);

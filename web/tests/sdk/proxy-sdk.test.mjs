@@ -52,8 +52,10 @@ async function startRig() {
     fake,
     backend,
     api,
-    base: (via) => (via === "direct" ? { openai: `${fake.base}/v1`, anthropic: fake.base, google: fake.base }
-                                     : { openai: `${backend.apiBase}/proxy/openai/v1`, anthropic: `${backend.apiBase}/proxy/anthropic`, google: `${backend.apiBase}/proxy/google` }),
+    base: (via) =>
+      via === "direct"
+        ? { openai: `${fake.base}/v1`, anthropic: fake.base, google: fake.base }
+        : { openai: `${backend.apiBase}/proxy/openai/v1`, anthropic: `${backend.apiBase}/proxy/anthropic`, google: `${backend.apiBase}/proxy/google` },
     // Clients that never retry unless a test asks, so each call is one exchange.
     openai: (via, options = {}) => new OpenAI({ apiKey: KEY, baseURL: rig.base(via).openai, maxRetries: 0, ...options }),
     anthropic: (via, options = {}) => new Anthropic({ apiKey: KEY, baseURL: rig.base(via).anthropic, maxRetries: 0, ...options }),
@@ -278,9 +280,14 @@ describe("a stream the upstream cuts is cut for the SDK, and recorded so", { ski
   }
 
   test("a JSON answer that stops short of its length fails the SDK call", async () => {
-    const body = JSON.stringify({ id: "chatcmpl-fake", object: "chat.completion", created: 1, model: "gpt-4o",
+    const body = JSON.stringify({
+      id: "chatcmpl-fake",
+      object: "chat.completion",
+      created: 1,
+      model: "gpt-4o",
       choices: [{ index: 0, message: { role: "assistant", content: "a long answer" }, finish_reason: "stop" }],
-      usage: { prompt_tokens: 10, completion_tokens: 20, total_tokens: 30 } });
+      usage: { prompt_tokens: 10, completion_tokens: 20, total_tokens: 30 },
+    });
     rig.fake.answer((req, res) => sendCutJson(res, body, 40));
     const errors = await bothWays(async (via) => seen(await failure(rig.openai(via).chat.completions.create(chat))).name);
     assert.ok(errors.direct);
@@ -376,14 +383,28 @@ describe("the proxy's own refusals tell the SDK whether to retry", { skip }, () 
   }
 
   const okAnswer = (req, res) =>
-    sendJson(res, 200, JSON.stringify({ id: "chatcmpl-fake", object: "chat.completion", created: 1, model: "gpt-4o",
-      choices: [{ index: 0, message: { role: "assistant", content: "ok" }, finish_reason: "stop" }],
-      usage: { prompt_tokens: 10, completion_tokens: 1000, total_tokens: 1010 } }));
+    sendJson(
+      res,
+      200,
+      JSON.stringify({
+        id: "chatcmpl-fake",
+        object: "chat.completion",
+        created: 1,
+        model: "gpt-4o",
+        choices: [{ index: 0, message: { role: "assistant", content: "ok" }, finish_reason: "stop" }],
+        usage: { prompt_tokens: 10, completion_tokens: 1000, total_tokens: 1010 },
+      }),
+    );
 
   const cases = [
     { name: "the kill switch", settings: { kill_switch_active: true }, status: 403, code: "vexa_blocked", before: 0 },
-    { name: "a spent budget", settings: { enforced_limits_v1: { global: { budget: { monthly: { enabled: true, limit: 0.02, warning: 0 } } } } },
-      status: 429, code: "vexa_limit_reached", before: 1 },
+    {
+      name: "a spent budget",
+      settings: { enforced_limits_v1: { global: { budget: { monthly: { enabled: true, limit: 0.02, warning: 0 } } } } },
+      status: 429,
+      code: "vexa_limit_reached",
+      before: 1,
+    },
   ];
   for (const c of cases) {
     test(`${c.name}: x-should-retry false, so the SDK asks once`, async () => {
@@ -440,12 +461,28 @@ describe("rows as the providers' usage reports them", { skip }, () => {
 
   test("Anthropic cache writes are priced at 1.25x (five minutes) and 2x (one hour) the input rate", async () => {
     const usage = {
-      input_tokens: 10, cache_read_input_tokens: 100, cache_creation_input_tokens: 1000,
-      cache_creation: { ephemeral_5m_input_tokens: 400, ephemeral_1h_input_tokens: 600 }, output_tokens: 20,
+      input_tokens: 10,
+      cache_read_input_tokens: 100,
+      cache_creation_input_tokens: 1000,
+      cache_creation: { ephemeral_5m_input_tokens: 400, ephemeral_1h_input_tokens: 600 },
+      output_tokens: 20,
     };
     rig.fake.answer((req, res) =>
-      sendJson(res, 200, JSON.stringify({ id: "msg_fake", type: "message", role: "assistant", model: "claude-sonnet-4-5",
-        content: [{ type: "text", text: "ok" }], stop_reason: "end_turn", stop_sequence: null, usage })));
+      sendJson(
+        res,
+        200,
+        JSON.stringify({
+          id: "msg_fake",
+          type: "message",
+          role: "assistant",
+          model: "claude-sonnet-4-5",
+          content: [{ type: "text", text: "ok" }],
+          stop_reason: "end_turn",
+          stop_sequence: null,
+          usage,
+        }),
+      ),
+    );
     const answer = await rig.anthropic("proxy").messages.create(message);
     assert.equal(answer.usage.cache_creation_input_tokens, 1000);
     const row = await rig.nextRow();

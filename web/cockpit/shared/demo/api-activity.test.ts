@@ -10,7 +10,15 @@ const NOW = Date.parse("2026-03-10T12:00:00Z");
 type Json = Record<string, any>;
 
 const PROJECTS = {
-  "CONSTELLATION FORGE": { id: "p1", active: true, provider: "anthropic", limit: 480, warning: 384, spent: 162.4, providers: { anthropic: { tpm: 7200, cost: 18.6 }, openai: { tpm: 5400, cost: 9.4 } } },
+  "CONSTELLATION FORGE": {
+    id: "p1",
+    active: true,
+    provider: "anthropic",
+    limit: 480,
+    warning: 384,
+    spent: 162.4,
+    providers: { anthropic: { tpm: 7200, cost: 18.6 }, openai: { tpm: 5400, cost: 9.4 } },
+  },
   "AGENT OPS": { id: "p2", active: true, provider: "openai", limit: 320, warning: 256, spent: 91.2, providers: { openai: { tpm: 6100, cost: 11.2 } } },
   PAUSED: { id: "p3", active: false, provider: "google", spent: 4, providers: { google: { tpm: 4300, cost: 6.4 } } },
 };
@@ -31,7 +39,14 @@ describe("demo API-call simulation", () => {
     expect(runtime).toMatchObject({ key: "showcase", mode: "showcase", createdAtMs: NOW, lastAdvancedAtMs: NOW });
     const first = payload.demoActivity.recentEvents[0];
     expect(payload.demoActivity.recentEvents).toHaveLength(1);
-    expect(first).toMatchObject({ atMs: NOW, at: "2026-03-10T12:00:00.000Z", contract_version: "demo_telemetry_v1", data_domain: "demo_api", monitored_traffic: false, live_eligible: false });
+    expect(first).toMatchObject({
+      atMs: NOW,
+      at: "2026-03-10T12:00:00.000Z",
+      contract_version: "demo_telemetry_v1",
+      data_domain: "demo_api",
+      monitored_traffic: false,
+      live_eligible: false,
+    });
     expect(first.inputTokens + first.outputTokens).toBe(first.totalTokens);
     expect(first.outputTokens).toBeGreaterThanOrEqual(320);
     expect(first.inputTokens).toBeGreaterThanOrEqual(900);

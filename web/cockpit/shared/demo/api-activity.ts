@@ -67,7 +67,12 @@ function hasActivity(p: Json | null): boolean {
 
 function callModels(provider: string, scenario: DemoScenario | null): { model: CatalogModel; weight: number }[] {
   const fromScenario = scenario ? scenarioModels(provider, scenario) : [];
-  const list = fromScenario.length > 0 ? fromScenario : eligibleModels(provider).slice(0, 3).map((model, i) => ({ model, weight: [1, 0.8, 0.6][i] }));
+  const list =
+    fromScenario.length > 0
+      ? fromScenario
+      : eligibleModels(provider)
+          .slice(0, 3)
+          .map((model, i) => ({ model, weight: [1, 0.8, 0.6][i] }));
   return list.map((w) => ({ model: w.model, weight: Math.max(0.2, w.weight) }));
 }
 

@@ -61,7 +61,9 @@ export interface DemoEventInput {
   project_name?: string | null;
   catalog?: Partial<{ catalog_id: string; api_model_id: string; source_type: string; status: string; needs_verification: boolean | null }>;
   route?: Json;
-  metrics?: Partial<Record<"requests" | "tokens_in" | "tokens_out" | "tokens_total" | "cost_usd" | "latency_ms" | "throughput_tps" | "tpm" | "rpm" | "error_rate", number>>;
+  metrics?: Partial<
+    Record<"requests" | "tokens_in" | "tokens_out" | "tokens_total" | "cost_usd" | "latency_ms" | "throughput_tps" | "tpm" | "rpm" | "error_rate", number>
+  >;
   at_ms?: number | null;
 }
 

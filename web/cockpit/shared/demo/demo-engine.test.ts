@@ -49,7 +49,11 @@ describe("resolveDemoScenario", () => {
   });
 
   it.each([
-    ["a named profile sets every spend figure", { preset_id: "api_surge", spend_profile: "low" }, { spend_monthly: 48, total_tpm: 18000, intensity: 24, burstiness: 18, defcon: 4 }],
+    [
+      "a named profile sets every spend figure",
+      { preset_id: "api_surge", spend_profile: "low" },
+      { spend_monthly: 48, total_tpm: 18000, intensity: 24, burstiness: 18, defcon: 4 },
+    ],
     ["a given spend keeps the preset's other figures", { preset_id: "api_surge", spend_monthly: 300 }, { spend_monthly: 300, total_tpm: 155000, defcon: 2 }],
     ["camelCase keys", { presetId: "coding_heavy_day", primaryApiProvider: "x", totalTpm: "1000.6" }, { preset_id: "coding_heavy_day", total_tpm: 1001 }],
     ["unknown preset", { preset_id: "nope" }, { preset_id: "showcase_baseline", spend_monthly: 181.3, source: "sandbox_override" }],
@@ -123,8 +127,14 @@ describe("demo payloads", () => {
   });
 
   it.each([
-    [{ warning_limit: 200, budget_limit: 150 }, { budget_limit: 150, warning_limit: 150 }],
-    [{ kill_switch_active: "on", budget_enforcement_enabled: "no" }, { kill_switch_active: true, budget_enforcement_enabled: false, budget_limit: 120 }],
+    [
+      { warning_limit: 200, budget_limit: 150 },
+      { budget_limit: 150, warning_limit: 150 },
+    ],
+    [
+      { kill_switch_active: "on", budget_enforcement_enabled: "no" },
+      { kill_switch_active: true, budget_enforcement_enabled: false, budget_limit: 120 },
+    ],
   ])("sandbox settings from %j", (overrides, expected) => {
     expect((buildSandboxPayload(overrides, NOW) as Json).settings).toMatchObject(expected);
   });
@@ -161,7 +171,13 @@ describe("contracts and burn admission", () => {
   });
 
   it("stamps a demo event as synthetic", () => {
-    const event = demoEventContract({ mode: "Sandbox", provider: "OpenAI", model_id: "gpt-4o", metrics: { tokens_in: 10.4, tokens_out: 5, cost_usd: 0.1234567 }, at_ms: NOW });
+    const event = demoEventContract({
+      mode: "Sandbox",
+      provider: "OpenAI",
+      model_id: "gpt-4o",
+      metrics: { tokens_in: 10.4, tokens_out: 5, cost_usd: 0.1234567 },
+      at_ms: NOW,
+    });
     expect(event).toMatchObject({
       mode: "sandbox",
       provider: "openai",

@@ -57,7 +57,9 @@ export function splitAcrossModels(
 ): Record<string, ModelShare> {
   const weighted = scenario
     ? scenarioModels(provider, scenario).map((w) => ({ id: w.model.id, weight: w.weight }))
-    : eligibleModels(provider).slice(0, 3).map((m, i) => ({ id: m.id, weight: 1 / (i + 1) }));
+    : eligibleModels(provider)
+        .slice(0, 3)
+        .map((m, i) => ({ id: m.id, weight: 1 / (i + 1) }));
   if (weighted.length === 0) return {};
   const total = weighted.reduce((a, w) => a + w.weight, 0);
   const shares = weighted.map((w) => Math.max(0.08, w.weight / total));
@@ -142,7 +144,6 @@ function showcaseDayCost(seed: DemoProviderSeed, d: number, day: Date): number {
   return (seed.cost / 30) * (0.94 + (age / 29) * 0.12) * weekend * spike * (0.95 + ((age % 5) - 2) * 0.03);
 }
 
-
 const FRONTIER_LEVELS: Record<string, FrontierFigures> = {
   quiet: { requests: 0, tokens: 0, cost: 0, usage: 0, tpm: 0, rpm: 0 },
   active: { requests: 120, tokens: 920000, cost: 6.4, usage: 44, tpm: 5200, rpm: 8 },
@@ -170,7 +171,15 @@ function frontierStats(figures: Record<string, FrontierFigures>, nowMs: number, 
       rpm: totals.rpm + Math.round(f.requests / 15),
     };
   });
-  return { total_requests: totals.requests, total_tokens: totals.tokens, total_cost: round4(totals.cost), rpm: totals.rpm, tpm: totals.tpm, latency: 0, providers };
+  return {
+    total_requests: totals.requests,
+    total_tokens: totals.tokens,
+    total_cost: round4(totals.cost),
+    rpm: totals.rpm,
+    tpm: totals.tpm,
+    latency: 0,
+    providers,
+  };
 }
 
 // Chat-page stats from the traffic simulation's readings.
@@ -182,7 +191,13 @@ export function simulatedFrontierStats(readings: Record<string, FrontierProvider
     const r = readings[provider];
     if (!r) continue;
     providers[provider] = { ...r, models: splitAcrossModels(provider, r, null, r.last_activity) };
-    totals = { requests: totals.requests + r.requests, tokens: totals.tokens + r.tokens, cost: totals.cost + r.cost, tpm: totals.tpm + r.tpm, rpm: totals.rpm + r.rpm };
+    totals = {
+      requests: totals.requests + r.requests,
+      tokens: totals.tokens + r.tokens,
+      cost: totals.cost + r.cost,
+      tpm: totals.tpm + r.tpm,
+      rpm: totals.rpm + r.rpm,
+    };
     if (r.last_activity > last) last = r.last_activity;
   }
   return {
@@ -255,7 +270,6 @@ export function sandboxSettings(overrides: Json): Json {
   return settings;
 }
 
-
 export interface PayloadSimulation {
   // The chat-page traffic simulation's readings (showcase).
   frontier?: Record<string, FrontierProviderReading>;
@@ -278,7 +292,10 @@ export function buildShowcasePayload(nowMs: number, sim: PayloadSimulation = {})
     tokens: Math.max(0, Math.round(seed.tpm * 9)),
     cost: Math.max(0.01, seed.cost5m),
     models: Object.fromEntries(
-      Object.entries(splitAcrossModels(seed.provider, seed, scenario)).map(([id, m]) => [id, { ...m, severity: Math.min(0.92, Math.max(0.08, m.tokens / 40000)) }]),
+      Object.entries(splitAcrossModels(seed.provider, seed, scenario)).map(([id, m]) => [
+        id,
+        { ...m, severity: Math.min(0.92, Math.max(0.08, m.tokens / 40000)) },
+      ]),
     ),
   });
   return stampDemoPayload(
@@ -287,12 +304,14 @@ export function buildShowcasePayload(nowMs: number, sim: PayloadSimulation = {})
       spendingData: spendingRows(seeds, nowMs, showcaseDayCost),
       burnData: buildDemoBurnData(seeds, "showcase", scenario, nowMs, 3, modelsOf),
       settings: demoSettings("showcase"),
-      frontierStats: sim.frontier
-        ? simulatedFrontierStats(sim.frontier)
-        : frontierStats(FRONTIER_SEEDS, nowMs, (i) => [6000, 16 * 60000, 32 * 60000][i]),
+      frontierStats: sim.frontier ? simulatedFrontierStats(sim.frontier) : frontierStats(FRONTIER_SEEDS, nowMs, (i) => [6000, 16 * 60000, 32 * 60000][i]),
       frontierLimits: frontierLimits(
         nowMs,
-        { claude: { limit_active: true, refresh_offset_seconds: 3 * 3600, estimated_tokens: 118000 }, chatgpt: { limit_active: false }, gemini: { limit_active: false } },
+        {
+          claude: { limit_active: true, refresh_offset_seconds: 3 * 3600, estimated_tokens: 118000 },
+          chatgpt: { limit_active: false },
+          gemini: { limit_active: false },
+        },
         sim.limitMemory,
       ),
       demoActivity: emptyDemoActivity(),

@@ -1,11 +1,7 @@
 // Demo scenarios: the presets and spend profiles of showcase and sandbox, the
 // resolution of a scenario from a preset plus overrides, and which providers
 // and models a scenario plays. Every record says it is synthetic.
-import {
-  MODEL_CATALOG,
-  sortModels,
-  type CatalogModel,
-} from "../../../runtime/index";
+import { MODEL_CATALOG, sortModels, type CatalogModel } from "../../../runtime/index";
 
 type Json = Record<string, unknown>;
 export type DemoMode = "showcase" | "sandbox";
@@ -96,20 +92,113 @@ function preset(
 
 const PRESETS: Readonly<Record<PresetId, Preset>> = Object.freeze({
   empty_posture: preset(["empty", []], null, ["balanced", "balanced", "empty"], [0, 0, 0, 0, 5], ["quiet", "anthropic"], ["none", 0], "normal", "direct"),
-  showcase_baseline: preset(["all", []], "anthropic", ["balanced", "balanced", "balanced"], [55, 42, 181.3, 78500, 3], ["active", "anthropic"], ["claude", 3], "normal", "mixed_demo"),
-  api_surge: preset(["all", []], "anthropic", ["balanced", "api_heavy", "balanced"], [90, 72, 260, 155000, 2], ["active", "openai"], ["none", 0], "warning", "mixed_demo"),
-  frontier_exhaustion: preset(["big3", [...BIG_THREE]], "anthropic", ["reasoning", "frontier_heavy", "balanced"], [45, 58, 150, 64000, 2], ["exhausted", "anthropic"], ["claude", 2], "normal", "frontier_big3"),
-  budget_breach_drill: preset(["all", []], "openai", ["priciest", "balanced", "balanced"], [70, 64, 325, 98000, 1], ["surge", "openai"], ["chatgpt", 4], "breach", "mixed_demo"),
-  project_hotspot: preset(["all", []], "anthropic", ["developer", "api_heavy", "single_hotspot"], [70, 68, 210, 92000, 3], ["active", "anthropic"], ["none", 0], "normal", "mixed_demo"),
-  multi_provider_load_balance: preset(["all", []], null, ["balanced", "balanced", "balanced"], [80, 48, 190, 110000, 3], ["active", "google"], ["none", 0], "normal", "mixed_demo"),
-  one_provider_deep_dive: preset(["single", ["anthropic"]], "anthropic", ["reasoning", "api_heavy", "single_hotspot"], [65, 54, 175, 88000, 3], ["surge", "anthropic"], ["none", 0], "normal", "direct"),
-  research_heavy_day: preset(["selected", ["openai", "google", "perplexity", "anthropic"]], "google", ["largest-context", "frontier_heavy", "research"], [75, 46, 230, 120000, 2], ["surge", "google"], ["gemini", 5], "warning", "frontier_big3"),
-  coding_heavy_day: preset(["selected", ["anthropic", "openai", "deepseek", "mistral", "together"]], "anthropic", ["developer", "api_heavy", "coding"], [85, 76, 245, 135000, 2], ["active", "anthropic"], ["none", 0], "warning", "together_routed"),
+  showcase_baseline: preset(
+    ["all", []],
+    "anthropic",
+    ["balanced", "balanced", "balanced"],
+    [55, 42, 181.3, 78500, 3],
+    ["active", "anthropic"],
+    ["claude", 3],
+    "normal",
+    "mixed_demo",
+  ),
+  api_surge: preset(
+    ["all", []],
+    "anthropic",
+    ["balanced", "api_heavy", "balanced"],
+    [90, 72, 260, 155000, 2],
+    ["active", "openai"],
+    ["none", 0],
+    "warning",
+    "mixed_demo",
+  ),
+  frontier_exhaustion: preset(
+    ["big3", [...BIG_THREE]],
+    "anthropic",
+    ["reasoning", "frontier_heavy", "balanced"],
+    [45, 58, 150, 64000, 2],
+    ["exhausted", "anthropic"],
+    ["claude", 2],
+    "normal",
+    "frontier_big3",
+  ),
+  budget_breach_drill: preset(
+    ["all", []],
+    "openai",
+    ["priciest", "balanced", "balanced"],
+    [70, 64, 325, 98000, 1],
+    ["surge", "openai"],
+    ["chatgpt", 4],
+    "breach",
+    "mixed_demo",
+  ),
+  project_hotspot: preset(
+    ["all", []],
+    "anthropic",
+    ["developer", "api_heavy", "single_hotspot"],
+    [70, 68, 210, 92000, 3],
+    ["active", "anthropic"],
+    ["none", 0],
+    "normal",
+    "mixed_demo",
+  ),
+  multi_provider_load_balance: preset(
+    ["all", []],
+    null,
+    ["balanced", "balanced", "balanced"],
+    [80, 48, 190, 110000, 3],
+    ["active", "google"],
+    ["none", 0],
+    "normal",
+    "mixed_demo",
+  ),
+  one_provider_deep_dive: preset(
+    ["single", ["anthropic"]],
+    "anthropic",
+    ["reasoning", "api_heavy", "single_hotspot"],
+    [65, 54, 175, 88000, 3],
+    ["surge", "anthropic"],
+    ["none", 0],
+    "normal",
+    "direct",
+  ),
+  research_heavy_day: preset(
+    ["selected", ["openai", "google", "perplexity", "anthropic"]],
+    "google",
+    ["largest-context", "frontier_heavy", "research"],
+    [75, 46, 230, 120000, 2],
+    ["surge", "google"],
+    ["gemini", 5],
+    "warning",
+    "frontier_big3",
+  ),
+  coding_heavy_day: preset(
+    ["selected", ["anthropic", "openai", "deepseek", "mistral", "together"]],
+    "anthropic",
+    ["developer", "api_heavy", "coding"],
+    [85, 76, 245, 135000, 2],
+    ["active", "anthropic"],
+    ["none", 0],
+    "warning",
+    "together_routed",
+  ),
 });
 
 const BASELINE_WEIGHTS: Record<string, number> = {
-  anthropic: 4.8, openai: 3.1, google: 2.8, meta: 1.8, deepseek: 1.55, mistral: 1.25, together: 1,
-  xai: 0.9, alibaba: 0.74, moonshot: 0.55, perplexity: 0.48, cohere: 0.42, glm: 0.38, minimax: 0.34,
+  anthropic: 4.8,
+  openai: 3.1,
+  google: 2.8,
+  meta: 1.8,
+  deepseek: 1.55,
+  mistral: 1.25,
+  together: 1,
+  xai: 0.9,
+  alibaba: 0.74,
+  moonshot: 0.55,
+  perplexity: 0.48,
+  cohere: 0.42,
+  glm: 0.38,
+  minimax: 0.34,
 };
 const PRESET_WEIGHTS: Partial<Record<PresetId, Record<string, number>>> = {
   research_heavy_day: { google: 3.8, openai: 3.2, perplexity: 2.8, anthropic: 2.2, cohere: 1.2 },
@@ -201,9 +290,21 @@ function uniqueSorted(list: unknown): string[] {
 function selectedModels(value: unknown): Record<string, string[]> {
   if (!value || typeof value !== "object" || Array.isArray(value)) return {};
   const out: Record<string, string[]> = {};
-  for (const provider of Object.keys(value as Json).map(lower).filter(Boolean).sort()) {
+  for (const provider of Object.keys(value as Json)
+    .map(lower)
+    .filter(Boolean)
+    .sort()) {
     const raw = (value as Json)[provider] ?? (value as Json)[Object.keys(value as Json).find((k) => lower(k) === provider) ?? ""];
-    const names = Array.isArray(raw) ? [...new Set(raw.filter((m): m is string => typeof m === "string").map((m) => m.trim()).filter(Boolean))] : [];
+    const names = Array.isArray(raw)
+      ? [
+          ...new Set(
+            raw
+              .filter((m): m is string => typeof m === "string")
+              .map((m) => m.trim())
+              .filter(Boolean),
+          ),
+        ]
+      : [];
     if (names.length > 0) out[provider] = names;
   }
   return out;
@@ -224,7 +325,14 @@ export function resolveDemoScenario(overrides: unknown = {}, mode: DemoMode = "s
   const field = (snake: string, camel: string, fallback: unknown) => given(src, snake, camel) ?? fallback;
   const selection = lower(field("provider_selection_mode", "providerSelectionMode", base.provider_selection_mode)) || (empty ? "empty" : "all");
   const primary = lower(given(src, "primary_provider", "primaryProvider", "primary_api_provider") ?? base.primary_provider ?? "");
-  const read = (k: string) => String(field(k, k.replace(/_([a-z])/g, (_m, c: string) => c.toUpperCase()), (base as unknown as Json)[k] ?? ""));
+  const read = (k: string) =>
+    String(
+      field(
+        k,
+        k.replace(/_([a-z])/g, (_m, c: string) => c.toUpperCase()),
+        (base as unknown as Json)[k] ?? "",
+      ),
+    );
   return {
     contract_version: "sandbox_scenario_v1",
     mode,
@@ -248,7 +356,11 @@ export function resolveDemoScenario(overrides: unknown = {}, mode: DemoMode = "s
       "provider-default": "representative",
       provider_default: "representative",
     }),
-    model_mix: pick(read("model_mix"), ["balanced", "flagship", "low_cost", "long_context", "developer", "reasoning", "budget", "priciest", "largest-context"], "balanced"),
+    model_mix: pick(
+      read("model_mix"),
+      ["balanced", "flagship", "low_cost", "long_context", "developer", "reasoning", "budget", "priciest", "largest-context"],
+      "balanced",
+    ),
     api_frontier_mix: pick(read("api_frontier_mix"), ["api_heavy", "frontier_heavy", "balanced"], "balanced"),
     project_mix: pick(read("project_mix"), ["balanced", "single_hotspot", "research", "coding", "empty", "none", "hotspot"], "balanced"),
     spend_profile: profile,

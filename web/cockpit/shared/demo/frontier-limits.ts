@@ -28,7 +28,10 @@ export function frontierLimits(
   memory: FrontierLimitMemory = new Map(),
 ): Record<string, FrontierLimitReading> {
   const nowS = Math.floor(nowMs / 1000);
-  const names = [...FRONTIER_LIMIT_PROVIDERS, ...Object.keys(entries).filter((k) => isRecord(entries[k]) && !(FRONTIER_LIMIT_PROVIDERS as readonly string[]).includes(k))];
+  const names = [
+    ...FRONTIER_LIMIT_PROVIDERS,
+    ...Object.keys(entries).filter((k) => isRecord(entries[k]) && !(FRONTIER_LIMIT_PROVIDERS as readonly string[]).includes(k)),
+  ];
   const out: Record<string, FrontierLimitReading> = {};
   for (const name of names) {
     const entry = entries[name] ?? {};

@@ -136,7 +136,11 @@ describe("chat-page limit countdowns", () => {
   it("forgets an inactive limit and reports extra entries", () => {
     const memory: FrontierLimitMemory = new Map();
     frontierLimits(NOW, active, memory);
-    const off = frontierLimits(NOW + 1000, { claude: { limit_active: false, refresh_offset_seconds: 3600 }, extra: { limit_active: true, refresh_offset_seconds: 0 } }, memory);
+    const off = frontierLimits(
+      NOW + 1000,
+      { claude: { limit_active: false, refresh_offset_seconds: 3600 }, extra: { limit_active: true, refresh_offset_seconds: 0 } },
+      memory,
+    );
     expect(off.claude).toMatchObject({ limit_active: 0, refresh_at: 0, exhausted_at: 0, seconds_until_refresh: 0 });
     expect(off.extra.limit_active).toBe(0);
     expect(Object.keys(off)).toEqual(["claude", "chatgpt", "gemini", "extra"]);

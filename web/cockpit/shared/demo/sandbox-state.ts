@@ -19,8 +19,22 @@ interface SandboxDefaults {
   limit_hours: number;
 }
 
-const NON_EMPTY_DEFAULTS: SandboxDefaults = { primary_provider: "anthropic", defcon: 3, frontier_activity: "active", frontier_provider: "anthropic", limit_provider: "claude", limit_hours: 3 };
-const EMPTY_DEFAULTS: SandboxDefaults = { primary_provider: "anthropic", defcon: 5, frontier_activity: "quiet", frontier_provider: "anthropic", limit_provider: "none", limit_hours: 3 };
+const NON_EMPTY_DEFAULTS: SandboxDefaults = {
+  primary_provider: "anthropic",
+  defcon: 3,
+  frontier_activity: "active",
+  frontier_provider: "anthropic",
+  limit_provider: "claude",
+  limit_hours: 3,
+};
+const EMPTY_DEFAULTS: SandboxDefaults = {
+  primary_provider: "anthropic",
+  defcon: 5,
+  frontier_activity: "quiet",
+  frontier_provider: "anthropic",
+  limit_provider: "none",
+  limit_hours: 3,
+};
 
 function oneOf(value: string, allowed: readonly string[], fallback: string): string {
   return allowed.includes(value) ? value : fallback;

@@ -290,10 +290,11 @@ export function resolveFrontierModel(record: unknown, fallback: ActiveModel): Ac
   }
 
   const ledger = obj(context.ledger_evidence);
-  const ledgerModel =
-    text(ledger?.calculation_model) ?? (text(diagnostics?.readout_source) === "ledger" ? text(diagnostics?.calculation_model) : null);
+  const ledgerModel = text(ledger?.calculation_model) ?? (text(diagnostics?.readout_source) === "ledger" ? text(diagnostics?.calculation_model) : null);
   if (ledgerModel && !selectedFresh) {
-    const reasons = Array.isArray(diagnostics?.runtime_reasons) ? (diagnostics.runtime_reasons as unknown[]).filter((r): r is string => typeof r === "string") : [];
+    const reasons = Array.isArray(diagnostics?.runtime_reasons)
+      ? (diagnostics.runtime_reasons as unknown[]).filter((r): r is string => typeof r === "string")
+      : [];
     return frontierActive(ledgerModel, providerFamily(ledger?.calculation_provider) || family || null, ledger?.last_seen, {
       modelSignalSource: "ledger_calculation_model",
       lowerConfidence: true,

@@ -16,7 +16,11 @@ function variantWords(variant: string): string {
 export function modelLabel(id: unknown): string {
   const raw = typeof id === "string" ? id.trim() : "";
   if (raw === "") return "—";
-  const name = raw.split("/").filter((s) => s !== "").pop() ?? raw;
+  const name =
+    raw
+      .split("/")
+      .filter((s) => s !== "")
+      .pop() ?? raw;
   const lower = name.toLowerCase();
 
   const geminiUi = /^gemini-ui-(.+?)(-extended)?$/.exec(lower);

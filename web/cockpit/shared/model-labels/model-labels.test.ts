@@ -104,7 +104,12 @@ describe("active models", () => {
   it.each([
     ["no API, frontier detecting", null, frontier({}), "Detecting…"],
     ["nothing at all", null, null, "—"],
-    ["API active, frontier detecting but older web activity", api("2026-01-01T12:00:00Z"), frontier({ lastMeaningfulWebActivity: "2026-01-01T11:00:00Z" }), "GPT-4o"],
+    [
+      "API active, frontier detecting but older web activity",
+      api("2026-01-01T12:00:00Z"),
+      frontier({ lastMeaningfulWebActivity: "2026-01-01T11:00:00Z" }),
+      "GPT-4o",
+    ],
     ["API active, newer web activity", api("2026-01-01T12:00:00Z"), frontier({ lastMeaningfulWebActivity: "2026-01-01T13:00:00Z" }), "Detecting…"],
   ])("current model: %s", (_name, a, f, label) => {
     expect(currentModel(a, f).label).toBe(label);
@@ -121,14 +126,25 @@ describe("active models", () => {
     ["no record", null, "—"],
     ["connected with nothing else", { connected: true }, "Detecting…"],
     ["active turn model", { context_pressure: { provider: "anthropic", model: "claude-sonnet-4-5", turn_count: 3 } }, "Claude Sonnet 4.5"],
-    ["stale turn falls to the selected model", { context_pressure: { provider: "anthropic", model: "claude-sonnet-4-5", turn_count: 3, stale: true, selected_model: { model: "claude-opus-4" } } }, "Claude Opus 4"],
+    [
+      "stale turn falls to the selected model",
+      { context_pressure: { provider: "anthropic", model: "claude-sonnet-4-5", turn_count: 3, stale: true, selected_model: { model: "claude-opus-4" } } },
+      "Claude Opus 4",
+    ],
     ["ledger model", { context_pressure: { provider: "anthropic", ledger_evidence: { calculation_model: "claude-opus-4" } } }, "Claude Opus 4"],
     [
       "live chat page evidence",
-      { connected: true, context_pressure: { provider: "openai", web_model_evidence: { route_key: "openai:blank", current: { model: "gpt-5", observed_at: "t" } } } },
+      {
+        connected: true,
+        context_pressure: { provider: "openai", web_model_evidence: { route_key: "openai:blank", current: { model: "gpt-5", observed_at: "t" } } },
+      },
       "GPT-5",
     ],
-    ["chat page evidence without a route", { connected: false, context_pressure: { provider: "openai", web_model_evidence: { current: { model: "gpt-5" } } } }, "—"],
+    [
+      "chat page evidence without a route",
+      { connected: false, context_pressure: { provider: "openai", web_model_evidence: { current: { model: "gpt-5" } } } },
+      "—",
+    ],
   ])("frontier model: %s", (_name, record, label) => {
     expect(resolveFrontierModel(record, unavailableModel()).label).toBe(label);
   });

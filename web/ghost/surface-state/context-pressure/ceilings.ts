@@ -14,7 +14,10 @@ export function normalizeProvider(value: unknown): string {
 export function normalizeModelKey(value: unknown): string {
   const text = textOf(value).toLowerCase();
   const tail = text.slice(text.lastIndexOf("/") + 1);
-  return tail.replace(/\./g, "-").replace(/[^a-z0-9]+/g, "-").replace(/^-+|-+$/g, "");
+  return tail
+    .replace(/\./g, "-")
+    .replace(/[^a-z0-9]+/g, "-")
+    .replace(/^-+|-+$/g, "");
 }
 
 export interface PublishedModelCeiling {
@@ -38,7 +41,13 @@ interface CeilingRow {
 
 // Data, not logic: further models join in the same form.
 const PUBLISHED: readonly CeilingRow[] = Object.freeze([
-  { provider: "openai", keys: ["gpt-5-3", "gpt-5-3-chat", "gpt-5-3-instant"], window: 128_000, maxOutput: 16_384, appliesTo: "api_and_chatgpt_snapshot_metadata" },
+  {
+    provider: "openai",
+    keys: ["gpt-5-3", "gpt-5-3-chat", "gpt-5-3-instant"],
+    window: 128_000,
+    maxOutput: 16_384,
+    appliesTo: "api_and_chatgpt_snapshot_metadata",
+  },
   { provider: "anthropic", keys: ["claude-opus-4-7"], window: 1_000_000, maxOutput: 128_000, appliesTo: "api_or_platform_metadata" },
   { provider: "google", keys: ["gemini-3-1-pro-preview", "gemini-3-1-pro"], window: 1_048_576, maxOutput: 65_536, appliesTo: "api_or_ai_studio_metadata" },
 ]);

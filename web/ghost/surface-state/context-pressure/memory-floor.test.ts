@@ -85,7 +85,12 @@ describe("thread floor in the readout", () => {
   });
 
   it("ignores a floor of another thread", () => {
-    const readout = buildOperationalReadout({ pressure: fill(0.4), tracking, contextFloor: floor(0.7, { identity_key: "openai|chatgpt.com|conversation|zzz" }), nowMs: NOW });
+    const readout = buildOperationalReadout({
+      pressure: fill(0.4),
+      tracking,
+      contextFloor: floor(0.7, { identity_key: "openai|chatgpt.com|conversation|zzz" }),
+      nowMs: NOW,
+    });
     expect(readout.floor_applied).toBe(false);
     expect(readout.visual_ratio).toBe(0.4);
   });
@@ -107,8 +112,7 @@ describe("thread floor in the readout", () => {
 });
 
 describe("thread floor store", () => {
-  const candidateAt = (ratio: number, at: number, extra: Record<string, unknown> = {}) =>
-    proposeThreadFloor(fill(ratio, extra), tracking, at);
+  const candidateAt = (ratio: number, at: number, extra: Record<string, unknown> = {}) => proposeThreadFloor(fill(ratio, extra), tracking, at);
 
   it.each([
     ["a fixture", fill(0.5, { context_lab_fixture: true })],
@@ -145,7 +149,12 @@ describe("thread floor store", () => {
 
     // A lower sample after a minute still counts as a sample but keeps the floor.
     store = updateThreadFloorStore(store, candidateAt(0.2, NOW + 70_000), "live", NOW + 70_000);
-    expect(lookupThreadFloor(store, tracking, "live", NOW + 70_000)).toMatchObject({ floor_ratio: 0.706, last_fresh_ratio: 0.2, sample_count: 3, floor_observed_at_ms: NOW + 2000 });
+    expect(lookupThreadFloor(store, tracking, "live", NOW + 70_000)).toMatchObject({
+      floor_ratio: 0.706,
+      last_fresh_ratio: 0.2,
+      sample_count: 3,
+      floor_observed_at_ms: NOW + 2000,
+    });
   });
 
   it("follows branches: older ones change nothing, newer ones start over", () => {
@@ -198,7 +207,14 @@ describe("same-page memory", () => {
   ])("serves the same page %s", (_name, now, extra, used) => {
     const reading = buildContextGaugeReading({ pressure: fill(0.65, { stale: true }), tracking, pressureMemory: memory, nowMs: now, ...extra });
     if (used) {
-      expect(reading).toMatchObject({ state: "HANDOFF_SOON", ratio: 0.65, visual_ratio_source: "remembered_same_page_pressure", visual_subdued: true, dimmed: true, evidence_state: "remembered" });
+      expect(reading).toMatchObject({
+        state: "HANDOFF_SOON",
+        ratio: 0.65,
+        visual_ratio_source: "remembered_same_page_pressure",
+        visual_subdued: true,
+        dimmed: true,
+        evidence_state: "remembered",
+      });
       expect(reading.reason).toBe("Using remembered same-page context pressure; fresh Zodovira pressure is unavailable.");
     } else {
       expect(reading.state).toBe("UNKNOWN");
@@ -228,7 +244,14 @@ describe("remembered monitored page", () => {
     ["another mode", { state: "UNAVAILABLE" }, entry, "sandbox", NOW, "current_mode_mismatch"],
     ["an old memory", { state: "UNAVAILABLE" }, entry, "live", NOW + 45_001, "current_memory_expired"],
     ["a memory from the future", { state: "UNAVAILABLE" }, entry, "live", NOW - 1, "current_memory_expired"],
-    ["another page", { state: "AMBIGUOUS", monitored_page: { provider: "openai", url_host: "chatgpt.com", path: "/c/zzz" } }, entry, "live", NOW, "current_transition"],
+    [
+      "another page",
+      { state: "AMBIGUOUS", monitored_page: { provider: "openai", url_host: "chatgpt.com", path: "/c/zzz" } },
+      entry,
+      "live",
+      NOW,
+      "current_transition",
+    ],
     ["a missing pinned page", { state: "PINNED_UNAVAILABLE" }, entry, "live", NOW, "current_pinned_unavailable"],
     ["a gap in the status", { state: "UNAVAILABLE" }, entry, "live", NOW + 12_500, "remembered_stale"],
   ])("resolves %s as %s", (_name, gauge, memoryEntry, mode, now, source) => {

@@ -103,7 +103,12 @@ describe("confidence and bands", () => {
 describe("size evidence", () => {
   it("lets the word estimate beat the character estimate", () => {
     const size = collectSizeEvidence({ visibleCharCount: 40000, visibleWordCount: 12000 }, null);
-    expect(size).toMatchObject({ estimatedObservedTokens: 15600, confidence: "estimated_from_word_count", source: "visibleWordCount", exactObservedTokens: null });
+    expect(size).toMatchObject({
+      estimatedObservedTokens: 15600,
+      confidence: "estimated_from_word_count",
+      source: "visibleWordCount",
+      exactObservedTokens: null,
+    });
   });
 
   it.each([
@@ -217,9 +222,17 @@ describe("identity", () => {
 
 describe("page data", () => {
   it("falls back to the active chat model for provider and model", () => {
-    expect(pressureFromStatus({ frontierActiveModel: { status: "active", provider: "openai", model: "gpt-5.3" } })).toEqual({ provider: "openai", model: "gpt-5.3" });
+    expect(pressureFromStatus({ frontierActiveModel: { status: "active", provider: "openai", model: "gpt-5.3" } })).toEqual({
+      provider: "openai",
+      model: "gpt-5.3",
+    });
     expect(pressureFromStatus({ frontierActiveModel: { status: "detecting", provider: "openai" } })).toBeNull();
-    expect(pressureFromStatus({ frontierContextPressure: { band: "CLEAR", model: null }, frontierActiveModel: { status: "active", provider: "openai", model: "m" } })).toEqual({
+    expect(
+      pressureFromStatus({
+        frontierContextPressure: { band: "CLEAR", model: null },
+        frontierActiveModel: { status: "active", provider: "openai", model: "m" },
+      }),
+    ).toEqual({
       band: "CLEAR",
       provider: "openai",
       model: "m",

@@ -3,13 +3,7 @@
 // the thread's remembered lower bound, else a recent same-page memory, else
 // UNKNOWN. Never a guessed zero.
 import { branchEpochOf, type AuxiliaryCounts, type SizeEvidence } from "./size-evidence";
-import {
-  chooseContextEvidence,
-  emptyPressureSignal,
-  normalizeContextPressure,
-  type ContextPressureSignal,
-  type PressureConfidence,
-} from "./signal";
+import { chooseContextEvidence, emptyPressureSignal, normalizeContextPressure, type ContextPressureSignal, type PressureConfidence } from "./signal";
 import {
   bandMinimumRatio,
   readinessOfRatio,
@@ -223,8 +217,7 @@ export function buildOperationalReadout(args: ReadoutArgs = {}): OperationalCont
   const epochNow = branchEpochOf(signal.pressure);
 
   // 4. The floor of this thread, rescaled when the ceiling changed.
-  const floor =
-    sameThread && epochNow <= floorInput!.branch_epoch ? floorView(floorInput!, signal.contextCeilingTokens, thresholds.values) : null;
+  const floor = sameThread && epochNow <= floorInput!.branch_epoch ? floorView(floorInput!, signal.contextCeilingTokens, thresholds.values) : null;
 
   const memory = args.pressureMemory ?? null;
   const memoryUsable = memory !== null && identity.key !== "" && memory.identity?.key === identity.key && nowMs - memory.timestamp_ms <= ttl;

@@ -96,7 +96,13 @@ export function chooseContextEvidence(
   let choice: ChosenEvidence | null = null;
   const fill = observedFillRatioOf(observation);
   if (fill !== null) {
-    choice = { state: readinessOfRatio(fill, thresholds), ratio: fill, ratioSource: "observed_fill_ratio", source: "frontier_observed_fill_ratio", confidence: "observed" };
+    choice = {
+      state: readinessOfRatio(fill, thresholds),
+      ratio: fill,
+      ratioSource: "observed_fill_ratio",
+      source: "frontier_observed_fill_ratio",
+      confidence: "observed",
+    };
   }
   if (size) {
     const source = size.source.replace(/^size_evidence\./, "").startsWith("dev_override") ? "dev_override_size_estimate" : "size_evidence_estimate";

@@ -33,17 +33,54 @@ export interface SizeEvidence {
 }
 
 const TOKEN_KEYS = [
-  "observedTokens", "observed_tokens", "estimatedTokens", "estimated_tokens", "roughEstimatedTokens", "rough_estimated_tokens",
-  "tokenCount", "token_count", "tokensUsed", "tokens_used", "usedTokens", "used_tokens", "tokens", "dev_override_tokens",
+  "observedTokens",
+  "observed_tokens",
+  "estimatedTokens",
+  "estimated_tokens",
+  "roughEstimatedTokens",
+  "rough_estimated_tokens",
+  "tokenCount",
+  "token_count",
+  "tokensUsed",
+  "tokens_used",
+  "usedTokens",
+  "used_tokens",
+  "tokens",
+  "dev_override_tokens",
 ];
 const WORD_KEYS = [
-  "visibleWordCount", "visible_word_count", "harvestedWordCount", "harvested_word_count", "bodyWordCount", "body_word_count",
-  "wordCount", "word_count", "words", "visible_words", "harvested_words", "dev_override_words",
+  "visibleWordCount",
+  "visible_word_count",
+  "harvestedWordCount",
+  "harvested_word_count",
+  "bodyWordCount",
+  "body_word_count",
+  "wordCount",
+  "word_count",
+  "words",
+  "visible_words",
+  "harvested_words",
+  "dev_override_words",
 ];
 const CHAR_KEYS = [
-  "visibleCharCount", "visible_char_count", "harvestedCharCount", "harvested_char_count", "bodyCharCount", "body_char_count",
-  "characterCount", "character_count", "charCount", "char_count", "chars", "visible_chars", "harvested_chars", "body_chars",
-  "text_len", "textLength", "text_length", "dev_override_chars",
+  "visibleCharCount",
+  "visible_char_count",
+  "harvestedCharCount",
+  "harvested_char_count",
+  "bodyCharCount",
+  "body_char_count",
+  "characterCount",
+  "character_count",
+  "charCount",
+  "char_count",
+  "chars",
+  "visible_chars",
+  "harvested_chars",
+  "body_chars",
+  "text_len",
+  "textLength",
+  "text_length",
+  "dev_override_chars",
 ];
 const MESSAGE_KEYS = ["messageCount", "message_count", "messages"];
 const BLOCK_KEYS = ["blockCount", "block_count", "blocks"];
@@ -86,7 +123,10 @@ export function collectSizeEvidence(observation: unknown, ceiling: number | null
   const obs = objectOf(observation);
   if (!obs) return null;
   const nested = objectOf(obs.size_evidence);
-  const sources: [string, Json | null][] = [["", obs], ["size_evidence.", nested]];
+  const sources: [string, Json | null][] = [
+    ["", obs],
+    ["size_evidence.", nested],
+  ];
   const reportedSource = textOf(nested?.evidence_source) || textOf(obs.evidence_source);
   const reportedConfidence = textOf(nested?.evidence_confidence) || textOf(obs.evidence_confidence);
   const historyAware = nested !== null && typeof nested.accepted_estimated_tokens === "number" && Number.isFinite(nested.accepted_estimated_tokens);

@@ -192,4 +192,3 @@ export function lookupThreadFloor(storeInput: unknown, tracking: unknown, mode: 
   const entry = normalizeThreadFloorStore(storeInput, nowMs).modes[floorMode(mode)][key];
   return entry ? { ...entry, identity_key: key } : null;
 }
-

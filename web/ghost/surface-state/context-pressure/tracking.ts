@@ -77,7 +77,12 @@ export function pageIdentity(tracking: unknown, observation: Json | null): Monit
   const pageId = pagePageId(page);
   const path = pagePath(page);
   const title = pageTitle(page);
-  const targets: [TargetType, string][] = [["conversation", conversation], ["page_id", pageId], ["path", path], ["title", title]];
+  const targets: [TargetType, string][] = [
+    ["conversation", conversation],
+    ["page_id", pageId],
+    ["path", path],
+    ["title", title],
+  ];
   const target = targets.find(([, value]) => value !== "");
   return {
     key: target ? [provider, host, target[0], target[1]].join("|") : "",

@@ -28,16 +28,39 @@ export interface GaugeInput {
 
 function budgetReading(mode: GaugeMode, ratio: number | null, label: string): GhostGaugeReading {
   if (ratio === null) {
-    return { mode, hidden: false, ratio: null, color: GHOST_PALETTE.dim, dimmed: true, desaturated: false, overLimit: false, title: `${label} unavailable. Neutral: no reliable ratio is available.` };
+    return {
+      mode,
+      hidden: false,
+      ratio: null,
+      color: GHOST_PALETTE.dim,
+      dimmed: true,
+      desaturated: false,
+      overLimit: false,
+      title: `${label} unavailable. Neutral: no reliable ratio is available.`,
+    };
   }
   const [color, word, band] =
-    ratio > 0.85 ? [GHOST_PALETTE.critical, "Red", "above 85%"] : ratio >= 0.6 ? [GHOST_PALETTE.warning, "Amber", "between 60% and 85%"] : [GHOST_PALETTE.ok, "Green", "below 60%"];
-  return { mode, hidden: false, ratio, color, dimmed: false, desaturated: false, overLimit: false, title: `${label} ${percentOfRatio(ratio)}%. ${word}: ratio is ${band}.` };
+    ratio > 0.85
+      ? [GHOST_PALETTE.critical, "Red", "above 85%"]
+      : ratio >= 0.6
+        ? [GHOST_PALETTE.warning, "Amber", "between 60% and 85%"]
+        : [GHOST_PALETTE.ok, "Green", "below 60%"];
+  return {
+    mode,
+    hidden: false,
+    ratio,
+    color,
+    dimmed: false,
+    desaturated: false,
+    overLimit: false,
+    title: `${label} ${percentOfRatio(ratio)}%. ${word}: ratio is ${band}.`,
+  };
 }
 
 export function ghostGaugeReading(input: GaugeInput): GhostGaugeReading {
   const { mode, visual, data } = input;
-  if (mode === "off") return { mode, hidden: true, ratio: null, color: GHOST_PALETTE.dim, dimmed: true, desaturated: false, overLimit: false, title: "Gauge off" };
+  if (mode === "off")
+    return { mode, hidden: true, ratio: null, color: GHOST_PALETTE.dim, dimmed: true, desaturated: false, overLimit: false, title: "Gauge off" };
   if (mode === "globalBudgetUsed") {
     const on = data.budgetEnforcementEnabled === true;
     const spend = { amount: numberOf(data.budgetSpend), partial: data.budgetSpendPartial === true };
@@ -49,7 +72,10 @@ export function ghostGaugeReading(input: GaugeInput): GhostGaugeReading {
   if (mode === "projectBudgetUsed") {
     const view = input.projectView;
     const limit = view?.projectBudgetLimit ?? null;
-    const ratio = input.projectScoped && limit !== null && limit > 0 && view?.projectSpend !== null && view?.projectSpend !== undefined ? unitNumber(view.projectSpend / limit) : null;
+    const ratio =
+      input.projectScoped && limit !== null && limit > 0 && view?.projectSpend !== null && view?.projectSpend !== undefined
+        ? unitNumber(view.projectSpend / limit)
+        : null;
     return budgetReading(mode, ratio, "Project budget used");
   }
   const unknown = visual.readiness_band === "UNKNOWN";

@@ -10,20 +10,42 @@ const gauge = {
   state: "SELECTED",
   posture: "HEALTHY",
   monitored_page: {
-    provider: "chatgpt", url_host: "chatgpt.com", url_path_head: "/c/abc", conversation_id: "abc", selected_page_id: "p1",
-    title_trunc: "Trip plan", identity_confidence: 1, signal_confidence: 1, updated_ts: NOW - 3000, score: 92.4, runner_up_score: 20.6,
+    provider: "chatgpt",
+    url_host: "chatgpt.com",
+    url_path_head: "/c/abc",
+    conversation_id: "abc",
+    selected_page_id: "p1",
+    title_trunc: "Trip plan",
+    identity_confidence: 1,
+    signal_confidence: 1,
+    updated_ts: NOW - 3000,
+    score: 92.4,
+    runner_up_score: 20.6,
   },
 };
 const lowerBound62 = {
-  page_id: "p1", confidence: "observed", provider: "openai", model: "gpt-5.3", conversationId: "abc", estimatedTokens: 79_360,
+  page_id: "p1",
+  confidence: "observed",
+  provider: "openai",
+  model: "gpt-5.3",
+  conversationId: "abc",
+  estimatedTokens: 79_360,
   size_evidence: { evidence_source: "dom_visible_lower_bound", evidence_confidence: "partial_lower_bound" },
 };
 const projects = { Alpha: { active: true, spent: 12, limit: 20, providers: { openai: { requests: 7, cost: 12 } } } };
 
-function view(data: Record<string, unknown>, extra: Partial<GhostViewInput> = {}, scopeArgs: { ghostScope?: string; ghostProjectMode?: string; ghostProjectName?: string } = {}) {
+function view(
+  data: Record<string, unknown>,
+  extra: Partial<GhostViewInput> = {},
+  scopeArgs: { ghostScope?: string; ghostProjectMode?: string; ghostProjectName?: string } = {},
+) {
   const appMode = "showcase";
   const scope = resolveGhostScope({ appMode, ghostScope: "overview", ghostProjectMode: "auto", projects, ...scopeArgs });
-  const projectView = resolveProjectScopeView(projects, scope.kind === "project" ? { mode: "project", projectName: scope.effectiveProjectName } : { mode: "all" }, appMode);
+  const projectView = resolveProjectScopeView(
+    projects,
+    scope.kind === "project" ? { mode: "project", projectName: scope.effectiveProjectName } : { mode: "all" },
+    appMode,
+  );
   return buildGhostView({
     data: { projects, ...data },
     appMode,
@@ -67,7 +89,10 @@ describe("ghost lines", () => {
   });
 
   it("shows the context readout lines in the Context preset", () => {
-    const v = view({ contextGauge: gauge, frontierContextPressure: lowerBound62 }, { preset: "context", lines: ["ctxPressure", "ctxState", "ctxPage", "ctxTitle", "ctxAge"] });
+    const v = view(
+      { contextGauge: gauge, frontierContextPressure: lowerBound62 },
+      { preset: "context", lines: ["ctxPressure", "ctxState", "ctxPage", "ctxTitle", "ctxAge"] },
+    );
     expect(v.lines.map((l) => l.label)).toEqual(["CONTEXT", "PAGE", "USE", "READY", "EVIDENCE"]);
     expect(v.lines.map((l) => l.display)).toEqual(["LIVE · ChatGPT", "Trip plan · /c/abc", "≥62% observed", "HANDOFF SOON", "Fresh 3s · High"]);
   });
@@ -89,7 +114,11 @@ describe("ghost lines", () => {
   });
 
   it("reads the mode-wide lines as unavailable in a project scope", () => {
-    const v = view({ liveRPM: 3, liveLatency: 400 }, { lines: ["rpm", "latency", "spend", "requests", "today"] }, { ghostScope: "project", ghostProjectMode: "manual", ghostProjectName: "Alpha" });
+    const v = view(
+      { liveRPM: 3, liveLatency: 400 },
+      { lines: ["rpm", "latency", "spend", "requests", "today"] },
+      { ghostScope: "project", ghostProjectMode: "manual", ghostProjectName: "Alpha" },
+    );
     const mode = "Mode-wide metric: it is not tracked per project, so a project or No Project scope shows it as unavailable.";
     expect(lineOf(v, "rpm")).toMatchObject({ display: "—", title: mode });
     expect(lineOf(v, "latency")).toMatchObject({ display: "—", title: mode });
@@ -126,7 +155,13 @@ describe("ghost gauge", () => {
     [0.7, "#FCD34D", "Monthly budget used 70%. Amber: ratio is between 60% and 85%."],
     [0.2, "#6EE7B7", "Monthly budget used 20%. Green: ratio is below 60%."],
   ])("colours a budget share of %s", (share, color, title) => {
-    const reading = ghostGaugeReading({ mode: "globalBudgetUsed", visual, data: { budgetEnforcementEnabled: true, budgetLimit: 100, budgetSpend: share * 100 }, projectScoped: false, projectView: null });
+    const reading = ghostGaugeReading({
+      mode: "globalBudgetUsed",
+      visual,
+      data: { budgetEnforcementEnabled: true, budgetLimit: 100, budgetSpend: share * 100 },
+      projectScoped: false,
+      projectView: null,
+    });
     expect(reading).toMatchObject({ color, title, ratio: share });
   });
 

@@ -107,7 +107,8 @@ function scopeNote(ctx: GhostLineContext, totals: OverviewTotals): string {
       : "No Project: records attributed to no project in this mode.";
   }
   if (ctx.scope.kind === "overview") {
-    if (totals.overviewBasis === "projects_unavailable") return "Overview needs every project's spend; some project spend is unavailable, so the total is not shown.";
+    if (totals.overviewBasis === "projects_unavailable")
+      return "Overview needs every project's spend; some project spend is unavailable, so the total is not shown.";
     if (totals.overviewBasis === "simulated_all") return "Overview: no-project records plus every project in this mode, each counted once.";
   }
   return "";
@@ -153,10 +154,17 @@ function spendLine(ctx: GhostLineContext): GhostLine {
   const view = ctx.projectView;
   let amount: number | null;
   switch (ctx.scope.kind) {
-    case "project": amount = view?.projectSpendAvailable ? view.projectSpend : null; break;
-    case "all": amount = view?.allProjectsSpendAvailable ? view.allProjectsSpend : null; break;
-    case "unassigned": amount = totals.unassigned; break;
-    default: amount = totals.overviewBasis === "projects_unavailable" ? null : (totals.overview ?? numberOf(d.totalSpend));
+    case "project":
+      amount = view?.projectSpendAvailable ? view.projectSpend : null;
+      break;
+    case "all":
+      amount = view?.allProjectsSpendAvailable ? view.allProjectsSpend : null;
+      break;
+    case "unassigned":
+      amount = totals.unassigned;
+      break;
+    default:
+      amount = totals.overviewBasis === "projects_unavailable" ? null : (totals.overview ?? numberOf(d.totalSpend));
   }
   const display = money(amount);
   const title = display === DASH ? note : titleOf(costNote(d.totalSpendPartial === true), note);
@@ -165,7 +173,8 @@ function spendLine(ctx: GhostLineContext): GhostLine {
 
 function todayLine(ctx: GhostLineContext): GhostLine {
   if (ctx.scope.kind === "unassigned") return line("today", DASH, "Today's spend is not split out for no-project records.");
-  if (ctx.scope.kind !== "overview") return line("today", DASH, "Today's spend is recorded mode-wide only, not per project. Overview shows the mode-wide TODAY.");
+  if (ctx.scope.kind !== "overview")
+    return line("today", DASH, "Today's spend is recorded mode-wide only, not per project. Overview shows the mode-wide TODAY.");
   const display = money(ctx.data.dailySpend);
   return line("today", display, display === DASH ? "" : costNote(ctx.data.dailySpendPartial === true));
 }
@@ -232,7 +241,11 @@ function frontierModelLine(ctx: GhostLineContext): GhostLine {
   const web = objectOf(ctx.data.frontierActiveModel);
   if (!web || web.status !== "active") {
     const detecting = web?.status === "detecting";
-    return line("frontierModel", detecting ? "Detecting…" : DASH, detecting ? "WEB model detection is active; no observed model is available yet." : "No WEB model evidence is available.");
+    return line(
+      "frontierModel",
+      detecting ? "Detecting…" : DASH,
+      detecting ? "WEB model detection is active; no observed model is available yet." : "No WEB model evidence is available.",
+    );
   }
   const readout = modelReadout(web as unknown as ActiveModel, ctx.displayPrefs);
   const text = readout.text.replace(/ · THINK(ING)?$/, "");
@@ -248,9 +261,14 @@ function requestsLine(ctx: GhostLineContext): GhostLine {
   let n: number | null;
   switch (ctx.scope.kind) {
     case "project":
-    case "all": n = providerSum(projectsOf(ctx), "requests"); break;
-    case "unassigned": n = totals.unassigned; break;
-    default: n = totals.overviewBasis === "projects_unavailable" ? null : (totals.overview ?? numberOf(ctx.data.totalRequests));
+    case "all":
+      n = providerSum(projectsOf(ctx), "requests");
+      break;
+    case "unassigned":
+      n = totals.unassigned;
+      break;
+    default:
+      n = totals.overviewBasis === "projects_unavailable" ? null : (totals.overview ?? numberOf(ctx.data.totalRequests));
   }
   return line("requests", n === null ? DASH : String(Math.round(n)), scopeNote(ctx, totals));
 }
@@ -259,9 +277,14 @@ function apiCostLine(ctx: GhostLineContext): GhostLine {
   let amount: number | null;
   switch (ctx.scope.kind) {
     case "project":
-    case "all": amount = providerSum(projectsOf(ctx), "cost"); break;
-    case "unassigned": amount = ctx.totals.spend.unassigned; break;
-    default: amount = numberOf(ctx.data.totalSpend);
+    case "all":
+      amount = providerSum(projectsOf(ctx), "cost");
+      break;
+    case "unassigned":
+      amount = ctx.totals.spend.unassigned;
+      break;
+    default:
+      amount = numberOf(ctx.data.totalSpend);
   }
   return line("apiCost", money(amount), scopeNote(ctx, ctx.totals.spend));
 }
@@ -317,14 +340,24 @@ function contextLines(ctx: GhostLineContext, kind: LineKind): GhostLine {
   const page = t.page;
   switch (kind) {
     case "ctxState":
-      return contextLine(ctx, kind, `${t.mode.toUpperCase()} · ${t.state.replace(/_/g, " ")}`, "State is monitored-page selection freshness, not automatic handoff urgency.");
+      return contextLine(
+        ctx,
+        kind,
+        `${t.mode.toUpperCase()} · ${t.state.replace(/_/g, " ")}`,
+        "State is monitored-page selection freshness, not automatic handoff urgency.",
+      );
     case "ctxReason":
       return contextLine(ctx, kind, t.reason, "");
     case "ctxIdentity":
       return contextLine(ctx, kind, twoDecimals(page?.identity_confidence), "Identity confidence comes from monitored-page telemetry.");
     case "ctxSignal": {
       const stale = t.stale || t.state === "PINNED_STALE";
-      return contextLine(ctx, kind, `${twoDecimals(page?.signal_confidence)}${stale ? " STALE" : ""}`, "Signal confidence and stale status come from monitored-page telemetry.");
+      return contextLine(
+        ctx,
+        kind,
+        `${twoDecimals(page?.signal_confidence)}${stale ? " STALE" : ""}`,
+        "Signal confidence and stale status come from monitored-page telemetry.",
+      );
     }
     case "ctxPage": {
       const host = pageHost(page);
@@ -340,7 +373,12 @@ function contextLines(ctx: GhostLineContext, kind: LineKind): GhostLine {
     case "ctxAge": {
       const raw = numberOf(page?.updated_ts);
       const at = raw === null ? null : raw > 1_000_000_000_000 ? raw : raw * 1000;
-      return contextLine(ctx, kind, at === null ? "UNKNOWN" : `UPDATED ${ageWord((ctx.nowMs - at) / 1000)}`, "Snapshot age plus selected/runner-up page scores.");
+      return contextLine(
+        ctx,
+        kind,
+        at === null ? "UNKNOWN" : `UPDATED ${ageWord((ctx.nowMs - at) / 1000)}`,
+        "Snapshot age plus selected/runner-up page scores.",
+      );
     }
     case "ctxScore": {
       const score = numberOf(page?.score);
@@ -365,7 +403,9 @@ function contextPresetLine(ctx: GhostLineContext, kind: LineKind): GhostLine | n
   const key = CONTEXT_PRESET_LINES[kind];
   if (ctx.preset !== "context" || !key) return null;
   const l = ctx.contextReadout.lines[key];
-  const badge = l.pinnedSource ? { label: ctx.contextVisual.pinned_source_label, tone: ctx.contextVisual.pinned_source_tone, tooltip: ctx.contextVisual.pinned_source_tooltip } : null;
+  const badge = l.pinnedSource
+    ? { label: ctx.contextVisual.pinned_source_label, tone: ctx.contextVisual.pinned_source_tone, tooltip: ctx.contextVisual.pinned_source_tooltip }
+    : null;
   return { kind, label: l.label, display: l.display, color: visualToneColor(l.tone), title: l.title, accentLabel: kind === "ctxPressure", pinnedSource: badge };
 }
 
@@ -376,22 +416,37 @@ export function buildGhostLine(ctx: GhostLineContext, kind: LineKind): GhostLine
   if (preset) return preset;
   const modeWide = PROJECT_SCOPED.has(ctx.scope.kind);
   switch (kind) {
-    case "spend": return spendLine(ctx);
-    case "today": return todayLine(ctx);
-    case "budget": return budgetLine(ctx);
-    case "defcon": return defconLine(ctx);
-    case "rpm": return modeWide ? line("rpm", DASH, MODE_WIDE) : line("rpm", rpmText(ctx.data.liveRPM), "");
-    case "latency": return modeWide ? line("latency", DASH, MODE_WIDE) : line("latency", latencyText(ctx.data.liveLatency), "");
-    case "sharedModel": return modelLineOf(ctx);
-    case "apiModel": return apiModelLine(ctx);
-    case "frontierModel": return frontierModelLine(ctx);
-    case "requests": return requestsLine(ctx);
-    case "apiCost": return apiCostLine(ctx);
-    default: return contextLines(ctx, kind);
+    case "spend":
+      return spendLine(ctx);
+    case "today":
+      return todayLine(ctx);
+    case "budget":
+      return budgetLine(ctx);
+    case "defcon":
+      return defconLine(ctx);
+    case "rpm":
+      return modeWide ? line("rpm", DASH, MODE_WIDE) : line("rpm", rpmText(ctx.data.liveRPM), "");
+    case "latency":
+      return modeWide ? line("latency", DASH, MODE_WIDE) : line("latency", latencyText(ctx.data.liveLatency), "");
+    case "sharedModel":
+      return modelLineOf(ctx);
+    case "apiModel":
+      return apiModelLine(ctx);
+    case "frontierModel":
+      return frontierModelLine(ctx);
+    case "requests":
+      return requestsLine(ctx);
+    case "apiCost":
+      return apiCostLine(ctx);
+    default:
+      return contextLines(ctx, kind);
   }
 }
 
 export function buildGhostLines(ctx: GhostLineContext, kinds: readonly string[]): GhostLine[] {
   if (ctx.preset === "agent") return [];
-  return kinds.filter(isLineKind).slice(0, MAX_LINES).map((kind) => buildGhostLine(ctx, kind));
+  return kinds
+    .filter(isLineKind)
+    .slice(0, MAX_LINES)
+    .map((kind) => buildGhostLine(ctx, kind));
 }

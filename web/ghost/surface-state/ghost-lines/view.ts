@@ -96,7 +96,14 @@ export function scopeTotalsOf(data: Json, appMode: string, projectView: ProjectS
   };
 }
 
-export function modelInputOf(data: Json, contextReadout: ContextReadout, groundedModel: GroundedModelMemory | null, appMode: string, nowMs: number, displayPrefs: ReadoutPrefs): ModelReadoutInput {
+export function modelInputOf(
+  data: Json,
+  contextReadout: ContextReadout,
+  groundedModel: GroundedModelMemory | null,
+  appMode: string,
+  nowMs: number,
+  displayPrefs: ReadoutPrefs,
+): ModelReadoutInput {
   const diagnostics = objectOf(data.frontierRuntimeDiagnostics);
   const heartbeatCurrent = diagnostics?.heartbeat_current === true;
   return {

@@ -69,7 +69,10 @@ describe("metric lines", () => {
 
   it.each([
     [["spend", "today", "budget", "defcon", "ctxPressure"], [...BALANCED_LINES]],
-    [["rpm", "today", "budget", "defcon", "ctxPressure", "latency"], ["rpm", "today", "budget", "defcon", "ctxPressure"]],
+    [
+      ["rpm", "today", "budget", "defcon", "ctxPressure", "latency"],
+      ["rpm", "today", "budget", "defcon", "ctxPressure"],
+    ],
     ["spend", []],
   ])("migrates the stored list %j", (stored, lines) => {
     expect(migrateGhostLines(stored)).toEqual(lines);
@@ -79,10 +82,25 @@ describe("metric lines", () => {
 describe("stored preferences", () => {
   it("keeps the lines, preset and profile of another mode but not its scope", () => {
     const state = applyStoredGhostPrefs(
-      { scopeAppMode: "showcase", scope: "project", projectScopeMode: "manual", projectName: "Alpha", preset: "api", handoffThresholdProfile: "aggressive", overviewLines: ["rpm", "spend"] },
+      {
+        scopeAppMode: "showcase",
+        scope: "project",
+        projectScopeMode: "manual",
+        projectName: "Alpha",
+        preset: "api",
+        handoffThresholdProfile: "aggressive",
+        overviewLines: ["rpm", "spend"],
+      },
       "live",
     );
-    expect(state).toMatchObject({ scope: "overview", projectScopeMode: "auto", projectName: null, preset: "api", handoffThresholdProfile: "aggressive", overviewLines: ["rpm", "spend"] });
+    expect(state).toMatchObject({
+      scope: "overview",
+      projectScopeMode: "auto",
+      projectName: null,
+      preset: "api",
+      handoffThresholdProfile: "aggressive",
+      overviewLines: ["rpm", "spend"],
+    });
   });
 
   it.each([
@@ -97,22 +115,52 @@ describe("stored preferences", () => {
   });
 
   it("takes the switches only in their non-default direction and the older visibleLines", () => {
-    const state = applyStoredGhostPrefs({ showProfileBadge: "no", quietGhost: true, compactGhost: 1, ornamentalMotion: false, visibleLines: ["rpm"], gaugeMode: "sideways" }, "live");
-    expect(state).toMatchObject({ showProfileBadge: true, quietGhost: true, compactGhost: false, ornamentalMotion: false, overviewLines: ["rpm"], gaugeMode: "contextPressure" });
+    const state = applyStoredGhostPrefs(
+      { showProfileBadge: "no", quietGhost: true, compactGhost: 1, ornamentalMotion: false, visibleLines: ["rpm"], gaugeMode: "sideways" },
+      "live",
+    );
+    expect(state).toMatchObject({
+      showProfileBadge: true,
+      quietGhost: true,
+      compactGhost: false,
+      ornamentalMotion: false,
+      overviewLines: ["rpm"],
+      gaugeMode: "contextPressure",
+    });
   });
 
   it("saves all thirteen keys in order with the current mode", () => {
     const payload = ghostPrefsPayload(applyStoredGhostPrefs(null, "live"), "sandbox");
     expect(Object.keys(payload)).toEqual([
-      "scope", "preset", "gaugeMode", "handoffThresholdProfile", "showProfileBadge", "quietGhost", "compactGhost", "projectScopeMode", "projectName",
-      "scopeAppMode", "ornamentalMotion", "overviewLines", "projectLines",
+      "scope",
+      "preset",
+      "gaugeMode",
+      "handoffThresholdProfile",
+      "showProfileBadge",
+      "quietGhost",
+      "compactGhost",
+      "projectScopeMode",
+      "projectName",
+      "scopeAppMode",
+      "ornamentalMotion",
+      "overviewLines",
+      "projectLines",
     ]);
     expect(payload.scopeAppMode).toBe("sandbox");
   });
 });
 
 describe("quiet ghost", () => {
-  const calm = { quietMode: true, hovered: false, menuOpen: false, quickActionsOpen: false, healthViewOpen: false, riskState: "OK", riskEscalated: false, feedbackVisible: false };
+  const calm = {
+    quietMode: true,
+    hovered: false,
+    menuOpen: false,
+    quickActionsOpen: false,
+    healthViewOpen: false,
+    riskState: "OK",
+    riskEscalated: false,
+    feedbackVisible: false,
+  };
   it.each([
     ["calm", {}, true],
     ["off", { quietMode: false }, false],

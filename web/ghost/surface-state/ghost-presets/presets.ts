@@ -9,8 +9,26 @@ export type GhostScopeChoice = "overview" | "project";
 export type ProjectScopeMode = "auto" | "all" | "manual" | "none";
 
 export const LINE_KINDS = [
-  "spend", "today", "budget", "defcon", "rpm", "sharedModel", "apiModel", "frontierModel", "requests", "latency", "apiCost",
-  "ctxPressure", "ctxState", "ctxReason", "ctxIdentity", "ctxSignal", "ctxPage", "ctxTitle", "ctxAge", "ctxScore",
+  "spend",
+  "today",
+  "budget",
+  "defcon",
+  "rpm",
+  "sharedModel",
+  "apiModel",
+  "frontierModel",
+  "requests",
+  "latency",
+  "apiCost",
+  "ctxPressure",
+  "ctxState",
+  "ctxReason",
+  "ctxIdentity",
+  "ctxSignal",
+  "ctxPage",
+  "ctxTitle",
+  "ctxAge",
+  "ctxScore",
 ] as const;
 export type LineKind = (typeof LINE_KINDS)[number];
 
@@ -23,8 +41,36 @@ export const DEV_LINES: readonly LineKind[] = ["ctxIdentity", "ctxSignal", "ctxS
 const FORMER_DEFAULT: readonly LineKind[] = ["spend", "today", "budget", "defcon", "ctxPressure"];
 
 export const MORE_LINES: Record<GhostScopeChoice, readonly LineKind[]> = {
-  overview: ["sharedModel", "apiModel", "frontierModel", "requests", "rpm", "latency", "apiCost", "ctxPage", "ctxTitle", "defcon", "ctxState", "ctxReason", "ctxAge"],
-  project: ["apiModel", "frontierModel", "requests", "rpm", "latency", "apiCost", "ctxPressure", "ctxPage", "ctxTitle", "defcon", "ctxState", "ctxReason", "ctxAge"],
+  overview: [
+    "sharedModel",
+    "apiModel",
+    "frontierModel",
+    "requests",
+    "rpm",
+    "latency",
+    "apiCost",
+    "ctxPage",
+    "ctxTitle",
+    "defcon",
+    "ctxState",
+    "ctxReason",
+    "ctxAge",
+  ],
+  project: [
+    "apiModel",
+    "frontierModel",
+    "requests",
+    "rpm",
+    "latency",
+    "apiCost",
+    "ctxPressure",
+    "ctxPage",
+    "ctxTitle",
+    "defcon",
+    "ctxState",
+    "ctxReason",
+    "ctxAge",
+  ],
 };
 
 export const PRESETS: readonly GhostPreset[] = ["balanced", "api", "context", "agent", "dev"];
@@ -86,18 +132,23 @@ export function migrateGhostLines(list: unknown): string[] {
 
 export function presetLines(preset: GhostPreset): readonly LineKind[] | null {
   switch (preset) {
-    case "api": return API_LINES;
-    case "context": return CONTEXT_LINES;
-    case "dev": return DEV_LINES;
-    case "agent": return null;
-    default: return BALANCED_LINES;
+    case "api":
+      return API_LINES;
+    case "context":
+      return CONTEXT_LINES;
+    case "dev":
+      return DEV_LINES;
+    case "agent":
+      return null;
+    default:
+      return BALANCED_LINES;
   }
 }
 
 export interface PresetResult {
   preset: GhostPreset;
   scope: GhostScopeChoice;
-  lines: readonly LineKind[] | null;  // null: unchanged (Agent)
+  lines: readonly LineKind[] | null; // null: unchanged (Agent)
   gaugeMode: GaugeMode;
 }
 

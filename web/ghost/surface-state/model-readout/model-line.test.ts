@@ -82,7 +82,9 @@ describe("model choice", () => {
   });
 
   it("names a ledger model as lower-confidence WEB evidence with an estimate suffix", () => {
-    const line = buildModelLine(input({ frontierActiveModel: web("gpt-5-3", "openai", 5_000, { modelSignalSource: "ledger_calculation_model", lowerConfidence: true }) }));
+    const line = buildModelLine(
+      input({ frontierActiveModel: web("gpt-5-3", "openai", 5_000, { modelSignalSource: "ledger_calculation_model", lowerConfidence: true }) }),
+    );
     expect(line).toMatchObject({ sourceLabel: "LEDGER", rowLabel: "WEB", evidenceSuffix: "EST", display: "GPT-5.3 · LEDGER" });
     expect(line.title).toBe("WEB ledger model GPT-5.3; lower-confidence model evidence.");
   });
@@ -145,6 +147,8 @@ describe("spend delta", () => {
     [0, 5_000, { hasDelta: false, display: "", title: "", tone: "subdued" }],
     [0.5, 12_000, { hasDelta: false, display: "", title: "", tone: "subdued" }],
   ])("shows a call of %s dollars %s ms ago", (cost, msAgo, expected) => {
-    expect(buildSpendDelta(input({ latestCallModel: "gpt-4o", latestCallTimestamp: iso(msAgo), latestCallCost: cost, latestCallProvider: "openai" }))).toEqual(expected);
+    expect(buildSpendDelta(input({ latestCallModel: "gpt-4o", latestCallTimestamp: iso(msAgo), latestCallCost: cost, latestCallProvider: "openai" }))).toEqual(
+      expected,
+    );
   });
 });

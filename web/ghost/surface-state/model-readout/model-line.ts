@@ -151,7 +151,11 @@ export function chooseModelReadout(input: ModelReadoutInput): ModelChoice {
   const call = latestCallReadout(input, nowMs);
   if (call) return { readout: call, fallbackSource: "api" };
 
-  const api = active(input.apiActiveModel) ? input.apiActiveModel : active(input.currentModel) && input.currentModel.source === "api" ? input.currentModel : null;
+  const api = active(input.apiActiveModel)
+    ? input.apiActiveModel
+    : active(input.currentModel) && input.currentModel.source === "api"
+      ? input.currentModel
+      : null;
   const webCandidates = [input.frontierActiveModel, input.currentModel].filter(
     (m, i): m is ModelRecord => active(m) && (i === 0 || WEB_SOURCES.has(textOf(m.source))),
   );
@@ -286,7 +290,15 @@ const KIND_WORDS: Record<string, string> = { API: "API model", LEDGER: "WEB ledg
 export function buildModelLine(input: ModelReadoutInput): ModelLine {
   const resolved = resolveModelReadout(input);
   const readout = resolved.readout;
-  const none: ModelLine = { display: "—", modelText: "—", sourceLabel: "", rowLabel: "", evidenceSuffix: "", retained: false, title: "No active API or WEB model evidence is available." };
+  const none: ModelLine = {
+    display: "—",
+    modelText: "—",
+    sourceLabel: "",
+    rowLabel: "",
+    evidenceSuffix: "",
+    retained: false,
+    title: "No active API or WEB model evidence is available.",
+  };
   if (!readout || EMPTY_LABELS.has(textOf(readout.label))) return none;
 
   if (readout.status === "detecting") {

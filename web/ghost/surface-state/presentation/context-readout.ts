@@ -145,11 +145,16 @@ function whyText(t: TrackingReadout, v: ContextPressureVisual): string {
   if (t.remembered || v.source_treatment === "remembered") return "Using remembered same-page evidence; treat it as stale.";
   if (t.stale || t.state === "PINNED_STALE") return "Page evidence is stale, so confidence is reduced.";
   switch (v.readiness_band) {
-    case "HANDOFF_NOW": return "Context pressure indicates handoff should happen now.";
-    case "HANDOFF_SOON": return "Context pressure indicates a handoff should be prepared soon.";
-    case "WATCH": return "Context pressure or page tracking needs attention.";
-    case "OK": return "Current context evidence is within the normal range.";
-    default: return "Reliable context evidence is unavailable.";
+    case "HANDOFF_NOW":
+      return "Context pressure indicates handoff should happen now.";
+    case "HANDOFF_SOON":
+      return "Context pressure indicates a handoff should be prepared soon.";
+    case "WATCH":
+      return "Context pressure or page tracking needs attention.";
+    case "OK":
+      return "Current context evidence is within the normal range.";
+    default:
+      return "Reliable context evidence is unavailable.";
   }
 }
 
@@ -213,8 +218,7 @@ export function buildContextReadout(pageData: unknown, options: ContextReadoutOp
   const rawTitle = pageTitle(t.page);
   const title = cleanPageTitle(rawTitle, t.page?.provider);
   const route = pageRoute(t.page, title !== "");
-  const pageDisplay =
-    t.state === "PINNED_UNAVAILABLE" ? "Pinned page unavailable" : !t.page ? "—" : [title, route.display].filter((x) => x !== "").join(" · ");
+  const pageDisplay = t.state === "PINNED_UNAVAILABLE" ? "Pinned page unavailable" : !t.page ? "—" : [title, route.display].filter((x) => x !== "").join(" · ");
   const routeLine = `${route.tooltipLabel}: ${route.tooltipValue || "—"}`;
   const conversationLine = route.conversationId && !route.tooltipValue.includes(route.conversationId) ? `Conversation: ${route.conversationId}` : "";
 

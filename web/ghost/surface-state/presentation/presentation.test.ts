@@ -143,7 +143,15 @@ describe("context pressure visual", () => {
 describe("tracking readout", () => {
   it("reads a missing gauge as unavailable with the sync error as reason", () => {
     const t = buildTrackingReadout({ contextGauge: null, contextGaugeSyncError: "background status 503", appMode: "Showcase" });
-    expect(t).toMatchObject({ state: "UNAVAILABLE", posture: "UNKNOWN", provider: "UNAVAILABLE", confidence: "UNKNOWN", prefix: "UNAVAILABLE", mode: "showcase", reason: "background status 503" });
+    expect(t).toMatchObject({
+      state: "UNAVAILABLE",
+      posture: "UNKNOWN",
+      provider: "UNAVAILABLE",
+      confidence: "UNKNOWN",
+      prefix: "UNAVAILABLE",
+      mode: "showcase",
+      reason: "background status 503",
+    });
   });
 
   it.each([
@@ -230,7 +238,11 @@ describe("context readout lines", () => {
   });
 
   it.each([
-    ["a long ChatGPT id", { conversation_id: "0123456789abcdef0123456789abcdef01234567", url_path_head: "/c/0123456789abcdef0123456789abcdef01234567" }, "Trip plan · /c/01234567…01234567"],
+    [
+      "a long ChatGPT id",
+      { conversation_id: "0123456789abcdef0123456789abcdef01234567", url_path_head: "/c/0123456789abcdef0123456789abcdef01234567" },
+      "Trip plan · /c/01234567…01234567",
+    ],
     ["no title", { title_trunc: "" }, "chatgpt.com/c/abc"],
     ["a provider-named title", { title_trunc: "ChatGPT - Trip plan" }, "Trip plan · /c/abc"],
     ["a bare /c path", { url_path_head: "/c/", title_trunc: "" }, "chatgpt.com/c/abc"],

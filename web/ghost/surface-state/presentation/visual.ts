@@ -17,12 +17,38 @@ export type QualifierTone = "muted" | "export" | "remembered" | "caution" | "non
 export type PinnedTone = "missing" | "attention" | "quiet" | "";
 
 type RawFromReadout =
-  | "state" | "label" | "provider" | "model" | "pressure_ratio" | "visual_ratio" | "visual_ratio_source" | "band" | "threshold_profile"
-  | "evidence_age_seconds" | "evidence_source" | "evidence_confidence" | "size_evidence_source" | "size_evidence_confidence"
-  | "size_evidence_reported_source" | "size_evidence_reported_confidence" | "size_evidence_ratio" | "estimated_observed_tokens"
-  | "context_ceiling_tokens" | "ceiling_source_confidence" | "ceiling_source_kind" | "claims_exact_live_remaining_context" | "reason"
-  | "visual_subdued" | "floor_applied" | "floor_ratio" | "floor_observed_at_ms" | "fresh_pressure_ratio" | "provisional_composer_tokens"
-  | "pending_input_tokens" | "pending_input_state" | "unmeasured_attachment_count";
+  | "state"
+  | "label"
+  | "provider"
+  | "model"
+  | "pressure_ratio"
+  | "visual_ratio"
+  | "visual_ratio_source"
+  | "band"
+  | "threshold_profile"
+  | "evidence_age_seconds"
+  | "evidence_source"
+  | "evidence_confidence"
+  | "size_evidence_source"
+  | "size_evidence_confidence"
+  | "size_evidence_reported_source"
+  | "size_evidence_reported_confidence"
+  | "size_evidence_ratio"
+  | "estimated_observed_tokens"
+  | "context_ceiling_tokens"
+  | "ceiling_source_confidence"
+  | "ceiling_source_kind"
+  | "claims_exact_live_remaining_context"
+  | "reason"
+  | "visual_subdued"
+  | "floor_applied"
+  | "floor_ratio"
+  | "floor_observed_at_ms"
+  | "fresh_pressure_ratio"
+  | "provisional_composer_tokens"
+  | "pending_input_tokens"
+  | "pending_input_state"
+  | "unmeasured_attachment_count";
 
 // The readout's own values, with the evidence state as resolved here.
 export type VisualRaw = Pick<OperationalContextReadout, RawFromReadout> & {
@@ -95,8 +121,7 @@ function treatmentOf(r: OperationalContextReadout): SourceTreatment {
   const c = r.evidence_confidence;
   if (s === "context_lab_fixture" || c === "dev_fixture") return "fixture";
   if (s === "dev_override" || s === "dev_override_size_estimate" || c === "dev_override") return "dev_override";
-  if (s === "remembered_same_page_pressure" || s === "remembered_numeric_lower_bound" || c.startsWith("remembered") || r.visual_subdued)
-    return "remembered";
+  if (s === "remembered_same_page_pressure" || s === "remembered_numeric_lower_bound" || c.startsWith("remembered") || r.visual_subdued) return "remembered";
   if (c === "partial_unknown_ceiling") return "partial_unknown_ceiling";
   if (s === "size_evidence_estimate") return "size_estimate";
   return r.hasPressureSignal ? "live" : "none";
@@ -249,7 +274,13 @@ function pinnedBadge(r: OperationalContextReadout): PinnedBadge {
       codes: ["pinned_source", "pinned_source_stale"],
     };
   }
-  return { visible: true, label: "PIN", tone: "quiet", tooltip: "Ghost is intentionally tracking this pinned source.", codes: ["pinned_source", "pinned_source_current"] };
+  return {
+    visible: true,
+    label: "PIN",
+    tone: "quiet",
+    tooltip: "Ghost is intentionally tracking this pinned source.",
+    codes: ["pinned_source", "pinned_source_current"],
+  };
 }
 
 function countNotes(r: OperationalContextReadout): string[] {
@@ -265,7 +296,9 @@ function countNotes(r: OperationalContextReadout): string[] {
     );
   }
   if (positive(r.generated_paste_tokens))
-    notes.push(`Includes ~${n(r.generated_paste_tokens)} tokens from pasted text the provider turned into an attachment (its observed paste length, tied to that attachment).`);
+    notes.push(
+      `Includes ~${n(r.generated_paste_tokens)} tokens from pasted text the provider turned into an attachment (its observed paste length, tied to that attachment).`,
+    );
   const k = r.generated_paste_unproven_count;
   if (positive(k)) {
     notes.push(
@@ -307,7 +340,9 @@ function tooltipSummary(r: OperationalContextReadout, p: SummaryParts): string {
       `Estimated lower-bound pressure has reached ${pct}% of the published ${ceiling || r.model} context window${pct > 100 ? ` (about ${pct - 100}% past it)` : ""}. This is observed thread evidence against published metadata, not exact provider usage: the provider may compact, summarize or drop history rather than send all of it. Hand off now.`,
     );
   }
-  sentences.push(`Monitored page freshness: ${r.trackingState || "UNAVAILABLE"} / ${r.trackingPosture || "UNKNOWN"}${r.trackingDegraded ? " / degraded" : ""}.`);
+  sentences.push(
+    `Monitored page freshness: ${r.trackingState || "UNAVAILABLE"} / ${r.trackingPosture || "UNKNOWN"}${r.trackingDegraded ? " / degraded" : ""}.`,
+  );
   if (r.threshold_profile) sentences.push(`Threshold profile: ${r.threshold_profile}.`);
   sentences.push(
     ceiling
@@ -315,11 +350,15 @@ function tooltipSummary(r: OperationalContextReadout, p: SummaryParts): string {
       : "Context ceiling unknown: no published or observed window is available for this model.",
   );
   if (r.size_evidence_source)
-    sentences.push(`Size evidence: ${r.size_evidence_source} (${r.size_evidence_confidence}); estimates classify pressure only and are not exact live remaining context.`);
-  if (p.treatment === "partial_unknown_ceiling") sentences.push("Ceiling confidence is unknown; size evidence is partial and can warn without claiming a measured ratio.");
+    sentences.push(
+      `Size evidence: ${r.size_evidence_source} (${r.size_evidence_confidence}); estimates classify pressure only and are not exact live remaining context.`,
+    );
+  if (p.treatment === "partial_unknown_ceiling")
+    sentences.push("Ceiling confidence is unknown; size evidence is partial and can warn without claiming a measured ratio.");
   if (p.treatment === "fixture") sentences.push("Context Lab fixture is active; this is dev/test evidence.");
   if (p.treatment === "dev_override") sentences.push("Developer override is active; this is not live measured evidence.");
-  if (r.evidence_source === "remembered_numeric_lower_bound") sentences.push("Using remembered numeric lower-bound evidence; this is not exact live remaining context.");
+  if (r.evidence_source === "remembered_numeric_lower_bound")
+    sentences.push("Using remembered numeric lower-bound evidence; this is not exact live remaining context.");
   if (p.note) sentences.push(p.note);
   if (r.floor_applied) {
     if (r.floor_ratio === null) {
@@ -327,8 +366,11 @@ function tooltipSummary(r: OperationalContextReadout, p: SummaryParts): string {
         `Remembered lower bound for this thread: at least ${compactCount(r.estimated_observed_tokens) || "some"} tokens were already observed; the context ceiling is unknown, so no percentage is shown.`,
       );
     } else {
-      const fresh = r.fresh_pressure_ratio === null ? "; fresh pressure is unavailable" : `; the fresh visible reading is ${percentText(r.fresh_pressure_ratio)}`;
-      sentences.push(`Remembered lower bound for this thread: at least ${percentText(r.floor_ratio)} was already observed${fresh}. A smaller visible window cannot erase what the thread already contained.`);
+      const fresh =
+        r.fresh_pressure_ratio === null ? "; fresh pressure is unavailable" : `; the fresh visible reading is ${percentText(r.fresh_pressure_ratio)}`;
+      sentences.push(
+        `Remembered lower bound for this thread: at least ${percentText(r.floor_ratio)} was already observed${fresh}. A smaller visible window cannot erase what the thread already contained.`,
+      );
     }
   }
   sentences.push(...countNotes(r));

@@ -101,7 +101,9 @@ export function providerKey(value: unknown): string {
 }
 
 export function hostKey(value: unknown): string {
-  const h = cleanEvidenceText(value, 160).toLowerCase().replace(/^https?:\/\//, "");
+  const h = cleanEvidenceText(value, 160)
+    .toLowerCase()
+    .replace(/^https?:\/\//, "");
   const cut = h.includes("/") ? h.slice(0, h.indexOf("/")) : h;
   return cut === "" ? CHATGPT_PRIMARY_HOST : cut;
 }
@@ -109,7 +111,12 @@ export function hostKey(value: unknown): string {
 export function evidenceConversationId(value: unknown): string {
   let text = cleanEvidenceText(value, 260);
   text = text.split(/[?#]/)[0];
-  if (text.includes("/")) text = text.split("/").filter((s) => s !== "").pop() ?? "";
+  if (text.includes("/"))
+    text =
+      text
+        .split("/")
+        .filter((s) => s !== "")
+        .pop() ?? "";
   return /^[A-Za-z0-9_-]*/.exec(text)?.[0] ?? "";
 }
 
@@ -208,7 +215,10 @@ export function normalizeEvidenceStore(value: unknown): GhostSourceEvidenceStore
   return { version: 1, records: records ? { ...(records as Record<string, Json>) } : {} };
 }
 
-export function sourceEvidenceDiagnostics(result: { status?: string; evidence?: CheckedEvidence | null } | null, currentPage: unknown): SourceEvidenceDiagnostics {
+export function sourceEvidenceDiagnostics(
+  result: { status?: string; evidence?: CheckedEvidence | null } | null,
+  currentPage: unknown,
+): SourceEvidenceDiagnostics {
   const evidence = result?.evidence ?? null;
   const current = currentPageOf(currentPage);
   const evidenceId = evidence?.conversation_id ?? "";

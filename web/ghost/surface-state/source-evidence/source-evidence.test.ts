@@ -29,8 +29,23 @@ describe("historical source evidence", () => {
   it("builds the record with its fields in order", () => {
     const record = buildHistoricalEvidence(match());
     expect(Object.keys(record)).toEqual([
-      "kind", "version", "provider", "host", "conversation_id", "title_trunc", "message_count", "char_count", "word_count", "rough_token_estimate",
-      "evidence_source", "evidence_confidence", "source_type", "imported_at", "raw_text_included", "claims_exact_live_remaining_context", "drives_live_readiness",
+      "kind",
+      "version",
+      "provider",
+      "host",
+      "conversation_id",
+      "title_trunc",
+      "message_count",
+      "char_count",
+      "word_count",
+      "rough_token_estimate",
+      "evidence_source",
+      "evidence_confidence",
+      "source_type",
+      "imported_at",
+      "raw_text_included",
+      "claims_exact_live_remaining_context",
+      "drives_live_readiness",
     ]);
     expect(record).toMatchObject({ provider: "chatgpt", host: "chatgpt.com", conversation_id: "abc-123", drives_live_readiness: false });
   });
@@ -122,7 +137,7 @@ describe("evidence path", () => {
     ["C:\\exports\\a.json", ""],
     ["file:///tmp/a.json", ""],
     ["/tmp/a.txt", ""],
-    ["{\"a\":1}", ""],
+    ['{"a":1}', ""],
     ["/tmp/a\n.json", ""],
     ["", ""],
   ])("sanitises %j to %j", (text, path) => {
@@ -189,7 +204,17 @@ describe("context proof snapshot", () => {
 
   it("keeps its sections in order", () => {
     expect(Object.keys(snapshot)).toEqual([
-      "kind", "version", "capture", "request", "raw_safe", "derived", "evidence_quality", "monitored_page_identity", "ages", "privacy", "source_evidence_status",
+      "kind",
+      "version",
+      "capture",
+      "request",
+      "raw_safe",
+      "derived",
+      "evidence_quality",
+      "monitored_page_identity",
+      "ages",
+      "privacy",
+      "source_evidence_status",
     ]);
   });
 
@@ -199,8 +224,21 @@ describe("context proof snapshot", () => {
     expect(quality.dom_visible_lower_bound_only).toBe(true);
     expect(quality.lower_bound_capped_below_handoff_now).toBe(true);
     const summary = (snapshot.raw_safe as { context_gauge: { candidate_summary: Record<string, unknown> } }).context_gauge.candidate_summary;
-    expect(summary).toEqual({ total_count: 2, stale_count: 1, pinned_count: 0, provider_counts: { chatgpt: 1, claude: 1 }, selected_score: 90, runner_up_score: 40, score_margin: 50 });
-    expect(snapshot.ages).toEqual({ snapshot_age_seconds: 2, stale_age_seconds: null, monitored_page_updated_age_seconds: 5, last_heartbeat_age_seconds: null });
+    expect(summary).toEqual({
+      total_count: 2,
+      stale_count: 1,
+      pinned_count: 0,
+      provider_counts: { chatgpt: 1, claude: 1 },
+      selected_score: 90,
+      runner_up_score: 40,
+      score_margin: 50,
+    });
+    expect(snapshot.ages).toEqual({
+      snapshot_age_seconds: 2,
+      stale_age_seconds: null,
+      monitored_page_updated_age_seconds: 5,
+      last_heartbeat_age_seconds: null,
+    });
   });
 
   it("writes the proof text and the compact line", () => {

@@ -42,12 +42,18 @@ export async function saveLimitsDraft(input: DraftSaveInput): Promise<DraftSaveR
   const policy = (record.enforced_limits_v1 as LimitPolicy | undefined) ?? draft;
   store.updateLimitProfiles(policy);
   for (const key of input.legacyKeys) {
-    const bucket = asObject(asObject(nodeAt(policy, key === "global" ? ["global"] : key.startsWith("provider::") ? ["providers", key.slice(10)] : ["models", key.replace(/^model::/, "")]).budget).monthly);
+    const bucket = asObject(
+      asObject(
+        nodeAt(policy, key === "global" ? ["global"] : key.startsWith("provider::") ? ["providers", key.slice(10)] : ["models", key.replace(/^model::/, "")])
+          .budget,
+      ).monthly,
+    );
     if (typeof bucket.limit === "number") store.updateLimit(key, { limit: bucket.limit, warning: bucket.warning });
   }
   for (const name of input.projectNames) {
     const bucket = asObject(asObject(nodeAt(policy, ["projects", name]).budget).monthly);
-    if (typeof bucket.limit === "number") store.updateProject(name, { budget: bucket.limit, limit: bucket.limit, warning: bucket.warning, unlimited: bucket.enabled !== true });
+    if (typeof bucket.limit === "number")
+      store.updateProject(name, { budget: bucket.limit, limit: bucket.limit, warning: bucket.warning, unlimited: bucket.enabled !== true });
   }
   return { policy, revision: typeof record.limits_revision === "string" ? record.limits_revision : revision };
 }

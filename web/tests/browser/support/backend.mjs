@@ -51,7 +51,14 @@ export async function startBackend({ timeoutMs = 15000, files = {} } = {}) {
   const token = randomBytes(32).toString("hex");
   for (const [name, text] of Object.entries(files)) writeFileSync(join(dataDir, name), text);
   const child = spawn(binary, ["--bind-host", "127.0.0.1", "--bind-port", String(port), "--db-path", join(dataDir, "vexa.db")], {
-    env: { ...process.env, VEXA_LOCAL_TOKEN: token, VEXA_OWNER_PID: String(process.pid), VEXA_RUNTIME_DIR: dataDir, VEXA_DESKTOP_MODE: "1", ASAN_OPTIONS: process.env.ASAN_OPTIONS ?? "detect_leaks=0" },
+    env: {
+      ...process.env,
+      VEXA_LOCAL_TOKEN: token,
+      VEXA_OWNER_PID: String(process.pid),
+      VEXA_RUNTIME_DIR: dataDir,
+      VEXA_DESKTOP_MODE: "1",
+      ASAN_OPTIONS: process.env.ASAN_OPTIONS ?? "detect_leaks=0",
+    },
     stdio: ["ignore", "pipe", "pipe"],
   });
   let output = "";

@@ -101,12 +101,21 @@ export function anthropicStream(n, { model = "claude-sonnet-4-5", input = 40, ou
   const events = [
     named("message_start", {
       type: "message_start",
-      message: { id: "msg_fake", type: "message", role: "assistant", model, content: [], stop_reason: null, stop_sequence: null,
-        usage: { input_tokens: input, cache_creation_input_tokens: 0, cache_read_input_tokens: 0, output_tokens: 1 } },
+      message: {
+        id: "msg_fake",
+        type: "message",
+        role: "assistant",
+        model,
+        content: [],
+        stop_reason: null,
+        stop_sequence: null,
+        usage: { input_tokens: input, cache_creation_input_tokens: 0, cache_read_input_tokens: 0, output_tokens: 1 },
+      },
     }),
     named("content_block_start", { type: "content_block_start", index: 0, content_block: { type: "text", text: "" } }),
   ];
-  for (let i = 0; i < n; i++) events.push(named("content_block_delta", { type: "content_block_delta", index: 0, delta: { type: "text_delta", text: `w${i} ` } }));
+  for (let i = 0; i < n; i++)
+    events.push(named("content_block_delta", { type: "content_block_delta", index: 0, delta: { type: "text_delta", text: `w${i} ` } }));
   events.push(named("content_block_stop", { type: "content_block_stop", index: 0 }));
   events.push(named("message_delta", { type: "message_delta", delta: { stop_reason: "end_turn", stop_sequence: null }, usage: { output_tokens: output } }));
   events.push(named("message_stop", { type: "message_stop" }));
@@ -123,7 +132,13 @@ export function googleStream(n, { model = "gemini-2.5-flash", input = 8 } = {}) 
   for (let i = 0; i < n; i++) {
     const candidate = { content: { parts: [{ text: `w${i} ` }], role: "model" }, index: 0 };
     if (i === n - 1) candidate.finishReason = "STOP";
-    events.push(data({ candidates: [candidate], usageMetadata: { promptTokenCount: input, candidatesTokenCount: i + 1, totalTokenCount: input + i + 1 }, modelVersion: model }));
+    events.push(
+      data({
+        candidates: [candidate],
+        usageMetadata: { promptTokenCount: input, candidatesTokenCount: i + 1, totalTokenCount: input + i + 1 },
+        modelVersion: model,
+      }),
+    );
   }
   return events;
 }
