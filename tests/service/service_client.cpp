@@ -114,9 +114,24 @@ std::uint16_t free_loopback_port() {
     return ntohs(addr.sin_port);
 }
 
+// A port picked free may be taken (by any process's outgoing connection)
+// before the service binds it: the service then exits, and another free port
+// is tried. A port the test chose itself is never swapped.
 std::unique_ptr<ServiceProcess> ServiceProcess::start(Options options) {
     if (options.dir.empty()) options.dir = make_temp_dir();
-    if (options.port == 0) options.port = free_loopback_port();
+    const bool pick_port = options.port == 0;
+    std::string log;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (pick_port) options.port = free_loopback_port();
+        bool lost_port = false;
+        if (auto p = launch(options, lost_port, log)) return p;
+        if (!pick_port || !lost_port) break;
+    }
+    ADD_FAILURE() << "vexa-backend did not become healthy; log:\n" << log;
+    return nullptr;
+}
+
+std::unique_ptr<ServiceProcess> ServiceProcess::launch(const Options& options, bool& lost_port, std::string& log) {
     std::unique_ptr<ServiceProcess> p(new ServiceProcess(options));
 
     std::string binary = std::string(VEXA_BINARY_DIR) + "/service/vexa-backend";
@@ -140,10 +155,10 @@ std::unique_ptr<ServiceProcess> ServiceProcess::start(Options options) {
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
 
-    std::string log = options.dir + "/backend.log";
+    std::string log_path = options.dir + "/backend.log";
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_addopen(&fa, 1, log_path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     posix_spawn_file_actions_adddup2(&fa, 1, 2);
     posix_spawn_file_actions_addchdir_np(&fa, options.dir.c_str());
     int rc = posix_spawn(&p->pid_, binary.c_str(), &fa, nullptr, argv.data(), envp.data());
@@ -159,7 +174,8 @@ std::unique_ptr<ServiceProcess> ServiceProcess::start(Options options) {
         if (p->wait_exit(std::chrono::milliseconds(0))) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    ADD_FAILURE() << "vexa-backend did not become healthy; log:\n" << p->log_text();
+    log = p->log_text();
+    lost_port = p->reaped_ && log.find("could not listen on the bind address") != std::string::npos;
     return nullptr;
 }
 

@@ -75,6 +75,8 @@ public:
     std::optional<int> wait_exit(std::chrono::milliseconds limit);
 
 private:
+    // One try on options.port; lost_port says the service could not bind it.
+    static std::unique_ptr<ServiceProcess> launch(const Options& options, bool& lost_port, std::string& log);
     explicit ServiceProcess(Options o) : options_(std::move(o)) {}
     Options options_;
     pid_t pid_ = -1;

@@ -39,6 +39,7 @@ TEST_F(ServiceEnforcement, PerMinuteRequestAndTokenLimitsBlockOnceReached) {
     };
     for (const auto& c : cases) {
         SetUp();  // a fresh service: the minute's counts start at zero
+        if (HasFatalFailure()) return;
         set_settings({{"enforced_limits_v1", c.policy}});
         std::vector<int> statuses;
         std::string last_body;
@@ -199,6 +200,7 @@ TEST_F(ServiceEnforcement, TrafficIsRefusedWhenTheStoreCannotBeRead) {
     };
     for (const auto& c : cases) {
         SetUp();
+        if (HasFatalFailure()) return;
         if (!c.settings.empty()) set_settings(c.settings);
         ASSERT_EQ(status_of(post_openai("/chat/completions", chat(false))), 200) << c.name;
         int seen = fake_.requests_seen();

@@ -46,6 +46,7 @@ TEST_F(ServiceFlightRules, BlockKeepsTheStandardRefusalAndObserveLetsItThrough) 
     };
     for (const auto& c : cases) {
         SetUp();
+        if (HasFatalFailure()) return;
         Json policy = one_gpt4o_a_minute(c.flight);
         if (c.flight.is_null()) policy.erase("flight_rules");
         set_settings({{"enforced_limits_v1", policy}});
@@ -143,6 +144,7 @@ TEST_F(ServiceFlightRules, ReroutesThatCannotBeMadeGetTheStandardRefusal) {
     };
     for (const auto& c : cases) {
         SetUp();
+        if (HasFatalFailure()) return;
         set_settings({{"enforced_limits_v1", c.policy}});
         auto send = [&] {
             if (!c.google) return post_openai("/chat/completions", chat(false, 100));

@@ -177,6 +177,7 @@ TEST_F(ServiceHostile, UnreadableBodiesAreRefusedWhileAModelRuleCouldApply) {
     };
     for (const auto& rule : rules) {
         SetUp();
+        if (HasFatalFailure()) return;
         set_settings(rule.settings);
         for (const auto& body : unreadable) {
             HttpAnswer a = attack("POST", "/proxy/openai/v1/chat/completions", body);
@@ -187,6 +188,7 @@ TEST_F(ServiceHostile, UnreadableBodiesAreRefusedWhileAModelRuleCouldApply) {
     }
     // With no rule set on any model there is nothing to bypass: the provider refuses such bodies itself.
     SetUp();
+    if (HasFatalFailure()) return;
     EXPECT_EQ(attack("POST", "/proxy/openai/v1/chat/completions", unreadable[0]).status, 200);
 }
 
