@@ -9,10 +9,8 @@ import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { bundleDir, bundleMissing, launchBrowser, openPage } from "./support/browser.mjs";
-import { startStaticServer } from "./support/static-server.mjs";
-import { startBackend } from "./support/backend.mjs";
-import { relayWithAppOrigin } from "./support/app-origin-relay.mjs";
+import { bundleMissing } from "./support/browser.mjs";
+import { startLiveApp } from "./support/live-app.mjs";
 import { until } from "./support/until.mjs";
 
 const RESULTS = resolve(dirname(fileURLToPath(import.meta.url)), "../../test-results");
@@ -21,64 +19,25 @@ const bundleSkip = bundleMissing();
 if (bundleSkip) console.log(`# limits browser tests skipped: ${bundleSkip}`);
 
 describe("limits and flight rules against the real backend", { skip: bundleSkip ?? false }, () => {
-  let server;
-  let browser;
-  let backend;
+  let app;
   before(async () => {
     mkdirSync(RESULTS, { recursive: true });
-    backend = await startBackend();
-    if (backend.skip) console.log(`# backend tests skipped: ${backend.skip}`);
-    server = await startStaticServer(bundleDir());
-    browser = await launchBrowser();
+    app = await startLiveApp();
+    if (app.skip) console.log(`# backend tests skipped: ${app.skip}`);
   });
   after(async () => {
-    await browser?.close();
-    await server?.close();
-    if (!backend?.skip) await backend?.close();
+    await app?.close();
   });
 
-  async function backendSettings() {
-    const res = await fetch(`${backend.apiBase}/settings`, { headers: { "X-Vexa-Local-Token": backend.token, "X-Vexa-Mode": "live" } });
-    assert.equal(res.status, 200);
-    return res.json();
-  }
-
-  // The shell's start-up script, plus (once per page, not on reload) the
-  // stored mode and a remembered PIN gate pass.
-  async function prepare(page) {
-    await page.addInitScript(
-      ([base, token]) => {
-        window.__VEXA_API_BASE = base;
-        window.__VEXA_LOCAL_TOKEN = token;
-        if (sessionStorage.getItem("vexa-test-prepared")) return;
-        sessionStorage.setItem("vexa-test-prepared", "1");
-        localStorage.setItem("vexa_app_mode", "live");
-        localStorage.setItem("vexa_vault_authenticated", JSON.stringify({ unlocked_until: Date.now() + 3600000 }));
-      },
-      [backend.apiBase, backend.token],
-    );
-  }
-
+  const backendSettings = () => app.settings();
   // `answers` stands in for GET endpoints (a page that keeps reading an old
   // /settings never learns of another page's save).
-  async function openView(view, answers = {}) {
-    const session = await openPage(browser);
-    await session.page.setViewportSize({ width: 1440, height: 1000 });
-    await prepare(session.page);
-    await relayWithAppOrigin(session.page, { apiBase: backend.apiBase, pageOrigin: server.origin, answers });
-    // The view's switches mean something only once the settings are read.
-    const settingsRead = session.page.waitForResponse((r) => new URL(r.url()).pathname === "/settings" && r.request().method() === "GET");
-    await session.page.goto(server.url("/index.html"), { waitUntil: "load" });
-    await settingsRead;
-    await session.page.locator(`.vexa-sidebar button[data-view="${view}"]`).click();
-    await session.page.locator(`.vexa-view[data-view="${view}"]`).waitFor();
-    return session;
-  }
+  const openView = (view, answers = {}) => app.openView(view, { answers });
 
   const globalMonthly = (settings) => settings.enforced_limits_v1?.global?.budget?.monthly ?? null;
 
   test("live: switching the global budget on reaches the service's stored limits", async (t) => {
-    if (backend.skip) return t.skip(backend.skip);
+    if (app.skip) return t.skip(app.skip);
     const before = await backendSettings();
     assert.notEqual(globalMonthly(before)?.enabled, true, "a fresh service enforces no global budget");
     const { page, errors, close } = await openView("limits");
@@ -107,7 +66,7 @@ describe("limits and flight rules against the real backend", { skip: bundleSkip 
   });
 
   test("live: every Limits tab and the Flight Rules view draw, with screenshots", async (t) => {
-    if (backend.skip) return t.skip(backend.skip);
+    if (app.skip) return t.skip(app.skip);
     const { page, errors, close } = await openView("limits");
     try {
       const tabs = [
@@ -137,7 +96,7 @@ describe("limits and flight rules against the real backend", { skip: bundleSkip 
   });
 
   test("live: a second page's save makes the first page's stale save a conflict, and the edit stays", async (t) => {
-    if (backend.skip) return t.skip(backend.skip);
+    if (app.skip) return t.skip(app.skip);
     const stale = await backendSettings();
     const first = await openView("limits", { "/settings": stale });
     const second = await openView("limits");

@@ -30,8 +30,8 @@ function freePort() {
   });
 }
 
-async function healthy(apiBase, deadline) {
-  while (Date.now() < deadline) {
+async function healthy(apiBase, deadline, gone) {
+  while (Date.now() < deadline && !gone()) {
     try {
       const res = await fetch(`${apiBase}/health`);
       if (res.status === 200) return true;
@@ -43,9 +43,21 @@ async function healthy(apiBase, deadline) {
   return false;
 }
 
+// A port found free may be taken by another process before the backend binds
+// it; the backend then exits saying so, and another free port is tried.
 export async function startBackend({ timeoutMs = 15000, files = {} } = {}) {
   const binary = backendBinary();
   if (!existsSync(binary)) return { skip: `no vexa-backend at ${binary} (build it or set VEXA_BUILD_DIR)` };
+  for (let attempt = 1; ; attempt++) {
+    const started = await startOnce(binary, timeoutMs, files);
+    if (started.apiBase || !started.lostPort || attempt === 5) {
+      if (started.apiBase) return started;
+      throw new Error(started.error);
+    }
+  }
+}
+
+async function startOnce(binary, timeoutMs, files) {
   const port = await freePort();
   const dataDir = mkdtempSync(join(tmpdir(), "vexa-browser-backend-"));
   const token = randomBytes(32).toString("hex");
@@ -71,9 +83,12 @@ export async function startBackend({ timeoutMs = 15000, files = {} } = {}) {
     rmSync(dataDir, { recursive: true, force: true });
   };
   const apiBase = `http://127.0.0.1:${port}`;
-  if (!(await healthy(apiBase, Date.now() + timeoutMs))) {
+  if (!(await healthy(apiBase, Date.now() + timeoutMs, () => child.exitCode !== null))) {
     await close();
-    throw new Error(`vexa-backend at ${binary} did not answer GET /health within ${timeoutMs} ms: ${output.trim().slice(-400)}`);
+    return {
+      lostPort: output.includes("could not listen on the bind address"),
+      error: `vexa-backend at ${binary} did not answer GET /health within ${timeoutMs} ms: ${output.trim().slice(-400)}`,
+    };
   }
   return { apiBase, token, close };
 }

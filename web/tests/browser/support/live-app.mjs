@@ -1,0 +1,92 @@
+// The main window as the shell starts it, for browser tests against the real
+// backend: the built bundle on a static server, the API base and local token
+// the shell's start-up script sets, a stored mode, the PIN gate passed once,
+// and every request relayed to the backend with the app origin.
+//
+//   const app = await startLiveApp({ sources: { proxy_upstreams: { … } } });
+//   if (app.skip) …                      // only when the backend was never built
+//   const session = await app.openView("limits", { mode: "live" });
+//   await app.postSettings({ … });        // the service, as another caller
+//   await app.close();
+import assert from "node:assert/strict";
+import { bundleDir, launchBrowser, openPage } from "./browser.mjs";
+import { startStaticServer } from "./static-server.mjs";
+import { startBackend } from "./backend.mjs";
+import { relayWithAppOrigin } from "./app-origin-relay.mjs";
+
+// `files` are written into the backend's data folder; `sources` becomes its
+// local-sources.json (capture-proxy upstreams and the like).
+export async function startLiveApp({ files = {}, sources = null } = {}) {
+  const all = sources ? { ...files, "local-sources.json": JSON.stringify(sources) } : files;
+  const backend = await startBackend({ files: all });
+  if (backend.skip) return { skip: backend.skip, close: async () => {} };
+  const server = await startStaticServer(bundleDir());
+  const browser = await launchBrowser();
+
+  // A request to the backend as a token holder sends it (not through a page).
+  const api = (path, { method = "GET", body, mode = "live", headers = {} } = {}) =>
+    fetch(`${backend.apiBase}${path}`, {
+      method,
+      headers: {
+        "X-Vexa-Local-Token": backend.token,
+        "X-Vexa-Mode": mode,
+        ...(body === undefined ? {} : { "Content-Type": "application/json" }),
+        ...headers,
+      },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+
+  async function settings(mode = "live") {
+    const res = await api("/settings", { mode });
+    assert.equal(res.status, 200, "GET /settings");
+    return res.json();
+  }
+
+  const postSettings = (body, mode = "live") => api("/settings", { method: "POST", body, mode });
+
+  // The shell's start-up script, plus (once per page, not on reload) the
+  // stored mode and a remembered pass of the PIN gate.
+  async function prepare(page, { mode = "live", unlocked = true } = {}) {
+    await page.addInitScript(
+      ([base, token, storedMode, pass]) => {
+        window.__VEXA_API_BASE = base;
+        window.__VEXA_LOCAL_TOKEN = token;
+        if (sessionStorage.getItem("vexa-test-prepared")) return;
+        sessionStorage.setItem("vexa-test-prepared", "1");
+        if (storedMode) localStorage.setItem("vexa_app_mode", storedMode);
+        if (pass) localStorage.setItem("vexa_vault_authenticated", JSON.stringify({ unlocked_until: Date.now() + 3600000 }));
+      },
+      [backend.apiBase, backend.token, mode, unlocked],
+    );
+  }
+
+  // A new page with the main window loaded and its first settings read.
+  // `seen` collects the page's backend requests; `answers` stands in for GET
+  // endpoints by path and query.
+  async function openApp({ mode = "live", unlocked = true, viewport = { width: 1440, height: 1000 }, seen = [], answers = {} } = {}) {
+    const session = await openPage(browser);
+    await session.page.setViewportSize(viewport);
+    await prepare(session.page, { mode, unlocked });
+    await relayWithAppOrigin(session.page, { apiBase: backend.apiBase, pageOrigin: server.origin, seen, answers });
+    const settingsRead = session.page.waitForResponse((r) => new URL(r.url()).pathname === "/settings" && r.request().method() === "GET");
+    await session.page.goto(server.url("/index.html"), { waitUntil: "load" });
+    if (unlocked) await settingsRead;
+    return { ...session, seen };
+  }
+
+  // openApp, then the view chosen in the sidebar.
+  async function openView(view, options = {}) {
+    const session = await openApp(options);
+    await session.page.locator(`.vexa-sidebar button[data-view="${view}"]`).click();
+    await session.page.locator(`.vexa-view[data-view="${view}"]`).waitFor();
+    return session;
+  }
+
+  async function close() {
+    await browser.close();
+    await server.close();
+    await backend.close();
+  }
+
+  return { backend, server, browser, api, settings, postSettings, prepare, openApp, openView, close };
+}
