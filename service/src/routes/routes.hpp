@@ -12,6 +12,7 @@ void register_settings_routes(HttpServer& server, ServiceContext& ctx);
 void register_security_routes(HttpServer& server, ServiceContext& ctx);
 void register_sandbox_routes(HttpServer& server, ServiceContext& ctx);
 void register_limits_routes(HttpServer& server, ServiceContext& ctx);
+void register_credit_routes(HttpServer& server, ServiceContext& ctx);
 // The capture proxy, statistics, activity feed and agent usage (metering/).
 void register_metering_routes(HttpServer& server, ServiceContext& ctx);
 

@@ -5,6 +5,7 @@
 // collect, so it answers the same shapes with nothing observed.
 #include <httplib.h>
 
+#include "credits/credit_records.hpp"
 #include "http/server.hpp"
 #include "http_reply.hpp"
 #include "metering/flight_status.hpp"
@@ -90,14 +91,14 @@ void register_stats_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> 
     });
     server.Get("/intelligence/runway", [&ctx](const httplib::Request& req, httplib::Response& res) {
         answer(ctx, req, res, [](Tx& tx, AppMode mode, Source, std::int64_t now) -> Result<Json> {
-            // Plans are per-provider documents in the "credit_plans" space.
-            VEXA_ASSIGN_OR_RETURN(auto docs, mode_documents_list(tx, mode, "credit_plans"));
+            VEXA_ASSIGN_OR_RETURN(auto docs, mode_documents_list(tx, mode, kCreditPlanSpace));
             Json plans = Json::object();
             for (const auto& [provider, text] : docs) {
                 Json plan = Json::parse(text, nullptr, false);
                 if (plan.is_object()) plans[provider] = std::move(plan);
             }
-            return runway_payload(tx, mode, now, plans);
+            VEXA_ASSIGN_OR_RETURN(Json grants, credit_grant_summaries(tx, mode, local_date_of(now)));
+            return runway_payload(tx, mode, now, plans, grants);
         });
     });
 }

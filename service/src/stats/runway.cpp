@@ -7,6 +7,7 @@
 
 #include "stats/row_sums.hpp"
 #include "stats/stats_views.hpp"
+#include "stats/telemetry.hpp"
 #include "support/ascii.hpp"
 
 namespace vexa::service {
@@ -34,8 +35,43 @@ std::optional<std::int64_t> reset_ms(const Json& plan) {
     return static_cast<std::int64_t>(std::mktime(&tm)) * 1000;
 }
 
+// The stored rows of each provider per capture method.
+Result<std::map<std::string, CaptureCounts>> capture_counts(Tx& tx, AppMode mode) {
+    VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx,
+                                                      "SELECT provider, capture_method, COUNT(*) FROM requests "
+                                                      "WHERE mode = ?1 GROUP BY provider, capture_method"));
+    st.bind(1, app_mode_word(mode));
+    std::map<std::string, CaptureCounts> out;
+    while (true) {
+        VEXA_ASSIGN_OR_RETURN(bool row, st.step());
+        if (!row) break;
+        CaptureCounts& c = out[st.text(0)];
+        const std::string method = st.text(1);
+        const std::int64_t n = st.integer(2);
+        if (method == "proxy_request") c.proxy_request += n;
+        else if (method == "polling_admin") c.polling_admin += n;
+        else if (method == "assistant_cloud") c.assistant_cloud += n;
+        else c.legacy_unknown += n;
+    }
+    return out;
+}
+
+std::string provenance_of(const CaptureCounts& c) {
+    if (auto p = telemetry_provenance(c)) return *p;
+    return c.assistant_cloud > 0 ? "api_assistant" : "api_verified";
+}
+
+std::string capture_explanation(const std::string& provenance) {
+    if (provenance == "api_proxy") return "Proxy-captured API requests.";
+    if (provenance == "api_polling") return "Provider-polled admin usage rows.";
+    if (provenance == "api_mixed") return "Proxy-captured requests together with provider-polled admin usage rows.";
+    if (provenance == "api_assistant") return "Successful assistant cloud requests.";
+    if (provenance == "api_legacy") return "Stored rows without a capture-method tag.";
+    return "Stored API usage rows.";
+}
+
 Json estimate(const GroupSums& all, const GroupSums& m5, const GroupSums& d1, const GroupSums& d7, const Json& plan,
-              const std::vector<GroupSums>& models, std::int64_t now_ms) {
+              const std::vector<GroupSums>& models, const CaptureCounts& captured, std::int64_t now_ms) {
     double per_token =
         all.cost_micros && all.tokens > 0 ? (*all.cost_micros / 1e6) / static_cast<double>(all.tokens) : 0;
     double t5 = static_cast<double>(m5.tokens) * 12, t24 = static_cast<double>(d1.tokens) / 24,
@@ -90,9 +126,13 @@ Json estimate(const GroupSums& all, const GroupSums& m5, const GroupSums& d1, co
     if (plan_type == "free-tier" && !(credit && *credit > 0)) status = "unlimited_free_tier";
     else if (!credit) status = "configure_plan";
     else if (*remaining <= 0) status = "exhausted";
+    // Spend without a knowable cost leaves only a lower bound of the spend:
+    // a runway from it would be optimistic, so none is forecast unless the
+    // known part alone already used the credit up (exhausted above).
+    else if (all.unknown_cost_rows > 0) status = "cost_incomplete";
     else if (n == 0) status = "no_recent_activity";
-    else if (all.unknown_cost_rows > 0 && !all.cost_micros) status = "cost_incomplete";
     else status = "active";
+    if (status == "cost_incomplete") remaining.reset();
     auto hours_for = [&](double rate) -> std::optional<double> {
         if (!remaining) return std::nullopt;
         if (*remaining <= 0) return 0.0;
@@ -138,9 +178,10 @@ Json estimate(const GroupSums& all, const GroupSums& m5, const GroupSums& d1, co
                               (credit && reset ? "plan + reset configured"
                                : credit        ? "plan configured"
                                                : "plan missing");
+    const std::string provenance = provenance_of(captured);
     return {{"provider", all.provider},
             {"source", "api"},
-            {"provenance", "api_proxy"},
+            {"provenance", provenance},
             {"total_tokens", all.tokens},
             {"total_cost", dollars_json(all.cost_micros)},
             {"total_cost_partial", all.unknown_cost_rows > 0},
@@ -173,19 +214,15 @@ Json estimate(const GroupSums& all, const GroupSums& m5, const GroupSums& d1, co
                 {"plan_completeness", completeness}}},
               {"explanation", explanation}}},
             {"telemetry",
-             {{"explanation", "Proxy-captured API requests."},
-              {"capture_methods",
-               {{"proxy_request", {{"stored_requests", all.requests}}},
-                {"polling_admin", {{"stored_requests", 0}}},
-                {"assistant_cloud", {{"stored_requests", 0}}},
-                {"legacy_unknown", {{"stored_requests", 0}}}}}}},
+             {{"explanation", capture_explanation(provenance)}, {"capture_methods", capture_methods_json(captured)}}},
             {"top_models", top_models}};
 }
 
 }  // namespace
 
-Result<Json> runway_payload(Tx& tx, AppMode mode, std::int64_t now_ms, const Json& plans) {
+Result<Json> runway_payload(Tx& tx, AppMode mode, std::int64_t now_ms, const Json& plans, const Json& grants) {
     WindowMemo memo(tx, mode);
+    VEXA_ASSIGN_OR_RETURN(auto captured, capture_counts(tx, mode));
     VEXA_ASSIGN_OR_RETURN(auto all, memo.sums(0, kFar, Grouping::Provider));
     VEXA_ASSIGN_OR_RETURN(auto models, memo.sums(0, kFar, Grouping::ProviderModel));
     VEXA_ASSIGN_OR_RETURN(auto m5, memo.sums(now_ms - 5 * kMinute, kFar, Grouping::Provider));
@@ -202,6 +239,9 @@ Result<Json> runway_payload(Tx& tx, AppMode mode, std::int64_t now_ms, const Jso
     if (plans.is_object())
         for (const auto& [p, plan] : plans.items())
             if (!seen.count(p)) ids.push_back(p);
+    if (grants.is_object())
+        for (const auto& [p, summary] : grants.items())
+            if (!seen.count(p) && !(plans.is_object() && plans.contains(p))) ids.push_back(p);
     std::sort(ids.begin(), ids.end());
 
     Json providers = Json::object();
@@ -210,7 +250,7 @@ Result<Json> runway_payload(Tx& tx, AppMode mode, std::int64_t now_ms, const Jso
     int score_sum = 0, score_n = 0;
     for (const auto& p : ids) {
         Json plan = plans.is_object() && plans.contains(p) && plans[p].is_object() ? plans[p] : Json::object();
-        Json plan_out = {{"configured", plan.contains("credit_usd") && plan["credit_usd"].is_number()},
+        Json plan_out = {{"configured", !plan.empty()},
                          {"credit_usd", plan.contains("credit_usd") ? plan["credit_usd"] : Json(nullptr)},
                          {"credit_label", plan.value("credit_label", "")},
                          {"plan_type", plan.value("plan_type", "")},
@@ -223,7 +263,7 @@ Result<Json> runway_payload(Tx& tx, AppMode mode, std::int64_t now_ms, const Jso
                 if (m.provider == p) own.push_back(m);
             GroupSums g = seen[p];
             a5[p].provider = a24[p].provider = a7[p].provider = p;
-            api = estimate(g, a5[p], a24[p], a7[p], plan, own, now_ms);
+            api = estimate(g, a5[p], a24[p], a7[p], plan, own, captured[p], now_ms);
             score_sum += api["confidence"]["score"].get<int>();
             ++score_n;
             const Json& h = api["runway"]["likely_hours"];
@@ -233,6 +273,11 @@ Result<Json> runway_payload(Tx& tx, AppMode mode, std::int64_t now_ms, const Jso
             }
         }
         providers[p] = {{"plan", plan_out}, {"api", api}, {"frontier", nullptr}};
+        // One-off credits are recorded beside the plan, not added to it.
+        if (mode == AppMode::Live)
+            providers[p]["credit_grant_summary"] = grants.is_object() && grants.contains(p)
+                                                       ? grants[p]
+                                                       : Json{{"active_count", 0}, {"active_face_value_usd", 0.0}};
     }
     int aggregate = score_n ? static_cast<int>(std::lround(static_cast<double>(score_sum) / score_n)) : 0;
     return Json{

@@ -33,8 +33,10 @@ Result<SeriesQuery> parse_series_query(const std::string& start, const std::stri
                                        const std::string& granularity);
 Result<nlohmann::json> usage_series(Tx& tx, AppMode mode, const SeriesQuery& q);
 
-// Runway per provider for the API source; plans is provider -> plan object.
-Result<nlohmann::json> runway_payload(Tx& tx, AppMode mode, std::int64_t now_ms, const nlohmann::json& plans);
+// Runway per provider for the API source; plans is provider -> plan object,
+// grants provider -> {active_count, active_face_value_usd} of its one-off credits.
+Result<nlohmann::json> runway_payload(Tx& tx, AppMode mode, std::int64_t now_ms, const nlohmann::json& plans,
+                                      const nlohmann::json& grants);
 
 // Stats answers for a source the service does not collect (the browser
 // pages' "frontier" source): the same shapes, with nothing observed.

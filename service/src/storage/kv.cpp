@@ -47,6 +47,16 @@ Result<void> mode_document_put(Tx& tx, AppMode mode, std::string_view space, std
     return st.run();
 }
 
+Result<bool> mode_document_delete(Tx& tx, AppMode mode, std::string_view space, std::string_view name) {
+    VEXA_ASSIGN_OR_RETURN(
+        auto st, Statement::prepare(
+                     tx, "DELETE FROM mode_documents WHERE mode = ?1 AND space = ?2 AND name = ?3 RETURNING name"));
+    st.bind(1, app_mode_word(mode)).bind(2, space).bind(3, name);
+    VEXA_ASSIGN_OR_RETURN(bool row, st.step());
+    if (row) VEXA_TRY(st.run());
+    return row;
+}
+
 Result<void> mode_documents_clear(Tx& tx, AppMode mode, std::string_view space) {
     VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx, "DELETE FROM mode_documents WHERE mode = ?1 AND space = ?2"));
     st.bind(1, app_mode_word(mode)).bind(2, space);

@@ -21,6 +21,8 @@ Result<std::vector<std::pair<std::string, std::string>>> mode_documents_list(Tx&
                                                                              std::string_view space);
 Result<void> mode_document_put(Tx& tx, AppMode mode, std::string_view space, std::string_view name,
                                std::string_view value);
+// Answers whether a document was there.
+Result<bool> mode_document_delete(Tx& tx, AppMode mode, std::string_view space, std::string_view name);
 Result<void> mode_documents_clear(Tx& tx, AppMode mode, std::string_view space);
 
 Result<std::optional<std::string>> device_value_get(Tx& tx, std::string_view name);

@@ -1,0 +1,89 @@
+// POST /credits/{provider} (the provider's prepaid plan, read by the runway),
+// GET /credit-grants?provider=, POST /credit-grants and DELETE
+// /credit-grants/{id} (one-off credits a provider granted), per app mode.
+// Showcase is read-only: its writes are refused before anything is stored.
+#include <httplib.h>
+
+#include "credits/credit_records.hpp"
+#include "http/server.hpp"
+#include "http_reply.hpp"
+#include "metering/request_row.hpp"
+#include "routes/routes.hpp"
+#include "service_context.hpp"
+#include "storage/kv.hpp"
+
+namespace vexa::service {
+
+namespace {
+
+// The mode of a write request, or nothing once the refusal is sent.
+std::optional<AppMode> writable_mode(const httplib::Request& req, httplib::Response& res) {
+    auto mode = request_mode(req);
+    if (!mode) {
+        send_reply(res, reply_error(400, mode.error().message));
+        return std::nullopt;
+    }
+    if (*mode == AppMode::Showcase) {
+        send_reply(res, reply_error(403, "Showcase plans and credits are read-only."));
+        return std::nullopt;
+    }
+    return *mode;
+}
+
+}  // namespace
+
+void register_credit_routes(HttpServer& server, ServiceContext& ctx) {
+    server.Post("/credits/([^/]+)", [&ctx](const httplib::Request& req, httplib::Response& res) {
+        auto mode = writable_mode(req, res);
+        if (!mode) return;
+        const std::string provider = req.matches[1];
+        if (!is_provider_key(provider)) return send_reply(res, reply_error(400, "Unknown provider key."));
+        auto body = parse_json_object(req.body);
+        if (!body) return send_reply(res, reply_error(400, body.error().message));
+        auto plan = checked_credit_plan(*body);
+        if (!plan) return send_reply(res, reply_error(400, plan.error().message));
+        auto stored = ctx.db.write(
+            [&](Tx& tx) { return mode_document_put(tx, *mode, kCreditPlanSpace, provider, plan->dump()); });
+        if (!stored) return send_reply(res, reply_storage_failure());
+        Json answer = *plan;
+        answer["provider"] = provider;
+        answer["configured"] = true;
+        answer["source"] = "user_configured";
+        send_reply(res, reply_ok(std::move(answer)));
+    });
+    server.Get("/credit-grants", [&ctx](const httplib::Request& req, httplib::Response& res) {
+        auto mode = request_mode(req);
+        if (!mode) return send_reply(res, reply_error(400, mode.error().message));
+        std::optional<std::string> provider;
+        if (req.has_param("provider") && !req.get_param_value("provider").empty()) {
+            provider = req.get_param_value("provider");
+            if (!is_provider_key(*provider)) return send_reply(res, reply_error(400, "Unknown provider key."));
+        }
+        const std::string today = local_date_of(wall_ms());
+        auto grants = ctx.db.read([&](Tx& tx) { return credit_grants_list(tx, *mode, provider, today); });
+        send_reply(res, grants ? reply_ok(Json{{"grants", std::move(*grants)}}) : reply_storage_failure());
+    });
+    server.Post("/credit-grants", [&ctx](const httplib::Request& req, httplib::Response& res) {
+        auto mode = writable_mode(req, res);
+        if (!mode) return;
+        auto body = parse_json_object(req.body);
+        if (!body) return send_reply(res, reply_error(400, body.error().message));
+        auto grant = checked_credit_grant(*body);
+        if (!grant) return send_reply(res, reply_error(400, grant.error().message));
+        const std::int64_t now = wall_ms();
+        auto stored = ctx.db.write(
+            [&](Tx& tx) { return credit_grant_add(tx, *mode, std::move(*grant), now, local_date_of(now)); });
+        send_reply(res, stored ? reply_ok(std::move(*stored)) : reply_storage_failure());
+    });
+    server.Delete("/credit-grants/([^/]+)", [&ctx](const httplib::Request& req, httplib::Response& res) {
+        auto mode = writable_mode(req, res);
+        if (!mode) return;
+        const std::string id = req.matches[1];
+        auto removed = ctx.db.write([&](Tx& tx) { return credit_grant_remove(tx, *mode, id); });
+        if (!removed) return send_reply(res, reply_storage_failure());
+        if (!*removed) return send_reply(res, reply_error(404, "No credit record with that id."));
+        res.status = 204;  // nothing to answer
+    });
+}
+
+}  // namespace vexa::service
