@@ -58,11 +58,14 @@ TEST_F(ServiceCredits, PlanSavesCheckEveryFieldAndKeepOnlyWhatPasses) {
         {"no such day", {{"credit_usd", 5}, {"reset_date", "2027-02-29"}}, 400},
         {"date in another form", {{"credit_usd", 5}, {"reset_date", "03/01/2027"}}, 400},
         {"label too long", {{"credit_usd", 5}, {"credit_label", std::string(81, 'x')}}, 400},
-        {"label of 80 wide characters", {{"credit_usd", 5}, {"credit_label", [] {
-                                             std::string s;
-                                             for (int i = 0; i < 80; ++i) s += "\xC3\xA9";
-                                             return s;
-                                         }()}},
+        {"label of 80 wide characters",
+         {{"credit_usd", 5},
+          {"credit_label",
+           [] {
+               std::string s;
+               for (int i = 0; i < 80; ++i) s += "\xC3\xA9";
+               return s;
+           }()}},
          200},
     };
     for (const auto& c : cases) {
@@ -120,8 +123,8 @@ TEST_F(ServiceCredits, GrantsAreCheckedListedPerProviderAndRemoved) {
         Json body;
         int status;
     };
-    Json good = {{"provider", "openai"},         {"kind", "promotional_credit"}, {"amount_usd", 25},
-                 {"label", "launch credit"},     {"applies_to", "api_usage"},    {"granted_on", local_date(-30)},
+    Json good = {{"provider", "openai"},        {"kind", "promotional_credit"}, {"amount_usd", 25},
+                 {"label", "launch credit"},    {"applies_to", "api_usage"},    {"granted_on", local_date(-30)},
                  {"expires_on", local_date(30)}};
     auto with = [&](const char* key, Json value) {
         Json b = good;

@@ -126,8 +126,8 @@ Result<Json> checked_credit_plan(const Json& body) {
     VEXA_ASSIGN_OR_RETURN(std::string label, label_of(body, "credit_label"));
     VEXA_ASSIGN_OR_RETURN(
         std::string plan_type,
-        word_of(body, "plan_type", {"pay-as-you-go", "prepaid", "subscription", "enterprise", "free-tier", "monthly", ""},
-                "pay-as-you-go",
+        word_of(body, "plan_type",
+                {"pay-as-you-go", "prepaid", "subscription", "enterprise", "free-tier", "monthly", ""}, "pay-as-you-go",
                 "plan_type must be pay-as-you-go, prepaid, subscription, enterprise, free-tier or monthly."));
     if (plan_type.empty()) plan_type = "pay-as-you-go";
     VEXA_ASSIGN_OR_RETURN(Json reset, date_of(body, "reset_date"));
@@ -141,10 +141,10 @@ Result<Json> checked_credit_grant(const Json& body) {
     const Json& amount = body.contains("amount_usd") ? body["amount_usd"] : Json(nullptr);
     if (!amount.is_number() || !std::isfinite(amount.get<double>()) || amount.get<double>() <= 0)
         return fail(ErrorKind::InvalidInput, "amount_usd must be a finite number above 0.");
-    VEXA_ASSIGN_OR_RETURN(std::string kind,
-                          word_of(body, "kind", {"promotional_credit", "goodwill_credit", "prepaid_topup"},
-                                  "promotional_credit",
-                                  "kind must be promotional_credit, goodwill_credit or prepaid_topup."));
+    VEXA_ASSIGN_OR_RETURN(
+        std::string kind,
+        word_of(body, "kind", {"promotional_credit", "goodwill_credit", "prepaid_topup"}, "promotional_credit",
+                "kind must be promotional_credit, goodwill_credit or prepaid_topup."));
     VEXA_ASSIGN_OR_RETURN(std::string applies_to,
                           word_of(body, "applies_to", {"api_usage", "subscription", "unknown"}, "unknown",
                                   "applies_to must be api_usage, subscription or unknown."));
@@ -153,8 +153,12 @@ Result<Json> checked_credit_grant(const Json& body) {
     VEXA_ASSIGN_OR_RETURN(Json expires, date_of(body, "expires_on"));
     if (granted.is_string() && expires.is_string() && expires.get<std::string>() < granted.get<std::string>())
         return fail(ErrorKind::InvalidInput, "expires_on must not be before granted_on.");
-    return Json{{"provider", body["provider"]},  {"kind", kind},          {"amount_usd", amount.get<double>()},
-                {"label", label},                {"applies_to", applies_to}, {"granted_on", granted},
+    return Json{{"provider", body["provider"]},
+                {"kind", kind},
+                {"amount_usd", amount.get<double>()},
+                {"label", label},
+                {"applies_to", applies_to},
+                {"granted_on", granted},
                 {"expires_on", expires}};
 }
 
