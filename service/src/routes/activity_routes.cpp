@@ -12,7 +12,7 @@
 #include "metering/metering_runtime.hpp"
 #include "settings/settings_service.hpp"
 #include "stats/row_sums.hpp"
-#include "storage/provider_keys.hpp"
+#include "vault/credential_store.hpp"
 
 namespace vexa::service {
 
@@ -141,7 +141,7 @@ void register_activity_routes(HttpServer& server, std::shared_ptr<MeteringRuntim
             live_recording = frontier_recording_enabled(*live);
             return rt->background_status.text(tx, *mode, [&]() -> Result<Json> {
                 VEXA_ASSIGN_OR_RETURN(auto settings, ctx.settings.stored(tx, *mode));
-                VEXA_ASSIGN_OR_RETURN(auto keys, list_masked_keys(tx, *mode));
+                VEXA_ASSIGN_OR_RETURN(auto keys, active_masked(tx, *mode));
                 // The count from the all-time summary rows rather than from every request row.
                 VEXA_ASSIGN_OR_RETURN(auto st,
                                       Statement::prepare(tx,
@@ -155,9 +155,7 @@ void register_activity_routes(HttpServer& server, std::shared_ptr<MeteringRuntim
                 Json auth = Json::object(), providers = Json::object(), paths = Json::object();
                 for (const auto& p : rt->prices.proxy_providers()) {
                     paths[p.provider] = p.base_path;
-                    bool configured = false;
-                    for (const auto& k : keys)
-                        configured = configured || (k.provider == p.provider && k.project.empty());
+                    bool configured = keys.count(p.provider) != 0;
                     auth[p.provider] = {{"mode", "api_key"},
                                         {"status", configured ? "configured" : "missing"},
                                         {"configured", configured},

@@ -24,6 +24,7 @@
 #include "proxy/usage_reader.hpp"
 #include "security/request_guard.hpp"
 #include "storage/provider_keys.hpp"
+#include "vault/credential_store.hpp"
 #include "support/ascii.hpp"
 
 namespace vexa::service {
@@ -364,11 +365,14 @@ void handle(const std::shared_ptr<MeteringRuntime>& rt, const ProxyProviderRow& 
     up.headers.emplace_back("Accept-Encoding", "identity");
     if (own_key.empty()) {
         auto stored = ctx.db.read([&](Tx& tx) -> Result<std::optional<std::string>> {
+            // The project's override, else the live store's usable api key
+            // (the enabled default, else the oldest enabled one). Disabled
+            // and admin credentials never go upstream; demo stores never here.
             if (!project.empty()) {
                 VEXA_ASSIGN_OR_RETURN(auto k, load_provider_key(tx, ctx.secrets, AppMode::Live, project, provider));
                 if (k) return k;
             }
-            return load_provider_key(tx, ctx.secrets, AppMode::Live, "", provider);
+            return usable_secret(tx, ctx.secrets, AppMode::Live, provider, AuthType::ApiKey);
         });
         if (!stored) {
             ex->recorded = true;

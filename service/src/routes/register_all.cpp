@@ -9,6 +9,7 @@ void register_all_routes(HttpServer& server, ServiceContext& ctx) {
     register_sandbox_routes(server, ctx);
     register_limits_routes(server, ctx);
     register_credit_routes(server, ctx);
+    register_vault_routes(server, ctx);
     register_metering_routes(server, ctx);
 }
 

@@ -13,6 +13,8 @@ void register_security_routes(HttpServer& server, ServiceContext& ctx);
 void register_sandbox_routes(HttpServer& server, ServiceContext& ctx);
 void register_limits_routes(HttpServer& server, ServiceContext& ctx);
 void register_credit_routes(HttpServer& server, ServiceContext& ctx);
+// The provider credential stores and the confirmed key reveal (vault/).
+void register_vault_routes(HttpServer& server, ServiceContext& ctx);
 // The capture proxy, statistics, activity feed and agent usage (metering/).
 void register_metering_routes(HttpServer& server, ServiceContext& ctx);
 

@@ -10,6 +10,7 @@
 #include "settings/settings_service.hpp"
 #include "storage/database.hpp"
 #include "storage/kv.hpp"
+#include "vault/credential_store.hpp"
 
 namespace vexa::service {
 
@@ -117,8 +118,10 @@ void register_sandbox_routes(HttpServer& server, ServiceContext& ctx) {
         }
         if (preset != "showcase_baseline" && preset != "empty")
             return send_reply(res, reply_error(400, "preset must be showcase_baseline or empty."));
-        // A reset starts the demonstration over: its scenario and its settings.
-        if (!ctx.settings.reset(AppMode::Sandbox) || !store_state(ctx, preset_state(preset)))
+        // A reset starts the demonstration over: its scenario, its settings
+        // and its credential store.
+        auto cleared = ctx.db.write([](Tx& tx) { return clear_credentials(tx, AppMode::Sandbox); });
+        if (!cleared || !ctx.settings.reset(AppMode::Sandbox) || !store_state(ctx, preset_state(preset)))
             return send_reply(res, reply_storage_failure());
         send_reply(res, state_answer(ctx));
     });

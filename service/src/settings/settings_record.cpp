@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "support/ascii.hpp"
+#include "vault/credential_check.hpp"
 
 namespace vexa::service {
 
@@ -40,6 +41,9 @@ Result<std::string> key_text(const Json& v, const char* key) {
     if (!v.is_string()) return bad(std::string(key) + " values must be text.");
     std::string k = trimmed(v.get<std::string>());
     if (k.size() > kMaxKeyLength) return bad(std::string(key) + " value is too long.");
+    // Stored keys travel in request headers: the credential checks apply.
+    if (!k.empty())
+        if (auto refusal = secret_refusal(k)) return bad(*refusal);
     return k;
 }
 

@@ -12,6 +12,7 @@
 #include "settings/settings_record.hpp"
 #include "storage/kv.hpp"
 #include "storage/provider_keys.hpp"
+#include "vault/credential_store.hpp"
 
 namespace vexa::service {
 
@@ -22,15 +23,16 @@ using Ptr = Json::json_pointer;
 
 const Ptr kGlobalMonthly("/global/budget/monthly");
 
-Json derived_keys(const Json& stored, bool pin_set, const std::vector<MaskedKey>& keys) {
+Json derived_keys(const Json& stored, bool pin_set, const std::map<std::string, std::string>& active,
+                  const std::vector<MaskedKey>& project_keys) {
     Json out = stored;
     out["limits_revision"] = policy_revision(stored["enforced_limits_v1"]);
     out["kill_switch_pin_set"] = pin_set;
+    // The provider's key is its active credential in the mode's store.
     Json masked = Json::object(), project_masked = Json::object();
-    for (const auto& k : keys) {
-        if (k.project.empty()) masked[k.provider] = k.masked;
-        else project_masked[k.project][k.provider] = k.masked;
-    }
+    for (const auto& [provider, mask] : active) masked[provider] = mask;
+    for (const auto& k : project_keys)
+        if (!k.project.empty()) project_masked[k.project][k.provider] = k.masked;
     out["api_keys_masked"] = masked;
     out["project_api_keys_masked"] = project_masked;
     return out;
@@ -166,8 +168,9 @@ Result<Json> SettingsService::record_in(Tx& tx, AppMode mode) {
         unreadable = k->unreadable;
     }
     VEXA_ASSIGN_OR_RETURN(bool pin_set, master_pin_is_set(tx));
+    VEXA_ASSIGN_OR_RETURN(auto active, active_masked(tx, mode));
     VEXA_ASSIGN_OR_RETURN(auto keys, list_masked_keys(tx, mode));
-    Json record = derived_keys(*stored_keys, pin_set, keys);
+    Json record = derived_keys(*stored_keys, pin_set, active, keys);
     // A value that cannot be read is not shown as its default: it is unknown.
     for (const auto& name : unreadable) record[name] = nullptr;
     record["unreadable_settings"] = unreadable;
@@ -253,9 +256,10 @@ Reply SettingsService::apply(AppMode mode, const Json& body) {
             if (unreadable(key) && !names_it) continue;
             VEXA_TRY(mode_document_put(tx, mode, kSpace, key, value.dump()));
         }
+        // A provider's key is its default credential in the mode's store.
         for (const auto& [provider, key] : patch.api_keys) {
-            if (key.empty()) VEXA_TRY(delete_provider_key(tx, mode, "", provider));
-            else VEXA_TRY(store_provider_key(tx, secrets_, mode, "", provider, key));
+            if (key.empty()) VEXA_TRY(remove_default_api_key(tx, mode, provider));
+            else VEXA_TRY(put_default_api_key(tx, secrets_, mode, provider, key));
         }
         for (const auto& [where, key] : patch.project_api_keys) {
             if (key.empty()) VEXA_TRY(delete_provider_key(tx, mode, where.first, where.second));

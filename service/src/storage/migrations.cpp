@@ -245,6 +245,26 @@ const std::vector<Migration>& schema_migrations() {
                                                                                             "NEW.")) "PRAGMA "
                                                                                                      "user_version = "
                                                                                                      "5;"},
+        {6,
+         // Provider credentials, one store per app mode, several per
+         // provider: labelled, enabled or not, at most one default per
+         // provider (times in ms). Each global key of provider_keys becomes
+         // its provider's enabled default "Default" api_key; the project
+         // override keys stay where they are.
+         "CREATE TABLE provider_credentials ("
+         "  id TEXT PRIMARY KEY, mode TEXT NOT NULL, provider TEXT NOT NULL, label TEXT NOT NULL,"
+         "  auth_type TEXT NOT NULL, nonce BLOB NOT NULL, sealed BLOB NOT NULL, masked TEXT NOT NULL,"
+         "  enabled INTEGER NOT NULL, is_default INTEGER NOT NULL,"
+         "  created_at INTEGER NOT NULL, updated_at INTEGER NOT NULL);"
+         "CREATE INDEX provider_credentials_by_provider ON provider_credentials (mode, provider, created_at);"
+         "CREATE UNIQUE INDEX provider_credentials_one_default ON provider_credentials (mode, provider)"
+         " WHERE is_default = 1;"
+         "INSERT INTO provider_credentials (id, mode, provider, label, auth_type, nonce, sealed, masked, enabled,"
+         " is_default, created_at, updated_at)"
+         " SELECT 'cred_' || lower(hex(randomblob(12))), mode, provider, 'Default', 'api_key', nonce, sealed, masked,"
+         " 1, 1, updated_at * 1000, updated_at * 1000 FROM provider_keys WHERE project = '';"
+         "DELETE FROM provider_keys WHERE project = '';"
+         "PRAGMA user_version = 6;"},
     };
     return list;
 }

@@ -1,0 +1,225 @@
+// The provider credential stores, one per app mode (vault/):
+// GET and POST /vault/credentials, PATCH and DELETE /vault/credentials/{id},
+// each answering {store, providers} (provider -> masked credentials), and
+// POST /vault/provider/{provider}/key, the Master-PIN-confirmed reveal of a
+// live key ({ok, key}). Secrets arrive once and leave only through that
+// reveal; no answer but it, and no log line, carries one.
+#include <httplib.h>
+
+#include "http/server.hpp"
+#include "http_reply.hpp"
+#include "log.hpp"
+#include "routes/routes.hpp"
+#include "security/pin_guard.hpp"
+#include "security/pin_reply.hpp"
+#include "service_context.hpp"
+#include "stats/row_sums.hpp"
+#include "storage/provider_keys.hpp"
+#include "support/ascii.hpp"
+#include "vault/credential_check.hpp"
+#include "vault/credential_store.hpp"
+
+namespace vexa::service {
+
+namespace {
+
+Json credential_json(const Credential& c) {
+    return {{"id", c.id},
+            {"provider", c.provider},
+            {"label", c.label},
+            {"auth_type", auth_type_word(c.auth_type)},
+            {"masked", c.masked},
+            {"enabled", c.enabled},
+            {"is_default", c.is_default},
+            {"created_at", iso_utc_ms(c.created_ms)},
+            {"updated_at", iso_utc_ms(c.updated_ms)}};
+}
+
+Result<Json> store_json(Tx& tx, AppMode mode) {
+    VEXA_ASSIGN_OR_RETURN(auto all, list_credentials(tx, mode));
+    Json providers = Json::object();
+    for (const auto& c : all) {
+        if (!providers.contains(c.provider)) providers[c.provider] = Json::array();
+        providers[c.provider].push_back(credential_json(c));
+    }
+    return Json{{"store", app_mode_word(mode)}, {"providers", std::move(providers)}};
+}
+
+// Lower-case letters, digits, '-' and '_': a provider key names a registry
+// entry, never a path or a sentence.
+Result<std::string> provider_key(std::string_view raw) {
+    std::string id = ascii_lowercase(trim_ascii_whitespace(raw));
+    bool good = !id.empty() && id.size() <= 64;
+    for (char c : id) good = good && (is_ascii_lower(c) || is_ascii_digit(c) || c == '-' || c == '_');
+    if (!good) return fail(ErrorKind::InvalidInput, "provider must be a provider key.");
+    return id;
+}
+
+Result<std::string> trimmed_text(const Json& body, const char* key) {
+    if (!body[key].is_string()) return fail(ErrorKind::InvalidInput, std::string(key) + " must be text.");
+    return std::string(trim_ascii_whitespace(body[key].get<std::string>()));
+}
+
+Result<NewCredential> parse_new(const Json& body) {
+    NewCredential c;
+    if (!body.contains("provider")) return fail(ErrorKind::InvalidInput, "provider must be text.");
+    VEXA_ASSIGN_OR_RETURN(std::string raw_provider, trimmed_text(body, "provider"));
+    VEXA_ASSIGN_OR_RETURN(c.provider, provider_key(raw_provider));
+    if (body.contains("label") && !body["label"].is_null()) {
+        VEXA_ASSIGN_OR_RETURN(c.label, trimmed_text(body, "label"));
+        if (auto r = label_refusal(c.label)) return fail(ErrorKind::InvalidInput, *r);
+    }
+    std::string type = "api_key";
+    if (body.contains("auth_type") && !body["auth_type"].is_null()) {
+        VEXA_ASSIGN_OR_RETURN(type, trimmed_text(body, "auth_type"));
+    }
+    auto parsed = parse_auth_type(type);
+    if (!parsed) return fail(ErrorKind::InvalidInput, "auth_type must be api_key or admin_key.");
+    c.auth_type = *parsed;
+    if (!body.contains("api_key")) return fail(ErrorKind::InvalidInput, "Paste the full credential.");
+    VEXA_ASSIGN_OR_RETURN(c.secret, trimmed_text(body, "api_key"));
+    if (auto r = secret_refusal(c.secret)) return fail(ErrorKind::InvalidInput, *r);
+    if (body.contains("make_default") && !body["make_default"].is_null()) {
+        if (!body["make_default"].is_boolean())
+            return fail(ErrorKind::InvalidInput, "make_default must be true or false.");
+        c.make_default = body["make_default"].get<bool>();
+    }
+    return c;
+}
+
+Result<CredentialChange> parse_change(const Json& body) {
+    CredentialChange c;
+    if (body.contains("label")) {
+        VEXA_ASSIGN_OR_RETURN(std::string label, trimmed_text(body, "label"));
+        if (label.empty()) return fail(ErrorKind::InvalidInput, "Label cannot be empty.");
+        if (auto r = label_refusal(label)) return fail(ErrorKind::InvalidInput, *r);
+        c.label = std::move(label);
+    }
+    if (body.contains("api_key")) {
+        VEXA_ASSIGN_OR_RETURN(std::string secret, trimmed_text(body, "api_key"));
+        if (auto r = secret_refusal(secret)) return fail(ErrorKind::InvalidInput, *r);
+        c.secret = std::move(secret);
+    }
+    if (body.contains("enabled")) {
+        if (!body["enabled"].is_boolean()) return fail(ErrorKind::InvalidInput, "enabled must be true or false.");
+        c.enabled = body["enabled"].get<bool>();
+    }
+    if (body.contains("make_default")) {
+        if (!body["make_default"].is_boolean())
+            return fail(ErrorKind::InvalidInput, "make_default must be true or false.");
+        c.make_default = body["make_default"].get<bool>();
+    }
+    if (!c.label && !c.secret && !c.enabled && !c.make_default)
+        return fail(ErrorKind::InvalidInput, "Name label, api_key, enabled or make_default to change.");
+    return c;
+}
+
+void send_no_store(httplib::Response& res, const Reply& reply) {
+    send_reply(res, reply);
+    res.set_header("Cache-Control", "no-store");
+}
+
+// A store answer after a write, or the write's refusal.
+Reply store_answer(Result<std::optional<Json>> written, AppMode mode) {
+    if (!written) {
+        log_line("credential store write failed in " + std::string(app_mode_word(mode)));
+        return reply_storage_failure();
+    }
+    if (!*written) return reply_error(404, "No credential with this id is stored in this mode.");
+    return reply_ok(std::move(**written));
+}
+
+}  // namespace
+
+void register_vault_routes(HttpServer& server, ServiceContext& ctx) {
+    server.Get("/vault/credentials", [&ctx](const httplib::Request& req, httplib::Response& res) {
+        auto mode = request_mode(req);
+        if (!mode) return send_reply(res, reply_error(400, mode.error().message));
+        auto store = ctx.db.read([&](Tx& tx) { return store_json(tx, *mode); });
+        if (!store) return send_no_store(res, reply_storage_failure());
+        send_no_store(res, reply_ok(std::move(*store)));
+    });
+
+    server.Post("/vault/credentials", [&ctx](const httplib::Request& req, httplib::Response& res) {
+        auto mode = request_mode(req);
+        if (!mode) return send_reply(res, reply_error(400, mode.error().message));
+        auto body = parse_json_object(req.body, 64 * 1024);
+        if (!body) return send_reply(res, reply_error(400, body.error().message));
+        auto c = parse_new(*body);
+        if (!c) return send_reply(res, reply_error(400, c.error().message));
+        auto written = ctx.db.write([&](Tx& tx) -> Result<std::optional<Json>> {
+            VEXA_ASSIGN_OR_RETURN(Credential made, create_credential(tx, ctx.secrets, *mode, *c));
+            VEXA_ASSIGN_OR_RETURN(Json store, store_json(tx, *mode));
+            store["credential"] = credential_json(made);
+            return std::optional<Json>(std::move(store));
+        });
+        send_no_store(res, store_answer(std::move(written), *mode));
+    });
+
+    server.Patch("/vault/credentials/([^/]+)", [&ctx](const httplib::Request& req, httplib::Response& res) {
+        auto mode = request_mode(req);
+        if (!mode) return send_reply(res, reply_error(400, mode.error().message));
+        auto body = parse_json_object(req.body, 64 * 1024);
+        if (!body) return send_reply(res, reply_error(400, body.error().message));
+        auto change = parse_change(*body);
+        if (!change) return send_reply(res, reply_error(400, change.error().message));
+        const std::string id = req.matches[1];
+        auto written = ctx.db.write([&](Tx& tx) -> Result<std::optional<Json>> {
+            VEXA_ASSIGN_OR_RETURN(bool found, update_credential(tx, ctx.secrets, *mode, id, *change));
+            if (!found) return std::optional<Json>{};
+            VEXA_ASSIGN_OR_RETURN(Json store, store_json(tx, *mode));
+            return std::optional<Json>(std::move(store));
+        });
+        send_no_store(res, store_answer(std::move(written), *mode));
+    });
+
+    server.Delete("/vault/credentials/([^/]+)", [&ctx](const httplib::Request& req, httplib::Response& res) {
+        auto mode = request_mode(req);
+        if (!mode) return send_reply(res, reply_error(400, mode.error().message));
+        const std::string id = req.matches[1];
+        auto written = ctx.db.write([&](Tx& tx) -> Result<std::optional<Json>> {
+            VEXA_ASSIGN_OR_RETURN(bool found, remove_credential(tx, *mode, id));
+            if (!found) return std::optional<Json>{};
+            VEXA_ASSIGN_OR_RETURN(Json store, store_json(tx, *mode));
+            return std::optional<Json>(std::move(store));
+        });
+        send_no_store(res, store_answer(std::move(written), *mode));
+    });
+
+    server.Post("/vault/provider/([^/]+)/key", [&ctx](const httplib::Request& req, httplib::Response& res) {
+        auto mode = request_mode(req);
+        if (!mode) return send_reply(res, reply_error(400, mode.error().message));
+        if (is_demo_mode(*mode))
+            return send_no_store(res, reply_error(403, "Stored vault keys are revealed in Live only."));
+        auto provider = provider_key(std::string(req.matches[1]));
+        if (!provider) return send_no_store(res, reply_error(400, provider.error().message));
+        auto body = parse_json_object(req.body.empty() ? std::string_view("{}") : std::string_view(req.body));
+        if (!body) return send_no_store(res, reply_error(400, body.error().message));
+        std::string pin, project;
+        if (body->contains("pin") && !(*body)["pin"].is_null()) {
+            if (!(*body)["pin"].is_string()) return send_no_store(res, reply_error(400, "pin must be text."));
+            pin = (*body)["pin"].get<std::string>();
+        }
+        if (body->contains("project_name") && !(*body)["project_name"].is_null()) {
+            auto p = trimmed_text(*body, "project_name");
+            if (!p) return send_no_store(res, reply_error(400, p.error().message));
+            project = std::move(*p);
+        }
+        // The same guard as the kill switch: no PIN set, a wrong one, and
+        // the lockout all refuse before any key is opened.
+        PinCheck check = ctx.pins.verify(pin);
+        if (check.outcome != PinOutcome::Ok) return send_no_store(res, reply_for_pin_check(check));
+        auto key = ctx.db.read([&](Tx& tx) -> Result<std::optional<std::string>> {
+            if (!project.empty()) return load_provider_key(tx, ctx.secrets, AppMode::Live, project, *provider);
+            return active_secret(tx, ctx.secrets, AppMode::Live, *provider);
+        });
+        if (!key) return send_no_store(res, reply_storage_failure());
+        if (!*key)
+            return send_no_store(
+                res, reply_error(404, project.empty() ? "No vault key is stored for " + *provider + "."
+                                                      : "No project override key is stored for " + project + "."));
+        send_no_store(res, reply_ok({{"ok", true}, {"provider", *provider}, {"key", std::move(**key)}}));
+    });
+}
+
+}  // namespace vexa::service
