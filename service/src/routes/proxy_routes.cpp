@@ -24,8 +24,8 @@
 #include "proxy/usage_reader.hpp"
 #include "security/request_guard.hpp"
 #include "storage/provider_keys.hpp"
-#include "vault/credential_store.hpp"
 #include "support/ascii.hpp"
+#include "vault/credential_store.hpp"
 
 namespace vexa::service {
 
