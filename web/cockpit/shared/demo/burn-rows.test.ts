@@ -41,6 +41,8 @@ describe("burn rows", () => {
     const rows = burnRows("live", burn);
     expect(rows.map((r) => r.providerId)).toEqual(["openai", "alpha", "zeta"]);
     expect(rows[0]).toMatchObject({ costInWindow: null, costPartial: true, synthetic: false, tokensInWindow: 150 });
+    // The service has no daily limit, remaining tokens or runway for a live window.
+    expect(rows[0]).toMatchObject({ dailyLimit: null, remainingTokens: null, runwayRequests: null });
     expect(rows[2]).toMatchObject({ color: "#888888", name: "zeta", costInWindow: null });
   });
 });

@@ -18,10 +18,11 @@ export interface BurnRow {
   color: string;
   velocity: number;
   tokensInWindow: number;
-  dailyLimit: number;
-  remainingTokens: number;
+  // Unknown (null) in Live where the service has no figure; a demo row always has one.
+  dailyLimit: number | null;
+  remainingTokens: number | null;
   avgMsgTokens: number;
-  runwayRequests: number;
+  runwayRequests: number | null;
   costInWindow: number | null;
   costPartial: boolean;
   costBurnRatePerMin: number | null;
@@ -63,6 +64,7 @@ export function burnRows(appMode: unknown, burn: unknown): BurnRow[] {
   const costs = isRecord(burn.costs) ? burn.costs : {};
   const rates = isRecord(burn.cost_burn_rates_usd_per_min) ? burn.cost_burn_rates_usd_per_min : {};
   const ids = [...new Set([...Object.keys(speeds), ...byId.keys()])];
+  const known = (n: number | null) => (live ? n : (n ?? 0));
   return ids
     .map((id): BurnRow => {
       const r = byId.get(id) ?? {};
@@ -74,10 +76,10 @@ export function burnRows(appMode: unknown, burn: unknown): BurnRow[] {
         color: meta?.color || "#888888",
         velocity: speeds[id] ?? num(r.velocity) ?? 0,
         tokensInWindow: num(r.tokens_in_window) ?? 0,
-        dailyLimit: num(r.daily_limit) ?? 0,
-        remainingTokens: num(r.remaining_tokens) ?? 0,
+        dailyLimit: known(num(r.daily_limit)),
+        remainingTokens: known(num(r.remaining_tokens)),
         avgMsgTokens: num(r.avg_msg_tokens) ?? 0,
-        runwayRequests: num(r.runway_requests) ?? 0,
+        runwayRequests: known(num(r.runway_requests)),
         costInWindow: live ? windowCost : (windowCost ?? 0),
         costPartial: live && r.cost_partial === true,
         costBurnRatePerMin: num(r.cost_burn_rate_usd_per_min) ?? num(rates[id]),
