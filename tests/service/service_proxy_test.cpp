@@ -290,5 +290,42 @@ TEST_F(ServiceProxy, EventStreamDeliversAnEventAndHeartbeats) {
     EXPECT_EQ(refused.status, 401);
 }
 
+TEST_F(ServiceProxy, EventStreamResumesAfterTheLastEventIdWhileItIsHeld) {
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(post_openai("/chat/completions", chat(false))->status, 200);
+    wait_for_rows(3);
+    Json recent = get_json("/terminal/recent?count=80&mode=live");
+    ASSERT_GE(recent.size(), 3u);
+    const std::string seen = recent[recent.size() - 3]["id"];
+    std::vector<std::string> later;
+    for (std::size_t i = recent.size() - 2; i < recent.size(); ++i) later.push_back(recent[i]["id"]);
+
+    // The stream's text up to its first heartbeat, sent with the given Last-Event-ID.
+    auto first_part = [&](const std::string& last_event_id) {
+        std::string received;
+        httplib::Client c = client();
+        httplib::Headers h = {{"Last-Event-ID", last_event_id}};
+        std::string path = "/stream/terminal?mode=live&vexa_token=" + service_->token();
+        c.Get(path.c_str(), h, [&](const char* data, std::size_t n) {
+            received.append(data, n);
+            return received.find(": heartbeat") == std::string::npos;
+        });
+        return received;
+    };
+    const struct {
+        const char* name;
+        std::string last_event_id;
+        bool replays;
+    } cases[] = {
+        {"a held event", seen, true},
+        {"an event no longer held", "evt-999999", false},
+    };
+    for (const auto& c : cases) {
+        std::string text = first_part(c.last_event_id);
+        EXPECT_EQ(text.find("id: " + seen + "\n"), std::string::npos) << c.name;
+        for (const auto& id : later)
+            EXPECT_EQ(text.find("id: " + id + "\n") != std::string::npos, c.replays) << c.name << ": " << id;
+    }
+}
+
 }  // namespace
 }  // namespace vexa::test

@@ -85,4 +85,11 @@ std::uint64_t TerminalFeed::last_seq() const {
     return seq_;
 }
 
+std::uint64_t TerminalFeed::resume_after(AppMode mode, const std::string& last_event_id) const {
+    std::lock_guard lock(mu_);
+    for (const auto& e : events_)
+        if (e.mode == mode && e.body.value("id", "") == last_event_id) return e.seq;
+    return seq_;
+}
+
 }  // namespace vexa::service

@@ -41,6 +41,12 @@ public:
     std::vector<nlohmann::json> wait_after(AppMode mode, std::uint64_t& after_seq, int wait_ms) const;
     std::uint64_t last_seq() const;
 
+    // Where a reader that last saw the event `last_event_id` ("evt-N", as the
+    // stream's `id:` lines carry it) resumes: right after that event while the
+    // feed still holds it for the mode, else at the newest event (nothing older
+    // is replayed once the reader's place is gone).
+    std::uint64_t resume_after(AppMode mode, const std::string& last_event_id) const;
+
 private:
     mutable std::mutex mu_;
     mutable std::condition_variable cv_;

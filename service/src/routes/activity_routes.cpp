@@ -1,7 +1,7 @@
 // GET /replay/recent (the newest request rows, newest first), GET
 // /terminal/recent (the service's own events, oldest first), the event
 // stream GET /stream/terminal (token in the query; a comment line as
-// heartbeat while nothing happens) and GET /background/status, whose
+// heartbeat while nothing happens; Last-Event-ID resumes a reconnect) and GET /background/status, whose
 // context_gauge and frontier parts come from the browser extension's tab
 // reports (frontier/).
 #include <httplib.h>
@@ -108,7 +108,11 @@ void register_activity_routes(HttpServer& server, std::shared_ptr<MeteringRuntim
         auto mode = query_or_header_mode(req);
         if (!mode) return send_reply(res, reply_error(400, mode.error().message));
         AppMode m = *mode;
-        auto after = std::make_shared<std::uint64_t>(rt->feed.last_seq());
+        // The browser's own reconnect names the last event it received, so
+        // what was published while it was away is sent first.
+        std::string last_id = req.get_header_value("Last-Event-ID");
+        auto after =
+            std::make_shared<std::uint64_t>(last_id.empty() ? rt->feed.last_seq() : rt->feed.resume_after(m, last_id));
         int heartbeat_ms = rt->sources.stream_heartbeat_ms;
         res.set_header("X-Accel-Buffering", "no");
         res.set_chunked_content_provider(
