@@ -27,10 +27,14 @@ protected:
         Json sources = {{"proxy_upstreams",
                          {{"openai", fake_.base() + "/v1"}, {"anthropic", fake_.base()}, {"google", fake_.base()}}},
                         {"stream_heartbeat_ms", 200}};
+        add_sources(sources);
         std::ofstream(options.dir + "/local-sources.json") << sources.dump();
         service_ = ServiceProcess::start(options);
         ASSERT_NE(service_, nullptr);
     }
+
+    // More local-sources.json members a fixture's service needs.
+    virtual void add_sources(Json&) {}
 
     httplib::Client client() const {
         httplib::Client c("127.0.0.1", service_->port());

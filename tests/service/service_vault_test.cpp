@@ -255,7 +255,8 @@ TEST_F(ServiceVault, RevealNeedsTheMasterPin) {
 }
 
 TEST_F(ServiceVault, StoredKeysMoveIntoTheStoreOnUpgrade) {
-    // A store written by this build, turned back into the previous schema:
+    // A store written by this build, turned back into the schema before the
+    // credential stores (the tables added since dropped with it):
     // the global key in provider_keys beside a project override.
     create("openai", kSecretA);
     set_settings({{"project_api_keys", {{"beta", {{"openai", "sk-project-beta-4455"}}}}}});
@@ -266,7 +267,8 @@ TEST_F(ServiceVault, StoredKeysMoveIntoTheStoreOnUpgrade) {
     const char* downgrade =
         "INSERT INTO provider_keys (mode, project, provider, nonce, sealed, masked, updated_at)"
         " SELECT mode, '', provider, nonce, sealed, masked, 1700000000 FROM provider_credentials;"
-        "DROP TABLE provider_credentials; PRAGMA user_version = 5;";
+        "DROP TABLE provider_credentials; DROP TABLE polled_usage; DROP TABLE collector_runs;"
+        "PRAGMA user_version = 5;";
     ASSERT_EQ(sqlite3_exec(db, downgrade, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
     sqlite3_close(db);
 

@@ -8,6 +8,7 @@
 
 #include "activity/terminal_feed.hpp"
 #include "agents/agent_usage.hpp"
+#include "collectors/org_collectors.hpp"
 #include "frontier/tab_registry.hpp"
 #include "metering/admission.hpp"
 #include "metering/flight_counters.hpp"
@@ -30,7 +31,8 @@ struct MeteringRuntime {
           prices(p),
           admission(c.db, c.settings, p),
           agents(sources.codex_sessions_dir, sources.claude_code_usage_file),
-          frontier(sources.frontier) {}
+          frontier(sources.frontier),
+          collectors(std::make_unique<OrgCollectors>(c.db, c.secrets, c.settings, p, sources.collectors)) {}
 
     ServiceContext& ctx;
     LocalSources sources;
@@ -44,6 +46,7 @@ struct MeteringRuntime {
     KeptAnswer background_status;
     SummaryMemo summaries;  // the store part; the frontier parts are added per request
     FrontierTabs frontier;
+    std::unique_ptr<OrgCollectors> collectors;  // last: its poller stops first
 };
 
 void register_proxy_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> rt);
@@ -51,5 +54,6 @@ void register_stats_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> 
 void register_activity_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> rt);
 void register_agent_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> rt);
 void register_frontier_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> rt);
+void register_collector_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> rt);
 
 }  // namespace vexa::service

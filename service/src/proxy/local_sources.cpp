@@ -46,6 +46,37 @@ Result<void> read_frontier_windows(const Json& f, FrontierWindows& w) {
     return ok();
 }
 
+Result<void> read_collector_config(const Json& doc, CollectorConfig& c) {
+    if (doc.contains("admin_api_bases")) {
+        const Json& bases = doc["admin_api_bases"];
+        if (!bases.is_object()) return fail(ErrorKind::InvalidInput, "admin_api_bases must be an object");
+        for (const auto& [provider, url] : bases.items()) {
+            if (!url.is_string() || !parse_upstream_base(url.get<std::string>()))
+                return fail(ErrorKind::InvalidInput,
+                            "admin_api_bases values must be http or https URLs without user, query or fragment");
+            c.bases[provider] = without_trailing_slash(url.get<std::string>());
+        }
+    }
+    struct Bound {
+        const char* name;
+        std::int64_t low, high;
+        std::int64_t* target;
+    };
+    std::int64_t lookback = c.lookback_days;
+    for (Bound b : {Bound{"collector_poll_ms", 1000, 7 * 86'400'000LL, &c.poll_ms},
+                    Bound{"collector_first_poll_ms", 0, 7 * 86'400'000LL, &c.first_poll_ms},
+                    Bound{"collector_lookback_days", 1, 90, &lookback}}) {
+        if (!doc.contains(b.name)) continue;
+        const Json& v = doc[b.name];
+        if (!v.is_number_integer() || v.get<std::int64_t>() < b.low || v.get<std::int64_t>() > b.high)
+            return fail(ErrorKind::InvalidInput,
+                        std::string(b.name) + " must be " + std::to_string(b.low) + "-" + std::to_string(b.high));
+        *b.target = v.get<std::int64_t>();
+    }
+    c.lookback_days = static_cast<int>(lookback);
+    return ok();
+}
+
 }  // namespace
 
 LocalSources default_local_sources(const std::string& home) {
@@ -109,6 +140,7 @@ Result<LocalSources> load_local_sources(const std::string& data_dir, const std::
             return fail(ErrorKind::InvalidInput, "proxy_body_limit_bytes must be 1024-268435456");
         s.proxy_body_limit_bytes = static_cast<std::size_t>(b.get<std::int64_t>());
     }
+    if (auto read = read_collector_config(doc, s.collectors); !read) return fail(read.error());
     return s;
 }
 

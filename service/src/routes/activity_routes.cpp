@@ -6,6 +6,7 @@
 // reports (frontier/).
 #include <httplib.h>
 
+#include "collectors/org_collectors.hpp"
 #include "frontier/frontier_status.hpp"
 #include "http/server.hpp"
 #include "http_reply.hpp"
@@ -156,7 +157,9 @@ void register_activity_routes(HttpServer& server, std::shared_ptr<MeteringRuntim
                 VEXA_ASSIGN_OR_RETURN(bool row, st.step());
                 std::int64_t captured = row ? st.integer(0) : 0;
                 std::int64_t last = row && !st.is_null(1) ? st.integer(1) : 0;
-                Json auth = Json::object(), providers = Json::object(), paths = Json::object();
+                Json auth = Json::object(), providers = Json::object(), paths = Json::object(),
+                     proxied = Json::object();
+                const bool api_recording = api_recording_enabled(*live);
                 for (const auto& p : rt->prices.proxy_providers()) {
                     paths[p.provider] = p.base_path;
                     bool configured = keys.count(p.provider) != 0;
@@ -165,8 +168,21 @@ void register_activity_routes(HttpServer& server, std::shared_ptr<MeteringRuntim
                                         {"configured", configured},
                                         {"missing_config", configured ? Json::array() : Json::array({"api_key"})},
                                         {"key_source", configured ? Json("vexa_vault") : Json(nullptr)}};
-                    providers[p.provider] = {{"status", configured ? "configured" : "missing"},
-                                             {"configured", configured}};
+                    VEXA_ASSIGN_OR_RETURN(Json collector,
+                                          rt->collectors->status_record(tx, p.provider, *mode, api_recording));
+                    collector["configured"] = configured || !collector["key_source"].is_null();
+                    const Json& proxy_rows = collector["capture_breakdown"]["proxy_request"];
+                    const bool partial = p.provider == "alibaba" || p.provider == "together";
+                    proxied[p.provider] = {
+                        {"supported", true},
+                        {"support_tier", partial ? "PARTIAL" : "SUPPORTED"},
+                        {"base_path", p.base_path},
+                        {"observed_rows", proxy_rows["stored_rows"]},
+                        {"last_proxy_at", proxy_rows["last_ingest_at"]},
+                        {"detail", partial ? "Request-side capture with partial usage metadata from this provider."
+                                           : "Per-request capture while your client points at " + p.base_path +
+                                                 " on this service."}};
+                    providers[p.provider] = std::move(collector);
                 }
                 return Json{{"mode", app_mode_word(*mode)},
                             {"api", {{"provider_auth", auth}, {"providers", providers}}},
@@ -174,6 +190,7 @@ void register_activity_routes(HttpServer& server, std::shared_ptr<MeteringRuntim
                             {"background_recording", settings->value("background_recording", Json::object())},
                             {"proxy",
                              {{"base_paths", paths},
+                              {"providers", proxied},
                               {"captured_requests", captured},
                               {"last_capture_at", last ? Json(iso_utc_ms(last)) : Json(nullptr)}}}};
             });

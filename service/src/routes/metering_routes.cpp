@@ -29,6 +29,8 @@ void register_metering_routes(HttpServer& server, ServiceContext& ctx) {
     register_activity_routes(server, rt);
     register_agent_routes(server, rt);
     register_frontier_routes(server, rt);
+    register_collector_routes(server, rt);
+    rt->collectors->start_polling();
 }
 
 }  // namespace vexa::service

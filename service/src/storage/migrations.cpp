@@ -265,6 +265,24 @@ const std::vector<Migration>& schema_migrations() {
          " 1, 1, updated_at * 1000, updated_at * 1000 FROM provider_keys WHERE project = '';"
          "DELETE FROM provider_keys WHERE project = '';"
          "PRAGMA user_version = 6;"},
+        {7,
+         // Usage read from the providers' organisation reports (live only):
+         // per provider, model and report bucket, what the reports counted
+         // beyond the proxied request rows of that bucket, so the two sum
+         // without counting a request twice. requests and cost_micros are
+         // null where the report or the price leaves them unknown.
+         "CREATE TABLE polled_usage ("
+         "  mode TEXT NOT NULL, provider TEXT NOT NULL, model_key TEXT NOT NULL, model TEXT NOT NULL,"
+         "  bucket_start_ms INTEGER NOT NULL, bucket_end_ms INTEGER NOT NULL, requests INTEGER,"
+         "  input_tokens INTEGER NOT NULL, output_tokens INTEGER NOT NULL, cached_tokens INTEGER NOT NULL,"
+         "  cost_micros INTEGER, stored_at_ms INTEGER NOT NULL,"
+         // A table with row ids, so its changes move the stamps the kept answers check.
+         "  PRIMARY KEY (mode, provider, model_key, bucket_start_ms));"
+         // The last collector run per provider, for the background status.
+         "CREATE TABLE collector_runs ("
+         "  provider TEXT PRIMARY KEY, status TEXT NOT NULL, last_attempt_ms INTEGER, last_success_ms INTEGER,"
+         "  last_result TEXT NOT NULL, detail TEXT NOT NULL, credential_sufficiency TEXT NOT NULL);"
+         "PRAGMA user_version = 7;"},
     };
     return list;
 }

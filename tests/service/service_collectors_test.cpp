@@ -1,0 +1,261 @@
+// The admin polling collectors on the running service against a local
+// organisation API that speaks the providers' usage-report wire formats:
+// paging, credential sufficiency, failures that store nothing, and syncs
+// that never count a request twice.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <ctime>
+#include <mutex>
+#include <thread>
+
+#include <httplib.h>
+
+#include "service/proxy_fixture.hpp"
+
+namespace vexa::test {
+namespace {
+
+constexpr const char* kAdminKey = "sk-admin-org-test-0c9f";
+constexpr std::int64_t kDay = 86400;
+
+std::string iso(std::int64_t s) {
+    std::time_t t = static_cast<std::time_t>(s);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return buf;
+}
+
+// OpenAI's /v1/organization/usage/completions and Anthropic's
+// /v1/organizations/usage_report/messages, two pages each: yesterday, then
+// today. `answer` replaces every answer with a status (and `body`).
+class FakeOrgApi {
+public:
+    FakeOrgApi() {
+        server_.Get("/v1/organization/usage/completions", [this](const httplib::Request& req, httplib::Response& res) {
+            if (!gate(req, req.get_header_value("Authorization") == std::string("Bearer ") + kAdminKey, res)) return;
+            std::int64_t today = std::time(nullptr) / kDay * kDay;
+            Json doc;
+            if (!req.has_param("page")) {
+                doc = {{"object", "page"},
+                       {"data", Json::array({{{"object", "bucket"},
+                                              {"start_time", today - kDay},
+                                              {"end_time", today},
+                                              {"results", Json::array({result("gpt-4o", 3, 300, 600, 0)})}}})},
+                       {"has_more", true},
+                       {"next_page", "page_AAEC"}};
+            } else {
+                EXPECT_EQ(req.get_param_value("page"), "page_AAEC");
+                doc = {{"object", "page"},
+                       {"data", Json::array({{{"object", "bucket"},
+                                              {"start_time", today},
+                                              {"end_time", today + kDay},
+                                              {"results", Json::array({result("gpt-4o", 5, 500, 1000, 100),
+                                                                       result("gpt-4o-mini", 2, 40, 80, 0)})}}})},
+                       {"has_more", false},
+                       {"next_page", nullptr}};
+            }
+            res.set_content(doc.dump(), "application/json");
+        });
+        server_.Get("/v1/organizations/usage_report/messages", [this](const httplib::Request& req,
+                                                                      httplib::Response& res) {
+            if (!gate(req, req.get_header_value("x-api-key") == kAdminKey && req.has_header("anthropic-version"), res))
+                return;
+            std::int64_t today = std::time(nullptr) / kDay * kDay;
+            bool first = !req.has_param("page");
+            std::int64_t start = first ? today - kDay : today;
+            Json row = {{"model", "claude-sonnet-4-5"},
+                        {"uncached_input_tokens", 100},
+                        {"cache_read_input_tokens", 20},
+                        {"cache_creation", {{"ephemeral_5m_input_tokens", 10}, {"ephemeral_1h_input_tokens", 0}}},
+                        {"output_tokens", 50}};
+            Json doc = {{"data", Json::array({{{"starting_at", iso(start)},
+                                               {"ending_at", iso(start + kDay)},
+                                               {"results", Json::array({row})}}})},
+                        {"has_more", first},
+                        {"next_page", first ? Json("cursor_2") : Json(nullptr)}};
+            res.set_content(doc.dump(), "application/json");
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+    }
+    ~FakeOrgApi() {
+        server_.stop();
+        thread_.join();
+    }
+    std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    void answer(int status, std::string body = "{}") {
+        std::lock_guard lock(mu_);
+        status_ = status;
+        body_ = std::move(body);
+    }
+    int calls() const { return calls_.load(); }
+
+private:
+    static Json result(const char* model, int requests, int in, int out, int cached) {
+        return {{"object", "organization.usage.completions.result"},
+                {"input_tokens", in},
+                {"output_tokens", out},
+                {"input_cached_tokens", cached},
+                {"num_model_requests", requests},
+                {"model", model}};
+    }
+    bool gate(const httplib::Request& req, bool key_ok, httplib::Response& res) {
+        ++calls_;
+        EXPECT_TRUE(req.has_param("bucket_width"));
+        std::lock_guard lock(mu_);
+        if (status_ != 0) {
+            res.status = status_;
+            res.set_content(body_, "application/json");
+            return false;
+        }
+        if (!key_ok) {
+            res.status = 401;
+            res.set_content(R"({"error":{"message":"invalid key"}})", "application/json");
+            return false;
+        }
+        return true;
+    }
+    httplib::Server server_;
+    std::thread thread_;
+    int port_ = 0;
+    std::atomic<int> calls_{0};
+    std::mutex mu_;
+    int status_ = 0;
+    std::string body_;
+};
+
+class ServiceCollectors : public ProxyFixture {
+protected:
+    void add_sources(Json& sources) override {
+        sources["admin_api_bases"] = {{"openai", org_.base()}, {"anthropic", org_.base()}};
+        sources["collector_first_poll_ms"] = 3'600'000;
+        sources["collector_poll_ms"] = 3'600'000;
+        sources["collector_lookback_days"] = 2;
+    }
+    void store_admin_key(const std::string& provider, const std::string& key = kAdminKey) {
+        HttpAnswer a = service_->post("/vault/credentials",
+                                      {{"provider", provider}, {"api_key", key}, {"auth_type", "admin_key"}});
+        ASSERT_EQ(a.status, 200) << a.body;
+    }
+    Json run(const std::string& provider, const std::string& action, const std::string& mode = "live") {
+        HttpAnswer a = service_->post("/background/providers/" + provider + "/" + action, Json::object(), mode);
+        EXPECT_EQ(a.status, 200) << a.body;
+        return a.json();
+    }
+    Json collector(const std::string& provider) { return get_json("/background/status")["api"]["providers"][provider]; }
+    FakeOrgApi org_;
+};
+
+TEST_F(ServiceCollectors, SyncReadsEveryPageAndASecondSyncAddsNothing) {
+    store_admin_key("openai");
+    Json valid = run("openai", "validate");
+    EXPECT_EQ(valid["ok"], true) << valid.dump();
+    EXPECT_EQ(collector("openai")["credential_sufficiency"], "VALID FOR COLLECTOR");
+    EXPECT_EQ(collector("openai")["key_source"], "vault");
+
+    Json first = run("openai", "sync");
+    ASSERT_EQ(first["ok"], true) << first.dump();
+    EXPECT_EQ(first["delta"]["rows_added"], 3);
+    EXPECT_EQ(first["delta"]["requests_added"], 10);
+    EXPECT_GT(first["delta"]["cost_added"].get<double>(), 0);
+    Json status = collector("openai");
+    EXPECT_EQ(status["status"], "active");
+    EXPECT_EQ(status["capture_breakdown"]["polling_admin"]["stored_rows"], 3);
+    EXPECT_FALSE(status["last_success_at"].is_null());
+
+    Json again = run("openai", "sync");
+    EXPECT_EQ(again["ok"], true);
+    EXPECT_EQ(again["delta"]["rows_added"], 0);
+    EXPECT_EQ(again["delta"]["requests_added"], 0);
+    EXPECT_EQ(again["delta"]["cost_added"], 0.0);
+    EXPECT_EQ(collector("openai")["capture_breakdown"]["polling_admin"]["stored_rows"], 3);
+}
+
+TEST_F(ServiceCollectors, ProxiedRequestsAreNotCountedAgain) {
+    // One proxied gpt-4o call today: today's report bucket counts it among its five.
+    auto proxied = post_openai("/chat/completions", chat(false));
+    ASSERT_TRUE(proxied);
+    ASSERT_EQ(proxied->status, 200);
+    wait_for_rows(1);
+    store_admin_key("openai");
+    Json synced = run("openai", "sync");
+    ASSERT_EQ(synced["ok"], true) << synced.dump();
+    EXPECT_EQ(synced["delta"]["requests_added"], 9);
+    Json status = collector("openai");
+    EXPECT_EQ(status["capture_breakdown"]["proxy_request"]["stored_rows"], 1);
+    EXPECT_EQ(status["stored_rows"], 4);
+    EXPECT_EQ(get_json("/background/status")["proxy"]["providers"]["openai"]["observed_rows"], 1);
+}
+
+TEST_F(ServiceCollectors, AnthropicReportsPageByCursor) {
+    store_admin_key("anthropic");
+    Json synced = run("anthropic", "sync");
+    ASSERT_EQ(synced["ok"], true) << synced.dump();
+    EXPECT_EQ(synced["delta"]["rows_added"], 2);
+    // The report counts tokens, not requests: none are claimed.
+    EXPECT_EQ(synced["delta"]["requests_added"], 0);
+    EXPECT_EQ(run("anthropic", "sync")["delta"]["rows_added"], 0);
+}
+
+TEST_F(ServiceCollectors, RefusedKeysNameTheirSufficiency) {
+    store_admin_key("openai", "sk-not-the-admin-key");
+    Json refused = run("openai", "validate");
+    EXPECT_EQ(refused["ok"], false);
+    EXPECT_NE(refused["detail"].get<std::string>().find("401"), std::string::npos);
+    EXPECT_EQ(collector("openai")["credential_sufficiency"], "INVALID");
+    EXPECT_EQ(collector("openai")["status"], "error");
+
+    org_.answer(403, R"({"error":{"message":"insufficient permissions"}})");
+    EXPECT_EQ(run("openai", "sync")["ok"], false);
+    EXPECT_EQ(collector("openai")["credential_sufficiency"], "VALID FOR DIRECT API ONLY");
+}
+
+TEST_F(ServiceCollectors, FailedPagesStoreNothing) {
+    store_admin_key("openai");
+    struct Case {
+        int status;
+        const char* body;
+        const char* in_detail;
+    };
+    const Case cases[] = {
+        {429, "{}", "429"},
+        {500, "{}", "500"},
+        {503, "upstream down", "503"},
+        {200, "{not json", "not in the expected shape"},
+        {200, R"({"data":[{"start_time":1,"end_time":0,"results":[]}]})", "not in the expected shape"}};
+    for (const auto& c : cases) {
+        org_.answer(c.status, c.body);
+        Json a = run("openai", "sync");
+        EXPECT_EQ(a["ok"], false) << c.status;
+        EXPECT_NE(a["detail"].get<std::string>().find(c.in_detail), std::string::npos) << a.dump();
+        EXPECT_EQ(collector("openai")["capture_breakdown"]["polling_admin"]["stored_rows"], 0);
+    }
+    EXPECT_EQ(service_->log_text().find(kAdminKey), std::string::npos);
+}
+
+TEST_F(ServiceCollectors, StatusFollowsRecordingKeysAndSupport) {
+    EXPECT_EQ(collector("openai")["status"], "missing_key");
+    EXPECT_EQ(collector("openai")["supported"], true);
+    EXPECT_EQ(collector("google")["status"], "unsupported");
+    EXPECT_EQ(run("google", "validate")["ok"], false);
+    Json missing = run("openai", "sync");
+    EXPECT_EQ(missing["ok"], false);
+    EXPECT_NE(missing["detail"].get<std::string>().find("VEXA_OPENAI_ADMIN_KEY"), std::string::npos);
+    // An api_key credential is not an admin key.
+    ASSERT_EQ(service_->post("/settings", {{"api_keys", {{"openai", "sk-direct-api-key-1234"}}}}).status, 200);
+    EXPECT_EQ(collector("openai")["status"], "missing_key");
+
+    store_admin_key("openai");
+    EXPECT_EQ(collector("openai")["status"], "idle");
+    set_settings({{"background_recording", {{"api_enabled", false}}}});
+    EXPECT_EQ(collector("openai")["status"], "paused");
+    // Demo modes never run them.
+    EXPECT_EQ(run("openai", "sync", "sandbox")["ok"], false);
+    EXPECT_EQ(org_.calls(), 0);
+}
+
+}  // namespace
+}  // namespace vexa::test
