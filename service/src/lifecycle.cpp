@@ -7,6 +7,9 @@
 #include <unistd.h>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
+
+#include "log.hpp"
 
 namespace vexa::service {
 
@@ -65,10 +68,25 @@ LifecycleWatch::~LifecycleWatch() {
     if (thread_.joinable()) thread_.join();
 }
 
+void LifecycleWatch::stop_and_watch(const char* reason) {
+    on_stop_(reason);
+    // A request that never ends (a stream whose upstream went silent) keeps
+    // the server from finishing its stop; the process must still end. The
+    // destructor's wake-up means the stop finished in time. Every committed
+    // write is already on disk, so ending without unwinding loses nothing.
+    pollfd wake{wake_fd_.get(), POLLIN, 0};
+    int rc;
+    do rc = ::poll(&wake, 1, kStopGraceMs);
+    while (rc < 0 && errno == EINTR);
+    if (rc > 0) return;
+    log_line("stop did not finish within 10 s; exiting now");
+    std::_Exit(1);
+}
+
 void LifecycleWatch::run() {
     while (true) {
         if (owner_pid_ && !owner_fd_ && !process_exists(*owner_pid_)) {
-            on_stop_("owner process is gone");
+            stop_and_watch("owner process is gone");
             return;
         }
         pollfd fds[3] = {{signal_fd_.get(), POLLIN, 0}, {wake_fd_.get(), POLLIN, 0}, {owner_fd_.get(), POLLIN, 0}};
@@ -78,18 +96,18 @@ void LifecycleWatch::run() {
         int rc = ::poll(fds, count, timeout_ms);
         if (rc < 0) {
             if (errno == EINTR) continue;
-            on_stop_("lifecycle poll failed");
+            stop_and_watch("lifecycle poll failed");
             return;
         }
         if (fds[1].revents) return;  // destructor: the service is ending anyway
         if (fds[0].revents) {
             signalfd_siginfo info{};
             (void)!::read(signal_fd_.get(), &info, sizeof info);
-            on_stop_("stop signal received");
+            stop_and_watch("stop signal received");
             return;
         }
         if (count == 3 && fds[2].revents) {
-            on_stop_("owner process is gone");
+            stop_and_watch("owner process is gone");
             return;
         }
     }

@@ -1,7 +1,8 @@
 // Ends the service on its own: when the owner process (the shell, named by
 // VEXA_OWNER_PID) is gone, or on SIGTERM / SIGINT. One thread waits on a
 // pidfd of the owner, a signalfd and a wake-up eventfd, and calls the stop
-// callback once. Block the signals (block_stop_signals) in main before any
+// callback once; when the watch is not destroyed within 10 s after that
+// (the stop hangs), it ends the process itself. Block the signals (block_stop_signals) in main before any
 // other thread starts so that every thread inherits the mask.
 #pragma once
 
@@ -31,6 +32,9 @@ public:
 private:
     LifecycleWatch() = default;
     void run();
+    void stop_and_watch(const char* reason);
+
+    static constexpr int kStopGraceMs = 10000;
 
     std::optional<std::uint32_t> owner_pid_;
     UniqueFd owner_fd_;  // pidfd, or empty when falling back to a 1 s liveness check

@@ -28,6 +28,20 @@ inline UniqueFd connect_loopback(std::uint16_t port) {
     return fd;
 }
 
+// A listening socket on a free loopback port (its number in `port`); empty on failure.
+inline UniqueFd listen_loopback(std::uint16_t& port, int backlog = 4) {
+    UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (!fd || ::bind(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::listen(fd.get(), backlog) != 0 || ::getsockname(fd.get(), reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+        return {};
+    port = ntohs(addr.sin_port);
+    return fd;
+}
+
 inline bool send_all(int fd, const std::string& bytes) {
     std::size_t sent = 0;
     while (sent < bytes.size()) {

@@ -1,15 +1,19 @@
-// The service's life beside its owner: it ends when the owner is gone, and
-// its database keeps every committed write across a hard kill.
+// The service's life beside its owner: it ends when the owner is gone, also
+// when a stream it forwards hangs, and its database keeps every committed
+// write across a hard kill.
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <atomic>
 #include <csignal>
+#include <fstream>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "service/raw_socket.hpp"
 #include "service/service_client.hpp"
 
 namespace vexa::test {
@@ -34,6 +38,79 @@ TEST(ServiceLifecycle, EndsSoonAfterItsOwnerIsGone) {
     ASSERT_TRUE(status) << "still running after its owner died";
     EXPECT_TRUE(WIFEXITED(*status)) << service->log_text();
     EXPECT_EQ(WEXITSTATUS(*status), 0);
+}
+
+// An upstream that starts a streamed answer and then goes silent, holding
+// the connection open until the test ends.
+class SilentUpstream {
+public:
+    SilentUpstream() {
+        listener_ = listen_loopback(port_);
+        if (!listener_) return;
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~SilentUpstream() {
+        done_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    std::uint16_t port() const { return port_; }
+    bool started() const { return started_; }
+
+private:
+    void serve() {
+        pollfd p{listener_.get(), POLLIN, 0};
+        while (!done_ && ::poll(&p, 1, 50) <= 0) {}
+        if (done_) return;
+        UniqueFd conn(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+        std::string head;
+        char buf[4096];
+        while (conn && head.find("\r\n\r\n") == std::string::npos) {
+            ssize_t n = ::recv(conn.get(), buf, sizeof buf, 0);
+            if (n <= 0) return;
+            head.append(buf, static_cast<std::size_t>(n));
+        }
+        send_all(conn.get(),
+                 "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nTransfer-Encoding: chunked\r\n\r\n"
+                 "1c\r\ndata: {\"id\":\"chatcmpl-1\"}\n\n\r\n");
+        started_ = true;
+        while (!done_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+
+    UniqueFd listener_;
+    std::uint16_t port_ = 0;
+    std::atomic<bool> done_{false}, started_{false};
+    std::thread thread_;
+};
+
+TEST(ServiceLifecycle, EndsItselfWhenAStopCannotFinish) {
+    SilentUpstream upstream;
+    ASSERT_NE(upstream.port(), 0);
+    ServiceProcess::Options options;
+    options.dir = make_temp_dir();
+    Json sources = {{"proxy_upstreams", {{"openai", "http://127.0.0.1:" + std::to_string(upstream.port()) + "/v1"}}}};
+    std::ofstream(options.dir + "/local-sources.json") << sources.dump();
+    auto service = ServiceProcess::start(options);
+    ASSERT_NE(service, nullptr);
+
+    // A streamed call through the capture proxy, left open by its caller.
+    UniqueFd caller = connect_loopback(service->port());
+    ASSERT_TRUE(caller);
+    std::string body = R"({"model":"gpt-4o","stream":true,"messages":[{"role":"user","content":"hi"}]})";
+    ASSERT_TRUE(send_all(caller.get(), "POST /proxy/openai/v1/chat/completions HTTP/1.1\r\nHost: 127.0.0.1:" +
+                                           std::to_string(service->port()) +
+                                           "\r\nAuthorization: Bearer sk-test\r\nContent-Type: application/json\r\n"
+                                           "Content-Length: " +
+                                           std::to_string(body.size()) + "\r\n\r\n" + body));
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!upstream.started() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(upstream.started()) << service->log_text();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+
+    ::kill(service->pid(), SIGTERM);
+    auto status = service->wait_exit(std::chrono::seconds(25));
+    ASSERT_TRUE(status) << "still running 25 s after its stop signal";
+    EXPECT_NE(service->log_text().find("stop did not finish within 10 s"), std::string::npos) << service->log_text();
 }
 
 TEST(ServiceLifecycle, CommittedWritesSurviveAHardKillMidWrite) {

@@ -1,9 +1,11 @@
 #include "stats/stats_views.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <map>
 
+#include "stats/capture_days.hpp"
 #include "stats/row_sums.hpp"
 #include "stats/telemetry.hpp"
 
@@ -262,10 +264,12 @@ Result<Json> burn_record(Tx& tx, AppMode mode, std::int64_t now_ms, const Json& 
 }
 
 Result<Json> spending_days(Tx& tx, AppMode mode, std::int64_t now_ms, int days) {
-    // Local calendar days, oldest first, today last.
+    // Local calendar days, oldest first, today last; never fewer than this
+    // month's days so far, so a month-to-date view keeps its 1st.
     std::time_t now_s = static_cast<std::time_t>(now_ms / 1000);
     std::tm tm{};
     localtime_r(&now_s, &tm);
+    days = std::max(days, tm.tm_mday);
     tm.tm_hour = 0;
     tm.tm_min = 0;
     tm.tm_sec = 0;
@@ -273,6 +277,7 @@ Result<Json> spending_days(Tx& tx, AppMode mode, std::int64_t now_ms, int days) 
     tm.tm_isdst = -1;
     std::int64_t first_ms = static_cast<std::int64_t>(std::mktime(&tm)) * 1000;
     VEXA_ASSIGN_OR_RETURN(auto sums, local_bucket_sums(tx, mode, first_ms, kFar, LocalBucket::Day));
+    VEXA_ASSIGN_OR_RETURN(auto capture, capture_spend_by_day(tx, mode, first_ms, sums));
     std::map<std::string, std::vector<GroupSums>> per_day;
     for (auto& [key, g] : sums) {
         g.provider = key.second;
@@ -291,12 +296,13 @@ Result<Json> spending_days(Tx& tx, AppMode mode, std::int64_t now_ms, int days) 
         std::string date = local_text(ms, LocalForm::Date);
         std::string label = local_text(ms, LocalForm::MonthDay);
         Json row = {{"date", date}, {"day", label}};
-        Json partial = Json::object(), unknown = Json::object();
+        Json partial = Json::object(), unknown = Json::object(), methods = Json::object();
         GroupSums total;
         for (const auto& g : per_day[date]) {
             row[g.provider] = dollars_json(g.cost_micros);
             partial[g.provider] = g.unknown_cost_rows > 0;
             unknown[g.provider] = g.unknown_cost_rows;
+            if (auto c = capture.find({date, g.provider}); c != capture.end()) methods[g.provider] = c->second;
             total.add(g);
         }
         row["amount"] = total.requests == 0 ? Json(0.0) : dollars_json(total.cost_micros);
@@ -305,6 +311,7 @@ Result<Json> spending_days(Tx& tx, AppMode mode, std::int64_t now_ms, int days) 
         row["requests"] = total.requests;
         row["providers_partial"] = partial;
         row["providers_unknown_rows"] = unknown;
+        row["__capture"] = methods;
         rows.push_back(std::move(row));
     }
     return rows;

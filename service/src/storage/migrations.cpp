@@ -283,6 +283,12 @@ const std::vector<Migration>& schema_migrations() {
          "  provider TEXT PRIMARY KEY, status TEXT NOT NULL, last_attempt_ms INTEGER, last_success_ms INTEGER,"
          "  last_result TEXT NOT NULL, detail TEXT NOT NULL, credential_sufficiency TEXT NOT NULL);"
          "PRAGMA user_version = 7;"},
+        {8,
+         // The capture methods of a provider's rows in a window, found by
+         // seeks instead of a scan (the daily spending names the spend of
+         // each method).
+         "CREATE INDEX IF NOT EXISTS requests_by_capture ON requests (mode, provider, capture_method, ts_ms);"
+         "PRAGMA user_version = 8;"},
     };
     return list;
 }

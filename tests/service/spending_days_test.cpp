@@ -1,0 +1,133 @@
+// The daily spending rows: how many days they cover, and the spend of each
+// capture method per provider, summed from the stored rows with unknown
+// costs kept unknown.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "metering/request_row.hpp"
+#include "stats/capture_days.hpp"
+#include "stats/stats_views.hpp"
+#include "storage/database.hpp"
+
+namespace vexa::service {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+constexpr std::int64_t kHour = 3600 * 1000;
+constexpr std::int64_t kMarch31Noon = 1'774'958'400'000;  // 2026-03-31T12:00:00Z
+constexpr std::int64_t kMarch15Noon = 1'773'576'000'000;  // 2026-03-15T12:00:00Z
+
+class SpendingDays : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const char* old = getenv("TZ")) old_zone_ = old;
+        setenv("TZ", "UTC", 1);
+        tzset();
+        char tmpl[] = "/tmp/vexa-spending-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        auto db = Database::open((fs::path(dir_) / "vexa.db").string());
+        ASSERT_TRUE(db) << db.error().message;
+        db_ = std::move(*db);
+    }
+    void TearDown() override {
+        db_.reset();
+        if (!dir_.empty()) fs::remove_all(dir_);
+        if (old_zone_) setenv("TZ", old_zone_->c_str(), 1);
+        else unsetenv("TZ");
+        tzset();
+    }
+
+    void add(std::int64_t ts_ms, const char* provider, const char* method, std::optional<std::int64_t> cost_micros) {
+        RequestRow r;
+        r.ts_ms = ts_ms;
+        r.provider = provider;
+        r.model = r.model_key = "m";
+        r.endpoint = "chat";
+        r.input_tokens = 10;
+        r.output_tokens = 5;
+        r.status = 200;
+        r.cost_micros = cost_micros;
+        r.capture_method = method;
+        ASSERT_TRUE(db_->write([&](Tx& tx) { return insert_request_row(tx, r); }));
+    }
+
+    Json days(std::int64_t now_ms) {
+        auto rows = db_->read([&](Tx& tx) { return spending_days(tx, AppMode::Live, now_ms, 30); });
+        EXPECT_TRUE(rows);
+        return rows ? *rows : Json::array();
+    }
+
+    std::string dir_;
+    std::optional<std::string> old_zone_;
+    std::unique_ptr<Database> db_;
+};
+
+TEST_F(SpendingDays, CoverTheWholeMonthAndAtLeastThirtyDays) {
+    struct Case {
+        std::int64_t now;
+        std::size_t count;
+        const char *first, *last;
+    };
+    for (const Case& c :
+         {Case{kMarch31Noon, 31, "2026-03-01", "2026-03-31"}, Case{kMarch15Noon, 30, "2026-02-14", "2026-03-15"}}) {
+        Json rows = days(c.now);
+        ASSERT_EQ(rows.size(), c.count) << c.last;
+        EXPECT_EQ(rows.front()["date"], c.first);
+        EXPECT_EQ(rows.back()["date"], c.last);
+    }
+}
+
+TEST_F(SpendingDays, NameTheSpendOfEachCaptureMethod) {
+    const std::int64_t today = kMarch31Noon - kHour, yesterday = kMarch31Noon - 24 * kHour;
+    // openai mixes methods, with one unpriced polled row; anthropic has only
+    // unpriced proxy rows; google's rows carry a word no method names.
+    add(today, "openai", "proxy_request", 1500);
+    add(today, "openai", "polling_admin", 2000);
+    add(today, "openai", "polling_admin", std::nullopt);
+    add(yesterday, "openai", "proxy_request", 700);
+    add(today, "anthropic", "proxy_request", std::nullopt);
+    add(today, "google", "collector_v0", 300);
+    // Outside the window: a method that must not make openai's rows mixed elsewhere.
+    add(kMarch31Noon - 60 * 24 * kHour, "google", "assistant_cloud", 9000);
+
+    Json rows = days(kMarch31Noon);
+    ASSERT_EQ(rows.size(), 31u);
+    const Json& last = rows.back();
+    const Json& before = rows[29];
+    EXPECT_EQ(
+        last["__capture"]["openai"],
+        (Json{{"proxy_request", 0.0015}, {"polling_admin", 0.002}, {"assistant_cloud", 0.0}, {"legacy_unknown", 0.0}}));
+    EXPECT_EQ(
+        before["__capture"]["openai"],
+        (Json{{"proxy_request", 0.0007}, {"polling_admin", 0.0}, {"assistant_cloud", 0.0}, {"legacy_unknown", 0.0}}));
+    EXPECT_EQ(
+        last["__capture"]["anthropic"],
+        (Json{{"proxy_request", nullptr}, {"polling_admin", 0.0}, {"assistant_cloud", 0.0}, {"legacy_unknown", 0.0}}));
+    EXPECT_EQ(
+        last["__capture"]["google"],
+        (Json{{"proxy_request", 0.0}, {"polling_admin", 0.0}, {"assistant_cloud", 0.0}, {"legacy_unknown", 0.0003}}));
+    // The day's amount is unchanged by the split, and a quiet day has no entries.
+    EXPECT_DOUBLE_EQ(last["openai"].get<double>(), 0.0035);
+    EXPECT_TRUE(last["providers_partial"]["openai"].get<bool>());
+    EXPECT_EQ(rows.front()["__capture"], Json::object());
+}
+
+TEST(CaptureKind, FoldsUnnamedWordsIntoLegacy) {
+    EXPECT_STREQ(capture_kind("proxy_request"), "proxy_request");
+    EXPECT_STREQ(capture_kind("assistant_cloud"), "assistant_cloud");
+    EXPECT_STREQ(capture_kind("polling_admin"), "polling_admin");
+    EXPECT_STREQ(capture_kind(""), "legacy_unknown");
+    EXPECT_STREQ(capture_kind("something_else"), "legacy_unknown");
+}
+
+}  // namespace
+}  // namespace vexa::service
