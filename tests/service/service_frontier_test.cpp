@@ -7,6 +7,7 @@
 #include <fstream>
 #include <thread>
 
+#include "service/fake_extension.hpp"
 #include "service/service_client.hpp"
 
 namespace vexa::test {
@@ -16,23 +17,6 @@ using namespace std::chrono_literals;
 
 constexpr int kStaleMs = 1000;
 constexpr int kGoneMs = 2500;
-
-// The extension's side of the wire: a JSON body, no token, an optional
-// Origin and whatever content type the case needs.
-struct FakeExtension {
-    const ServiceProcess& service;
-
-    HttpAnswer post(const std::string& body, const std::string& content_type = "application/json",
-                    const std::string& origin = "chrome-extension://abcdefghijklmnopabcdefghijklmnop") const {
-        std::string bytes =
-            "POST /frontier/heartbeat HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(service.port()) + "\r\n";
-        if (!origin.empty()) bytes += "Origin: " + origin + "\r\n";
-        if (!content_type.empty()) bytes += "Content-Type: " + content_type + "\r\n";
-        bytes += "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
-        return raw_exchange(service.port(), bytes);
-    }
-    HttpAnswer report(const Json& tab) const { return post(tab.dump()); }
-};
 
 Json tab(const std::string& id, bool focused, const std::string& conversation) {
     return {{"page_id", id},

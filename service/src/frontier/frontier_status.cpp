@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "stats/row_sums.hpp"
 
@@ -82,7 +83,7 @@ Json monitored_page_json(const PageSelection& sel, AppMode mode, std::int64_t no
     };
 }
 
-Json candidate_json(const ScoredTab& s, bool selected, std::int64_t now_ms) {
+Json candidate_json(const ScoredTab& s, bool selected, bool pinned, std::int64_t now_ms) {
     const TabReport& r = s.tab->report;
     return {{"page_id", r.page_id},
             {"provider", r.provider},
@@ -90,11 +91,31 @@ Json candidate_json(const ScoredTab& s, bool selected, std::int64_t now_ms) {
             {"url_path_head", text_or_null(r.url_path_head)},
             {"score", s.score},
             {"stale", s.stale},
-            {"pinned", false},
+            {"pinned", pinned},
             {"focused", r.focused},
             {"visible", r.visible},
             {"selected", selected},
             {"heartbeat_age_seconds", seconds_of(now_ms - s.tab->last_heartbeat_ms)}};
+}
+
+Json released_json(const PinRelease& r) {
+    return {{"reason", r.reason}, {"page_id", r.page_id}, {"at", iso_utc_ms(r.at_ms)}};
+}
+
+// The pin's part of the monitored page.
+void add_pin_fields(Json& page, const PinView& pin, const std::string& pin_state, std::int64_t now_ms) {
+    if (!pin.pin) {
+        if (pin.released) page["pin_released"] = released_json(*pin.released);
+        return;
+    }
+    std::int64_t left_ms = pin.pin->last_seen_ms + pin.ttl_ms - now_ms;
+    page["pinned"] = true;
+    page["pin_state"] = pin_state;
+    page["pin_remembered"] = pin_state == "UNAVAILABLE";
+    page["pin_expires_in_seconds"] = seconds_of(left_ms);
+    page["pinned_at"] = iso_utc_ms(pin.pin->pinned_at_ms);
+    page["pin_target"] = {
+        {"active", true}, {"target_identity", pin_identity_key(*pin.pin)}, {"page_id", pin.pin->page_id}};
 }
 
 Json unavailable_gauge(AppMode mode, const std::string& reason, std::int64_t now_ms) {
@@ -213,7 +234,7 @@ PageSelection select_monitored_page(TabView tabs, std::int64_t now_ms, const Fro
 }
 
 FrontierStatusParts frontier_status(TabView tabs, AppMode mode, FrontierGate gate, bool recording_enabled,
-                                    std::int64_t now_ms, const FrontierWindows& windows) {
+                                    std::int64_t now_ms, const FrontierWindows& windows, const PinView& pin) {
     Json frontier = {{"enabled", recording_enabled},         {"connected", false},
                      {"last_heartbeat_at", nullptr},         {"last_signal_at", nullptr},
                      {"seconds_since_last_signal", nullptr}, {"last_provider", nullptr},
@@ -259,20 +280,51 @@ FrontierStatusParts frontier_status(TabView tabs, AppMode mode, FrontierGate gat
         frontier["seconds_since_last_signal"] = seconds_of(now_ms - last_signal);
     }
     frontier["runtime_evidence"] = {{"tab_count", tabs.size()}, {"fresh_tab_count", fresh_count}};
+    // A pin overrides the scores: its tab leads, or, while the thread does not
+    // report, its remembered identity stands in for the page.
+    std::optional<TabRecord> remembered;
+    std::string pin_state;
+    if (pin.pin) {
+        auto at =
+            std::find_if(sel.ranked.begin(), sel.ranked.end(), [&](const ScoredTab& s) { return s.tab == pin.tab; });
+        if (pin.tab && at != sel.ranked.end()) {
+            std::rotate(sel.ranked.begin(), at, at + 1);
+            bool stale = sel.ranked.front().stale;
+            pin_state = stale ? "STALE" : "ACTIVE";
+            sel.state = stale ? "PINNED_STALE" : "SELECTED";
+            sel.posture = stale ? "WATCH" : identity_confidence(pin.tab->report) >= 0.75 ? "HEALTHY" : "WATCH";
+            sel.posture_reason = stale ? "pinned page heartbeat is stale; Ghost stays on the pinned page"
+                                       : "pinned page heartbeat is current";
+        } else {
+            remembered = TabRecord{};
+            remembered->report = pin.pin->last_report;
+            remembered->last_heartbeat_ms = pin.pin->last_seen_ms;
+            remembered->activity_ms = pin.pin->last_seen_ms;
+            sel.ranked.insert(sel.ranked.begin(), ScoredTab{&*remembered, 0, true, now_ms - pin.pin->last_seen_ms});
+            pin_state = "UNAVAILABLE";
+            sel.state = "PINNED_UNAVAILABLE";
+            sel.posture = "WATCH";
+            sel.posture_reason = "pinned page is not reporting; Ghost will not switch pages silently";
+        }
+    }
     if (sel.ranked.empty()) {
         frontier["runtime_diagnostics"] = runtime_diagnostics(sel, nullptr, current, freshness);
-        return {unavailable_gauge(mode, sel.posture_reason, now_ms), frontier};
+        Json gauge = unavailable_gauge(mode, sel.posture_reason, now_ms);
+        if (pin.released) gauge["pin_released"] = released_json(*pin.released);
+        return {std::move(gauge), frontier};
     }
 
     const ScoredTab& best = sel.ranked.front();
-    Json pressure = selected_pressure(best);
+    Json pressure = remembered ? Json(nullptr) : selected_pressure(best);
     frontier["context_pressure"] = pressure;
     frontier["runtime_diagnostics"] = runtime_diagnostics(sel, pressure, current, freshness);
 
     Json candidates = Json::array();
-    for (std::size_t i = 0; i < sel.ranked.size(); ++i)
-        candidates.push_back(candidate_json(sel.ranked[i], i == 0, now_ms));
+    for (std::size_t i = remembered ? 1 : 0; i < sel.ranked.size(); ++i)
+        candidates.push_back(candidate_json(sel.ranked[i], i == 0, pin.pin && i == 0, now_ms));
     std::int64_t age = now_ms - best.tab->last_heartbeat_ms;
+    Json page = monitored_page_json(sel, mode, now_ms);
+    add_pin_fields(page, pin, pin_state, now_ms);
     Json gauge = {{"mode", app_mode_word(mode)},
                   {"state", sel.state},
                   {"posture", sel.posture},
@@ -283,10 +335,12 @@ FrontierStatusParts frontier_status(TabView tabs, AppMode mode, FrontierGate gat
                   {"updated_at", iso_utc_ms(best.tab->last_heartbeat_ms)},
                   {"snapshot_age_seconds", seconds_of(age)},
                   {"stale_age_seconds", best.stale ? Json(seconds_of(age - windows.stale_after_ms)) : Json(nullptr)},
-                  {"candidate_count", sel.ranked.size()},
+                  {"candidate_count", candidates.size()},
                   {"candidates", std::move(candidates)},
                   {"selected_page_id", best.tab->report.page_id},
-                  {"monitored_page", monitored_page_json(sel, mode, now_ms)}};
+                  {"monitored_page", std::move(page)}};
+    if (pin.pin) gauge["pinned"] = true;
+    if (pin.released && !pin.pin) gauge["pin_released"] = released_json(*pin.released);
     return {std::move(gauge), std::move(frontier)};
 }
 

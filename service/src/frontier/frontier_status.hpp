@@ -13,6 +13,10 @@
 //   AMBIGUOUS    the runner-up is fresh, equally focused and active within
 //                the ambiguity window of the best
 //   PERSISTED    every heartbeat is stale; the best stale tab is kept
+// With a pin the pinned thread's tab is the page whatever the scores:
+// SELECTED while it reports, PINNED_STALE when its heartbeat is stale,
+// PINNED_UNAVAILABLE (the remembered identity, no pressure) when no tab of
+// the thread is left.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +27,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app_mode.hpp"
+#include "frontier/page_pin.hpp"
 #include "frontier/tab_registry.hpp"
 
 namespace vexa::service {
@@ -61,6 +66,6 @@ struct FrontierStatusParts {
 };
 
 FrontierStatusParts frontier_status(TabView tabs, AppMode mode, FrontierGate gate, bool recording_enabled,
-                                    std::int64_t now_ms, const FrontierWindows& windows);
+                                    std::int64_t now_ms, const FrontierWindows& windows, const PinView& pin = {});
 
 }  // namespace vexa::service

@@ -272,6 +272,8 @@ void read_optional_object(const Json& body, const char* key, const FieldList& fi
 
 }  // namespace
 
+std::string report_page_id(const Json& body) { return page_id_of(body); }
+
 HostAndPath host_and_path_of(std::string_view url) {
     std::string lowered = lower(url.substr(0, 8));
     std::size_t skip = lowered.rfind("https://", 0) == 0 ? 8 : lowered.rfind("http://", 0) == 0 ? 7 : 0;

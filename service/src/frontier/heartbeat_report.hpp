@@ -58,6 +58,10 @@ inline constexpr const char* kReportNoPageId = "Heartbeat needs a page_id of 1-8
 
 Result<TabReport> read_heartbeat_report(const Json& body, std::int64_t now_ms);
 
+// The body's "page_id" (or "tab_id"; a number reads as "tab-<n>"), empty
+// when absent or not 1-80 letters, digits or . _ : -
+std::string report_page_id(const Json& body);
+
 // Host and path of an http(s) URL: host lower-cased without user or port,
 // path up to the query or fragment. Empty parts when the text is no such URL.
 struct HostAndPath {

@@ -1,5 +1,7 @@
 #include "frontier/tab_registry.hpp"
 
+#include <algorithm>
+
 #include "frontier/frontier_status.hpp"
 
 namespace vexa::service {
@@ -46,20 +48,86 @@ std::vector<TabRecord> FrontierTabs::current(std::int64_t now_ms) {
     return out;
 }
 
+const TabRecord* FrontierTabs::resolve_pin(std::int64_t now_ms) {
+    if (!pin_) return nullptr;
+    const TabRecord* best = nullptr;
+    for (const auto& [id, tab] : tabs_)
+        if (pin_matches(*pin_, tab.report) && (!best || tab.last_heartbeat_ms > best->last_heartbeat_ms)) best = &tab;
+    if (best) {
+        pin_->page_id = best->report.page_id;
+        if (pin_->conversation_id.empty()) pin_->conversation_id = best->report.conversation_id;
+        pin_->last_seen_ms = std::max(pin_->last_seen_ms, best->last_heartbeat_ms);
+        pin_->last_report = best->report;
+        return best;
+    }
+    if (now_ms - pin_->last_seen_ms > windows_.pin_ttl_ms) {
+        released_ = PinRelease{"ttl_expired", pin_->page_id, now_ms};
+        pin_.reset();
+    }
+    return nullptr;
+}
+
 FrontierStatusParts FrontierTabs::status(AppMode mode, FrontierGate gate, bool recording_enabled, std::int64_t now_ms) {
     std::lock_guard lock(mu_);
     prune(now_ms);
     std::vector<const TabRecord*> view;
+    PinView pin;
     if (gate == FrontierGate::Shown) {
         view.reserve(tabs_.size());
         for (const auto& [id, tab] : tabs_) view.push_back(&tab);
+        pin.tab = resolve_pin(now_ms);
+        pin.pin = pin_ ? &*pin_ : nullptr;
+        pin.released = released_ ? &*released_ : nullptr;
+        pin.ttl_ms = windows_.pin_ttl_ms;
     }
-    return frontier_status(view, mode, gate, recording_enabled, now_ms, windows_);
+    return frontier_status(view, mode, gate, recording_enabled, now_ms, windows_, pin);
+}
+
+bool FrontierTabs::is_live_tab(const std::string& page_id, std::int64_t now_ms) {
+    std::lock_guard lock(mu_);
+    prune(now_ms);
+    auto it = tabs_.find(page_id);
+    return it != tabs_.end() && now_ms - it->second.last_heartbeat_ms <= windows_.stale_after_ms;
+}
+
+Result<void> FrontierTabs::pin(const std::optional<std::string>& page_id, std::int64_t now_ms) {
+    std::lock_guard lock(mu_);
+    prune(now_ms);
+    const TabRecord* chosen = nullptr;
+    if (page_id) {
+        auto it = tabs_.find(*page_id);
+        if (it == tabs_.end())
+            return fail(ErrorKind::InvalidInput, "no selectable monitored page: that page is not reported");
+        chosen = &it->second;
+    } else {
+        std::vector<const TabRecord*> view;
+        for (const auto& [id, tab] : tabs_) view.push_back(&tab);
+        PageSelection sel = select_monitored_page(view, now_ms, windows_);
+        if (sel.state != "SELECTED" && sel.state != "PERSISTED")
+            return fail(ErrorKind::InvalidInput, "no selectable monitored page to pin");
+        chosen = sel.ranked.front().tab;
+    }
+    pin_ = pin_of(*chosen, now_ms);
+    released_.reset();
+    return ok();
+}
+
+void FrontierTabs::unpin() {
+    std::lock_guard lock(mu_);
+    pin_.reset();
+    released_.reset();
+}
+
+bool FrontierTabs::pinned() {
+    std::lock_guard lock(mu_);
+    return pin_.has_value();
 }
 
 void FrontierTabs::clear() {
     std::lock_guard lock(mu_);
     tabs_.clear();
+    pin_.reset();
+    released_.reset();
 }
 
 }  // namespace vexa::service

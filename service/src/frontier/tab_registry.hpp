@@ -7,12 +7,15 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app_mode.hpp"
 #include "frontier/frontier_windows.hpp"
 #include "frontier/heartbeat_report.hpp"
+#include "frontier/page_pin.hpp"
+#include "support/result.hpp"
 
 namespace vexa::service {
 
@@ -36,16 +39,30 @@ public:
     UpsertOutcome upsert(TabReport report, std::int64_t now_ms);
     // The tabs not yet gone, in page id order.
     std::vector<TabRecord> current(std::int64_t now_ms);
+    // Forgets every tab and the pin.
     void clear();
+    // A reported tab whose heartbeat is not stale.
+    bool is_live_tab(const std::string& page_id, std::int64_t now_ms);
+
+    // Pins the given tab, or the selected one when none is given (a
+    // SELECTED or PERSISTED page). The error says why nothing was pinned.
+    Result<void> pin(const std::optional<std::string>& page_id, std::int64_t now_ms);
+    void unpin();
+    bool pinned();
     // The status parts built from the tabs in place, under the lock.
     FrontierStatusParts status(AppMode mode, FrontierGate gate, bool recording_enabled, std::int64_t now_ms);
     const FrontierWindows& windows() const { return windows_; }
 
 private:
     void prune(std::int64_t now_ms);
+    // Follows the pinned thread to its freshest tab, or releases the pin
+    // once it went unseen past the pin window; the tab, or none.
+    const TabRecord* resolve_pin(std::int64_t now_ms);
     FrontierWindows windows_;
     std::mutex mu_;
     std::map<std::string, TabRecord> tabs_;
+    std::optional<PagePin> pin_;
+    std::optional<PinRelease> released_;
 };
 
 }  // namespace vexa::service

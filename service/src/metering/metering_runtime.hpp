@@ -9,6 +9,7 @@
 #include "activity/terminal_feed.hpp"
 #include "agents/agent_usage.hpp"
 #include "collectors/org_collectors.hpp"
+#include "frontier/handoff_requests.hpp"
 #include "frontier/tab_registry.hpp"
 #include "metering/admission.hpp"
 #include "metering/flight_counters.hpp"
@@ -32,6 +33,7 @@ struct MeteringRuntime {
           admission(c.db, c.settings, p),
           agents(sources.codex_sessions_dir, sources.claude_code_usage_file),
           frontier(sources.frontier),
+          handoffs(HandoffLimits{sources.frontier.handoff_expiry_ms}),
           collectors(std::make_unique<OrgCollectors>(c.db, c.secrets, c.settings, p, sources.collectors)) {}
 
     ServiceContext& ctx;
@@ -46,6 +48,7 @@ struct MeteringRuntime {
     KeptAnswer background_status;
     SummaryMemo summaries;  // the store part; the frontier parts are added per request
     FrontierTabs frontier;
+    HandoffRequests handoffs;
     std::unique_ptr<OrgCollectors> collectors;  // last: its poller stops first
 };
 
@@ -55,5 +58,7 @@ void register_activity_routes(HttpServer& server, std::shared_ptr<MeteringRuntim
 void register_agent_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> rt);
 void register_frontier_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> rt);
 void register_collector_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> rt);
+void register_handoff_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> rt);
+void register_page_pin_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> rt);
 
 }  // namespace vexa::service

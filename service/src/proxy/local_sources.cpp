@@ -28,7 +28,8 @@ Result<void> read_frontier_windows(const Json& f, FrontierWindows& w) {
     };
     for (Key k :
          {Key{"stale_after_ms", &w.stale_after_ms}, Key{"gone_after_ms", &w.gone_after_ms},
-          Key{"selection_window_ms", &w.selection_window_ms}, Key{"ambiguity_window_ms", &w.ambiguity_window_ms}}) {
+          Key{"selection_window_ms", &w.selection_window_ms}, Key{"ambiguity_window_ms", &w.ambiguity_window_ms},
+          Key{"pin_ttl_ms", &w.pin_ttl_ms}, Key{"handoff_expiry_ms", &w.handoff_expiry_ms}}) {
         if (!f.contains(k.name)) continue;
         const Json& v = f[k.name];
         if (!v.is_number_integer() || v.get<std::int64_t>() < 0 || v.get<std::int64_t>() > 86'400'000)

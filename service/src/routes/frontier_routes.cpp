@@ -12,9 +12,8 @@
 #include "http_reply.hpp"
 #include "metering/metering_runtime.hpp"
 #include "metering/request_row.hpp"
-#include "security/request_guard.hpp"
+#include "routes/extension_caller.hpp"
 #include "settings/settings_service.hpp"
-#include "support/ascii.hpp"
 
 namespace vexa::service {
 
@@ -22,29 +21,11 @@ namespace {
 
 constexpr std::size_t kMaxReportBytes = 32 * 1024;
 
-bool is_json_media_type(std::string value) {
-    value = value.substr(0, value.find(';'));
-    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.pop_back();
-    std::size_t start = value.find_first_not_of(" \t");
-    value = start == std::string::npos ? "" : value.substr(start);
-    return equals_ascii_case_insensitive(value, "application/json");
-}
-
-// The refusal for a caller this route does not serve, or none.
-std::optional<Reply> refuse_caller(const httplib::Request& req) {
-    if (req.has_header("Origin") && !origin_is_browser_extension(req.get_header_value("Origin")))
-        return reply_error(403, "Only the browser extension may post frontier reports.");
-    if (!req.has_header("Content-Type") || !is_json_media_type(req.get_header_value("Content-Type")))
-        return reply_error(415, "Frontier reports must be application/json.");
-    if (req.body.size() > kMaxReportBytes) return reply_error(413, "Frontier report is too large.");
-    return std::nullopt;
-}
-
 }  // namespace
 
 void register_frontier_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> rt) {
     server.Post("/frontier/heartbeat", [rt](const httplib::Request& req, httplib::Response& res) {
-        if (auto refused = refuse_caller(req)) return send_reply(res, *refused);
+        if (auto refused = refuse_extension_caller(req, kMaxReportBytes)) return send_reply(res, *refused);
         auto body = parse_json_object(req.body, kMaxReportBytes);
         if (!body) return send_reply(res, reply_error(400, body.error().message));
         std::int64_t now = wall_ms();
@@ -65,6 +46,8 @@ void register_frontier_routes(HttpServer& server, std::shared_ptr<MeteringRuntim
                 return send_reply(res, reply_error(429, "Too many browser tabs reported."));
         }
     });
+    register_handoff_routes(server, rt);
+    register_page_pin_routes(server, rt);
 }
 
 }  // namespace vexa::service

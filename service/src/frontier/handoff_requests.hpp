@@ -1,0 +1,87 @@
+// Hand-off requests the pages register for the browser extension: "active"
+// inserts the given text into the composer of a tracked tab, "paste" asks
+// the tab opened at a chat URL to paste the user's own clipboard. The
+// extension claims a request by long-polling (one claimer wins) and reports
+// the outcome once; the page polls the state. Requests live in memory only,
+// a bounded number at a time, and are dropped a fixed time after they were
+// registered. A request's text leaves memory when it is claimed.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "support/result.hpp"
+
+namespace vexa::service {
+
+struct HandoffRegistration {
+    std::string nonce;  // 32 lower-case hex digits
+    bool paste = false;
+    std::string page_id;         // active
+    std::string text;            // active
+    std::string url;             // paste
+    std::string payload_sha256;  // paste, optional
+};
+
+enum class HandoffState { Registered, Claimed, Pasted, Failed };
+const char* handoff_state_word(HandoffState state);
+
+struct HandoffAnswer {
+    HandoffState state = HandoffState::Registered;
+    std::string detail;
+};
+
+// What the winning claimer receives.
+struct HandoffClaim {
+    std::string nonce;
+    bool paste = false;
+    std::string text;
+    std::string url;
+    std::string payload_sha256;
+};
+
+struct HandoffLimits {
+    std::int64_t expiry_ms = 120'000;
+    std::size_t max_requests = 32;
+};
+
+// Why a registration or a result was refused; the route answers a 4xx.
+enum class HandoffRefusal { NonceReused, TooMany, Unknown, NotClaimed, AlreadyReported };
+
+class HandoffRequests {
+public:
+    explicit HandoffRequests(HandoffLimits limits = {}) : limits_(limits) {}
+
+    std::optional<HandoffRefusal> add(HandoffRegistration reg, std::int64_t now_ms);
+    std::optional<HandoffAnswer> answer(const std::string& nonce, std::int64_t now_ms);
+    // Waits up to `wait` for a registered request addressed to the page (an
+    // active request for its page id, or any request of the nonce its URL
+    // carries) and claims it; none when nothing came in time.
+    std::optional<HandoffClaim> claim(const std::string& page_id, const std::string& nonce,
+                                      std::chrono::milliseconds wait);
+    std::optional<HandoffRefusal> finish(const std::string& nonce, bool pasted, std::string detail,
+                                         std::int64_t now_ms);
+
+private:
+    struct Entry {
+        HandoffRegistration reg;
+        HandoffState state = HandoffState::Registered;
+        std::string detail;
+        std::int64_t registered_ms = 0;
+    };
+    void prune(std::int64_t now_ms);
+    std::optional<HandoffClaim> take(const std::string& page_id, const std::string& nonce);
+
+    HandoffLimits limits_;
+    std::mutex mu_;
+    std::condition_variable added_;
+    std::map<std::string, Entry> entries_;
+};
+
+}  // namespace vexa::service

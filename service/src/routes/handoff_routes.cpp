@@ -1,0 +1,97 @@
+// The hand-off between a page and the browser extension:
+//   POST /ghost/ask-handoff            the page registers a request (token checked)
+//   GET  /ghost/ask-handoff/{nonce}    the page polls its state
+//   POST /frontier/handoff/claim       a tab long-polls for its request (extension guard)
+//   POST /frontier/handoff/result      the tab reports the outcome once (extension guard)
+// Every refusal is a 4xx with a fixed detail, so a page never mistakes a
+// refusal for a registration it lost the answer to. A request's text is
+// held in memory until it is claimed; it is never logged or written.
+#include <httplib.h>
+
+#include "frontier/handoff_input.hpp"
+#include "http/server.hpp"
+#include "http_reply.hpp"
+#include "metering/metering_runtime.hpp"
+#include "metering/request_row.hpp"
+#include "routes/extension_caller.hpp"
+
+namespace vexa::service {
+
+namespace {
+
+constexpr std::size_t kMaxExtensionBodyBytes = 4 * 1024;
+
+Reply refusal_reply(HandoffRefusal refusal) {
+    switch (refusal) {
+        case HandoffRefusal::NonceReused: return reply_error(409, "This hand-off nonce was already used.");
+        case HandoffRefusal::TooMany: return reply_error(429, "Too many hand-off requests are waiting.");
+        case HandoffRefusal::Unknown: return reply_error(404, "Unknown or expired hand-off request.");
+        case HandoffRefusal::NotClaimed: return reply_error(409, "The hand-off request was not claimed.");
+        case HandoffRefusal::AlreadyReported:
+            return reply_error(409, "The hand-off request's outcome was already reported.");
+    }
+    return reply_error(409, "The hand-off request was refused.");
+}
+
+}  // namespace
+
+void register_handoff_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> rt) {
+    server.Post("/ghost/ask-handoff", [rt](const httplib::Request& req, httplib::Response& res) {
+        auto mode = request_mode(req);
+        if (!mode) return send_reply(res, reply_error(400, mode.error().message));
+        auto body = parse_json_object(req.body, kMaxHandoffBodyBytes);
+        if (!body) return send_reply(res, reply_error(400, body.error().message));
+        auto reg = read_handoff_registration(*body);
+        if (!reg) return send_reply(res, reply_error(400, reg.error().message));
+        if (*mode != AppMode::Live)
+            return send_reply(res, reply_error(409, "Hand-off insertion runs on the Live page only."));
+        std::int64_t now = wall_ms();
+        if (!reg->paste && !rt->frontier.is_live_tab(reg->page_id, now))
+            return send_reply(res,
+                              reply_error(409, "That page is not a tracked browser tab with a current heartbeat."));
+        std::string nonce = reg->nonce;
+        if (auto refused = rt->handoffs.add(std::move(*reg), now)) return send_reply(res, refusal_reply(*refused));
+        send_reply(res, reply_ok({{"nonce", nonce},
+                                  {"state", "registered"},
+                                  {"expires_in_seconds", rt->sources.frontier.handoff_expiry_ms / 1000}}));
+    });
+
+    server.Get("/ghost/ask-handoff/([0-9A-Fa-f]{32})", [rt](const httplib::Request& req, httplib::Response& res) {
+        res.set_header("Cache-Control", "no-store");
+        auto answer = rt->handoffs.answer(handoff_nonce(req.matches[1].str()), wall_ms());
+        if (!answer) return send_reply(res, refusal_reply(HandoffRefusal::Unknown));
+        send_reply(res, reply_ok({{"state", handoff_state_word(answer->state)}, {"detail", answer->detail}}));
+    });
+
+    server.Post("/frontier/handoff/claim", [rt](const httplib::Request& req, httplib::Response& res) {
+        if (auto refused = refuse_extension_caller(req, kMaxExtensionBodyBytes)) return send_reply(res, *refused);
+        auto body = parse_json_object(req.body, kMaxExtensionBodyBytes);
+        if (!body) return send_reply(res, reply_error(400, body.error().message));
+        auto in = read_handoff_claim(*body);
+        if (!in) return send_reply(res, reply_error(400, in.error().message));
+        auto claim = rt->handoffs.claim(in->page_id, in->nonce, in->wait);
+        if (!claim) return send_reply(res, reply_ok({{"claimed", false}}));
+        Json out = {{"claimed", true}, {"nonce", claim->nonce}, {"target", claim->paste ? "paste" : "active"}};
+        if (claim->paste) {
+            out["url"] = claim->url;
+            out["payload_sha256"] = claim->payload_sha256.empty() ? Json(nullptr) : Json(claim->payload_sha256);
+        } else {
+            out["text"] = std::move(claim->text);
+        }
+        res.set_header("Cache-Control", "no-store");
+        send_reply(res, reply_ok(std::move(out)));
+    });
+
+    server.Post("/frontier/handoff/result", [rt](const httplib::Request& req, httplib::Response& res) {
+        if (auto refused = refuse_extension_caller(req, kMaxExtensionBodyBytes)) return send_reply(res, *refused);
+        auto body = parse_json_object(req.body, kMaxExtensionBodyBytes);
+        if (!body) return send_reply(res, reply_error(400, body.error().message));
+        auto in = read_handoff_result(*body);
+        if (!in) return send_reply(res, reply_error(400, in.error().message));
+        if (auto refused = rt->handoffs.finish(in->nonce, in->pasted, std::move(in->detail), wall_ms()))
+            return send_reply(res, refusal_reply(*refused));
+        send_reply(res, reply_ok({{"accepted", true}}));
+    });
+}
+
+}  // namespace vexa::service

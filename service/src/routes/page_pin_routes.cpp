@@ -1,0 +1,60 @@
+// POST /page/pin: the pages lock the monitored page to the current thread
+// ("pin_current", the given page or the selected one) or release it
+// ("unpin"), and get the new context gauge back. The pin is live data:
+// in the demo modes, or with Background Recording's browser part off, there
+// is no page to pin.
+#include <httplib.h>
+
+#include "frontier/frontier_status.hpp"
+#include "frontier/heartbeat_report.hpp"
+#include "http/server.hpp"
+#include "http_reply.hpp"
+#include "metering/metering_runtime.hpp"
+#include "metering/request_row.hpp"
+#include "settings/settings_service.hpp"
+
+namespace vexa::service {
+
+void register_page_pin_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> rt) {
+    server.Post("/page/pin", [rt](const httplib::Request& req, httplib::Response& res) {
+        auto mode = request_mode(req);
+        if (!mode) return send_reply(res, reply_error(400, mode.error().message));
+        auto body = parse_json_object(req.body, 4 * 1024);
+        if (!body) return send_reply(res, reply_error(400, body.error().message));
+        auto at = body->find("action");
+        std::string action = at != body->end() && at->is_string() ? at->get<std::string>() : "";
+        if (action != "pin_current" && action != "unpin")
+            return send_reply(res, reply_error(400, "action must be pin_current or unpin."));
+        std::optional<std::string> page_id;
+        if (body->contains("page_id") && !(*body)["page_id"].is_null()) {
+            page_id = report_page_id(*body);
+            if (page_id->empty())
+                return send_reply(res, reply_error(400, "page_id must be 1-80 letters, digits or . _ : -"));
+        }
+        auto settings = rt->ctx.db.read([&](Tx& tx) { return rt->ctx.settings.stored(tx, AppMode::Live); });
+        if (!settings) return send_reply(res, reply_storage_failure());
+        bool recording = frontier_recording_enabled(**settings);
+        std::int64_t now = wall_ms();
+        if (action == "unpin") {
+            rt->frontier.unpin();
+        } else if (is_demo_mode(*mode)) {
+            return send_reply(res,
+                              reply_error(409, "no selectable monitored page: pinning runs on the Live page only"));
+        } else if (!recording) {
+            return send_reply(
+                res, reply_error(409, "no selectable monitored page: Background Recording's browser part is off"));
+        } else if (auto pinned = rt->frontier.pin(page_id, now); !pinned) {
+            return send_reply(res, reply_error(409, pinned.error().message));
+        }
+        FrontierGate gate = is_demo_mode(*mode) ? FrontierGate::DemoMode
+                            : !recording        ? FrontierGate::RecordingOff
+                                                : FrontierGate::Shown;
+        auto parts = rt->frontier.status(*mode, gate, recording, now);
+        send_reply(res, reply_ok({{"ok", true},
+                                  {"action", action},
+                                  {"pinned", rt->frontier.pinned()},
+                                  {"context_gauge", std::move(parts.context_gauge)}}));
+    });
+}
+
+}  // namespace vexa::service
