@@ -12,3 +12,11 @@ export function takeDoctorSnapshot(now: Date): DoctorSnapshotStub {
 
 // The Ghost's metric scope and the monitored page's project identity.
 export * from "./ghost-scope";
+
+// Hand-off templates and requests, the insertion protocol, chat targets and
+// the runtime doctor snapshot.
+export * from "./handoff-templates";
+export * from "./handoff-request";
+export * from "./handoff-flow";
+export * from "./chat-targets";
+export * from "./doctor-snapshot";

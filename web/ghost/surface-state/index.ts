@@ -31,3 +31,4 @@ export * from "./ghost-lines/tracking";
 export * from "./ghost-lines/lines";
 export * from "./ghost-lines/gauge";
 export * from "./ghost-lines/view";
+export * from "./app-health/app-health";
