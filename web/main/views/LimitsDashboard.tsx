@@ -44,6 +44,7 @@ import type { MainViewInputs } from "../shared";
 import { useAssistantProjectScope } from "../../assistant/project-scope/index";
 import { saveLimitsDraft } from "./LimitsDashboard/save";
 import { ProjectsTab } from "./LimitsDashboard/ProjectsTab";
+import { ModelSelector } from "./LimitsDashboard/ModelSelector";
 import { LIMITS_STYLES } from "./LimitsDashboard/styles";
 
 type Tab = "global" | "providers" | "models" | "projects";
@@ -606,6 +607,13 @@ function ProvidersTab({
                         "Provider ceiling is configured and enabled.",
                         "Provider monitoring only until you turn this limit on.",
                       )}
+                      <ModelSelector
+                        provider={p}
+                        providerKey={p.key}
+                        selectedModels={state.activeModels[p.key] ?? []}
+                        onToggleModel={(provider, model) => store.toggleModel(provider, model)}
+                        color={p.color}
+                      />
                       {view(key).enabled ? (
                         <>
                           {ceilingControls(key, ["providers", p.key], p.color, state.sliderMaxes[key] || view("global").limit || 100)}

@@ -53,6 +53,21 @@ export const LIMITS_STYLES = `
 .ld-search{display:flex;align-items:center;gap:10px}
 .ld-search input{flex:1}
 .ld-search span{font:700 10px "JetBrains Mono",monospace;color:#6EE7B7}
+.ld-model-selector{position:relative;display:grid;gap:6px}
+.ld-shell .ld-ms-trigger{display:flex;align-items:center;gap:8px;width:100%;text-align:left;font:600 12px "Outfit",system-ui,sans-serif;letter-spacing:0;color:#E5E7EB}
+.ld-ms-trigger span:nth-child(2){flex:1;overflow:hidden;text-overflow:ellipsis;white-space:nowrap}
+.ld-ms-count{min-width:20px;padding:1px 6px;border-radius:999px;background:var(--lim-accent,#A78BFA);color:#0B0716;font:800 10px "JetBrains Mono",monospace;text-align:center}
+.ld-ms-menu{position:absolute;top:100%;left:0;right:0;z-index:20;margin-top:4px;display:grid;gap:8px;padding:10px;border:1px solid #2E2250;border-radius:10px;background:#0F0A1E;box-shadow:0 12px 30px #0009}
+.ld-ms-tools{display:flex;align-items:center;gap:6px}
+.ld-ms-tools input{flex:1;min-width:0}
+.ld-ms-tools span{font:700 10px "JetBrains Mono",monospace;color:#8B7FB5}
+.ld-ms-list{display:grid;gap:2px;max-height:240px;overflow:auto}
+.ld-ms-row{display:flex;align-items:center;gap:8px;padding:4px 6px;border-radius:6px;font-size:12px;cursor:pointer}
+.ld-ms-row:hover{background:#1A1230}
+.ld-ms-row input{accent-color:var(--lim-accent,#A78BFA)}
+.ld-ms-pills{display:flex;flex-wrap:wrap;gap:4px}
+.ld-ms-pill{display:inline-flex;align-items:center;gap:4px;padding:1px 4px 1px 8px;border:1px solid #2E2250;border-radius:999px;font-size:11px;color:#E5E7EB;background:#120C22}
+.ld-shell .ld-ms-pill button{padding:0 5px;border:0;background:transparent;font-size:12px;line-height:1}
 .ld-model-row{display:flex;flex-wrap:wrap;align-items:center;gap:8px 12px;padding:8px 10px;border-top:1px solid #1F1633;font-size:12px}
 .ld-model-row>span:nth-of-type(1){min-width:160px;font-weight:600}
 .ld-model-row .lim-switch-caption{display:none}
@@ -128,6 +143,30 @@ export const LIMITS_STYLES = `
 .plm-pause>div{display:grid;gap:2px;flex:1;min-width:200px}
 .plm-pause b{font:700 11px "JetBrains Mono",monospace;letter-spacing:.08em}
 .plm-pause .lim-switch-caption{display:none}
+.plm-card-head{display:flex;flex-wrap:wrap;align-items:center;gap:8px}
+.plm-card-head>div{display:grid;gap:2px;flex:1;min-width:180px}
+.plm-card-head h3{margin:0}
+.plm-card-head .lim-switch{margin-left:auto}
+.plm-scope{border-left:3px solid #22D3EE}
+.plm-provider{display:grid;gap:8px;padding:8px 10px;border:1px solid #2A1F48;border-left:3px solid var(--lim-accent,#818CF8);border-radius:10px;background:#0B0716}
+.plm-provider.paused{opacity:.85}
+.plm-provider-head{display:flex;flex-wrap:wrap;align-items:center;gap:8px}
+.plm-modal .plm-expand{display:flex;align-items:center;gap:8px;flex:1;min-width:200px;border:0;background:transparent;padding:2px 0;text-align:left;color:#E5E7EB}
+.plm-expand b{font:800 12px "JetBrains Mono",monospace;letter-spacing:.1em}
+.plm-expand small{font:500 11px "Outfit",system-ui,sans-serif;letter-spacing:0;color:#9CA3AF}
+.plm-provider-body{display:grid;gap:8px;padding-left:8px}
+.plm-provider-body h4,.plm-panel h4{margin:4px 0 0;font:800 10px "JetBrains Mono",monospace;letter-spacing:.14em;color:#8B7FB5}
+.plm-panel{display:grid;gap:6px;padding:8px 10px;border:1px solid #2A1F48;border-radius:10px}
+.plm-model{display:grid;gap:6px;padding:8px 10px;border-top:1px solid #1F1633}
+.plm-model b{font-size:12px}
+.plm-tier{font:800 9px "JetBrains Mono",monospace;letter-spacing:.12em}
+.plm-provider .lim-switch-caption{display:none}
+.plm-unit-dollars[aria-pressed="true"]{color:#6EE7B7!important;border-color:#10B981!important}
+.plm-unit-tpm[aria-pressed="true"]{color:#67E8F9!important;border-color:#22D3EE!important}
+.plm-unit-rpm[aria-pressed="true"]{color:#E9D5FF!important;border-color:#C084FC!important}
+.plm-save-error{color:#FCA5A5}
+.plm-save-warning{color:#FCD34D}
+.plm-save-success{color:#6EE7B7}
 .plm-empty{display:grid;gap:4px;justify-items:center;padding:20px;border:1px dashed #2E2250;border-radius:12px;color:#9CA3AF;font-size:12px}
 .plm-empty b{color:#E5E7EB}
 @media (prefers-reduced-motion:reduce){.lim-switch::before,.lim-switch-knob{transition:none}}
