@@ -122,7 +122,7 @@ export function FlightRulesView({ appMode, settings, flightRulesStatus, onSaveLi
           ← BACK TO LIMITS
         </button>
         <div class="fr-badges">
-          <span class={`fr-chip ${live ? "live" : "info"}`}>{appMode.toUpperCase()}</span>
+          <span class={`fr-chip ${live ? "live" : "demo"}`}>{appMode.toUpperCase()}</span>
           <span class="fr-chip info">{statusModeLabel(status)}</span>
           <span class={`fr-chip ${status.reroute_armed ? "ready" : "muted"}`}>
             {status.reroute_armed === null ? "REROUTE UNKNOWN" : status.reroute_armed ? "REROUTE ARMED" : "REROUTE NOT ARMED"}
