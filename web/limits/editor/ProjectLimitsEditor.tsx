@@ -142,13 +142,15 @@ function OpenEditor({ onClose, focusProject = null, appMode = "live", settings, 
     return () => globalThis.removeEventListener("vexa:limits-save-error", onError);
   }, []);
 
-  let shown = base;
-  let shownError = "";
-  try {
-    shown = applyAll(base, states, state.projects, unit, scale).limits;
-  } catch (error) {
-    shownError = `${errorText(error)} Nothing saved.`;
-  }
+  // Kept while nothing it is made of changes: the review panel drops its
+  // recalculation whenever the draft it is given is a new one.
+  const { shown, shownError } = useMemo(() => {
+    try {
+      return { shown: applyAll(base, states, state.projects, unit, scale).limits, shownError: "" };
+    } catch (error) {
+      return { shown: base, shownError: `${errorText(error)} Nothing saved.` };
+    }
+  }, [base, states, state.projects, unit, scale]);
   const live = useRef({ base, states, dirty, status, revision, stored, unit, scale, shown });
   live.current = { base, states, dirty, status, revision, stored, unit, scale, shown };
 
