@@ -177,6 +177,18 @@ TEST_F(ServiceSettings, AStaleLimitsRevisionIsAConflictThatWritesNothing) {
     EXPECT_TRUE(detail["message"].is_string());
     EXPECT_EQ(detail["current"]["limits_revision"], r2);
     EXPECT_EQ(settings()["budget_limit"], 300);
+    // Also when the stale proposal equals what is stored now: its author has
+    // not seen the save that moved the revision.
+    HttpAnswer same = service_->post(
+        "/settings", {{"enforced_limits_v1", monthly_policy(300, 250)}, {"expected_limits_revision", r1}});
+    EXPECT_EQ(same.status, 409) << same.body;
+    EXPECT_EQ(same.json()["detail"]["current"]["limits_revision"], r2);
+    EXPECT_EQ(service_->post("/settings", {{"budget_limit", 300}, {"expected_limits_revision", r1}}).status, 409);
+    // The current revision saves the same policy without moving it.
+    HttpAnswer fresh = service_->post(
+        "/settings", {{"enforced_limits_v1", monthly_policy(300, 250)}, {"expected_limits_revision", r2}});
+    ASSERT_EQ(fresh.status, 200) << fresh.body;
+    EXPECT_EQ(fresh.json()["limits_revision"], r2);
 
     // Other settings with the stale revision still save; the limits are not theirs to change.
     EXPECT_EQ(service_->post("/settings", {{"background_monitoring", true}, {"expected_limits_revision", r1}}).status,

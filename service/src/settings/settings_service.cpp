@@ -228,9 +228,11 @@ Reply SettingsService::apply(AppMode mode, const Json& body) {
             return reply_error(
                 422, {{"message", limits.violations.front()["message"].get<std::string>() + " Nothing saved."},
                       {"violations", limits.violations}});
+        // A proposal built on another revision is refused even when it happens
+        // to equal what is stored now: its author has not seen the save that
+        // moved the revision, and must reload before its limits count as theirs.
         std::string stored_revision = policy_revision(current["enforced_limits_v1"]);
-        bool changes_policy = policy_revision(limits.policy) != stored_revision;
-        if (changes_policy && patch.expected_limits_revision && *patch.expected_limits_revision != stored_revision) {
+        if (patch.expected_limits_revision && *patch.expected_limits_revision != stored_revision) {
             auto now = record(mode);
             if (!now) return reply_storage_failure();
             return reply_error(409, {{"message", "Limits changed since this proposal was built."}, {"current", *now}});

@@ -5,8 +5,9 @@
 //
 // Limits: enforced_limits_v1 is the authority; budget_limit, warning_limit
 // and budget_enforcement_enabled mirror its global monthly bucket. A write
-// that changes the policy and names an expected_limits_revision other than
-// the stored one is refused with 409 and the current record.
+// that touches the limits and names an expected_limits_revision other than
+// the stored one is refused with 409 and the current record, whatever it
+// would store.
 //
 // Kill switch: in live mode, releasing kill_switch_active needs the Master
 // PIN when one is set; a PIN sent with any write is checked. Demo modes'
