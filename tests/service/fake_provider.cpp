@@ -104,6 +104,13 @@ FakeProvider::FakeProvider() : server_(std::make_unique<httplib::Server>()) {
         if (req.has_header("x-fake-usage")) usage = Json::parse(req.get_header_value("x-fake-usage"), nullptr, false);
         if (req.has_header("x-fake-delay-ms"))
             std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(req.get_header_value("x-fake-delay-ms"))));
+        // A test may also make the call fail with a status of its choice.
+        if (req.has_header("x-fake-status")) {
+            res.status = std::stoi(req.get_header_value("x-fake-status"));
+            res.set_content(Json{{"error", {{"message", "fake upstream failure"}, {"type", "server_error"}}}}.dump(),
+                            "application/json");
+            return;
+        }
         res.set_content(
             Json{{"id", "c2"},
                  {"object", "chat.completion"},

@@ -4,7 +4,7 @@
 // each plain or streamed as server-sent events, answering
 // with fixed usage so tests know the tokens and cost to expect (a chat call
 // may name other usage in an x-fake-usage header, and a delay in
-// x-fake-delay-ms). It records the target and headers of every request it
+// x-fake-delay-ms, and a failure status in x-fake-status). It records the target and headers of every request it
 // receives.
 #pragma once
 

@@ -115,6 +115,25 @@ TEST_F(ServiceFlightRules, RerouteSendsTheFallbackOnceAndRecordsTheModelServed) 
     EXPECT_TRUE(event);
 }
 
+TEST_F(ServiceFlightRules, ARerouteTheUpstreamRefusesPassesItsAnswerOnAsUpstreamFailed) {
+    set_settings({{"enforced_limits_v1",
+                   one_gpt4o_a_minute(rules("reroute_same_provider_model", {{"openai", "gpt-4o-mini"}}))}});
+    ASSERT_EQ(post_openai("/chat/completions", chat(false, 100))->status, 200);
+    wait_for_rows(1);
+    auto r = post_openai("/chat/completions", chat(false, 100), {{"x-fake-status", "503"}});
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->status, 503) << r->body;
+    EXPECT_NE(r->body.find("fake upstream failure"), std::string::npos) << r->body;
+    EXPECT_EQ(header(r, "X-Vexa-Flight-Rule"), "reroute");
+    EXPECT_EQ(header(r, "X-Vexa-Reroute-Target-Model"), "gpt-4o-mini");
+    EXPECT_EQ(header(r, "X-Vexa-Reroute-Status"), "upstream_failed");
+    EXPECT_NE(fake_.last_body().find("\"gpt-4o-mini\""), std::string::npos) << fake_.last_body();
+    Json status = get_json("/stats?source=live")["flight_rules"];
+    EXPECT_EQ(status["total_reroute_executed"], 0);
+    EXPECT_EQ(status["total_reroute_failed"], 1);
+    EXPECT_EQ(status["last_reroute_status"], "upstream_failed");
+}
+
 TEST_F(ServiceFlightRules, ReroutesThatCannotBeMadeGetTheStandardRefusal) {
     const Json google_body = {
         {"contents", Json::array({{{"role", "user"}, {"parts", Json::array({{{"text", "hi"}}})}}})}};
