@@ -19,6 +19,9 @@ function newProjectId(): string {
   return `proj_${id.slice(0, 7)}`;
 }
 
+// The monthly ceiling lives in limit, warning and unlimited: the older
+// project fields keep `budget` for per-window buckets (an object), and the
+// store refuses a project whose budget is a bare number.
 export function newProjectRecord(name: string, provider: string, models: string[], today: Date): JsonObject {
   const row = PROVIDER_REGISTRY[provider];
   return {
@@ -30,7 +33,6 @@ export function newProjectRecord(name: string, provider: string, models: string[
     name,
     icon: "◉",
     color: row?.color ?? "#818CF8",
-    budget: 10,
     spent: 0,
     tpm: 0,
     active: true,
