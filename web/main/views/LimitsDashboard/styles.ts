@@ -119,8 +119,15 @@ export const LIMITS_STYLES = `
 .lim-review h3{margin:0;font:800 12px "JetBrains Mono",monospace;letter-spacing:.14em}
 .lim-review>footer{font-size:10px}
 .lim-review-changes{margin:0;padding-left:18px;font-size:12px;display:grid;gap:3px}
-.lim-review-line{font:600 11px "JetBrains Mono",monospace;padding:4px 0;border-bottom:1px dashed #2A1F48}
-.lim-review-target{display:grid;gap:3px;padding:8px 10px;border:1px solid #2A1F48;border-radius:8px;background:#0F0A1E}
+.lim-review-line{display:flex;flex-wrap:wrap;align-items:center;gap:4px 8px;font:600 11px "JetBrains Mono",monospace;padding:4px 0;border-bottom:1px dashed #2A1F48}
+.lim-review-line .lim-dim{font:500 11px "Outfit",system-ui,sans-serif}
+.lim-review-line button{margin-left:auto}
+.lim-review-target{display:grid;gap:3px;padding:8px 10px;border:1px solid #2A1F48;border-radius:8px;background:#0F0A1E;font-size:12px;color:#D1D5DB}
+.lim-review-target b{font-family:"JetBrains Mono",monospace;color:#fff}
+.lim-review h4{margin:4px 0 0;font:800 10px "JetBrains Mono",monospace;letter-spacing:.12em;text-transform:uppercase;color:#8B7FB5}
+.lim-review p,.lim-review details{margin:0;font-size:12px;color:#9CA3AF}
+.lim-review details{display:grid;gap:3px}
+.lim-review summary{cursor:pointer;font:700 10px "JetBrains Mono",monospace;letter-spacing:.08em;color:#C4B5FD}
 .lim-review-hl{color:#67E8F9;font:700 11px "JetBrains Mono",monospace}
 .lim-review-warn{margin:0;color:#FCD34D;font-size:12px}
 .lim-review-refusals{display:grid;gap:2px;color:#FCA5A5}
@@ -131,7 +138,7 @@ export const LIMITS_STYLES = `
 .lim-review-result.dim{color:#9CA3AF;border-color:#2A1F48}
 .ld-shell .lim-review-apply,.plm-modal .lim-review-apply{justify-self:start;color:#fff;background:#2A1D55;border-color:#A78BFA}
 .plm-backdrop{position:fixed;inset:0;z-index:60;display:flex;align-items:flex-start;justify-content:center;padding:32px 16px;overflow:auto;background:rgba(4,2,10,.72);backdrop-filter:blur(4px)}
-.plm-modal{width:min(880px,100%);display:grid;gap:12px;margin:0;background:rgba(15,10,30,.97);box-shadow:0 20px 60px #000a}
+.plm-modal{width:min(880px,100%);display:grid;gap:12px;margin:0;font:400 13px "Outfit",system-ui,sans-serif;color:#E5E7EB;background:rgba(15,10,30,.97);box-shadow:0 20px 60px #000a}
 .plm-head{display:grid;grid-template-columns:auto 1fr auto;align-items:center;gap:4px 10px}
 .plm-head h2{margin:0;font:800 15px "JetBrains Mono",monospace;letter-spacing:.14em}
 .plm-head p{grid-column:2;margin:0;font-size:12px;color:#9CA3AF}
