@@ -1,9 +1,16 @@
-// The Limits view and the Flight Rules view in a real browser against the
-// real backend, in live mode: switching the global budget on reaches the
-// service's stored limits through POST /settings, every Limits tab and the
-// Flight Rules view draw without page errors; a save from a second page makes
-// the first page's stale save a conflict that keeps its edit. Screenshots go to
-// web/test-results/.
+// The Limits view, the project limits editor and the Flight Rules view in a
+// real browser against the real backend, whose capture proxy forwards to a
+// fake provider: switching the global budget on reaches the service's stored
+// limits through POST /settings, every Limits tab and the Flight Rules view
+// draw without page errors; a save from a second page makes the first page's
+// stale save a conflict that keeps its edit; a reviewed apply on an old
+// revision is recalculated and applied; a hierarchy-breaking edit in the
+// editor asks for one parent increase and applying it raises the parent; a
+// closing save with the service stopped keeps the proposal for the next
+// opening; a sandbox edit left after 200 ms stays in the store and sends
+// nothing; a limit armed from the view refuses the proxied request over it,
+// and OBSERVE chosen in Flight Rules lets it through and counts it.
+// Screenshots go to web/test-results/.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
@@ -12,6 +19,7 @@ import { fileURLToPath } from "node:url";
 import { bundleMissing } from "./support/browser.mjs";
 import { startLiveApp } from "./support/live-app.mjs";
 import { until } from "./support/until.mjs";
+import { sendJson, startFakeUpstream } from "../sdk/support/fake-upstream.mjs";
 
 const RESULTS = resolve(dirname(fileURLToPath(import.meta.url)), "../../test-results");
 
@@ -20,19 +28,52 @@ if (bundleSkip) console.log(`# limits browser tests skipped: ${bundleSkip}`);
 
 describe("limits and flight rules against the real backend", { skip: bundleSkip ?? false }, () => {
   let app;
+  let upstream;
   before(async () => {
     mkdirSync(RESULTS, { recursive: true });
-    app = await startLiveApp();
+    upstream = await startFakeUpstream();
+    upstream.answer((req, res, body) =>
+      sendJson(
+        res,
+        200,
+        JSON.stringify({
+          id: "c1",
+          object: "chat.completion",
+          model: body.model ?? "gpt-4o",
+          choices: [{ index: 0, message: { role: "assistant", content: "ok" } }],
+          usage: { prompt_tokens: 10, completion_tokens: 5 },
+        }),
+      ),
+    );
+    app = await startLiveApp({ sources: { proxy_upstreams: { openai: `${upstream.base}/v1` } } });
     if (app.skip) console.log(`# backend tests skipped: ${app.skip}`);
   });
   after(async () => {
     await app?.close();
+    await upstream?.close();
   });
 
   const backendSettings = () => app.settings();
   // `answers` stands in for GET endpoints (a page that keeps reading an old
   // /settings never learns of another page's save).
   const openView = (view, answers = {}) => app.openView(view, { answers });
+
+  // Stores a whole limit policy on the current revision, as another window would.
+  async function storePolicy(policy) {
+    const current = await backendSettings();
+    const res = await app.postSettings({ enforced_limits_v1: policy, expected_limits_revision: current.limits_revision });
+    const text = await res.text();
+    assert.equal(res.status, 200, text);
+    return JSON.parse(text);
+  }
+
+  // One chat call through the capture proxy, as an SDK sends it.
+  const proxied = () =>
+    fetch(`${app.backend.apiBase}/proxy/openai/v1/chat/completions`, {
+      method: "POST",
+      headers: { Authorization: "Bearer sk-browser-test", "Content-Type": "application/json" },
+      body: JSON.stringify({ model: "gpt-4o", max_tokens: 5, messages: [{ role: "user", content: "hi" }] }),
+    });
 
   const globalMonthly = (settings) => settings.enforced_limits_v1?.global?.budget?.monthly ?? null;
 
@@ -135,6 +176,203 @@ describe("limits and flight rules against the real backend", { skip: bundleSkip 
     } finally {
       await first.close();
       await second.close();
+    }
+  });
+  const monthly = (limit, warning = limit * 0.8) => ({ budget: { monthly: { enabled: true, limit, warning } } });
+
+  // A project made in the projects tab, its project limits editor open and
+  // its OpenAI provider card expanded.
+  async function openEditorFor(page, name) {
+    await page.locator('.ld-tabs button[role="tab"]', { hasText: "PROJECTS" }).click();
+    await page.getByPlaceholder("Project name...").fill(name);
+    await page.locator(".ld-projects select").selectOption("openai");
+    await page.locator(".ld-projects button", { hasText: "+ ADD PROJECT" }).click();
+    const card = page.locator(`[id="project::${name}"]`);
+    await card.locator("button", { hasText: "CONFIGURE CAPS" }).click();
+    const editor = page.locator('.plm-modal[role="dialog"]');
+    await editor.waitFor();
+    const provider = editor.locator(`[id="plm-scope-projects/${name}/providers/openai"]`);
+    await provider.locator(".plm-expand").click();
+    return { editor, provider };
+  }
+
+  test("live: a hierarchy-breaking edit in the project limits editor asks for one parent increase, and applying raises it", async (t) => {
+    if (app.skip) return t.skip(app.skip);
+    await storePolicy({ global: monthly(50, 40) });
+    const { page, errors, close } = await openView("limits");
+    try {
+      const { editor, provider } = await openEditorFor(page, "Orbit");
+      // The provider card starts at $100 a month, above the $50 global ceiling.
+      await provider.locator('.plm-provider-head button[role="switch"]').click();
+      const bar = editor.locator(".plm-save-bar");
+      await bar.getByText("Unsaved · needs 1 parent increase").waitFor({ timeout: 15000 });
+      const review = bar.locator("button", { hasText: "REVIEW 1 INCREASE" });
+      await review.click();
+      const apply = editor.locator("button.lim-review-apply", { hasText: "Apply necessary increases and save" });
+      await until(async () => (await apply.evaluate((b) => b === document.activeElement)) || null, 5000, "the apply button focused");
+      await editor.getByText("Review required increases").waitFor();
+      await page.screenshot({ path: join(RESULTS, "limits-project-editor.png"), fullPage: true });
+      await apply.click();
+      const stored = await until(
+        async () => {
+          const s = await backendSettings();
+          return s.enforced_limits_v1?.global?.budget?.monthly?.limit === 100 ? s : null;
+        },
+        10000,
+        "the global ceiling raised to the provider's $100",
+      );
+      assert.equal(stored.enforced_limits_v1.projects.Orbit.providers.openai.budget.monthly.enabled, true);
+      assert.equal(stored.enforced_limits_v1.projects.Orbit.providers.openai.budget.monthly.limit, 100);
+      await bar.getByText("All synced").or(bar.getByText(/saved/i)).first().waitFor({ timeout: 10000 });
+      assert.deepEqual(errors, []);
+    } finally {
+      await close();
+    }
+  });
+
+  test("live: a reviewed apply on an old revision is a conflict that Recalculate rebases and applies", async (t) => {
+    if (app.skip) return t.skip(app.skip);
+    await storePolicy({ global: monthly(50, 40) });
+    const stale = await backendSettings();
+    const { page, errors, close } = await openView("limits", { "/settings": stale });
+    try {
+      // Another window moves the revision; this page keeps reading the old one.
+      const moved = await storePolicy({ global: monthly(50, 30) });
+      const { editor, provider } = await openEditorFor(page, "Drift");
+      await provider.locator('.plm-provider-head button[role="switch"]').click();
+      const apply = editor.locator("button.lim-review-apply", { hasText: "Apply necessary increases and save" });
+      await apply.click();
+      const review = editor.locator("#plm-review");
+      await review.getByText("Limits changed since this proposal was built.").waitFor({ timeout: 10000 });
+      assert.equal((await backendSettings()).limits_revision, moved.limits_revision, "the stale apply stored nothing");
+      await review.locator("button", { hasText: "Recalculate" }).click();
+      await review.getByText("Recalculated against the current limits. Review the changes before applying.").waitFor({ timeout: 10000 });
+      await review.screenshot({ path: join(RESULTS, "limits-review-panel.png") });
+      await editor.locator("button.lim-review-apply", { hasText: "Apply necessary increases and save" }).click();
+      const stored = await until(
+        async () => {
+          const s = await backendSettings();
+          return s.enforced_limits_v1?.projects?.Drift ? s : null;
+        },
+        10000,
+        "the recalculated proposal in the service",
+      );
+      assert.equal(stored.enforced_limits_v1.global.budget.monthly.limit, 100);
+      // The other window's change survived the rebase.
+      assert.equal(stored.enforced_limits_v1.global.budget.monthly.warning, 30);
+      assert.deepEqual(errors, []);
+    } finally {
+      await close();
+    }
+  });
+
+  test("live: closing the editor with the service stopped keeps it open, and the next opening restores the proposal", async (t) => {
+    if (app.skip) return t.skip(app.skip);
+    const own = await startLiveApp();
+    const { page, close } = await own.openView("limits");
+    try {
+      const { editor } = await openEditorFor(page, "Lantern");
+      await own.backend.close();
+      // The page now meets a closed port, as with a stopped service.
+      await page.route(`${own.backend.apiBase}/**`, (route) => route.abort("connectionrefused"));
+      await editor.locator('.plm-pause button[role="switch"]').click();
+      await editor.locator('.plm-head button[aria-label="Close"]').click();
+      await editor.locator(".plm-save-bar .plm-save-error").waitFor({ timeout: 10000 });
+      assert.equal(await editor.isVisible(), true, "a failed closing save keeps the editor open");
+      // The modal covers the sidebar; a navigation from elsewhere (a shell
+      // command, say) leaves the view and unmounts the editor, whose last
+      // save fails too.
+      await page.locator('.vexa-sidebar button[data-view="dashboard"]').dispatchEvent("click");
+      await page.locator('.vexa-view[data-view="dashboard"]').waitFor();
+      await page.locator('.vexa-sidebar button[data-view="limits"]').click();
+      await page.locator(".plm-save-bar", { hasText: "Unsaved proposal restored" }).waitFor({ timeout: 10000 });
+    } finally {
+      await close();
+      await own.close();
+    }
+  });
+
+  test("sandbox: leaving the view 200 ms after an edit sends nothing to the service and the store keeps it", async (t) => {
+    if (app.skip) return t.skip(app.skip);
+    const seen = [];
+    const { page, errors, close } = await app.openView("limits", { mode: "sandbox", seen });
+    try {
+      const toggle = page.locator('#ld-global button[role="switch"]');
+      const was = await toggle.getAttribute("aria-checked");
+      await toggle.click();
+      await page.waitForTimeout(200);
+      await page.locator('.vexa-sidebar button[data-view="dashboard"]').click();
+      await page.locator('.vexa-view[data-view="dashboard"]').waitFor();
+      const kept = await until(
+        () =>
+          page.evaluate(() => {
+            const state = JSON.parse(localStorage.getItem("vexa_provider_sandbox") ?? "null");
+            const bucket = state?.limitProfiles?.global?.budget?.monthly;
+            return bucket ? String(bucket.enabled === true) : null;
+          }),
+        5000,
+        "the sandbox store's global monthly bucket",
+      );
+      assert.equal(kept, was === "true" ? "false" : "true");
+      await page.waitForTimeout(1000);
+      assert.deepEqual(
+        seen.filter((r) => r.method === "POST" && r.url.pathname === "/settings"),
+        [],
+        "no settings write reached the service",
+      );
+      assert.deepEqual(errors, []);
+    } finally {
+      await close();
+    }
+  });
+
+  test("live: a limit armed from the view refuses the proxied request over it", async (t) => {
+    if (app.skip) return t.skip(app.skip);
+    await storePolicy({});
+    const { page, errors, close } = await openView("limits");
+    try {
+      await page.locator(".ld-units button", { hasText: "REQUESTS PER MINUTE (RPM)" }).click();
+      await page.locator('#ld-global button[role="switch"][aria-checked="false"]').click();
+      const ceiling = page.locator('#ld-global input[type="number"][aria-label^="Configured ceiling"]');
+      await ceiling.fill("1");
+      await ceiling.press("Enter");
+      await page.locator(".ld-save-bar .ld-save-success", { hasText: "All synced" }).waitFor({ timeout: 15000 });
+      await until(async () => ((await backendSettings()).enforced_limits_v1?.global?.rpm?.limit === 1 ? true : null), 10000, "one request a minute stored");
+      const first = await proxied();
+      assert.equal(first.status, 200, await first.text());
+      // The minute's one request is used; the next is over the limit.
+      const second = await proxied();
+      assert.equal(second.status, 429);
+      assert.match(await second.text(), /Vexa enforced limit reached/);
+      assert.deepEqual(errors, []);
+    } finally {
+      await close();
+    }
+  });
+
+  test("live: OBSERVE chosen in Flight Rules lets an over-limit request through, and OBS 1 shows after the next poll", async (t) => {
+    if (app.skip) return t.skip(app.skip);
+    await storePolicy({ global: { rpm: { enabled: true, limit: 1, warning: 1 } } });
+    const { page, errors, close } = await openView("flight_rules");
+    try {
+      await page.locator(".fr-chip", { hasText: "OBS 0" }).waitFor();
+      await page.locator(".fr-mode-card", { hasText: "OBSERVE" }).click();
+      await page.locator(".fr-save-bar", { hasText: "Saved." }).waitFor({ timeout: 10000 });
+      assert.equal((await backendSettings()).enforced_limits_v1.flight_rules.action_mode, "observe");
+      // The first call of the minute may pass on its own; the next is over.
+      let observed = null;
+      for (let i = 0; i < 3 && !observed; i += 1) {
+        const res = await proxied();
+        assert.equal(res.status, 200, await res.text());
+        if (res.headers.get("x-vexa-flight-rule") === "observe") observed = res;
+      }
+      assert.ok(observed, "an over-limit request observed");
+      assert.match(observed.headers.get("x-vexa-would-block") ?? "", /requests per minute/);
+      await page.locator(".fr-chip", { hasText: "OBS 1" }).waitFor({ timeout: 15000 });
+      await page.screenshot({ path: join(RESULTS, "flight-rules-observed.png"), fullPage: true });
+      assert.deepEqual(errors, []);
+    } finally {
+      await close();
     }
   });
 });
