@@ -500,6 +500,7 @@ function OpenEditor({ onClose, focusProject = null, appMode = "live", settings, 
                 onApplied={(result, policy) => {
                   autosave.cancel();
                   settle(policy);
+                  if (result.status === "saved") setHadError(false);
                   const next = asObject(result.settings).limits_revision;
                   if (typeof next === "string") setRevision(next);
                   setStatus({ saving: false, tone: result.status === "saved" ? "success" : "warning", message: result.message });

@@ -223,7 +223,15 @@ describe("limits and flight rules against the real backend", { skip: bundleSkip 
       );
       assert.equal(stored.enforced_limits_v1.projects.Orbit.providers.openai.budget.monthly.enabled, true);
       assert.equal(stored.enforced_limits_v1.projects.Orbit.providers.openai.budget.monthly.limit, 100);
-      await bar.getByText("All synced").or(bar.getByText(/saved/i)).first().waitFor({ timeout: 10000 });
+      const settled = await until(
+        async () => {
+          const text = await bar.locator("span").first().textContent();
+          return text.includes("needs") ? null : text;
+        },
+        10000,
+        "the save bar after the apply",
+      );
+      assert.match(settled, /saved|synced/i);
       assert.deepEqual(errors, []);
     } finally {
       await close();
