@@ -1,7 +1,7 @@
 // The main window's root: the frame (sidebar, top bar, cockpit strip,
 // banners, overlays), the view switch, and the settings, budget alert and
 // kill-switch logic every view shares.
-import { useEffect, useMemo, useRef, useState } from "preact/hooks";
+import { useCallback, useEffect, useMemo, useRef, useState } from "preact/hooks";
 import { API_BASE, readCurrentWindowVisibility, sendNativeNotification, setBackgroundMonitoring, type AppMode } from "../../runtime/index";
 import { budgetCycleSpend, type SpendAmount } from "../../cockpit/shared/index";
 import { deriveInAppAlert, nativeMirrorText } from "../alerts/alert-derivation";
@@ -19,12 +19,13 @@ import { KillSwitchPinModal, type KillSwitchAction } from "../security/KillSwitc
 import { securityClient } from "../security/pin-client";
 import { currentBudgetAlert, shouldEngageKillSwitch } from "../settings/budget-alert";
 import { budgetNumbers } from "../settings/settings-record";
-import { NotBuiltPanel } from "../not-built";
 import { ControlCenterKillSwitch } from "./ControlCenterKillSwitch";
 import { ModeSwitcher } from "./ModeSwitcher";
 import { STORAGE_KEYS, VIEWS, formatTopBarDate, initialView, modeVisual, readStored, sanitizeProviderCaches, writeStored } from "./nav";
 import { ViewSwitch, type MainViewInputs } from "./ViewSwitch";
 import { InAppCockpit } from "../cockpit-strip/InAppCockpit";
+import { MetricDrillIn } from "../drill-in/MetricDrillIn";
+import { SandboxLab } from "../sandbox-lab/SandboxLab";
 
 export interface MainWindowAppProps {
   appMode: AppMode;
@@ -49,6 +50,7 @@ export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
   const [providerLock, setProviderLock] = useState(false);
   const [selectedProvider, setSelectedProvider] = useState<string | null>(null);
   const [drillTarget, setDrillTarget] = useState<unknown>(null);
+  const closeDrill = useCallback(() => setDrillTarget(null), []);
   const [analysisPreselect, setAnalysisPreselect] = useExpiringSelection<string>(view, "analysis");
   const [burnHighlight, setBurnHighlight] = useExpiringSelection<string>(view, "burn");
   const [sandboxBusy, setSandboxBusy] = useState(false);
@@ -356,7 +358,16 @@ export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
           hudOpen={hudVisible}
           setHudOpen={setHudVisible}
         />
-        {appMode === "sandbox" ? <NotBuiltPanel title="Sandbox Lab" /> : null}
+        <SandboxLab
+          visible={data.sandboxLoaded}
+          state={data.sandboxState}
+          settings={settings}
+          busy={sandboxBusy}
+          error={sandboxError}
+          onApplyState={sandbox.applySandboxState}
+          onResetPreset={sandbox.resetSandbox}
+          onSaveSettings={sandbox.saveSandboxSettings}
+        />
         {stripShows ? (
           <section class={`system-alert-strip ${banner.level}`} role="status" data-alert-key={banner.key}>
             <div class="alert-head">
@@ -388,7 +399,7 @@ export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
         <section class="vexa-view" data-view={view}>
           <ViewSwitch view={view} appMode={appMode} control={control} inputs={viewInputs} />
         </section>
-        {drillTarget !== null ? <NotBuiltPanel title="Metric drill-in" /> : null}
+        {drillTarget !== null ? <MetricDrillIn target={drillTarget} stats={records.stats} frontierStats={records.frontierStats} onClose={closeDrill} /> : null}
       </main>
       {pinAction ? (
         <KillSwitchPinModal

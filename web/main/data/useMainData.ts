@@ -26,6 +26,8 @@ export interface MainData {
   demoActivity: Row | null;
   settings: SettingsRecord;
   sandboxState: unknown;
+  // The sandbox's own settings and state have been read (sandbox mode only).
+  sandboxLoaded: boolean;
   setSettings(next: SettingsRecord): void;
   setSandboxState(next: unknown): void;
 }
@@ -219,5 +221,6 @@ export function useMainData(inputs: MainDataInputs): MainData {
     if (demo) applyDemoPayload();
   }, [sinkKey, modelsKey, projectsKey]);
 
-  return { records, burn, demoActivity, settings, sandboxState, setSettings, setSandboxState };
+  const sandboxLoaded = appMode === "sandbox" && demoLoaded;
+  return { records, burn, demoActivity, settings, sandboxState, sandboxLoaded, setSettings, setSandboxState };
 }

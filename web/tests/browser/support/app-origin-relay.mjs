@@ -23,7 +23,13 @@ export async function relayWithAppOrigin(page, { apiBase, pageOrigin, seen = [],
       await route.fulfill({ response, headers: { ...response.headers(), ...corsHeaders } });
     } catch (error) {
       // A request still in flight when the test closes its page.
-      if (!/disposed|closed/i.test(String(error))) throw error;
+      if (/disposed|closed/i.test(String(error))) return;
+      // A stopped backend: the page sees the network failure it would see.
+      if (/ECONNREFUSED|ECONNRESET/.test(String(error))) {
+        await route.abort("connectionrefused").catch(() => {});
+        return;
+      }
+      throw error;
     }
   });
   return seen;
