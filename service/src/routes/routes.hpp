@@ -18,6 +18,9 @@ void register_vault_routes(HttpServer& server, ServiceContext& ctx);
 // The capture proxy, statistics, activity feed and agent usage (metering/).
 void register_metering_routes(HttpServer& server, ServiceContext& ctx);
 
+// Coding agents' reported activity and their connection to projects.
+void register_agent_activity_routes(HttpServer& server, ServiceContext& ctx);
+
 void register_all_routes(HttpServer& server, ServiceContext& ctx);
 
 }  // namespace vexa::service

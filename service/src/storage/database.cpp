@@ -133,7 +133,9 @@ std::int64_t Statement::integer(int column) const { return sqlite3_column_int64(
 
 bool Statement::is_null(int column) const { return sqlite3_column_type(st_, column) == SQLITE_NULL; }
 
-Result<std::unique_ptr<Database>> Database::open(const std::string& path) {
+Result<std::unique_ptr<Database>> Database::open(const std::string& path) { return open(path, schema_migrations()); }
+
+Result<std::unique_ptr<Database>> Database::open(const std::string& path, const std::vector<Migration>& migrations) {
     VEXA_TRY(make_database_files_private(path));
     sqlite3* raw = nullptr;
     int rc =
@@ -153,7 +155,7 @@ Result<std::unique_ptr<Database>> Database::open(const std::string& path) {
     VEXA_TRY(db->exec("PRAGMA journal_mode = WAL"));
     VEXA_TRY(db->exec("PRAGMA synchronous = NORMAL"));
     VEXA_TRY(db->exec("PRAGMA foreign_keys = ON"));
-    VEXA_TRY(db->migrate());
+    VEXA_TRY(db->migrate(migrations));
     VEXA_TRY(db->exec("PRAGMA wal_autocheckpoint = 0"));
     db->start_checkpoints(path);
     return db;
@@ -244,7 +246,7 @@ int Database::schema_version() {
     return version;
 }
 
-Result<void> Database::migrate() {
+Result<void> Database::migrate(const std::vector<Migration>& list) {
     std::lock_guard lock(mu_);
     return in_transaction("BEGIN IMMEDIATE", [&](Tx& tx) -> Result<void> {
         int current = 0;
@@ -253,7 +255,6 @@ Result<void> Database::migrate() {
             VEXA_ASSIGN_OR_RETURN(bool row, st.step());
             if (row) current = static_cast<int>(st.integer(0));
         }
-        const auto& list = schema_migrations();
         if (!list.empty() && current > list.back().version)
             return fail(ErrorKind::InvalidInput, "database was written by a newer vexa-backend");
         for (const auto& m : list) {

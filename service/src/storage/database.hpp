@@ -27,6 +27,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "storage/migrations.hpp"
 #include "support/result.hpp"
 
 struct sqlite3;
@@ -126,6 +127,8 @@ class Database {
 public:
     // Opens (creating) the file, turns on WAL and runs the pending migrations.
     static Result<std::unique_ptr<Database>> open(const std::string& path);
+    // The same for a database of its own schema history (a family's own file).
+    static Result<std::unique_ptr<Database>> open(const std::string& path, const std::vector<Migration>& migrations);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -164,7 +167,7 @@ private:
     // transaction (and perhaps kept) may have seen its changes.
     void roll_back();
     static void note_change(void* self, int op, const char* db_name, const char* table, long long rowid);
-    Result<void> migrate();
+    Result<void> migrate(const std::vector<Migration>& migrations);
     // Copies the journal back into the file from a connection of its own,
     // so no request waits on a checkpoint (and its sync) under the lock.
     void start_checkpoints(const std::string& path);

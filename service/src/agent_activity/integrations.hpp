@@ -1,0 +1,49 @@
+// Connecting Claude Code in a project: preview, install and remove the
+// monitor's reporting hooks in <project>/.claude/settings.local.json, keep
+// that file out of git status through the project's local exclude file, and
+// the one-session alternative that changes no project. Only those two files
+// are ever written, through safe_files.hpp; invalid JSON is never rewritten.
+//
+// Failures carry the code the pages show as their message: not_absolute,
+// not_a_directory, not_a_git_repo, invalid_settings_json,
+// concurrent_modification, ingest_disabled, unsafe_*, unknown_provider,
+// unknown_preset.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "agent_activity/agent_store.hpp"
+#include "agent_activity/claude_hooks.hpp"
+#include "support/result.hpp"
+
+namespace vexa::agent_activity {
+
+struct ProjectFolder {
+    std::string root;     // real path
+    std::string git_top;  // the work tree's top folder (the root or above it)
+    std::string name;     // last folder name
+};
+
+// Absolute, an existing folder, inside a git work tree.
+Result<ProjectFolder> check_project_folder(const std::string& path);
+
+struct IntegrationSetup {
+    HookSetup hooks;            // program and inbox the hook commands name
+    std::string sessions_dir;   // where one-session settings files go
+    bool hook_available = true; // the hook program exists beside the service
+};
+
+Result<Json> preview_integration(const IntegrationSetup& setup, const std::string& provider, const std::string& path,
+                                 const std::string& preset);
+// expected_digest: the preview's digest; the file must still hold that.
+Result<Json> install_integration(const IntegrationSetup& setup, AgentStore& store, const std::string& provider,
+                                 const std::string& path, const std::string& preset,
+                                 const std::optional<std::string>& expected_digest);
+Result<Json> remove_integration(AgentStore& store, const std::string& provider, const std::string& path);
+Result<Json> list_integrations(const IntegrationSetup& setup, AgentStore& store);
+Result<Json> session_only_command(const IntegrationSetup& setup, const std::string& preset);
+
+}  // namespace vexa::agent_activity

@@ -1,0 +1,190 @@
+// /agent-activity: what coding agents' hooks reported (where you left off)
+// and the connection of Claude Code to a project. Reports arrive through the
+// inbox folder only (agent_activity/inbox.hpp), never through HTTP, so the
+// agents need no token and the service need not be up. Live mode only:
+// every route answers {"available": false} in the demonstration modes.
+#include <httplib.h>
+#include <unistd.h>
+#include <climits>
+
+#include "agent_activity/activity_views.hpp"
+#include "agent_activity/agent_store.hpp"
+#include "agent_activity/ingest.hpp"
+#include "agent_activity/integrations.hpp"
+#include "agent_activity/text_rules.hpp"
+#include "http/server.hpp"
+#include "http_reply.hpp"
+#include "log.hpp"
+#include "routes/routes.hpp"
+#include "service_context.hpp"
+#include "support/paths.hpp"
+
+namespace vexa::service {
+
+namespace {
+
+namespace aa = vexa::agent_activity;
+
+struct AgentActivityRuntime {
+    std::unique_ptr<aa::AgentStore> store;
+    std::unique_ptr<aa::AgentIngest> ingest;
+    aa::IntegrationSetup setup;
+    aa::GitFactsCache git;
+    std::string data_dir;
+};
+
+std::string hook_program_path() {
+    char buf[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return {};
+    buf[n] = '\0';
+    return parent_folder(buf) + "/vexa-agent-hook";
+}
+
+Reply answer(int status, Json body) { return Reply{status, std::move(body), 0, nullptr}; }
+
+Reply refusal(const Error& e) {
+    const std::string code = e.kind == ErrorKind::InvalidInput ? e.message : "write_failed";
+    int status = code == "concurrent_modification" ? 409 : e.kind == ErrorKind::InvalidInput ? 400 : 500;
+    return answer(status, Json{{"ok", false}, {"available", true}, {"error", code}});
+}
+
+Reply unavailable(const char* reason) {
+    return answer(200, Json{{"ok", false}, {"available", false}, {"reason", reason}});
+}
+
+std::string text_of(const Json& body, const char* key) {
+    return body.contains(key) && body[key].is_string() ? body[key].get<std::string>() : "";
+}
+
+using Body = std::function<Reply(AgentActivityRuntime&, const httplib::Request&, const Json&)>;
+
+// The common gate: live mode, a working store, a JSON object body.
+Handler gated(std::shared_ptr<AgentActivityRuntime> rt, bool with_body, Body body) {
+    return [rt, with_body, body](const httplib::Request& req, httplib::Response& res) {
+        auto mode = request_mode(req);
+        if (!mode) return send_reply(res, reply_error(400, mode.error().message));
+        if (*mode != AppMode::Live) return send_reply(res, unavailable("live_only"));
+        if (!rt->store) return send_reply(res, unavailable("agent_store_unavailable"));
+        Json parsed = Json::object();
+        if (with_body && !req.body.empty()) {
+            auto b = parse_json_object(req.body, 64 * 1024);
+            if (!b) return send_reply(res, answer(400, Json{{"ok", false}, {"available", true}, {"error", "invalid_body"}}));
+            parsed = std::move(*b);
+        }
+        send_reply(res, body(*rt, req, parsed));
+    };
+}
+
+Reply from(Result<Json> r) { return r ? reply_ok(std::move(*r)) : refusal(r.error()); }
+
+Reply details(Result<std::optional<Json>> r) {
+    if (!r) return refusal(r.error());
+    if (!*r) return answer(404, Json{{"ok", false}, {"available", true}, {"error", "not_found"}});
+    return reply_ok(std::move(**r));
+}
+
+}  // namespace
+
+void register_agent_activity_routes(HttpServer& server, ServiceContext& ctx) {
+    auto rt = std::make_shared<AgentActivityRuntime>();
+    rt->data_dir = ctx.config.data_dir;
+    const std::string db = ctx.config.agent_db.empty() ? ctx.config.data_dir + "/agent_activity.db" : ctx.config.agent_db;
+    const std::string inbox =
+        ctx.config.agent_inbox.empty() ? ctx.config.data_dir + "/agent-inbox" : ctx.config.agent_inbox;
+    rt->setup.hooks = {hook_program_path(), inbox};
+    rt->setup.sessions_dir = ctx.config.data_dir + "/agent-sessions";
+    rt->setup.hook_available = !rt->setup.hooks.hook_program.empty() && ::access(rt->setup.hooks.hook_program.c_str(), X_OK) == 0;
+    if (auto store = aa::AgentStore::open(db)) {
+        rt->store = std::move(*store);
+        rt->ingest = std::make_unique<aa::AgentIngest>(inbox, *rt->store);
+        if (!rt->ingest->start()) {
+            log_line("agent activity: the inbox could not be watched; reports are not ingested");
+            rt->ingest.reset();
+        }
+    } else {
+        log_line("agent activity store could not be opened: " + store.error().message);
+    }
+
+    server.Get("/agent-activity/integrations", gated(rt, false, [](AgentActivityRuntime& r, const httplib::Request&, const Json&) {
+        return from(aa::list_integrations(r.setup, *r.store));
+    }));
+    server.Post("/agent-activity/integrations/preview",
+                gated(rt, true, [](AgentActivityRuntime& r, const httplib::Request&, const Json& b) {
+                    return from(aa::preview_integration(r.setup, text_of(b, "provider"), text_of(b, "project_path"),
+                                                        text_of(b, "preset")));
+                }));
+    server.Post("/agent-activity/integrations/session-only",
+                gated(rt, true, [](AgentActivityRuntime& r, const httplib::Request&, const Json& b) {
+                    return from(aa::session_only_command(r.setup, text_of(b, "preset")));
+                }));
+    server.Post("/agent-activity/integrations", gated(rt, true, [](AgentActivityRuntime& r, const httplib::Request&, const Json& b) {
+        std::optional<std::string> digest;
+        if (b.contains("digest") && b["digest"].is_string()) digest = b["digest"].get<std::string>();
+        return from(aa::install_integration(r.setup, *r.store, text_of(b, "provider"), text_of(b, "project_path"),
+                                            text_of(b, "preset"), digest));
+    }));
+    server.Delete("/agent-activity/integrations",
+                  gated(rt, true, [](AgentActivityRuntime& r, const httplib::Request&, const Json& b) {
+                      return from(aa::remove_integration(*r.store, text_of(b, "provider"), text_of(b, "project_path")));
+                  }));
+    server.Get("/agent-activity/integrations/first-report",
+               gated(rt, false, [](AgentActivityRuntime& r, const httplib::Request& req, const Json&) {
+                   const std::string provider = req.get_param_value("provider");
+                   const std::string root = req.get_param_value("project_root");
+                   if (root.empty() || root[0] != '/')
+                       return answer(400, Json{{"ok", false}, {"available", true}, {"error", "not_absolute"}});
+                   std::int64_t since = 0;
+                   if (!req.get_param_value("since").empty()) {
+                       auto t = aa::parse_iso_ms(req.get_param_value("since"));
+                       if (!t) return answer(400, Json{{"ok", false}, {"available", true}, {"error", "invalid_since"}});
+                       since = *t;
+                   }
+                   // Pick up what is waiting right now rather than at the next scan.
+                   if (r.ingest) (void)r.ingest->scan_now();
+                   auto found = r.store->first_event_since(provider.empty() ? "claude_code" : provider, root, since);
+                   if (!found) return refusal(found.error());
+                   Json report = nullptr;
+                   if (*found)
+                       report = Json{{"received_at", aa::iso_utc((*found)->received_ms)},
+                                     {"at", aa::iso_utc((*found)->event.at_ms)},
+                                     {"receipt_id", (*found)->receipt_id},
+                                     {"kind", (*found)->event.kind},
+                                     {"session_id", (*found)->event.session_id}};
+                   return reply_ok(Json{{"ok", true}, {"available", true}, {"report", report}});
+               }));
+    server.Post("/agent-activity/test-event", gated(rt, true, [](AgentActivityRuntime& r, const httplib::Request&, const Json&) {
+        if (!r.ingest) return answer(503, Json{{"ok", false}, {"available", true}, {"error", "ingest_disabled"}});
+        aa::AgentEvent e;
+        e.event_id = aa::random_hex(16);
+        e.kind = "test";
+        e.provider = "claude_code";
+        e.session_id = "pipeline-check";
+        e.cwd = r.data_dir;
+        e.at_ms = aa::now_ms();
+        e.source = "check";
+        if (auto w = aa::write_inbox_file(r.setup.hooks.inbox, aa::event_to_json(e)); !w)
+            return answer(500, Json{{"ok", false}, {"available", true}, {"error", "inbox_write_failed"}});
+        (void)r.ingest->scan_now();
+        auto stored = r.store->by_event_id(e.event_id);
+        if (!stored || !*stored)
+            return answer(500, Json{{"ok", false}, {"available", true}, {"error", "pipeline_check_failed"}});
+        return reply_ok(Json{{"ok", true},
+                             {"available", true},
+                             {"receipt_id", (*stored)->receipt_id},
+                             {"received_at", aa::iso_utc((*stored)->received_ms)}});
+    }));
+    server.Get("/agent-activity/overview", gated(rt, false, [](AgentActivityRuntime& r, const httplib::Request&, const Json&) {
+        return from(aa::activity_overview(*r.store, r.git));
+    }));
+    server.Get(R"(/agent-activity/tasks/([^/]+))",
+               gated(rt, false, [](AgentActivityRuntime& r, const httplib::Request& req, const Json&) {
+                   return details(aa::task_details(*r.store, r.git, req.matches[1]));
+               }));
+    server.Get(R"(/agent-activity/sessions/([^/]+)/([^/]+))",
+               gated(rt, false, [](AgentActivityRuntime& r, const httplib::Request& req, const Json&) {
+                   return details(aa::session_details(*r.store, r.git, req.matches[1], req.matches[2]));
+               }));
+}
+
+}  // namespace vexa::service

@@ -1,0 +1,103 @@
+// The agent-activity rules that need no running service: the scrubber,
+// shell quoting, ISO times, the hook entries merged into and taken out of a
+// settings file, and what an inbox file may carry.
+#include <gtest/gtest.h>
+
+#include "agent_activity/agent_event.hpp"
+#include "agent_activity/claude_hooks.hpp"
+#include "agent_activity/text_rules.hpp"
+
+namespace vexa::agent_activity {
+namespace {
+
+TEST(AgentActivityText, ScrubsSecretLookingText) {
+    struct Case {
+        std::string in, out;
+    };
+    const Case cases[] = {
+        {"key sk-ant-api03-abcdefghijklmnop done", "key [redacted] done"},
+        {"sk-proj-ABCDEFGHIJKLmnop", "[redacted]"},
+        {"ghp_abcdefghijklmnopqrstuvwxyz123", "[redacted]"},
+        {"AKIAABCDEFGHIJKLMNOP", "[redacted]"},
+        {"auth: Bearer abcdefghijklmnopqrstu", "auth: [redacted]"},
+        {"https://me:hunter2@example.com/x", "https://me:[redacted]@example.com/x"},
+        {"password=hunter2 ok", "password=[redacted] ok"},
+        {"DB_PASSWORD: \"s3cret\"", "DB_PASSWORD: \"[redacted]\""},
+        {"-----BEGIN RSA PRIVATE KEY-----\nabc\n-----END RSA PRIVATE KEY----- tail", "[redacted] tail"},
+        {"run aB3dE5fG7hI9jK1lM3nO5pQ7 now", "run [redacted] now"},
+        {"commit 0123456789abcdef0123456789abcdef01234567", "commit 0123456789abcdef0123456789abcdef01234567"},
+        {"fixed the login bug", "fixed the login bug"},
+    };
+    for (const auto& c : cases) {
+        std::string s = c.in;
+        EXPECT_EQ(scrub_secrets(s), c.in != c.out) << c.in;
+        EXPECT_EQ(s, c.out) << c.in;
+    }
+}
+
+TEST(AgentActivityText, QuotesForAPosixShell) {
+    EXPECT_EQ(shell_quote("/home/me/my site"), "'/home/me/my site'");
+    EXPECT_EQ(shell_quote("it's"), "'it'\\''s'");
+    EXPECT_EQ(shell_quote("$(rm -rf ~)"), "'$(rm -rf ~)'");
+}
+
+TEST(AgentActivityText, ReadsIsoTimes) {
+    EXPECT_EQ(parse_iso_ms("1970-01-01T00:00:01.500Z"), 1500);
+    EXPECT_EQ(parse_iso_ms("1970-01-01T01:00:00+01:00"), 0);
+    EXPECT_EQ(parse_iso_ms(iso_utc(1767348060123)), 1767348060123);
+    EXPECT_FALSE(parse_iso_ms("yesterday"));
+    EXPECT_FALSE(parse_iso_ms("2026-13-01T00:00:00Z"));
+}
+
+TEST(AgentActivityHooks, MergesOnceUnderTheMarkerAndRemovesOnlyOurs) {
+    HookSetup setup{"/opt/vexa it's/vexa-agent-hook", "/data/agent-inbox"};
+    SettingsJson mine = SettingsJson::parse(
+        R"({"z": 1, "hooks": {"Stop": [{"hooks": [{"type": "command", "command": "echo mine"}]}], "PreToolUse": []}, "a": 2})");
+    SettingsJson once = with_our_hooks(mine, setup, Preset::Recommended);
+    SettingsJson twice = with_our_hooks(once, setup, Preset::Recommended);
+    EXPECT_EQ(once, twice);
+    EXPECT_EQ(once.begin().key(), "z") << "the operator's key order stays";
+    EXPECT_EQ(once["hooks"]["Stop"].size(), 2u);
+    EXPECT_EQ(hook_state(once, setup, Preset::Recommended), "connected");
+    EXPECT_EQ(hook_state(once, setup, Preset::Detailed), "outdated");
+    EXPECT_EQ(hook_state(mine, setup, Preset::Recommended), "missing");
+    SettingsJson partial = once;
+    partial["hooks"].erase("Notification");
+    EXPECT_EQ(hook_state(partial, setup, Preset::Recommended), "incomplete");
+    EXPECT_EQ(without_our_hooks(once), mine);
+    EXPECT_NE(hook_command(setup, Preset::Minimal).find("'/opt/vexa it'\\''s/vexa-agent-hook' event"), std::string::npos);
+    EXPECT_FALSE(editable_settings(SettingsJson::parse("[1]")));
+    EXPECT_FALSE(editable_settings(SettingsJson::parse(R"({"hooks": {"Stop": {}}})")));
+}
+
+TEST(AgentActivityEvents, KeepsOnlyWhatTheMonitorNeeds) {
+    Json payload = {{"session_id", "abc"},     {"cwd", "/p"},          {"hook_event_name", "UserPromptSubmit"},
+                    {"prompt", "secret plan"}, {"transcript_path", "/t"}, {"model", {{"id", "claude-x"}}}};
+    AgentEvent e = event_from_hook_payload(payload, kind_of_hook_event("UserPromptSubmit"), 1000);
+    Json file = event_to_json(e);
+    EXPECT_EQ(file["kind"], "turn_start");
+    EXPECT_EQ(file["model"], "claude-x");
+    EXPECT_EQ(file.dump().find("secret plan"), std::string::npos);
+    EXPECT_EQ(file.dump().find("/t\""), std::string::npos);
+    ASSERT_TRUE(event_from_json(file));
+
+    struct Bad {
+        const char* what;
+        Json change;
+    };
+    const Bad bad[] = {
+        {"unknown kind", {{"kind", "prompt"}}},
+        {"relative folder", {{"cwd", "p"}}},
+        {"session id with a slash", {{"session_id", "../x"}}},
+        {"bad time", {{"at", "soon"}}},
+        {"other version", {{"v", 2}}},
+    };
+    for (const auto& b : bad) {
+        Json f = file;
+        f.update(b.change);
+        EXPECT_FALSE(event_from_json(f)) << b.what;
+    }
+}
+
+}  // namespace
+}  // namespace vexa::agent_activity

@@ -1,0 +1,412 @@
+// /agent-activity against the running service, on real temporary git
+// projects: the refusals, the merge into an operator's settings file and its
+// removal, the file-safety refusals, and the installed hook command feeding
+// first-report through the inbox (also while the service is down).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <ctime>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "service/service_client.hpp"
+
+namespace vexa::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_text(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+void write_text(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+std::string quote(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// A fresh git project (no commits needed) in its own temporary folder.
+std::string make_git_project(const std::string& name = "my-site") {
+    std::string dir = make_temp_dir() + "/" + name;
+    fs::create_directories(dir);
+    EXPECT_EQ(std::system(("git init -q " + quote(dir)).c_str()), 0);
+    return dir;
+}
+
+std::string iso_now() {
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    std::time_t secs = ms / 1000;
+    std::tm tm{};
+    gmtime_r(&secs, &tm);
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                  tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms % 1000));
+    return buf;
+}
+
+std::size_t count_of(const std::string& text, const std::string& needle) {
+    std::size_t n = 0;
+    for (auto at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
+    return n;
+}
+
+HttpAnswer send_delete(const ServiceProcess& s, const Json& body) {
+    Request r;
+    r.method = "DELETE";
+    r.path = "/agent-activity/integrations";
+    r.body = body.dump();
+    r.headers = {{"X-Vexa-Mode", "live"}};
+    return s.send(r);
+}
+
+Json install_body(const std::string& root, const std::string& digest = "") {
+    Json b = {{"provider", "claude_code"}, {"project_path", root}, {"preset", "recommended"}};
+    if (!digest.empty()) b["digest"] = digest;
+    return b;
+}
+
+// Runs a shell command line with the given stdin; answers (exit status, stdout).
+std::pair<int, std::string> run_with_stdin(const std::string& command, const std::string& input) {
+    std::string in_file = make_temp_dir() + "/stdin.json";
+    write_text(in_file, input);
+    FILE* p = ::popen((command + " < " + quote(in_file)).c_str(), "r");
+    std::string out;
+    char buf[4096];
+    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    int status = ::pclose(p);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+std::string session_start_command(const std::string& root) {
+    Json settings = Json::parse(read_text(root + "/.claude/settings.local.json"));
+    return settings["hooks"]["SessionStart"].back()["hooks"][0]["command"].get<std::string>();
+}
+
+class AgentActivity : public ::testing::Test {
+protected:
+    void SetUp() override {
+        options_.dir = make_temp_dir();
+        service_ = ServiceProcess::start(options_);
+        ASSERT_NE(service_, nullptr);
+    }
+    void restart() {
+        service_.reset();
+        service_ = ServiceProcess::start(options_);
+        ASSERT_NE(service_, nullptr);
+    }
+    HttpAnswer preview(const std::string& root) {
+        return service_->post("/agent-activity/integrations/preview", install_body(root));
+    }
+    ServiceProcess::Options options_;
+    std::unique_ptr<ServiceProcess> service_;
+};
+
+TEST_F(AgentActivity, RefusesFoldersThatAreNotAbsoluteExistingGitProjects) {
+    std::string plain = make_temp_dir();
+    std::string file = plain + "/file.txt";
+    write_text(file, "x");
+    struct Case {
+        std::string path, code;
+    };
+    const Case cases[] = {
+        {"projects/my-site", "not_absolute"},
+        {"'" + plain + "'", "not_absolute"},
+        {"", "not_absolute"},
+        {plain + "/missing", "not_a_directory"},
+        {file, "not_a_directory"},
+        {plain, "not_a_git_repo"},
+    };
+    for (const auto& c : cases) {
+        for (const char* route : {"/agent-activity/integrations/preview", "/agent-activity/integrations"}) {
+            auto a = service_->post(route, install_body(c.path));
+            EXPECT_EQ(a.status, 400) << c.path;
+            EXPECT_EQ(a.json()["error"], c.code) << route << " " << c.path;
+        }
+    }
+    EXPECT_FALSE(fs::exists(plain + "/.claude"));
+    EXPECT_EQ(service_->post("/agent-activity/integrations/preview",
+                             Json{{"provider", "cursor"}, {"project_path", plain}})
+                  .json()["error"],
+              "unknown_provider");
+}
+
+TEST_F(AgentActivity, InstallKeepsTheOperatorsSettingsAndRemovalTakesOutOnlyOurs) {
+    std::string root = make_git_project();
+    fs::create_directories(root + "/.claude");
+    const std::string mine =
+        R"j({"permissions":{"allow":["Bash(ls)"]},"hooks":{"Stop":[{"hooks":[{"type":"command","command":"echo mine"}]}]},"model":"x"})j";
+    write_text(root + "/.claude/settings.local.json", mine);
+    ::chmod((root + "/.claude/settings.local.json").c_str(), 0640);
+
+    auto p = preview(root);
+    ASSERT_EQ(p.status, 200) << p.body;
+    Json pv = p.json();
+    EXPECT_EQ(pv["will_create"], false);
+    EXPECT_EQ(pv["project_name"], "my-site");
+    EXPECT_EQ(read_text(root + "/.claude/settings.local.json"), mine) << "a preview writes nothing";
+
+    auto i = service_->post("/agent-activity/integrations", install_body(root, pv["digest"]));
+    ASSERT_EQ(i.status, 200) << i.body;
+    EXPECT_EQ(i.json()["project_root"], fs::canonical(root).string());
+    EXPECT_TRUE(i.json()["installed_at"].is_string());
+    EXPECT_TRUE(i.json()["exclude_skipped_reason"].is_null());
+    const std::string written = read_text(root + "/.claude/settings.local.json");
+    EXPECT_EQ(written, pv["merged_json_text"].get<std::string>()) << "what is written is what the preview showed";
+    Json w = Json::parse(written);
+    EXPECT_EQ(w["permissions"]["allow"][0], "Bash(ls)");
+    EXPECT_EQ(w["model"], "x");
+    EXPECT_EQ(w["hooks"]["Stop"][0]["hooks"][0]["command"], "echo mine");
+    EXPECT_EQ(count_of(written, "--marker vexa-monitor-v1"), 5u);
+    struct stat st{};
+    ASSERT_EQ(::stat((root + "/.claude/settings.local.json").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u) << "the file keeps its mode";
+
+    // Installing again changes nothing: our entries appear once.
+    ASSERT_EQ(service_->post("/agent-activity/integrations", install_body(root)).status, 200);
+    EXPECT_EQ(read_text(root + "/.claude/settings.local.json"), written);
+    const std::string exclude = read_text(root + "/.git/info/exclude");
+    EXPECT_EQ(count_of(exclude, "/.claude/settings.local.json"), 1u);
+    EXPECT_EQ(std::system(("cd " + quote(root) + " && test -z \"$(git status --porcelain)\"").c_str()), 0)
+        << "the settings file stays out of git status";
+
+    Json list = service_->get("/agent-activity/integrations").json();
+    ASSERT_EQ(list["integrations"].size(), 1u);
+    EXPECT_EQ(list["integrations"][0]["state"], "connected");
+    EXPECT_EQ(list["platform_supported"], true);
+
+    auto d = send_delete(*service_, Json{{"provider", "claude_code"}, {"project_path", root}});
+    ASSERT_EQ(d.status, 200) << d.body;
+    EXPECT_EQ(d.json()["removed"], true);
+    EXPECT_EQ(Json::parse(read_text(root + "/.claude/settings.local.json")), Json::parse(mine));
+    EXPECT_TRUE(service_->get("/agent-activity/integrations").json()["integrations"].empty());
+}
+
+TEST_F(AgentActivity, CreatesTheSettingsFileWhenThereIsNone) {
+    std::string root = make_git_project();
+    Json pv = preview(root).json();
+    EXPECT_EQ(pv["will_create"], true);
+    EXPECT_EQ(pv["digest"], "absent");
+    ASSERT_EQ(service_->post("/agent-activity/integrations", install_body(root, "absent")).status, 200);
+    struct stat st{};
+    ASSERT_EQ(::stat((root + "/.claude/settings.local.json").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // No temporary sibling is left behind.
+    std::size_t entries = 0;
+    for (auto& e : fs::directory_iterator(root + "/.claude")) entries += e.is_regular_file();
+    EXPECT_EQ(entries, 1u);
+}
+
+TEST_F(AgentActivity, LeavesLinksForeignFilesAndInvalidJsonUntouched) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& root, const std::string& outside)> plant;
+        std::string code_prefix;
+    };
+    const Case cases[] = {
+        {"linked settings file",
+         [](const std::string& root, const std::string& outside) {
+             fs::create_directories(root + "/.claude");
+             fs::create_symlink(outside, root + "/.claude/settings.local.json");
+         },
+         "unsafe_"},
+        {"linked settings folder",
+         [](const std::string& root, const std::string& outside) {
+             fs::create_directory_symlink(fs::path(outside).parent_path(), root + "/.claude");
+         },
+         "unsafe_"},
+        {"settings file of another owner",
+         [](const std::string& root, const std::string&) {
+             fs::create_directories(root + "/.claude");
+             write_text(root + "/.claude/settings.local.json", "{}");
+             ASSERT_EQ(::chown((root + "/.claude/settings.local.json").c_str(), 65534, 65534), 0);
+         },
+         "unsafe_"},
+        {"invalid JSON",
+         [](const std::string& root, const std::string&) {
+             fs::create_directories(root + "/.claude");
+             write_text(root + "/.claude/settings.local.json", "{\"hooks\": [oops");
+         },
+         "invalid_settings_json"},
+        {"hooks of an unknown shape",
+         [](const std::string& root, const std::string&) {
+             fs::create_directories(root + "/.claude");
+             write_text(root + "/.claude/settings.local.json", R"({"hooks": "not an object"})");
+         },
+         "invalid_settings_json"},
+    };
+    for (const auto& c : cases) {
+        std::string root = make_git_project();
+        std::string outside_dir = make_temp_dir();
+        std::string outside = outside_dir + "/settings.local.json";
+        write_text(outside, "{\"theirs\": true}");
+        c.plant(root, outside);
+        const std::string before = fs::is_symlink(root + "/.claude/settings.local.json") ||
+                                           fs::is_symlink(root + "/.claude")
+                                       ? ""
+                                       : read_text(root + "/.claude/settings.local.json");
+        for (const char* route : {"/agent-activity/integrations/preview", "/agent-activity/integrations"}) {
+            auto a = service_->post(route, install_body(root));
+            EXPECT_EQ(a.status, 400) << c.name;
+            EXPECT_EQ(a.json()["error"].get<std::string>().rfind(c.code_prefix, 0), 0u) << c.name << ": " << a.body;
+        }
+        EXPECT_EQ(read_text(outside), "{\"theirs\": true}") << c.name;
+        if (!before.empty()) {
+            EXPECT_EQ(read_text(root + "/.claude/settings.local.json"), before) << c.name;
+        }
+        auto d = send_delete(*service_, Json{{"provider", "claude_code"}, {"project_path", root}});
+        EXPECT_EQ(d.status, 400) << c.name;
+        EXPECT_EQ(read_text(outside), "{\"theirs\": true}") << c.name;
+    }
+}
+
+TEST_F(AgentActivity, RefusesAChangeToASettingsFileEditedSinceThePreview) {
+    std::string root = make_git_project();
+    fs::create_directories(root + "/.claude");
+    write_text(root + "/.claude/settings.local.json", R"({"a": 1})");
+    Json pv = preview(root).json();
+    write_text(root + "/.claude/settings.local.json", R"({"a": 2})");
+    auto i = service_->post("/agent-activity/integrations", install_body(root, pv["digest"]));
+    EXPECT_EQ(i.status, 409);
+    EXPECT_EQ(i.json()["error"], "concurrent_modification");
+    EXPECT_EQ(read_text(root + "/.claude/settings.local.json"), R"({"a": 2})");
+}
+
+TEST_F(AgentActivity, TheInstalledHookFeedsFirstReportAlsoWhileTheServiceIsDown) {
+    std::string root = make_git_project();
+    auto i = service_->post("/agent-activity/integrations", install_body(root));
+    ASSERT_EQ(i.status, 200) << i.body;
+    const std::string real = i.json()["project_root"];
+    const std::string installed_at = i.json()["installed_at"];
+    const std::string first_report =
+        "/agent-activity/integrations/first-report?provider=claude_code&project_root=" + real + "&since=" + installed_at;
+    EXPECT_TRUE(service_->get(first_report).json()["report"].is_null());
+
+    const std::string command = session_start_command(root);
+    Json start = {{"session_id", "sess-1"},    {"cwd", real},           {"hook_event_name", "SessionStart"},
+                  {"source", "startup"},       {"model", "claude-test"}, {"transcript_path", "/tmp/TRANSCRIPT-PATH"}};
+    auto started = std::chrono::steady_clock::now();
+    auto [code, out] = run_with_stdin(command, start.dump());
+    EXPECT_EQ(code, 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+    EXPECT_NE(out.find(" note --inbox "), std::string::npos) << "the recommended preset tells the agent about notes";
+    Json prompt = {{"session_id", "sess-1"},
+                   {"cwd", real},
+                   {"hook_event_name", "UserPromptSubmit"},
+                   {"prompt", "TOP-SECRET-PROMPT-TEXT please refactor"}};
+    auto [code2, out2] = run_with_stdin(command, prompt.dump());
+    EXPECT_EQ(code2, 0);
+    EXPECT_EQ(out2, "") << "other events print nothing";
+
+    Json report = service_->get(first_report).json()["report"];
+    ASSERT_FALSE(report.is_null());
+    EXPECT_EQ(report["session_id"], "sess-1");
+    EXPECT_TRUE(report["received_at"].is_string());
+
+    Json overview = service_->get("/agent-activity/overview").json();
+    ASSERT_EQ(overview["items"].size(), 1u);
+    EXPECT_EQ(overview["items"][0]["session"]["session_id"], "sess-1");
+    EXPECT_EQ(overview["items"][0]["project"]["root"], real);
+    EXPECT_EQ(overview["items"][0]["model_observed"], "claude-test");
+    Json details = service_->get("/agent-activity/sessions/claude_code/sess-1").json();
+    EXPECT_EQ(details["timeline"].size(), 2u);
+    EXPECT_NE(details["handoff_markdown"].get<std::string>().find(real), std::string::npos);
+    EXPECT_EQ(service_->get("/agent-activity/sessions/claude_code/nope").status, 404);
+
+    // The service is down: the hook still exits 0 at once and its file waits.
+    service_.reset();
+    const std::string down_since = iso_now();
+    Json later = {{"session_id", "sess-2"}, {"cwd", real}, {"hook_event_name", "SessionStart"}};
+    auto [code3, out3] = run_with_stdin(command, later.dump());
+    EXPECT_EQ(code3, 0);
+    restart();
+    Json r2 = service_
+                  ->get("/agent-activity/integrations/first-report?provider=claude_code&project_root=" + real +
+                        "&since=" + down_since)
+                  .json();
+    ASSERT_FALSE(r2["report"].is_null()) << r2.dump();
+    EXPECT_EQ(r2["report"]["session_id"], "sess-2");
+
+    // No prompt text and no transcript path reach the store.
+    service_.reset();
+    for (const char* suffix : {"", "-wal"}) {
+        std::string db = read_text(options_.dir + "/agent_activity.db" + suffix);
+        EXPECT_EQ(db.find("TOP-SECRET-PROMPT-TEXT"), std::string::npos) << suffix;
+        EXPECT_EQ(db.find("TRANSCRIPT-PATH"), std::string::npos) << suffix;
+    }
+}
+
+TEST_F(AgentActivity, NotesAreScrubbedAndMalformedFilesAreSetAside) {
+    std::string root = make_git_project();
+    ASSERT_EQ(service_->post("/agent-activity/integrations", install_body(root)).status, 200);
+    const std::string real = fs::canonical(root).string();
+    const std::string command = session_start_command(root);
+    auto [code, out] = run_with_stdin(command, Json{{"session_id", "s-9"}, {"cwd", real}, {"hook_event_name", "SessionStart"}}.dump());
+    ASSERT_EQ(code, 0);
+    // The note command as the instructions give it.
+    std::string note = out.substr(0, out.find(" --task"));
+    note = note.substr(note.find('\''));
+    note += " --cwd " + quote(real) + " --status blocked --why " + quote("needs key sk-ant-api03-abcdefghijklmnopqrstuv") +
+            " --next " + quote("ask the operator") + " --task " + quote("Fix login");
+    auto [ncode, nout] = run_with_stdin(note, "");
+    EXPECT_EQ(ncode, 0);
+
+    const std::string inbox = options_.dir + "/agent-inbox";
+    write_text(inbox + "/0000000000001-garbage.json", "{not json");
+    write_text(inbox + "/0000000000002-wrong.json", R"({"v": 1, "kind": "prompt", "prompt": "x"})");
+    // first-report takes what is waiting before it answers.
+    service_->get("/agent-activity/integrations/first-report?provider=claude_code&project_root=" + real + "&since=");
+    EXPECT_TRUE(fs::exists(inbox + "/rejected/0000000000001-garbage.json"));
+    EXPECT_TRUE(fs::exists(inbox + "/rejected/0000000000002-wrong.json"));
+    struct stat st{};
+    ASSERT_EQ(::stat(inbox.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    Json item = service_->get("/agent-activity/overview").json()["items"][0];
+    EXPECT_EQ(item["title"], "Fix login");
+    EXPECT_EQ(item["agent_state"]["status"], "blocked");
+    EXPECT_EQ(item["agent_state"]["why"], "needs key [redacted]");
+    EXPECT_EQ(item["agent_state"]["next"], "ask the operator");
+    // The hook's nearest ancestor that is not a shell: this test, still running.
+    EXPECT_EQ(item["process"]["state"], "open");
+    std::string task = "/agent-activity/tasks/" + service_->get("/agent-activity/overview").json()["items"][0]["id"].get<std::string>();
+    EXPECT_EQ(service_->get(task).status, 404) << "a session id is not a task id";
+}
+
+TEST_F(AgentActivity, PipelineCheckAndSessionOnlyCommand) {
+    Json check = service_->post("/agent-activity/test-event", Json::object()).json();
+    EXPECT_EQ(check["ok"], true);
+    EXPECT_EQ(check["receipt_id"].get<std::string>().rfind("r-", 0), 0u);
+    EXPECT_TRUE(check["received_at"].is_string());
+    EXPECT_TRUE(service_->get("/agent-activity/overview").json()["items"].empty()) << "a check is not agent activity";
+
+    Json s = service_->post("/agent-activity/integrations/session-only", Json{{"preset", "recommended"}}).json();
+    ASSERT_EQ(s["ok"], true) << s.dump();
+    const std::string file = s["settings_path"];
+    EXPECT_EQ(s["command"], "claude --settings " + quote(file));
+    EXPECT_EQ(count_of(read_text(file), "--marker vexa-monitor-v1"), 5u);
+}
+
+TEST_F(AgentActivity, AnswersUnavailableOutsideLive) {
+    for (const char* mode : {"showcase", "sandbox"}) {
+        for (const char* path : {"/agent-activity/integrations", "/agent-activity/overview"}) {
+            Json a = service_->get(path, mode).json();
+            EXPECT_EQ(a["available"], false) << mode << path;
+        }
+        Json p = service_->post("/agent-activity/integrations/preview", install_body(make_git_project()), mode).json();
+        EXPECT_EQ(p["available"], false);
+    }
+}
+
+}  // namespace
+}  // namespace vexa::test
