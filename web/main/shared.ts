@@ -22,3 +22,5 @@ export { OptionPicker, pickerPlacement, type PickerOption } from "./picker/Optio
 export { useProviderStore } from "./app/provider-store-context";
 export { PROVIDER_REGISTRY, providerEntries } from "../runtime/catalog/index";
 export type { MainViewInputs } from "./app/ViewSwitch";
+// The agent surfaces' request function, lane lifecycle labels and controls.
+export * from "./agent-surface/index";

@@ -48,7 +48,7 @@ function sameLane(a: unknown, b: unknown): boolean {
 
 // What counts as the lane's execution moving on: a change here stamps the
 // manual execution time.
-function executionSignature(lane: ExecutionLane): string {
+export function executionSignature(lane: ExecutionLane): string {
   const texts = LANE_TEXT_FIELDS.filter((f) => f !== "notes").map((f) => lane[f]);
   const refs = lane.customFields.filter((f) => /^(commit|pr)$/i.test(f.key));
   return canonicalJson([lane.agent, lane.status, lane.sourceType, texts, lane.lastRunningAt ?? null, lane.lastReturnedAt ?? null, refs]);

@@ -1,4 +1,4 @@
-// Copying text from the Ghost: the async clipboard first, else a hidden
+// Copying text from a page: the async clipboard first, else a hidden
 // read-only text area copied with the document's copy command (which the
 // shell also allows outside a user gesture, so a shortcut can copy).
 export async function copyText(text: string): Promise<boolean> {
