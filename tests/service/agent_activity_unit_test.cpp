@@ -65,14 +65,19 @@ TEST(AgentActivityHooks, MergesOnceUnderTheMarkerAndRemovesOnlyOurs) {
     partial["hooks"].erase("Notification");
     EXPECT_EQ(hook_state(partial, setup, Preset::Recommended), "incomplete");
     EXPECT_EQ(without_our_hooks(once), mine);
-    EXPECT_NE(hook_command(setup, Preset::Minimal).find("'/opt/vexa it'\\''s/vexa-agent-hook' event"), std::string::npos);
+    EXPECT_NE(hook_command(setup, Preset::Minimal).find("'/opt/vexa it'\\''s/vexa-agent-hook' event"),
+              std::string::npos);
     EXPECT_FALSE(editable_settings(SettingsJson::parse("[1]")));
     EXPECT_FALSE(editable_settings(SettingsJson::parse(R"({"hooks": {"Stop": {}}})")));
 }
 
 TEST(AgentActivityEvents, KeepsOnlyWhatTheMonitorNeeds) {
-    Json payload = {{"session_id", "abc"},     {"cwd", "/p"},          {"hook_event_name", "UserPromptSubmit"},
-                    {"prompt", "secret plan"}, {"transcript_path", "/t"}, {"model", {{"id", "claude-x"}}}};
+    Json payload = {{"session_id", "abc"},
+                    {"cwd", "/p"},
+                    {"hook_event_name", "UserPromptSubmit"},
+                    {"prompt", "secret plan"},
+                    {"transcript_path", "/t"},
+                    {"model", {{"id", "claude-x"}}}};
     AgentEvent e = event_from_hook_payload(payload, kind_of_hook_event("UserPromptSubmit"), 1000);
     Json file = event_to_json(e);
     EXPECT_EQ(file["kind"], "turn_start");

@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -45,7 +45,8 @@ std::string make_git_project(const std::string& name = "my-site") {
 }
 
 std::string iso_now() {
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+                  .count();
     std::time_t secs = ms / 1000;
     std::tm tm{};
     gmtime_r(&secs, &tm);
@@ -120,12 +121,8 @@ TEST_F(AgentActivity, RefusesFoldersThatAreNotAbsoluteExistingGitProjects) {
         std::string path, code;
     };
     const Case cases[] = {
-        {"projects/my-site", "not_absolute"},
-        {"'" + plain + "'", "not_absolute"},
-        {"", "not_absolute"},
-        {plain + "/missing", "not_a_directory"},
-        {file, "not_a_directory"},
-        {plain, "not_a_git_repo"},
+        {"projects/my-site", "not_absolute"},    {"'" + plain + "'", "not_absolute"}, {"", "not_absolute"},
+        {plain + "/missing", "not_a_directory"}, {file, "not_a_directory"},           {plain, "not_a_git_repo"},
     };
     for (const auto& c : cases) {
         for (const char* route : {"/agent-activity/integrations/preview", "/agent-activity/integrations"}) {
@@ -135,10 +132,10 @@ TEST_F(AgentActivity, RefusesFoldersThatAreNotAbsoluteExistingGitProjects) {
         }
     }
     EXPECT_FALSE(fs::exists(plain + "/.claude"));
-    EXPECT_EQ(service_->post("/agent-activity/integrations/preview",
-                             Json{{"provider", "cursor"}, {"project_path", plain}})
-                  .json()["error"],
-              "unknown_provider");
+    EXPECT_EQ(
+        service_->post("/agent-activity/integrations/preview", Json{{"provider", "cursor"}, {"project_path", plain}})
+            .json()["error"],
+        "unknown_provider");
 }
 
 TEST_F(AgentActivity, InstallKeepsTheOperatorsSettingsAndRemovalTakesOutOnlyOurs) {
@@ -168,7 +165,7 @@ TEST_F(AgentActivity, InstallKeepsTheOperatorsSettingsAndRemovalTakesOutOnlyOurs
     EXPECT_EQ(w["model"], "x");
     EXPECT_EQ(w["hooks"]["Stop"][0]["hooks"][0]["command"], "echo mine");
     EXPECT_EQ(count_of(written, "--marker vexa-monitor-v1"), 5u);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat((root + "/.claude/settings.local.json").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u) << "the file keeps its mode";
 
@@ -198,7 +195,7 @@ TEST_F(AgentActivity, CreatesTheSettingsFileWhenThereIsNone) {
     EXPECT_EQ(pv["will_create"], true);
     EXPECT_EQ(pv["digest"], "absent");
     ASSERT_EQ(service_->post("/agent-activity/integrations", install_body(root, "absent")).status, 200);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat((root + "/.claude/settings.local.json").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     // No temporary sibling is left behind.
@@ -251,10 +248,10 @@ TEST_F(AgentActivity, LeavesLinksForeignFilesAndInvalidJsonUntouched) {
         std::string outside = outside_dir + "/settings.local.json";
         write_text(outside, "{\"theirs\": true}");
         c.plant(root, outside);
-        const std::string before = fs::is_symlink(root + "/.claude/settings.local.json") ||
-                                           fs::is_symlink(root + "/.claude")
-                                       ? ""
-                                       : read_text(root + "/.claude/settings.local.json");
+        const std::string before =
+            fs::is_symlink(root + "/.claude/settings.local.json") || fs::is_symlink(root + "/.claude")
+                ? ""
+                : read_text(root + "/.claude/settings.local.json");
         for (const char* route : {"/agent-activity/integrations/preview", "/agent-activity/integrations"}) {
             auto a = service_->post(route, install_body(root));
             EXPECT_EQ(a.status, 400) << c.name;
@@ -289,12 +286,17 @@ TEST_F(AgentActivity, TheInstalledHookFeedsFirstReportAlsoWhileTheServiceIsDown)
     const std::string real = i.json()["project_root"];
     const std::string installed_at = i.json()["installed_at"];
     const std::string first_report =
-        "/agent-activity/integrations/first-report?provider=claude_code&project_root=" + real + "&since=" + installed_at;
+        "/agent-activity/integrations/first-report?provider=claude_code&project_root=" + real +
+        "&since=" + installed_at;
     EXPECT_TRUE(service_->get(first_report).json()["report"].is_null());
 
     const std::string command = session_start_command(root);
-    Json start = {{"session_id", "sess-1"},    {"cwd", real},           {"hook_event_name", "SessionStart"},
-                  {"source", "startup"},       {"model", "claude-test"}, {"transcript_path", "/tmp/TRANSCRIPT-PATH"}};
+    Json start = {{"session_id", "sess-1"},
+                  {"cwd", real},
+                  {"hook_event_name", "SessionStart"},
+                  {"source", "startup"},
+                  {"model", "claude-test"},
+                  {"transcript_path", "/tmp/TRANSCRIPT-PATH"}};
     auto started = std::chrono::steady_clock::now();
     auto [code, out] = run_with_stdin(command, start.dump());
     EXPECT_EQ(code, 0);
@@ -351,13 +353,15 @@ TEST_F(AgentActivity, NotesAreScrubbedAndMalformedFilesAreSetAside) {
     ASSERT_EQ(service_->post("/agent-activity/integrations", install_body(root)).status, 200);
     const std::string real = fs::canonical(root).string();
     const std::string command = session_start_command(root);
-    auto [code, out] = run_with_stdin(command, Json{{"session_id", "s-9"}, {"cwd", real}, {"hook_event_name", "SessionStart"}}.dump());
+    auto [code, out] =
+        run_with_stdin(command, Json{{"session_id", "s-9"}, {"cwd", real}, {"hook_event_name", "SessionStart"}}.dump());
     ASSERT_EQ(code, 0);
     // The note command as the instructions give it.
     std::string note = out.substr(0, out.find(" --task"));
     note = note.substr(note.find('\''));
-    note += " --cwd " + quote(real) + " --status blocked --why " + quote("needs key sk-ant-api03-abcdefghijklmnopqrstuv") +
-            " --next " + quote("ask the operator") + " --task " + quote("Fix login");
+    note += " --cwd " + quote(real) + " --status blocked --why " +
+            quote("needs key sk-ant-api03-abcdefghijklmnopqrstuv") + " --next " + quote("ask the operator") +
+            " --task " + quote("Fix login");
     auto [ncode, nout] = run_with_stdin(note, "");
     EXPECT_EQ(ncode, 0);
 
@@ -368,7 +372,7 @@ TEST_F(AgentActivity, NotesAreScrubbedAndMalformedFilesAreSetAside) {
     service_->get("/agent-activity/integrations/first-report?provider=claude_code&project_root=" + real + "&since=");
     EXPECT_TRUE(fs::exists(inbox + "/rejected/0000000000001-garbage.json"));
     EXPECT_TRUE(fs::exists(inbox + "/rejected/0000000000002-wrong.json"));
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(inbox.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 
@@ -379,7 +383,8 @@ TEST_F(AgentActivity, NotesAreScrubbedAndMalformedFilesAreSetAside) {
     EXPECT_EQ(item["agent_state"]["next"], "ask the operator");
     // The hook's nearest ancestor that is not a shell: this test, still running.
     EXPECT_EQ(item["process"]["state"], "open");
-    std::string task = "/agent-activity/tasks/" + service_->get("/agent-activity/overview").json()["items"][0]["id"].get<std::string>();
+    std::string task = "/agent-activity/tasks/" +
+                       service_->get("/agent-activity/overview").json()["items"][0]["id"].get<std::string>();
     EXPECT_EQ(service_->get(task).status, 404) << "a session id is not a task id";
 }
 

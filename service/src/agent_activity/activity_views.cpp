@@ -91,11 +91,11 @@ SessionView build_session(const std::vector<StoredEvent>& events, GitFactsCache&
     const auto process = agent_process_state(agent_pid, agent_start);
     Json agent_state = nullptr;
     if (note) {
-        agent_state = {{"status", text_or_null(note->status)}, {"at", iso_utc(note_at)},   {"done", text_or_null(note->done)},
-                       {"left", text_or_null(note->left)},     {"why", text_or_null(note->why)},
-                       {"next", text_or_null(note->next)},     {"model", text_or_null(note->model)},
-                       {"effort", text_or_null(note->effort)}, {"pr", text_or_null(note->pr)},
-                       {"checks", text_or_null(note->checks)}};
+        agent_state = {{"status", text_or_null(note->status)}, {"at", iso_utc(note_at)},
+                       {"done", text_or_null(note->done)},     {"left", text_or_null(note->left)},
+                       {"why", text_or_null(note->why)},       {"next", text_or_null(note->next)},
+                       {"model", text_or_null(note->model)},   {"effort", text_or_null(note->effort)},
+                       {"pr", text_or_null(note->pr)},         {"checks", text_or_null(note->checks)}};
     }
     const std::string& session_id = last.event.session_id;
     SessionView v;
@@ -117,7 +117,9 @@ SessionView build_session(const std::vector<StoredEvent>& events, GitFactsCache&
         {"agent_state", agent_state},
         {"process", {{"state", process_state_word(process)}, {"checked_at", iso_utc(now_ms())}}},
         {"git",
-         {{"branch", opt_or_null(facts.branch)}, {"head", opt_or_null(facts.head)}, {"head_subject", opt_or_null(facts.head_subject)}}},
+         {{"branch", opt_or_null(facts.branch)},
+          {"head", opt_or_null(facts.head)},
+          {"head_subject", opt_or_null(facts.head_subject)}}},
         {"commits_observed", commits},
         {"model_observed", text_or_null(model)},
         {"effort_observed", nullptr},
@@ -167,7 +169,8 @@ Json details_answer(Json item, const SessionView& v) {
     Json timeline = v.timeline;
     if (timeline.size() > 200) timeline.erase(timeline.begin(), timeline.end() - 200);
     std::string md = handoff_markdown(item, v);
-    return Json{{"ok", true}, {"available", true}, {"item", std::move(item)}, {"handoff_markdown", md}, {"timeline", timeline}};
+    return Json{
+        {"ok", true}, {"available", true}, {"item", std::move(item)}, {"handoff_markdown", md}, {"timeline", timeline}};
 }
 
 }  // namespace
@@ -231,7 +234,8 @@ Result<std::optional<Json>> task_details(AgentStore& store, GitFactsCache& git, 
     if (root.empty()) return std::optional<Json>{};
     VEXA_ASSIGN_OR_RETURN(auto in_root, store.sessions_in_root(root, 20));
     if (in_root.empty()) return std::optional<Json>{};
-    VEXA_ASSIGN_OR_RETURN(auto events, store.session_events(in_root[0].provider, in_root[0].session_id, kSessionEvents));
+    VEXA_ASSIGN_OR_RETURN(auto events,
+                          store.session_events(in_root[0].provider, in_root[0].session_id, kSessionEvents));
     if (events.empty()) return std::optional<Json>{};
     auto v = build_session(events, git);
     v.item["type"] = "task";
@@ -241,7 +245,8 @@ Result<std::optional<Json>> task_details(AgentStore& store, GitFactsCache& git, 
         related.push_back(Json{{"title", "Session " + in_root[i].session_id.substr(0, 8)}});
     v.item["related"] = related;
     for (const auto& r : related)
-        v.rows.push_back({"Possibly related tasks", {"hook", r["title"].get<std::string>() + " (possibly the same task, not merged)"}});
+        v.rows.push_back({"Possibly related tasks",
+                          {"hook", r["title"].get<std::string>() + " (possibly the same task, not merged)"}});
     return std::optional<Json>(details_answer(v.item, v));
 }
 

@@ -59,15 +59,22 @@ bool is_event_kind(const std::string& kind) {
 AgentNote clean_note(AgentNote n) {
     n.status = clean_text(n.status, 20);
     if (n.status != "working" && n.status != "waiting" && n.status != "blocked" && n.status != "done") n.status.clear();
-    for (std::string* f : {&n.done, &n.left, &n.why, &n.next, &n.pr, &n.checks, &n.task}) *f = clean_text(*f, kNoteChars);
+    for (std::string* f : {&n.done, &n.left, &n.why, &n.next, &n.pr, &n.checks, &n.task})
+        *f = clean_text(*f, kNoteChars);
     n.model = clean_model(n.model);
     n.effort = clean_text(n.effort, 40);
     return n;
 }
 
 Json event_to_json(const AgentEvent& e) {
-    Json j = {{"v", 1},           {"event_id", e.event_id}, {"kind", e.kind},    {"provider", e.provider},
-              {"session_id", e.session_id}, {"cwd", e.cwd},     {"at", iso_utc(e.at_ms)}, {"source", e.source}};
+    Json j = {{"v", 1},
+              {"event_id", e.event_id},
+              {"kind", e.kind},
+              {"provider", e.provider},
+              {"session_id", e.session_id},
+              {"cwd", e.cwd},
+              {"at", iso_utc(e.at_ms)},
+              {"source", e.source}};
     if (!e.model.empty()) j["model"] = e.model;
     if (e.agent_pid > 0) {
         j["agent_pid"] = e.agent_pid;
@@ -77,7 +84,7 @@ Json event_to_json(const AgentEvent& e) {
         Json n = Json::object();
         const AgentNote& a = *e.note;
         const std::pair<const char*, const std::string*> fields[] = {
-            {"status", &a.status}, {"done", &a.done},     {"left", &a.left}, {"why", &a.why},   {"next", &a.next},
+            {"status", &a.status}, {"done", &a.done},     {"left", &a.left}, {"why", &a.why},       {"next", &a.next},
             {"model", &a.model},   {"effort", &a.effort}, {"pr", &a.pr},     {"checks", &a.checks}, {"task", &a.task}};
         for (auto& [k, v] : fields)
             if (!v->empty()) n[k] = *v;
@@ -116,10 +123,9 @@ Result<AgentEvent> event_from_json(const Json& j) {
     if (j.contains("note")) {
         const Json& n = j["note"];
         if (!n.is_object()) return bad("note is not an object");
-        AgentNote a{text_field(n, "status"), text_field(n, "done"),   text_field(n, "left"),
-                    text_field(n, "why"),    text_field(n, "next"),   text_field(n, "model"),
-                    text_field(n, "effort"), text_field(n, "pr"),     text_field(n, "checks"),
-                    text_field(n, "task")};
+        AgentNote a{text_field(n, "status"), text_field(n, "done"),  text_field(n, "left"),   text_field(n, "why"),
+                    text_field(n, "next"),   text_field(n, "model"), text_field(n, "effort"), text_field(n, "pr"),
+                    text_field(n, "checks"), text_field(n, "task")};
         e.note = clean_note(std::move(a));
     }
     if (e.kind == "note" && !e.note) return bad("note event without a note");

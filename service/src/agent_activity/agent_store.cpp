@@ -106,17 +106,20 @@ Result<std::unique_ptr<AgentStore>> AgentStore::open(const std::string& path) {
 Result<Receipt> AgentStore::record(const AgentEvent& e, const std::string& root, const std::string& head) {
     return db_->write([&](Tx& tx) -> Result<Receipt> {
         {
-            VEXA_ASSIGN_OR_RETURN(auto st,
-                                  Statement::prepare(tx, "SELECT receipt_id, received_ms FROM agent_events WHERE event_id = ?1"));
+            VEXA_ASSIGN_OR_RETURN(
+                auto st,
+                Statement::prepare(tx, "SELECT receipt_id, received_ms FROM agent_events WHERE event_id = ?1"));
             st.bind(1, e.event_id);
             VEXA_ASSIGN_OR_RETURN(bool row, st.step());
             if (row) return Receipt{st.text(0), st.integer(1), false};
         }
         Receipt r{"r-" + random_hex(8), now_ms(), true};
         VEXA_ASSIGN_OR_RETURN(
-            auto st, Statement::prepare(tx, "INSERT INTO agent_events(event_id, receipt_id, received_ms, kind, provider, "
-                                            "session_id, cwd, project_root, at_ms, source, model, agent_pid, agent_start, "
-                                            "git_head, note_json) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15)"));
+            auto st,
+            Statement::prepare(tx,
+                               "INSERT INTO agent_events(event_id, receipt_id, received_ms, kind, provider, "
+                               "session_id, cwd, project_root, at_ms, source, model, agent_pid, agent_start, "
+                               "git_head, note_json) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15)"));
         st.bind(1, e.event_id).bind(2, r.receipt_id).bind(3, r.received_ms).bind(4, e.kind).bind(5, e.provider);
         st.bind(6, e.session_id).bind(7, e.cwd).bind(8, root).bind(9, e.at_ms).bind(10, e.source).bind(11, e.model);
         st.bind(12, e.agent_pid).bind(13, e.agent_start).bind(14, head);
@@ -188,9 +191,10 @@ Result<std::vector<SessionKey>> collect_keys(Statement& st) {
 
 Result<std::vector<SessionKey>> AgentStore::recent_sessions(std::size_t limit) {
     return db_->read([&](Tx& tx) -> Result<std::vector<SessionKey>> {
-        VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx, "SELECT provider, session_id, max(at_ms) AS last FROM "
-                                                              "agent_events WHERE kind != 'test' GROUP BY provider, "
-                                                              "session_id ORDER BY last DESC LIMIT ?1"));
+        VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx,
+                                                          "SELECT provider, session_id, max(at_ms) AS last FROM "
+                                                          "agent_events WHERE kind != 'test' GROUP BY provider, "
+                                                          "session_id ORDER BY last DESC LIMIT ?1"));
         st.bind(1, static_cast<std::int64_t>(limit));
         return collect_keys(st);
     });
@@ -198,9 +202,10 @@ Result<std::vector<SessionKey>> AgentStore::recent_sessions(std::size_t limit) {
 
 Result<std::vector<SessionKey>> AgentStore::sessions_in_root(const std::string& root, std::size_t limit) {
     return db_->read([&](Tx& tx) -> Result<std::vector<SessionKey>> {
-        VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx, "SELECT provider, session_id, max(at_ms) AS last FROM "
-                                                              "agent_events WHERE kind != 'test' AND project_root = ?1 "
-                                                              "GROUP BY provider, session_id ORDER BY last DESC LIMIT ?2"));
+        VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx,
+                                                          "SELECT provider, session_id, max(at_ms) AS last FROM "
+                                                          "agent_events WHERE kind != 'test' AND project_root = ?1 "
+                                                          "GROUP BY provider, session_id ORDER BY last DESC LIMIT ?2"));
         st.bind(1, root).bind(2, static_cast<std::int64_t>(limit));
         return collect_keys(st);
     });
@@ -208,8 +213,9 @@ Result<std::vector<SessionKey>> AgentStore::sessions_in_root(const std::string& 
 
 Result<std::vector<Integration>> AgentStore::integrations() {
     return db_->read([&](Tx& tx) -> Result<std::vector<Integration>> {
-        VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx, "SELECT provider, project_root, preset, installed_ms FROM "
-                                                              "agent_integrations ORDER BY installed_ms DESC"));
+        VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx,
+                                                          "SELECT provider, project_root, preset, installed_ms FROM "
+                                                          "agent_integrations ORDER BY installed_ms DESC"));
         std::vector<Integration> out;
         for (;;) {
             VEXA_ASSIGN_OR_RETURN(bool row, st.step());
@@ -223,9 +229,10 @@ Result<std::vector<Integration>> AgentStore::integrations() {
 Result<void> AgentStore::save_integration(const Integration& i) {
     return db_->write([&](Tx& tx) -> Result<void> {
         VEXA_ASSIGN_OR_RETURN(auto st,
-                              Statement::prepare(tx, "INSERT INTO agent_integrations(provider, project_root, preset, "
-                                                     "installed_ms) VALUES (?1, ?2, ?3, ?4) ON CONFLICT(provider, "
-                                                     "project_root) DO UPDATE SET preset = ?3, installed_ms = ?4"));
+                              Statement::prepare(tx,
+                                                 "INSERT INTO agent_integrations(provider, project_root, preset, "
+                                                 "installed_ms) VALUES (?1, ?2, ?3, ?4) ON CONFLICT(provider, "
+                                                 "project_root) DO UPDATE SET preset = ?3, installed_ms = ?4"));
         st.bind(1, i.provider).bind(2, i.project_root).bind(3, i.preset).bind(4, i.installed_ms);
         return st.run();
     });
@@ -233,8 +240,9 @@ Result<void> AgentStore::save_integration(const Integration& i) {
 
 Result<void> AgentStore::remove_integration(const std::string& provider, const std::string& root) {
     return db_->write([&](Tx& tx) -> Result<void> {
-        VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx, "DELETE FROM agent_integrations WHERE provider = ?1 AND "
-                                                              "project_root = ?2"));
+        VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx,
+                                                          "DELETE FROM agent_integrations WHERE provider = ?1 AND "
+                                                          "project_root = ?2"));
         st.bind(1, provider).bind(2, root);
         return st.run();
     });

@@ -74,12 +74,12 @@ ProgramOutput run_program(const std::vector<std::string>& argv, std::chrono::mil
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
         if (result.out.size() < kMaxOutput)
-            result.out.append(buf, std::min<std::size_t>(static_cast<std::size_t>(got), kMaxOutput - result.out.size()));
+            result.out.append(buf,
+                              std::min<std::size_t>(static_cast<std::size_t>(got), kMaxOutput - result.out.size()));
     }
     if (timed_out) ::kill(-pid, SIGKILL);
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     if (!timed_out && WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
     return result;
 }

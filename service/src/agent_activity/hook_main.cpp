@@ -93,10 +93,10 @@ int run(int argc, char** argv) {
 
     if (command == "event") {
         Json payload = read_payload();
-        const std::string name = payload.is_object() && payload.contains("hook_event_name") &&
-                                         payload["hook_event_name"].is_string()
-                                     ? payload["hook_event_name"].get<std::string>()
-                                     : "";
+        const std::string name =
+            payload.is_object() && payload.contains("hook_event_name") && payload["hook_event_name"].is_string()
+                ? payload["hook_event_name"].get<std::string>()
+                : "";
         const std::string kind = kind_of_hook_event(name);
         if (kind.empty()) return 0;
         AgentEvent e = event_from_hook_payload(payload, kind, now_ms());
@@ -138,8 +138,7 @@ int main(int argc, char** argv) {
     ::signal(SIGPIPE, SIG_IGN);
     try {
         run(argc, argv);
-    } catch (...) {
-    }
+    } catch (...) {}
     std::fflush(stdout);
     return 0;
 }

@@ -36,7 +36,7 @@ bool complete_name(const std::string& name) {
 Result<std::string> read_entry(int dir, const std::string& name) {
     UniqueFd fd(::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!fd) return fail(os_error("openat", errno));
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd.get(), &st) != 0) return fail(os_error("fstat", errno));
     if (!S_ISREG(st.st_mode)) return fail(ErrorKind::InvalidInput, "not a regular file");
     if (static_cast<std::size_t>(st.st_size) > kInboxFileBytes) return fail(ErrorKind::InvalidInput, "too large");
@@ -68,7 +68,7 @@ Result<void> ensure_private_folder(const std::string& dir) {
         std::string part = dir.substr(0, i);
         if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return fail(os_error("mkdir", errno));
     }
-    struct stat st{};
+    struct stat st {};
     if (::lstat(dir.c_str(), &st) != 0) return fail(os_error("lstat", errno));
     if (!S_ISDIR(st.st_mode)) return fail(ErrorKind::InvalidInput, "inbox is not a folder");
     if ((st.st_mode & 077) != 0 && st.st_uid == ::geteuid()) (void)::chmod(dir.c_str(), 0700);

@@ -60,8 +60,7 @@ void AgentIngest::run() {
         if (n > 0 && (fds[0].revents & POLLIN)) return;
         if (n > 0 && (fds[1].revents & POLLIN)) {
             char buf[4096];
-            while (::read(watch.get(), buf, sizeof buf) > 0) {
-            }
+            while (::read(watch.get(), buf, sizeof buf) > 0) {}
         }
         (void)scan_now();
     }

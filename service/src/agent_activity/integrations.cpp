@@ -91,7 +91,8 @@ std::string add_exclude_line(const ProjectFolder& project) {
     auto file = read_child_file(info->get(), "exclude");
     if (!file) return "unsafe_exclude_file";
 
-    std::string rel = project.root.size() > project.git_top.size() ? project.root.substr(project.git_top.size() + 1) : "";
+    std::string rel =
+        project.root.size() > project.git_top.size() ? project.root.substr(project.git_top.size() + 1) : "";
     const std::string line = ignore_pattern((rel.empty() ? "" : rel + "/") + kSettingsFolder + "/" + kSettingsName);
     std::size_t at = 0;
     while (at <= file->bytes.size()) {
@@ -126,7 +127,7 @@ Json answer_base(const ProjectFolder& project) {
 
 Result<ProjectFolder> check_project_folder(const std::string& path) {
     if (path.empty() || path[0] != '/') return refuse("not_absolute");
-    struct stat st{};
+    struct stat st {};
     auto real = real_path(path);
     if (!real || ::stat(real->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return refuse("not_a_directory");
     ProjectFolder p{*real, {}, last_name(*real)};
@@ -138,7 +139,7 @@ Result<ProjectFolder> check_project_folder(const std::string& path) {
     // Without a usable git program, a .git entry in the folder itself still
     // marks a project.
     if (run_program({"git", "--version"}, std::chrono::milliseconds(2000)).exit_code != 0) {
-        struct stat g{};
+        struct stat g {};
         if (::lstat((p.root + "/.git").c_str(), &g) == 0) {
             p.git_top = p.root;
             return p;
@@ -256,7 +257,8 @@ Result<Json> session_only_command(const IntegrationSetup& setup, const std::stri
     const std::string name = std::string("claude-") + preset_word(preset) + ".json";
     VEXA_ASSIGN_OR_RETURN(auto current, read_child_file(dir.get(), name));
     const std::string text = settings_text(with_our_hooks(SettingsJson::object(), setup.hooks, preset));
-    if (!current.exists || current.bytes != text) VEXA_TRY(replace_child_file(dir.get(), name, text, 0600, current.digest));
+    if (!current.exists || current.bytes != text)
+        VEXA_TRY(replace_child_file(dir.get(), name, text, 0600, current.digest));
     const std::string file = setup.sessions_dir + "/" + name;
     return Json{{"ok", true},
                 {"available", true},

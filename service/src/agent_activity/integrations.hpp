@@ -31,9 +31,9 @@ struct ProjectFolder {
 Result<ProjectFolder> check_project_folder(const std::string& path);
 
 struct IntegrationSetup {
-    HookSetup hooks;            // program and inbox the hook commands name
-    std::string sessions_dir;   // where one-session settings files go
-    bool hook_available = true; // the hook program exists beside the service
+    HookSetup hooks;             // program and inbox the hook commands name
+    std::string sessions_dir;    // where one-session settings files go
+    bool hook_available = true;  // the hook program exists beside the service
 };
 
 Result<Json> preview_integration(const IntegrationSetup& setup, const std::string& provider, const std::string& path,

@@ -16,7 +16,7 @@ namespace {
 Unexpected refuse(const char* code) { return fail(ErrorKind::InvalidInput, code); }
 
 Result<void> check_owned(int fd) {
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0) return fail(os_error("fstat", errno));
     if (st.st_uid != ::geteuid()) return refuse("unsafe_owner");
     return ok();
@@ -52,7 +52,7 @@ Result<std::optional<UniqueFd>> open_child_folder(int parent, const std::string&
     if (!fd) {
         if (errno == ENOENT) return std::optional<UniqueFd>{};
         // O_NOFOLLOW|O_DIRECTORY on a link gives ELOOP or ENOTDIR.
-        struct stat st{};
+        struct stat st {};
         if (::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
             if (S_ISLNK(st.st_mode)) return refuse("unsafe_link");
             if (!S_ISDIR(st.st_mode)) return refuse("unsafe_not_regular");
@@ -98,7 +98,7 @@ Result<FileSnapshot> read_child_file(int dir, const std::string& name, std::size
         if (errno == ELOOP) return refuse("unsafe_link");
         return fail(os_error("openat", errno));
     }
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd.get(), &st) != 0) return fail(os_error("fstat", errno));
     if (!S_ISREG(st.st_mode)) return refuse("unsafe_not_regular");
     if (st.st_uid != ::geteuid()) return refuse("unsafe_owner");

@@ -52,8 +52,8 @@ std::int64_t days_from_civil(int y, int m, int d) {
 std::optional<std::int64_t> parse_iso_ms(std::string_view s) {
     int y, mo, d, h, mi, se;
     if (!digits(s, 0, 4, y) || s.size() < 19 || s[4] != '-' || !digits(s, 5, 2, mo) || s[7] != '-' ||
-        !digits(s, 8, 2, d) || (s[10] != 'T' && s[10] != 't' && s[10] != ' ') || !digits(s, 11, 2, h) ||
-        s[13] != ':' || !digits(s, 14, 2, mi) || s[16] != ':' || !digits(s, 17, 2, se))
+        !digits(s, 8, 2, d) || (s[10] != 'T' && s[10] != 't' && s[10] != ' ') || !digits(s, 11, 2, h) || s[13] != ':' ||
+        !digits(s, 14, 2, mi) || s[16] != ':' || !digits(s, 17, 2, se))
         return std::nullopt;
     if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || se > 60) return std::nullopt;
     std::size_t i = 19;
@@ -116,17 +116,16 @@ struct Patterns {
 
 const Patterns& patterns() {
     static const Patterns p{
-        std::regex(
-            "sk-(?:ant-|proj-|live-|test-)?[A-Za-z0-9_\\-]{12,}"
-            "|(?:ghp|gho|ghu|ghs|ghr)_[A-Za-z0-9]{20,}"
-            "|github_pat_[A-Za-z0-9_]{20,}"
-            "|xox[abprs]-[A-Za-z0-9\\-]{10,}"
-            "|AKIA[A-Z0-9]{16}"
-            "|AIza[A-Za-z0-9_\\-]{30,}"
-            "|(?:sk|pk|rk)_(?:live|test)_[A-Za-z0-9]{10,}"
-            "|-----BEGIN [A-Z ]*PRIVATE KEY-----[\\s\\S]*?(?:-----END [A-Z ]*PRIVATE KEY-----|$)"
-            "|[Bb][Ee][Aa][Rr][Ee][Rr]\\s+[A-Za-z0-9._~+/=\\-]{16,}"
-            "|eyJ[A-Za-z0-9_\\-]{7,}\\.[A-Za-z0-9_\\-]{10,}\\.[A-Za-z0-9_\\-]{5,}"),
+        std::regex("sk-(?:ant-|proj-|live-|test-)?[A-Za-z0-9_\\-]{12,}"
+                   "|(?:ghp|gho|ghu|ghs|ghr)_[A-Za-z0-9]{20,}"
+                   "|github_pat_[A-Za-z0-9_]{20,}"
+                   "|xox[abprs]-[A-Za-z0-9\\-]{10,}"
+                   "|AKIA[A-Z0-9]{16}"
+                   "|AIza[A-Za-z0-9_\\-]{30,}"
+                   "|(?:sk|pk|rk)_(?:live|test)_[A-Za-z0-9]{10,}"
+                   "|-----BEGIN [A-Z ]*PRIVATE KEY-----[\\s\\S]*?(?:-----END [A-Z ]*PRIVATE KEY-----|$)"
+                   "|[Bb][Ee][Aa][Rr][Ee][Rr]\\s+[A-Za-z0-9._~+/=\\-]{16,}"
+                   "|eyJ[A-Za-z0-9_\\-]{7,}\\.[A-Za-z0-9_\\-]{10,}\\.[A-Za-z0-9_\\-]{5,}"),
         std::regex("([A-Za-z][A-Za-z0-9+.\\-]*://[^\\s:/@]+:)[^\\s@/]+@"),
         std::regex("((?:[A-Za-z0-9]+[_\\-])?(?:password|passwd|pwd|secret|token|api[_\\- ]?key|access[_\\- ]?key|"
                    "private[_\\- ]?key|client[_\\- ]?secret)[\"']?\\s*[:=]\\s*[\"']?)([^\\s\"',;]+)",

@@ -69,7 +69,9 @@ Handler gated(std::shared_ptr<AgentActivityRuntime> rt, bool with_body, Body bod
         Json parsed = Json::object();
         if (with_body && !req.body.empty()) {
             auto b = parse_json_object(req.body, 64 * 1024);
-            if (!b) return send_reply(res, answer(400, Json{{"ok", false}, {"available", true}, {"error", "invalid_body"}}));
+            if (!b)
+                return send_reply(res,
+                                  answer(400, Json{{"ok", false}, {"available", true}, {"error", "invalid_body"}}));
             parsed = std::move(*b);
         }
         send_reply(res, body(*rt, req, parsed));
@@ -89,12 +91,14 @@ Reply details(Result<std::optional<Json>> r) {
 void register_agent_activity_routes(HttpServer& server, ServiceContext& ctx) {
     auto rt = std::make_shared<AgentActivityRuntime>();
     rt->data_dir = ctx.config.data_dir;
-    const std::string db = ctx.config.agent_db.empty() ? ctx.config.data_dir + "/agent_activity.db" : ctx.config.agent_db;
+    const std::string db =
+        ctx.config.agent_db.empty() ? ctx.config.data_dir + "/agent_activity.db" : ctx.config.agent_db;
     const std::string inbox =
         ctx.config.agent_inbox.empty() ? ctx.config.data_dir + "/agent-inbox" : ctx.config.agent_inbox;
     rt->setup.hooks = {hook_program_path(), inbox};
     rt->setup.sessions_dir = ctx.config.data_dir + "/agent-sessions";
-    rt->setup.hook_available = !rt->setup.hooks.hook_program.empty() && ::access(rt->setup.hooks.hook_program.c_str(), X_OK) == 0;
+    rt->setup.hook_available =
+        !rt->setup.hooks.hook_program.empty() && ::access(rt->setup.hooks.hook_program.c_str(), X_OK) == 0;
     if (auto store = aa::AgentStore::open(db)) {
         rt->store = std::move(*store);
         rt->ingest = std::make_unique<aa::AgentIngest>(inbox, *rt->store);
@@ -106,9 +110,10 @@ void register_agent_activity_routes(HttpServer& server, ServiceContext& ctx) {
         log_line("agent activity store could not be opened: " + store.error().message);
     }
 
-    server.Get("/agent-activity/integrations", gated(rt, false, [](AgentActivityRuntime& r, const httplib::Request&, const Json&) {
-        return from(aa::list_integrations(r.setup, *r.store));
-    }));
+    server.Get("/agent-activity/integrations",
+               gated(rt, false, [](AgentActivityRuntime& r, const httplib::Request&, const Json&) {
+                   return from(aa::list_integrations(r.setup, *r.store));
+               }));
     server.Post("/agent-activity/integrations/preview",
                 gated(rt, true, [](AgentActivityRuntime& r, const httplib::Request&, const Json& b) {
                     return from(aa::preview_integration(r.setup, text_of(b, "provider"), text_of(b, "project_path"),
@@ -118,12 +123,13 @@ void register_agent_activity_routes(HttpServer& server, ServiceContext& ctx) {
                 gated(rt, true, [](AgentActivityRuntime& r, const httplib::Request&, const Json& b) {
                     return from(aa::session_only_command(r.setup, text_of(b, "preset")));
                 }));
-    server.Post("/agent-activity/integrations", gated(rt, true, [](AgentActivityRuntime& r, const httplib::Request&, const Json& b) {
-        std::optional<std::string> digest;
-        if (b.contains("digest") && b["digest"].is_string()) digest = b["digest"].get<std::string>();
-        return from(aa::install_integration(r.setup, *r.store, text_of(b, "provider"), text_of(b, "project_path"),
-                                            text_of(b, "preset"), digest));
-    }));
+    server.Post("/agent-activity/integrations",
+                gated(rt, true, [](AgentActivityRuntime& r, const httplib::Request&, const Json& b) {
+                    std::optional<std::string> digest;
+                    if (b.contains("digest") && b["digest"].is_string()) digest = b["digest"].get<std::string>();
+                    return from(aa::install_integration(r.setup, *r.store, text_of(b, "provider"),
+                                                        text_of(b, "project_path"), text_of(b, "preset"), digest));
+                }));
     server.Delete("/agent-activity/integrations",
                   gated(rt, true, [](AgentActivityRuntime& r, const httplib::Request&, const Json& b) {
                       return from(aa::remove_integration(*r.store, text_of(b, "provider"), text_of(b, "project_path")));
@@ -153,30 +159,33 @@ void register_agent_activity_routes(HttpServer& server, ServiceContext& ctx) {
                                      {"session_id", (*found)->event.session_id}};
                    return reply_ok(Json{{"ok", true}, {"available", true}, {"report", report}});
                }));
-    server.Post("/agent-activity/test-event", gated(rt, true, [](AgentActivityRuntime& r, const httplib::Request&, const Json&) {
-        if (!r.ingest) return answer(503, Json{{"ok", false}, {"available", true}, {"error", "ingest_disabled"}});
-        aa::AgentEvent e;
-        e.event_id = aa::random_hex(16);
-        e.kind = "test";
-        e.provider = "claude_code";
-        e.session_id = "pipeline-check";
-        e.cwd = r.data_dir;
-        e.at_ms = aa::now_ms();
-        e.source = "check";
-        if (auto w = aa::write_inbox_file(r.setup.hooks.inbox, aa::event_to_json(e)); !w)
-            return answer(500, Json{{"ok", false}, {"available", true}, {"error", "inbox_write_failed"}});
-        (void)r.ingest->scan_now();
-        auto stored = r.store->by_event_id(e.event_id);
-        if (!stored || !*stored)
-            return answer(500, Json{{"ok", false}, {"available", true}, {"error", "pipeline_check_failed"}});
-        return reply_ok(Json{{"ok", true},
-                             {"available", true},
-                             {"receipt_id", (*stored)->receipt_id},
-                             {"received_at", aa::iso_utc((*stored)->received_ms)}});
-    }));
-    server.Get("/agent-activity/overview", gated(rt, false, [](AgentActivityRuntime& r, const httplib::Request&, const Json&) {
-        return from(aa::activity_overview(*r.store, r.git));
-    }));
+    server.Post(
+        "/agent-activity/test-event",
+        gated(rt, true, [](AgentActivityRuntime& r, const httplib::Request&, const Json&) {
+            if (!r.ingest) return answer(503, Json{{"ok", false}, {"available", true}, {"error", "ingest_disabled"}});
+            aa::AgentEvent e;
+            e.event_id = aa::random_hex(16);
+            e.kind = "test";
+            e.provider = "claude_code";
+            e.session_id = "pipeline-check";
+            e.cwd = r.data_dir;
+            e.at_ms = aa::now_ms();
+            e.source = "check";
+            if (auto w = aa::write_inbox_file(r.setup.hooks.inbox, aa::event_to_json(e)); !w)
+                return answer(500, Json{{"ok", false}, {"available", true}, {"error", "inbox_write_failed"}});
+            (void)r.ingest->scan_now();
+            auto stored = r.store->by_event_id(e.event_id);
+            if (!stored || !*stored)
+                return answer(500, Json{{"ok", false}, {"available", true}, {"error", "pipeline_check_failed"}});
+            return reply_ok(Json{{"ok", true},
+                                 {"available", true},
+                                 {"receipt_id", (*stored)->receipt_id},
+                                 {"received_at", aa::iso_utc((*stored)->received_ms)}});
+        }));
+    server.Get("/agent-activity/overview",
+               gated(rt, false, [](AgentActivityRuntime& r, const httplib::Request&, const Json&) {
+                   return from(aa::activity_overview(*r.store, r.git));
+               }));
     server.Get(R"(/agent-activity/tasks/([^/]+))",
                gated(rt, false, [](AgentActivityRuntime& r, const httplib::Request& req, const Json&) {
                    return details(aa::task_details(*r.store, r.git, req.matches[1]));

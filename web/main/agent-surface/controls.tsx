@@ -49,7 +49,7 @@ const fieldStyle = (error?: string | null) => ({
 export function LaneTextField({ label, value, onInput, placeholder, maxLength, multiline, rows, error, testId }: TextFieldProps) {
   const handler = (e: Event) => onInput((e.currentTarget as HTMLInputElement).value);
   return (
-    <label style={{ display: "block", marginBottom: 8 }}>
+    <div style={{ display: "block", marginBottom: 8 }}>
       {label && <FieldLabel text={label} error={error} />}
       {multiline ? (
         <textarea
@@ -59,12 +59,22 @@ export function LaneTextField({ label, value, onInput, placeholder, maxLength, m
           placeholder={placeholder}
           maxLength={maxLength}
           rows={rows ?? 2}
+          aria-label={label}
           style={{ ...fieldStyle(error), resize: "vertical", minHeight: 48 }}
         />
       ) : (
-        <input data-testid={testId} type="text" value={value} onInput={handler} placeholder={placeholder} maxLength={maxLength} style={fieldStyle(error)} />
+        <input
+          data-testid={testId}
+          type="text"
+          value={value}
+          onInput={handler}
+          placeholder={placeholder}
+          maxLength={maxLength}
+          aria-label={label}
+          style={fieldStyle(error)}
+        />
       )}
-    </label>
+    </div>
   );
 }
 
