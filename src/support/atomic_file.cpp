@@ -9,8 +9,6 @@
 
 namespace vexa {
 
-namespace {
-
 Result<void> write_all(int fd, const std::string& bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
@@ -23,8 +21,6 @@ Result<void> write_all(int fd, const std::string& bytes) {
     }
     return ok();
 }
-
-}  // namespace
 
 std::string atomic_temp_path(const std::string& path) { return path + ".tmp"; }
 

@@ -11,6 +11,9 @@
 
 namespace vexa {
 
+// Writes every byte to fd, retrying short writes and EINTR.
+Result<void> write_all(int fd, const std::string& bytes);
+
 // The temporary sibling used by write_file_atomic: "<path>.tmp".
 std::string atomic_temp_path(const std::string& path);
 

@@ -191,13 +191,7 @@ GitFacts GitFactsCache::facts(const std::string& root) {
 std::string task_id_of_root(const std::string& root) {
     unsigned char out[8];
     crypto_generichash(out, sizeof out, reinterpret_cast<const unsigned char*>(root.data()), root.size(), nullptr, 0);
-    static const char* hex = "0123456789abcdef";
-    std::string id = "project-";
-    for (unsigned char c : out) {
-        id += hex[c >> 4];
-        id += hex[c & 15];
-    }
-    return id;
+    return "project-" + hex_text(out, sizeof out);
 }
 
 Result<Json> activity_overview(AgentStore& store, GitFactsCache& git) {

@@ -9,24 +9,12 @@
 #include <vector>
 
 #include "agent_activity/text_rules.hpp"
+#include "support/atomic_file.hpp"
 #include "support/unique_fd.hpp"
 
 namespace vexa::agent_activity {
 
 namespace {
-
-Result<void> write_all(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail(os_error("write", errno));
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return ok();
-}
 
 bool complete_name(const std::string& name) {
     return !name.empty() && name[0] != '.' && name.size() > 5 && name.compare(name.size() - 5, 5, ".json") == 0;

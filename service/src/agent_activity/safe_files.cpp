@@ -8,6 +8,7 @@
 #include <sodium.h>
 
 #include "agent_activity/text_rules.hpp"
+#include "support/atomic_file.hpp"
 
 namespace vexa::agent_activity {
 
@@ -19,19 +20,6 @@ Result<void> check_owned(int fd) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) return fail(os_error("fstat", errno));
     if (st.st_uid != ::geteuid()) return refuse("unsafe_owner");
-    return ok();
-}
-
-Result<void> write_all(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail(os_error("write", errno));
-        }
-        done += static_cast<std::size_t>(n);
-    }
     return ok();
 }
 
@@ -77,13 +65,7 @@ std::string content_digest(const FileSnapshot& file) {
     unsigned char out[32];
     crypto_generichash(out, sizeof out, reinterpret_cast<const unsigned char*>(file.bytes.data()), file.bytes.size(),
                        nullptr, 0);
-    static const char* hex = "0123456789abcdef";
-    std::string s;
-    for (unsigned char c : out) {
-        s += hex[c >> 4];
-        s += hex[c & 15];
-    }
-    return s;
+    return hex_text(out, sizeof out);
 }
 
 Result<FileSnapshot> read_child_file(int dir, const std::string& name, std::size_t max_bytes) {

@@ -199,11 +199,15 @@ std::string random_hex(std::size_t bytes) {
         ssize_t n = ::getrandom(raw.data() + got, bytes - got, 0);
         if (n > 0) got += static_cast<std::size_t>(n);
     }
+    return hex_text(reinterpret_cast<const unsigned char*>(raw.data()), raw.size());
+}
+
+std::string hex_text(const unsigned char* bytes, std::size_t count) {
     static const char* hex = "0123456789abcdef";
     std::string out;
-    for (unsigned char c : raw) {
-        out += hex[c >> 4];
-        out += hex[c & 15];
+    for (std::size_t i = 0; i < count; ++i) {
+        out += hex[bytes[i] >> 4];
+        out += hex[bytes[i] & 15];
     }
     return out;
 }

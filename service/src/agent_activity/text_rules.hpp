@@ -28,6 +28,9 @@ bool scrub_secrets(std::string& text);
 // Cut to at most max code points, never inside a UTF-8 sequence.
 std::string cut_text(std::string_view text, std::size_t max_chars);
 
+// Lower-case hex of bytes.
+std::string hex_text(const unsigned char* bytes, std::size_t count);
+
 // Random lower-case hex of the given number of bytes (getrandom).
 std::string random_hex(std::size_t bytes);
 

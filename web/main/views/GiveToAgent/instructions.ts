@@ -123,6 +123,11 @@ function reportFormat(prefs: GiveToAgentPrefs): string {
   ].join("\n");
 }
 
+// Every instruction that asks for reports ends with the rules and the format.
+function truthAndFormat(prefs: GiveToAgentPrefs): string {
+  return `${TRUTH_RULES}\n\n${reportFormat(prefs)}`;
+}
+
 function lowerFirst(s: string): string {
   return s.charAt(0).toLowerCase() + s.slice(1);
 }
@@ -150,9 +155,7 @@ export function recommendedInstruction(): string {
     "",
     persistenceRules(prefs),
     "",
-    TRUTH_RULES,
-    "",
-    reportFormat(prefs),
+    truthAndFormat(prefs),
     "",
     "Reply now with your Step 1 answer and one line confirming you'll follow this.",
   ].join("\n");
@@ -208,9 +211,7 @@ export function questionnaireInstruction(prefs: GiveToAgentPrefs): string {
     "",
     "From then on in this session, follow my answers and use this report format:",
     "",
-    TRUTH_RULES,
-    "",
-    reportFormat(prefs),
+    truthAndFormat(prefs),
   ].join("\n");
 }
 
@@ -231,9 +232,7 @@ export function personalisedInstruction(prefs: GiveToAgentPrefs): string {
     "",
     persistenceRules(prefs),
     "",
-    TRUTH_RULES,
-    "",
-    reportFormat(prefs),
+    truthAndFormat(prefs),
   ].join("\n");
 }
 

@@ -1,0 +1,45 @@
+import { describe, expect, it } from "vitest";
+import { integrationErrorText, integrationStateText, shortenPath, startCommand, waitingTooLong } from "./connect-texts";
+
+describe("connection texts", () => {
+  it.each([
+    ["not_absolute", "Enter the full project folder path, starting with /. Paste the path without surrounding shell quotes. (Diagnostic: not_absolute)"],
+    ["unsafe_link", "That folder's settings look unusual (a link or another owner), so Vexa won't change them. (Diagnostic: unsafe_link)"],
+    ["local_service_unreachable", "Vexa couldn't prepare the change. (Diagnostic: local_service_unreachable)"],
+    ["", "Vexa couldn't prepare the change."],
+  ])("explains %j", (code, text) => {
+    expect(integrationErrorText(code)).toBe(text);
+  });
+
+  it("names the states", () => {
+    expect(["connected", "incomplete", "outdated", "missing", "unreadable"].map(integrationStateText)).toEqual([
+      "Connected",
+      "Needs repair",
+      "Needs update",
+      "Not installed",
+      "Can't read settings",
+    ]);
+  });
+
+  it.each([
+    ["/home/you/projects/my-site", "~/projects/my-site"],
+    ["/Users/you", "~"],
+    ["/srv/x", "/srv/x"],
+    [`/home/you/${"a".repeat(40)}/${"b".repeat(30)}/site`, `~/…/${"b".repeat(30)}/site`],
+    [`/srv/${"a".repeat(70)}/site`, "/…/site"],
+  ])("shortens %j", (path, shown) => {
+    expect(shortenPath(path)).toBe(shown);
+    expect(shortenPath(path).length).toBeLessThanOrEqual(64);
+  });
+
+  it("quotes the project root in the start command", () => {
+    expect(startCommand("/home/me/it's here")).toBe("cd '/home/me/it'\\''s here' && claude");
+  });
+
+  it("waits two minutes before saying it is still waiting", () => {
+    const at = "2026-01-02T10:00:00.000Z";
+    expect(waitingTooLong(at, Date.parse(at) + 119999)).toBe(false);
+    expect(waitingTooLong(at, Date.parse(at) + 150000)).toBe(true);
+    expect(waitingTooLong("soon", 0)).toBe(false);
+  });
+});

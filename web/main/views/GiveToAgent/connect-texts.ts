@@ -1,0 +1,61 @@
+// The texts and small rules of the automatic connection: what an
+// integration error code means to the operator, the state names, paths as
+// shown, and the command that starts Claude Code in a project.
+const ERROR_TEXTS: Readonly<Record<string, string>> = {
+  not_a_directory: "That project folder doesn't exist or isn't a folder. Check the path and try again.",
+  not_absolute: "Enter the full project folder path, starting with /. Paste the path without surrounding shell quotes.",
+  not_a_git_repo: "That folder isn't a git project.",
+  invalid_settings_json: "Its .claude/settings.local.json isn't valid JSON, so Vexa won't touch it.",
+  concurrent_modification: "The settings file changed while connecting — try again.",
+  ingest_disabled: "Vexa's local reporting service isn't enabled in this runtime.",
+};
+const UNSAFE_TEXT = "That folder's settings look unusual (a link or another owner), so Vexa won't change them.";
+const OTHER_TEXT = "Vexa couldn't prepare the change.";
+
+export function integrationErrorText(code: string | null | undefined): string {
+  const c = code ?? "";
+  const text = ERROR_TEXTS[c] ?? (c.startsWith("unsafe_") ? UNSAFE_TEXT : OTHER_TEXT);
+  return c === "" ? text : `${text} (Diagnostic: ${c})`;
+}
+
+const STATES: Readonly<Record<string, string>> = {
+  connected: "Connected",
+  incomplete: "Needs repair",
+  outdated: "Needs update",
+  missing: "Not installed",
+  unreadable: "Can't read settings",
+};
+export function integrationStateText(state: string): string {
+  return STATES[state] ?? state;
+}
+
+export function singleQuoted(text: string): string {
+  return `'${text.replace(/'/g, "'\\''")}'`;
+}
+
+export function startCommand(projectRoot: string): string {
+  return `cd ${singleQuoted(projectRoot)} && claude`;
+}
+
+export function lastFolderName(path: string): string {
+  const parts = path.split("/").filter((p) => p !== "");
+  return parts.length > 0 ? parts[parts.length - 1] : path;
+}
+
+// A path as shown: the home folder as "~", and a long one as its tail.
+export function shortenPath(path: string, max = 64): string {
+  const home = /^\/(?:Users|home)\/[^/]+(?=\/|$)/.exec(path);
+  const shown = home ? `~${path.slice(home[0].length)}` : path;
+  if (shown.length <= max) return shown;
+  const prefix = shown.startsWith("~/") ? "~/…/" : shown.startsWith("/") ? "/…/" : "…/";
+  const room = max - prefix.length;
+  const tail = shown.slice(shown.length - room);
+  const cut = tail.indexOf("/");
+  return prefix + (cut >= 0 ? tail.slice(cut + 1) : tail);
+}
+
+export const WAITING_AFTER_MS = 120000;
+export function waitingTooLong(installedAt: string, nowMs: number): boolean {
+  const t = Date.parse(installedAt);
+  return !Number.isNaN(t) && nowMs - t >= WAITING_AFTER_MS;
+}
