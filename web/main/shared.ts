@@ -7,6 +7,8 @@ export * from "../limits/index";
 export { lazyViews } from "./app/ViewSwitch";
 // The Zodovira plans and the runway helpers Billing and Token Intelligence share.
 export * from "./dashboard/plans";
+export { PlanEditor } from "./dashboard/PlanEditor";
+export { PLAN_EDITOR_STYLES } from "./dashboard/styles";
 export {
   nextResetDate,
   weightedRateBlend,

@@ -4,6 +4,7 @@ import { lazy, Suspense } from "preact/compat";
 import { NotBuiltPanel } from "../not-built";
 import { DashboardView } from "../dashboard/DashboardView";
 import { FlightRulesView } from "../flight-rules/FlightRulesView";
+import { MissionGuide } from "../guide/MissionGuide";
 import { VIEWS } from "./nav";
 import type { ComponentChildren, ComponentType } from "preact";
 import type { SettingsRecord } from "../settings/settings-record";
@@ -130,11 +131,7 @@ export function ViewSwitch({ view, appMode, control, inputs }: ViewSwitchProps) 
     case "control":
       return <>{control}</>;
     case "mission_guide":
-      return (
-        <div class="mission-guide-shell">
-          <NotBuiltPanel title={labelOf(view)} />
-        </div>
-      );
+      return <MissionGuide />;
     default:
       return VIEWS.some((v) => v.id === view) ? <NotBuiltPanel title={labelOf(view)} /> : <div class="glass-panel">Unknown View</div>;
   }

@@ -1,7 +1,30 @@
 // The Dashboard's style sheet (hero, plan editor, budget panel, provider
 // cards, drill-down). Decorative motion stops for reduced motion and while
 // the page is hidden.
-export const DASHBOARD_STYLES = `
+
+// The plan editor's rules, shared by every view that opens the editor.
+export const PLAN_EDITOR_STYLES = `
+.plan-editor-backdrop{position:fixed;inset:0;background:rgba(0,0,0,.6);backdrop-filter:blur(6px);display:flex;align-items:center;justify-content:center;z-index:80}
+.plan-editor{width:500px;max-width:94vw;max-height:92vh;overflow:auto;background:#0F0A1E;border:1px solid #3B2D63;border-radius:14px;padding:16px;display:grid;gap:12px}
+.plan-editor header,.plan-editor footer{display:flex;justify-content:space-between;align-items:flex-start;gap:8px}
+.plan-editor h3{margin:0;font:800 14px "JetBrains Mono",monospace;letter-spacing:.14em}
+.plan-editor small{color:#9CA3AF;font-size:11px}
+.plan-editor button{background:#120C22;border:1px solid #2E2250;color:#E5E7EB;border-radius:8px;padding:6px 10px;font:700 11px "JetBrains Mono",monospace;cursor:pointer}
+.plan-editor button:disabled{opacity:.45;cursor:not-allowed}
+.plan-confirm{background:#4C1D95!important;border-color:#A78BFA!important}
+.plan-current{display:grid;gap:2px;border:1px solid #FBBF2466;border-radius:8px;padding:8px;font:700 11px "JetBrains Mono",monospace;color:#FBBF24}
+.plan-step{font:800 11px "JetBrains Mono",monospace;letter-spacing:.12em;color:#C4B5FD;margin:6px 0}
+.plan-step b{display:inline-flex;width:18px;height:18px;border-radius:50%;background:#2A1D55;align-items:center;justify-content:center;margin-right:6px}
+.plan-options,.plan-presets{display:grid;grid-template-columns:repeat(auto-fill,minmax(140px,1fr));gap:6px}
+.plan-presets button{display:grid;gap:2px;text-align:left}
+.plan-presets button.selected{border-color:#A78BFA;background:#2A1D55}
+.plan-presets em{font-size:9px;color:#6EE7B7;font-style:normal}
+.plan-provider{display:flex;gap:10px;align-items:center;font:700 11px "JetBrains Mono",monospace}
+.plan-field{display:grid;gap:4px;font:700 11px "JetBrains Mono",monospace;margin-top:8px}
+.plan-field input{background:#07040E;border:1px solid #3B2D63;border-radius:6px;color:#fff;padding:4px 8px;width:140px}
+`;
+
+export const DASHBOARD_STYLES = `${PLAN_EDITOR_STYLES}
 .vexa-dashboard{display:grid;gap:14px}
 .hero-metrics{display:grid;grid-template-columns:minmax(0,1fr) minmax(0,1.15fr);gap:14px}
 .hero-metrics.detached{display:block;background:transparent}
@@ -83,24 +106,6 @@ export const DASHBOARD_STYLES = `
 .spend-chart{position:relative}
 .spend-chart-axis{font:600 10px "JetBrains Mono",monospace;fill:#9CA3AF}
 .spend-chart-tip{position:absolute;top:4px;right:4px;display:grid;gap:2px;background:#0F0A1E;border:1px solid #2E2250;border-radius:8px;padding:6px 8px;font:600 10px "JetBrains Mono",monospace}
-.plan-editor-backdrop{position:fixed;inset:0;background:rgba(0,0,0,.6);backdrop-filter:blur(6px);display:flex;align-items:center;justify-content:center;z-index:80}
-.plan-editor{width:500px;max-width:94vw;max-height:92vh;overflow:auto;background:#0F0A1E;border:1px solid #3B2D63;border-radius:14px;padding:16px;display:grid;gap:12px}
-.plan-editor header,.plan-editor footer{display:flex;justify-content:space-between;align-items:flex-start;gap:8px}
-.plan-editor h3{margin:0;font:800 14px "JetBrains Mono",monospace;letter-spacing:.14em}
-.plan-editor small{color:#9CA3AF;font-size:11px}
-.plan-editor button{background:#120C22;border:1px solid #2E2250;color:#E5E7EB;border-radius:8px;padding:6px 10px;font:700 11px "JetBrains Mono",monospace;cursor:pointer}
-.plan-editor button:disabled{opacity:.45;cursor:not-allowed}
-.plan-confirm{background:#4C1D95!important;border-color:#A78BFA!important}
-.plan-current{display:grid;gap:2px;border:1px solid #FBBF2466;border-radius:8px;padding:8px;font:700 11px "JetBrains Mono",monospace;color:#FBBF24}
-.plan-step{font:800 11px "JetBrains Mono",monospace;letter-spacing:.12em;color:#C4B5FD;margin:6px 0}
-.plan-step b{display:inline-flex;width:18px;height:18px;border-radius:50%;background:#2A1D55;align-items:center;justify-content:center;margin-right:6px}
-.plan-options,.plan-presets{display:grid;grid-template-columns:repeat(auto-fill,minmax(140px,1fr));gap:6px}
-.plan-presets button{display:grid;gap:2px;text-align:left}
-.plan-presets button.selected{border-color:#A78BFA;background:#2A1D55}
-.plan-presets em{font-size:9px;color:#6EE7B7;font-style:normal}
-.plan-provider{display:flex;gap:10px;align-items:center;font:700 11px "JetBrains Mono",monospace}
-.plan-field{display:grid;gap:4px;font:700 11px "JetBrains Mono",monospace;margin-top:8px}
-.plan-field input{background:#07040E;border:1px solid #3B2D63;border-radius:6px;color:#fff;padding:4px 8px;width:140px}
 .motion-paused *{animation-play-state:paused!important}
 @media (prefers-reduced-motion: reduce){.vexa-dashboard *,.hero-metrics *{animation:none!important;transition:none!important}}
 `;

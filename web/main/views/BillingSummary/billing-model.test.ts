@@ -291,7 +291,8 @@ describe("provenance", () => {
     const mixed = billingModel(inputs(), sel());
     expect(sliceProvenance(mixed.slice)).toEqual({
       label: "[LIVE] MIX",
-      detail: "Current Billing slice shows $3.3750 proxy-captured API spend with $1.0000 admin-polled API spend.",
+      // The 14th's openai amount is a lower bound, so its method sums are too.
+      detail: "Current Billing slice shows ≥$3.3750 proxy-captured API spend with ≥$1.0000 admin-polled API spend.",
     });
     const none = apiSlice(inputs({ spending: [{ date: "2026-03-02", openai: 1 }] }), sel(), null, ["openai"], "global");
     expect(sliceProvenance(none)).toEqual({ label: "[LIVE] EMPTY", detail: "No live API spend is visible in the current Billing slice." });

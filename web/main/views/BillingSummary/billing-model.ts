@@ -420,10 +420,13 @@ export function sliceProvenance(slice: ApiSlice): Provenance {
   for (const row of slice.rows) {
     for (const [p, methods] of Object.entries(row.capture)) {
       const ratio = slice.ratios ? (slice.ratios[p] ?? null) : 1;
+      // A day whose amount for the provider is a lower bound makes its method sums one too.
+      const day = row.providers[p];
+      const partial = day ? day.partial || day.value === null : false;
       for (const k of CAPTURE_KINDS) {
         const v = methods[k];
         if (v === undefined || v === 0) continue;
-        sums[k].push(scaleAmount({ value: v, partial: false }, ratio));
+        sums[k].push(scaleAmount({ value: v, partial: partial && v !== null }, ratio));
       }
     }
   }
