@@ -88,6 +88,7 @@ describe("the insertion run", () => {
   it("a refused registration ends at once without a poll", async () => {
     const r = await run(409, []);
     expect(r.final).toEqual(phaseOf("manual", "registration_rejected"));
+    expect(r.phases).toEqual(["manual:registration_rejected"]);
     expect(r.calls).toHaveLength(1);
   });
 

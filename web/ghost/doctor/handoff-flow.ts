@@ -113,11 +113,16 @@ async function timedFetch(f: typeof fetch, url: string, init: RequestInit, ms: n
   }
 }
 
+// Every phase, the final one included, is announced through onPhase.
 export async function runAskHandoff(args: RunAskHandoffArgs): Promise<AskHandoffPhase | null> {
   const f = args.fetchImpl ?? fetch;
   const clock = args.clock ?? realClock;
   const live = () => args.isCurrent() && !args.signal?.aborted;
   const announce = (p: AskHandoffPhase) => args.onPhase?.(p);
+  const finish = (p: AskHandoffPhase) => {
+    announce(p);
+    return p;
+  };
   if (!live()) return null;
   const body = args.registration ? { nonce: args.nonce, ...args.registration } : { nonce: args.nonce, target: "active", page_id: args.pageId, text: args.text };
   let refused = false;
@@ -139,10 +144,10 @@ export async function runAskHandoff(args: RunAskHandoffArgs): Promise<AskHandoff
   if (args.afterRegistered) {
     const opened = await args.afterRegistered();
     if (!live()) return null;
-    if (!opened) return phaseOf("open_failed");
-    if (refused) return phaseOf("manual", "receipt_unavailable");
+    if (!opened) return finish(phaseOf("open_failed"));
+    if (refused) return finish(phaseOf("manual", "receipt_unavailable"));
   } else if (refused) {
-    return phaseOf("manual", "registration_rejected");
+    return finish(phaseOf("manual", "registration_rejected"));
   }
   let last = phaseOf("requested");
   announce(last);

@@ -317,3 +317,42 @@ export function importLegacyHandoffTemplate(store: HandoffProfileStore, text: un
 export function isHandoffProfilesStorageEvent(event: { key: string | null } | null | undefined): boolean {
   return !!event && (event.key === null || event.key === HANDOFF_PROFILES_KEY);
 }
+
+interface EventTargetLike {
+  addEventListener(type: string, listener: (event: { key?: string | null }) => void): void;
+  removeEventListener(type: string, listener: (event: { key?: string | null }) => void): void;
+}
+
+// Loads the store again on a storage event about it and whenever the window
+// gains focus; gives the function that stops listening.
+export function watchHandoffProfiles(target: EventTargetLike, storage: () => HandoffStorage | null, onLoad: (load: HandoffLoad) => void): () => void {
+  const reload = () => onLoad(loadHandoffProfiles(storage()));
+  const onStorage = (event: { key?: string | null }) => {
+    if (isHandoffProfilesStorageEvent({ key: event.key ?? null })) reload();
+  };
+  target.addEventListener("storage", onStorage);
+  target.addEventListener("focus", reload);
+  return () => {
+    target.removeEventListener("storage", onStorage);
+    target.removeEventListener("focus", reload);
+  };
+}
+
+// The page's local storage, or none where it cannot be reached.
+export function browserHandoffStorage(): HandoffStorage | null {
+  try {
+    return globalThis.localStorage ?? null;
+  } catch {
+    return null;
+  }
+}
+
+// The store operations a view holds the templates with: load, the update
+// protocol and the watcher, over the given storage and window.
+export function handoffStoreOps(target: EventTargetLike, storage: () => HandoffStorage | null = browserHandoffStorage) {
+  return {
+    load: () => loadHandoffProfiles(storage()),
+    update: (current: HandoffProfileStore, change: (store: HandoffProfileStore) => HandoffProfileStore) => updateHandoffProfiles(current, change, storage()),
+    watch: (onLoad: (load: HandoffLoad) => void) => watchHandoffProfiles(target, storage, onLoad),
+  };
+}

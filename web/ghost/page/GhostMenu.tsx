@@ -36,6 +36,9 @@ export const MENU_TITLES = {
   agentLines: "The Agent preset shows fixed Codex / Claude Code quota rows. Choose another preset to edit metric lines.",
   auto: "Follow the provider page: when its project identity exactly matches a configured Vexa project, Ghost scopes to it; otherwise Ghost shows Overview.",
   noProject: "Only records attributed to no project in this mode.",
+  copyOpen:
+    "Open the grounded provider/project-aware new thread and paste your copied handoff into its input box via the Vexa-Tracker extension. Your clipboard is never modified and nothing is ever sent automatically.",
+  appHealth: "Copy the full App Health snapshot to the clipboard and briefly show a minimal health view inside Ghost.",
   allProjects: "Every project in this mode, excluding no-project records (Overview includes those too).",
 } as const;
 
@@ -44,7 +47,79 @@ export interface MenuProject {
   color: string;
 }
 
+export interface MenuWorkflow {
+  hotkey: string;
+  route: { available: boolean; open_url: string; reason: string };
+  lastKind: string;
+  lastMessage: { message: string; detail: string } | null;
+  pinned: boolean;
+  pinEligible: boolean;
+  onCopyOpen: () => void;
+  onAsk: () => void;
+  onOpenTarget: () => void;
+  onOpenThread: () => void;
+  onPin: () => void;
+  onAppHealth: () => void;
+}
+
+const CRITICAL = "#F87171";
+
+function WorkflowSection({ w }: { w: MenuWorkflow }) {
+  const message = w.lastMessage?.message ?? "";
+  return (
+    <Section heading="WORKFLOW">
+      <Item
+        id="workflow-copy-open"
+        label="OPEN TARGET + PASTE COPIED HANDOFF"
+        title={MENU_TITLES.copyOpen}
+        on={w.lastKind === "copy_open_pending" || w.lastKind === "copy_open_inserted"}
+        color={w.lastKind === "copy_open_failed" ? CRITICAL : undefined}
+        onClick={w.onCopyOpen}
+      />
+      <Item
+        id="workflow-ask"
+        label="ASK CURRENT THREAD FOR HANDOFF"
+        title={
+          w.route.available
+            ? `Paste the saved handoff request into this thread (${w.hotkey}). Nothing is sent.`
+            : `Paste into the active WEB page (${w.hotkey}); unavailable pages use the clipboard fallback.`
+        }
+        on={w.lastKind === "ask_requested"}
+        color={w.lastKind === "ask_failed" ? CRITICAL : undefined}
+        onClick={w.onAsk}
+      />
+      <Item
+        id="workflow-open-target"
+        label="OPEN TARGET CHAT"
+        on={message === "CHAT OPENED · CLIPBOARD KEPT"}
+        color={message === "OPEN FAILED" ? CRITICAL : undefined}
+        onClick={w.onOpenTarget}
+      />
+      <Item
+        id="workflow-open-thread"
+        label="OPEN MONITORED THREAD"
+        title={
+          w.route.available
+            ? `Return to the tracked thread (${w.route.reason}). Opens ${w.route.open_url}; nothing is sent or pasted.`
+            : `Unavailable: ${w.route.reason}. Ghost never guesses a thread route.`
+        }
+        disabled={!w.route.available}
+        onClick={w.onOpenThread}
+      />
+      {w.lastMessage ? (
+        <div data-workflow-feedback="true" style={{ fontSize: "7px", color: "#94A3B8", padding: "2px 5px", lineHeight: 1.4 }}>
+          {w.lastMessage.message}
+          {w.lastMessage.detail ? ` · ${w.lastMessage.detail}` : ""}
+        </div>
+      ) : null}
+      <Item id="workflow-pin" label={w.pinned ? "UNPIN PAGE" : "PIN CURRENT PAGE"} disabled={!w.pinned && !w.pinEligible} onClick={w.onPin} />
+      <Item id="workflow-app-health" label="APP HEALTH" title={MENU_TITLES.appHealth} onClick={w.onAppHealth} />
+    </Section>
+  );
+}
+
 export interface GhostMenuProps {
+  workflow: MenuWorkflow;
   prefs: GhostPrefsState;
   trackerOn: boolean;
   projects: MenuProject[];
@@ -278,6 +353,7 @@ export function GhostMenu(props: GhostMenuProps) {
           </>
         ) : null}
       </Section>
+      <WorkflowSection w={props.workflow} />
       <Section heading="LAYOUT">
         <Item
           label="COMPACT GHOST"

@@ -4,7 +4,7 @@ import { useCallback, useEffect, useRef, useState } from "preact/hooks";
 import { hideGhostWindow, setWindowLogicalSize, startWindowDrag, useAppMode } from "../../runtime/index";
 import { resolveProjectScopeView, useCockpitDisplayPrefs, useCockpitProjectScope } from "../../cockpit/project-scope/index";
 import { AgentTrackerStrip } from "../../cockpit/agent-tracker/AgentTrackerStrip";
-import { ghostScopeBadge, resolveActiveProjectIdentity, resolveGhostScope } from "../doctor/index";
+import { ghostScopeBadge, handoffProfileChips, resolveActiveProjectIdentity, resolveGhostScope, setActiveHandoffProfile } from "../doctor/index";
 import {
   BALANCED_LINES,
   applyGhostPreset,
@@ -12,6 +12,7 @@ import {
   buildGhostView,
   contextProofCompactLine,
   handoffProfileOf,
+  isPinnedSnapshotCurrent,
   nextGaugeMode,
   nextGhostPreset,
   presetAriaLabel,
@@ -30,12 +31,15 @@ import { COMPACT, STANDARD } from "./density";
 import { GhostGauge, GHOST_KEYFRAMES } from "./GhostGauge";
 import { GhostLinesView } from "./GhostLinesView";
 import { GhostMenu, type MenuProject } from "./GhostMenu";
+import { GhostQuickActions } from "./GhostQuickActions";
 import { useDocumentVisible } from "./useDocumentVisible";
 import { FEEDBACK_COLORS, useFeedback } from "./useFeedback";
 import { useGhostData } from "./useGhostData";
 import { useGhostMemories } from "./useGhostMemories";
 import { useGhostMotion } from "./useGhostMotion";
 import { useGhostPrefs } from "./useGhostPrefs";
+import { HOTKEYS, PIN_OVERRIDE_MS, useHandoffActions } from "./useHandoffActions";
+import { useHandoffTemplates } from "./useHandoffTemplates";
 import { useSourceEvidence } from "./useSourceEvidence";
 
 type Json = Record<string, unknown>;
@@ -44,6 +48,7 @@ export const CONTEXT_EXPAND_MS = 4000;
 export const ESCALATION_MS = 1800;
 export const BURST_MS = 1600;
 const DRAG_THRESHOLD_PX = 3;
+const HEALTH_COLORS = { ok: "#6EE7B7", warning: "#FCD34D", critical: "#F87171", muted: "#94A3B8" } as const;
 
 function obj(value: unknown): Json | null {
   return value !== null && typeof value === "object" && !Array.isArray(value) ? (value as Json) : null;
@@ -103,10 +108,15 @@ export function GhostPage() {
   const visible = useDocumentVisible();
   const { prefs: display, updatePref } = useCockpitDisplayPrefs();
   const { loaded, prefs, update } = useGhostPrefs(appMode);
-  const { data: rawData } = useGhostData(appMode, visible, null);
+  const { data: rawData, refresh } = useGhostData(appMode, visible, null);
   const nowMs = Date.now();
   const memories = useGhostMemories(rawData, appMode, nowMs);
-  const data = memories.data;
+  // A pin's answer stands in for the live gauge until the next poll after it.
+  const [pinOverride, setPinOverride] = useState<{ snapshot: Json; atMs: number; expiresAtMs: number } | null>(null);
+  const data =
+    live && isPinnedSnapshotCurrent(pinOverride, rawData.contextGaugeFetch, nowMs) && pinOverride
+      ? { ...memories.data, contextGauge: pinOverride.snapshot }
+      : memories.data;
   const projects = obj(data.projects) ?? {};
   const { scope: cockpitScope } = useCockpitProjectScope(appMode, projects);
   const { feedback, showFeedback } = useFeedback();
@@ -166,6 +176,57 @@ export function GhostPage() {
   });
   const visual = view.visual;
   const tracking = view.tracking;
+
+  // The hand-off workflow.
+  const templates = useHandoffTemplates(live ? text(obj(data.settings)?.ghost_handoff_prompt_template) : "");
+  const pressure = obj(data.frontierContextPressure);
+  const handoff = useHandoffActions({
+    appMode,
+    store: templates.store,
+    context: {
+      activeProject,
+      contextReadout: { ...tracking, page: tracking.page },
+      visuals: visual as unknown as Json,
+      modelReadout: { label: view.modelLine.modelText, model: pressure?.model, provider: pressure?.provider, source: pressure?.model_readout_source },
+      pressure,
+      mode: appMode,
+    },
+    tracking: { state: tracking.state, pinned: tracking.pinned, page: tracking.page },
+    showFeedback,
+    closeMenu: () => setMenuOpen(false),
+    refresh,
+    onPinSnapshot: (snapshot) => setPinOverride({ snapshot, atMs: Date.now(), expiresAtMs: Date.now() + PIN_OVERRIDE_MS }),
+    onPinned: () => expandContext(),
+  });
+  const pinEligible = tracking.pinned || tracking.state === "SELECTED" || tracking.state === "PERSISTED";
+  const suggested = handoff.suggested ?? (visual.readiness_band === "HANDOFF_NOW" ? "handoff" : null);
+  const quickOpen = handoff.quickOpen;
+  const setQuickOpen = handoff.setQuickOpen;
+  const healthRows = handoff.healthRows;
+  const chooseChip = (id: string) => templates.change((s) => setActiveHandoffProfile(s, id)).persisted;
+
+  // The quick actions close on an app-mode change and when the observed page
+  // or conversation changes.
+  const observedKey = [appMode, text(pressure?.page_id), text(pressure?.conversation_id)].join("|");
+  useEffect(() => setQuickOpen(false), [observedKey]);
+  useEffect(() => {
+    if (!quickOpen && !healthRows) return undefined;
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key !== "Escape") return;
+      setQuickOpen(false);
+      handoff.closeHealth();
+    };
+    const onPress = (event: MouseEvent) => {
+      const inside = event.target instanceof Element && event.target.closest("[data-ghost-quick-actions], [data-quick-toggle]");
+      if (!inside) setQuickOpen(false);
+    };
+    document.addEventListener("keydown", onKey);
+    document.addEventListener("mousedown", onPress);
+    return () => {
+      document.removeEventListener("keydown", onKey);
+      document.removeEventListener("mousedown", onPress);
+    };
+  }, [quickOpen, healthRows]);
   useEffect(() => memories.observe(view), [rawData]);
 
   // The CONTEXT line expands for a while after the monitored page changes.
@@ -265,23 +326,30 @@ export function GhostPage() {
   // The toast: action feedback (not while the menu is open), else the proof
   // copy status.
   const proof = evidence.proofStatus;
+  const health = handoff.healthStatus;
   const toast =
     feedback && !menuOpen
       ? { message: feedback.message, detail: feedback.detail, color: FEEDBACK_COLORS[feedback.tone] }
-      : proof
+      : health
         ? {
-            message: proof.ok ? "CONTEXT PROOF SNAPSHOT COPIED" : "COPY FAILED",
-            detail: proof.ok ? proof.line : "",
-            color: proof.ok ? FEEDBACK_COLORS.ok : FEEDBACK_COLORS.critical,
+            message: health.ok ? "APP HEALTH SNAPSHOT COPIED" : "COPY FAILED",
+            detail: health.line,
+            color: health.ok ? FEEDBACK_COLORS.ok : FEEDBACK_COLORS.critical,
           }
-        : null;
+        : proof
+          ? {
+              message: proof.ok ? "CONTEXT PROOF SNAPSHOT COPIED" : "COPY FAILED",
+              detail: proof.ok ? proof.line : "",
+              color: proof.ok ? FEEDBACK_COLORS.ok : FEEDBACK_COLORS.critical,
+            }
+          : null;
 
   const quiet = shouldQuietGhost({
     quietMode: prefs.quietGhost,
     hovered,
     menuOpen,
-    quickActionsOpen: false,
-    healthViewOpen: false,
+    quickActionsOpen: quickOpen,
+    healthViewOpen: healthRows !== null,
     riskState: visual.readiness_band,
     riskEscalated: escalated,
     feedbackVisible: toast !== null,
@@ -325,6 +393,7 @@ export function GhostPage() {
       onMouseLeave={() => setHovered(false)}
       onContextMenu={(event) => {
         event.preventDefault();
+        setQuickOpen(false);
         setMenuOpen((open) => !open);
       }}
       style={{
@@ -396,7 +465,47 @@ export function GhostPage() {
           pulse={gaugePulse}
           onCycle={() => update({ gaugeMode: nextGaugeMode(prefs.gaugeMode) })}
         />
+        <button
+          type="button"
+          data-quick-toggle="true"
+          data-no-drag="true"
+          aria-expanded={quickOpen}
+          title="Toggle Ghost quick actions"
+          onMouseDown={(e) => e.stopPropagation()}
+          onClick={() => {
+            setMenuOpen(false);
+            setQuickOpen(!quickOpen);
+          }}
+          style={{
+            flex: "0 0 auto",
+            background: "transparent",
+            border: "none",
+            padding: "0 2px",
+            fontSize: `${density.labelSize + 2}px`,
+            fontFamily: "inherit",
+            cursor: "pointer",
+            color: visual.handoff_arrow_visible ? FEEDBACK_COLORS[visual.semantic_tone === "critical" ? "critical" : "warning"] : "#94A3B8",
+          }}
+        >
+          ↗
+        </button>
       </header>
+      {quickOpen ? (
+        <GhostQuickActions
+          compact={prefs.compactGhost}
+          suggested={suggested}
+          profileName={handoff.profile.name}
+          openTarget={handoff.openTarget}
+          pinned={tracking.pinned}
+          pinEligible={pinEligible}
+          chips={handoffProfileChips(templates.store)}
+          onCopyOpen={() => void handoff.copyOpen()}
+          onHandoff={() => void handoff.ask()}
+          onNew={() => void handoff.openTargetChat()}
+          onPin={() => void handoff.togglePin()}
+          onChooseChip={chooseChip}
+        />
+      ) : null}
       {toast ? (
         <div
           data-ghost-toast="true"
@@ -420,8 +529,34 @@ export function GhostPage() {
           ) : null}
         </div>
       ) : null}
+      {healthRows ? (
+        // biome-ignore lint/a11y/useSemanticElements: a button holds phrasing content only, and the rows are blocks
+        <div
+          data-ghost-health="true"
+          data-no-drag="true"
+          role="button"
+          tabIndex={0}
+          onClick={handoff.closeHealth}
+          onKeyDown={(event) => {
+            if (event.key === "Enter" || event.key === " " || event.key === "Escape") {
+              event.preventDefault();
+              handoff.closeHealth();
+            }
+          }}
+          style={{ flex: "1 1 auto", minHeight: 0, outline: "none", cursor: "pointer", fontSize: `${density.labelSize}px` }}
+        >
+          {healthRows.map((row) => (
+            <div key={row.id} data-health-row={row.id} data-tone={row.tone} title={row.title} style={{ display: "flex", gap: "6px", whiteSpace: "nowrap" }}>
+              <span style={{ color: "#64748B", width: "52px" }}>{row.label}</span>
+              <span style={{ color: HEALTH_COLORS[row.tone], overflow: "hidden", textOverflow: "ellipsis" }}>{row.display}</span>
+            </div>
+          ))}
+          <div style={{ color: "#64748B", marginTop: "3px", fontSize: "7px" }}>↩ CLICK TO RETURN TO GHOST</div>
+        </div>
+      ) : null}
       {/* biome-ignore lint/a11y/useSemanticElements: a button holds phrasing content only, and the lines are blocks */}
       <div
+        hidden={healthRows !== null}
         data-ghost-lines="true"
         role="button"
         tabIndex={0}
@@ -449,6 +584,20 @@ export function GhostPage() {
       ) : null}
       {menuOpen ? (
         <GhostMenu
+          workflow={{
+            hotkey: HOTKEYS.ask,
+            route: handoff.route,
+            lastKind: handoff.lastKind,
+            lastMessage: handoff.lastMessage,
+            pinned: tracking.pinned,
+            pinEligible,
+            onCopyOpen: () => void handoff.copyOpen(),
+            onAsk: () => void handoff.ask(),
+            onOpenTarget: () => void handoff.openTargetChat(),
+            onOpenThread: () => void handoff.openMonitoredThread(),
+            onPin: () => void handoff.togglePin(),
+            onAppHealth: () => void handoff.appHealth(),
+          }}
           prefs={prefs}
           trackerOn={display.showAgentTrackerGhost}
           projects={menuProjects}

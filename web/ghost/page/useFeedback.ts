@@ -2,7 +2,7 @@
 // optional detail, replaced by the next and cleared when its time is up.
 import { useCallback, useEffect, useRef, useState } from "preact/hooks";
 
-export type FeedbackTone = "ok" | "warning" | "critical" | "dim";
+export type FeedbackTone = "ok" | "accent" | "warning" | "critical" | "dim";
 
 export interface Feedback {
   message: string;
@@ -13,6 +13,7 @@ export interface Feedback {
 
 export const FEEDBACK_COLORS: Record<FeedbackTone, string> = {
   ok: "#6EE7B7",
+  accent: "#93C5FD",
   warning: "#FCD34D",
   critical: "#F87171",
   dim: "#94A3B8",

@@ -2,7 +2,14 @@
 // the monitored thread (read and stored through the shell) and the context
 // proof snapshot copied to the clipboard.
 import { useCallback, useEffect, useRef, useState } from "preact/hooks";
-import { loadGhostSourceEvidence, readGhostSourceEvidenceFile, readSystemClipboardText, saveGhostSourceEvidence } from "../../runtime/index";
+import {
+  copyText,
+  loadGhostSourceEvidence,
+  readClipboardText,
+  readGhostSourceEvidenceFile,
+  readSystemClipboardText,
+  saveGhostSourceEvidence,
+} from "../../runtime/index";
 import {
   DEFAULT_EVIDENCE_PATH,
   attachSourceEvidence,
@@ -19,7 +26,6 @@ import {
   type GhostSourceEvidenceStore,
   type SourceEvidenceDiagnostics,
 } from "../surface-state/index";
-import { copyText, readClipboardText } from "./clipboard";
 import type { FeedbackHook } from "./useFeedback";
 
 export interface ProofCopyStatus {

@@ -32,3 +32,4 @@ export * from "./ghost-lines/lines";
 export * from "./ghost-lines/gauge";
 export * from "./ghost-lines/view";
 export * from "./app-health/app-health";
+export * from "./template-store/useTemplateStore";

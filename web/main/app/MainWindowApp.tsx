@@ -19,6 +19,7 @@ import { KillSwitchPinModal, type KillSwitchAction } from "../security/KillSwitc
 import { securityClient } from "../security/pin-client";
 import { currentBudgetAlert, shouldEngageKillSwitch } from "../settings/budget-alert";
 import { budgetNumbers } from "../settings/settings-record";
+import { ControlCenterHandoffTemplates } from "../handoff-templates/ControlCenterHandoffTemplates";
 import { ControlCenterKillSwitch } from "./ControlCenterKillSwitch";
 import { ModeSwitcher } from "./ModeSwitcher";
 import { STORAGE_KEYS, VIEWS, formatTopBarDate, initialView, modeVisual, readStored, sanitizeProviderCaches, writeStored } from "./nav";
@@ -259,13 +260,20 @@ export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
   };
 
   const control = (
-    <ControlCenterKillSwitch
-      appMode={appMode}
-      settings={settings}
-      client={client}
-      onPinSaved={() => data.setSettings({ ...settingsRef.current, kill_switch_pin_set: true })}
-      onRequest={(action) => setPinAction(action)}
-    />
+    <>
+      <ControlCenterKillSwitch
+        appMode={appMode}
+        settings={settings}
+        client={client}
+        onPinSaved={() => data.setSettings({ ...settingsRef.current, kill_switch_pin_set: true })}
+        onRequest={(action) => setPinAction(action)}
+      />
+      <ControlCenterHandoffTemplates
+        appMode={appMode}
+        legacyTemplate={settings.ghost_handoff_prompt_template}
+        backgroundStatus={data.records.backgroundStatus}
+      />
+    </>
   );
   const persistenceError = providerStore?.snapshot.persistenceError ?? null;
 

@@ -219,6 +219,7 @@ describe("Ghost page against the real backend", { skip: bundleSkip ?? false }, (
       assert.ok((await menu.textContent()).startsWith("RIGHT-CLICK AGAIN TO CLOSE"));
       assert.deepEqual(await page.$$eval("[data-menu-section]", (els) => els.map((e) => e.getAttribute("data-menu-section"))), [
         "SCOPE",
+        "WORKFLOW",
         "LAYOUT",
         "MODULES",
         "HANDOFF PROFILE",
