@@ -46,7 +46,9 @@ FlightRules normalize_flight_rules(const Json& settings) {
         for (const auto& [key, value] : m.items()) {
             if (!value.is_string()) continue;
             std::string model = trimmed(value.get<std::string>());
-            if (!model.empty()) out.provider_fallback_models[ascii_lowercase(trimmed(key))] = std::move(model);
+            std::string provider = ascii_lowercase(trimmed(key));
+            // A fallback for no provider is no target at all.
+            if (!model.empty() && !provider.empty()) out.provider_fallback_models[provider] = std::move(model);
         }
     }
     return out;

@@ -24,7 +24,7 @@ struct FlightRules {
     FlightMode mode = FlightMode::Block;
     std::string action_mode = "block";  // as stored, trimmed and lower-cased ("" reads as "block")
     std::string fallback_model;         // the legacy global fallback, trimmed
-    std::map<std::string, std::string> provider_fallback_models;  // provider key -> model id, none empty
+    std::map<std::string, std::string> provider_fallback_models;  // provider key -> model id, neither empty
 };
 
 // The policy of a settings record (its enforced_limits_v1 -> flight_rules).

@@ -14,44 +14,16 @@ import {
   statusCallout,
   summaryRelativeTime,
 } from "./index";
+import normalizeCases from "./normalize-cases.json";
 
 const NOW = Date.parse("2026-12-01T12:00:00Z");
 const ago = (s: number) => new Date(NOW - s * 1000).toISOString();
 
 describe("normalizeFlightRules", () => {
-  it.each([
-    ["not an object", 7, { observe_override: false, action_mode: "block", fallback_model: "", provider_fallback_models: {} }],
-    [
-      "observe_override alone",
-      { observe_override: true },
-      { observe_override: true, action_mode: "observe", fallback_model: "", provider_fallback_models: {} },
-    ],
-    [
-      "mode trimmed and lower-cased",
-      { action_mode: "  REROUTE_SAME_PROVIDER_MODEL " },
-      { observe_override: false, action_mode: "reroute_same_provider_model", fallback_model: "", provider_fallback_models: {} },
-    ],
-    [
-      "blank mode is block",
-      { action_mode: "  ", observe_override: false },
-      { observe_override: false, action_mode: "block", fallback_model: "", provider_fallback_models: {} },
-    ],
-    [
-      "mode wins over the override",
-      { action_mode: "block", observe_override: true },
-      { observe_override: false, action_mode: "block", fallback_model: "", provider_fallback_models: {} },
-    ],
-    [
-      "fallbacks cleaned",
-      { fallback_model: " gpt-4o-mini ", provider_fallback_models: { " OpenAI ": " gpt-4o-mini ", anthropic: "  ", xai: 3 } },
-      { observe_override: false, action_mode: "block", fallback_model: "gpt-4o-mini", provider_fallback_models: { openai: "gpt-4o-mini" } },
-    ],
-    [
-      "fallbacks not an object",
-      { provider_fallback_models: ["x"] },
-      { observe_override: false, action_mode: "block", fallback_model: "", provider_fallback_models: {} },
-    ],
-  ])("%s", (_name, input, expected) => expect(normalizeFlightRules(input)).toEqual(expected));
+  // The capture proxy reads the same table (its flight rules test).
+  it.each(normalizeCases.cases.map((c) => [c.name, c.rules, c.normalized] as const))("%s", (_name, input, expected) =>
+    expect(normalizeFlightRules(input)).toEqual(expected),
+  );
 
   it("settings without flight rules give the default policy", () => {
     expect(flightRulesFromSettings({ enforced_limits_v1: { global: {} } }).action_mode).toBe("block");

@@ -22,8 +22,9 @@ export const DEFAULT_FLIGHT_RULES: FlightRulesPolicy = Object.freeze({
 
 export function actionModeOf(value: unknown): FlightRuleMode {
   const source = asObject(value);
-  const raw =
-    typeof source.action_mode === "string" && source.action_mode.trim() !== "" ? source.action_mode : source.observe_override === true ? "observe" : "block";
+  // A written mode decides, a blank one included (it reads as "block");
+  // only without one does the older override flag count.
+  const raw = typeof source.action_mode === "string" ? source.action_mode : source.observe_override === true ? "observe" : "block";
   return raw.trim().toLowerCase() || "block";
 }
 
