@@ -24,6 +24,7 @@ import {
 } from "../../limits/index";
 import { PROVIDER_REGISTRY, providerEntries } from "../../runtime/catalog/index";
 import { OptionPicker } from "../picker/OptionPicker";
+import { OPTION_PICKER_CSS } from "../picker/styles";
 import { FLIGHT_RULES_CSS } from "./styles";
 
 export interface FlightRulesViewProps {
@@ -110,7 +111,7 @@ export function FlightRulesView({ appMode, settings, flightRulesStatus, onSaveLi
   };
   return (
     <div class="fr-shell">
-      <style>{FLIGHT_RULES_CSS}</style>
+      <style>{FLIGHT_RULES_CSS + OPTION_PICKER_CSS}</style>
       <section class="fr-hero">
         <div class="fr-kicker">Flight Rules</div>
         <h2>Routing policy for real would-block events</h2>

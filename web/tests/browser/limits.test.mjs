@@ -128,6 +128,12 @@ describe("limits and flight rules against the real backend", { skip: bundleSkip 
       await page.locator('.vexa-view[data-view="flight_rules"] .fr-shell').waitFor();
       await page.getByText("Routing policy for real would-block events").waitFor();
       await page.screenshot({ path: join(RESULTS, "flight-rules.png"), fullPage: true });
+      // One provider's fallback picker, open.
+      await page.locator(".fr-provider-card .option-picker-trigger").first().click();
+      await page.locator('.option-picker-list [role="option"]', { hasText: "Custom model ID…" }).waitFor();
+      await page.screenshot({ path: join(RESULTS, "flight-rules-picker.png") });
+      await page.keyboard.press("Escape");
+      await page.locator(".option-picker-list").waitFor({ state: "detached" });
       await page.locator(".fr-back").click();
       await page.locator('.vexa-view[data-view="limits"]').getByText("GRANULAR LIMITS ENGINE").waitFor();
       assert.deepEqual(errors, []);
