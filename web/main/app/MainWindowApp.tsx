@@ -25,6 +25,7 @@ import { ModeSwitcher } from "./ModeSwitcher";
 import { STORAGE_KEYS, VIEWS, formatTopBarDate, initialView, modeVisual, readStored, sanitizeProviderCaches, writeStored } from "./nav";
 import { ViewSwitch, type MainViewInputs } from "./ViewSwitch";
 import { InAppCockpit } from "../cockpit-strip/InAppCockpit";
+import { AgentResetsWidget } from "../agent-resets/AgentResetsWidget";
 import { MetricDrillIn } from "../drill-in/MetricDrillIn";
 import { SandboxLab } from "../sandbox-lab/SandboxLab";
 
@@ -329,6 +330,7 @@ export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
             ) : null}
           </div>
           <div class="vexa-topbar-right">
+            <AgentResetsWidget appMode={appMode} />
             <ModeSwitcher appMode={appMode} setAppMode={setAppMode} />
             <button
               type="button"

@@ -1,0 +1,54 @@
+// @vitest-environment happy-dom
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { render } from "preact";
+import { act } from "preact/test-utils";
+import { AgentResetsWidget } from "./AgentResetsWidget";
+import { PINS_KEY } from "./reset-slots";
+
+let root: HTMLElement;
+
+beforeEach(() => {
+  localStorage.clear();
+  root = document.createElement("div");
+  document.body.append(root);
+  // No agent usage: only manual trackers can fill a slot.
+  vi.stubGlobal(
+    "fetch",
+    vi.fn(() => Promise.reject(new Error("offline"))),
+  );
+});
+
+afterEach(() => {
+  render(null, root);
+  root.remove();
+  vi.unstubAllGlobals();
+});
+
+const button = (text: string) => [...document.querySelectorAll<HTMLButtonElement>("button")].find((b) => b.textContent?.trim() === text);
+
+describe("the agent resets widget", () => {
+  it("pins a slot to a manual tracker, starts it at once, and stores the pin", async () => {
+    await act(async () => render(<AgentResetsWidget appMode="live" />, root));
+    expect(root.textContent).toContain("NO GROUNDED WINDOW");
+    await act(async () => document.querySelector<HTMLButtonElement>('[aria-label="Configure reset slots"]')?.click());
+    const dialog = document.querySelector('[role="dialog"]');
+    expect(dialog?.getAttribute("aria-label")).toBe("Agent reset slot sources");
+    await act(async () => [...(dialog?.querySelectorAll("button") ?? [])].find((b) => b.textContent === "CODEX")?.click());
+    expect(JSON.parse(localStorage.getItem(PINS_KEY) ?? "{}")).toEqual({ session: "codex", weekly: "auto" });
+    expect(root.textContent).toContain("AGENT RESETS · PINNED");
+    expect(root.textContent).toContain("MANUAL· CODEX · idle");
+    await act(async () => button("START 5H")?.click());
+    expect(root.textContent).toContain("MANUAL · PINNED");
+    expect(root.textContent).toMatch(/4h 59m|5h 00m/);
+    await act(async () => button("STOP")?.click());
+    expect(button("START 5H")).toBeTruthy();
+  });
+
+  it("closes the popover on Escape", async () => {
+    await act(async () => render(<AgentResetsWidget appMode="live" />, root));
+    await act(async () => document.querySelector<HTMLButtonElement>('[aria-label="Configure reset slots"]')?.click());
+    expect(document.querySelector('[role="dialog"]')).toBeTruthy();
+    await act(async () => document.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape" })));
+    expect(document.querySelector('[role="dialog"]')).toBeNull();
+  });
+});
