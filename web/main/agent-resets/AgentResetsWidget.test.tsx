@@ -48,7 +48,9 @@ describe("the agent resets widget", () => {
     await act(async () => render(<AgentResetsWidget appMode="live" />, root));
     await act(async () => document.querySelector<HTMLButtonElement>('[aria-label="Configure reset slots"]')?.click());
     expect(document.querySelector('[role="dialog"]')).toBeTruthy();
-    await act(async () => document.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape" })));
+    await act(async () => {
+      document.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape" }));
+    });
     expect(document.querySelector('[role="dialog"]')).toBeNull();
   });
 });
