@@ -26,3 +26,7 @@ export { PROVIDER_REGISTRY, providerEntries } from "../runtime/catalog/index";
 export type { MainViewInputs } from "./app/ViewSwitch";
 // The agent surfaces' request function, lane lifecycle labels and controls.
 export * from "./agent-surface/index";
+// Newer answers win over slow older ones.
+export { createAnswerOrder, type AnswerOrder } from "./data/answer-order";
+// The service's base address (the fetch bridge stamps every request to it).
+export { API_BASE } from "../runtime/index";

@@ -5,6 +5,8 @@ import { NotBuiltPanel } from "../not-built";
 import { DashboardView } from "../dashboard/DashboardView";
 import { FlightRulesView } from "../flight-rules/FlightRulesView";
 import { MissionGuide } from "../guide/MissionGuide";
+import { ModelsView } from "../models/ModelsView";
+import { SignalIntelligenceView } from "../signal/SignalIntelligenceView";
 import { VIEWS } from "./nav";
 import type { ComponentChildren, ComponentType } from "preact";
 import type { SettingsRecord } from "../settings/settings-record";
@@ -128,6 +130,10 @@ export function ViewSwitch({ view, appMode, control, inputs }: ViewSwitchProps) 
           onNavigateToLimits={() => inputs.navigate("limits")}
         />
       );
+    case "models":
+      return <ModelsView appMode={appMode} />;
+    case "threat":
+      return <SignalIntelligenceView appMode={appMode} burnData={inputs.burn} usageData={inputs.records.stats} />;
     case "control":
       return <>{control}</>;
     case "mission_guide":
