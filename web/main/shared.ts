@@ -27,6 +27,6 @@ export type { MainViewInputs } from "./app/ViewSwitch";
 // The agent surfaces' request function, lane lifecycle labels and controls.
 export * from "./agent-surface/index";
 // Newer answers win over slow older ones.
-export { createAnswerOrder, type AnswerOrder } from "./data/answer-order";
+export { createPollGate, type PollGate } from "../runtime/index";
 // The service's base address (the fetch bridge stamps every request to it).
 export { API_BASE } from "../runtime/index";

@@ -6,6 +6,7 @@ import { followMotion } from "./motion/index";
 
 export * from "./page-runtime";
 export * from "./page-globals";
+export * from "./poll-order";
 export { BUILD_IDENTITY, type BuildIdentity } from "./build-identity/build-identity";
 export {
   BUILD_HEADER,

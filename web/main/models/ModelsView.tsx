@@ -3,6 +3,7 @@
 // across providers by a mission profile.
 import { useEffect, useMemo, useRef, useState } from "preact/hooks";
 import {
+  createPollGate,
   API_BASE,
   isLiveEligible,
   lookupModel,
@@ -17,7 +18,6 @@ import { CAPABILITIES, MODEL_SELECTION_PROFILES, TIER_BADGES } from "../../limit
 import { modelsForProfile } from "../../runtime/catalog/index";
 import { OptionPicker } from "../picker/OptionPicker";
 import { useProviderStore } from "../app/provider-store-context";
-import { createAnswerOrder } from "../data/answer-order";
 import {
   contextBar,
   countsLine,
@@ -101,13 +101,13 @@ export function ModelsView({ appMode }: { appMode: string }) {
   const [scopeFilter, setScopeFilter] = useState("all");
   const [confirm, setConfirm] = useState<(typeof MODEL_SELECTION_PROFILES)[number] | null>(null);
   const [engaged, setEngaged] = useState<(typeof MODEL_SELECTION_PROFILES)[number] | null>(null);
-  const order = useRef(createAnswerOrder());
+  const order = useRef(createPollGate());
 
   useEffect(() => {
-    order.current = createAnswerOrder();
+    order.current = createPollGate();
     let stopped = false;
     const poll = () => {
-      const ticket = order.current.next();
+      const ticket = order.current.begin();
       fetch(`${API_BASE}/stats/providers${live ? "?source=live" : ""}`)
         .then((r) => (r.ok ? r.json() : null))
         .then(

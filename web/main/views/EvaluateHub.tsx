@@ -5,7 +5,7 @@ import { useEffect, useMemo, useRef, useState } from "preact/hooks";
 import { useAssistantProjectScope } from "../../assistant/project-scope/index";
 import { useCockpitProjectScope } from "../../cockpit/project-scope/index";
 import { resolveDemoScenario, seedDemoProviders } from "../../cockpit/shared/demo/index";
-import { API_BASE, createAnswerOrder, PROVIDER_REGISTRY, useProviderStore, type MainViewInputs } from "../shared";
+import { API_BASE, createPollGate, PROVIDER_REGISTRY, useProviderStore, type MainViewInputs } from "../shared";
 import { NEON_MODES, NeonChart, RadarChart, StandardChart, type ChartSeries } from "./EvaluateHub/Chart";
 import { buildCsv, buildJson, customPeriodText, DEFAULT_EXPORT_OPTIONS, exportFileName, type ExportOptions } from "./EvaluateHub/exports";
 import {
@@ -116,13 +116,13 @@ export default function EvaluateHub({ inputs }: { inputs?: MainViewInputs }) {
   const [options, setOptions] = useState<ExportOptions>({ ...DEFAULT_EXPORT_OPTIONS });
   const [fetched, setFetched] = useState<Fetched>({ state: "idle" });
   const [retry, setRetry] = useState(0);
-  const order = useRef(createAnswerOrder());
+  const order = useRef(createPollGate());
   const custom = range === "custom" ? applied : null;
   const request = seriesRequest(range, custom, opened);
 
   useEffect(() => {
     if (!live) return;
-    const ticket = order.current.next();
+    const ticket = order.current.begin();
     setFetched({ state: "loading" });
     const q = new URLSearchParams({ start: request.start, end: request.end, granularity: request.granularity, source: "live" });
     let closed = false;

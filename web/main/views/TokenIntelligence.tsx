@@ -5,7 +5,7 @@
 import { useEffect, useMemo, useRef, useState } from "preact/hooks";
 import { useCockpitProjectScope } from "../../cockpit/project-scope/index";
 import { buildDemoPayload, DEFAULT_PLAN_TRACKERS } from "../../cockpit/shared/demo/index";
-import { API_BASE, createAnswerOrder, findPlan, PROVIDER_REGISTRY, type MainViewInputs } from "../shared";
+import { API_BASE, createPollGate, findPlan, PROVIDER_REGISTRY, type MainViewInputs } from "../shared";
 import { PlanEditor, type CreditGrant, type GrantClient, type PlanDraft } from "./TokenIntelligence/PlanEditor";
 import {
   EMPTY_PLAN,
@@ -315,11 +315,11 @@ export default function TokenIntelligence(props: { inputs?: MainViewInputs; appM
   const [scope, setScope] = useState<Scope>("ALL");
   const [expanded, setExpanded] = useState<string | null>(null);
   const [editing, setEditing] = useState<{ id: string; plan: ProviderPlan } | null>(null);
-  const order = useRef(createAnswerOrder());
+  const order = useRef(createPollGate());
   const loadRef = useRef<() => void>(() => {});
 
   const load = () => {
-    const ticket = order.current.next();
+    const ticket = order.current.begin();
     const now = Date.now();
     const work: Promise<[RunwayPayload, { api: unknown[]; frontier: unknown[] }]> = live
       ? Promise.all([
@@ -350,7 +350,7 @@ export default function TokenIntelligence(props: { inputs?: MainViewInputs; appM
   loadRef.current = load;
 
   useEffect(() => {
-    order.current = createAnswerOrder();
+    order.current = createPollGate();
     setPayload(null);
     setLoaded(false);
     setExpanded(null);

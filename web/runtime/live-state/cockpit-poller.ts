@@ -3,7 +3,7 @@
 // and a poll that finishes after a newer one is dropped.
 import { errorText } from "../index";
 import { applyPoll, initialCockpitState, type VexaCockpitState } from "./cockpit-state";
-import { createPollGate } from "./poll-order";
+import { createPollGate } from "../poll-order";
 import type { PollAnswers } from "./poll-requests";
 
 export interface CockpitPollerDeps {
