@@ -17,6 +17,7 @@ import {
 import { CAPABILITIES, MODEL_SELECTION_PROFILES, TIER_BADGES } from "../../limits/index";
 import { modelsForProfile } from "../../runtime/catalog/index";
 import { OptionPicker } from "../picker/OptionPicker";
+import { OPTION_PICKER_CSS } from "../picker/styles";
 import { useProviderStore } from "../app/provider-store-context";
 import {
   contextBar,
@@ -194,7 +195,7 @@ export function ModelsView({ appMode }: { appMode: string }) {
 
   return (
     <div class="mm-shell" data-view="models">
-      <style>{MODELS_CSS}</style>
+      <style>{MODELS_CSS + OPTION_PICKER_CSS}</style>
       <div class="mm-head">
         <div>
           <div class="mm-title">MODEL INTELLIGENCE HUB</div>
