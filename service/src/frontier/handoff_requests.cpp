@@ -1,6 +1,6 @@
 #include "frontier/handoff_requests.hpp"
 
-#include "metering/request_row.hpp"
+#include <chrono>
 
 namespace vexa::service {
 
@@ -43,7 +43,8 @@ std::optional<HandoffAnswer> HandoffRequests::answer(const std::string& nonce, s
 }
 
 std::optional<HandoffClaim> HandoffRequests::take(const std::string& page_id, const std::string& nonce) {
-    prune(wall_ms());
+    prune(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+              .count());
     for (auto& [key, e] : entries_) {
         if (e.state != HandoffState::Registered) continue;
         bool mine = (!nonce.empty() && key == nonce) || (!e.reg.paste && !page_id.empty() && e.reg.page_id == page_id);
