@@ -49,6 +49,7 @@ function useCanvas(height: number, draw: (ctx: CanvasRenderingContext2D, w: numb
     const canvas = ref.current;
     if (!canvas) return;
     let frame = 0;
+    const work: number[] = [];
     const paint = (t: number) => {
       const ratio = Math.min(2, window.devicePixelRatio || 1);
       const w = canvas.clientWidth || 600;
@@ -60,7 +61,14 @@ function useCanvas(height: number, draw: (ctx: CanvasRenderingContext2D, w: numb
       if (!ctx) return;
       ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
       ctx.clearRect(0, 0, w, height);
+      const began = performance.now();
       drawRef.current(ctx, w, height, t);
+      // The median work of the last 60 frames, readable on the element.
+      work.push(performance.now() - began);
+      if (work.length >= 60) {
+        canvas.dataset.frameWorkMs = [...work].sort((a, b) => a - b)[30].toFixed(2);
+        work.length = 0;
+      }
       if (run) frame = requestAnimationFrame(paint);
     };
     frame = requestAnimationFrame(paint);
@@ -90,7 +98,12 @@ function Constellation({
   const pan = useRef({ x: 0, y: 0 });
   const maxTokens = Math.max(1, ...nodes.filter((n) => n.tier !== "registered").map((n) => n.tokens));
   const radii = nodes.map((n) => nodeRadius(n, maxTokens, compact));
-  useMemo(() => layout.current.setNodes(nodes, radii), [nodes, compact]);
+  useMemo(() => {
+    // Settled before the first frame; the time it took is left as a user-timing entry.
+    const began = performance.now();
+    const ticks = layout.current.setNodes(nodes, radii);
+    if (ticks > 0) performance.measure("vexa-constellation-settle", { start: began, detail: { nodes: nodes.length, ticks } });
+  }, [nodes, compact]);
   useEffect(() => {
     if (source !== "simulated" && !zoomed.current) {
       zoomed.current = true;
@@ -388,6 +401,7 @@ function Flow({
           }
         });
         if (particles.current.length > MAX_PARTICLES) particles.current.splice(0, particles.current.length - MAX_PARTICLES);
+        ctx.canvas.dataset.particles = String(particles.current.length);
         particles.current = particles.current.filter((p) => (p.t += p.speed * dt) < 1 && edges[p.edge]);
         for (const p of particles.current) {
           const at = point(edges[p.edge], p.t);

@@ -180,24 +180,18 @@ describe("analysis views against the real backend", { skip: bundleSkip ?? false 
     const demo = await app.openView("threat", { mode: "showcase" });
     await demo.page.locator(".si-chip", { hasText: "SHOWCASE SIMULATED" }).first().waitFor();
     console.log(`speed: showcase constellation shown ${Date.now() - started} ms after the app opened`);
+    const settles = await demo.page.evaluate(() => performance.getEntriesByName("vexa-constellation-settle").map((e) => ({ ms: e.duration, ...e.detail })));
+    for (const s of settles) console.log(`speed: constellation of ${s.nodes} nodes settled in ${s.ms.toFixed(1)} ms (${s.ticks} steps) before its first frame`);
     // The demonstration's models and every other catalogue model beside them.
     const nodes = await demo.page.locator(".si-panel").first().innerText();
     assert.match(nodes, /ACTIVE: \d+\s+·\s+REGISTERED: \d+/);
-    const frame = await demo.page.evaluate(
-      () =>
-        new Promise((done) => {
-          const gaps = [];
-          let last = performance.now();
-          const step = (t) => {
-            gaps.push(t - last);
-            last = t;
-            if (gaps.length < 60) requestAnimationFrame(step);
-            else done(gaps.sort((a, b) => a - b)[30]);
-          };
-          requestAnimationFrame(step);
-        }),
-    );
-    console.log(`speed: median frame interval with the flow panel running ${frame.toFixed(1)} ms`);
+    // The flow panel's drawing work per frame, with as many particles as it reached.
+    await demo.page.locator('.si-panel[data-panel="flow"]').locator("button", { hasText: "⤢ HERO" }).click();
+    const flow = demo.page.locator('canvas[data-panel-canvas="flow"]');
+    await demo.page.waitForFunction(() => document.querySelector('canvas[data-panel-canvas="flow"]')?.dataset.frameWorkMs !== undefined);
+    await demo.page.waitForTimeout(3000);
+    const work = await flow.evaluate((c) => ({ ms: c.dataset.frameWorkMs, particles: c.dataset.particles ?? "0" }));
+    console.log(`speed: flow panel median frame work ${work.ms} ms with ${work.particles} particles`);
     await shot(demo.page, "signal-showcase");
     await demo.page.emulateMedia({ reducedMotion: "reduce" });
     assert.match(await demo.page.locator(".si-shell").innerText(), /SHOWCASE SIMULATED/);
