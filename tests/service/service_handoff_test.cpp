@@ -81,6 +81,7 @@ TEST_F(ServiceHandoff, AnActiveRequestIsClaimedAndReportedOnce) {
     const Case cases[] = {
         {"pasted", "pasted", "payload_present", "payload_present"},
         {"pasted without detail", "pasted", nullptr, "inserted"},
+        {"pasted with an empty detail", "pasted", "", "inserted"},
         {"draft kept", "failed", "draft_preserved", "draft_preserved"},
     };
     char n = 'a';

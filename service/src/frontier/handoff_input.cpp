@@ -104,7 +104,7 @@ Result<HandoffResultInput> read_handoff_result(const Json& body) {
     std::string state = text_of(body, "state");
     if (state != "pasted" && state != "failed") return fail(ErrorKind::InvalidInput, "state must be pasted or failed.");
     in.pasted = state == "pasted";
-    if (body.contains("detail") && !body["detail"].is_null()) {
+    if (body.contains("detail") && !body["detail"].is_null() && body["detail"] != "") {
         in.detail = detail_word(text_of(body, "detail"));
         if (in.detail.empty())
             return fail(ErrorKind::InvalidInput, "detail must be a word of at most 48 letters, digits or _.");

@@ -13,8 +13,16 @@ export function fakeExtension(apiBase) {
     if (res.status !== 200) throw new Error(`heartbeat answered ${res.status}: ${await res.text()}`);
     return res.json();
   }
+  // The extension's hand-off side: a tab long-polls for its request (by its
+  // page id, or the nonce its URL carries) and reports the outcome once.
+  async function post(path, body) {
+    const res = await fetch(`${apiBase}${path}`, { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify(body) });
+    return { status: res.status, body: await res.json() };
+  }
   return {
     report,
+    claim: (pageId, { nonce, waitMs = 5000 } = {}) => post("/frontier/handoff/claim", { page_id: pageId, nonce, wait_ms: waitMs }),
+    result: (nonce, state, detail) => post("/frontier/handoff/result", { nonce, state, detail }),
     // Every tab this stand-in reported is closed again.
     async closeAll() {
       for (const id of reported) await report({ page_id: id, closed: true });
