@@ -28,6 +28,7 @@ import { InAppCockpit } from "../cockpit-strip/InAppCockpit";
 import { AgentResetsWidget } from "../agent-resets/AgentResetsWidget";
 import { MetricDrillIn } from "../drill-in/MetricDrillIn";
 import { SandboxLab } from "../sandbox-lab/SandboxLab";
+import { AmbientParticleField } from "../ambient/AmbientParticleField";
 
 export interface MainWindowAppProps {
   appMode: AppMode;
@@ -243,6 +244,7 @@ export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
     setAnalysisPreselect,
     burnHighlight,
     setBurnHighlight,
+    setKillSwitchActive: (active) => data.setSettings({ ...settingsRef.current, kill_switch_active: active }),
     webPush,
     alertProof,
   };
@@ -280,6 +282,7 @@ export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
 
   return (
     <div class={`vexa-root${mounted ? " mounted" : ""}`} data-app-mode={appMode}>
+      <AmbientParticleField />
       {persistenceError ? (
         <div class="persistence-error-banner" role="alert">
           {persistenceError}

@@ -7,6 +7,9 @@ import { FlightRulesView } from "../flight-rules/FlightRulesView";
 import { MissionGuide } from "../guide/MissionGuide";
 import { ModelsView } from "../models/ModelsView";
 import { SignalIntelligenceView } from "../signal/SignalIntelligenceView";
+import { BurnRateView } from "../burn/BurnRateView";
+import { TerminalFeed } from "../terminal/TerminalFeed";
+import { SessionReplayView } from "../replay/SessionReplayView";
 import { VIEWS } from "./nav";
 import type { ComponentChildren, ComponentType } from "preact";
 import type { SettingsRecord } from "../settings/settings-record";
@@ -75,6 +78,8 @@ export interface MainViewInputs {
   setAnalysisPreselect(provider: string | null): void;
   burnHighlight: string | null;
   setBurnHighlight(provider: string | null): void;
+  // The service confirmed the global kill switch on or off.
+  setKillSwitchActive(active: boolean): void;
   webPush: WebPushState;
   alertProof: AlertProofState;
 }
@@ -103,12 +108,14 @@ export function ViewSwitch({ view, appMode, control, inputs }: ViewSwitchProps) 
     case "burn": {
       const Token = lazyViews.token_intelligence as LazyView;
       return (
-        <>
-          <NotBuiltPanel title="Burn Rate" />
-          <Suspense fallback={LOADING}>
-            <Token inputs={inputs} />
-          </Suspense>
-        </>
+        <BurnRateView
+          inputs={inputs}
+          tokenSlot={
+            <Suspense fallback={LOADING}>
+              <Token inputs={inputs} />
+            </Suspense>
+          }
+        />
       );
     }
     case "alerts": {
@@ -116,10 +123,12 @@ export function ViewSwitch({ view, appMode, control, inputs }: ViewSwitchProps) 
       return (
         <>
           <h2 class="view-heading">{`${heading} TERMINAL & SYSTEM FEED`}</h2>
-          <NotBuiltPanel title="Terminal" />
+          <TerminalFeed appMode={appMode} demoActivity={inputs.demoActivity} />
         </>
       );
     }
+    case "replay":
+      return <SessionReplayView appMode={appMode} demoActivity={inputs.demoActivity} />;
     case "flight_rules":
       return (
         <FlightRulesView

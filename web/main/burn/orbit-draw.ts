@@ -1,0 +1,261 @@
+// Draws one frame of the orbital burn trajectory on a 2D canvas. The scene
+// keeps what moves between frames (the smoothed level, the rotation, each
+// provider's fade and the stars); everything it shows comes from orbit.ts.
+import {
+  centreText,
+  coreStyle,
+  defconLine,
+  fadeVisibility,
+  headRadius,
+  labelTexts,
+  orbitLayout,
+  orbitPoint,
+  placeLabels,
+  smoothLevel,
+  threatTint,
+  totalBurnLine,
+  trailDots,
+  trailSpan,
+  velocityMultiplier,
+  washAlpha,
+  type LabelRequest,
+  type OrbitEntry,
+} from "./orbit";
+
+export interface SceneInputs {
+  entries: readonly OrbitEntry[];
+  level: number;
+  highlight: string | null;
+  sourceLimited: boolean;
+}
+
+interface Star {
+  x: number;
+  y: number;
+  size: number;
+  phase: number;
+}
+
+const FONT = '"JetBrains Mono", monospace';
+
+export class OrbitScene {
+  level = 5;
+  rotation = 0;
+  private readonly fades = new Map<string, number>();
+  private readonly stars: Star[];
+
+  constructor(random: () => number = Math.random) {
+    this.stars = Array.from({ length: 120 }, () => ({ x: random(), y: random(), size: 0.4 + random() * 1.2, phase: random() * Math.PI * 2 }));
+  }
+
+  // Forgets the fades, as after a mode change.
+  reset(): void {
+    this.fades.clear();
+    this.level = 5;
+    this.rotation = 0;
+  }
+
+  // Brings the moving parts to where they are headed at once (reduced motion).
+  settle(inputs: SceneInputs): void {
+    this.level = Math.min(5, Math.max(1, inputs.level));
+    for (const e of inputs.entries) this.fades.set(e.key, e.active ? 1 : 0);
+  }
+
+  draw(ctx: CanvasRenderingContext2D, width: number, height: number, inputs: SceneInputs, dt: number, t: number, moving: boolean): void {
+    this.level = smoothLevel(this.level, inputs.level, dt);
+    const d = this.level;
+    const f = velocityMultiplier(d);
+    if (moving) this.rotation += 0.003 * f;
+    const radiusMax = Math.max(1, ...inputs.entries.map((e) => e.radius));
+    const layout = orbitLayout(width, height, radiusMax);
+    const cx = width / 2;
+    const cy = height / 2;
+
+    ctx.clearRect(0, 0, width, height);
+    ctx.fillStyle = "#07040F";
+    ctx.fillRect(0, 0, width, height);
+    const tint = threatTint(d);
+    const alpha = washAlpha(tint, t, f);
+    if (alpha > 0) {
+      const wash = ctx.createRadialGradient(cx, cy, 0, cx, cy, Math.max(width, height) * 0.6);
+      wash.addColorStop(0, `rgba(${tint.rgb.join(",")},${alpha})`);
+      wash.addColorStop(1, "rgba(0,0,0,0)");
+      ctx.fillStyle = wash;
+      ctx.fillRect(0, 0, width, height);
+    }
+    ctx.fillStyle = "#FFFFFF";
+    for (const s of this.stars) {
+      ctx.globalAlpha = 0.15 + 0.35 * (0.5 + 0.5 * Math.sin(t * 1.3 + s.phase));
+      ctx.fillRect(s.x * width, s.y * height, s.size, s.size);
+    }
+    ctx.globalAlpha = 1;
+
+    // Fades, then the comets' heads, so orbits can be drawn back to front.
+    const drawn: { e: OrbitEntry; vis: number; a: number; head: ReturnType<typeof orbitPoint>; angle: number }[] = [];
+    for (const e of inputs.entries) {
+      const vis = fadeVisibility(this.fades.get(e.key) ?? 0, e.active, dt);
+      this.fades.set(e.key, vis);
+      if (vis < 0.004) continue;
+      const a = e.radius * layout.scale;
+      const angle = t * e.baseSpeed * f;
+      drawn.push({ e, vis, a, angle, head: orbitPoint(angle, a, e.inclination, e.tilt, this.rotation, cx, cy) });
+    }
+    drawn.sort((p, q) => q.head.z - p.head.z);
+
+    for (const { e, vis, a, angle, head } of drawn) {
+      const highlighted = e.key === inputs.highlight;
+      ctx.globalAlpha = vis;
+      // The orbit ring.
+      ctx.beginPath();
+      for (let i = 0; i <= 72; i++) {
+        const p = orbitPoint((i / 72) * Math.PI * 2, a, e.inclination, e.tilt, this.rotation, cx, cy);
+        if (i === 0) ctx.moveTo(p.x, p.y);
+        else ctx.lineTo(p.x, p.y);
+      }
+      if (e.active) {
+        ctx.setLineDash([]);
+        ctx.strokeStyle = highlighted ? e.glowColor : e.ringColor;
+        ctx.lineWidth = (1 + 0.15 * e.thickness) * (highlighted ? 2.8 : 1);
+        ctx.shadowColor = highlighted ? e.color : "transparent";
+        ctx.shadowBlur = highlighted ? 12 : 0;
+      } else {
+        ctx.setLineDash([4, 12]);
+        ctx.strokeStyle = e.ringColor;
+        ctx.lineWidth = 1;
+      }
+      ctx.stroke();
+      ctx.setLineDash([]);
+      ctx.shadowBlur = 0;
+      if (!e.active) continue;
+
+      // The ray from the core, the trail and the head.
+      ctx.strokeStyle = e.ringColor;
+      ctx.lineWidth = 0.5;
+      ctx.beginPath();
+      ctx.moveTo(cx, cy);
+      ctx.lineTo(head.x, head.y);
+      ctx.stroke();
+      const dots = trailDots(f);
+      const span = trailSpan(f);
+      ctx.fillStyle = e.color;
+      for (let i = dots; i >= 1; i--) {
+        const share = i / dots;
+        const p = orbitPoint(angle - span * share, a, e.inclination, e.tilt, this.rotation, cx, cy);
+        ctx.globalAlpha = vis * (1 - share) * 0.7;
+        const r = Math.max(0.4, (e.thickness / 2) * (1 - share) * p.perspective);
+        ctx.fillRect(p.x - r, p.y - r, 2 * r, 2 * r);
+      }
+      const hr = headRadius(e.thickness, layout.scale, head.perspective, highlighted, layout.maxHeadGlow);
+      ctx.globalAlpha = vis;
+      const glow = ctx.createRadialGradient(head.x, head.y, 0, head.x, head.y, hr * 3);
+      glow.addColorStop(0, e.glowColor);
+      glow.addColorStop(1, "rgba(0,0,0,0)");
+      ctx.fillStyle = glow;
+      ctx.fillRect(head.x - hr * 3, head.y - hr * 3, hr * 6, hr * 6);
+      ctx.fillStyle = e.color;
+      ctx.beginPath();
+      ctx.arc(head.x, head.y, hr, 0, Math.PI * 2);
+      ctx.fill();
+      if (highlighted) {
+        ctx.strokeStyle = e.color;
+        ctx.lineWidth = 1;
+        for (const k of [0, 0.5]) {
+          const phase = (t * 1.2 + k) % 1;
+          ctx.globalAlpha = vis * (1 - phase);
+          ctx.beginPath();
+          ctx.arc(head.x, head.y, hr * (1.4 + 2 * phase), 0, Math.PI * 2);
+          ctx.stroke();
+        }
+      }
+    }
+    ctx.globalAlpha = 1;
+
+    // The core.
+    const core = coreStyle(d, f, t);
+    ctx.shadowColor = core.shadow;
+    ctx.shadowBlur = 24;
+    ctx.fillStyle = core.color;
+    ctx.beginPath();
+    ctx.arc(cx, cy, Math.max(4, core.radius), 0, Math.PI * 2);
+    ctx.fill();
+    ctx.shadowBlur = 0;
+    ctx.fillStyle = "#FFFFFF";
+    ctx.font = `800 12px ${FONT}`;
+    ctx.textAlign = "center";
+    ctx.textBaseline = "middle";
+    ctx.fillText(core.text, cx, cy);
+
+    this.drawLabels(ctx, inputs, drawn, layout.labelBox);
+
+    // Bottom-left lines, the centre text and the tracking note.
+    ctx.textAlign = "left";
+    ctx.textBaseline = "alphabetic";
+    ctx.font = `700 10px ${FONT}`;
+    ctx.fillStyle = "#C4B5FD";
+    ctx.fillText(totalBurnLine(inputs.sourceLimited, inputs.entries), 12, height - 26);
+    const line = defconLine(d, f);
+    ctx.fillStyle = line.color;
+    ctx.fillText(line.text, 12, height - 12);
+    const centre = centreText(inputs.entries.filter((e) => e.active).length, inputs.sourceLimited);
+    if (centre) {
+      ctx.textAlign = "center";
+      ctx.fillStyle = "rgba(196,181,253,0.8)";
+      ctx.font = `800 12px ${FONT}`;
+      ctx.fillText(centre, cx, cy + 48);
+    }
+    const tracked = inputs.highlight ? inputs.entries.find((e) => e.key === inputs.highlight) : undefined;
+    if (tracked) {
+      ctx.textAlign = "right";
+      ctx.fillStyle = tracked.color;
+      ctx.font = `800 10px ${FONT}`;
+      ctx.fillText(`◉ TRACKING: ${tracked.name}`, width - 12, height - 12);
+    }
+  }
+
+  private drawLabels(
+    ctx: CanvasRenderingContext2D,
+    inputs: SceneInputs,
+    drawn: { e: OrbitEntry; vis: number; head: { x: number; y: number } }[],
+    box: { x0: number; x1: number; y0: number; y1: number },
+  ): void {
+    const texts = labelTexts(
+      drawn.map((p) => p.e),
+      inputs.highlight,
+    );
+    if (texts.length === 0) return;
+    const heads = new Map(drawn.map((p) => [p.e.key, p]));
+    ctx.font = `800 10px ${FONT}`;
+    const requests: LabelRequest[] = texts.map((l) => {
+      const head = heads.get(l.key)?.head ?? { x: 0, y: 0 };
+      const width = Math.max(ctx.measureText(l.name).width, l.sub ? ctx.measureText(l.sub).width : 0) + 8;
+      const height = l.sub ? 26 : 14;
+      return { key: l.key, highlighted: l.highlighted, tpm: l.tpm, x: head.x + 10, y: head.y - height / 2, width, height };
+    });
+    const placed = placeLabels(requests, box);
+    ctx.textAlign = "left";
+    ctx.textBaseline = "top";
+    for (const p of placed) {
+      const l = texts.find((x) => x.key === p.key);
+      const source = heads.get(p.key);
+      if (!l || !source) continue;
+      ctx.globalAlpha = source.vis;
+      if (p.leader) {
+        ctx.strokeStyle = source.e.ringColor;
+        ctx.lineWidth = 0.8;
+        ctx.beginPath();
+        ctx.moveTo(source.head.x, source.head.y);
+        ctx.lineTo(p.x, p.y + 6);
+        ctx.stroke();
+      }
+      ctx.fillStyle = source.e.color;
+      ctx.font = `800 10px ${FONT}`;
+      ctx.fillText(l.name, p.x + 4, p.y + 1);
+      if (l.sub) {
+        ctx.fillStyle = "#E2E8F0";
+        ctx.font = `600 9px ${FONT}`;
+        ctx.fillText(l.sub, p.x + 4, p.y + 13);
+      }
+    }
+    ctx.globalAlpha = 1;
+  }
+}
