@@ -13,7 +13,7 @@ import { fileURLToPath } from "node:url";
 import { bundleDir, bundleMissing, launchBrowser, openPage } from "./support/browser.mjs";
 import { startStaticServer } from "./support/static-server.mjs";
 import { startBackend } from "./support/backend.mjs";
-import { sendJson, startFakeUpstream } from "../sdk/support/fake-upstream.mjs";
+import { answerWithUsage, startFakeUpstream } from "../sdk/support/fake-upstream.mjs";
 import { relayWithAppOrigin } from "./support/app-origin-relay.mjs";
 
 const RESULTS = resolve(dirname(fileURLToPath(import.meta.url)), "../../test-results");
@@ -30,24 +30,7 @@ describe("dashboard against the real backend", { skip: bundleSkip ?? false }, ()
     mkdirSync(RESULTS, { recursive: true });
     // The provider answers in its own wire format with fixed usage.
     provider = await startFakeUpstream();
-    provider.answer((req, res, body) => {
-      const reply = req.url.endsWith("/chat/completions")
-        ? {
-            id: "c1",
-            object: "chat.completion",
-            model: body.model,
-            choices: [{ index: 0, message: { role: "assistant", content: "ok" } }],
-            usage: { prompt_tokens: 1000, completion_tokens: body.max_tokens },
-          }
-        : {
-            id: "m1",
-            type: "message",
-            model: body.model,
-            content: [{ type: "text", text: "Hi" }],
-            usage: { input_tokens: 100, output_tokens: body.max_tokens },
-          };
-      sendJson(res, 200, JSON.stringify(reply));
-    });
+    provider.answer(answerWithUsage);
     const sources = { proxy_upstreams: { openai: `${provider.base}/v1`, anthropic: provider.base } };
     backend = await startBackend({ files: { "local-sources.json": JSON.stringify(sources) } });
     if (backend.skip) console.log(`# backend tests skipped: ${backend.skip}`);

@@ -13,6 +13,7 @@ import { bundleDir, launchBrowser, openPage } from "./browser.mjs";
 import { startStaticServer } from "./static-server.mjs";
 import { startBackend } from "./backend.mjs";
 import { relayWithAppOrigin } from "./app-origin-relay.mjs";
+import { startStreamRelay } from "./stream-relay.mjs";
 
 // `files` are written into the backend's data folder; `sources` becomes its
 // local-sources.json (capture-proxy upstreams and the like).
@@ -46,7 +47,7 @@ export async function startLiveApp({ files = {}, sources = null } = {}) {
 
   // The shell's start-up script, plus (once per page, not on reload) the
   // stored mode and a remembered pass of the PIN gate.
-  async function prepare(page, { mode = "live", unlocked = true } = {}) {
+  async function prepare(page, { mode = "live", unlocked = true, apiBase = backend.apiBase } = {}) {
     await page.addInitScript(
       ([base, token, storedMode, pass]) => {
         window.__VEXA_API_BASE = base;
@@ -56,18 +57,29 @@ export async function startLiveApp({ files = {}, sources = null } = {}) {
         if (storedMode) localStorage.setItem("vexa_app_mode", storedMode);
         if (pass) localStorage.setItem("vexa_vault_authenticated", JSON.stringify({ unlocked_until: Date.now() + 3600000 }));
       },
-      [backend.apiBase, backend.token, mode, unlocked],
+      [apiBase, backend.token, mode, unlocked],
     );
   }
 
   // A new page with the main window loaded and its first settings read.
   // `seen` collects the page's backend requests; `answers` stands in for GET
-  // endpoints by path and query.
-  async function openApp({ mode = "live", unlocked = true, viewport = { width: 1440, height: 1000 }, seen = [], answers = {} } = {}) {
+  // endpoints by path and query. With `streams` the page talks to the backend
+  // through a piping relay (stream-relay.mjs), so its event streams arrive.
+  async function openApp({ mode = "live", unlocked = true, viewport = { width: 1440, height: 1000 }, seen = [], answers = {}, streams = false } = {}) {
     const session = await openPage(browser);
     await session.page.setViewportSize(viewport);
-    await prepare(session.page, { mode, unlocked });
-    await relayWithAppOrigin(session.page, { apiBase: backend.apiBase, pageOrigin: server.origin, seen, answers });
+    if (streams) {
+      const relay = await startStreamRelay({ apiBase: backend.apiBase, pageOrigin: server.origin, seen, answers });
+      await prepare(session.page, { mode, unlocked, apiBase: relay.base });
+      const closePage = session.close;
+      session.close = async () => {
+        await closePage();
+        await relay.close();
+      };
+    } else {
+      await prepare(session.page, { mode, unlocked });
+      await relayWithAppOrigin(session.page, { apiBase: backend.apiBase, pageOrigin: server.origin, seen, answers });
+    }
     const settingsRead = session.page.waitForResponse((r) => new URL(r.url()).pathname === "/settings" && r.request().method() === "GET");
     await session.page.goto(server.url("/index.html"), { waitUntil: "load" });
     if (unlocked) await settingsRead;
