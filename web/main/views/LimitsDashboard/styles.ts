@@ -18,7 +18,7 @@ export const LIMITS_STYLES = `
 .ld-flight-stats{display:grid;grid-template-columns:repeat(4,minmax(0,1fr));gap:8px}
 .ld-flight-stat{display:grid;gap:3px;padding:10px;border:1px solid #2A1F48;border-radius:10px;background:#0F0A1E;min-width:0}
 .ld-flight-stat span{font:700 9px "JetBrains Mono",monospace;letter-spacing:.12em;color:#8B7FB5;text-transform:uppercase}
-.ld-flight-stat b{font:800 15px "JetBrains Mono",monospace;color:#E5E7EB;overflow:hidden;text-overflow:ellipsis;white-space:nowrap}
+.ld-flight-stat b{font:800 14px/1.25 "JetBrains Mono",monospace;color:#E5E7EB;overflow-wrap:anywhere}
 .ld-flight-stat small{font-size:10px;color:#9CA3AF}
 @media (max-width:1000px){.ld-flight{grid-template-columns:1fr}.ld-flight-stats{grid-template-columns:repeat(2,minmax(0,1fr))}}
 .ld-tabs{display:flex;gap:4px;padding:4px;border:1px solid #2A1F48;border-radius:12px;background:#0F0A1E}
