@@ -291,6 +291,7 @@ export function InstructionPreview({
 }) {
   return (
     <pre
+      // biome-ignore lint/a11y/noNoninteractiveTabindex: a scrolling text block takes focus so the keyboard can scroll it
       tabIndex={0}
       aria-label={label}
       data-testid={testId}
