@@ -94,7 +94,7 @@ export function HandoffTemplateEditor(props: HandoffTemplateEditorProps) {
     timer.current = setTimeout(() => setMessage(null), m.durationMs);
   };
   const change = (fn: (s: HandoffProfileStore) => HandoffProfileStore, title: string, save = false) => {
-    const result = templates.change(fn);
+    const result = templates.change(fn, !save);
     if (!result.persisted && result.status !== "unchanged") show(notStoredMessage(title, result.status, save), true);
     return result;
   };

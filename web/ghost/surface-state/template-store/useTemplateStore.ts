@@ -24,7 +24,9 @@ export interface TemplateStoreOps<S> {
 export interface TemplateStoreHook<S> {
   store: S;
   status: string;
-  change: (fn: (store: S) => S) => StoreUpdate<S>;
+  // A change the storage did not take is still adopted in memory unless
+  // `keepUnstored` is false (a save that failed leaves the draft a draft).
+  change: (fn: (store: S) => S, keepUnstored?: boolean) => StoreUpdate<S>;
 }
 
 // `imported` runs as a change whenever it changes (a legacy import).
@@ -37,10 +39,15 @@ export function useTemplateStore<S>(ops: TemplateStoreOps<S>, imported: ((store:
   current.current = state.store;
 
   const change = useCallback(
-    (fn: (store: S) => S) => {
+    (fn: (store: S) => S, keepUnstored = true) => {
       const result = ops.update(current.current, fn);
+      const status = result.persisted ? "saved" : result.status;
+      if (!result.persisted && !keepUnstored) {
+        setState((s) => ({ ...s, status }));
+        return result;
+      }
       current.current = result.current;
-      setState({ store: result.current, status: result.persisted ? "saved" : result.status });
+      setState({ store: result.current, status });
       return result;
     },
     [ops],
