@@ -8,8 +8,9 @@
 // editor asks for one parent increase and applying it raises the parent; a
 // closing save with the service stopped keeps the proposal for the next
 // opening; a sandbox edit left after 200 ms stays in the store and sends
-// nothing; a limit armed from the view refuses the proxied request over it,
-// and OBSERVE chosen in Flight Rules lets it through and counts it.
+// nothing; a budget and a rate limit armed from the view refuse the proxied
+// requests over them, and OBSERVE chosen in Flight Rules lets one through and
+// counts it.
 // Screenshots go to web/test-results/.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
@@ -68,11 +69,12 @@ describe("limits and flight rules against the real backend", { skip: bundleSkip 
   }
 
   // One chat call through the capture proxy, as an SDK sends it.
-  const proxied = () =>
+  // `maxTokens` sizes the cost the proxy reserves before it forwards.
+  const proxied = (maxTokens = 5) =>
     fetch(`${app.backend.apiBase}/proxy/openai/v1/chat/completions`, {
       method: "POST",
       headers: { Authorization: "Bearer sk-browser-test", "Content-Type": "application/json" },
-      body: JSON.stringify({ model: "gpt-4o", max_tokens: 5, messages: [{ role: "user", content: "hi" }] }),
+      body: JSON.stringify({ model: "gpt-4o", max_tokens: maxTokens, messages: [{ role: "user", content: "hi" }] }),
     });
 
   const globalMonthly = (settings) => settings.enforced_limits_v1?.global?.budget?.monthly ?? null;
@@ -352,12 +354,42 @@ describe("limits and flight rules against the real backend", { skip: bundleSkip 
       await ceiling.press("Enter");
       await page.locator(".ld-save-bar .ld-save-success", { hasText: "All synced" }).waitFor({ timeout: 15000 });
       await until(async () => ((await backendSettings()).enforced_limits_v1?.global?.rpm?.limit === 1 ? true : null), 10000, "one request a minute stored");
+      // No test before this one sends proxied traffic, so the minute's one
+      // request is this; the next is over the limit.
       const first = await proxied();
       assert.equal(first.status, 200, await first.text());
-      // The minute's one request is used; the next is over the limit.
       const second = await proxied();
       assert.equal(second.status, 429);
       assert.match(await second.text(), /Vexa enforced limit reached/);
+      assert.deepEqual(errors, []);
+    } finally {
+      await close();
+    }
+  });
+
+  test("live: the global budget switched on in the view refuses a proxied request it cannot cover", async (t) => {
+    if (app.skip) return t.skip(app.skip);
+    await storePolicy({});
+    const { page, errors, close } = await openView("limits");
+    try {
+      await page.locator('#ld-global button[role="switch"][aria-checked="false"]').click();
+      const ceiling = page.locator('#ld-global input[type="number"][aria-label^="Configured ceiling"]');
+      await ceiling.fill("0.01");
+      await ceiling.press("Enter");
+      await until(
+        async () => {
+          const monthly = globalMonthly(await backendSettings());
+          return monthly?.enabled === true && monthly.limit === 0.01 ? true : null;
+        },
+        15000,
+        "a one-cent monthly budget stored",
+      );
+      // 5000 output tokens of gpt-4o cost more than a cent; 5 do not.
+      const over = await proxied(5000);
+      assert.equal(over.status, 429);
+      assert.match(await over.text(), /Vexa enforced limit reached/);
+      const within = await proxied(5);
+      assert.equal(within.status, 200, await within.text());
       assert.deepEqual(errors, []);
     } finally {
       await close();
