@@ -65,7 +65,9 @@ std::string HttpAnswer::header(const std::string& lower_name) const {
 
 Json HttpAnswer::json() const { return Json::parse(body, nullptr, false); }
 
-HttpAnswer raw_exchange(std::uint16_t port, const std::string& bytes) {
+namespace {
+
+std::string read_until_closed(std::uint16_t port, const std::string& bytes) {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return {};
     sockaddr_in addr{};
@@ -92,7 +94,30 @@ HttpAnswer raw_exchange(std::uint16_t port, const std::string& bytes) {
         raw.append(buf, static_cast<std::size_t>(n));
     }
     ::close(fd);
-    return parse_answer(raw);
+    return raw;
+}
+
+}  // namespace
+
+HttpAnswer raw_exchange(std::uint16_t port, const std::string& bytes) {
+    return parse_answer(read_until_closed(port, bytes));
+}
+
+std::vector<HttpAnswer> raw_exchange_all(std::uint16_t port, const std::string& bytes) {
+    const std::string raw = read_until_closed(port, bytes);
+    std::vector<HttpAnswer> out;
+    std::size_t at = 0;
+    while (at < raw.size()) {
+        auto head_end = raw.find("\r\n\r\n", at);
+        if (head_end == std::string::npos) break;
+        HttpAnswer a = parse_answer(raw.substr(at, head_end + 4 - at));
+        if (a.status == 0) break;
+        std::size_t length = std::strtoul(a.header("content-length").c_str(), nullptr, 10);
+        a.body = raw.substr(head_end + 4, length);
+        at = head_end + 4 + length;
+        out.push_back(std::move(a));
+    }
+    return out;
 }
 
 std::string make_temp_dir() {

@@ -31,6 +31,9 @@ struct HttpAnswer {
 
 // Sends the bytes on a fresh connection and reads until the server closes it.
 HttpAnswer raw_exchange(std::uint16_t port, const std::string& bytes);
+// The same for several requests in a row: every answer in order, each body
+// as long as its Content-Length (so no answer to HEAD among them).
+std::vector<HttpAnswer> raw_exchange_all(std::uint16_t port, const std::string& bytes);
 
 struct Request {
     std::string method = "GET";

@@ -216,6 +216,58 @@ TEST_F(HttpFraming, OversizeHeadsAndTargetsAreRefused) {
     EXPECT_EQ(target.status, 414);
 }
 
+// The polls answered from what the service keeps go out from its I/O
+// thread; on one connection they still come in order, framed as any other.
+TEST_F(HttpFraming, KeptAnswersComeInOrderWithTheirFraming) {
+    ASSERT_NE(service_, nullptr);
+    const std::string token = "X-Vexa-Local-Token: " + service_->token() + "\r\n";
+    auto get = [&](const std::string& path, const std::string& extra = "") {
+        return "GET " + path + " HTTP/1.1\r\n" + host() + extra + "\r\n";
+    };
+    struct Step {
+        std::string request;
+        int status;
+    };
+    const std::vector<Step> steps = {
+        {get("/health"), 200},
+        {get("/settings", token), 200},
+        {get("/settings", token), 200},  // now kept
+        {get("/background/status?mode=live", token), 200},
+        {get("/background/status?mode=live", token), 200},
+        {get("/stats/web_limits", token), 200},
+        {get("/settings"), 401},
+        {get("/settings", token + "X-Vexa-Mode: nonsense\r\n"), 400},
+        {get("/health"), 200},
+        {get("/health", "Connection: close\r\n"), 200},
+    };
+    std::string pipelined;
+    for (const auto& s : steps) pipelined += s.request;
+    auto answers = raw_exchange_all(service_->port(), pipelined);
+    ASSERT_EQ(answers.size(), steps.size());
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        EXPECT_EQ(answers[i].status, steps[i].status) << "answer " << i << ": " << answers[i].body;
+        EXPECT_FALSE(answers[i].json().is_discarded()) << "answer " << i << ": " << answers[i].body;
+        EXPECT_EQ(answers[i].header("cache-control"), "no-store") << "answer " << i;
+    }
+    EXPECT_EQ(answers[0].json()["status"], "ok");
+    EXPECT_EQ(answers[1].body, answers[2].body);
+    // The browser reports in it carry the time of asking.
+    EXPECT_EQ(answers[3].json()["proxy"], answers[4].json()["proxy"]);
+    EXPECT_EQ(answers[3].json()["api"], answers[4].json()["api"]);
+    EXPECT_EQ(answers.back().header("connection"), "close");
+
+    // HEAD: the same head, no body; HTTP/1.0: the answer, then the close.
+    HttpAnswer head =
+        raw_exchange(service_->port(), "HEAD /health HTTP/1.1\r\n" + host() + "Connection: close\r\n\r\n");
+    EXPECT_EQ(head.status, 200);
+    EXPECT_NE(head.header("content-length"), "");
+    EXPECT_EQ(head.body, "");
+    HttpAnswer old = raw_exchange(service_->port(), "GET /health HTTP/1.0\r\n" + host() + "\r\n");
+    EXPECT_EQ(old.status, 200);
+    EXPECT_EQ(old.json()["status"], "ok");
+    EXPECT_EQ(old.header("connection"), "close");
+}
+
 TEST_F(HttpFraming, AProxiedBodyOf32MiBArrivesUnchanged) {
     ASSERT_NE(service_, nullptr);
     const std::size_t size = 32 * 1024 * 1024;

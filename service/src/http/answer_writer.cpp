@@ -192,13 +192,17 @@ std::string answer_head(const httplib::Response& res, const AnswerFraming& frami
     return head;
 }
 
+bool answer_has_body(const httplib::Response& res, const AnswerFraming& framing) {
+    return !framing.head_only && body_kind(res, framing) != BodyKind::None;
+}
+
 AnswerEnd write_answer(int fd, httplib::Response& res, const AnswerFraming& framing) {
     SocketWriter out(fd, framing.write_timeout);
     BodyKind kind = body_kind(res, framing);
     std::string head = answer_head(res, framing);
     bool keep = framing.keep_alive && kind != BodyKind::UntilClose;
     AnswerEnd clean = keep ? AnswerEnd::Complete : AnswerEnd::Closed;
-    if (framing.head_only || kind == BodyKind::None) return out.write({head}) ? clean : AnswerEnd::Cut;
+    if (!answer_has_body(res, framing)) return out.write({head}) ? clean : AnswerEnd::Cut;
     if (kind == BodyKind::Plain) return out.write({head, res.body}) ? clean : AnswerEnd::Cut;
     if (!out.write({head})) return AnswerEnd::Cut;
     AnswerEnd end = kind == BodyKind::Sized ? write_sized(out, res) : write_streamed(out, res, kind);

@@ -34,6 +34,9 @@ struct AnswerFraming {
 // with a CR or LF in it is left out).
 std::string answer_head(const httplib::Response& res, const AnswerFraming& framing);
 
+// Whether a body follows that head (not for HEAD, 1xx, 204 or 304).
+bool answer_has_body(const httplib::Response& res, const AnswerFraming& framing);
+
 // res.status must be set (the server turns an unset status into 200).
 // Marks res's content provider successful when its body went out whole.
 AnswerEnd write_answer(int fd, httplib::Response& res, const AnswerFraming& framing);

@@ -2,6 +2,7 @@
 
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <array>
 #include <atomic>
 #include <optional>
 #include <regex>
@@ -37,6 +38,7 @@ struct Route {
     std::regex pattern;
     Handler handler;
     BodyLimit limit;
+    QuickAnswer quick;
 };
 
 // One request from its head to its answer. It stays where it was made
@@ -231,6 +233,7 @@ private:
         route_ = core_.match(req);
         if (!route_) return refuse(404, "Not found.", has_body);
         if (!has_body) {
+            if (route_->quick && answer_quickly()) return;
             ex_->run = &route_->handler;
             return dispatch(false);
         }
@@ -291,7 +294,7 @@ private:
         dispatch(close);
     }
 
-    void dispatch(bool close) {
+    void become_busy(bool close) {
         state_ = State::Busy;
         core_.table.set_waiting(id_, false);
         ++core_.busy;
@@ -299,9 +302,54 @@ private:
         if (close) ex_->keep_alive = false;
         parser_.reset();
         route_ = nullptr;
+    }
+
+    void dispatch(bool close) {
+        become_busy(close);
         core_.pool.post([core = &core_, self = shared_from_this(), ex = std::move(ex_)]() mutable {
             run_exchange(*core, std::move(self), std::move(ex));
         });
+    }
+
+    // The route's quick answer, written from here without waiting: the
+    // socket takes a small answer at once, and a peer slow to read it is
+    // waited for asynchronously like a slow head. False when the route
+    // declined and its handler is to answer.
+    bool answer_quickly() {
+        httplib::Response& res = ex_->res;
+        try {
+            if (!route_->quick(ex_->req, res)) return false;
+        } catch (...) {
+            if (core_.exception_log) core_.exception_log(ex_->req);
+            res = httplib::Response();
+            core_.own_answer(*ex_, 500, "Internal error.");
+            dispatch(false);
+            return true;
+        }
+        if (res.content_provider_) {
+            ex_->run = nullptr;  // written by a worker like any streamed answer
+            dispatch(false);
+            return true;
+        }
+        become_busy(false);
+        if (res.status < 0) res.status = 200;
+        AnswerFraming framing;
+        framing.keep_alive = ex_->keep_alive && core_.running;
+        framing.http10 = ex_->req.version == "HTTP/1.0";
+        framing.head_only = ex_->req.method == "HEAD";
+        head_out_ = answer_head(res, framing);
+        std::array<asio::const_buffer, 2> out{asio::buffer(head_out_), asio::const_buffer()};
+        if (answer_has_body(res, framing)) out[1] = asio::buffer(res.body);
+        stream_.expires_after(core_.options.write_timeout);
+        asio::async_write(stream_, out,
+                          [self = shared_from_this(), keep = framing.keep_alive](error_code ec, std::size_t) {
+                              self->stream_.expires_never();
+                              if (self->core_.answer_log) self->core_.answer_log(self->ex_->req, self->ex_->res);
+                              self->ex_.reset();
+                              self->head_out_.clear();
+                              self->after_answer(keep && !ec, static_cast<bool>(ec));
+                          });
+        return true;
     }
 
     // Closes our side, then drops what the peer still sends until it closes
@@ -336,6 +384,7 @@ private:
     State state_ = State::Waiting;
     std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
     std::shared_ptr<Exchange> ex_;
+    std::string head_out_;  // a quick answer's head while it is written
     const Route* route_ = nullptr;
     std::size_t scanned_ = 0;  // head bytes already checked for loose line ends
     bool head_started_ = false;
@@ -458,13 +507,18 @@ HttpServer::HttpServer(HttpOptions options) : core_(std::make_unique<ServerCore>
 
 HttpServer::~HttpServer() { core_->pool.shutdown(); }
 
-HttpServer& HttpServer::add(const char* method, const std::string& pattern, Handler handler, BodyLimit limit) {
-    core_->routes.push_back(http_detail::Route{method, std::regex(pattern), std::move(handler), std::move(limit)});
+HttpServer& HttpServer::add(const char* method, const std::string& pattern, Handler handler, BodyLimit limit,
+                            QuickAnswer quick) {
+    core_->routes.push_back(
+        http_detail::Route{method, std::regex(pattern), std::move(handler), std::move(limit), std::move(quick)});
     return *this;
 }
 
 HttpServer& HttpServer::Get(const std::string& p, Handler h, BodyLimit l) {
     return add("GET", p, std::move(h), std::move(l));
+}
+HttpServer& HttpServer::GetQuick(const std::string& p, QuickAnswer q, Handler h) {
+    return add("GET", p, std::move(h), {}, std::move(q));
 }
 HttpServer& HttpServer::Post(const std::string& p, Handler h, BodyLimit l) {
     return add("POST", p, std::move(h), std::move(l));

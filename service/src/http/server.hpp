@@ -5,7 +5,10 @@
 // grows with the number of requests being answered (a page's poll takes
 // milliseconds, a proxied call seconds, an event stream minutes); the worker
 // writes the answer, content providers included, and hands the connection
-// back to the I/O thread for its next request.
+// back to the I/O thread for its next request. A route may also give a
+// quick answer: one already at hand (a kept text, a fixed record), given
+// and written on the I/O thread, which spares the hand-off to a worker and
+// back (most of a cheap poll's cost).
 //
 // Routes keep cpp-httplib's plain records as their data: a handler reads an
 // httplib::Request (method, decoded path, raw target, headers, params, body,
@@ -39,6 +42,14 @@ struct BodyLimit {
     std::size_t max_bytes = 0;  // 0: the server's default
     Handler on_too_large;
 };
+
+// A route's answer from what is already at hand, given on the I/O thread.
+// It must not wait for anything (no lock another thread may hold long, no
+// file, no upstream): when its answer is not ready at once it returns
+// false, leaving res as it found it, and the route's handler answers on a
+// worker. Its answer has a plain body (a content provider goes out from a
+// worker).
+using QuickAnswer = std::function<bool(const httplib::Request&, httplib::Response&)>;
 
 struct HttpOptions {
     std::size_t default_body_bytes = 1024 * 1024;
@@ -85,6 +96,8 @@ public:
     // The pattern is a regular expression over the whole decoded path; the
     // first route registered that matches answers. HEAD uses the GET routes.
     HttpServer& Get(const std::string& pattern, Handler handler, BodyLimit limit = {});
+    // A GET route whose answer is often at hand: quick first, handler when it declines.
+    HttpServer& GetQuick(const std::string& pattern, QuickAnswer quick, Handler handler);
     HttpServer& Post(const std::string& pattern, Handler handler, BodyLimit limit = {});
     HttpServer& Put(const std::string& pattern, Handler handler, BodyLimit limit = {});
     HttpServer& Patch(const std::string& pattern, Handler handler, BodyLimit limit = {});
@@ -108,7 +121,8 @@ public:
     std::uint16_t port() const;
 
 private:
-    HttpServer& add(const char* method, const std::string& pattern, Handler handler, BodyLimit limit);
+    HttpServer& add(const char* method, const std::string& pattern, Handler handler, BodyLimit limit,
+                    QuickAnswer quick = {});
     std::unique_ptr<http_detail::ServerCore> core_;
 };
 

@@ -85,6 +85,93 @@ std::string with_members(const std::string& object_text, const Json& members) {
     return out + '}';
 }
 
+enum class KeptStatus { Only, OrBuilt };
+
+// What GET /background/status reads from the store: its text, kept while
+// the store is unchanged, and the recording switches it is shown under.
+struct StatusStored {
+    std::shared_ptr<const std::string> text;  // null when not kept and only the kept one was asked for
+    bool recording = true;
+    bool live_recording = true;
+};
+
+Result<Json> status_record(ServiceContext& ctx, MeteringRuntime& rt, Tx& tx, AppMode mode) {
+    VEXA_ASSIGN_OR_RETURN(auto live, ctx.settings.stored(tx, AppMode::Live));
+    VEXA_ASSIGN_OR_RETURN(auto settings, ctx.settings.stored(tx, mode));
+    VEXA_ASSIGN_OR_RETURN(auto keys, active_masked(tx, mode));
+    // The count from the all-time summary rows rather than from every request row.
+    VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx,
+                                                      "SELECT (SELECT COALESCE(SUM(requests), 0) FROM "
+                                                      "request_rollup WHERE mode = ?1 AND span_ms = 0),"
+                                                      " (SELECT MAX(ts_ms) FROM requests WHERE mode = ?1)"));
+    st.bind(1, app_mode_word(mode));
+    VEXA_ASSIGN_OR_RETURN(bool row, st.step());
+    std::int64_t captured = row ? st.integer(0) : 0;
+    std::int64_t last = row && !st.is_null(1) ? st.integer(1) : 0;
+    Json auth = Json::object(), providers = Json::object(), paths = Json::object(), proxied = Json::object();
+    const bool api_recording = api_recording_enabled(*live);
+    for (const auto& p : rt.prices.proxy_providers()) {
+        paths[p.provider] = p.base_path;
+        bool configured = keys.count(p.provider) != 0;
+        auth[p.provider] = {{"mode", "api_key"},
+                            {"status", configured ? "configured" : "missing"},
+                            {"configured", configured},
+                            {"missing_config", configured ? Json::array() : Json::array({"api_key"})},
+                            {"key_source", configured ? Json("vexa_vault") : Json(nullptr)}};
+        VEXA_ASSIGN_OR_RETURN(Json collector, rt.collectors->status_record(tx, p.provider, mode, api_recording));
+        collector["configured"] = configured || !collector["key_source"].is_null();
+        const Json& proxy_rows = collector["capture_breakdown"]["proxy_request"];
+        const bool partial = p.provider == "alibaba" || p.provider == "together";
+        proxied[p.provider] = {
+            {"supported", true},
+            {"support_tier", partial ? "PARTIAL" : "SUPPORTED"},
+            {"base_path", p.base_path},
+            {"observed_rows", proxy_rows["stored_rows"]},
+            {"last_proxy_at", proxy_rows["last_ingest_at"]},
+            {"detail", partial
+                           ? "Request-side capture with partial usage metadata from this provider."
+                           : "Per-request capture while your client points at " + p.base_path + " on this service."}};
+        providers[p.provider] = std::move(collector);
+    }
+    return Json{{"mode", app_mode_word(mode)},
+                {"api", {{"provider_auth", auth}, {"providers", providers}}},
+                {"assistant", {{"provider_auth", Json::object()}}},
+                {"background_recording", settings->value("background_recording", Json::object())},
+                {"proxy",
+                 {{"base_paths", paths},
+                  {"providers", proxied},
+                  {"captured_requests", captured},
+                  {"last_capture_at", last ? Json(iso_utc_ms(last)) : Json(nullptr)}}}};
+}
+
+Result<StatusStored> status_stored(ServiceContext& ctx, MeteringRuntime& rt, Tx& tx, AppMode mode, KeptStatus kept) {
+    StatusStored out;
+    // The reports are live data, shown only while live recording allows it.
+    VEXA_ASSIGN_OR_RETURN(auto own, ctx.settings.stored(tx, mode));
+    VEXA_ASSIGN_OR_RETURN(auto live, ctx.settings.stored(tx, AppMode::Live));
+    out.recording = frontier_recording_enabled(*own);
+    out.live_recording = frontier_recording_enabled(*live);
+    if (kept == KeptStatus::Only) {
+        VEXA_ASSIGN_OR_RETURN(out.text, rt.background_status.kept(tx, mode));
+        return out;
+    }
+    VEXA_ASSIGN_OR_RETURN(out.text,
+                          rt.background_status.text(tx, mode, [&] { return status_record(ctx, rt, tx, mode); }));
+    return out;
+}
+
+void send_status(MeteringRuntime& rt, AppMode mode, const StatusStored& stored, httplib::Response& res) {
+    // Built outside the database lock: the reports live in memory.
+    std::int64_t now = wall_ms();
+    if (!stored.live_recording) rt.frontier.clear();
+    FrontierGate gate = is_demo_mode(mode)       ? FrontierGate::DemoMode
+                        : !stored.live_recording ? FrontierGate::RecordingOff
+                                                 : FrontierGate::Shown;
+    auto parts = rt.frontier.status(mode, gate, stored.recording, now);
+    Json members = {{"context_gauge", std::move(parts.context_gauge)}, {"frontier", std::move(parts.frontier)}};
+    send_reply(res, reply_ok_text(std::make_shared<const std::string>(with_members(*stored.text, members))));
+}
+
 }  // namespace
 
 void register_activity_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> rt) {
@@ -134,78 +221,23 @@ void register_activity_routes(HttpServer& server, std::shared_ptr<MeteringRuntim
             });
     });
 
-    server.Get("/background/status", [&ctx, rt](const httplib::Request& req, httplib::Response& res) {
-        auto mode = query_or_header_mode(req);
-        if (!mode) return send_reply(res, reply_error(400, mode.error().message));
-        bool recording = true, live_recording = true;
-        auto built = ctx.db.read([&](Tx& tx) -> Result<std::shared_ptr<const std::string>> {
-            // The reports are live data, shown only while live recording allows it.
-            VEXA_ASSIGN_OR_RETURN(auto own, ctx.settings.stored(tx, *mode));
-            VEXA_ASSIGN_OR_RETURN(auto live, ctx.settings.stored(tx, AppMode::Live));
-            recording = frontier_recording_enabled(*own);
-            live_recording = frontier_recording_enabled(*live);
-            return rt->background_status.text(tx, *mode, [&]() -> Result<Json> {
-                VEXA_ASSIGN_OR_RETURN(auto settings, ctx.settings.stored(tx, *mode));
-                VEXA_ASSIGN_OR_RETURN(auto keys, active_masked(tx, *mode));
-                // The count from the all-time summary rows rather than from every request row.
-                VEXA_ASSIGN_OR_RETURN(auto st,
-                                      Statement::prepare(tx,
-                                                         "SELECT (SELECT COALESCE(SUM(requests), 0) FROM "
-                                                         "request_rollup WHERE mode = ?1 AND span_ms = 0),"
-                                                         " (SELECT MAX(ts_ms) FROM requests WHERE mode = ?1)"));
-                st.bind(1, app_mode_word(*mode));
-                VEXA_ASSIGN_OR_RETURN(bool row, st.step());
-                std::int64_t captured = row ? st.integer(0) : 0;
-                std::int64_t last = row && !st.is_null(1) ? st.integer(1) : 0;
-                Json auth = Json::object(), providers = Json::object(), paths = Json::object(),
-                     proxied = Json::object();
-                const bool api_recording = api_recording_enabled(*live);
-                for (const auto& p : rt->prices.proxy_providers()) {
-                    paths[p.provider] = p.base_path;
-                    bool configured = keys.count(p.provider) != 0;
-                    auth[p.provider] = {{"mode", "api_key"},
-                                        {"status", configured ? "configured" : "missing"},
-                                        {"configured", configured},
-                                        {"missing_config", configured ? Json::array() : Json::array({"api_key"})},
-                                        {"key_source", configured ? Json("vexa_vault") : Json(nullptr)}};
-                    VEXA_ASSIGN_OR_RETURN(Json collector,
-                                          rt->collectors->status_record(tx, p.provider, *mode, api_recording));
-                    collector["configured"] = configured || !collector["key_source"].is_null();
-                    const Json& proxy_rows = collector["capture_breakdown"]["proxy_request"];
-                    const bool partial = p.provider == "alibaba" || p.provider == "together";
-                    proxied[p.provider] = {
-                        {"supported", true},
-                        {"support_tier", partial ? "PARTIAL" : "SUPPORTED"},
-                        {"base_path", p.base_path},
-                        {"observed_rows", proxy_rows["stored_rows"]},
-                        {"last_proxy_at", proxy_rows["last_ingest_at"]},
-                        {"detail", partial ? "Request-side capture with partial usage metadata from this provider."
-                                           : "Per-request capture while your client points at " + p.base_path +
-                                                 " on this service."}};
-                    providers[p.provider] = std::move(collector);
-                }
-                return Json{{"mode", app_mode_word(*mode)},
-                            {"api", {{"provider_auth", auth}, {"providers", providers}}},
-                            {"assistant", {{"provider_auth", Json::object()}}},
-                            {"background_recording", settings->value("background_recording", Json::object())},
-                            {"proxy",
-                             {{"base_paths", paths},
-                              {"providers", proxied},
-                              {"captured_requests", captured},
-                              {"last_capture_at", last ? Json(iso_utc_ms(last)) : Json(nullptr)}}}};
-            });
+    server.GetQuick(
+        "/background/status",
+        [&ctx, rt](const httplib::Request& req, httplib::Response& res) {
+            auto mode = query_or_header_mode(req);
+            if (!mode) return false;
+            auto stored = ctx.db.read_now([&](Tx& tx) { return status_stored(ctx, *rt, tx, *mode, KeptStatus::Only); });
+            if (!stored || !stored->text) return false;
+            send_status(*rt, *mode, *stored, res);
+            return true;
+        },
+        [&ctx, rt](const httplib::Request& req, httplib::Response& res) {
+            auto mode = query_or_header_mode(req);
+            if (!mode) return send_reply(res, reply_error(400, mode.error().message));
+            auto stored = ctx.db.read([&](Tx& tx) { return status_stored(ctx, *rt, tx, *mode, KeptStatus::OrBuilt); });
+            if (!stored) return send_reply(res, reply_storage_failure());
+            send_status(*rt, *mode, *stored, res);
         });
-        if (!built) return send_reply(res, reply_storage_failure());
-        // Built outside the database lock: the reports live in memory.
-        std::int64_t now = wall_ms();
-        if (!live_recording) rt->frontier.clear();
-        FrontierGate gate = is_demo_mode(*mode) ? FrontierGate::DemoMode
-                            : !live_recording   ? FrontierGate::RecordingOff
-                                                : FrontierGate::Shown;
-        auto parts = rt->frontier.status(*mode, gate, recording, now);
-        Json members = {{"context_gauge", std::move(parts.context_gauge)}, {"frontier", std::move(parts.frontier)}};
-        send_reply(res, reply_ok_text(std::make_shared<const std::string>(with_members(**built, members))));
-    });
 }
 
 }  // namespace vexa::service

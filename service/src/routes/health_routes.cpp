@@ -23,27 +23,36 @@ std::string iso_utc(std::chrono::system_clock::time_point t) {
     return buf;
 }
 
+void fill_health(const ServiceContext& ctx, httplib::Response& res) {
+    auto uptime =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - ctx.started_at);
+    Json instance = {
+        {"pid", static_cast<std::uint32_t>(::getpid())},
+        {"owner_pid", ctx.config.owner_pid ? Json(*ctx.config.owner_pid) : Json(nullptr)},
+        {"bind_host", ctx.config.bind_host},
+        {"bind_port", ctx.config.bind_port},
+        {"started_at", iso_utc(ctx.started_wall)},
+        {"desktop_mode", ctx.config.desktop_mode},
+        {"isolated_test_identity", ctx.config.isolated_test_identity},
+    };
+    send_reply(res, reply_ok({{"status", "ok"},
+                              {"service", "vexa-backend"},
+                              {"version", VEXA_SERVICE_VERSION},
+                              {"uptime_ms", uptime.count()},
+                              {"instance", std::move(instance)}}));
+}
+
 }  // namespace
 
 void register_health_routes(HttpServer& server, ServiceContext& ctx) {
-    server.Get("/health", [&ctx](const httplib::Request&, httplib::Response& res) {
-        auto uptime =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - ctx.started_at);
-        Json instance = {
-            {"pid", static_cast<std::uint32_t>(::getpid())},
-            {"owner_pid", ctx.config.owner_pid ? Json(*ctx.config.owner_pid) : Json(nullptr)},
-            {"bind_host", ctx.config.bind_host},
-            {"bind_port", ctx.config.bind_port},
-            {"started_at", iso_utc(ctx.started_wall)},
-            {"desktop_mode", ctx.config.desktop_mode},
-            {"isolated_test_identity", ctx.config.isolated_test_identity},
-        };
-        send_reply(res, reply_ok({{"status", "ok"},
-                                  {"service", "vexa-backend"},
-                                  {"version", VEXA_SERVICE_VERSION},
-                                  {"uptime_ms", uptime.count()},
-                                  {"instance", std::move(instance)}}));
-    });
+    // Built from memory alone, so always answered on the I/O thread.
+    server.GetQuick(
+        "/health",
+        [&ctx](const httplib::Request&, httplib::Response& res) {
+            fill_health(ctx, res);
+            return true;
+        },
+        [&ctx](const httplib::Request&, httplib::Response& res) { fill_health(ctx, res); });
 }
 
 }  // namespace vexa::service

@@ -10,12 +10,22 @@
 namespace vexa::service {
 
 void register_settings_routes(HttpServer& server, ServiceContext& ctx) {
-    server.Get("/settings", [&ctx](const httplib::Request& req, httplib::Response& res) {
-        auto mode = request_mode(req);
-        if (!mode) return send_reply(res, reply_error(400, mode.error().message));
-        auto record = ctx.settings.record_text(*mode);
-        send_reply(res, record ? reply_ok_text(std::move(*record)) : reply_storage_failure());
-    });
+    server.GetQuick(
+        "/settings",
+        [&ctx](const httplib::Request& req, httplib::Response& res) {
+            auto mode = request_mode(req);
+            if (!mode) return false;
+            auto text = ctx.settings.kept_record_text(*mode);
+            if (!text) return false;
+            send_reply(res, reply_ok_text(std::move(text)));
+            return true;
+        },
+        [&ctx](const httplib::Request& req, httplib::Response& res) {
+            auto mode = request_mode(req);
+            if (!mode) return send_reply(res, reply_error(400, mode.error().message));
+            auto record = ctx.settings.record_text(*mode);
+            send_reply(res, record ? reply_ok_text(std::move(*record)) : reply_storage_failure());
+        });
     server.Post("/settings", [&ctx](const httplib::Request& req, httplib::Response& res) {
         auto mode = request_mode(req);
         if (!mode) return send_reply(res, reply_error(400, mode.error().message));

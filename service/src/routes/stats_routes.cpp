@@ -76,9 +76,18 @@ void register_stats_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> 
             return spending_days(tx, mode, now, 30);
         });
     });
-    server.Get("/stats/web_limits", [&ctx](const httplib::Request& req, httplib::Response& res) {
-        answer(ctx, req, res, [](Tx&, AppMode, Source, std::int64_t) -> Result<Json> { return web_limits_record(); });
-    });
+    // A fixed record: nothing to wait for.
+    server.GetQuick(
+        "/stats/web_limits",
+        [](const httplib::Request& req, httplib::Response& res) {
+            if (!request_mode(req) || !source_of(req)) return false;
+            send_reply(res, reply_ok(web_limits_record()));
+            return true;
+        },
+        [&ctx](const httplib::Request& req, httplib::Response& res) {
+            answer(ctx, req, res,
+                   [](Tx&, AppMode, Source, std::int64_t) -> Result<Json> { return web_limits_record(); });
+        });
     server.Get("/stats/usage_series", [&ctx](const httplib::Request& req, httplib::Response& res) {
         auto q = parse_series_query(req.get_param_value("start"), req.get_param_value("end"),
                                     req.has_param("granularity") ? req.get_param_value("granularity") : "day");

@@ -198,6 +198,16 @@ Result<std::shared_ptr<const std::string>> SettingsService::record_text(AppMode 
     });
 }
 
+std::shared_ptr<const std::string> SettingsService::kept_record_text(AppMode mode) {
+    auto text = db_.read_now([&](Tx& tx) -> Result<std::shared_ptr<const std::string>> {
+        VEXA_ASSIGN_OR_RETURN(StoreStamp stamp, tx.stamp(StoreArea::Documents));
+        std::lock_guard lock(kept_mu_);
+        const Kept& k = kept_[static_cast<std::size_t>(mode)];
+        return k.stored && k.stamp == stamp ? k.text : nullptr;
+    });
+    return text ? *text : nullptr;
+}
+
 Result<void> SettingsService::reset(AppMode mode) {
     std::lock_guard lock(write_mu_);
     return db_.write([&](Tx& tx) { return mode_documents_clear(tx, mode, kSpace); });

@@ -44,6 +44,9 @@ public:
     Result<Json> record(AppMode mode);
     // The same record as answer text (GET /settings).
     Result<std::shared_ptr<const std::string>> record_text(AppMode mode);
+    // That text when it is kept and still current, read without waiting for
+    // the store; null otherwise (record_text then builds it).
+    std::shared_ptr<const std::string> kept_record_text(AppMode mode);
     // The stored keys of a mode over the defaults, as load_stored_settings
     // reads them, for a caller inside a transaction of the same store.
     Result<std::shared_ptr<const Json>> stored(Tx& tx, AppMode mode,

@@ -153,6 +153,18 @@ public:
         std::lock_guard lock(mu_);
         return in_transaction("BEGIN", std::forward<Fn>(fn));
     }
+    // As read, but only when it need not wait: fails at once while another
+    // thread has the connection or another connection's lock is in the way
+    // (for answers given where nothing may wait, the server's I/O thread).
+    template <class Fn>
+    auto read_now(Fn&& fn) -> decltype(fn(std::declval<Tx&>())) {
+        std::unique_lock lock(mu_, std::try_to_lock);
+        if (!lock) return fail(ErrorKind::Other, "the store is in use");
+        set_lock_wait(0);
+        auto r = in_transaction("BEGIN", std::forward<Fn>(fn));
+        set_lock_wait(kLockWaitMs);
+        return r;
+    }
 
     int schema_version();
 

@@ -31,6 +31,15 @@ public:
         e = Entry{documents, requests, std::make_shared<const std::string>(reply_text(body))};
         return e.text;
     }
+    // The kept text while both stamps still hold, else null (nothing built).
+    Result<std::shared_ptr<const std::string>> kept(Tx& tx, AppMode mode) {
+        VEXA_ASSIGN_OR_RETURN(StoreStamp documents, tx.stamp(StoreArea::Documents));
+        VEXA_ASSIGN_OR_RETURN(StoreStamp requests, tx.stamp(StoreArea::Requests));
+        std::lock_guard lock(mu_);
+        const Entry& e = entries_[static_cast<std::size_t>(mode)];
+        if (e.documents == documents && e.requests == requests) return e.text;
+        return std::shared_ptr<const std::string>();
+    }
 
 private:
     struct Entry {
