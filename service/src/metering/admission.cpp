@@ -232,7 +232,7 @@ AdmissionControl::Decision AdmissionControl::check_locked(Tx& tx, const Json& se
                     return blocked(BlockKind::Unpriced,
                                    "Vexa has no price for model " + t.model + ", so the enforced " + w.name +
                                        " budget of the " + s.label + " scope cannot be kept; the request was blocked.");
-                auto sums = window_sums(tx, AppMode::Live, now_ms - w.ms, s.filter);
+                auto sums = spend_.since(tx, now_ms - w.ms, s.filter);
                 if (!sums)
                     return blocked(BlockKind::StoreUnavailable,
                                    "Vexa could not read its spend from the local store; the request was blocked.");
@@ -362,7 +362,7 @@ Result<void> AdmissionControl::record(std::unique_ptr<Admission> admission, cons
     // Rows wait behind the ones already held, so no request waits out the
     // store's lock time again while it refuses writes.
     if (!behind_others) {
-        auto stored = db_.write([&](Tx& tx) { return insert_request_row(tx, row); });
+        auto stored = commits_.commit(row);
         if (stored) {
             admission.reset();  // the row is visible now; drop the hold
             return stored;

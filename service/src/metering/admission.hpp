@@ -27,6 +27,7 @@
 
 #include "metering/request_estimate.hpp"
 #include "metering/request_row.hpp"
+#include "metering/row_commits.hpp"
 #include "storage/database.hpp"
 
 namespace vexa::service {
@@ -55,7 +56,7 @@ struct RetryAdvice {
 class AdmissionControl {
 public:
     AdmissionControl(Database& db, SettingsService& settings, const PriceTable& prices)
-        : db_(db), settings_(settings), prices_(prices) {}
+        : db_(db), commits_(db, &spend_), settings_(settings), prices_(prices) {}
     ~AdmissionControl();
     AdmissionControl(const AdmissionControl&) = delete;
     AdmissionControl& operator=(const AdmissionControl&) = delete;
@@ -109,6 +110,8 @@ private:
     static constexpr std::size_t kMaxUnwritten = 10'000;
 
     Database& db_;
+    ScopeSpend spend_;           // budgets' sums, kept with the rows committed
+    RowCommits commits_;         // rows of concurrent calls share a transaction
     SettingsService& settings_;  // parsed once per change, not per call
     const PriceTable& prices_;
     std::mutex mu_;

@@ -53,18 +53,24 @@ Result<void> insert_request_row(Tx& tx, const RequestRow& row) {
 }
 
 Result<WindowSums> window_sums(Tx& tx, AppMode mode, std::int64_t since_ms, const ScopeFilter& scope) {
+    return window_sums_between(tx, mode, since_ms, INT64_MAX, scope);
+}
+
+Result<WindowSums> window_sums_between(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms,
+                                       const ScopeFilter& scope) {
     VEXA_ASSIGN_OR_RETURN(
         auto st, Statement::prepare(
                      tx,
                      "SELECT COUNT(*), COALESCE(SUM(cost_micros), 0), COALESCE(SUM(COALESCE(input_tokens, 0) + "
                      "COALESCE(output_tokens, 0)), 0)"
-                     " FROM requests WHERE mode = ?1 AND ts_ms >= ?2"
+                     " FROM requests WHERE mode = ?1 AND ts_ms >= ?2 AND ts_ms < ?6"
                      " AND (?3 = '' OR provider = ?3) AND (?4 = '' OR model_key = ?4) AND (?5 = '' OR project = ?5)"));
     st.bind(1, app_mode_word(mode))
         .bind(2, since_ms)
         .bind(3, scope.provider)
         .bind(4, scope.model_key)
-        .bind(5, scope.project);
+        .bind(5, scope.project)
+        .bind(6, until_ms);
     VEXA_ASSIGN_OR_RETURN(bool row, st.step());
     WindowSums s;
     if (row) {

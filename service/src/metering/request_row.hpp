@@ -62,6 +62,9 @@ struct WindowSums {
 };
 
 Result<WindowSums> window_sums(Tx& tx, AppMode mode, std::int64_t since_ms, const ScopeFilter& scope);
+// The same over [since_ms, until_ms).
+Result<WindowSums> window_sums_between(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms,
+                                       const ScopeFilter& scope);
 
 // The rows of a window one by one, oldest first: when each arrived and its
 // known input + output tokens.

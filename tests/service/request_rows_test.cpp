@@ -1,0 +1,195 @@
+// Rows committed in groups: every caller's row is stored and visible when
+// its call returns, however many callers commit at once, and the summary
+// rows stay equal to the request rows. The budget sums kept in memory equal
+// the sums of the rows themselves for every scope and window edge, after
+// rows committed here, rows written past them and another connection's.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "metering/row_commits.hpp"
+#include "metering/scope_spend.hpp"
+#include "stats/row_sums.hpp"
+#include "storage/database.hpp"
+
+namespace vexa::service {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempStore {
+    TempStore() {
+        std::string templ = (fs::temp_directory_path() / "vexa-rows-XXXXXX").string();
+        dir = ::mkdtemp(templ.data());
+        auto opened = Database::open(dir + "/vexa.db");
+        if (opened) db = std::move(*opened);
+    }
+    ~TempStore() {
+        db.reset();
+        fs::remove_all(dir);
+    }
+    std::string dir;
+    std::unique_ptr<Database> db;
+};
+
+Result<std::int64_t> count_rows(Database& db, const std::string& provider) {
+    return db.read([&](Tx& tx) -> Result<std::int64_t> {
+        VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx, "SELECT COUNT(*) FROM requests WHERE provider = ?1"));
+        st.bind(1, provider);
+        VEXA_ASSIGN_OR_RETURN(bool row, st.step());
+        return row ? st.integer(0) : 0;
+    });
+}
+
+TEST(RowCommits, EveryRowIsStoredAndVisibleWhenItsCallReturns) {
+    TempStore store;
+    ASSERT_NE(store.db, nullptr);
+    RowCommits commits(*store.db);
+    constexpr int kThreads = 16, kRows = 40;
+    std::vector<std::thread> callers;
+    std::vector<int> unseen(kThreads, 0), failed(kThreads, 0);
+    for (int t = 0; t < kThreads; ++t) {
+        callers.emplace_back([&, t] {
+            const std::string provider = "p" + std::to_string(t);
+            for (int i = 0; i < kRows; ++i) {
+                RequestRow row;
+                row.ts_ms = 1'780'000'000'000 + i * 1000;
+                row.provider = provider;
+                row.model = row.model_key = "m";
+                row.endpoint = "chat";
+                row.input_tokens = 10 + i;
+                row.output_tokens = 1;
+                row.cost_micros = 100 + i;
+                row.status = 200;
+                if (!commits.commit(row)) ++failed[t];
+                // This caller's rows so far, each one visible already.
+                auto n = count_rows(*store.db, provider);
+                if (!n || *n != i + 1) ++unseen[t];
+            }
+        });
+    }
+    for (auto& c : callers) c.join();
+    for (int t = 0; t < kThreads; ++t) {
+        EXPECT_EQ(failed[t], 0) << "caller " << t;
+        EXPECT_EQ(unseen[t], 0) << "caller " << t;
+    }
+    auto sums = store.db->read([](Tx& tx) {
+        return group_sums(tx, AppMode::Live, 0, INT64_MAX / 2, Grouping::ProviderModel);
+    });
+    auto raw = store.db->read([](Tx& tx) {
+        return raw_group_sums(tx, AppMode::Live, 0, INT64_MAX / 2, Grouping::ProviderModel);
+    });
+    ASSERT_TRUE(sums && raw);
+    GroupSums total = total_of(*sums), raw_total = total_of(*raw);
+    EXPECT_EQ(total.requests, kThreads * kRows);
+    EXPECT_EQ(raw_total.requests, kThreads * kRows);
+    EXPECT_EQ(total.cost_micros, raw_total.cost_micros);
+    EXPECT_EQ(total.tokens, raw_total.tokens);
+}
+
+constexpr std::int64_t kMinute = 60'000;
+constexpr std::int64_t kHour = 60 * kMinute;
+constexpr std::int64_t kDay = 24 * kHour;
+
+RequestRow random_row(std::mt19937_64& rng, std::int64_t now) {
+    static const char* providers[] = {"openai", "anthropic"};
+    static const char* models[] = {"gpt-4o", "claude", "unknown"};
+    static const char* projects[] = {"", "alpha", "beta"};
+    RequestRow r;
+    r.mode = rng() % 6 == 0 ? AppMode::Sandbox : AppMode::Live;
+    // Mostly the last 32 days, a few older and a few ahead of the clock.
+    r.ts_ms = now - static_cast<std::int64_t>(rng() % static_cast<std::uint64_t>(32 * kDay));
+    if (rng() % 40 == 0) r.ts_ms -= 10 * kDay;
+    if (rng() % 40 == 0) r.ts_ms = now + static_cast<std::int64_t>(rng() % kHour);
+    r.provider = providers[rng() % 2];
+    r.model = r.model_key = models[rng() % 3];
+    r.project = projects[rng() % 3];
+    r.endpoint = "chat";
+    if (rng() % 5) r.input_tokens = static_cast<std::int64_t>(rng() % 4000);
+    if (rng() % 5) r.output_tokens = static_cast<std::int64_t>(rng() % 900);
+    if (rng() % 4) r.cost_micros = static_cast<std::int64_t>(rng() % 90000);
+    r.status = 200;
+    return r;
+}
+
+// Every scope a budget can have, and windows whose edges fall on and
+// between five minutes, hours and days.
+void expect_equal_to_rows(Database& db, ScopeSpend& spend, std::int64_t now, const std::string& when) {
+    const ScopeFilter scopes[] = {{},
+                                  {"openai", "", ""},
+                                  {"openai", "gpt-4o", ""},
+                                  {"", "claude", ""},
+                                  {"", "", "alpha"},
+                                  {"anthropic", "", "beta"},
+                                  {"openai", "unknown", "alpha"},
+                                  {"", "gpt-4o", "beta"},
+                                  {"", "", "nobody"}};
+    const std::int64_t aligned = now - now % kDay;
+    const std::int64_t starts[] = {now - kHour,         now - kDay,          now - 30 * kDay,   aligned - kDay,
+                                   aligned - 5 * kHour, aligned - 7 * kMinute, now - 30 * kDay + 1, now + kHour};
+    for (const auto& scope : scopes) {
+        for (std::int64_t since : starts) {
+            auto both = db.read([&](Tx& tx) -> Result<std::pair<WindowSums, WindowSums>> {
+                VEXA_ASSIGN_OR_RETURN(WindowSums kept, spend.since(tx, since, scope));
+                VEXA_ASSIGN_OR_RETURN(WindowSums rows, window_sums(tx, AppMode::Live, since, scope));
+                return std::make_pair(kept, rows);
+            });
+            ASSERT_TRUE(both) << when;
+            std::string label = when + " scope " + scope.provider + "/" + scope.model_key + "/" + scope.project +
+                                " since now" + std::to_string(since - now);
+            EXPECT_EQ(both->first.requests, both->second.requests) << label;
+            EXPECT_EQ(both->first.cost_micros, both->second.cost_micros) << label;
+            EXPECT_EQ(both->first.tokens, both->second.tokens) << label;
+        }
+    }
+}
+
+TEST(ScopeSpend, KeptSumsEqualTheRowsForEveryScopeAndWindow) {
+    TempStore store;
+    ASSERT_NE(store.db, nullptr);
+    ScopeSpend spend;
+    RowCommits commits(*store.db, &spend);
+    std::mt19937_64 rng(22);
+    const std::int64_t now = wall_ms();
+    for (int i = 0; i < 3000; ++i) ASSERT_TRUE(commits.commit(random_row(rng, now)));
+    expect_equal_to_rows(*store.db, spend, now, "first read");
+
+    // Rows committed while the sums are kept are added to them.
+    std::vector<std::thread> callers;
+    for (int t = 0; t < 4; ++t)
+        callers.emplace_back([&, t] {
+            std::mt19937_64 own(100 + t);
+            for (int i = 0; i < 200; ++i) (void)commits.commit(random_row(own, now));
+        });
+    for (auto& c : callers) c.join();
+    expect_equal_to_rows(*store.db, spend, now, "after commits");
+
+    // A row written past the kept sums, in this connection.
+    ASSERT_TRUE(store.db->write([&](Tx& tx) { return insert_request_row(tx, random_row(rng, now)); }));
+    expect_equal_to_rows(*store.db, spend, now, "after a row written past them");
+
+    // Another connection's rows.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((store.dir + "/vexa.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other,
+                           "INSERT INTO requests (mode, ts_ms, provider, model, model_key, project, endpoint,"
+                           " input_tokens, output_tokens, latency_ms, status, cost_micros, capture_method, streamed)"
+                           " SELECT 'live', ts_ms + 1, provider, model, model_key, project, endpoint, input_tokens,"
+                           " output_tokens, latency_ms, status, cost_micros, capture_method, streamed"
+                           " FROM requests WHERE id % 7 = 0",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
+    expect_equal_to_rows(*store.db, spend, now, "after another connection's rows");
+    for (int i = 0; i < 50; ++i) ASSERT_TRUE(commits.commit(random_row(rng, now)));
+    expect_equal_to_rows(*store.db, spend, now, "after more commits");
+}
+
+}  // namespace
+}  // namespace vexa::service
