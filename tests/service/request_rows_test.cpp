@@ -79,12 +79,10 @@ TEST(RowCommits, EveryRowIsStoredAndVisibleWhenItsCallReturns) {
         EXPECT_EQ(failed[t], 0) << "caller " << t;
         EXPECT_EQ(unseen[t], 0) << "caller " << t;
     }
-    auto sums = store.db->read([](Tx& tx) {
-        return group_sums(tx, AppMode::Live, 0, INT64_MAX / 2, Grouping::ProviderModel);
-    });
-    auto raw = store.db->read([](Tx& tx) {
-        return raw_group_sums(tx, AppMode::Live, 0, INT64_MAX / 2, Grouping::ProviderModel);
-    });
+    auto sums =
+        store.db->read([](Tx& tx) { return group_sums(tx, AppMode::Live, 0, INT64_MAX / 2, Grouping::ProviderModel); });
+    auto raw = store.db->read(
+        [](Tx& tx) { return raw_group_sums(tx, AppMode::Live, 0, INT64_MAX / 2, Grouping::ProviderModel); });
     ASSERT_TRUE(sums && raw);
     GroupSums total = total_of(*sums), raw_total = total_of(*raw);
     EXPECT_EQ(total.requests, kThreads * kRows);
@@ -131,8 +129,9 @@ void expect_equal_to_rows(Database& db, ScopeSpend& spend, std::int64_t now, con
                                   {"", "gpt-4o", "beta"},
                                   {"", "", "nobody"}};
     const std::int64_t aligned = now - now % kDay;
-    const std::int64_t starts[] = {now - kHour,         now - kDay,          now - 30 * kDay,   aligned - kDay,
-                                   aligned - 5 * kHour, aligned - 7 * kMinute, now - 30 * kDay + 1, now + kHour};
+    const std::int64_t starts[] = {now - kHour,         now - kDay,          now - 30 * kDay,
+                                   aligned - kDay,      aligned - 5 * kHour, aligned - 7 * kMinute,
+                                   now - 30 * kDay + 1, now + kHour};
     for (const auto& scope : scopes) {
         for (std::int64_t since : starts) {
             auto both = db.read([&](Tx& tx) -> Result<std::pair<WindowSums, WindowSums>> {

@@ -39,7 +39,25 @@ struct Route {
     Handler handler;
     BodyLimit limit;
     QuickAnswer quick;
+    // What every path the pattern matches starts with, and whether that is
+    // the whole pattern: most paths are told apart without running the
+    // expression (the longest part of routing a poll otherwise).
+    std::string prefix;
+    bool literal = false;
 };
+
+// The pattern's leading plain characters; literal when nothing else follows.
+// No prefix when the pattern has alternatives anywhere.
+std::pair<std::string, bool> plain_start(const std::string& pattern) {
+    if (pattern.find('|') != std::string::npos) return {"", false};
+    constexpr std::string_view kSpecial = "\\^$.|?*+()[]{}";
+    std::size_t end = pattern.find_first_of(kSpecial);
+    if (end == std::string::npos) return {pattern, true};
+    std::string prefix = pattern.substr(0, end);
+    // A quantifier applies to the character before it.
+    if (!prefix.empty() && std::string_view("?*+{").find(pattern[end]) != std::string_view::npos) prefix.pop_back();
+    return {prefix, false};
+}
 
 // One request from its head to its answer. It stays where it was made
 // (req.matches points into req.path).
@@ -161,8 +179,10 @@ private:
 
     void begin_request(bool first) {
         set_waiting();
-        // A body read grows the buffer; a connection left idle gives that back.
-        if (buffer_.size() == 0) buffer_.shrink_to_fit();
+        // A body read grows the buffer; a connection left idle gives that
+        // back, down to one read piece (freeing and taking that again for
+        // every request would cost more than it keeps).
+        if (buffer_.size() == 0 && buffer_.capacity() > kReadPiece) buffer_.shrink_to_fit();
         parser_.emplace();
         parser_->header_limit(static_cast<std::uint32_t>(core_.options.max_head_bytes));
         // Bodies are bounded per route once the head names one.
@@ -435,6 +455,7 @@ const Route* ServerCore::match(httplib::Request& req) const {
     const std::string& method = req.method == "HEAD" ? std::string("GET") : req.method;
     for (const Route& r : routes) {
         if (r.method != method) continue;
+        if (r.literal ? req.path != r.prefix : req.path.compare(0, r.prefix.size(), r.prefix) != 0) continue;
         try {
             if (std::regex_match(req.path, req.matches, r.pattern)) return &r;
         } catch (const std::regex_error&) {
@@ -509,8 +530,9 @@ HttpServer::~HttpServer() { core_->pool.shutdown(); }
 
 HttpServer& HttpServer::add(const char* method, const std::string& pattern, Handler handler, BodyLimit limit,
                             QuickAnswer quick) {
-    core_->routes.push_back(
-        http_detail::Route{method, std::regex(pattern), std::move(handler), std::move(limit), std::move(quick)});
+    auto [prefix, literal] = http_detail::plain_start(pattern);
+    core_->routes.push_back(http_detail::Route{method, std::regex(pattern), std::move(handler), std::move(limit),
+                                               std::move(quick), std::move(prefix), literal});
     return *this;
 }
 

@@ -27,8 +27,7 @@ void add_into(WindowSums& into, const WindowSums& s) {
     into.tokens += s.tokens;
 }
 
-void sum_range(WindowSums& out, const std::map<std::int64_t, WindowSums>& buckets, std::int64_t from,
-               std::int64_t to) {
+void sum_range(WindowSums& out, const std::map<std::int64_t, WindowSums>& buckets, std::int64_t from, std::int64_t to) {
     for (auto it = buckets.lower_bound(from); it != buckets.end() && it->first < to; ++it) add_into(out, it->second);
 }
 
@@ -105,7 +104,8 @@ Result<WindowSums> ScopeSpend::since(Tx& tx, std::int64_t since_ms, const ScopeF
     return out;
 }
 
-void ScopeSpend::inserted(const StoreStamp& before, const StoreStamp& after, const std::vector<const RequestRow*>& rows) {
+void ScopeSpend::inserted(const StoreStamp& before, const StoreStamp& after,
+                          const std::vector<const RequestRow*>& rows) {
     if (!current_ || before != stamp_) {
         current_ = false;
         return;
