@@ -20,6 +20,15 @@ void send_reply(httplib::Response& res, const Reply& reply) {
 
 std::string reply_text(const Json& body) { return body.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
+std::string with_members(const std::string& object_text, const Json& members) {
+    std::string out = object_text.substr(0, object_text.rfind('}'));
+    for (const auto& [key, value] : members.items()) {
+        if (out.size() > 1) out += ',';
+        out += Json(key).dump() + ':' + reply_text(value);
+    }
+    return out + '}';
+}
+
 Result<Json> parse_json_text(std::string_view text, std::size_t max_bytes) {
     if (text.size() > max_bytes) return fail(ErrorKind::InvalidInput, "Request body is too large.");
     try {

@@ -40,6 +40,9 @@ Reply reply_storage_failure();
 
 // A body as it is sent.
 std::string reply_text(const Json& body);
+// A kept answer's text (a JSON object) with more members after its own:
+// parts that change apart from what the text was kept for.
+std::string with_members(const std::string& object_text, const Json& members);
 
 void send_reply(httplib::Response& res, const Reply& reply);
 

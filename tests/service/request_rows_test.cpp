@@ -3,6 +3,7 @@
 // rows stay equal to the request rows. The budget sums kept in memory equal
 // the sums of the rows themselves for every scope and window edge, after
 // rows committed here, rows written past them and another connection's.
+// A stats record reads the same over the span it is said to hold for.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -16,12 +17,14 @@
 #include "metering/row_commits.hpp"
 #include "metering/scope_spend.hpp"
 #include "stats/row_sums.hpp"
+#include "stats/stats_views.hpp"
 #include "storage/database.hpp"
 
 namespace vexa::service {
 namespace {
 
 namespace fs = std::filesystem;
+using Json = nlohmann::json;
 
 struct TempStore {
     TempStore() {
@@ -188,6 +191,63 @@ TEST(ScopeSpend, KeptSumsEqualTheRowsForEveryScopeAndWindow) {
     expect_equal_to_rows(*store.db, spend, now, "after another connection's rows");
     for (int i = 0; i < 50; ++i) ASSERT_TRUE(commits.commit(random_row(rng, now)));
     expect_equal_to_rows(*store.db, spend, now, "after more commits");
+}
+
+TEST(StatsRecord, ReadsTheSameUntilARowLeavesAWindowOrTheSecondMovesOn) {
+    TempStore store;
+    ASSERT_NE(store.db, nullptr);
+    constexpr std::int64_t kAt = 1'780'000'000'000;  // a whole second
+    auto row_at = [](std::int64_t ts) {
+        RequestRow r;
+        r.ts_ms = ts;
+        r.provider = "openai";
+        r.model = r.model_key = "gpt-4o";
+        r.endpoint = "chat";
+        r.input_tokens = 100;
+        r.output_tokens = 20;
+        r.cost_micros = 500;
+        r.latency_ms = 300;
+        r.status = 200;
+        return r;
+    };
+    // A failed read is a null record and an end at 0: every check below fails on it.
+    auto record = [&](std::int64_t now) {
+        auto r = store.db->read([&](Tx& tx) { return stats_record(tx, AppMode::Live, now); });
+        return r ? *r : Json();
+    };
+    auto until = [&](std::int64_t now) {
+        auto r = store.db->read([&](Tx& tx) { return stats_record_until(tx, AppMode::Live, now); });
+        return r ? *r : std::int64_t{0};
+    };
+    // Rows well inside every window, one far older and one ahead of the clock.
+    for (std::int64_t ts : {kAt - 10 * kMinute - 5, kAt - 40 * kDay, kAt + kHour})
+        ASSERT_TRUE(store.db->write([&](Tx& tx) { return insert_request_row(tx, row_at(ts)); }));
+    ASSERT_EQ(until(kAt), kAt + 1000);
+    const Json first = record(kAt);
+    ASSERT_TRUE(first.is_object());
+    for (std::int64_t later : {1, 500, 999}) EXPECT_EQ(record(kAt + later), first) << later;
+    EXPECT_NE(record(kAt + 1000), first);
+
+    // A row about to leave the last minute, and one each near the other windows' starts.
+    struct Edge {
+        std::int64_t window, leaves_in;
+    };
+    for (const Edge& e :
+         {Edge{kMinute, 301}, Edge{5 * kMinute, 450}, Edge{kDay, 600}, Edge{7 * kDay, 700}, Edge{30 * kDay, 800}})
+        ASSERT_TRUE(
+            store.db->write([&](Tx& tx) { return insert_request_row(tx, row_at(kAt - e.window + e.leaves_in - 1)); }));
+    for (std::int64_t at : {kAt, kAt + 301, kAt + 450, kAt + 600, kAt + 700}) {
+        const std::int64_t ends = until(at);
+        const Json built = record(at);
+        ASSERT_TRUE(built.is_object());
+        ASSERT_GT(ends, at);
+        for (std::int64_t t = at; t < ends; t += std::max<std::int64_t>(1, (ends - at) / 7))
+            EXPECT_EQ(record(t), built) << "built at +" << at - kAt << ", read at +" << t - kAt;
+        EXPECT_EQ(record(ends - 1), built) << "built at +" << at - kAt;
+        // The moment it ends, a row has left one of the windows.
+        EXPECT_NE(record(ends), built) << "built at +" << at - kAt;
+    }
+    EXPECT_EQ(until(kAt), kAt + 301);
 }
 
 }  // namespace

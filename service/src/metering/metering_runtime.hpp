@@ -46,6 +46,7 @@ struct MeteringRuntime {
     UpstreamPool upstreams;
     KeyProjects key_projects;
     KeptAnswer background_status;
+    KeptAnswer stats;       // the live stats record, kept while it reads the same
     SummaryMemo summaries;  // the store part; the frontier parts are added per request
     FrontierTabs frontier;
     HandoffRequests handoffs;

@@ -74,17 +74,6 @@ Result<Json> replay_entries(Tx& tx, AppMode mode, std::size_t count) {
     return entries;
 }
 
-// The kept store part of an answer (a JSON object's text) with more members
-// after it: the reports change with the clock, so they are never kept.
-std::string with_members(const std::string& object_text, const Json& members) {
-    std::string out = object_text.substr(0, object_text.rfind('}'));
-    for (const auto& [key, value] : members.items()) {
-        if (out.size() > 1) out += ',';
-        out += Json(key).dump() + ':' + reply_text(value);
-    }
-    return out + '}';
-}
-
 enum class KeptStatus { Only, OrBuilt };
 
 // What GET /background/status reads from the store: its text, kept while

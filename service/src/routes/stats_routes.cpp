@@ -41,22 +41,58 @@ void answer(ServiceContext& ctx, const httplib::Request& req, httplib::Response&
     send_reply(res, body ? reply_ok(std::move(*body)) : reply_storage_failure());
 }
 
+enum class KeptStats { Only, OrBuilt };
+
+// The live stats answer: the record read from the rows, kept while it reads
+// the same, with the flight rules' counters, which live in memory. With
+// KeptStats::Only, null unless the record is kept.
+Result<std::shared_ptr<const std::string>> live_stats(ServiceContext& ctx, MeteringRuntime& rt, Tx& tx, AppMode mode,
+                                                      std::int64_t now, KeptStats kept) {
+    std::shared_ptr<const std::string> record;
+    if (kept == KeptStats::Only) {
+        VEXA_ASSIGN_OR_RETURN(record, rt.stats.kept(tx, mode, now));
+        if (!record) return record;
+    } else {
+        VEXA_ASSIGN_OR_RETURN(record, rt.stats.text_at(tx, mode, now, [&]() -> Result<std::pair<Json, HoldsFor>> {
+            VEXA_ASSIGN_OR_RETURN(Json body, stats_record(tx, mode, now, &rt.summaries));
+            VEXA_ASSIGN_OR_RETURN(std::int64_t until, stats_record_until(tx, mode, now));
+            return std::make_pair(std::move(body), HoldsFor{now, until});
+        }));
+    }
+    VEXA_ASSIGN_OR_RETURN(auto settings, ctx.settings.stored(tx, mode));
+    // Flight rules act on live proxied traffic only: the demo modes show
+    // their policy with nothing counted.
+    Json flight = flight_rules_status(normalize_flight_rules(*settings),
+                                      mode == AppMode::Live ? rt.flight.read() : FlightCounts{});
+    return std::make_shared<const std::string>(with_members(*record, Json{{"flight_rules", std::move(flight)}}));
+}
+
 }  // namespace
 
 void register_stats_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> rt) {
     ServiceContext& ctx = rt->ctx;
-    server.Get("/stats", [&ctx, rt](const httplib::Request& req, httplib::Response& res) {
-        answer(ctx, req, res, [&ctx, &rt](Tx& tx, AppMode mode, Source source, std::int64_t now) -> Result<Json> {
-            if (source == Source::Frontier) return frontier_stats_record();
-            VEXA_ASSIGN_OR_RETURN(Json record, stats_record(tx, mode, now, &rt->summaries));
-            VEXA_ASSIGN_OR_RETURN(auto settings, ctx.settings.stored(tx, mode));
-            // Flight rules act on live proxied traffic only: the demo modes
-            // show their policy with nothing counted.
-            record["flight_rules"] = flight_rules_status(normalize_flight_rules(*settings),
-                                                         mode == AppMode::Live ? rt->flight.read() : FlightCounts{});
-            return record;
+    server.GetQuick(
+        "/stats",
+        [&ctx, rt](const httplib::Request& req, httplib::Response& res) {
+            auto mode = request_mode(req);
+            auto source = source_of(req);
+            if (!mode || !source || *source != Source::Live) return false;
+            auto text =
+                ctx.db.read_now([&](Tx& tx) { return live_stats(ctx, *rt, tx, *mode, wall_ms(), KeptStats::Only); });
+            if (!text || !*text) return false;
+            send_reply(res, reply_ok_text(std::move(*text)));
+            return true;
+        },
+        [&ctx, rt](const httplib::Request& req, httplib::Response& res) {
+            auto mode = request_mode(req);
+            if (!mode) return send_reply(res, reply_error(400, mode.error().message));
+            auto source = source_of(req);
+            if (!source) return send_reply(res, reply_error(400, source.error().message));
+            if (*source == Source::Frontier) return send_reply(res, reply_ok(frontier_stats_record()));
+            auto text =
+                ctx.db.read([&](Tx& tx) { return live_stats(ctx, *rt, tx, *mode, wall_ms(), KeptStats::OrBuilt); });
+            send_reply(res, text ? reply_ok_text(std::move(*text)) : reply_storage_failure());
         });
-    });
     server.Get("/stats/providers", [&ctx, rt](const httplib::Request& req, httplib::Response& res) {
         answer(ctx, req, res, [&rt](Tx& tx, AppMode mode, Source source, std::int64_t now) -> Result<Json> {
             if (source == Source::Frontier) return Json::object();

@@ -20,6 +20,10 @@ constexpr std::int64_t kHour = 60 * kMinute;
 constexpr std::int64_t kDay = 24 * kHour;
 constexpr std::int64_t kFar = INT64_MAX / 2;
 
+// The windows a stats record sums over back from the moment it is asked for
+// (its provider map's among them); every other sum covers all rows.
+constexpr std::int64_t kStatsWindows[] = {kMinute, 5 * kMinute, kDay, 7 * kDay, 30 * kDay};
+
 double round_to(double v, int decimals) {
     double f = std::pow(10.0, decimals);
     return std::round(v * f) / f;
@@ -82,10 +86,10 @@ Result<Json> provider_map(Tx& tx, AppMode mode, std::int64_t now_ms, SummaryMemo
 Result<Json> provider_map(WindowMemo& memo, std::int64_t now_ms) {
     VEXA_ASSIGN_OR_RETURN(auto all, memo.sums(0, kFar, Grouping::Provider));
     VEXA_ASSIGN_OR_RETURN(auto models, memo.sums(0, kFar, Grouping::ProviderModel));
-    VEXA_ASSIGN_OR_RETURN(auto m1, memo.sums(now_ms - kMinute, kFar, Grouping::Provider));
-    VEXA_ASSIGN_OR_RETURN(auto m5, memo.sums(now_ms - 5 * kMinute, kFar, Grouping::Provider));
-    VEXA_ASSIGN_OR_RETURN(auto d1, memo.sums(now_ms - kDay, kFar, Grouping::Provider));
-    VEXA_ASSIGN_OR_RETURN(auto d7, memo.sums(now_ms - 7 * kDay, kFar, Grouping::Provider));
+    VEXA_ASSIGN_OR_RETURN(auto m1, memo.sums(now_ms - kStatsWindows[0], kFar, Grouping::Provider));
+    VEXA_ASSIGN_OR_RETURN(auto m5, memo.sums(now_ms - kStatsWindows[1], kFar, Grouping::Provider));
+    VEXA_ASSIGN_OR_RETURN(auto d1, memo.sums(now_ms - kStatsWindows[2], kFar, Grouping::Provider));
+    VEXA_ASSIGN_OR_RETURN(auto d7, memo.sums(now_ms - kStatsWindows[3], kFar, Grouping::Provider));
     auto w1 = by_provider(m1), w5 = by_provider(m5), w24 = by_provider(d1), w7 = by_provider(d7);
     Json out = Json::object();
     for (const auto& g : all) {
@@ -118,13 +122,27 @@ Result<Json> provider_map(WindowMemo& memo, std::int64_t now_ms) {
     return out;
 }
 
+Result<std::int64_t> stats_record_until(Tx& tx, AppMode mode, std::int64_t now_ms) {
+    // The window start is shown to the second.
+    std::int64_t until = now_ms - ((now_ms % 1000) + 1000) % 1000 + 1000;
+    for (std::int64_t w : kStatsWindows) {
+        // A row stays in [now - w, ...) until the clock passes its time + w.
+        VEXA_ASSIGN_OR_RETURN(
+            auto st, Statement::prepare(tx, "SELECT MIN(ts_ms) FROM requests WHERE mode = ?1 AND ts_ms >= ?2"));
+        st.bind(1, app_mode_word(mode)).bind(2, now_ms - w);
+        VEXA_ASSIGN_OR_RETURN(bool row, st.step());
+        if (row && !st.is_null(0)) until = std::min(until, st.integer(0) + w + 1);
+    }
+    return until;
+}
+
 Result<Json> stats_record(Tx& tx, AppMode mode, std::int64_t now_ms, SummaryMemo* kept) {
     WindowMemo memo(tx, mode, kept);
     VEXA_ASSIGN_OR_RETURN(Json providers, provider_map(memo, now_ms));
     VEXA_ASSIGN_OR_RETURN(auto all, memo.sums(0, kFar, Grouping::Provider));
-    VEXA_ASSIGN_OR_RETURN(auto minute, memo.sums(now_ms - kMinute, kFar, Grouping::Provider));
-    VEXA_ASSIGN_OR_RETURN(auto recent, memo.sums(now_ms - 5 * kMinute, kFar, Grouping::Provider));
-    std::int64_t cycle_start = now_ms - 30 * kDay;
+    VEXA_ASSIGN_OR_RETURN(auto minute, memo.sums(now_ms - kStatsWindows[0], kFar, Grouping::Provider));
+    VEXA_ASSIGN_OR_RETURN(auto recent, memo.sums(now_ms - kStatsWindows[1], kFar, Grouping::Provider));
+    std::int64_t cycle_start = now_ms - kStatsWindows[4];
     VEXA_ASSIGN_OR_RETURN(auto cycle_p, memo.sums(cycle_start, kFar, Grouping::Provider));
     VEXA_ASSIGN_OR_RETURN(auto cycle_m, memo.sums(cycle_start, kFar, Grouping::ProviderModel));
     GroupSums total = total_of(all), last_minute = total_of(minute), five = total_of(recent), cycle = total_of(cycle_p);

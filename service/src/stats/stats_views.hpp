@@ -18,6 +18,11 @@ class SummaryMemo;
 
 // With `kept`, whole ranges of summary rows are read from there when it holds them.
 Result<nlohmann::json> stats_record(Tx& tx, AppMode mode, std::int64_t now_ms, SummaryMemo* kept = nullptr);
+// Until when (exclusive) a stats record built at now_ms reads the same
+// while the request rows stay unchanged: the first moment a stored row
+// leaves one of its windows, or the second its window start is shown to
+// moves on.
+Result<std::int64_t> stats_record_until(Tx& tx, AppMode mode, std::int64_t now_ms);
 Result<nlohmann::json> provider_map(Tx& tx, AppMode mode, std::int64_t now_ms, SummaryMemo* kept = nullptr);
 Result<nlohmann::json> burn_record(Tx& tx, AppMode mode, std::int64_t now_ms, const nlohmann::json& settings,
                                    SummaryMemo* kept = nullptr);
