@@ -9,7 +9,7 @@ import {
   headRadius,
   labelTexts,
   orbitLayout,
-  orbitPoint,
+  orbitProjector,
   placeLabels,
   smoothLevel,
   threatTint,
@@ -20,6 +20,7 @@ import {
   washAlpha,
   type LabelRequest,
   type OrbitEntry,
+  type OrbitPoint,
 } from "./orbit";
 
 export interface SceneInputs {
@@ -37,6 +38,7 @@ interface Star {
 }
 
 const FONT = '"JetBrains Mono", monospace';
+const TRAIL_BANDS = 10;
 
 export class OrbitScene {
   level = 5;
@@ -91,33 +93,39 @@ export class OrbitScene {
     ctx.globalAlpha = 1;
 
     // Fades, then the comets' heads, so orbits can be drawn back to front.
-    const drawn: { e: OrbitEntry; vis: number; a: number; head: ReturnType<typeof orbitPoint>; angle: number }[] = [];
+    const drawn: { e: OrbitEntry; vis: number; at: (theta: number) => OrbitPoint; head: OrbitPoint; angle: number }[] = [];
     for (const e of inputs.entries) {
       const vis = fadeVisibility(this.fades.get(e.key) ?? 0, e.active, dt);
       this.fades.set(e.key, vis);
       if (vis < 0.004) continue;
-      const a = e.radius * layout.scale;
+      const at = orbitProjector(e.radius * layout.scale, e.inclination, e.tilt, this.rotation, cx, cy);
       const angle = t * e.baseSpeed * f;
-      drawn.push({ e, vis, a, angle, head: orbitPoint(angle, a, e.inclination, e.tilt, this.rotation, cx, cy) });
+      drawn.push({ e, vis, at, angle, head: at(angle) });
     }
     drawn.sort((p, q) => q.head.z - p.head.z);
 
-    for (const { e, vis, a, angle, head } of drawn) {
+    for (const { e, vis, at, angle, head } of drawn) {
       const highlighted = e.key === inputs.highlight;
       ctx.globalAlpha = vis;
       // The orbit ring.
       ctx.beginPath();
       for (let i = 0; i <= 72; i++) {
-        const p = orbitPoint((i / 72) * Math.PI * 2, a, e.inclination, e.tilt, this.rotation, cx, cy);
+        const p = at((i / 72) * Math.PI * 2);
         if (i === 0) ctx.moveTo(p.x, p.y);
         else ctx.lineTo(p.x, p.y);
       }
       if (e.active) {
         ctx.setLineDash([]);
+        const width = (1 + 0.15 * e.thickness) * (highlighted ? 2.8 : 1);
+        if (highlighted) {
+          // The glow as a wide faint stroke under the line: a canvas shadow
+          // costs milliseconds a frame on a software rasteriser.
+          ctx.strokeStyle = e.ringColor;
+          ctx.lineWidth = width * 3;
+          ctx.stroke();
+        }
         ctx.strokeStyle = highlighted ? e.glowColor : e.ringColor;
-        ctx.lineWidth = (1 + 0.15 * e.thickness) * (highlighted ? 2.8 : 1);
-        ctx.shadowColor = highlighted ? e.color : "transparent";
-        ctx.shadowBlur = highlighted ? 12 : 0;
+        ctx.lineWidth = width;
       } else {
         ctx.setLineDash([4, 12]);
         ctx.strokeStyle = e.ringColor;
@@ -125,7 +133,6 @@ export class OrbitScene {
       }
       ctx.stroke();
       ctx.setLineDash([]);
-      ctx.shadowBlur = 0;
       if (!e.active) continue;
 
       // The ray from the core, the trail and the head.
@@ -138,12 +145,17 @@ export class OrbitScene {
       const dots = trailDots(f);
       const span = trailSpan(f);
       ctx.fillStyle = e.color;
-      for (let i = dots; i >= 1; i--) {
-        const share = i / dots;
-        const p = orbitPoint(angle - span * share, a, e.inclination, e.tilt, this.rotation, cx, cy);
-        ctx.globalAlpha = vis * (1 - share) * 0.7;
-        const r = Math.max(0.4, (e.thickness / 2) * (1 - share) * p.perspective);
-        ctx.fillRect(p.x - r, p.y - r, 2 * r, 2 * r);
+      // The trail fades in steps: one fill per step rather than per dot.
+      for (let band = 0; band < TRAIL_BANDS; band++) {
+        ctx.globalAlpha = vis * (1 - (band + 0.5) / TRAIL_BANDS) * 0.7;
+        ctx.beginPath();
+        for (let i = Math.floor((band * dots) / TRAIL_BANDS) + 1; i <= Math.floor(((band + 1) * dots) / TRAIL_BANDS); i++) {
+          const share = i / dots;
+          const p = at(angle - span * share);
+          const r = Math.max(0.4, (e.thickness / 2) * (1 - share) * p.perspective);
+          ctx.rect(p.x - r, p.y - r, 2 * r, 2 * r);
+        }
+        ctx.fill();
       }
       const hr = headRadius(e.thickness, layout.scale, head.perspective, highlighted, layout.maxHeadGlow);
       ctx.globalAlpha = vis;
@@ -172,13 +184,16 @@ export class OrbitScene {
 
     // The core.
     const core = coreStyle(d, f, t);
-    ctx.shadowColor = core.shadow;
-    ctx.shadowBlur = 24;
+    const coreRadius = Math.max(4, core.radius);
+    const halo = ctx.createRadialGradient(cx, cy, coreRadius * 0.8, cx, cy, coreRadius + 24);
+    halo.addColorStop(0, core.shadow);
+    halo.addColorStop(1, "rgba(0,0,0,0)");
+    ctx.fillStyle = halo;
+    ctx.fillRect(cx - coreRadius - 24, cy - coreRadius - 24, 2 * (coreRadius + 24), 2 * (coreRadius + 24));
     ctx.fillStyle = core.color;
     ctx.beginPath();
-    ctx.arc(cx, cy, Math.max(4, core.radius), 0, Math.PI * 2);
+    ctx.arc(cx, cy, coreRadius, 0, Math.PI * 2);
     ctx.fill();
-    ctx.shadowBlur = 0;
     ctx.fillStyle = "#FFFFFF";
     ctx.font = `800 12px ${FONT}`;
     ctx.textAlign = "center";

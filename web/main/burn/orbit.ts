@@ -263,26 +263,33 @@ export function headRadius(thickness: number, scale: number, perspective: number
 // a circle of radius a whose far half has depth; it is turned by the
 // inclination about the horizontal axis and by the tilt plus the scene
 // rotation in the screen plane, then seen in perspective from the centre.
-export function orbitPoint(
-  theta: number,
-  a: number,
-  inclinationDeg: number,
-  tiltDeg: number,
-  rotation: number,
-  cx: number,
-  cy: number,
-): { x: number; y: number; z: number; perspective: number } {
-  const x = a * Math.cos(theta);
-  const y0 = 0.38 * a * Math.sin(theta);
-  const z0 = 0.92 * a * Math.sin(theta);
+export interface OrbitPoint {
+  x: number;
+  y: number;
+  z: number;
+  perspective: number;
+}
+
+// The points of one orbit this frame: its turns are fixed for the frame, so
+// their sines and cosines are taken once, not per point.
+export function orbitProjector(a: number, inclinationDeg: number, tiltDeg: number, rotation: number, cx: number, cy: number): (theta: number) => OrbitPoint {
   const inc = (inclinationDeg * Math.PI) / 180;
-  const y = y0 * Math.cos(inc) - z0 * Math.sin(inc) * 0.2;
-  const z = y0 * Math.sin(inc) + z0 * Math.cos(inc);
+  const ci = Math.cos(inc);
+  const si = Math.sin(inc);
   const phi = (tiltDeg * Math.PI) / 180 + rotation;
-  const xr = x * Math.cos(phi) - y * Math.sin(phi);
-  const yr = x * Math.sin(phi) + y * Math.cos(phi);
-  const perspective = 400 / (400 + z);
-  return { x: cx + xr * perspective, y: cy + yr * perspective, z, perspective };
+  const cp = Math.cos(phi);
+  const sp = Math.sin(phi);
+  return (theta) => {
+    const c = Math.cos(theta);
+    const s = Math.sin(theta);
+    const x = a * c;
+    const y0 = 0.38 * a * s;
+    const z0 = 0.92 * a * s;
+    const y = y0 * ci - z0 * si * 0.2;
+    const z = y0 * si + z0 * ci;
+    const perspective = 400 / (400 + z);
+    return { x: cx + (x * cp - y * sp) * perspective, y: cy + (x * sp + y * cp) * perspective, z, perspective };
+  };
 }
 
 export interface LabelText {

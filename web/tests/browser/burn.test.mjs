@@ -96,8 +96,15 @@ describe("burn rate, terminal and replay against the real backend", { skip: bund
 
   // Drags the cutoff knob to the end of its track.
   async function slide(page) {
-    const knob = await page.locator('[data-testid="cutoff-knob"]').boundingBox();
     const track = await page.locator('[data-testid="cutoff-track"]').boundingBox();
+    // A knob that just sprang back eases home over 0.3 s first.
+    const knob = await wait(
+      async () => {
+        const box = await page.locator('[data-testid="cutoff-knob"]').boundingBox();
+        return box && Math.abs(box.x - track.x) < 3 ? box : null;
+      },
+      { what: "the knob at the start of its track" },
+    );
     await page.mouse.move(knob.x + 20, knob.y + 20);
     await page.mouse.down();
     await page.mouse.move(track.x + track.width - 5, knob.y + 20, { steps: 12 });
@@ -261,8 +268,13 @@ describe("burn rate, terminal and replay against the real backend", { skip: bund
       await enterPin(page, PIN);
       await dialog.waitFor({ state: "detached" });
       assert.equal((await app.settings()).provider_killswitches.openai, true);
-      // The knob sprang back and the slider stays for further cutoffs.
+      // The knob sprang back and the slider stays for further cutoffs, never a disengage.
       await page.locator('[data-testid="cutoff-track"]').waitFor();
+      await slide(page);
+      await page.locator('[data-testid="protocols-dialog"] button[data-provider="anthropic"]').click();
+      assert.match(await dialog.locator("h3").textContent(), /^AUTHORIZE CUTOFF$/);
+      await dialog.getByRole("button", { name: "CANCEL" }).click();
+      await dialog.waitFor({ state: "detached" });
 
       // The budget out of the way, so only the cutoff decides.
       await setBudget(false, 1000);
@@ -343,6 +355,26 @@ describe("burn rate, terminal and replay against the real backend", { skip: bund
         seen.filter((r) => r.path.startsWith("/replay/")),
         [],
         "no replay request in a demo mode",
+      );
+      assert.deepEqual(errors, []);
+    } finally {
+      await close();
+    }
+  });
+
+  test("sandbox: the replay sends no request either", async (t) => {
+    if (app.skip) return t.skip(app.skip);
+    const seen = [];
+    const { page, errors, close } = await app.openView("replay", { mode: "sandbox", seen });
+    try {
+      await wait(async () => /demo API calls captured$/.test(await page.locator('[data-testid="replay-subtitle"]').textContent()), {
+        what: "the demo subtitle",
+      });
+      await page.locator('.vexa-sidebar button[data-view="alerts"]').click();
+      assert.equal(await page.locator('[data-testid="terminal-state"]').textContent(), "DEMO");
+      assert.deepEqual(
+        seen.filter((r) => r.path.startsWith("/replay/")),
+        [],
       );
       assert.deepEqual(errors, []);
     } finally {
