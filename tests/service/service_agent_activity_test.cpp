@@ -189,6 +189,16 @@ TEST_F(AgentActivity, InstallKeepsTheOperatorsSettingsAndRemovalTakesOutOnlyOurs
     EXPECT_TRUE(service_->get("/agent-activity/integrations").json()["integrations"].empty());
 }
 
+TEST_F(AgentActivity, AFolderNamedThroughALinkIsConnectedAtItsRealPath) {
+    std::string root = make_git_project();
+    std::string alias = make_temp_dir() + "/alias";
+    fs::create_directory_symlink(root, alias);
+    auto i = service_->post("/agent-activity/integrations", install_body(alias));
+    ASSERT_EQ(i.status, 200) << i.body;
+    EXPECT_EQ(i.json()["project_root"], fs::canonical(root).string());
+    EXPECT_TRUE(fs::is_regular_file(root + "/.claude/settings.local.json"));
+}
+
 TEST_F(AgentActivity, CreatesTheSettingsFileWhenThereIsNone) {
     std::string root = make_git_project();
     Json pv = preview(root).json();

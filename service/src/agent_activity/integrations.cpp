@@ -253,13 +253,15 @@ Result<Json> session_only_command(const IntegrationSetup& setup, const std::stri
     if (!setup.hook_available) return refuse("ingest_disabled");
     if (auto inbox = ensure_private_folder(setup.hooks.inbox); !inbox) return refuse("ingest_disabled");
     VEXA_TRY(ensure_private_folder(setup.sessions_dir));
-    VEXA_ASSIGN_OR_RETURN(auto dir, open_owned_folder(setup.sessions_dir));
+    auto sessions = real_path(setup.sessions_dir);
+    if (!sessions) return refuse("ingest_disabled");
+    VEXA_ASSIGN_OR_RETURN(auto dir, open_owned_folder(*sessions));
     const std::string name = std::string("claude-") + preset_word(preset) + ".json";
     VEXA_ASSIGN_OR_RETURN(auto current, read_child_file(dir.get(), name));
     const std::string text = settings_text(with_our_hooks(SettingsJson::object(), setup.hooks, preset));
     if (!current.exists || current.bytes != text)
         VEXA_TRY(replace_child_file(dir.get(), name, text, 0600, current.digest));
-    const std::string file = setup.sessions_dir + "/" + name;
+    const std::string file = *sessions + "/" + name;
     return Json{{"ok", true},
                 {"available", true},
                 {"preset", preset_word(preset)},

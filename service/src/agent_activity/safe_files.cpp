@@ -26,10 +26,25 @@ Result<void> check_owned(int fd) {
 }  // namespace
 
 Result<UniqueFd> open_owned_folder(const std::string& real_path) {
-    UniqueFd fd(::open(real_path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!fd) {
-        if (errno == ELOOP) return refuse("unsafe_link");
-        return fail(os_error("open", errno));
+    if (real_path.empty() || real_path[0] != '/') return fail(ErrorKind::InvalidInput, "not_absolute");
+    // One component at a time from the root, so a folder swapped for a link
+    // after the path was resolved is refused rather than followed.
+    UniqueFd fd(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd) return fail(os_error("open", errno));
+    std::size_t at = 1;
+    while (at < real_path.size()) {
+        std::size_t end = real_path.find('/', at);
+        if (end == std::string::npos) end = real_path.size();
+        const std::string part = real_path.substr(at, end - at);
+        at = end + 1;
+        if (part.empty() || part == ".") continue;
+        if (part == "..") return refuse("unsafe_link");
+        UniqueFd next(::openat(fd.get(), part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!next) {
+            if (errno == ELOOP || errno == ENOTDIR) return refuse("unsafe_link");
+            return fail(os_error("openat", errno));
+        }
+        fd = std::move(next);
     }
     VEXA_TRY(check_owned(fd.get()));
     return fd;

@@ -278,6 +278,8 @@ export function ToggleChip({
   );
 }
 
+// A read-only text area: focusable and selectable, so the operator can copy
+// by hand when the clipboard is refused.
 export function InstructionPreview({
   text,
   maxHeight = 360,
@@ -290,15 +292,18 @@ export function InstructionPreview({
   testId?: string;
 }) {
   return (
-    <pre
-      // biome-ignore lint/a11y/noNoninteractiveTabindex: a scrolling text block takes focus so the keyboard can scroll it
-      tabIndex={0}
+    <textarea
+      readOnly
+      value={text}
       aria-label={label}
       data-testid={testId}
+      rows={Math.min(40, text.split("\n").length + 1)}
       style={{
+        display: "block",
+        width: "100%",
+        boxSizing: "border-box",
         fontFamily: AGENT_FONT,
         fontSize: 11,
-        whiteSpace: "pre-wrap",
         color: "#CBD5E1",
         background: "rgba(8,9,20,0.75)",
         border: "1px solid rgba(167,139,250,0.2)",
@@ -306,11 +311,10 @@ export function InstructionPreview({
         padding: 10,
         maxHeight,
         overflow: "auto",
+        resize: "none",
         margin: "6px 0",
       }}
-    >
-      {text}
-    </pre>
+    />
   );
 }
 

@@ -50,7 +50,7 @@ describe("give to agent against the real backend", { skip: bundleSkip ?? false }
       await page.getByTestId("connect-preview").click();
       await page.getByTestId("connect-preview-text").getByText("Vexa will create my-site/.claude/settings.local.json").waitFor();
       await page.getByText("SHOW EXACT CHANGE").click();
-      await page.getByLabel("Exact change").getByText("--marker vexa-monitor-v1").first().waitFor();
+      assert.match(await page.getByLabel("Exact change").inputValue(), /--marker vexa-monitor-v1/);
       await page.screenshot({ path: join(RESULTS, "give-to-agent-preview.png"), fullPage: true });
 
       // Editing the folder drops the preview.
@@ -143,7 +143,7 @@ describe("give to agent against the real backend", { skip: bundleSkip ?? false }
       await page.getByText("Applied to your Configure in Vexa preferences.", { exact: false }).waitFor();
       const prefs = await page.evaluate(() => JSON.parse(localStorage.getItem("vexa.giveToAgent.v1") ?? "null"));
       assert.deepEqual(prefs.prefs, { triggers: ["commit"], include: ["task"], targetAgent: "Codex", persistence: "session_only", detail: "standard" });
-      await page.getByTestId("personalised-instruction").getByText("(you are Codex)", { exact: false }).waitFor();
+      assert.match(await page.getByTestId("personalised-instruction").inputValue(), /\(you are Codex\)/);
 
       await box.fill(
         block("VEXA_AGENT_DEBRIEF v1", {
