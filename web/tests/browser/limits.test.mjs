@@ -220,6 +220,7 @@ describe("limits and flight rules against the real backend", { skip: bundleSkip 
       await until(async () => (await apply.evaluate((b) => b === document.activeElement)) || null, 5000, "the apply button focused");
       await editor.getByText("Review required increases").waitFor();
       await page.screenshot({ path: join(RESULTS, "limits-project-editor.png"), fullPage: true });
+      await provider.screenshot({ path: join(RESULTS, "limits-project-editor-provider.png") });
       await apply.click();
       const stored = await until(
         async () => {
