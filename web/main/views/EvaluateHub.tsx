@@ -6,6 +6,8 @@ import { useAssistantProjectScope } from "../../assistant/project-scope/index";
 import { useCockpitProjectScope } from "../../cockpit/project-scope/index";
 import { resolveDemoScenario, seedDemoProviders } from "../../cockpit/shared/demo/index";
 import { API_BASE, createPollGate, PROVIDER_REGISTRY, useProviderStore, type MainViewInputs } from "../shared";
+import { CustomPicker } from "./EvaluateHub/CustomPicker";
+import { appliedRange, type RangeDraft } from "./EvaluateHub/custom-range";
 import { NEON_MODES, NeonChart, RadarChart, StandardChart, type ChartSeries } from "./EvaluateHub/Chart";
 import { buildCsv, buildJson, customPeriodText, DEFAULT_EXPORT_OPTIONS, exportFileName, type ExportOptions } from "./EvaluateHub/exports";
 import {
@@ -43,22 +45,6 @@ const pad2 = (n: number) => String(n).padStart(2, "0");
 const dateInput = (d: Date) => `${d.getFullYear()}-${pad2(d.getMonth() + 1)}-${pad2(d.getDate())}`;
 const nameOf = (id: string) => PROVIDER_REGISTRY[id]?.name ?? id;
 const colorOf = (id: string) => PROVIDER_REGISTRY[id]?.color ?? "#818CF8";
-
-interface Draft {
-  startDate: string;
-  startHour: number;
-  endDate: string;
-  endHour: number;
-}
-
-function appliedFrom(d: Draft): AppliedRange {
-  const [sy, sm, sd] = d.startDate.split("-").map(Number);
-  const [ey, em, ed] = d.endDate.split("-").map(Number);
-  let start = new Date(sy, sm - 1, sd, d.startHour, 0, 0, 0).getTime();
-  let end = new Date(ey, em - 1, ed, d.endHour, 59, 59, 999).getTime();
-  if (start > end) [start, end] = [new Date(ey, em - 1, ed, d.endHour, 0, 0, 0).getTime(), new Date(sy, sm - 1, sd, d.startHour, 59, 59, 999).getTime()];
-  return { start, end };
-}
 
 function download(name: string, type: string, text: string) {
   const url = URL.createObjectURL(new Blob([text], { type }));
@@ -101,7 +87,7 @@ export default function EvaluateHub({ inputs }: { inputs?: MainViewInputs }) {
   const [metric, setMetric] = useState<MetricId>("spend");
   const [range, setRange] = useState<RangeId>("7d");
   const weekAgo = new Date(opened - 7 * 86_400_000);
-  const [draft, setDraft] = useState<Draft>({
+  const [draft, setDraft] = useState<RangeDraft>({
     startDate: dateInput(weekAgo),
     startHour: weekAgo.getHours(),
     endDate: dateInput(new Date(opened)),
@@ -327,57 +313,15 @@ export default function EvaluateHub({ inputs }: { inputs?: MainViewInputs }) {
           </div>
         ) : null}
         {pickerOpen ? (
-          <div class="ev-custom">
-            <label>
-              START DATE
-              <input
-                type="date"
-                max={dateInput(new Date())}
-                value={draft.startDate}
-                onInput={(e) => setDraft({ ...draft, startDate: (e.target as HTMLInputElement).value })}
-              />
-            </label>
-            <label>
-              START HOUR
-              <input
-                type="number"
-                min="0"
-                max="23"
-                value={draft.startHour}
-                onInput={(e) => setDraft({ ...draft, startHour: Math.min(23, Math.max(0, Number((e.target as HTMLInputElement).value) || 0)) })}
-              />
-            </label>
-            <label>
-              END DATE
-              <input
-                type="date"
-                max={dateInput(new Date())}
-                value={draft.endDate}
-                onInput={(e) => setDraft({ ...draft, endDate: (e.target as HTMLInputElement).value })}
-              />
-            </label>
-            <label>
-              END HOUR
-              <input
-                type="number"
-                min="0"
-                max="23"
-                value={draft.endHour}
-                onInput={(e) => setDraft({ ...draft, endHour: Math.min(23, Math.max(0, Number((e.target as HTMLInputElement).value) || 0)) })}
-              />
-            </label>
-            <button
-              type="button"
-              class="ev-btn on"
-              onClick={() => {
-                setApplied(appliedFrom(draft));
-                setRange("custom");
-                setPickerOpen(false);
-              }}
-            >
-              APPLY RANGE
-            </button>
-          </div>
+          <CustomPicker
+            initial={draft}
+            onApply={(d) => {
+              setDraft(d);
+              setApplied(appliedRange(d));
+              setRange("custom");
+              setPickerOpen(false);
+            }}
+          />
         ) : null}
       </div>
       <div class="ev-cards">
@@ -391,7 +335,7 @@ export default function EvaluateHub({ inputs }: { inputs?: MainViewInputs }) {
             </small>
           ) : null}
         </div>
-        <div class="ev-card">
+        <div class="ev-card" data-card="interval">
           <span class="ev-label">INTERVAL</span>
           <b>{series.rows.length}</b>
           <small>{`${isHourly(hours) ? "hourly" : "daily"} granularity`}</small>

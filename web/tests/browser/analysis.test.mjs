@@ -73,7 +73,7 @@ describe("analysis views against the real backend", { skip: bundleSkip ?? false 
     await s.page.locator("[data-range-note]").waitFor({ state: "detached" });
     const card = s.page.locator('.ev-card[data-card="spend"] [data-card-value]');
     await card.filter({ hasText: " +" }).waitFor();
-    assert.match(await s.page.locator(".ev-card", { hasText: "INTERVAL" }).innerText(), /daily granularity/);
+    assert.match(await s.page.locator('.ev-card[data-card="interval"]').innerText(), /daily granularity/);
     assert.match(await s.page.locator('[data-matrix-row="spend"] [data-cell="openai"]').innerText(), /^\$.* \+$/);
     const csv = await readDownload(s.page, '[data-export="csv"]');
     assert.match(csv.name, /^vexa-evaluate-\d{4}-\d{2}-\d{2}\.csv$/);
@@ -246,8 +246,14 @@ describe("analysis views against the real backend", { skip: bundleSkip ?? false 
     if (app.skip) return t.skip(app.skip);
     const s = await app.openView("analysis", { mode: "showcase" });
     await s.page.locator('[data-range="30d"]').click();
-    await s.page.locator(".ev-card", { hasText: "INTERVAL" }).filter({ hasText: "30" }).waitFor();
+    await s.page.locator('.ev-card[data-card="interval"] b', { hasText: /^30$/ }).waitFor();
     await shot(s.page, "analysis-showcase");
+    // A custom week, whole hours at both ends: 169 hours, seven daily rows.
+    await s.page.locator('[data-range="custom"]').click();
+    await s.page.locator(".ev-custom").waitFor();
+    await shot(s.page, "analysis-custom-range");
+    await s.page.locator(".ev-custom button", { hasText: "APPLY RANGE" }).click();
+    await s.page.locator('.ev-card[data-card="interval"] b', { hasText: /^7$/ }).waitFor();
     await s.page.locator('.vexa-sidebar button[data-view="models"]').click();
     await s.page.locator(".mm-card").first().waitFor();
     await shot(s.page, "models-showcase");

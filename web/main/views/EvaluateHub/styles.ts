@@ -24,7 +24,14 @@ export const EVALUATE_CSS = `
 .ev-matrix th:first-child,.ev-matrix td:first-child{position:sticky;left:0;background:#0F172A;text-align:left}
 .ev-matrix .dim{opacity:.6;font-style:italic}
 .ev-custom{display:flex;gap:12px;flex-wrap:wrap;align-items:flex-end;font-size:11px}
-.ev-custom label{display:flex;flex-direction:column;gap:4px}
+.ev-cal table{border-collapse:collapse}
+.ev-cal th{font-size:9px;color:#64748B;padding:2px}
+.ev-day{font:inherit;font-size:10px;width:24px;height:22px;border:0;border-radius:5px;background:transparent;color:#CBD5E1;cursor:pointer}
+.ev-day.today{outline:1px solid #475569}
+.ev-day.on{background:#6366F1;color:#fff}
+.ev-day[disabled]{opacity:.3;cursor:not-allowed}
+.ev-dial{display:flex;flex-direction:column;gap:4px;align-items:center}
+.ev-dial input{width:56px}
 .ev-custom input{font:inherit;padding:4px 6px;border-radius:6px;border:1px solid #334155;background:#020617;color:#E2E8F0}
 .ev-options{display:grid;grid-template-columns:repeat(auto-fit,minmax(200px,1fr));gap:6px;font-size:12px}
 `;
