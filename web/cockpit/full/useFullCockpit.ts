@@ -60,18 +60,49 @@ function useDetachedPrefs(): DetachedCockpitPrefs {
   return prefs;
 }
 
+// The window takes the size of the page's form. A request the shell did not
+// take (its bridge still starting under load, say) is tried again, and the
+// size is asked again whenever the window is shown, so the window never keeps
+// a size the page did not choose.
+const RESIZE_RETRY_MS = 1000;
+const RESIZE_ATTEMPTS = 5;
+
 function useWindowResize(size: WindowSize): void {
   const last = useRef<WindowSize | null>(null);
+  const [retry, setRetry] = useState(0);
+  useEffect(() => {
+    if (!isDesktopShell()) return undefined;
+    const onVisible = () => {
+      if (document.visibilityState !== "visible") return;
+      last.current = null;
+      setRetry((n) => n + 1);
+    };
+    document.addEventListener("visibilitychange", onVisible);
+    return () => document.removeEventListener("visibilitychange", onVisible);
+  }, []);
   useEffect(() => {
     if (!isDesktopShell() || !sizeChanged(last.current, size)) return undefined;
-    const timer = setTimeout(() => {
-      last.current = size;
-      resizeCockpit(size.placement ? { width: size.width, height: size.height, placement: size.placement } : { width: size.width, height: size.height }).catch(
-        () => {},
+    let attempts = 0;
+    let timer = 0;
+    let alive = true;
+    const send = () => {
+      attempts += 1;
+      const args = size.placement ? { width: size.width, height: size.height, placement: size.placement } : { width: size.width, height: size.height };
+      resizeCockpit(args).then(
+        () => {
+          if (alive) last.current = size;
+        },
+        () => {
+          if (alive && attempts < RESIZE_ATTEMPTS) timer = window.setTimeout(send, RESIZE_RETRY_MS);
+        },
       );
-    }, RESIZE_DEBOUNCE_MS);
-    return () => clearTimeout(timer);
-  }, [size.width, size.height, size.placement]);
+    };
+    timer = window.setTimeout(send, RESIZE_DEBOUNCE_MS);
+    return () => {
+      alive = false;
+      clearTimeout(timer);
+    };
+  }, [size.width, size.height, size.placement, retry]);
 }
 
 function useClock(ms: number): number {
