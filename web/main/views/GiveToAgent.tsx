@@ -64,9 +64,11 @@ export default function GiveToAgent({ inputs }: { inputs?: MainViewInputs }) {
     return ok;
   };
   const profiles = useMemo(() => {
+    // Once the mode's provider state is read, no profiles means none saved.
     const snap = providerStore?.snapshot;
-    const p = snap?.hydrated ? (snap.state as Record<string, unknown>).limitProfiles : null;
-    return p && typeof p === "object" ? (p as Record<string, unknown>) : null;
+    if (!snap?.hydrated) return null;
+    const p = (snap.state as Record<string, unknown>).limitProfiles;
+    return p && typeof p === "object" && !Array.isArray(p) ? (p as Record<string, unknown>) : {};
   }, [providerStore?.snapshot]);
   const onNav = inputs ? (view: string) => inputs.navigate(view) : null;
 

@@ -164,6 +164,7 @@ describe("give to agent against the real backend", { skip: bundleSkip ?? false }
       await page.getByTestId("import-review").click();
       await page.getByTestId("debrief-review").waitFor();
       assert.equal(await page.getByTestId("debrief-lane").locator("option").first().textContent(), "Auto: “login fix” (matches agent + thread)");
+      await page.getByTestId("suggestion-s1").getByText("None saved in Vexa's limits for this mode").waitFor();
       await page.getByTestId("suggestion-s2-act").click();
       await page.getByTestId("suggestion-s2-result").getByText("Set as the next step on “login fix”", { exact: false }).waitFor();
       await page.screenshot({ path: join(RESULTS, "give-to-agent-debrief.png"), fullPage: true });
