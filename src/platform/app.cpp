@@ -161,6 +161,7 @@ Result<std::unique_ptr<App>> App::create(AppOptions options) {
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(impl->context.get());
     webkit_security_manager_register_uri_scheme_as_secure(security, impl->options.scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, impl->options.scheme.c_str());
+    connect_downloads(*impl);
 
     return std::unique_ptr<App>(new App(std::move(impl)));
 }

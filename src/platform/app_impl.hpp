@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/app.hpp"
+#include "platform/downloads.hpp"
 #include "platform/gobject_ptr.hpp"
 
 namespace platform {
@@ -32,6 +33,8 @@ struct WindowState {
     WebKitWebView* view = nullptr;
     GObjectPtr<WebKitUserContentManager> content_manager;
     NavigationHandler navigation;
+    DownloadHandler downloads;
+    PrintHandler print;
     std::vector<WindowEventHandler> handlers;
     bool resizable = true;
     std::optional<LogicalSize> min_size, max_size;
@@ -43,6 +46,11 @@ struct WindowState {
     int press_root_x = 0, press_root_y = 0;
     guint32 press_time = GDK_CURRENT_TIME;
 };
+
+// Downloads are asked of the window that started them (downloads.cpp).
+void connect_downloads(App::Impl& impl);
+// The web view's "print" signal; `data` is its WindowState.
+gboolean on_print_request(WebKitWebView* view, WebKitPrintOperation* op, gpointer data);
 
 struct QueuedTask {
     std::function<void()> run;

@@ -1,6 +1,8 @@
 // The navigation hook: asked before every navigation of a web view (top
 // frame and subframes) and before every new-window request (window.open,
-// target=_blank). A denied request is cancelled without telling the page.
+// target=_blank). A denied request is cancelled without telling the page; a
+// navigation answered Download is fetched as a download (the window's
+// download handler decides where it goes) and never shown.
 // New windows are never opened by the framework, whatever the answer: the
 // hook only lets the caller log or refuse them consistently.
 #pragma once
@@ -14,7 +16,7 @@
 namespace platform {
 
 enum class NavigationKind { Navigation, NewWindow };
-enum class NavigationDecision { Allow, Deny };
+enum class NavigationDecision { Allow, Deny, Download };
 
 struct NavigationRequest {
     std::string_view window_label;

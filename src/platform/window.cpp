@@ -58,6 +58,10 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
+    if (verdict == NavigationDecision::Download) {
+        webkit_policy_decision_download(decision);
+        return TRUE;
+    }
     return FALSE;
 }
 
@@ -273,6 +277,8 @@ Result<WindowState*> build_window(App::Impl& impl, WindowOptions options) {
     state->impl = &impl;
     state->label = options.label;
     state->navigation = std::move(options.navigation);
+    state->downloads = std::move(options.downloads);
+    state->print = std::move(options.print);
     state->resizable = options.resizable;
     state->min_size = options.min_inner_size;
     state->max_size = options.max_inner_size;
@@ -347,6 +353,7 @@ Result<WindowState*> build_window(App::Impl& impl, WindowOptions options) {
     WindowState* raw = state.get();
     g_signal_connect(state->view, "decide-policy", G_CALLBACK(on_decide_policy), raw);
     g_signal_connect(state->view, "create", G_CALLBACK(on_create), raw);
+    g_signal_connect(state->view, "print", G_CALLBACK(on_print_request), raw);
     g_signal_connect(state->view, "button-press-event", G_CALLBACK(on_button_press), raw);
     g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), raw);
     g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), raw);

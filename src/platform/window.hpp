@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/downloads.hpp"
 #include "platform/navigation.hpp"
 #include "platform/types.hpp"
 
@@ -44,6 +45,10 @@ struct WindowOptions {
     // Asked before every navigation and new-window request of this window;
     // without one, only app-origin URLs are allowed.
     NavigationHandler navigation;
+    // Where this window's downloads go; without one, every download is refused.
+    DownloadHandler downloads;
+    // How this window prints; without one, the engine's print dialog opens.
+    PrintHandler print;
 };
 
 enum class WindowEventKind { Moved, Resized, CloseRequested, Destroyed, Focused, Unfocused };

@@ -25,6 +25,13 @@ bool is_app_url(const platform::Url& url, const AppOrigins& origins) {
     return is_served_origin(url, origins);
 }
 
+bool is_own_page_download(std::string_view url, const AppOrigins& origins) {
+    const auto parsed = platform::parse_url(url);
+    if (!parsed) return false;
+    if (parsed->scheme == "data") return true;
+    return parsed->scheme == "blob" && is_app_url(*parsed, origins);
+}
+
 std::string blocked_navigation_line(const std::optional<platform::Url>& target) {
     return "[vexa-desktop] blocked a webview navigation off the app: " +
            (target ? platform::origin_of(*target) : std::string("null")) + "\n";
@@ -37,6 +44,15 @@ platform::NavigationHandler make_navigation_guard(AppOrigins origins) {
         std::fwrite(line.data(), 1, line.size(), stderr);
         std::fflush(stderr);
         return platform::NavigationDecision::Deny;
+    };
+}
+
+platform::NavigationHandler make_main_navigation_guard(AppOrigins origins) {
+    auto guard = make_navigation_guard(origins);
+    return [guard = std::move(guard)](const platform::NavigationRequest& request) {
+        if (request.kind == platform::NavigationKind::Navigation && request.parsed && request.parsed->scheme == "data")
+            return platform::NavigationDecision::Download;
+        return guard(request);
     };
 }
 

@@ -24,11 +24,20 @@ struct AppOrigins {
 
 bool is_app_url(const platform::Url& url, const AppOrigins& origins);
 
+// A download a page may save: one of its own blob: URLs, or a data: URL
+// (which carries its bytes and fetches nothing).
+bool is_own_page_download(std::string_view url, const AppOrigins& origins);
+
 // "[vexa-desktop] blocked a webview navigation off the app: <origin>\n"
 std::string blocked_navigation_line(const std::optional<platform::Url>& target);
 
 // The handler given to every surface: allows app URLs, writes the blocked
 // line to standard error and denies the rest.
 platform::NavigationHandler make_navigation_guard(AppOrigins origins);
+
+// The main window's: the same, except that a data: URL (a page's export of
+// its own bytes) is saved as a download instead of being refused; it is
+// never shown.
+platform::NavigationHandler make_main_navigation_guard(AppOrigins origins);
 
 }  // namespace vexa::shell

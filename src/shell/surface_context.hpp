@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/downloads.hpp"
 #include "platform/navigation.hpp"
 #include "prefs/event_sink.hpp"
 #include "support/result.hpp"
@@ -23,6 +24,10 @@ struct SurfaceContext {
     std::function<Result<std::string>()> app_data_dir;  // names (and creates) the data folder
     std::function<std::string()> local_token;           // empty: no token line
     platform::NavigationHandler navigation;
+    // The main window's navigation guard, downloads and printing.
+    platform::NavigationHandler main_navigation;
+    platform::DownloadHandler main_downloads;
+    platform::PrintHandler main_print;
     prefs::EventSink* events = nullptr;  // page events to every window
 
     platform::App& the_app() const { return *app; }

@@ -1,11 +1,13 @@
 #include "shell/surface_shell.hpp"
 
 #include "context/app_context.hpp"
+#include "context/identity.hpp"
 #include "platform/app.hpp"
 #include "platform/shortcuts.hpp"
 #include "shell/data_dir.hpp"
 #include "shell/local_token.hpp"
 #include "shell/navigation_guard.hpp"
+#include "shell/page_exports.hpp"
 #include "shell/shared_state_commands.hpp"
 #include "shell/surface_placement.hpp"
 #include "shell/surface_resize.hpp"
@@ -125,6 +127,11 @@ SurfaceShell::SurfaceShell(std::string identifier, std::optional<DesktopServices
     ctx_.app_data_dir = [id = identifier_] { return ensure_app_data_dir(id); };
     ctx_.local_token = [] { return local_token(); };
     ctx_.navigation = make_navigation_guard(AppOrigins{});
+    ctx_.main_navigation = make_main_navigation_guard(AppOrigins{});
+    ctx_.main_downloads = make_page_download_handler(AppOrigins{});
+    // The test shell prints to a file the desktop tests can read; no dialog waits for a click.
+    ctx_.main_print = make_page_print_handler(context::is_isolated_test_identity(identifier_) ? PrintTarget::PdfFile
+                                                                                              : PrintTarget::Dialog);
     events_ = std::make_unique<AttachedEventSink>(ctx_);
     ctx_.events = events_.get();
 }

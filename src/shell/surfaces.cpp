@@ -109,7 +109,9 @@ Result<void> present_main_window(SurfaceContext& ctx, const std::string& api_bas
     } else {
         platform::WindowOptions o = base_window_options(Surface::Main);
         o.startup_scripts.push_back(surface_init_script(Surface::Main, api_base, ctx.local_token()));
-        o.navigation = ctx.navigation;
+        o.navigation = ctx.main_navigation ? ctx.main_navigation : ctx.navigation;
+        o.downloads = ctx.main_downloads;
+        o.print = ctx.main_print;
         VEXA_ASSIGN_OR_RETURN(platform::WindowRef created, ctx.the_app().create_window(std::move(o)));
         VEXA_TRY(created.on_event(window_event_handler(ctx, Surface::Main)));
         launcher_log("Main window created.");

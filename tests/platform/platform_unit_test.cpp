@@ -6,10 +6,12 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "platform/accelerator.hpp"
 #include "platform/autostart.hpp"
 #include "platform/bridge_protocol.hpp"
+#include "platform/save_path.hpp"
 #include "platform/url.hpp"
 #include "platform/url_opener.hpp"
 #include "support/atomic_file.hpp"
@@ -250,6 +252,38 @@ TEST_F(UrlOpener, ReportsExitCodesSignalsTimeOutsAndMissingPrograms) {
     ASSERT_FALSE(missing);
     EXPECT_EQ(missing.error().kind, vexa::ErrorKind::Os);
     EXPECT_NE(missing.error().message.find("posix_spawnp"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SavePath, KeepsOnlyAPlainFileName) {
+    const struct {
+        const char* suggested;
+        const char* name;
+    } cases[] = {
+        {"vexa-billing-api-last7.csv", "vexa-billing-api-last7.csv"},
+        {"../../etc/passwd", "passwd"},
+        {"C:\\Users\\x\\report.csv", "report.csv"},
+        {"..hidden", "hidden"},
+        {"  . ", "download"},
+        {"", "download"},
+        {"tab\tand\nline.csv", "tabandline.csv"},
+        {"trailing. ", "trailing"},
+        {"Billing Report.pdf", "Billing Report.pdf"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(platform::safe_file_name(c.suggested, "download"), c.name) << c.suggested;
+    EXPECT_EQ(platform::safe_file_name(std::string(300, 'a'), "x").size(), 200u);
+}
+
+TEST(SavePath, NumbersANameThatIsTaken) {
+    std::set<std::string> taken = {"/d/report.csv", "/d/report (1).csv", "/d/notes"};
+    auto is_taken = [&](const std::string& p) { return taken.count(p) > 0; };
+    EXPECT_EQ(platform::free_file_path("/d", "report.csv", is_taken), "/d/report (2).csv");
+    EXPECT_EQ(platform::free_file_path("/d", "fresh.csv", is_taken), "/d/fresh.csv");
+    EXPECT_EQ(platform::free_file_path("/d", "notes", is_taken), "/d/notes (1)");
+    EXPECT_EQ(platform::free_file_path("/d", "x", [](const std::string&) { return true; }), "");
 }
 
 }  // namespace

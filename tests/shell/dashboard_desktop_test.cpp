@@ -19,25 +19,11 @@ const bool kWrapped = rerun_under_virtual_display("VEXA_DASHBOARD_DESKTOP_WRAPPE
 constexpr const char* kPin = "2468";
 constexpr const char* kTitle = "Vexa-Monitor";
 
-// Clicks the first element matching `selector` (whose text holds `text`,
-// when given) in the main window once it exists.
 std::string click(RunningShell& shell, const std::string& selector, const std::string& text = "") {
-    return shell.eval("main", R"(
-        const want = )" + json(text).dump() +
-                                  R"(;
-        for (let i = 0; i < 100; ++i) {
-          const hit = [...document.querySelectorAll()" +
-                                  json(selector).dump() + R"()].find((e) => e.textContent.includes(want));
-          if (hit) { hit.click(); return 'clicked'; }
-          await new Promise((r) => setTimeout(r, 50));
-        }
-        return 'missing';
-    )");
+    return click_element(shell, "main", selector, text);
 }
 
-bool present(RunningShell& shell, const std::string& selector) {
-    return shell.eval("main", "return !!document.querySelector(" + json(selector).dump() + ")") == "true";
-}
+bool present(RunningShell& shell, const std::string& selector) { return element_present(shell, "main", selector); }
 
 TEST(DashboardDesktop, TheHudHandsOverToTheDetachedCockpitAndTheStripTogglesMiniAndFull) {
     RunningShell shell;

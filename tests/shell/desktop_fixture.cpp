@@ -216,4 +216,23 @@ std::string artifacts_dir() {
     return dir;
 }
 
+std::string click_element(RunningShell& shell, const std::string& label, const std::string& selector,
+                          const std::string& text) {
+    return shell.eval(label, R"(
+        const want = )" + nlohmann::json(text).dump() +
+                                 R"(;
+        for (let i = 0; i < 100; ++i) {
+          const hit = [...document.querySelectorAll()" +
+                                 nlohmann::json(selector).dump() + R"()].find((e) => e.textContent.includes(want));
+          if (hit) { hit.click(); return 'clicked'; }
+          await new Promise((r) => setTimeout(r, 50));
+        }
+        return 'missing';
+    )");
+}
+
+bool element_present(RunningShell& shell, const std::string& label, const std::string& selector) {
+    return shell.eval(label, "return !!document.querySelector(" + nlohmann::json(selector).dump() + ")") == "true";
+}
+
 }  // namespace vexa::shell::test

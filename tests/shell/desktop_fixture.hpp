@@ -80,6 +80,13 @@ std::string page_local_token(RunningShell& shell);
 // The gate remembers the pass for a while, also over a relaunch.
 void pass_master_pin_gate(RunningShell& shell, const std::string& pin);
 
+// Clicks the first element matching `selector` (whose text holds `text`,
+// when given) in the window once it exists: "\"clicked\"", or "\"missing\""
+// after about 5 s.
+std::string click_element(RunningShell& shell, const std::string& label, const std::string& selector,
+                          const std::string& text = "");
+bool element_present(RunningShell& shell, const std::string& label, const std::string& selector);
+
 inline const nlohmann::json kOk = nlohmann::json{{"ok", true}, {"value", nullptr}};
 
 // One exchange with a backend on loopback as a page of the app origin sends

@@ -217,6 +217,44 @@ TEST(NavigationGuard, AcceptsOnlyTheFormsTheBundleIsServedUnder) {
     EXPECT_FALSE(is_app_url(*platform::parse_url("http://127.0.0.1:5174/index.html"), dev));
 }
 
+TEST(NavigationGuard, SavesOnlyDownloadsThePageMadeItself) {
+    const AppOrigins app;
+    const struct {
+        const char* url;
+        bool saved;
+    } cases[] = {
+        {"blob:vexa-app://localhost/3f2a-11", true},
+        {"data:text/csv;charset=utf-8,a%2Cb", true},
+        {"vexa-app://localhost/index.html", false},
+        {"blob:https://example.com/3f2a", false},
+        {"blob:blob:vexa-app://localhost/x", false},
+        {"https://example.com/report.csv", false},
+        {"http://127.0.0.1:8123/stats", false},
+        {"file:///etc/passwd", false},
+        {"not a url", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(is_own_page_download(c.url, app), c.saved) << c.url;
+}
+
+TEST(NavigationGuard, TheMainWindowSavesDataUrlsInsteadOfShowingThem) {
+    const auto guard = make_main_navigation_guard(AppOrigins{});
+    auto decide = [&](const char* url, platform::NavigationKind kind) {
+        platform::NavigationRequest r;
+        r.window_label = "main";
+        r.url = url;
+        r.parsed = platform::parse_url(url);
+        r.kind = kind;
+        return guard(r);
+    };
+    using platform::NavigationDecision;
+    using platform::NavigationKind;
+    EXPECT_EQ(decide("data:text/csv,a", NavigationKind::Navigation), NavigationDecision::Download);
+    EXPECT_EQ(decide("data:text/html,a", NavigationKind::NewWindow), NavigationDecision::Deny);
+    EXPECT_EQ(decide("vexa-app://localhost/index.html", NavigationKind::Navigation), NavigationDecision::Allow);
+    EXPECT_EQ(decide("blob:vexa-app://localhost/1", NavigationKind::Navigation), NavigationDecision::Allow);
+    EXPECT_EQ(decide("https://example.com/", NavigationKind::Navigation), NavigationDecision::Deny);
+}
+
 TEST(NavigationGuard, ReportsTheOriginOnlyNeverThePath) {
     const struct {
         const char* url;

@@ -78,7 +78,7 @@ export default function BillingSummary({ inputs }: { inputs: MainViewInputs }) {
   const [editorOpen, setEditorOpen] = useState(false);
   const [advancedOpen, setAdvancedOpen] = useState(false);
   const [copied, setCopied] = useState(false);
-  const [printing, setPrinting] = useState(false);
+  const [printRound, setPrintRound] = useState(0);
   const [options, setOptions] = useState<ViewOptions>(NO_OPTIONS);
   const [stored, setStored] = useState<PlanStore>(() => localPlans(appMode));
   const picker = useRef<HTMLDivElement>(null);
@@ -149,22 +149,26 @@ export default function BillingSummary({ inputs }: { inputs: MainViewInputs }) {
   );
   const report = () => buildReport(model, appMode, new Date());
 
-  // Printing renders the report document, then asks for the print dialog.
+  // Printing renders the report document (kept, hidden on screen, for an
+  // engine that prints after the call returns), then asks for the print
+  // dialog. The title reads "Billing Report" until the print has ended.
   useEffect(() => {
-    if (!printing) return undefined;
+    if (printRound === 0) return undefined;
     const title = document.title;
-    document.title = "Billing Report";
-    const done = () => setPrinting(false);
-    window.addEventListener("afterprint", done);
+    const restore = () => {
+      document.title = title;
+    };
     const t = setTimeout(() => {
+      document.title = "Billing Report";
+      window.addEventListener("afterprint", restore, { once: true });
       window.print();
     }, 0);
     return () => {
       clearTimeout(t);
-      window.removeEventListener("afterprint", done);
-      document.title = title;
+      window.removeEventListener("afterprint", restore);
+      restore();
     };
-  }, [printing]);
+  }, [printRound]);
 
   const chooseProject = (name: string) => {
     setProject(name);
@@ -327,7 +331,7 @@ export default function BillingSummary({ inputs }: { inputs: MainViewInputs }) {
       <BillingTable model={model} />
 
       <div class="billing-exports">
-        <button type="button" onClick={() => setPrinting(true)}>
+        <button type="button" onClick={() => setPrintRound(printRound + 1)}>
           📄 PDF
         </button>
         <button type="button" onClick={() => downloadText(reportCsv(report()), csvFileName(source, period), "text/csv;charset=utf-8")}>
@@ -393,7 +397,7 @@ export default function BillingSummary({ inputs }: { inputs: MainViewInputs }) {
         />
       ) : null}
 
-      {printing ? <PrintedReport report={printReport(report(), model)} /> : null}
+      {printRound > 0 ? <PrintedReport report={printReport(report(), model)} /> : null}
     </div>
   );
 }

@@ -13,7 +13,7 @@ import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { bundleMissing } from "./support/browser.mjs";
 import { startLiveApp } from "./support/live-app.mjs";
-import { sendJson, startFakeUpstream } from "../sdk/support/fake-upstream.mjs";
+import { answerWithUsage, startFakeUpstream } from "../sdk/support/fake-upstream.mjs";
 
 const RESULTS = resolve(dirname(fileURLToPath(import.meta.url)), "../../test-results");
 const PROJECT = '<img src=x onerror="window.__injected=1">Acme & Co';
@@ -34,24 +34,7 @@ describe("billing against the real backend", { skip: bundleSkip ?? false }, () =
   before(async () => {
     mkdirSync(RESULTS, { recursive: true });
     provider = await startFakeUpstream();
-    provider.answer((req, res, body) => {
-      const reply = req.url.endsWith("/chat/completions")
-        ? {
-            id: "c1",
-            object: "chat.completion",
-            model: body.model,
-            choices: [{ index: 0, message: { role: "assistant", content: "ok" } }],
-            usage: { prompt_tokens: 1000, completion_tokens: body.max_tokens },
-          }
-        : {
-            id: "m1",
-            type: "message",
-            model: body.model,
-            content: [{ type: "text", text: "Hi" }],
-            usage: { input_tokens: 100, output_tokens: body.max_tokens },
-          };
-      sendJson(res, 200, JSON.stringify(reply));
-    });
+    provider.answer(answerWithUsage);
     app = await startLiveApp({ sources: { proxy_upstreams: { openai: `${provider.base}/v1`, anthropic: provider.base } } });
     if (app.skip) return;
     // Two priced OpenAI calls and one Anthropic call of a model without a
