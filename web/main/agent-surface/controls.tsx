@@ -235,12 +235,14 @@ export function ToggleChip({
   onToggle,
   kind = "checkbox",
   testId,
+  disabled,
 }: {
   label: string;
   checked: boolean;
   onToggle: () => void;
   kind?: "checkbox" | "radio";
   testId?: string;
+  disabled?: boolean;
 }) {
   return (
     <button
@@ -248,17 +250,19 @@ export function ToggleChip({
       role={kind}
       aria-checked={checked}
       data-testid={testId}
+      disabled={disabled}
       onClick={onToggle}
       style={{
         fontFamily: AGENT_FONT,
         fontSize: 11,
+        opacity: disabled ? 0.45 : 1,
+        cursor: disabled ? "not-allowed" : "pointer",
         color: checked ? "#E2E8F0" : MUTED,
         background: checked ? "rgba(167,139,250,0.16)" : "transparent",
         border: `1px solid ${checked ? AGENT_ACCENT : "rgba(167,139,250,0.25)"}`,
         borderRadius: 6,
         padding: "4px 8px",
         margin: "0 6px 6px 0",
-        cursor: "pointer",
       }}
     >
       <span

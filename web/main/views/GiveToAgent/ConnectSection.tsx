@@ -203,9 +203,7 @@ export function ConnectSection({ request }: { request: AgentActivityRequest }) {
 
       <div class="g2a-step">1 · Agent</div>
       <ToggleChip kind="radio" label="Claude Code" checked onToggle={() => undefined} />
-      <span style={{ opacity: 0.5 }}>
-        <ToggleChip kind="radio" label="Codex CLI" checked={false} onToggle={() => undefined} />
-      </span>
+      <ToggleChip kind="radio" label="Codex CLI" checked={false} disabled onToggle={() => undefined} />
       <div class="g2a-note">Coming soon — Codex asks you to approve hooks inside Codex; Vexa hasn't verified that flow yet.</div>
 
       <div class="g2a-step">2 · Project folder</div>
