@@ -1,11 +1,10 @@
 // The kill-switch part of the Control Center: the global switch's state and
-// the buttons that ask for the Master PIN. The rest of the Control Center is
-// not built yet and says so.
+// the buttons that ask for the Master PIN. The Control Center's tabs sit
+// beside it (providers/ControlCenterTabs.tsx).
 import type { KillSwitchAction } from "../security/KillSwitchPinModal";
 import { MasterPinInlineEditor } from "../security/MasterPinInlineEditor";
 import type { SecurityClient } from "../security/pin-client";
 import type { SettingsRecord } from "../settings/settings-record";
-import { NotBuiltPanel } from "../not-built";
 
 export interface ControlCenterKillSwitchProps {
   appMode: string;
@@ -37,7 +36,6 @@ export function ControlCenterKillSwitch({ appMode, settings, client, onPinSaved,
           {active ? "RELEASE KILL SWITCH" : "ENGAGE KILL SWITCH"}
         </button>
       </section>
-      <NotBuiltPanel title="Control Center" />
     </div>
   );
 }

@@ -21,6 +21,10 @@ import { currentBudgetAlert, shouldEngageKillSwitch } from "../settings/budget-a
 import { budgetNumbers } from "../settings/settings-record";
 import { ControlCenterHandoffTemplates } from "../handoff-templates/ControlCenterHandoffTemplates";
 import { ControlCenterKillSwitch } from "./ControlCenterKillSwitch";
+import { ControlCenterTabs } from "../providers/ControlCenterTabs";
+import { ProvidersView } from "../providers/ProvidersView";
+import { providerName } from "../providers/ApiVaultTab";
+import { useVault } from "../providers/useVault";
 import { ModeSwitcher } from "./ModeSwitcher";
 import { STORAGE_KEYS, VIEWS, formatTopBarDate, initialView, modeVisual, readStored, sanitizeProviderCaches, writeStored } from "./nav";
 import { ViewSwitch, type MainViewInputs } from "./ViewSwitch";
@@ -200,6 +204,8 @@ export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
   });
   const alertProof = useAlertProof({ appMode, settings, webPushState: webPush.status.state });
 
+  const vault = useVault({ appMode, providerName, updateSetting: writer.updateSetting, refreshStatus: data.refreshStatus });
+
   const viewInputs: MainViewInputs = {
     appMode,
     settings,
@@ -276,7 +282,42 @@ export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
         legacyTemplate={settings.ghost_handoff_prompt_template}
         backgroundStatus={data.records.backgroundStatus}
       />
+      <ControlCenterTabs
+        appMode={appMode}
+        settings={settings}
+        backgroundStatus={records.backgroundStatus}
+        vault={vault}
+        store={providerStore?.store ?? null}
+        snapshot={providerStore?.snapshot ?? null}
+        cycleTexts={cycleTexts}
+        updateSetting={writer.updateSetting}
+        saveLimitSettings={writer.saveLimitSettings}
+        refreshStatus={data.refreshStatus}
+        enforcementHint={viewInputs.limitEnforcementHint}
+        navigate={navigate}
+      />
     </>
+  );
+  const providersView = (
+    <ProvidersView
+      appMode={appMode}
+      settings={settings}
+      providerStats={(records.stats as Record<string, unknown>).providers as Record<string, unknown>}
+      backgroundStatus={records.backgroundStatus}
+      vault={vault}
+      store={providerStore?.store ?? null}
+      snapshot={providerStore?.snapshot ?? null}
+      navigate={navigate}
+      saveLimitSettings={writer.saveLimitSettings}
+      selectForAnalysis={(p) => {
+        setAnalysisPreselect(p);
+        navigate("analysis");
+      }}
+      selectForBurn={(p) => {
+        setBurnHighlight(p);
+        navigate("burn");
+      }}
+    />
   );
   const persistenceError = providerStore?.snapshot.persistenceError ?? null;
 
@@ -410,7 +451,7 @@ export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
           </section>
         ) : null}
         <section class="vexa-view" data-view={view}>
-          <ViewSwitch view={view} appMode={appMode} control={control} inputs={viewInputs} />
+          <ViewSwitch view={view} appMode={appMode} control={control} providers={providersView} inputs={viewInputs} />
         </section>
         {drillTarget !== null ? <MetricDrillIn target={drillTarget} stats={records.stats} frontierStats={records.frontierStats} onClose={closeDrill} /> : null}
       </main>

@@ -88,12 +88,13 @@ export interface ViewSwitchProps {
   view: string;
   appMode: string;
   control: ComponentChildren;
+  providers?: ComponentChildren;
   inputs: MainViewInputs;
 }
 
 type LazyView = ComponentType<{ inputs: MainViewInputs }>;
 
-export function ViewSwitch({ view, appMode, control, inputs }: ViewSwitchProps) {
+export function ViewSwitch({ view, appMode, control, providers, inputs }: ViewSwitchProps) {
   const Lazy = (lazyViews as Record<string, LazyView>)[view];
   if (Lazy) {
     return (
@@ -145,6 +146,8 @@ export function ViewSwitch({ view, appMode, control, inputs }: ViewSwitchProps) 
       return <SignalIntelligenceView appMode={appMode} burnData={inputs.burn} usageData={inputs.records.stats} />;
     case "control":
       return <>{control}</>;
+    case "providers":
+      return <>{providers}</>;
     case "mission_guide":
       return <MissionGuide />;
     default:

@@ -30,6 +30,8 @@ export interface MainData {
   sandboxLoaded: boolean;
   setSettings(next: SettingsRecord): void;
   setSandboxState(next: unknown): void;
+  // Reads the background status (and, in live, the settings) again now.
+  refreshStatus(): Promise<void>;
 }
 
 function liveStart(): LiveRecords {
@@ -221,6 +223,19 @@ export function useMainData(inputs: MainDataInputs): MainData {
     if (demo) applyDemoPayload();
   }, [sinkKey, modelsKey, projectsKey]);
 
+  // A fresh background status and settings record at once, after an action
+  // that changes them (a key save, a collector run).
+  const appModeRef = useRef(appMode);
+  appModeRef.current = appMode;
+  const refreshStatus = async () => {
+    const get = jsonGetter(API_BASE);
+    const mode = appModeRef.current;
+    const [background, answer] = await Promise.all([get("/background/status", { "X-Vexa-Mode": mode }), mode === "live" ? get("/settings") : null]);
+    if (appModeRef.current !== mode) return;
+    if (background.ok) setRecords({ ...recordsRef.current, backgroundStatus: background.body });
+    if (answer?.ok) setSettings(normalizeSettings(answer.body));
+  };
+
   const sandboxLoaded = appMode === "sandbox" && demoLoaded;
-  return { records, burn, demoActivity, settings, sandboxState, sandboxLoaded, setSettings, setSandboxState };
+  return { records, burn, demoActivity, settings, sandboxState, sandboxLoaded, setSettings, setSandboxState, refreshStatus };
 }

@@ -1,0 +1,349 @@
+// The Control Center's API Vault: per registry provider the key source, the
+// mode's credential manager, the PIN-confirmed reveal and copy of the live
+// key, key saves and deletes, and the collector diagnostics.
+import { useState } from "preact/hooks";
+import { API_BASE, PROVIDER_META, PROXY_CAPTURE, catalogProviders } from "../../runtime/index";
+import { collectorStatusLabel, deltaText } from "./collector-readout";
+import { CredentialManager } from "./CredentialManager";
+import { storeSummary } from "./credential-store";
+import type { VaultState } from "./useVault";
+
+type Row = Record<string, unknown>;
+const obj = (v: unknown): Row => (v && typeof v === "object" && !Array.isArray(v) ? (v as Row) : {});
+const num = (v: unknown) => (typeof v === "number" && Number.isFinite(v) ? v : 0);
+
+export interface ApiVaultTabProps {
+  appMode: string;
+  settingsMasked: Record<string, string>;
+  backgroundStatus: unknown;
+  vault: VaultState;
+}
+
+export function providerName(id: string): string {
+  return PROVIDER_META[id]?.name ?? id.toUpperCase();
+}
+
+function shortDate(iso: unknown): string {
+  if (typeof iso !== "string") return "";
+  const d = new Date(iso);
+  if (Number.isNaN(d.getTime())) return "";
+  return d.toLocaleString("en-US", { month: "short", day: "numeric", hour: "numeric", minute: "2-digit" }).replace(",", " ·");
+}
+
+function Pill({ label, color, title }: { label: string; color: string; title: string }) {
+  return (
+    <span class="vault-pill" title={title} style={{ color, border: `1px solid ${color}` }}>
+      {label}
+    </span>
+  );
+}
+
+export function ApiVaultTab({ appMode, settingsMasked, backgroundStatus, vault }: ApiVaultTabProps) {
+  const [expanded, setExpanded] = useState(false);
+  const [managing, setManaging] = useState<string | null>(null);
+  const live = appMode === "live";
+  const api = obj(obj(backgroundStatus).api);
+  const proxy = obj(obj(backgroundStatus).proxy);
+
+  return (
+    <section class="glass-panel api-vault">
+      <div class="api-vault-head">
+        <span class="eyebrow">CREDENTIALS</span>
+        <h3>🔑 API Key Vault</h3>
+        <button
+          type="button"
+          title={expanded ? "Return API Vault to its compact overview state." : "Expand API Vault management controls and diagnostics."}
+          onClick={() => setExpanded(!expanded)}
+        >
+          {expanded ? "COMPACT VIEW" : "MANAGE VAULT"}
+        </button>
+      </div>
+      <p>
+        {expanded
+          ? "Manage Live-mode API credentials, replace stored keys, and open provider diagnostics. Deleting a key removes the credential only and keeps historical API telemetry."
+          : "Manage API credentials, view provider status, and run connection diagnostics."}
+      </p>
+      {expanded ? (
+        <div class="vault-verification">
+          <strong>Live Verification — Minimum-spend dry run</strong> <span>READ-ONLY · CANNOT SEND</span>
+          <ul>
+            <li>No provider call is sent from this panel.</li>
+            <li>Key presence is not Live proof.</li>
+            <li>A model becomes A only after an exact model-scope stored proxy_request capture.</li>
+            <li>Provider-level proof does not promote all models.</li>
+            <li>A paid/provider call requires explicit confirmation later.</li>
+          </ul>
+          <p>Test defaults — prompt “Reply with exactly: ok” · max 3–5 tokens · temp 0 · tools/search/images/audio off · streaming off.</p>
+        </div>
+      ) : null}
+      {catalogProviders().map((p) => {
+        const name = providerName(p);
+        const meta = PROVIDER_META[p];
+        const collector = obj(obj(api.providers)[p]);
+        const proxyRecord = obj(obj(proxy.providers)[p]);
+        const capability = PROXY_CAPTURE[p];
+        const list = vault.store.providers[p] ?? [];
+        const summary = storeSummary(list, vault.store.mode);
+        const masked = live ? (settingsMasked[p] ?? "") : summary.activeMasked;
+        const source = typeof collector.key_source === "string" ? collector.key_source.toUpperCase() : "";
+        const env = source === "ENV";
+        const hasVault = masked !== "";
+        const stored = hasVault || env;
+        const proxyRows = num(obj(obj(collector.capture_breakdown).proxy_request).stored_rows) || num(proxyRecord.observed_rows);
+        const adminRows = num(obj(obj(collector.capture_breakdown).polling_admin).stored_rows);
+        const rows = num(collector.stored_rows) || proxyRows + adminRows;
+        const observedAuth = proxyRows > 0 || typeof proxyRecord.last_proxy_at === "string";
+        const adminSupported = collector.supported === true || capability?.orgSync === true;
+        const proxySupported = proxyRecord.supported === true || capability?.proxyCapture === true;
+        const sufficiency = typeof collector.credential_sufficiency === "string" ? collector.credential_sufficiency.toUpperCase() : "UNKNOWN";
+        const hasAdmin = adminSupported && (sufficiency === "VALID FOR COLLECTOR" || collector.status === "active" || collector.status === "partial");
+        const keyPill =
+          !live && hasVault
+            ? { label: "DEMO STORE", color: "#FCD34D", title: `Active key comes from the ${appMode} demo store, isolated from Live.` }
+            : env && hasVault
+              ? { label: "ENV + VAULT", color: "#67E8F9", title: "Environment auth is active, and a backend vault key is also stored for reveal/delete." }
+              : env
+                ? { label: "ENV", color: "#67E8F9", title: "Credential comes from backend environment configuration." }
+                : hasVault
+                  ? { label: "VAULT", color: "#34D399", title: "Credential is saved in the live backend vault." }
+                  : {
+                      label: "NO VAULT",
+                      color: "#F87171",
+                      title: observedAuth
+                        ? "No vault key is stored, but request-carried auth has been observed through proxy traffic."
+                        : "No vault key is currently stored for this provider.",
+                    };
+        const revealedKey = vault.revealed[p];
+        const draft = vault.drafts[p] ?? "";
+        const notice = vault.notices[p];
+        const readout = vault.readouts[p];
+        const status = collectorStatusLabel(collector.status);
+        const saveLabel = live ? (stored ? "UPDATE KEY" : "SAVE KEY") : hasVault ? "UPDATE DEMO KEY" : "SAVE DEMO KEY";
+        const save = async () => {
+          if (draft.trim().length <= 5) return;
+          const existed = hasVault;
+          const ok = await vault.persistProviderKey(p, draft.trim());
+          vault.setNotice(
+            p,
+            ok
+              ? {
+                  tone: "success",
+                  message: live ? `${name} key saved.` : `${name} demo key saved.`,
+                  detail: live
+                    ? existed
+                      ? "Stored vault key updated."
+                      : "Stored in the live backend vault."
+                    : `Stored in the ${appMode === "showcase" ? "Showcase" : "Sandbox"} demo store only — Live keys are untouched.`,
+                }
+              : {
+                  tone: "error",
+                  message: `${name} key save failed.`,
+                  detail: live ? "The live backend did not accept this credential save request." : "The demo store did not accept this credential.",
+                },
+          );
+        };
+        const remove = async () => {
+          const ok = await vault.deleteProviderKey(p);
+          vault.setNotice(
+            p,
+            ok
+              ? { tone: "success", message: `${name} key deleted.`, detail: env ? "The environment key remains active." : "Historical API telemetry stays." }
+              : { tone: "error", message: `${name} key delete failed.`, detail: "The backend did not accept this delete request." },
+          );
+        };
+        return (
+          <div class="vault-row" data-provider={p} key={p}>
+            <div class="vault-row-main">
+              <span class="vault-badge" style={{ background: meta?.color ?? "#64748B" }}>
+                {name[0]}
+              </span>
+              <span class="vault-name">{name}</span>
+              <Pill {...keyPill} />
+              <button
+                type="button"
+                class="vault-keys"
+                title={`Manage ${name} credentials in the ${live ? "Live vault" : `${appMode} demo store`}: labels, default, enable/disable, replace, remove.`}
+                onClick={() => setManaging(managing === p ? null : p)}
+              >
+                {summary.chip ?? "KEYS"} {managing === p ? "▴" : "▾"}
+              </button>
+              {expanded ? (
+                <>
+                  <Pill
+                    label={proxySupported ? (proxyRows > 0 ? `ACTIVE · ${proxyRows} ${proxyRows === 1 ? "ROW" : "ROWS"}` : "SUPPORTED") : "UNSUPPORTED"}
+                    color={proxySupported ? "#67E8F9" : "rgba(255,255,255,0.5)"}
+                    title={typeof proxyRecord.detail === "string" ? proxyRecord.detail : "Request-side proxy capture is available for this provider."}
+                  />
+                  <Pill
+                    label={rows > 0 ? `${rows} ${rows === 1 ? "ROW" : "ROWS"}` : "NONE YET"}
+                    color="#A78BFA"
+                    title={rows > 0 ? "Live API rows are stored for this provider." : "No live API rows have been stored for this provider yet."}
+                  />
+                  <code
+                    class={revealedKey ? "vault-revealed" : "vault-masked"}
+                    title={revealedKey ? "Temporarily revealed stored vault key." : "Masked stored vault key preview."}
+                  >
+                    {revealedKey ?? masked}
+                  </code>
+                  {env ? <span class="vault-env">ENV CONFIGURED</span> : null}
+                </>
+              ) : null}
+              <input
+                type="password"
+                autocomplete="off"
+                aria-label={`${name} key`}
+                value={draft}
+                placeholder={p === "google" ? (hasVault ? "Replace Gemini key…" : "Paste Gemini key…") : stored ? "Replace key…" : "Paste API key…"}
+                onInput={(e) => vault.setDraft(p, e.currentTarget.value)}
+                onKeyDown={(e) => {
+                  if (e.key === "Enter") void save();
+                }}
+              />
+              <button
+                type="button"
+                disabled={draft.trim().length <= 5}
+                title={
+                  p === "google"
+                    ? "Save the Gemini / AI Studio API key — the default Google credential mode. Vertex AI / Cloud ADC is detected separately as local auth."
+                    : stored
+                      ? "Save and replace the stored provider key."
+                      : "Save this provider key to the live backend vault."
+                }
+                onClick={() => void save()}
+              >
+                {saveLabel}
+              </button>
+              {expanded && hasVault ? (
+                <>
+                  <button
+                    type="button"
+                    disabled={!live}
+                    title="Unlock with the Master PIN, then copy the stored vault key."
+                    onClick={() => vault.requestAccess(p, "copy")}
+                  >
+                    COPY
+                  </button>
+                  <button
+                    type="button"
+                    disabled={!live}
+                    title={
+                      revealedKey ? "Hide the temporarily revealed vault key." : "Reveal the stored vault key for 12 seconds after Master PIN confirmation."
+                    }
+                    onClick={() => vault.requestAccess(p, "reveal")}
+                  >
+                    {revealedKey ? "HIDE" : "REVEAL"}
+                  </button>
+                  <button type="button" title="Delete the stored vault credential only. Historical API telemetry stays." onClick={() => void remove()}>
+                    DELETE KEY
+                  </button>
+                </>
+              ) : null}
+              {!expanded ? (
+                <button type="button" title="Expand API Vault management and diagnostics." onClick={() => setExpanded(true)}>
+                  MANAGE
+                </button>
+              ) : null}
+            </div>
+            {vault.prompt && vault.prompt.providerId === p && !vault.prompt.projectName ? (
+              <div class="vault-pin-prompt">
+                <input
+                  type="password"
+                  inputMode="numeric"
+                  maxLength={4}
+                  aria-label="Master PIN"
+                  value={vault.prompt.pin}
+                  onInput={(e) => vault.setPromptPin(e.currentTarget.value)}
+                  onKeyDown={(e) => {
+                    if (e.key === "Enter") void vault.submitPin(e.currentTarget.value);
+                  }}
+                />
+                <button type="button" disabled={vault.prompt.busy} onClick={() => void vault.submitPin(vault.prompt?.pin ?? "")}>
+                  {vault.prompt.purpose === "copy" ? "UNLOCK & COPY" : "UNLOCK & REVEAL"}
+                </button>
+                <button type="button" onClick={vault.cancelPrompt}>
+                  CANCEL
+                </button>
+                {vault.prompt.error ? <span class="vault-pin-error">{vault.prompt.error}</span> : null}
+              </div>
+            ) : null}
+            {notice ? (
+              <p class={`vault-notice tone-${notice.tone}`}>
+                {notice.message} <span>{notice.detail}</span>
+              </p>
+            ) : null}
+            {managing === p ? (
+              <CredentialManager
+                providerKey={p}
+                providerName={name}
+                credentials={list}
+                mode={vault.store.mode}
+                adcDetected={p === "google" && obj(obj(api.provider_auth).google).mode === "vertex_ai_adc"}
+                ops={vault.opsFor()}
+              />
+            ) : null}
+            {expanded ? (
+              <details class="vault-diagnostics">
+                <summary>
+                  Advanced Diagnostics <span>Admin {adminSupported ? (stored ? status.label : "AUTH MISSING") : "UNSUPPORTED"}</span>
+                </summary>
+                <div>
+                  <Pill
+                    label={adminSupported ? (hasAdmin || stored ? status.label : "AUTH MISSING") : "UNSUPPORTED"}
+                    color={adminSupported ? status.color : "rgba(255,255,255,0.5)"}
+                    title={typeof collector.detail === "string" && collector.detail ? collector.detail : "Autonomous backend admin polling collector status."}
+                  />
+                  <p>Last attempt: {shortDate(collector.last_attempt_at) || "Never"}</p>
+                  <p>
+                    Last result: {typeof collector.last_result === "string" && collector.last_result ? collector.last_result : "Awaiting validation or sync."}
+                  </p>
+                  <p>Last ingest: {shortDate(collector.last_ingest_at) || "None"}</p>
+                  {proxySupported ? (
+                    <p>
+                      Proxy hint:{" "}
+                      {typeof proxyRecord.detail === "string"
+                        ? proxyRecord.detail
+                        : "Per-request proxy capture works when your client points at Vexa's local proxy."}{" "}
+                      <code>{`base_url="${API_BASE}${capability?.proxyBasePath ?? ""}"`}</code>
+                    </p>
+                  ) : null}
+                  {stored && adminSupported ? (
+                    <button
+                      type="button"
+                      disabled={!live || readout?.busy}
+                      title="Validate the saved admin polling credential path against the backend collector."
+                      onClick={() => void vault.runCollectorAction(p, "validate")}
+                    >
+                      VALIDATE CREDENTIAL
+                    </button>
+                  ) : null}
+                  {adminSupported && (hasAdmin || source !== "") ? (
+                    <button
+                      type="button"
+                      disabled={!live || readout?.busy}
+                      title="Run the autonomous admin collector now and check whether new live rows are stored."
+                      onClick={() => void vault.runCollectorAction(p, "sync")}
+                    >
+                      RUN SYNC NOW
+                    </button>
+                  ) : null}
+                  {readout ? (
+                    <button type="button" onClick={() => vault.clearReadout(p)}>
+                      CLEAR STATUS
+                    </button>
+                  ) : null}
+                  {readout ? (
+                    <div class={`vault-readout tone-${readout.tone}`}>
+                      <p>{readout.message}</p>
+                      {readout.detail ? <p>{readout.detail}</p> : null}
+                      {readout.delta ? <p>{deltaText(readout.delta)}</p> : null}
+                    </div>
+                  ) : null}
+                </div>
+              </details>
+            ) : null}
+          </div>
+        );
+      })}
+    </section>
+  );
+}

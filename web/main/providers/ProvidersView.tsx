@@ -1,0 +1,305 @@
+// The Providers view: every registry provider grouped by tier, with its
+// activation, models, budget and warning, the key save and the collector
+// actions. Changes go to the provider-state store every page shares.
+import { useState } from "preact/hooks";
+import { API_BASE, PROVIDER_REGISTRY, PROXY_CAPTURE, liveModels } from "../../runtime/index";
+import { registryTiers } from "../../limits/index";
+import type { ProviderStateStore, ProviderStoreSnapshot } from "../../limits/index";
+import type { SettingsRecord } from "../settings/settings-record";
+import { collectorStatusLabel, deltaText } from "./collector-readout";
+import { INTEGRATION_ORDER, INTEGRATION_LABELS, nextProviderLimits, providerIntegrationStatus, providerSelectableInMode } from "./integration-status";
+import type { VaultState } from "./useVault";
+
+type Row = Record<string, unknown>;
+const obj = (v: unknown): Row => (v && typeof v === "object" && !Array.isArray(v) ? (v as Row) : {});
+const num = (v: unknown) => (typeof v === "number" && Number.isFinite(v) ? v : 0);
+
+export interface ProvidersViewProps {
+  appMode: string;
+  settings: SettingsRecord;
+  providerStats: Row;
+  backgroundStatus: unknown;
+  vault: VaultState;
+  store: ProviderStateStore | null;
+  snapshot: ProviderStoreSnapshot | null;
+  navigate(view: string): void;
+  saveLimitSettings(changes: unknown): Promise<SettingsRecord | null>;
+  selectForAnalysis(provider: string): void;
+  selectForBurn(provider: string): void;
+}
+
+function shortTime(iso: unknown): string {
+  if (typeof iso !== "string") return "";
+  const d = new Date(iso);
+  return Number.isNaN(d.getTime()) ? "" : d.toLocaleString("en-US", { month: "short", day: "numeric", hour: "numeric", minute: "2-digit" });
+}
+
+export function ProvidersView(props: ProvidersViewProps) {
+  const { appMode, vault, store, snapshot } = props;
+  const live = appMode === "live";
+  const [expanded, setExpanded] = useState<string | null>(null);
+  const [drafts, setDrafts] = useState<Record<string, string>>({});
+  const [saveError, setSaveError] = useState<Record<string, string>>({});
+  const state = snapshot?.state;
+  const api = obj(obj(props.backgroundStatus).api);
+  const proxy = obj(obj(props.backgroundStatus).proxy);
+  const settingsMasked = obj(props.settings.api_keys_masked) as Record<string, string>;
+  const masked = live ? settingsMasked : vault.maskedKeys;
+  const providers = Object.keys(PROVIDER_REGISTRY);
+
+  const statusOf = (p: string) => {
+    const collector = obj(obj(api.providers)[p]);
+    const proxyRecord = obj(obj(proxy.providers)[p]);
+    const configured = Boolean(masked[p]) || (live && String(collector.key_source ?? "").toUpperCase() === "ENV");
+    const deviceAuth = live && p === "google" && obj(obj(api.provider_auth).google).mode === "vertex_ai_adc";
+    const rows = live ? num(collector.stored_rows) || num(proxyRecord.observed_rows) : 0;
+    const last = shortTime(proxyRecord.last_proxy_at) || shortTime(collector.last_ingest_at);
+    return providerIntegrationStatus(p, appMode, state?.activeProviders.includes(p) ?? false, configured, deviceAuth, rows, last);
+  };
+
+  const counts = new Map<string, number>();
+  for (const p of providers) counts.set(statusOf(p).state, (counts.get(statusOf(p).state) ?? 0) + 1);
+  let subtitle = `${state?.activeProviders.length ?? 0} ACTIVE`;
+  for (const s of INTEGRATION_ORDER) if (counts.get(s)) subtitle += ` · ${counts.get(s)} ${INTEGRATION_LABELS[s][0]}`;
+  if (!live) subtitle += ` · ${appMode.toUpperCase()} DEMO STORE`;
+  subtitle += " · CHANGES SYNC ACROSS ALL PAGES";
+
+  const syncLimit = async (p: string, limits: { limit: number; warning: number }) => {
+    if (!live || p === "global") return;
+    const policy = obj(props.settings.enforced_limits_v1);
+    const providerNodes = obj(policy.providers);
+    const previous = obj(obj(obj(providerNodes[p]).budget).monthly);
+    const monthly = {
+      ...previous,
+      enabled: previous.enabled === true,
+      limit: Math.max(0, limits.limit),
+      warning: Math.max(0, Math.min(limits.warning, limits.limit)),
+    };
+    const node = obj(providerNodes[p]);
+    await props.saveLimitSettings({
+      enforced_limits_v1: { ...policy, providers: { ...providerNodes, [p]: { ...node, budget: { ...obj(node.budget), monthly } } } },
+    });
+  };
+
+  const changeLimit = async (p: string, field: "limit" | "warning", value: number) => {
+    const current = obj(state?.limits[p]);
+    const next = nextProviderLimits({ limit: num(current.limit), warning: num(current.warning) }, field, value);
+    await syncLimit(p, next);
+    store?.updateLimit(p, { limit: next.limit, warning: next.warning });
+  };
+
+  const saveKey = async (p: string) => {
+    const draft = (drafts[p] ?? "").trim();
+    if (draft.length <= 5) return;
+    const ok = await vault.persistProviderKey(p, draft);
+    setSaveError((e) => ({ ...e, [p]: ok ? "" : live ? "The live backend did not accept this key." : "The demo store did not accept this key." }));
+    if (ok) setDrafts(({ [p]: _d, ...rest }) => rest);
+  };
+
+  return (
+    <div class="providers-view">
+      <header class="view-header">
+        <h2>PROVIDER REGISTRY</h2>
+        <p class="providers-subtitle">{subtitle}</p>
+        <div class="providers-nav">
+          <button type="button" onClick={() => props.navigate("dashboard")}>
+            → DASHBOARD
+          </button>
+          <button type="button" onClick={() => props.navigate("analysis")}>
+            → ANALYSIS
+          </button>
+          <button type="button" onClick={() => props.navigate("limits")}>
+            → LIMITS
+          </button>
+        </div>
+      </header>
+      {registryTiers().map((tier) => (
+        <section class="providers-tier" key={tier}>
+          <h3>{`${tier.toUpperCase()} MODELS`}</h3>
+          <div class="providers-grid">
+            {providers
+              .filter((p) => PROVIDER_REGISTRY[p].tier === tier)
+              .map((p) => {
+                const meta = PROVIDER_REGISTRY[p];
+                const selectable = providerSelectableInMode(appMode, p);
+                const active = state?.activeProviders.includes(p) ?? false;
+                const status = statusOf(p);
+                const activeModels = state?.activeModels[p] ?? [];
+                const stats = obj(props.providerStats[p]);
+                const cost = num(stats.cost);
+                const open = expanded === p;
+                const limits = obj(state?.limits[p]);
+                const eligible = live ? liveModels(p).map((m) => m.name) : null;
+                const collector = obj(obj(api.providers)[p]);
+                const readout = vault.readouts[p];
+                const capability = PROXY_CAPTURE[p];
+                const tile = active ? meta.color : status.supported ? `${meta.color}66` : "#475569";
+                return (
+                  <article class="provider-card" data-provider={p} key={p} style={{ borderColor: active ? meta.color : undefined }}>
+                    <div class="provider-card-head">
+                      <span class="provider-icon" style={{ background: tile }}>
+                        {meta.icon}
+                      </span>
+                      <div>
+                        <strong>{meta.name}</strong>
+                        <div class="provider-meta">
+                          {`${tier}  ·  ${meta.models.length} models`}
+                          {active ? ` · ${activeModels.length} selected` : ""}
+                          {selectable ? (
+                            <span style={{ color: status.color }} title={status.detail}>
+                              {`  ·  ${status.label}`}
+                            </span>
+                          ) : null}
+                        </div>
+                        {active && cost > 0 ? (
+                          <div class="provider-spend">{`$${cost.toFixed(4)} spent  ·  ${Math.round(num(stats.tokens) / 1000)}k tokens`}</div>
+                        ) : null}
+                      </div>
+                      <button
+                        type="button"
+                        class="provider-caret"
+                        aria-label={`${open ? "Collapse" : "Expand"} ${meta.name}`}
+                        onClick={() => setExpanded(open ? null : p)}
+                      >
+                        {open ? "▴" : "▾"}
+                      </button>
+                      {selectable ? (
+                        <button type="button" class="provider-toggle" data-active={active ? "true" : "false"} onClick={() => store?.toggleProvider(p)}>
+                          {active ? "ACTIVE" : "ADD"}
+                        </button>
+                      ) : (
+                        <span class="provider-pill" style={{ color: status.color }} title={status.detail}>
+                          {status.label}
+                        </span>
+                      )}
+                    </div>
+                    {open ? (
+                      <div class="provider-body">
+                        <p class="provider-models-title">{selectable ? "MODELS — click to toggle" : "MODELS — CURRENT CATALOG"}</p>
+                        <div class="provider-models">
+                          {meta.models.map((m) => {
+                            const enabled = selectable && (!eligible || eligible.includes(m.name));
+                            return (
+                              <button
+                                type="button"
+                                key={m.name}
+                                disabled={!enabled}
+                                data-active={activeModels.includes(m.name) ? "true" : "false"}
+                                title={enabled ? m.name : `${m.name} — not an eligible official API target`}
+                                onClick={() => store?.toggleModel(p, m.name)}
+                              >
+                                {m.name}
+                              </button>
+                            );
+                          })}
+                        </div>
+                        <div class="provider-limits">
+                          <label>
+                            BUDGET LIMIT ($)
+                            <input
+                              type="number"
+                              min={0}
+                              aria-label={`${meta.name} budget limit in dollars`}
+                              value={num(limits.limit)}
+                              onChange={(e) => void changeLimit(p, "limit", Number(e.currentTarget.value) || 0)}
+                            />
+                          </label>
+                          <label>
+                            WARNING ($)
+                            <input
+                              type="number"
+                              min={0}
+                              max={num(limits.limit)}
+                              aria-label={`${meta.name} warning in dollars`}
+                              value={num(limits.warning)}
+                              onChange={(e) => void changeLimit(p, "warning", Number(e.currentTarget.value) || 0)}
+                            />
+                          </label>
+                        </div>
+                        {!selectable ? (
+                          <p class="provider-detail">
+                            {status.detail}
+                            {status.supported && !status.configured ? (
+                              <button type="button" onClick={() => props.navigate("control")}>
+                                → API VAULT
+                              </button>
+                            ) : null}
+                          </p>
+                        ) : null}
+                      </div>
+                    ) : null}
+                    {active ? (
+                      <div class="provider-key-editor">
+                        <p class="provider-key-saved">
+                          {masked[p] ? `Saved: ${masked[p]}` : "No key saved"}
+                          {live && typeof collector.key_source === "string" ? ` · source ${collector.key_source.toUpperCase()}` : ""}
+                        </p>
+                        <input
+                          type="password"
+                          autocomplete="off"
+                          aria-label={`${meta.name} API key`}
+                          placeholder={masked[p] ? "Replace key…" : "Paste API key…"}
+                          value={drafts[p] ?? ""}
+                          onInput={(e) => setDrafts((d) => ({ ...d, [p]: e.currentTarget.value }))}
+                          onKeyDown={(e) => {
+                            if (e.key === "Enter") void saveKey(p);
+                          }}
+                        />
+                        <button type="button" disabled={(drafts[p] ?? "").trim().length <= 5} onClick={() => void saveKey(p)}>
+                          {live ? (masked[p] ? "UPDATE KEY" : "SAVE KEY") : masked[p] ? "UPDATE DEMO KEY" : "SAVE DEMO KEY"}
+                        </button>
+                        {saveError[p] ? <p class="provider-key-error">{saveError[p]}</p> : null}
+                        {live ? (
+                          <div class="provider-collector">
+                            <span
+                              style={{ color: collectorStatusLabel(collector.status).color }}
+                            >{`Collector: ${collectorStatusLabel(collector.status).label}`}</span>
+                            {capability?.proxyCapture ? <code>{`base_url="${API_BASE}${capability.proxyBasePath}"`}</code> : null}
+                            <button type="button" disabled={readout?.busy} onClick={() => void vault.runCollectorAction(p, "validate")}>
+                              VALIDATE
+                            </button>
+                            <button type="button" disabled={readout?.busy} onClick={() => void vault.runCollectorAction(p, "sync")}>
+                              SYNC NOW
+                            </button>
+                            {readout ? (
+                              <div class={`vault-readout tone-${readout.tone}`}>
+                                <p>{readout.message}</p>
+                                {readout.detail ? <p>{readout.detail}</p> : null}
+                                {readout.delta ? <p>{deltaText(readout.delta)}</p> : null}
+                                <button type="button" onClick={() => vault.clearReadout(p)}>
+                                  CLEAR
+                                </button>
+                              </div>
+                            ) : null}
+                          </div>
+                        ) : null}
+                        <p class="provider-storage-hint">
+                          {live
+                            ? "Live-mode keys are saved to the backend vault so supported API collectors can keep running when the dashboard is closed."
+                            : "Demo-mode keys stay inside this mode only and never touch live background collectors."}
+                        </p>
+                        <div class="provider-links">
+                          <button type="button" onClick={() => props.navigate("dashboard")}>
+                            → DASHBOARD
+                          </button>
+                          <button type="button" onClick={() => props.selectForAnalysis(p)}>
+                            → ANALYSIS
+                          </button>
+                          <button type="button" onClick={() => props.navigate("limits")}>
+                            → LIMITS
+                          </button>
+                          <button type="button" onClick={() => props.selectForBurn(p)}>
+                            → BURN RATE
+                          </button>
+                        </div>
+                      </div>
+                    ) : null}
+                  </article>
+                );
+              })}
+          </div>
+        </section>
+      ))}
+    </div>
+  );
+}
