@@ -11,6 +11,7 @@ import type { CycleTexts } from "../settings/cycle-texts";
 import type { SettingsRecord } from "../settings/settings-record";
 import { ApiVaultTab, providerName } from "./ApiVaultTab";
 import { collectorStatusLabel } from "./collector-readout";
+import { PROVIDER_STYLES } from "./styles";
 import type { VaultState } from "./useVault";
 
 type Row = Record<string, unknown>;
@@ -42,6 +43,7 @@ export function ControlCenterTabs(props: ControlCenterTabsProps) {
   const [tab, setTab] = useState<(typeof TABS)[number][0]>("vault");
   return (
     <div class="control-center-tabs">
+      <style>{PROVIDER_STYLES}</style>
       <div class="cc-tab-bar" role="tablist">
         {TABS.map(([id, label]) => (
           <button type="button" role="tab" key={id} aria-selected={tab === id ? "true" : "false"} onClick={() => setTab(id)}>

@@ -8,6 +8,7 @@ import type { ProviderStateStore, ProviderStoreSnapshot } from "../../limits/ind
 import type { SettingsRecord } from "../settings/settings-record";
 import { collectorStatusLabel, deltaText } from "./collector-readout";
 import { INTEGRATION_ORDER, INTEGRATION_LABELS, nextProviderLimits, providerIntegrationStatus, providerSelectableInMode } from "./integration-status";
+import { PROVIDER_STYLES } from "./styles";
 import type { VaultState } from "./useVault";
 
 type Row = Record<string, unknown>;
@@ -98,6 +99,7 @@ export function ProvidersView(props: ProvidersViewProps) {
 
   return (
     <div class="providers-view">
+      <style>{PROVIDER_STYLES}</style>
       <header class="view-header">
         <h2>PROVIDER REGISTRY</h2>
         <p class="providers-subtitle">{subtitle}</p>
