@@ -6,11 +6,8 @@ import { API_BASE, PROVIDER_META, PROXY_CAPTURE, catalogProviders } from "../../
 import { collectorStatusLabel, deltaText } from "./collector-readout";
 import { CredentialManager } from "./CredentialManager";
 import { storeSummary } from "./credential-store";
+import { num, obj } from "./record-values";
 import type { VaultState } from "./useVault";
-
-type Row = Record<string, unknown>;
-const obj = (v: unknown): Row => (v && typeof v === "object" && !Array.isArray(v) ? (v as Row) : {});
-const num = (v: unknown) => (typeof v === "number" && Number.isFinite(v) ? v : 0);
 
 export interface ApiVaultTabProps {
   appMode: string;

@@ -11,12 +11,9 @@ import type { CycleTexts } from "../settings/cycle-texts";
 import type { SettingsRecord } from "../settings/settings-record";
 import { ApiVaultTab, providerName } from "./ApiVaultTab";
 import { collectorStatusLabel } from "./collector-readout";
+import { num, obj, type Row } from "./record-values";
 import { PROVIDER_STYLES } from "./styles";
 import type { VaultState } from "./useVault";
-
-type Row = Record<string, unknown>;
-const obj = (v: unknown): Row => (v && typeof v === "object" && !Array.isArray(v) ? (v as Row) : {});
-const num = (v: unknown) => (typeof v === "number" && Number.isFinite(v) ? v : 0);
 
 export interface ControlCenterTabsProps {
   appMode: string;

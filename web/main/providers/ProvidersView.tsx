@@ -8,12 +8,9 @@ import type { ProviderStateStore, ProviderStoreSnapshot } from "../../limits/ind
 import type { SettingsRecord } from "../settings/settings-record";
 import { collectorStatusLabel, deltaText } from "./collector-readout";
 import { INTEGRATION_ORDER, INTEGRATION_LABELS, nextProviderLimits, providerIntegrationStatus, providerSelectableInMode } from "./integration-status";
+import { num, obj, type Row } from "./record-values";
 import { PROVIDER_STYLES } from "./styles";
 import type { VaultState } from "./useVault";
-
-type Row = Record<string, unknown>;
-const obj = (v: unknown): Row => (v && typeof v === "object" && !Array.isArray(v) ? (v as Row) : {});
-const num = (v: unknown) => (typeof v === "number" && Number.isFinite(v) ? v : 0);
 
 export interface ProvidersViewProps {
   appMode: string;
