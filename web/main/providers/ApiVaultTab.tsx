@@ -6,12 +6,15 @@ import { API_BASE, PROVIDER_META, PROXY_CAPTURE, catalogProviders } from "../../
 import { collectorStatusLabel, deltaText } from "./collector-readout";
 import { CredentialManager } from "./CredentialManager";
 import { storeSummary } from "./credential-store";
-import { num, obj } from "./record-values";
+import { adminPath, proxyPath, stateLine, storedLine, vaultRowState, whyNoData } from "./vault-row-state";
+import { obj } from "./record-values";
 import type { VaultState } from "./useVault";
 
 export interface ApiVaultTabProps {
   appMode: string;
   settingsMasked: Record<string, string>;
+  projectMasked: Record<string, unknown>;
+  onDeleteOverride(project: string, provider: string): Promise<boolean>;
   backgroundStatus: unknown;
   vault: VaultState;
 }
@@ -35,7 +38,7 @@ function Pill({ label, color, title }: { label: string; color: string; title: st
   );
 }
 
-export function ApiVaultTab({ appMode, settingsMasked, backgroundStatus, vault }: ApiVaultTabProps) {
+export function ApiVaultTab({ appMode, settingsMasked, projectMasked, onDeleteOverride, backgroundStatus, vault }: ApiVaultTabProps) {
   const [expanded, setExpanded] = useState(false);
   const [managing, setManaging] = useState<string | null>(null);
   const live = appMode === "live";
@@ -82,18 +85,15 @@ export function ApiVaultTab({ appMode, settingsMasked, backgroundStatus, vault }
         const list = vault.store.providers[p] ?? [];
         const summary = storeSummary(list, vault.store.mode);
         const masked = live ? (settingsMasked[p] ?? "") : summary.activeMasked;
-        const source = typeof collector.key_source === "string" ? collector.key_source.toUpperCase() : "";
-        const env = source === "ENV";
-        const hasVault = masked !== "";
-        const stored = hasVault || env;
-        const proxyRows = num(obj(obj(collector.capture_breakdown).proxy_request).stored_rows) || num(proxyRecord.observed_rows);
-        const adminRows = num(obj(obj(collector.capture_breakdown).polling_admin).stored_rows);
-        const rows = num(collector.stored_rows) || proxyRows + adminRows;
-        const observedAuth = proxyRows > 0 || typeof proxyRecord.last_proxy_at === "string";
-        const adminSupported = collector.supported === true || capability?.orgSync === true;
-        const proxySupported = proxyRecord.supported === true || capability?.proxyCapture === true;
-        const sufficiency = typeof collector.credential_sufficiency === "string" ? collector.credential_sufficiency.toUpperCase() : "UNKNOWN";
-        const hasAdmin = adminSupported && (sufficiency === "VALID FOR COLLECTOR" || collector.status === "active" || collector.status === "partial");
+        const rowState = vaultRowState(masked, collector, proxyRecord, capability, obj(api.provider_auth)[p]);
+        const { source, hasEnvKey: env, hasVaultKey: hasVault, hasCredential: stored, proxyRows, rowsTotal: rows, observedProxyAuth: observedAuth } = rowState;
+        const adminSupported = rowState.supportsAdmin;
+        const proxySupported = rowState.supportsProxy;
+        const hasAdmin = rowState.hasAdminCredential;
+        const overrides = Object.entries(projectMasked)
+          .filter(([, keys]) => typeof obj(keys)[p] === "string")
+          .map(([project, keys]) => [project, String(obj(keys)[p])] as const)
+          .sort(([a], [b]) => a.localeCompare(b));
         const keyPill =
           !live && hasVault
             ? { label: "DEMO STORE", color: "#FCD34D", title: `Active key comes from the ${appMode} demo store, isolated from Live.` }
@@ -241,32 +241,38 @@ export function ApiVaultTab({ appMode, settingsMasked, backgroundStatus, vault }
                 </button>
               ) : null}
             </div>
-            {vault.prompt && vault.prompt.providerId === p && !vault.prompt.projectName ? (
-              <div class="vault-pin-prompt">
-                <input
-                  type="password"
-                  inputMode="numeric"
-                  maxLength={4}
-                  aria-label="Master PIN"
-                  value={vault.prompt.pin}
-                  onInput={(e) => vault.setPromptPin(e.currentTarget.value)}
-                  onKeyDown={(e) => {
-                    if (e.key === "Enter") void vault.submitPin(e.currentTarget.value);
-                  }}
-                />
-                <button type="button" disabled={vault.prompt.busy} onClick={() => void vault.submitPin(vault.prompt?.pin ?? "")}>
-                  {vault.prompt.purpose === "copy" ? "UNLOCK & COPY" : "UNLOCK & REVEAL"}
-                </button>
-                <button type="button" onClick={vault.cancelPrompt}>
-                  CANCEL
-                </button>
-                {vault.prompt.error ? <span class="vault-pin-error">{vault.prompt.error}</span> : null}
-              </div>
-            ) : null}
+            <PinPromptRow vault={vault} provider={p} project={null} />
             {notice ? (
               <p class={`vault-notice tone-${notice.tone}`}>
                 {notice.message} <span>{notice.detail}</span>
               </p>
+            ) : null}
+            {expanded ? (
+              <div class="vault-state">
+                <p>
+                  <strong>State:</strong> {stateLine(rowState)}
+                </p>
+                <p>
+                  <strong>Stored:</strong> {storedLine(rowState, collector)}
+                </p>
+              </div>
+            ) : null}
+            {expanded && overrides.length > 0 ? (
+              <div class="vault-overrides">
+                <strong>Project Overrides</strong> <span>{`${overrides.length} stored`}</span>
+                {overrides.map(([project, mask]) => (
+                  <ProjectOverride
+                    key={project}
+                    vault={vault}
+                    provider={p}
+                    name={name}
+                    project={project}
+                    masked={mask}
+                    live={live}
+                    onDelete={onDeleteOverride}
+                  />
+                ))}
+              </div>
             ) : null}
             {managing === p ? (
               <CredentialManager
@@ -293,7 +299,10 @@ export function ApiVaultTab({ appMode, settingsMasked, backgroundStatus, vault }
                   <p>
                     Last result: {typeof collector.last_result === "string" && collector.last_result ? collector.last_result : "Awaiting validation or sync."}
                   </p>
+                  <p>Why no data: {whyNoData(rowState)}</p>
                   <p>Last ingest: {shortDate(collector.last_ingest_at) || "None"}</p>
+                  <p>Proxy path: {proxyPath(rowState, typeof proxyRecord.detail === "string" ? proxyRecord.detail : "")}</p>
+                  <p>Admin path: {adminPath(rowState)}</p>
                   {proxySupported ? (
                     <p>
                       Proxy hint:{" "}
@@ -341,6 +350,121 @@ export function ApiVaultTab({ appMode, settingsMasked, backgroundStatus, vault }
           </div>
         );
       })}
+      <div class="vault-architecture">
+        <h4>📡 Tracking Architecture Overview</h4>
+        <p>How Vexa-Monitor correlates data passively.</p>
+        <div>
+          <strong>🛡️ LOCAL PROXY GATEWAY</strong>
+          <p>
+            Intercepts raw REST and websocket payloads directed at provider endpoints. Offers perfectly accurate token counting, cost modeling, and enforces
+            Hard Limits natively by returning 429s (Too Many Requests) when budgets are exhausted.
+          </p>
+        </div>
+        <div>
+          <strong>🧩 AMBIENT CHROME EXTENSION</strong>
+          <p>Observes the providers' web chat front ends, extracts token metrics from page events and pushes the telemetry to the hub's ingest route.</p>
+        </div>
+      </div>
     </section>
+  );
+}
+
+// The Master PIN prompt under a provider or one of its project overrides.
+function PinPromptRow({ vault, provider, project }: { vault: VaultState; provider: string; project: string | null }) {
+  const prompt = vault.prompt;
+  if (!prompt || prompt.providerId !== provider || prompt.projectName !== project) return null;
+  return (
+    <div class="vault-pin-prompt">
+      <span>{prompt.purpose === "copy" ? "COPY PIN" : "REVEAL PIN"}</span>
+      <input
+        type="password"
+        inputMode="numeric"
+        maxLength={4}
+        aria-label="Master PIN"
+        value={prompt.pin}
+        onInput={(e) => vault.setPromptPin(e.currentTarget.value.replace(/\D/g, "").slice(0, 4))}
+        onKeyDown={(e) => {
+          if (e.key === "Enter") void vault.submitPin(prompt.pin);
+          if (e.key === "Escape") vault.cancelPrompt();
+        }}
+      />
+      <button type="button" disabled={prompt.busy} onClick={() => void vault.submitPin(prompt.pin)}>
+        {prompt.busy ? "UNLOCKING" : "UNLOCK"}
+      </button>
+      <button type="button" onClick={vault.cancelPrompt}>
+        CANCEL
+      </button>
+      <span class={prompt.error ? "vault-pin-error" : "vault-pin-hint"}>{prompt.error || "Master PIN required before the stored key leaves the vault."}</span>
+    </div>
+  );
+}
+
+interface OverrideProps {
+  vault: VaultState;
+  provider: string;
+  name: string;
+  project: string;
+  masked: string;
+  live: boolean;
+  onDelete(project: string, provider: string): Promise<boolean>;
+}
+
+function ProjectOverride({ vault, provider, name, project, masked, live, onDelete }: OverrideProps) {
+  const scope = `${project}::${provider}`;
+  const revealed = vault.revealed[scope];
+  const notice = vault.notices[scope];
+  const remove = async () => {
+    const ok = await onDelete(project, provider);
+    // A deleted override's entry goes away with it: the provider row says so.
+    vault.setNotice(
+      ok ? provider : scope,
+      ok
+        ? { tone: "success", message: `${name} project override deleted.`, detail: `No project override key is stored for ${project}.` }
+        : {
+            tone: "error",
+            message: `${name} project override delete failed.`,
+            detail: "The live backend did not accept this project override delete request.",
+          },
+    );
+  };
+  return (
+    <div class="vault-override" data-project={project}>
+      <span>{project}</span> <span class="vault-pill">PROJECT OVERRIDE</span>{" "}
+      <code class={revealed ? "vault-revealed" : "vault-masked"}>{revealed ?? masked}</code>
+      <button
+        type="button"
+        disabled={!live}
+        title="Unlock with the Master PIN, then copy the stored project override key."
+        onClick={() => vault.requestAccess(provider, "copy", project)}
+      >
+        COPY
+      </button>
+      <button
+        type="button"
+        disabled={!live}
+        title={
+          revealed
+            ? "Hide the temporarily revealed project override key."
+            : "Reveal the stored project override key for 12 seconds after Master PIN confirmation."
+        }
+        onClick={() => vault.requestAccess(provider, "reveal", project)}
+      >
+        {revealed ? "HIDE" : "REVEAL"}
+      </button>
+      <button
+        type="button"
+        disabled={!live}
+        title="Delete only this project-scoped override. The global provider key remains unchanged."
+        onClick={() => void remove()}
+      >
+        DELETE OVERRIDE
+      </button>
+      <PinPromptRow vault={vault} provider={provider} project={project} />
+      {notice ? (
+        <p class={`vault-notice tone-${notice.tone}`}>
+          {notice.message} <span>{notice.detail}</span>
+        </p>
+      ) : null}
+    </div>
   );
 }

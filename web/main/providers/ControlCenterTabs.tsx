@@ -52,6 +52,8 @@ export function ControlCenterTabs(props: ControlCenterTabsProps) {
         <ApiVaultTab
           appMode={props.appMode}
           settingsMasked={obj(props.settings.api_keys_masked) as Record<string, string>}
+          projectMasked={obj(props.settings.project_api_keys_masked)}
+          onDeleteOverride={(project, provider) => props.updateSetting("project_api_keys", { [project]: { [provider]: "" } })}
           backgroundStatus={props.backgroundStatus}
           vault={props.vault}
         />

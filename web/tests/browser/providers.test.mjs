@@ -141,10 +141,10 @@ describe("provider credentials against the real backend", { skip: bundleSkip ?? 
       await row.getByRole("button", { name: "REVEAL" }).click();
       await row.getByText("OpenAI key reveal locked.").waitFor();
       await row.getByLabel("Master PIN").fill("1111");
-      await row.getByRole("button", { name: "UNLOCK & REVEAL" }).click();
+      await row.getByRole("button", { name: "UNLOCK", exact: true }).click();
       await row.getByText("Incorrect Master PIN.", { exact: false }).first().waitFor();
       await row.getByLabel("Master PIN").fill("2468");
-      await row.getByRole("button", { name: "UNLOCK & REVEAL" }).click();
+      await row.getByRole("button", { name: "UNLOCK", exact: true }).click();
       await row.locator(".vault-revealed", { hasText: "sk-browser-reveal-999999" }).waitFor();
       await page.screenshot({ path: join(RESULTS, "api-vault-expanded.png"), fullPage: true });
       const shown = Date.now();
@@ -153,13 +153,31 @@ describe("provider credentials against the real backend", { skip: bundleSkip ?? 
 
       await row.getByRole("button", { name: "COPY" }).click();
       await row.getByLabel("Master PIN").fill("2468");
-      await row.getByRole("button", { name: "UNLOCK & COPY" }).click();
+      await row.getByRole("button", { name: "UNLOCK", exact: true }).click();
       await row.getByText("OpenAI key copied.").waitFor();
       assert.equal(await page.evaluate(() => navigator.clipboard.readText()), "sk-browser-reveal-999999");
 
+      // A project override has its own reveal.
+      assert.equal((await app.postSettings({ project_api_keys: { beta: { openai: "sk-project-beta-override-1" } } })).status, 200);
+      await page.reload();
+      await page.locator('.vexa-view[data-view="control"]').waitFor();
+      await page.getByRole("button", { name: "MANAGE VAULT" }).click();
+      const override = row.locator('.vault-override[data-project="beta"]');
+      await override.getByRole("button", { name: "REVEAL" }).click();
+      await override.getByLabel("Master PIN").fill("2468");
+      await override.getByRole("button", { name: "UNLOCK", exact: true }).click();
+      await override.locator(".vault-revealed", { hasText: "sk-project-beta-override-1" }).waitFor();
+      await override.getByRole("button", { name: "HIDE" }).click();
+      await override.getByText("OpenAI · beta key hidden.").waitFor();
+      await override.getByRole("button", { name: "DELETE OVERRIDE" }).click();
+      await row.getByText("OpenAI project override deleted.").waitFor();
+      assert.equal((await app.settings()).project_api_keys_masked.beta, undefined);
+
       await row.locator(".vault-diagnostics summary").click();
+      await row.getByText("Why no data: Admin credential missing for backend polling.").waitFor();
       await row.getByRole("button", { name: "VALIDATE CREDENTIAL" }).click();
       await row.getByText("OpenAI credential validates against the backend collector path.").waitFor();
+      await row.getByText("Why no data: The backend ran a collector check, but no live API rows were stored yet.").waitFor();
       await row.getByRole("button", { name: "RUN SYNC NOW" }).click();
       await row.getByText("OpenAI sync completed and stored new live API telemetry.").waitFor();
       await row.getByText("Delta: +1 rows · +4 requests", { exact: false }).waitFor();
