@@ -3,12 +3,13 @@
 // only while the page shows and motion is allowed.
 import { useEffect, useRef } from "preact/hooks";
 import { useMotionState } from "../../runtime/index";
-import { drawParticles } from "./particle-draw";
+import { drawParticles, type GlowSprites } from "./particle-draw";
 import { makeParticles, stepParticle, type Particle } from "./particles";
 
 export function AmbientParticleField() {
   const canvas = useRef<HTMLCanvasElement>(null);
   const particles = useRef<Particle[] | null>(null);
+  const sprites = useRef<GlowSprites>(new Map());
   const motion = useMotionState();
 
   useEffect(() => {
@@ -24,8 +25,8 @@ export function AmbientParticleField() {
     const list = particles.current;
     window.addEventListener("resize", sizeCanvas);
     if (motion !== "on") {
-      drawParticles(ctx, list, el.width, el.height);
-      const still = () => drawParticles(ctx, list, el.width, el.height);
+      drawParticles(ctx, list, el.width, el.height, sprites.current);
+      const still = () => drawParticles(ctx, list, el.width, el.height, sprites.current);
       window.addEventListener("resize", still);
       return () => {
         window.removeEventListener("resize", sizeCanvas);
@@ -33,7 +34,7 @@ export function AmbientParticleField() {
       };
     }
     let frame = requestAnimationFrame(function step() {
-      drawParticles(ctx, list, el.width, el.height);
+      drawParticles(ctx, list, el.width, el.height, sprites.current);
       for (const p of list) stepParticle(p, el.width, el.height);
       frame = requestAnimationFrame(step);
     });

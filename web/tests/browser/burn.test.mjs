@@ -114,6 +114,9 @@ describe("burn rate, terminal and replay against the real backend", { skip: bund
 
   async function enterPin(page, pin) {
     const dialog = page.locator('[data-testid="pin-dialog"]');
+    // After an error the field clears itself 800 ms later; type after that.
+    if ((await dialog.locator(".pin-error").count()) > 0)
+      await wait(async () => (await dialog.locator("input").inputValue()) === "", { what: "the field cleared" });
     await dialog.locator("input").fill(pin);
     await dialog.getByRole("button", { name: "CONFIRM" }).click();
   }
@@ -382,9 +385,12 @@ describe("burn rate, terminal and replay against the real backend", { skip: bund
     }
   });
 
-  test("frame cost of the orbit (showcase, every demo provider active, pixel ratio 2) and of the particle field", async (t) => {
+  test("frame cost of the orbit (nine sandbox providers burning, pixel ratio 2) and of the particle field", async (t) => {
     if (app.skip) return t.skip(app.skip);
-    const { page, close } = await app.openApp({ mode: "showcase" });
+    const nine = ["anthropic", "openai", "google", "xai", "meta", "mistral", "deepseek", "alibaba", "together"];
+    const state = { preset_id: "showcase_baseline", provider_selection_mode: "selected", selected_providers: nine, intensity: 80 };
+    assert.equal((await app.api("/demo/sandbox/state", { method: "POST", body: state, mode: "sandbox" })).status, 200);
+    const { page, close } = await app.openApp({ mode: "sandbox" });
     try {
       // Times each animation-frame callback, charged to the canvas it cleared first.
       await page.evaluate(() => {
@@ -411,9 +417,9 @@ describe("burn rate, terminal and replay against the real backend", { skip: bund
       // The views mount after the wrapper is in place.
       await page.locator('.vexa-sidebar button[data-view="alerts"]').click();
       await page.locator('.vexa-sidebar button[data-view="burn"]').click();
-      await wait(async () => (await page.locator('[data-testid="orbit-legend"] .orbit-legend-item').count()) >= 9, {
+      await wait(async () => (await page.locator('[data-testid="orbit-legend"] .orbit-legend-item').count()) === 9, {
         timeoutMs: 20000,
-        what: "nine or more active providers",
+        what: "nine active providers",
       });
       const active = await page.locator('[data-testid="orbit-legend"] .orbit-legend-item').count();
       await page.evaluate(() => {
