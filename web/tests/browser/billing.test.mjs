@@ -226,6 +226,15 @@ describe("billing against the real backend", { skip: bundleSkip ?? false }, () =
           `${label} in ${items}`,
         );
       await page.screenshot({ path: join(RESULTS, "billing-showcase-frontier.png"), fullPage: true });
+      // The demo series names its days "Mon D": read as this year's days, they fill the month.
+      await page.getByRole("tab", { name: "API" }).click();
+      const bill = await page.locator(".billing-card", { hasText: "CURRENT BILL" }).locator("strong").textContent();
+      assert.match(bill, /^\$\d+\.\d{4}$/);
+      assert.ok((await page.locator(".billing-table tbody tr").count()) >= 1);
+      await page.getByRole("tab", { name: "COMBINED" }).click();
+      await page.getByText("COMBINED SUMMARY · COMBINED").waitFor();
+      assert.equal(await page.locator(".billing-card span").first().textContent(), "API SPEND (BILLED)");
+      await page.screenshot({ path: join(RESULTS, "billing-showcase-combined.png"), fullPage: true });
     } finally {
       await session.close();
     }

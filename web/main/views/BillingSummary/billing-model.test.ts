@@ -309,7 +309,12 @@ describe("Zodovira and combined rows", () => {
         google: { requests: 3, tokens: 100 },
       },
     },
-    frontierLimits: { claude: { limit_active: true, refresh_at: refresh, estimated_tokens: 2000 }, chatgpt: { limit_active: false } },
+    // Timers come as flags or as 1/0.
+    frontierLimits: {
+      claude: { limit_active: 1, refresh_at: refresh, estimated_tokens: 2000 },
+      chatgpt: { limit_active: false },
+      gemini: { limit_active: true, refresh_at: refresh + 3600 },
+    },
     plans: {
       anthropic: { provider: "anthropic", presetId: "claude_max", tokens: 0, startDate: "2026-03-01", priceUsd: null },
       openai: { provider: "openai", presetId: "openai_custom", tokens: 5_000_000, startDate: "2026-03-02", priceUsd: null },
@@ -351,8 +356,8 @@ describe("Zodovira and combined rows", () => {
         "No plan configured",
         null,
         "Preset browser plan",
-        "Subscription cycle",
-        "Reset: provider-defined window",
+        "Windowed 6h cycle",
+        "Reset: Mar 15 · 4:30 PM",
       ],
     ]);
     expect(m.frontier[0].timerTokens).toBe(2000);
@@ -375,7 +380,7 @@ describe("Zodovira and combined rows", () => {
       "google",
       ["—", "Zodovira usage shown as API-equivalent only"],
       ["UNCONFIGURED", "No plan configured · Preset browser plan"],
-      ["—", "Subscription cycle · Reset: provider-defined window"],
+      ["Mar 15 · 4:30 PM", "Windowed 6h cycle · Reset: Mar 15 · 4:30 PM"],
     ],
   ])("gives the cards of one provider (%s)", (focus, owed, status, reset) => {
     const cards = billingModel(zodovira, sel({ source: "frontier", focus })).cards;

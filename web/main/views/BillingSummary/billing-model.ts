@@ -534,7 +534,8 @@ export function frontierRows(inputs: BillingInputs, sel: Selection, scope: reado
     const observedTokens = sel.period === "last7" ? num(windows.seven_days_tokens) : (num(windows.month_tokens) ?? tokens);
     const plan = planInfo(provider, inputs.plans[provider]);
     const timer = obj(limits[TIMER_KEYS[provider] ?? ""]);
-    const timerActive = timer.limit_active === true;
+    // Stored as a flag or as 1/0.
+    const timerActive = timer.limit_active === true || timer.limit_active === 1;
     const refresh = num(timer.refresh_at);
     const nextResetMs = timerActive && refresh !== null ? refresh * 1000 : null;
     const nextReset = nextResetMs === null ? null : resetTimeText(nextResetMs);
