@@ -136,6 +136,29 @@ function Constellation({
       ctx.translate(w / 2 + pan.current.x, h / 2 + pan.current.y);
       ctx.scale(zoom, zoom);
       ctx.translate(-w / 2, -h / 2);
+      // A soft halo around each provider's nodes, named while zoomed out.
+      for (const g of groups) {
+        const members = layout.current.nodes.filter((n) => n.provider === g.provider);
+        if (!members.length) continue;
+        const cx = members.reduce((a, n) => a + (n.x ?? 0), 0) / members.length;
+        const cy = members.reduce((a, n) => a + (n.y ?? 0), 0) / members.length;
+        const r = Math.max(...members.map((n) => Math.hypot((n.x ?? 0) - cx, (n.y ?? 0) - cy))) + 42;
+        ctx.globalAlpha = 0.08;
+        ctx.fillStyle = g.color;
+        ctx.beginPath();
+        ctx.arc(cx, cy, r, 0, Math.PI * 2);
+        ctx.fill();
+        if (zoom <= 1.15) {
+          ctx.globalAlpha = 0.8;
+          ctx.fillStyle = g.color;
+          ctx.font = "10px monospace";
+          ctx.textAlign = "center";
+          ctx.fillText(g.name, cx, cy - r + 12);
+          ctx.fillStyle = "#94A3B8";
+          ctx.fillText(source === "simulated" ? `${g.total} simulated` : `${g.active} active · ${g.total} total`, cx, cy - r + 24);
+          ctx.textAlign = "start";
+        }
+      }
       for (const ln of layout.current.nodes) {
         const n = byId.get(ln.id);
         if (!n) continue;
@@ -187,6 +210,19 @@ function Constellation({
   };
   const active = nodes.filter((n) => n.tier !== "registered");
   const registered = nodes.length - active.length;
+  const groups = [...new Set(nodes.map((n) => n.provider))]
+    .map((provider) => {
+      const own = nodes.filter((n) => n.provider === provider);
+      return {
+        provider,
+        name: REGISTRY[provider]?.name ?? provider,
+        color: REGISTRY[provider]?.color ?? "#818CF8",
+        active: own.filter((n) => n.tier !== "registered").length,
+        total: own.length,
+      };
+    })
+    .sort((a, b) => b.active - a.active || b.total - a.total);
+  const legend = compact ? groups.slice(0, 6) : groups;
   const high = active.filter((n) => n.severity > 0.6).length;
   const badge = SOURCE_BADGES[source];
   const shownId = hover ?? locked;
@@ -264,6 +300,14 @@ function Constellation({
           : ""}
       </div>
       <div class="si-foot">{`${bottom}  ·  ZOOM: ${zoom.toFixed(2)}x`}</div>
+      <div class="si-legend">
+        {legend.map((g) => (
+          <span key={g.provider} style={{ color: g.color }}>
+            {`${g.name} ${source === "simulated" ? `${g.total} sim` : `${g.active}/${g.total}`}`}
+          </span>
+        ))}
+        {compact && groups.length > 6 ? <span>{`+${groups.length - 6} MORE`}</span> : null}
+      </div>
     </>
   );
 }
@@ -294,11 +338,24 @@ function Flow({
   const particles = useRef<Particle[]>([]);
   const credit = useRef<number[]>([]);
   const last = useRef(0);
-  const [focus, setFocus] = useState<string | null>(null);
+  const [hovered, setHovered] = useState<string | null>(null);
+  const [lockedNode, setLockedNode] = useState<string | null>(null);
+  const focus = hovered ?? lockedNode;
+  const nodeSet = `${model.providers.map((p) => p.providerId).join(",")}|${model.projects.map((p) => p.name).join(",")}|${status.label}`;
   useEffect(() => {
     particles.current = [];
     credit.current = [];
-  }, [model.providers.length, model.projects.length, status.label]);
+    setLockedNode(null);
+    setHovered(null);
+  }, [nodeSet]);
+  // A node and the nodes it routes to stay lit; the rest dim.
+  const linked = (id: string) => {
+    if (!focus || focus === id) return true;
+    const project = (name: string) => model.projects.find((p) => p.name === name);
+    if (focus.startsWith("project:")) return project(focus.slice(8))?.routes.includes(id) ?? false;
+    if (id.startsWith("project:")) return project(id.slice(8))?.routes.includes(focus) ?? false;
+    return false;
+  };
   const geometry = (w: number, h: number) => {
     const hub = { x: w / 2, y: h / 2 };
     const gap = Math.min(compact ? 40 : 52, (h - 40) / Math.max(1, model.providers.length));
@@ -306,6 +363,30 @@ function Flow({
     const pgap = Math.min(60, (h - 40) / Math.max(1, model.projects.length));
     const projects = model.projects.map((p, i) => ({ p, x: w * (compact ? 0.15 : 0.14), y: h / 2 + (i - (model.projects.length - 1) / 2) * pgap }));
     return { hub, providers, projects };
+  };
+  const hitNode = (e: MouseEvent): string | null => {
+    const canvas = e.currentTarget as HTMLCanvasElement;
+    const rect = canvas.getBoundingClientRect();
+    const g = geometry(rect.width, height);
+    const x = e.clientX - rect.left;
+    const y = e.clientY - rect.top;
+    const p = g.providers.find((n) => Math.abs(n.x - x) <= 62 && Math.abs(n.y - y) <= 16);
+    if (p) return p.p.providerId;
+    const pr = g.projects.find((n) => Math.abs(n.x - x) <= 48 && Math.abs(n.y - y) <= 16);
+    return pr ? `project:${pr.p.name}` : null;
+  };
+  const detailOf = (id: string): string => {
+    if (id.startsWith("project:")) {
+      const p = model.projects.find((q) => q.name === id.slice(8));
+      if (!p) return "";
+      const routes = p.routes.length ? p.routes.join(", ") : "none visible";
+      if (model.projectFlowMeasured) return `${p.name} · ${compactTpm(p.weight)} TPM seeded · routes: ${routes}`;
+      if (p.routing) return `${p.name} · routes: ${routes} · flow intensity unavailable in Live`;
+      return `${p.name} · no provider routing configured`;
+    }
+    const r = model.providers.find((q) => q.providerId === id);
+    if (!r) return "";
+    return r.measured ? `${r.name} · ${compactTpm(r.tpm)} TPM · ${costText(r.cost5m)} · ${r.health}` : `${r.name} · configured · no 5m telemetry`;
   };
   const ref = useCanvas(
     height,
@@ -424,11 +505,11 @@ function Flow({
       for (const pv of g.providers) {
         const r = pv.p;
         const hot = (r.tpm ?? 0) > 15000;
-        ctx.globalAlpha = focus && focus !== r.providerId ? 0.35 : 1;
+        ctx.globalAlpha = linked(r.providerId) ? 1 : 0.35;
         ctx.fillStyle = hot ? "#7F1D1D" : "#0F172A";
         ctx.strokeStyle = hot ? "#EF4444" : r.color;
-        ctx.fillRect(pv.x - 50, pv.y - 16, 100, 32);
-        ctx.strokeRect(pv.x - 50, pv.y - 16, 100, 32);
+        ctx.fillRect(pv.x - 62, pv.y - 16, 124, 32);
+        ctx.strokeRect(pv.x - 62, pv.y - 16, 124, 32);
         ctx.fillStyle = "#E2E8F0";
         const cut = compact ? 10 : 14;
         ctx.fillText(r.name.length > cut + 1 ? `${r.name.slice(0, cut)}…` : r.name, pv.x, pv.y - 3);
@@ -436,7 +517,7 @@ function Flow({
         ctx.fillText(r.measured ? `${compactTpm(r.tpm)} TPM · ${costText(r.cost5m)}` : compact ? "—" : "configured · no 5m telemetry", pv.x, pv.y + 10);
       }
       for (const pr of g.projects) {
-        ctx.globalAlpha = focus && focus !== `project:${pr.p.name}` ? 0.35 : 1;
+        ctx.globalAlpha = linked(`project:${pr.p.name}`) ? 1 : 0.35;
         ctx.fillStyle = "#0F172A";
         ctx.strokeStyle = "#A78BFA";
         ctx.fillRect(pr.x - 48, pr.y - 16, 96, 32);
@@ -479,7 +560,21 @@ function Flow({
           ))}
         </span>
       </div>
-      <canvas ref={ref} class="si-canvas" style={{ height: `${height}px` }} data-panel-canvas="flow" onMouseLeave={() => setFocus(null)} />
+      <canvas
+        ref={ref}
+        class="si-canvas"
+        style={{ height: `${height}px` }}
+        data-panel-canvas="flow"
+        onMouseMove={(e) => setHovered(hitNode(e))}
+        onMouseLeave={() => setHovered(null)}
+        onClick={(e) => {
+          const id = hitNode(e);
+          setLockedNode(id && id !== lockedNode ? id : null);
+        }}
+      />
+      <div class="si-detail" data-flow-detail>
+        {focus ? `${lockedNode && !hovered ? "LOCKED · " : ""}${detailOf(focus)}` : ""}
+      </div>
       {model.providers.length > 0 && model.projects.length === 0 ? <div class="si-foot">No active projects · Configure routing in Projects</div> : null}
       <div class="si-legend">
         <span style={{ color: "#22D3EE" }}>TOKEN VELOCITY</span>

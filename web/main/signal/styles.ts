@@ -4,7 +4,7 @@ export const SIGNAL_CSS = `
 .si-top{min-width:0}
 .si-lower{display:flex;gap:12px;flex-wrap:wrap}
 .si-lower>*{flex:1 1 320px;min-width:320px}
-.si-panel{position:relative;border-radius:14px;border:1px solid rgba(148,163,184,.2);background:rgba(2,6,23,.75);padding:10px;display:flex;flex-direction:column;gap:6px}
+.si-panel{position:relative;border-radius:14px;border:1px solid rgba(148,163,184,.2);background:rgba(2,6,23,.75);padding:36px 10px 10px;display:flex;flex-direction:column;gap:6px}
 .si-slot{animation:si-fade .3s ease}
 @keyframes si-fade{from{opacity:0}to{opacity:1}}
 @media (prefers-reduced-motion:reduce){.si-slot{animation:none}}
@@ -12,7 +12,7 @@ export const SIGNAL_CSS = `
 .si-head{display:flex;justify-content:space-between;gap:8px;align-items:center;flex-wrap:wrap;font-size:11px;letter-spacing:.12em}
 .si-title{font-weight:700;font-size:12px}
 .si-chip{font-size:9.5px;letter-spacing:.08em;padding:2px 7px;border-radius:999px;border:1px solid currentColor}
-.si-btn{font:inherit;font-size:10px;letter-spacing:.08em;padding:3px 8px;border-radius:7px;border:1px solid currentColor;background:transparent;cursor:pointer}
+.si-btn{font:inherit;font-size:10px;letter-spacing:.08em;padding:3px 8px;border-radius:7px;border:1px solid currentColor;background:transparent;color:#CBD5E1;cursor:pointer}
 .si-canvas{width:100%;display:block;border-radius:10px}
 .si-foot{font-size:10px;letter-spacing:.08em;color:#94A3B8}
 .si-detail{font-size:11px;color:#CBD5E1;min-height:16px}
