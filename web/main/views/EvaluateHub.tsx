@@ -54,7 +54,8 @@ function download(name: string, type: string, text: string) {
   document.body.appendChild(a);
   a.click();
   a.remove();
-  setTimeout(() => URL.revokeObjectURL(url), 1000);
+  // A shell may fetch the blob a little after the click.
+  setTimeout(() => URL.revokeObjectURL(url), 60_000);
 }
 
 type Fetched = { state: "idle" | "loading" | "failed" } | { state: "done"; series: Series | null };
