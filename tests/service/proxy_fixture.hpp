@@ -28,6 +28,7 @@ protected:
                          {{"openai", fake_.base() + "/v1"}, {"anthropic", fake_.base()}, {"google", fake_.base()}}},
                         {"stream_heartbeat_ms", 200}};
         add_sources(sources);
+        add_options(options);
         std::ofstream(options.dir + "/local-sources.json") << sources.dump();
         service_ = ServiceProcess::start(options);
         ASSERT_NE(service_, nullptr);
@@ -35,6 +36,8 @@ protected:
 
     // More local-sources.json members a fixture's service needs.
     virtual void add_sources(Json&) {}
+    // More start options (environment) a fixture's service needs.
+    virtual void add_options(ServiceProcess::Options&) {}
 
     httplib::Client client() const {
         httplib::Client c("127.0.0.1", service_->port());

@@ -174,6 +174,7 @@ std::unique_ptr<ServiceProcess> ServiceProcess::launch(const Options& options, b
     env.push_back("VEXA_RUNTIME_DIR=" + options.dir);
     env.push_back("VEXA_DESKTOP_MODE=1");
     env.push_back("ASAN_OPTIONS=detect_leaks=0");
+    for (const auto& extra : options.extra_env) env.push_back(extra);
     std::vector<char*> argv, envp;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

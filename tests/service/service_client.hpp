@@ -55,6 +55,8 @@ public:
         std::optional<pid_t> owner_pid;  // default: this test process
         std::string token = std::string(64, 'a');
         std::uint16_t port = 0;  // default: a free port
+        // NAME=value entries added to the service's environment.
+        std::vector<std::string> extra_env;
     };
 
     // Starts the binary and waits until /health answers 200 (or fails the test).

@@ -257,5 +257,24 @@ TEST_F(ServiceCollectors, StatusFollowsRecordingKeysAndSupport) {
     EXPECT_EQ(org_.calls(), 0);
 }
 
+// The environment's admin key is used before any stored one and named as its source.
+class ServiceCollectorsFromEnv : public ServiceCollectors {
+protected:
+    void add_options(ServiceProcess::Options& options) override {
+        options.extra_env.push_back(std::string("VEXA_OPENAI_ADMIN_KEY=") + kAdminKey);
+    }
+};
+
+TEST_F(ServiceCollectorsFromEnv, TheEnvironmentKeyServesTheCollector) {
+    EXPECT_EQ(collector("openai")["key_source"], "env");
+    EXPECT_EQ(collector("anthropic")["key_source"], nullptr);
+    store_admin_key("openai", "sk-stored-but-not-used-1");
+    Json synced = run("openai", "sync");
+    ASSERT_EQ(synced["ok"], true) << synced.dump();
+    EXPECT_EQ(synced["delta"]["rows_added"], 3);
+    EXPECT_EQ(collector("openai")["key_source"], "env");
+    EXPECT_EQ(service_->log_text().find(kAdminKey), std::string::npos);
+}
+
 }  // namespace
 }  // namespace vexa::test
