@@ -4,7 +4,7 @@
 // switch shown is the service's (the settings record), so a reload keeps it.
 import { useEffect, useRef, useState } from "preact/hooks";
 import { useMotionState } from "../../runtime/index";
-import type { SecurityClient, SecurityRequestResult } from "../security/pin-client";
+import { SECURITY_MESSAGES, type SecurityClient, type SecurityRequestResult } from "../security/pin-client";
 import {
   defconLevel,
   knobPosition,
@@ -28,7 +28,7 @@ export interface DefconPanelProps {
   onKillSwitchChanged(active: boolean): void;
 }
 
-const RESULT_ERROR: SecurityRequestResult = { ok: false, status: "error", message: "" };
+const RESULT_ERROR: SecurityRequestResult = { ok: false, status: "error", message: SECURITY_MESSAGES.error };
 
 export function DefconPanel({ level, burnVelocity, burnData, killSwitchActive, client, onCutoff, onKillSwitchChanged }: DefconPanelProps) {
   const info = defconLevel(level);
