@@ -5,7 +5,8 @@ import { useState } from "preact/hooks";
 import { API_BASE, PROVIDER_META, PROXY_CAPTURE, catalogProviders } from "../../runtime/index";
 import { collectorStatusLabel, deltaText } from "./collector-readout";
 import { CredentialManager } from "./CredentialManager";
-import { storeSummary } from "./credential-store";
+import { credentialHeaderLabel, credentialModeLines, DEFAULT_MODE_LINE, detectedAdcLine, providerClass, storeSummary } from "./credential-store";
+import { googleCredentialSummary, providerAuthStatus } from "./provider-auth";
 import { adminPath, proxyPath, stateLine, storedLine, vaultRowState, whyNoData } from "./vault-row-state";
 import { obj } from "./record-values";
 import type { VaultState } from "./useVault";
@@ -85,8 +86,11 @@ export function ApiVaultTab({ appMode, settingsMasked, projectMasked, onDeleteOv
         const list = vault.store.providers[p] ?? [];
         const summary = storeSummary(list, vault.store.mode);
         const masked = live ? (settingsMasked[p] ?? "") : summary.activeMasked;
-        const rowState = vaultRowState(masked, collector, proxyRecord, capability, obj(api.provider_auth)[p]);
+        const auth = providerAuthStatus(p, backgroundStatus);
+        const vertex = auth?.isGoogleVertexActive === true;
+        const rowState = vaultRowState(masked, collector, proxyRecord, capability, vertex);
         const { source, hasEnvKey: env, hasVaultKey: hasVault, hasCredential: stored, proxyRows, rowsTotal: rows, observedProxyAuth: observedAuth } = rowState;
+        const authSummary = googleCredentialSummary(p, stored, auth);
         const adminSupported = rowState.supportsAdmin;
         const proxySupported = rowState.supportsProxy;
         const hasAdmin = rowState.hasAdminCredential;
@@ -95,21 +99,23 @@ export function ApiVaultTab({ appMode, settingsMasked, projectMasked, onDeleteOv
           .map(([project, keys]) => [project, String(obj(keys)[p])] as const)
           .sort(([a], [b]) => a.localeCompare(b));
         const keyPill =
-          !live && hasVault
+          !live && hasVault && !vertex
             ? { label: "DEMO STORE", color: "#FCD34D", title: `Active key comes from the ${appMode} demo store, isolated from Live.` }
-            : env && hasVault
-              ? { label: "ENV + VAULT", color: "#67E8F9", title: "Environment auth is active, and a backend vault key is also stored for reveal/delete." }
-              : env
-                ? { label: "ENV", color: "#67E8F9", title: "Credential comes from backend environment configuration." }
-                : hasVault
-                  ? { label: "VAULT", color: "#34D399", title: "Credential is saved in the live backend vault." }
-                  : {
-                      label: "NO VAULT",
-                      color: "#F87171",
-                      title: observedAuth
-                        ? "No vault key is stored, but request-carried auth has been observed through proxy traffic."
-                        : "No vault key is currently stored for this provider.",
-                    };
+            : vertex
+              ? { label: authSummary.keySourceValue || "VERTEX ADC", color: "#67E8F9", title: authSummary.title || "Google Vertex AI / Cloud ADC is active." }
+              : env && hasVault
+                ? { label: "ENV + VAULT", color: "#67E8F9", title: "Environment auth is active, and a backend vault key is also stored for reveal/delete." }
+                : env
+                  ? { label: "ENV", color: "#67E8F9", title: "Credential comes from backend environment configuration." }
+                  : hasVault
+                    ? { label: "VAULT", color: "#34D399", title: "Credential is saved in the live backend vault." }
+                    : {
+                        label: "NO VAULT",
+                        color: "#F87171",
+                        title: observedAuth
+                          ? "No vault key is stored, but request-carried auth has been observed through proxy traffic."
+                          : "No vault key is currently stored for this provider.",
+                      };
         const revealedKey = vault.revealed[p];
         const draft = vault.drafts[p] ?? "";
         const notice = vault.notices[p];
@@ -183,6 +189,7 @@ export function ApiVaultTab({ appMode, settingsMasked, projectMasked, onDeleteOv
                     {revealedKey ?? masked}
                   </code>
                   {env ? <span class="vault-env">ENV CONFIGURED</span> : null}
+                  {authSummary.fallbackLabel ? <span class="vault-env">{authSummary.fallbackLabel}</span> : null}
                 </>
               ) : null}
               <input
@@ -250,13 +257,14 @@ export function ApiVaultTab({ appMode, settingsMasked, projectMasked, onDeleteOv
             {expanded ? (
               <div class="vault-state">
                 <p>
-                  <strong>State:</strong> {stateLine(rowState)}
+                  <strong>State:</strong> {authSummary.collapsedSummary || stateLine(rowState)}
                 </p>
                 <p>
                   <strong>Stored:</strong> {storedLine(rowState, collector)}
                 </p>
               </div>
             ) : null}
+            {expanded ? <CredentialModes provider={p} vertexActive={vertex} unknownDetail={auth?.mode === "unknown" ? auth.detail : ""} /> : null}
             {expanded && overrides.length > 0 ? (
               <div class="vault-overrides">
                 <strong>Project Overrides</strong> <span>{`${overrides.length} stored`}</span>
@@ -275,14 +283,7 @@ export function ApiVaultTab({ appMode, settingsMasked, projectMasked, onDeleteOv
               </div>
             ) : null}
             {managing === p ? (
-              <CredentialManager
-                providerKey={p}
-                providerName={name}
-                credentials={list}
-                mode={vault.store.mode}
-                adcDetected={p === "google" && obj(obj(api.provider_auth).google).mode === "vertex_ai_adc"}
-                ops={vault.opsFor()}
-              />
+              <CredentialManager providerKey={p} providerName={name} credentials={list} mode={vault.store.mode} adcDetected={vertex} ops={vault.opsFor()} />
             ) : null}
             {expanded ? (
               <details class="vault-diagnostics">
@@ -366,6 +367,37 @@ export function ApiVaultTab({ appMode, settingsMasked, projectMasked, onDeleteOv
         </div>
       </div>
     </section>
+  );
+}
+
+// The ways a provider can authenticate: Google's modes with the default
+// and the device ADC marked, one key for the simple providers. When the
+// service has not said how Google authenticates, the box says so instead of
+// claiming either route.
+function CredentialModes({ provider, vertexActive, unknownDetail }: { provider: string; vertexActive: boolean; unknownDetail: string }) {
+  const kind = providerClass(provider);
+  return (
+    <div class="vault-modes" data-provider-class={kind}>
+      <strong>Credential Modes</strong>
+      {kind === "google" ? (
+        <>
+          <p class="vault-modes-head">{credentialHeaderLabel(provider)}</p>
+          <p>{DEFAULT_MODE_LINE}</p>
+          {vertexActive ? <p>{detectedAdcLine(true)}</p> : null}
+          {unknownDetail ? <p class="vault-modes-unknown">{unknownDetail}</p> : null}
+          <ul>
+            {credentialModeLines(provider, vertexActive).map((m) => (
+              <li key={m.id} class={m.later ? "vault-mode-later" : undefined}>
+                <span>{m.text}</span> <span>{m.needs}</span>
+              </li>
+            ))}
+          </ul>
+        </>
+      ) : (
+        <p>{kind === "simple" ? "API key — default" : "Credential modes not yet modeled"}</p>
+      )}
+      <p class="vault-modes-foot">Key presence enables a verification test, never a Live-proven claim.</p>
+    </div>
   );
 }
 

@@ -8,6 +8,7 @@ import type { ProviderStateStore, ProviderStoreSnapshot } from "../../limits/ind
 import type { SettingsRecord } from "../settings/settings-record";
 import { collectorStatusLabel, deltaText } from "./collector-readout";
 import { INTEGRATION_ORDER, INTEGRATION_LABELS, nextProviderLimits, providerIntegrationStatus, providerSelectableInMode } from "./integration-status";
+import { providerAuthStatus } from "./provider-auth";
 import { num, obj, type Row } from "./record-values";
 import { PROVIDER_STYLES } from "./styles";
 import type { VaultState } from "./useVault";
@@ -49,7 +50,7 @@ export function ProvidersView(props: ProvidersViewProps) {
     const collector = obj(obj(api.providers)[p]);
     const proxyRecord = obj(obj(proxy.providers)[p]);
     const configured = Boolean(masked[p]) || (live && String(collector.key_source ?? "").toUpperCase() === "ENV");
-    const deviceAuth = live && p === "google" && obj(obj(api.provider_auth).google).mode === "vertex_ai_adc";
+    const deviceAuth = live && providerAuthStatus(p, props.backgroundStatus)?.isGoogleVertexActive === true;
     const rows = live ? num(collector.stored_rows) || num(proxyRecord.observed_rows) : 0;
     const last = shortTime(proxyRecord.last_proxy_at) || shortTime(collector.last_ingest_at);
     return providerIntegrationStatus(p, appMode, state?.activeProviders.includes(p) ?? false, configured, deviceAuth, rows, last);

@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import {
   credentialClient,
   credentialHeaderLabel,
+  credentialModeLines,
   credentialModes,
   credentialRefusal,
   emptyStore,
@@ -86,6 +87,30 @@ describe("credential modes", () => {
   ])("%j is %s", (provider, kind, header) => {
     expect(providerClass(provider)).toBe(kind);
     expect(credentialHeaderLabel(provider)).toBe(header);
+  });
+});
+
+describe("credential mode lines", () => {
+  it.each([
+    [
+      false,
+      [
+        ["Gemini API Key / AI Studio · default", "vault key", false],
+        ["Vertex AI Express / Google Cloud API Key", "vault key", false],
+        ["Vertex AI / Application Default Credentials", "no device key", false],
+        ["Vertex AI / OAuth token", "vault key", false],
+        ["Service account JSON · later", "vault key", true],
+      ],
+    ],
+    [true, [["Vertex AI / Application Default Credentials · detected/active", "no device key", false]]],
+  ])("google with the device ADC active %j", (active, expected) => {
+    const lines = credentialModeLines(" Google ", active).map((l) => [l.text, l.needs, l.later]);
+    for (const line of expected) expect(lines).toContainEqual(line);
+    expect(lines).toHaveLength(5);
+  });
+
+  it("a simple provider has only its default key", () => {
+    expect(credentialModeLines("openai", true)).toEqual([{ id: "api_key", text: "API Key · default", needs: "vault key", later: false }]);
   });
 });
 

@@ -171,6 +171,28 @@ export function detectedAdcLine(detected: boolean): string {
   return detected ? "Detected local auth: Vertex AI / Application Default Credentials" : "";
 }
 
+// One line of the Credential Modes box: the mode's label with its marks
+// (" · default", " · detected/active" for the device ADC while the service
+// reports it active, " · later" for deferred modes) and what it needs.
+export interface ModeLine {
+  id: string;
+  text: string;
+  needs: string;
+  later: boolean;
+}
+
+export function credentialModeLines(provider: string, adcActive: boolean): ModeLine[] {
+  return credentialModes(provider).map((m) => {
+    const marks = `${m.default ? " · default" : ""}${m.kind === "adc" && adcActive ? " · detected/active" : ""}${m.status === "later" ? " · later" : ""}`;
+    return {
+      id: m.id,
+      text: `${m.label}${marks}`,
+      needs: m.deviceCredential ? "no device key" : m.requiresVaultKey ? "vault key" : "—",
+      later: m.status === "later",
+    };
+  });
+}
+
 // One mode's client: every request names the mode current when it starts.
 export interface CredentialClient {
   refresh(mode: string): Promise<StoreAnswer>;

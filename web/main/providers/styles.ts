@@ -36,6 +36,14 @@ export const PROVIDER_STYLES = `
 .tone-success{color:#34D399}.tone-error{color:#F87171}.tone-warn{color:#FBBF24}.tone-info{color:#8AB4F8}
 .vault-readout{border:1px solid currentColor;border-radius:10px;padding:8px;font-size:12px}
 .vault-readout p{margin:2px 0}
+.vault-modes{border:1px solid #2A1F48;border-radius:10px;padding:8px 10px;font-size:12px}
+.vault-modes p{margin:2px 0}
+.vault-modes-head{font-weight:700;color:#C4B5FD}
+.vault-modes-unknown{color:#FBBF24}
+.vault-modes ul{list-style:none;margin:4px 0;padding:0;display:grid;gap:2px}
+.vault-modes li{display:flex;justify-content:space-between;gap:10px}
+.vault-mode-later{opacity:.5}
+.vault-modes-foot{color:#9CA3AF;font-size:11px}
 .vault-diagnostics summary{cursor:pointer;font:600 11px "JetBrains Mono",monospace;color:#C4B5FD}
 .credential-manager{border:1px solid #2E2250;border-radius:12px;padding:10px;display:grid;gap:8px;background:#0B0716}
 .credential-manager header{display:flex;justify-content:space-between;gap:8px}

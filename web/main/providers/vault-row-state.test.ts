@@ -43,11 +43,11 @@ describe("vault row state", () => {
       "Proxy capture is available with partial metadata coverage.",
     ],
   ])("why no data: %s", (_name, masked, collector, proxy, capability, sentence) => {
-    expect(whyNoData(vaultRowState(masked, collector, proxy, capability, {}))).toBe(sentence);
+    expect(whyNoData(vaultRowState(masked, collector, proxy, capability, false))).toBe(sentence);
   });
 
   it("names the capture paths and the state", () => {
-    const seen = vaultRowState("", { capture_breakdown: { proxy_request: { stored_rows: 1 } } }, {}, openai, {});
+    const seen = vaultRowState("", { capture_breakdown: { proxy_request: { stored_rows: 1 } } }, {}, openai, false);
     expect(proxyPath(seen, "")).toBe("Observed request auth · 1 row");
     expect(adminPath(seen)).toBe("Admin credential missing");
     expect(stateLine(seen)).toBe("No vault key stored · observed request auth via proxy.");
@@ -56,10 +56,18 @@ describe("vault row state", () => {
       { status: "active", capture_breakdown: { polling_admin: { stored_rows: 2 } }, key_source: "env" },
       {},
       openai,
-      {},
+      false,
     );
     expect(adminPath(polled)).toBe("Admin polling active · 2 rows");
     expect(stateLine(polled)).toBe("Environment key configured.");
-    expect(proxyPath(vaultRowState("", {}, {}, undefined, {}), "")).toBe("Proxy capture unsupported");
+    expect(proxyPath(vaultRowState("", {}, {}, undefined, false), "")).toBe("Proxy capture unsupported");
+  });
+
+  it("names the Vertex route for Google without a stored key, and not before the rows or seen auth", () => {
+    const google = PROXY_CAPTURE.google;
+    expect(whyNoData(vaultRowState("", { status: "missing_key" }, {}, google, true))).toBe(
+      "Google Vertex AI / Cloud ADC is active for assistant calls. No vault key is required on this device; live API rows appear after successful assistant or proxy-captured requests.",
+    );
+    expect(whyNoData(vaultRowState("", { stored_rows: 2 }, {}, google, true))).toBe("Live API telemetry is stored for this provider.");
   });
 });

@@ -1,7 +1,8 @@
 // What the API Vault says about one provider's row: where its credential
 // comes from, which capture paths it supports and has used, and why no live
 // data is stored yet. Computed from the masked key, the background status'
-// collector and proxy records and the catalogue's proxy capability.
+// collector and proxy records, the catalogue's proxy capability and whether
+// the service reports Google's device ADC as the active route.
 import type { ProxyCaptureRow } from "../../runtime/index";
 import { num, obj, type Row } from "./record-values";
 
@@ -35,7 +36,7 @@ export function vaultRowState(
   collectorRecord: unknown,
   proxyRecord: unknown,
   capability: ProxyCaptureRow | undefined,
-  providerAuth: unknown,
+  vertexActive: boolean,
 ): VaultRowState {
   const collector = obj(collectorRecord);
   const proxy = obj(proxyRecord);
@@ -72,7 +73,7 @@ export function vaultRowState(
     collectorStatus: status,
     hasCollectorRecord: Object.keys(collector).length > 0,
     lastAttemptAt: text(collector.last_attempt_at),
-    vertexActive: obj(providerAuth).mode === "vertex_ai_adc" && obj(providerAuth).configured === true,
+    vertexActive,
   };
 }
 
