@@ -1,9 +1,13 @@
 // The Ghost window of the real bundle in the real shell over the real
 // backend, fed by a stand-in browser extension on the backend's report route:
 // its window sizes (standard, compact, with the agent tracker rows), its
-// preferences over a restart, copying without a user gesture, and
-// screenshots of its states under <build>/test-artifacts/.
+// preferences over a restart, copying without a user gesture, the hand-off
+// through the global shortcuts and App Health, and screenshots of its states
+// under <build>/test-artifacts/.
 #include <gtest/gtest.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -110,16 +114,34 @@ void screenshot(const std::string& file_name) {
     if (const auto error = save_window_screenshot(kTitle, file_name)) ADD_FAILURE() << file_name << ": " << *error;
 }
 
-TEST(GhostDesktop, SizesItsWindowKeepsItsPreferencesAndCopiesWithoutAGesture) {
-    RunningShell shell;
-    shell.start({}, Backend::Real, "run1");
+// What the X clipboard holds, pasted into a scratch field of the page.
+std::string pasted_text(RunningShell& shell) {
+    return eval_text(shell, R"(
+        const area = document.createElement('textarea');
+        document.body.appendChild(area);
+        area.focus();
+        document.execCommand('paste');
+        const text = area.value;
+        area.remove();
+        return text;
+    )");
+}
+
+// The Ghost opened over a dark desk, reading the stand-in extension's tab.
+void open_ghost_on_tab(RunningShell& shell) {
     shell.wait_for_pages();
     ASSERT_EQ(shell.invoke("main", "open_ghost_window"), kOk);
     ASSERT_TRUE(eventually([&] { return mapped_window_rect(kTitle).has_value(); }, 20s));
-
     paint_desk(shell);
     report_tab(shell, chat_tab(0.62));
     ASSERT_TRUE(eventually([&] { return context_value(shell) == "HANDOFF SOON ≥62%"; }, 30s)) << context_value(shell);
+}
+
+TEST(GhostDesktop, SizesItsWindowKeepsItsPreferencesAndCopiesWithoutAGesture) {
+    RunningShell shell;
+    shell.start({}, Backend::Real, "run1");
+    open_ghost_on_tab(shell);
+    if (::testing::Test::HasFatalFailure()) return;
     EXPECT_TRUE(window_is({0, 0, 260, 180})) << size_text();
     screenshot("ghost-standard.png");
 
@@ -172,16 +194,8 @@ TEST(GhostDesktop, SizesItsWindowKeepsItsPreferencesAndCopiesWithoutAGesture) {
                          "const s = document.querySelector('[data-proof-status]'); return s ? s.textContent : null") ==
                "CTX PROOF COPIED";
     }));
-    const std::string pasted = eval_text(shell, R"(
-        const area = document.createElement('textarea');
-        document.body.appendChild(area);
-        area.focus();
-        document.execCommand('paste');
-        const text = area.value;
-        area.remove();
-        return text.split('\n')[0];
-    )");
-    EXPECT_EQ(pasted, "Ghost CTX Proof Snapshot");
+    const std::string pasted = pasted_text(shell);
+    EXPECT_EQ(pasted.substr(0, pasted.find('\n')), "Ghost CTX Proof Snapshot");
     close_menu(shell);
 
     // HANDOFF NOW, then past the published window with its halo.
@@ -228,6 +242,93 @@ TEST(GhostDesktop, SizesItsWindowKeepsItsPreferencesAndCopiesWithoutAGesture) {
         eval_text(shell,
                   "return [...document.querySelectorAll('[data-line-label]')].map((e) => e.textContent).join(',')"),
         "SPEND,TODAY,API MODEL,RPM,LATENCY");
+}
+
+// The extension's side of a hand-off: a JSON post without token or Origin.
+json extension_post(RunningShell& shell, const std::string& path, const json& body) {
+    const std::string text = body.dump();
+    const std::string bytes = "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(shell.backend_port()) +
+                              "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(text.size()) +
+                              "\r\nConnection: close\r\n\r\n" + text;
+    const auto answer = vexa::test::raw_exchange(shell.backend_port(), bytes);
+    EXPECT_EQ(answer.status, 200) << path << " " << answer.body;
+    return answer.json();
+}
+
+std::string toast(RunningShell& shell) {
+    return eval_text(shell,
+                     "const t = document.querySelector('[data-ghost-toast]'); return t ? t.innerText.replace(/\\s+/g, "
+                     "' ') : ''");
+}
+
+void press(const std::string& keys) {
+    const std::string command = "xdotool key '" + keys + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+TEST(GhostDesktop, HandsOffThroughTheShortcutsAndCopiesAppHealth) {
+    RunningShell shell;
+    const std::string bin = shell.home.root.path() + "/bin";
+    const std::string opened = shell.home.root.path() + "/opened.txt";
+    std::filesystem::create_directories(bin);
+    {
+        std::ofstream opener(bin + "/xdg-open");
+        opener << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << opened << "'\nexit 0\n";
+    }
+    std::filesystem::permissions(bin + "/xdg-open", std::filesystem::perms::owner_all);
+    shell.start({"VEXA_TEST_GLOBAL_SHORTCUTS=1", "PATH=" + bin + ":" + std::getenv("PATH")}, Backend::Real, "handoff");
+    open_ghost_on_tab(shell);
+    if (::testing::Test::HasFatalFailure()) return;
+
+    // Ask through the shortcut: the request reaches the X clipboard and the
+    // extension's claim; its paste is verified.
+    press("alt+shift+c");
+    ASSERT_TRUE(eventually([&] { return toast(shell).rfind("COPIED · UNIVERSAL", 0) == 0; }, 10s)) << toast(shell);
+    const std::string request = pasted_text(shell);
+    EXPECT_EQ(request.rfind("=== Handoff template: \"Universal\" (user-editable) ===", 0), 0u) << request.substr(0, 80);
+    const json claim = extension_post(shell, "/frontier/handoff/claim", {{"page_id", "tab-1"}, {"wait_ms", 3000}});
+    ASSERT_EQ(claim.value("claimed", false), true) << claim.dump();
+    EXPECT_EQ(claim.value("text", ""), request);
+    extension_post(shell, "/frontier/handoff/result", {{"nonce", claim["nonce"]}, {"state", "pasted"}});
+    EXPECT_TRUE(eventually([&] { return toast(shell).rfind("INSERTED · VERIFIED", 0) == 0; }, 10s)) << toast(shell);
+
+    // App Health: the doctor text on the clipboard and the rows in place of
+    // the lines; this backend is off :8000, so the extension's reports miss it.
+    click_menu_item(shell, "workflow-app-health");
+    ASSERT_TRUE(eventually(
+        [&] { return eval_text(shell, "return document.querySelectorAll('[data-health-row]').length") == "5"; }, 10s));
+    EXPECT_EQ(
+        eval_text(shell,
+                  "return document.querySelector('[data-health-row=\"healthLevel\"]').innerText.replace(/\\s+/g, ' "
+                  "').trim()"),
+        "HEALTH FAIL · 1 REASON");
+    const std::string port = std::to_string(shell.backend_port());
+    EXPECT_NE(eval_text(shell, "return document.querySelector('[data-health-row=\"healthLevel\"]').title")
+                  .find("Reasons: split backend: desktop on :" + port + ", browser extension posts to :8000"),
+              std::string::npos);
+    EXPECT_EQ(
+        eval_text(shell, "return document.querySelector('[data-ghost-health]').getAttribute('data-health-copied')"),
+        "true");
+    std::string doctor;
+    EXPECT_TRUE(eventually([&] { return (doctor = pasted_text(shell)).rfind("Vexa Doctor Snapshot\n", 0) == 0; }, 10s))
+        << doctor.substr(0, 80);
+    EXPECT_NE(doctor.find("Conditions: split backend: desktop on :" + port), std::string::npos)
+        << doctor.substr(0, 2000);
+    screenshot("ghost-app-health.png");
+    shell.eval("ghost", "document.querySelector('[data-ghost-health]').click(); return null");
+
+    shell.eval("ghost", "document.querySelector('[data-quick-toggle]').click(); return null");
+    screenshot("ghost-quick-actions.png");
+
+    // Copy+Open through the shortcut: the paste address reaches xdg-open.
+    press("alt+shift+v");
+    ASSERT_TRUE(eventually(
+        [&] {
+            return read_text(opened).find("https://chatgpt.com/?vexa_paste=handoff#vexa-paste-handoff=") !=
+                   std::string::npos;
+        },
+        10s))
+        << read_text(opened);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ export { useAppMode, type AppModeState } from "./app-mode/useAppMode";
 export * from "./bridge/index";
 export * from "./catalog/index";
 export * from "./motion/index";
-export { copyText, readClipboardText } from "./clipboard/clipboard";
+export { copyText, copyTextWhenReady, readClipboardText } from "./clipboard/clipboard";
 
 export function mountPage(rootId: string, node: ComponentChild): void {
   followMotion();

@@ -3,6 +3,7 @@ import { appHealthRows } from "../surface-state/app-health/app-health";
 import {
   backendPortLabel,
   buildDoctorSnapshot,
+  publishFrontendIdentity,
   doctorSnapshotCompactLine,
   doctorSnapshotText,
   formatDoctorAge,
@@ -232,5 +233,19 @@ describe("App Health rows", () => {
       "No monitored page snapshot is available.",
       "No grounded model evidence is available.",
     ]);
+  });
+});
+
+describe("the frontend identity marker", () => {
+  it("is published once, frozen", () => {
+    const target: Record<string, unknown> = {};
+    publishFrontendIdentity(target, { source: "ghost_surface_frontend_identity_marker" });
+    publishFrontendIdentity(target, { source: "other" });
+    expect(target.__VEXA_FRONTEND_IDENTITY).toMatchObject({
+      actualAppId: "vexa-monitor",
+      actualAppName: "Vexa-Monitor",
+      source: "ghost_surface_frontend_identity_marker",
+    });
+    expect(Object.isFrozen(target.__VEXA_FRONTEND_IDENTITY)).toBe(true);
   });
 });

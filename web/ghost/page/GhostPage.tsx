@@ -533,6 +533,7 @@ export function GhostPage() {
         // biome-ignore lint/a11y/useSemanticElements: a button holds phrasing content only, and the rows are blocks
         <div
           data-ghost-health="true"
+          data-health-copied={String(handoff.healthCopied)}
           data-no-drag="true"
           role="button"
           tabIndex={0}

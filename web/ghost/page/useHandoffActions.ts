@@ -7,6 +7,7 @@ import { useEffect, useRef, useState } from "preact/hooks";
 import {
   API_BASE,
   copyText,
+  copyTextWhenReady,
   loadRuntimeDoctorContext,
   onGhostAskCurrentThread,
   onGhostCopyOpenPaste,
@@ -61,7 +62,7 @@ export function keyAction(e: Pick<KeyboardEvent, "shiftKey" | "altKey" | "ctrlKe
 }
 
 const obj = (v: unknown): Json | null => (v !== null && typeof v === "object" && !Array.isArray(v) ? (v as Json) : null);
-const text = (v: unknown): string => (typeof v === "string" ? v.trim() : "");
+const trimmed = (v: unknown): string => (typeof v === "string" ? v.trim() : "");
 
 export interface HandoffActionInputs {
   appMode: string;
@@ -105,13 +106,14 @@ export function useHandoffActions(inputs: HandoffActionInputs) {
   const [lastKind, setLastKind] = useState("");
   const [lastMessage, setLastMessage] = useState<{ message: string; detail: string } | null>(null);
   const [healthRows, setHealthRows] = useState<AppHealthRow[] | null>(null);
+  const [healthCopied, setHealthCopied] = useState(false);
   const [healthStatus, setHealthStatus] = useState<HealthCopyStatus | null>(null);
   const healthTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
 
   const openTarget = resolveOpenTarget({ page: inputs.tracking.page, contextReadout: inputs.context.contextReadout });
   const route = resolveMonitoredThreadRoute({ page: inputs.tracking.page });
   const profile = activeHandoffProfile(inputs.store);
-  const pageId = text(obj(inputs.context.pressure)?.page_id);
+  const pageId = trimmed(obj(inputs.context.pressure)?.page_id);
 
   const showLocal = (message: string, tone: FeedbackTone, ms: number, detail = "", kind = "") => {
     localUntil.current = Date.now() + ms;
@@ -152,7 +154,7 @@ export function useHandoffActions(inputs: HandoffActionInputs) {
     if (!r.isCurrent()) return;
     const show = (phase: AskHandoffPhase) => relay("ask", false, phase);
     if (!copied) return show({ phase: "copy_failed", done: true, reason: "" });
-    const target = text(obj(now.context.pressure)?.page_id);
+    const target = trimmed(obj(now.context.pressure)?.page_id);
     if (target === "") return show({ phase: "manual", done: true, reason: "no_active_page" });
     show({ phase: "copied", done: false, reason: "" });
     const final = await runAskHandoff({
@@ -241,10 +243,10 @@ export function useHandoffActions(inputs: HandoffActionInputs) {
         method: "POST",
         cache: "no-store",
         headers: { "Content-Type": "application/json", "X-Vexa-Mode": now.appMode, "Cache-Control": "no-cache", Pragma: "no-cache" },
-        body: JSON.stringify({ mode: now.appMode, action: pinned ? "unpin" : "pin_current", page_id: text(now.tracking.page?.selected_page_id) || null }),
+        body: JSON.stringify({ mode: now.appMode, action: pinned ? "unpin" : "pin_current", page_id: trimmed(now.tracking.page?.selected_page_id) || null }),
       });
       const body = obj(await res.json().catch(() => null));
-      if (!res.ok) throw new Error(text(body?.detail) || `pin request failed: ${res.status}`);
+      if (!res.ok) throw new Error(trimmed(body?.detail) || `pin request failed: ${res.status}`);
       const gauge = obj(body?.context_gauge);
       if (gauge && now.appMode === "live") now.onPinSnapshot(gauge);
       await now.refresh();
@@ -268,14 +270,22 @@ export function useHandoffActions(inputs: HandoffActionInputs) {
   const appHealth = async () => {
     const now = latest.current;
     now.closeMenu();
-    let runtime: RuntimeDoctorContext;
+    // The copy starts inside the click; the text follows once the snapshot is built.
+    let deliver: (text: string) => void = () => {};
+    let withhold: (error: Error) => void = () => {};
+    const text = new Promise<string>((resolve, reject) => {
+      deliver = resolve;
+      withhold = reject;
+    });
+    const copying = copyTextWhenReady(text);
     try {
-      runtime = ((await loadRuntimeDoctorContext()) as RuntimeDoctorContext | null) ?? placeholderDoctorContext(API_BASE);
-    } catch {
-      runtime = placeholderDoctorContext(API_BASE);
-    }
-    try {
-      const status = await fetchDoctorStatus({ apiBase: text(runtime.apiBase) || API_BASE, mode: now.appMode });
+      let runtime: RuntimeDoctorContext;
+      try {
+        runtime = ((await loadRuntimeDoctorContext()) as RuntimeDoctorContext | null) ?? placeholderDoctorContext(API_BASE);
+      } catch {
+        runtime = placeholderDoctorContext(API_BASE);
+      }
+      const status = await fetchDoctorStatus({ apiBase: trimmed(runtime.apiBase) || API_BASE, mode: now.appMode });
       const snapshot = buildDoctorSnapshot({
         status: status.payload,
         statusReachable: status.statusCode !== null,
@@ -285,15 +295,19 @@ export function useHandoffActions(inputs: HandoffActionInputs) {
         preflight: obj(runtime.preflight) ?? {},
         backendPort: obj(runtime.backendPort) ?? {},
         repo: obj(runtime.repo) ?? {},
-        runtime: { apiBase: text(runtime.apiBase) || API_BASE, apiBaseSource: text(runtime.apiBaseSource) || "browser_api_base" },
+        runtime: { apiBase: trimmed(runtime.apiBase) || API_BASE, apiBaseSource: trimmed(runtime.apiBaseSource) || "browser_api_base" },
         frontendIdentity: { ...frontendIdentity({ source: "ghost_surface_frontend_identity" }), required: true },
         capturedAtMs: Date.now(),
       });
-      const copied = await copyText(doctorSnapshotText(snapshot));
+      deliver(doctorSnapshotText(snapshot));
+      const copied = await copying;
       if (copied) showHealthStatus({ ok: true, line: doctorSnapshotCompactLine(snapshot) }, 1500);
       else showHealthStatus({ ok: false, line: "" }, 1800);
+      setHealthCopied(copied);
       setHealthRows(appHealthRows(snapshot));
     } catch {
+      withhold(new Error("no snapshot"));
+      await copying;
       showHealthStatus({ ok: false, line: "" }, 1800);
     }
   };
@@ -337,6 +351,7 @@ export function useHandoffActions(inputs: HandoffActionInputs) {
     lastKind,
     lastMessage,
     healthRows,
+    healthCopied,
     closeHealth: () => setHealthRows(null),
     healthStatus,
     suggested: insertedFresh ? ("copyOpen" as const) : null,
