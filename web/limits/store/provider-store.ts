@@ -252,12 +252,19 @@ export class ProviderStateStore {
       this.showError(`Provider key was not saved. ${errorMessage(error) || "The local service refused it."}`, this.nextSeq());
       return false;
     }
+    this.recordSavedKey(provider, key);
+    return true;
+  }
+
+  // A key the caller has already stored with the service (the live vault or
+  // the mode's demo store): the state keeps only its masked form, so every
+  // page sees that the provider has a key without ever holding it.
+  recordSavedKey(provider: string, key: string): ProviderState {
     const apiKeys = { ...this.state.apiKeys };
     const masked = maskApiKey(key);
     if (masked === "") delete apiKeys[provider];
     else apiKeys[provider] = masked;
-    this.guarded("Provider key", { ...this.state, apiKeys });
-    return true;
+    return this.guarded("Provider key", { ...this.state, apiKeys });
   }
 
   updateLimitProfiles = (policy: LimitPolicy) => {

@@ -170,6 +170,16 @@ describe("store operations", () => {
     expect(storage.data.get(PROVIDER_STATE_KEYS.sandbox)).not.toContain("sk-test");
   });
 
+  it.each(["live", "sandbox"] as const)("records a key saved elsewhere only as its mask in %s, and forgets it when blank", (mode) => {
+    const storage = memoryStorage();
+    const store = new ProviderStateStore({ mode, shell: null, storage, timers: manualTimers() });
+    store.recordSavedKey("openai", " sk-live-abcdef123456 ");
+    expect(store.getState().apiKeys.openai).toBe("••••3456");
+    expect(storage.data.get(PROVIDER_STATE_KEYS[mode]) ?? "").not.toContain("sk-live");
+    store.recordSavedKey("openai", "  ");
+    expect(store.getState().apiKeys).not.toHaveProperty("openai");
+  });
+
   it("accrues demo spend from the default TPM up to the 500 cap when a project has no providers", () => {
     let state = { ...modeSeed("showcase"), projects: { Bare: { active: true, spent: 499.9999 }, Paused: { active: false, spent: 1 } } } as ProviderState;
     for (let i = 0; i < 10; i += 1) state = demoSpendTick(state, () => 0.99);

@@ -92,7 +92,9 @@ export function ProvidersView(props: ProvidersViewProps) {
     if (draft.length <= 5) return;
     const ok = await vault.persistProviderKey(p, draft);
     setSaveError((e) => ({ ...e, [p]: ok ? "" : live ? "The live backend did not accept this key." : "The demo store did not accept this key." }));
-    if (ok) setDrafts(({ [p]: _d, ...rest }) => rest);
+    if (!ok) return;
+    setDrafts(({ [p]: _d, ...rest }) => rest);
+    store?.recordSavedKey(p, draft);
   };
 
   return (
