@@ -30,3 +30,6 @@ export * from "./agent-surface/index";
 export { createPollGate, type PollGate } from "../runtime/index";
 // The service's base address (the fetch bridge stamps every request to it).
 export { API_BASE } from "../runtime/index";
+// Provider integration status, the setup steps and the stored-key helpers the
+// Providers view and the Control Center share.
+export * from "./setup/index";

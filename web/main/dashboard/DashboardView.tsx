@@ -5,6 +5,7 @@ import { providerDisplay } from "../../runtime/index";
 import { frontierStatsActiveModel } from "../../cockpit/shared/model-labels/index";
 import { budgetCycleSpend, type SpendAmount } from "../../cockpit/shared/index";
 import { NotBuiltPanel } from "../not-built";
+import { DashboardSetup } from "../setup/DashboardSetup";
 import { budgetNumbers } from "../settings/settings-record";
 import { builtInDemoStats } from "../data/live-data";
 import type { MainViewInputs } from "../app/ViewSwitch";
@@ -49,7 +50,15 @@ export function DashboardView({ inputs, projects }: DashboardViewProps) {
   return (
     <div class={`vexa-dashboard${visible ? "" : " motion-paused"}`}>
       <style>{DASHBOARD_STYLES}</style>
-      {live ? <NotBuiltPanel title="Live setup checklist" /> : null}
+      <DashboardSetup
+        appMode={appMode}
+        backgroundStatus={records.backgroundStatus}
+        totalRequests={stats.total_requests}
+        budgetLimit={settings.budget_limit}
+        enforcement={numbers.enforcement}
+        liveStatsLoaded={records.liveStatsLoaded}
+        navigate={inputs.navigate}
+      />
       <HeroMetrics
         appMode={appMode}
         liveRPM={metrics.rpm}

@@ -1,0 +1,39 @@
+// The Dashboard's checklist slot: builds the steps from the root's records and
+// the agent usage, and shows the checklist only in Live once both have
+// loaded, while a step is open and until the user hides it.
+import { useAgentUsage } from "../../cockpit/agent-tracker/index";
+import { API_BASE } from "../../runtime/index";
+import { useStoredChoice } from "../dashboard/useStored";
+import { numericValue } from "../../cockpit/shared/spend-format";
+import { LiveSetupChecklist } from "./LiveSetupChecklist";
+import { LIVE_SETUP_DISMISSED_KEY, liveSetupSteps, showLiveSetup } from "./setup-steps";
+
+export interface DashboardSetupProps {
+  appMode: string;
+  backgroundStatus: unknown;
+  totalRequests: unknown;
+  budgetLimit: unknown;
+  enforcement: boolean;
+  liveStatsLoaded: boolean;
+  navigate(view: string): void;
+}
+
+// Kept as the number 1, which local storage holds as the text "1".
+const readDismissed = (stored: unknown): number => (stored === 1 ? 1 : 0);
+
+export function DashboardSetup(props: DashboardSetupProps) {
+  const live = props.appMode === "live";
+  const agents = useAgentUsage(live);
+  const [dismissedFlag, setDismissed] = useStoredChoice(LIVE_SETUP_DISMISSED_KEY, readDismissed);
+  const steps = liveSetupSteps(
+    props.backgroundStatus,
+    live ? (numericValue(props.totalRequests) ?? 0) : 0,
+    numericValue(props.budgetLimit) ?? 0,
+    props.enforcement,
+    agents.usage,
+    API_BASE,
+  );
+  const dismissed = dismissedFlag === 1;
+  if (!showLiveSetup(props.appMode, steps, dismissed, props.liveStatsLoaded && agents.loaded)) return null;
+  return <LiveSetupChecklist steps={steps} onNav={props.navigate} onDismiss={() => setDismissed(1)} />;
+}

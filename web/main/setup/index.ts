@@ -1,0 +1,3 @@
+export * from "./integration-status";
+export * from "./setup-steps";
+export * from "./key-helpers";
