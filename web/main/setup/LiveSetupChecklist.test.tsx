@@ -57,12 +57,15 @@ describe("the live setup checklist", () => {
   });
 
   it("copies the snippet and says so for a moment; a refused clipboard changes nothing", async () => {
-    vi.useFakeTimers();
     const writeText = vi.fn(() => Promise.resolve());
     vi.stubGlobal("navigator", { clipboard: { writeText } });
     show();
     const copy = () => root.querySelector<HTMLButtonElement>(".setup-snippet");
-    await act(async () => copy()?.click());
+    vi.useFakeTimers();
+    await act(async () => {
+      copy()?.click();
+      for (let i = 0; i < 5; i++) await Promise.resolve();
+    });
     expect(writeText).toHaveBeenCalledWith('base_url="http://127.0.0.1:9/proxy/openai/v1"');
     expect(copy()?.textContent).toContain("COPIED ✓");
     act(() => {
@@ -70,6 +73,7 @@ describe("the live setup checklist", () => {
     });
     expect(copy()?.textContent).not.toContain("COPIED ✓");
     writeText.mockImplementationOnce(() => Promise.reject(new Error("denied")));
+    document.execCommand = () => false;
     await act(async () => copy()?.click());
     expect(copy()?.textContent).not.toContain("COPIED ✓");
   });

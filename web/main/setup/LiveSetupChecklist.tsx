@@ -2,6 +2,7 @@
 // its snippet to copy, its how-to or the view that finishes it, and the table
 // of what closing or quitting does.
 import { useEffect, useRef, useState } from "preact/hooks";
+import { copyText } from "../../runtime/index";
 import { CLOSE_AND_QUIT, CLOSE_AND_QUIT_NOTE } from "../guide/close-and-quit";
 import { type SetupStep, setupProgress } from "./setup-steps";
 import { SETUP_STYLES } from "./styles";
@@ -24,12 +25,8 @@ function CopySnippet({ text }: { text: string }) {
     [],
   );
   const copy = async () => {
-    try {
-      await navigator.clipboard.writeText(text);
-    } catch {
-      // A refused clipboard leaves the snippet on screen to copy by hand.
-      return;
-    }
+    // A refused clipboard leaves the snippet on screen to copy by hand.
+    if (!(await copyText(text))) return;
     setCopied(true);
     if (timer.current) clearTimeout(timer.current);
     timer.current = setTimeout(() => setCopied(false), COPIED_MS);
