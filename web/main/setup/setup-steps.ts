@@ -2,6 +2,7 @@
 // service reports: a stored key, a metered request, an armed budget, a
 // browser extension heartbeat, an agent's local session files.
 import { PROXY_CAPTURE } from "../../runtime/catalog/index";
+import { asObject as obj } from "../../limits/policy/json";
 
 export interface SetupStep {
   id: string;
@@ -21,12 +22,6 @@ export interface SetupProgress {
 
 // The local storage key the main window keeps the checklist's HIDE under.
 export const LIVE_SETUP_DISMISSED_KEY = "vexa_live_setup_dismissed_v1";
-
-type Json = Record<string, unknown>;
-
-function obj(value: unknown): Json {
-  return value && typeof value === "object" && !Array.isArray(value) ? (value as Json) : {};
-}
 
 function anyConfigured(records: unknown): boolean {
   const list = Array.isArray(records) ? records : Object.values(obj(records));
