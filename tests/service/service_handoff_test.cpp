@@ -184,8 +184,12 @@ TEST_F(ServiceHandoff, RefusalsAre4xxWithADetail) {
                   .post_to("/frontier/handoff/claim", R"({"page_id":"t1"})", "application/json", "https://evil.example")
                   .status,
               403);
-    EXPECT_EQ(extension().result({{"nonce", nonce_of('d')}, {"state", "pasted"}}).status, 409);
-    EXPECT_EQ(extension().result({{"nonce", nonce_of('d')}, {"state", "done"}}).status, 400);
+    // A fresh request (the sleep above may have outlived the first one's
+    // expiry on a loaded machine) for the result checks.
+    ASSERT_EQ(extension().report(tab("t1", "abc")).status, 200);
+    ASSERT_EQ(service_->post("/ghost/ask-handoff", ask(nonce_of('7'), "t1", "x")).status, 200);
+    EXPECT_EQ(extension().result({{"nonce", nonce_of('7')}, {"state", "pasted"}}).status, 409);
+    EXPECT_EQ(extension().result({{"nonce", nonce_of('7')}, {"state", "done"}}).status, 400);
 }
 
 TEST_F(ServiceHandoff, RequestsExpireAndLeaveNoTextBehind) {

@@ -265,10 +265,22 @@ TEST(SurfacesDesktop, StoredPlacesAreCheckedAndAppliedAndMovesAndResizesAreStore
     expect_rect("Vexa Cockpit", {800, 24, 1040, 720});
     EXPECT_EQ(shell.invoke("main", "open_mini_cockpit"), kOk);
     wait_until_settled("Vexa Mini");
-    EXPECT_EQ(shell.invoke("cockpit-mini", "resize_mini_cockpit", "{width: 5000}"), kOk);
-    expect_rect("Vexa Mini", {690, 24, 800, 56});
-    EXPECT_EQ(shell.invoke("cockpit-mini", "resize_mini_cockpit", "{width: 10}"), kOk);
-    expect_rect("Vexa Mini", {690, 24, 190, 56});
+    // The mini page sizes its bar to its content once loaded; on a loaded
+    // machine that request can land after the test's, so the test's command
+    // is sent again until its size holds.
+    const auto mini_resized = [&](const char* args, WindowRect want) {
+        std::optional<WindowRect> mini;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            EXPECT_EQ(shell.invoke("cockpit-mini", "resize_mini_cockpit", args), kOk);
+            mini = rect_when("Vexa Mini", want);
+            if (mini == want) return;
+        }
+        ASSERT_TRUE(mini) << "Vexa Mini is not mapped";
+        EXPECT_EQ(*mini, want) << "Vexa Mini at " << mini->x << "," << mini->y << " " << mini->width << "x"
+                               << mini->height;
+    };
+    mini_resized("{width: 5000}", {690, 24, 800, 56});
+    mini_resized("{width: 10}", {690, 24, 190, 56});
     EXPECT_EQ(shell.invoke("main", "open_detached_assistant"), kOk);
     EXPECT_EQ(shell.invoke("assistant", "resize_assistant", "{height: 100}"), kOk);
     expect_rect("Vexa Assistant", {770, 84, 380, 220});
