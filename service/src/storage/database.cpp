@@ -45,10 +45,13 @@ void StatementCache::give_back(sqlite3_stmt* st) {
 
 Result<StoreStamp> Tx::stamp(StoreArea area) {
     if (!changes_) return fail(ErrorKind::Other, "stamp: not a transaction of the store");
-    VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(*this, "PRAGMA data_version"));
-    VEXA_ASSIGN_OR_RETURN(bool row, st.step());
-    if (!row) return fail(ErrorKind::Other, "stamp: no data version");
-    return StoreStamp{st.integer(0), area == StoreArea::Documents ? changes_->documents : changes_->requests};
+    if (!data_version_) {
+        VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(*this, "PRAGMA data_version"));
+        VEXA_ASSIGN_OR_RETURN(bool row, st.step());
+        if (!row) return fail(ErrorKind::Other, "stamp: no data version");
+        data_version_ = st.integer(0);
+    }
+    return StoreStamp{*data_version_, area == StoreArea::Documents ? changes_->documents : changes_->requests};
 }
 
 Result<Statement> Statement::prepare(Tx& tx, const char* sql) {

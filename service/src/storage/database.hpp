@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -87,6 +88,9 @@ private:
     sqlite3* db_;
     StatementCache* cache_;
     const ChangeCounts* changes_;
+    // Read once: other connections' commits do not reach an open
+    // transaction, and this connection's own never move it.
+    std::optional<std::int64_t> data_version_;
 };
 
 class Statement {
