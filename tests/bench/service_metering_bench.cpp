@@ -76,6 +76,11 @@ bench::PacedResult chat_load(std::uint16_t port, const std::string& path, const 
 bool proxy_overhead(bench::Report& report, const std::string& binary, double seconds) {
     httplib::Server fake;
     fake.set_tcp_nodelay(true);
+    // Each kept-alive connection holds one of the fake's threads while it
+    // waits for its next request: with fewer threads than the proxy keeps
+    // connections open, calls queue behind idle connections (a provider's
+    // server has no such bound).
+    fake.new_task_queue = [] { return new httplib::ThreadPool(256); };
     fake.Post("/v1/chat/completions", [](const httplib::Request&, httplib::Response& res) {
         res.set_content(kChatAnswer, "application/json");
     });
