@@ -189,6 +189,30 @@ describe("provider credentials against the real backend", { skip: bundleSkip ?? 
     }
   });
 
+  test("live: the expanded vault lists Google's credential modes without claiming device ADC the service never reported", async (t) => {
+    if (app.skip) return t.skip(app.skip);
+    const { page, errors, close } = await app.openView("control");
+    try {
+      await page.getByRole("button", { name: "MANAGE VAULT" }).click();
+      const google = page.locator('.vault-row[data-provider="google"] .vault-modes');
+      await google.getByText("Google / Gemini — API Key").waitFor();
+      await google.getByText("Default credential mode: Gemini / AI Studio API key").waitFor();
+      const modes = await google.locator("li").allInnerTexts();
+      assert.equal(modes.length, 5);
+      assert.match(modes[0], /Gemini API Key \/ AI Studio · default\s+vault key/);
+      assert.match(modes[2], /Vertex AI \/ Application Default Credentials\s+no device key/);
+      assert.match(modes[4], /Service account JSON · later/);
+      assert.equal(await google.getByText("Detected local auth", { exact: false }).count(), 0);
+      assert.equal(await google.getByText("detected/active", { exact: false }).count(), 0);
+      assert.equal(await page.locator('.vault-row[data-provider="google"]').getByText("ADC DETECTED").count(), 0);
+      await page.locator('.vault-row[data-provider="openai"] .vault-modes').getByText("API key — default").waitFor();
+      await google.getByText("Key presence enables a verification test, never a Live-proven claim.").waitFor();
+      assert.deepEqual(errors, []);
+    } finally {
+      await close();
+    }
+  });
+
   test("live: Providers toggles, one write for a budget below its warning, kill switches and the enforcement hint", async (t) => {
     if (app.skip) return t.skip(app.skip);
     const seen = [];
