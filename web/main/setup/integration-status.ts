@@ -20,13 +20,16 @@ export interface ProviderIntegrationStatus {
   detail: string;
 }
 
-const STATES: Readonly<Record<IntegrationState, { label: string; color: string }>> = {
-  observed_live: { label: "LIVE · OBSERVED", color: "#34D399" },
-  ready: { label: "READY", color: "#7DD3FC" },
-  enabled: { label: "ENABLED", color: "#C4B5FD" },
-  supported: { label: "SUPPORTED", color: "rgba(226,232,240,0.62)" },
-  reference: { label: "REFERENCE", color: "rgba(255,255,255,0.34)" },
-};
+// In the order the states are tried; each with its label and colour.
+export const INTEGRATION_ORDER: readonly IntegrationState[] = ["observed_live", "ready", "enabled", "supported", "reference"];
+
+export const INTEGRATION_LABELS: Readonly<Record<IntegrationState, readonly [string, string]>> = Object.freeze({
+  observed_live: ["LIVE · OBSERVED", "#34D399"],
+  ready: ["READY", "#7DD3FC"],
+  enabled: ["ENABLED", "#C4B5FD"],
+  supported: ["SUPPORTED", "rgba(226,232,240,0.62)"],
+  reference: ["REFERENCE", "rgba(255,255,255,0.34)"],
+});
 
 export function supportTierOf(providerKey: string): SupportTier {
   const key = providerKey.trim().toLowerCase();
@@ -90,9 +93,11 @@ export function providerIntegrationStatus(
   ]
     .filter((s) => s !== "")
     .join(" ");
+  const [label, color] = INTEGRATION_LABELS[state];
   return {
     state,
-    ...STATES[state],
+    label,
+    color,
     supportTier,
     supported,
     enabled: active,
