@@ -4,7 +4,7 @@
 // mode change; a revealed key lives in page memory for 12 seconds at most.
 import { useEffect, useMemo, useRef, useState } from "preact/hooks";
 import { API_BASE } from "../../runtime/index";
-import { isValidPin } from "../security/pin-client";
+import { keyRevealOutcome, masterPinInputError, vaultKeyRequest } from "../setup/key-helpers";
 import { answeredReadout, busyReadout, failedReadout, type CollectorReadout } from "./collector-readout";
 import { credentialClient, emptyStore, maskedKeyMap, withAnswer, withRefreshError, type CredentialStoreState, type StoreAnswer } from "./credential-store";
 import type { CredentialOps } from "./CredentialManager";
@@ -210,17 +210,18 @@ export function useVault(deps: VaultDeps) {
   async function submitPin(pin: string) {
     if (!prompt) return;
     const current = prompt;
-    if (!pin) return setPrompt({ ...current, pin, error: "Enter the 4-digit Master PIN." });
-    if (!isValidPin(pin)) return setPrompt({ ...current, pin, error: "PIN must be 4 digits." });
+    const pinError = masterPinInputError(pin);
+    if (pinError) return setPrompt({ ...current, pin, error: pinError });
     setPrompt({ ...current, pin, busy: true, error: "" });
     const scope = scopeKey(current.providerId, current.projectName);
     const doFetch = depsRef.current.fetchImpl ?? ((...a: Parameters<typeof fetch>) => fetch(...a));
     try {
-      const response = await doFetch(`${API_BASE}/vault/provider/${encodeURIComponent(current.providerId.toLowerCase())}/key`, {
+      const request = vaultKeyRequest(current.providerId.toLowerCase(), current.purpose, pin, current.projectName ?? "");
+      const response = await doFetch(`${API_BASE}${request.path}`, {
         method: "POST",
         headers: { "Content-Type": "application/json", "X-Vexa-Mode": "live" },
         cache: "no-store",
-        body: JSON.stringify({ purpose: current.purpose, pin, ...(current.projectName ? { project_name: current.projectName } : {}) }),
+        body: JSON.stringify(request.body),
       });
       let answer: Record<string, unknown> = {};
       try {
@@ -248,18 +249,11 @@ export function useVault(deps: VaultDeps) {
         }, REVEAL_MS);
       }
       setPrompt(null);
-      setNotices((n) => ({
-        ...n,
-        [scope]: {
-          tone: "success",
-          message: current.purpose === "copy" ? `${current.label} key copied.` : `${current.label} key revealed.`,
-          detail: current.purpose === "copy" ? "The stored vault key is on the clipboard." : "Visible for 12 seconds, then masked again.",
-        },
-      }));
+      setNotices((n) => ({ ...n, [scope]: keyRevealOutcome(current.label, current.purpose, true) }));
     } catch (error) {
-      const text = error instanceof Error && error.message ? error.message : "Stored vault key is unavailable right now.";
-      setPrompt({ ...current, pin: "", busy: false, error: text });
-      setNotices((n) => ({ ...n, [scope]: { tone: "error", message: `${current.label} key access failed.`, detail: text } }));
+      const outcome = keyRevealOutcome(current.label, current.purpose, false, error instanceof Error ? error.message : "");
+      setPrompt({ ...current, pin: "", busy: false, error: outcome.detail });
+      setNotices((n) => ({ ...n, [scope]: outcome }));
     }
   }
 

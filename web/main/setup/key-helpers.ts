@@ -1,6 +1,7 @@
 // The small rules behind saving, revealing, copying and deleting a stored
 // provider key: masks, request paths and bodies, and the outcome texts.
 import { formatUsd } from "../../cockpit/shared/spend-format";
+import { isValidPin } from "../security/pin-client";
 
 export type KeySource = "env" | "vault" | "local" | string;
 
@@ -24,7 +25,7 @@ export function moneyWithPartial(amount: unknown, partial: boolean): string {
 
 export function masterPinInputError(pin: string): string {
   if (pin === "") return "Enter the 4-digit Master PIN.";
-  if (!/^\d{4}$/.test(pin)) return "PIN must be 4 digits.";
+  if (!isValidPin(pin)) return "PIN must be 4 digits.";
   return "";
 }
 
