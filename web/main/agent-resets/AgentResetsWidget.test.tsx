@@ -28,7 +28,7 @@ const button = (text: string) => [...document.querySelectorAll<HTMLButtonElement
 
 describe("the agent resets widget", () => {
   it("pins a slot to a manual tracker, starts it at once, and stores the pin", async () => {
-    await act(async () => render(<AgentResetsWidget appMode="live" />, root));
+    await act(async () => render(<AgentResetsWidget appMode="live" usage={{}} visible />, root));
     expect(root.textContent).toContain("NO GROUNDED WINDOW");
     await act(async () => document.querySelector<HTMLButtonElement>('[aria-label="Configure reset slots"]')?.click());
     const dialog = document.querySelector('[role="dialog"]');
@@ -45,7 +45,7 @@ describe("the agent resets widget", () => {
   });
 
   it("closes the popover on Escape", async () => {
-    await act(async () => render(<AgentResetsWidget appMode="live" />, root));
+    await act(async () => render(<AgentResetsWidget appMode="live" usage={{}} visible />, root));
     await act(async () => document.querySelector<HTMLButtonElement>('[aria-label="Configure reset slots"]')?.click());
     expect(document.querySelector('[role="dialog"]')).toBeTruthy();
     await act(async () => {

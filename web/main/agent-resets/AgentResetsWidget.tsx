@@ -7,9 +7,9 @@ import {
   countdownText,
   resetTimeText,
   startTrackerWindow,
-  useAgentUsage,
   useResetTrackers,
   type Tier,
+  type UsageMap,
 } from "../../cockpit/agent-tracker/index";
 import { modeVisual } from "../app/nav";
 import { PINS_KEY, TIERS, ownerLabel, readPins, resolveSlot, type AgentResetSlot, type Pins } from "./reset-slots";
@@ -73,9 +73,15 @@ function SlotRow({ badge, slot, nowMs, onArm, onStop }: { badge: string; slot: A
   );
 }
 
-export function AgentResetsWidget({ appMode }: { appMode: string }) {
+export interface AgentResetsWidgetProps {
+  appMode: string;
+  usage: UsageMap;
+  // The countdown clock runs only while the window is seen.
+  visible: boolean;
+}
+
+export function AgentResetsWidget({ appMode, usage, visible }: AgentResetsWidgetProps) {
   const live = appMode === "live";
-  const { usage } = useAgentUsage(live);
   const { store, update } = useResetTrackers();
   const trackers = live ? store.trackers : [];
   const [pins, setPins] = useState<Pins>(storedPins);
@@ -86,9 +92,11 @@ export function AgentResetsWidget({ appMode }: { appMode: string }) {
   const popover = useRef<HTMLDivElement>(null);
 
   useEffect(() => {
+    if (!visible) return undefined;
+    setNow(Date.now());
     const tick = window.setInterval(() => setNow(Date.now()), 1000);
     return () => clearInterval(tick);
-  }, []);
+  }, [visible]);
 
   const choosePin = (tier: Tier, value: string) => {
     const next = { ...pins, [tier]: value };

@@ -2,7 +2,7 @@
 // banners, overlays), the view switch, and the settings, budget alert and
 // kill-switch logic every view shares.
 import { useCallback, useEffect, useMemo, useRef, useState } from "preact/hooks";
-import { API_BASE, readCurrentWindowVisibility, sendNativeNotification, setBackgroundMonitoring, type AppMode } from "../../runtime/index";
+import { API_BASE, readCurrentWindowVisibility, sendNativeNotification, setBackgroundMonitoring, usePageVisible, type AppMode } from "../../runtime/index";
 import { budgetCycleSpend, type SpendAmount } from "../../cockpit/shared/index";
 import { deriveInAppAlert, nativeMirrorText } from "../alerts/alert-derivation";
 import { cockpitSyncMessage, postCockpitSync } from "../data/cockpit-sync";
@@ -30,6 +30,7 @@ import { STORAGE_KEYS, VIEWS, formatTopBarDate, initialView, modeVisual, readSto
 import { ViewSwitch, type MainViewInputs } from "./ViewSwitch";
 import { InAppCockpit } from "../cockpit-strip/InAppCockpit";
 import { AgentResetsWidget } from "../agent-resets/AgentResetsWidget";
+import { useAgentUsage } from "../../cockpit/agent-tracker/index";
 import { MetricDrillIn } from "../drill-in/MetricDrillIn";
 import { SandboxLab } from "../sandbox-lab/SandboxLab";
 import { AmbientParticleField } from "../ambient/AmbientParticleField";
@@ -63,6 +64,10 @@ export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
   const [sandboxBusy, setSandboxBusy] = useState(false);
   const [sandboxError, setSandboxError] = useState("");
   const providerStore = useProviderStore();
+  // One agent-usage poll for the top bar and the dashboard, only while the
+  // window is seen.
+  const pageVisible = usePageVisible();
+  const agentUsage = useAgentUsage(appMode === "live" && pageVisible);
   const [hintShown, setHintShown] = useState(false);
   const providerState = providerStore?.snapshot.state ?? null;
   const data = useMainData({ appMode, activeModels: providerState?.activeModels ?? null, projects: providerState?.projects ?? null });
@@ -208,6 +213,7 @@ export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
 
   const viewInputs: MainViewInputs = {
     appMode,
+    agentUsage,
     settings,
     records,
     burn: data.burn,
@@ -374,7 +380,7 @@ export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
             ) : null}
           </div>
           <div class="vexa-topbar-right">
-            <AgentResetsWidget appMode={appMode} />
+            <AgentResetsWidget appMode={appMode} usage={agentUsage.usage} visible={pageVisible} />
             <ModeSwitcher appMode={appMode} setAppMode={setAppMode} />
             <button
               type="button"

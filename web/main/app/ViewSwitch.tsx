@@ -1,5 +1,6 @@
 // The view area: one of the seventeen views by id. Eight views load on first
 // use; a view that is not built yet says so in a plain panel.
+import type { AgentUsageHook } from "../../cockpit/agent-tracker/index";
 import { lazy, Suspense } from "preact/compat";
 import { NotBuiltPanel } from "../not-built";
 import { DashboardView } from "../dashboard/DashboardView";
@@ -42,6 +43,7 @@ function labelOf(id: string): string {
 // view-level selections it owns.
 export interface MainViewInputs {
   appMode: string;
+  agentUsage: AgentUsageHook;
   settings: SettingsRecord;
   records: LiveRecords;
   burn: unknown;

@@ -3,7 +3,7 @@
 // scope are read here once for both.
 import { hideDetachedCockpit, hideMiniCockpit, isDesktopShell, openDetachedCockpit, openMiniCockpit } from "../../runtime/index";
 import { useCockpitDisplayPrefs, useCockpitProjectScope } from "../../cockpit/project-scope/index";
-import { usePageVisible } from "../dashboard/useStored";
+import { usePageVisible } from "../../runtime/index";
 import { CockpitHud } from "./CockpitHud";
 import { CockpitStrip } from "./CockpitStrip";
 import { cockpitInputs, type CockpitInputSource } from "./cockpit-inputs";

@@ -14,7 +14,7 @@ import { BudgetMeter } from "./BudgetMeter";
 import { SpendChart } from "./SpendChart";
 import { modelBreakdown, providerCards } from "./dashboard-panels";
 import { DASHBOARD_STYLES } from "./styles";
-import { usePageVisible } from "./useStored";
+import { usePageVisible } from "../../runtime/index";
 import { asObject as obj, type JsonObject as Json } from "../../limits/policy/json";
 
 export interface DashboardViewProps {
@@ -57,6 +57,7 @@ export function DashboardView({ inputs, projects }: DashboardViewProps) {
         budgetLimit={settings.budget_limit}
         enforcement={numbers.enforcement}
         liveStatsLoaded={records.liveStatsLoaded}
+        agents={inputs.agentUsage}
         navigate={inputs.navigate}
       />
       <HeroMetrics

@@ -33,15 +33,3 @@ export function useStoredChoice<T>(key: string, normalize: (stored: unknown) => 
     },
   ];
 }
-
-// True while the page is shown; decorative motion and timers stop otherwise.
-export function usePageVisible(): boolean {
-  const read = () => typeof document === "undefined" || document.visibilityState !== "hidden";
-  const [visible, setVisible] = useState(read);
-  useEffect(() => {
-    const onChange = () => setVisible(read());
-    document.addEventListener("visibilitychange", onChange);
-    return () => document.removeEventListener("visibilitychange", onChange);
-  }, []);
-  return visible;
-}

@@ -1,7 +1,7 @@
 // The Dashboard's checklist slot: builds the steps from the root's records and
 // the agent usage, and shows the checklist only in Live once both have
 // loaded, while a step is open and until the user hides it.
-import { useAgentUsage } from "../../cockpit/agent-tracker/index";
+import type { AgentUsageHook } from "../../cockpit/agent-tracker/index";
 import { API_BASE } from "../../runtime/index";
 import { useStoredChoice } from "../dashboard/useStored";
 import { numericValue } from "../../cockpit/shared/spend-format";
@@ -15,6 +15,8 @@ export interface DashboardSetupProps {
   budgetLimit: unknown;
   enforcement: boolean;
   liveStatsLoaded: boolean;
+  // The main window's one agent-usage poll.
+  agents: AgentUsageHook;
   navigate(view: string): void;
 }
 
@@ -23,7 +25,7 @@ const readDismissed = (stored: unknown): number => (stored === 1 ? 1 : 0);
 
 export function DashboardSetup(props: DashboardSetupProps) {
   const live = props.appMode === "live";
-  const agents = useAgentUsage(live);
+  const agents = props.agents;
   const [dismissedFlag, setDismissed] = useStoredChoice(LIVE_SETUP_DISMISSED_KEY, readDismissed);
   const steps = liveSetupSteps(
     props.backgroundStatus,
