@@ -1,10 +1,18 @@
 // The agent-activity rules that need no running service: the scrubber,
 // shell quoting, ISO times, the hook entries merged into and taken out of a
-// settings file, and what an inbox file may carry.
+// settings file, what an inbox file may carry, and where git may run.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "agent_activity/agent_event.hpp"
 #include "agent_activity/claude_hooks.hpp"
+#include "agent_activity/git_probe.hpp"
 #include "agent_activity/text_rules.hpp"
 
 namespace vexa::agent_activity {
@@ -102,6 +110,50 @@ TEST(AgentActivityEvents, KeepsOnlyWhatTheMonitorNeeds) {
         f.update(b.change);
         EXPECT_FALSE(event_from_json(f)) << b.what;
     }
+}
+
+// A stand-in git first on PATH that records its arguments, so the test sees
+// whether git was started at all.
+class RecordingGit : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/vexa-git-probe-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        const std::string script = dir_ + "/git";
+        std::ofstream(script) << "#!/bin/sh\necho \"$@\" >> '" << dir_ << "/calls'\necho main\n";
+        ::chmod(script.c_str(), 0700);
+        const char* path = std::getenv("PATH");
+        old_path_ = path ? path : "";
+        ::setenv("PATH", (dir_ + ":" + old_path_).c_str(), 1);
+    }
+    void TearDown() override {
+        ::setenv("PATH", old_path_.c_str(), 1);
+        std::filesystem::remove_all(dir_);
+    }
+    std::string calls() const {
+        std::ifstream f(dir_ + "/calls");
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+    std::string dir_, old_path_;
+};
+
+TEST_F(RecordingGit, RunsOnlyInAnAbsoluteExistingFolder) {
+    const std::string file = dir_ + "/git";
+    for (const std::string& where : {std::string("relative/project"), std::string("."), std::string(""),
+                                     std::string("/no/such/folder/anywhere"), file}) {
+        GitFacts f = git_facts(where);
+        EXPECT_FALSE(f.top) << where;
+        EXPECT_FALSE(git_subject(where, "HEAD")) << where;
+    }
+    EXPECT_EQ(calls(), "") << "git was started for a folder it must not read";
+
+    GitFacts f = git_facts(dir_);
+    EXPECT_EQ(f.top, "main");
+    EXPECT_EQ(calls().rfind("--no-pager -c core.fsmonitor=false -C " + dir_ + " rev-parse --show-toplevel\n", 0), 0u)
+        << calls();
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // /agent-activity against the running service, on real temporary git
 // projects: the refusals, the merge into an operator's settings file and its
 // removal, the file-safety refusals, and the installed hook command feeding
-// first-report through the inbox (also while the service is down).
+// first-report through the inbox (also while the service is down), and what
+// the where-you-left-off answers make of a session with a commit in it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,6 +43,18 @@ std::string make_git_project(const std::string& name = "my-site") {
     fs::create_directories(dir);
     EXPECT_EQ(std::system(("git init -q " + quote(dir)).c_str()), 0);
     return dir;
+}
+
+// Commits in a project with a fixed identity; answers the new HEAD.
+std::string commit(const std::string& dir, const std::string& subject) {
+    const std::string git = "git -C " + quote(dir) + " -c user.email=t@example.invalid -c user.name=T ";
+    EXPECT_EQ(std::system((git + "commit -q --allow-empty -m " + quote(subject)).c_str()), 0);
+    FILE* p = ::popen(("git -C " + quote(dir) + " rev-parse HEAD").c_str(), "r");
+    char buf[128] = {};
+    std::string head = std::fgets(buf, sizeof buf, p) ? buf : "";
+    ::pclose(p);
+    while (!head.empty() && head.back() == '\n') head.pop_back();
+    return head;
 }
 
 std::string iso_now() {
@@ -356,6 +369,71 @@ TEST_F(AgentActivity, TheInstalledHookFeedsFirstReportAlsoWhileTheServiceIsDown)
         EXPECT_EQ(db.find("TOP-SECRET-PROMPT-TEXT"), std::string::npos) << suffix;
         EXPECT_EQ(db.find("TRANSCRIPT-PATH"), std::string::npos) << suffix;
     }
+}
+
+TEST_F(AgentActivity, ASessionWithACommitGivesTheItemTheCommitTheTimelineAndTheHandoff) {
+    std::string root = make_git_project("it's-site");
+    const std::string first = commit(root, "Start the site");
+    ASSERT_EQ(service_->post("/agent-activity/integrations", install_body(root)).status, 200);
+    const std::string real = fs::canonical(root).string();
+    const std::string command = session_start_command(root);
+    auto hook = [&](const char* session, const char* event) {
+        auto [code, out] =
+            run_with_stdin(command, Json{{"session_id", session}, {"cwd", real}, {"hook_event_name", event}}.dump());
+        EXPECT_EQ(code, 0) << event;
+    };
+    hook("sess-c", "SessionStart");
+    hook("sess-c", "UserPromptSubmit");
+    const std::string second = commit(root, "Fix the login form");
+    hook("sess-c", "Stop");
+    hook("sess-c", "SessionEnd");
+
+    Json overview = service_->get("/agent-activity/overview").json();
+    ASSERT_EQ(overview["items"].size(), 1u) << overview.dump();
+    Json item = overview["items"][0];
+    EXPECT_EQ(item["type"], "session");
+    EXPECT_EQ(item["provider"], "claude_code");
+    EXPECT_EQ(item["project"]["name"], "it's-site");
+    EXPECT_TRUE(item["session"]["ended_at"].is_string());
+    EXPECT_EQ(item["session"]["last_event_kind"], "session_end");
+    EXPECT_EQ(item["git"]["head"], second);
+    EXPECT_EQ(item["git"]["head_subject"], "Fix the login form");
+    ASSERT_EQ(item["commits_observed"].size(), 1u);
+    EXPECT_EQ(item["commits_observed"][0]["head"], second);
+    EXPECT_EQ(item["commits_observed"][0]["subject"], "Fix the login form");
+    EXPECT_EQ(item["resume"]["availability"], "available");
+    EXPECT_EQ(item["resume"]["command"], "cd " + quote(real) + " && claude --resume 'sess-c'");
+
+    Json details = service_->get("/agent-activity/sessions/claude_code/sess-c").json();
+    std::vector<std::string> kinds;
+    for (const auto& t : details["timeline"]) kinds.push_back(t["kind"]);
+    EXPECT_EQ(kinds,
+              (std::vector<std::string>{"session_start", "turn_start", "commit_observed", "turn_end", "session_end"}));
+    EXPECT_EQ(details["timeline"][2]["source_class"], "local_git_observed");
+    EXPECT_EQ(details["timeline"][0]["source_class"], "hook_observed");
+    const std::string md = details["handoff_markdown"];
+    EXPECT_EQ(md.rfind("# Agent handoff\n", 0), 0u) << md;
+    EXPECT_NE(md.find("- Commits seen (git): 1 · " + second.substr(0, 7) + " Fix the login form\n"), std::string::npos)
+        << md;
+    EXPECT_NE(md.find("- HEAD (git): " + second.substr(0, 7) + "\n"), std::string::npos) << md;
+    EXPECT_NE(md.find("- Session id (hook): sess-c\n"), std::string::npos) << md;
+    EXPECT_NE(md.find("\nBefore continuing, verify with git the current branch, HEAD, working tree and commits.\n"),
+              std::string::npos);
+    EXPECT_NE(first, second);
+
+    // An id the shell could read as more than a word is never offered as a command.
+    hook("sess.c..2", "SessionStart");
+    Json hostile = service_->get("/agent-activity/sessions/claude_code/sess.c..2").json();
+    EXPECT_EQ(hostile["item"]["resume"]["availability"], "unavailable") << hostile.dump();
+    EXPECT_TRUE(hostile["item"]["resume"]["command"].is_null());
+
+    for (const char* unknown : {"/agent-activity/sessions/claude_code/nope", "/agent-activity/tasks/project-0"}) {
+        auto a = service_->get(unknown);
+        EXPECT_EQ(a.status, 404) << unknown;
+        EXPECT_TRUE(a.json()["detail"].is_string()) << a.body;
+    }
+    for (const char* mode : {"showcase", "sandbox"})
+        EXPECT_EQ(service_->get("/agent-activity/sessions/claude_code/sess-c", mode).json()["available"], false);
 }
 
 TEST_F(AgentActivity, NotesAreScrubbedAndMalformedFilesAreSetAside) {

@@ -1,5 +1,6 @@
 #include "agent_activity/activity_views.hpp"
 
+#include <cctype>
 #include <set>
 
 #include <sodium.h>
@@ -25,6 +26,25 @@ std::string last_name(const std::string& path) {
 }
 
 const char* provider_label(const std::string& provider) { return provider == "codex" ? "Codex CLI" : "Claude Code"; }
+
+// The command that continues a session. Both folder and id are quoted for
+// the shell, and an id that is not a plain token is not offered at all: the
+// operator pastes this into a terminal.
+bool is_plain_token(const std::string& s) {
+    if (s.empty()) return false;
+    for (unsigned char c : s)
+        if (!std::isalnum(c) && c != '-' && c != '_') return false;
+    return true;
+}
+
+Json resume_of(const std::string& provider, const std::string& root, const std::string& session_id) {
+    const bool available = provider == "claude_code" && is_plain_token(session_id) && !root.empty();
+    return Json{
+        {"availability", available ? "available" : "unavailable"},
+        {"command", available ? Json("cd " + shell_quote(root) + " && claude --resume " + shell_quote(session_id))
+                              : Json(nullptr)},
+        {"tested_with", nullptr}};
+}
 
 struct SessionView {
     Json item;
@@ -124,12 +144,7 @@ SessionView build_session(const std::vector<StoredEvent>& events, GitFactsCache&
         {"model_observed", text_or_null(model)},
         {"effort_observed", nullptr},
         {"model_effort_pair", nullptr},
-        {"resume",
-         {{"availability", last.event.provider == "claude_code" ? "available" : "unavailable"},
-          {"command", last.event.provider == "claude_code"
-                          ? Json("cd " + shell_quote(root) + " && claude --resume " + shell_quote(session_id))
-                          : Json(nullptr)},
-          {"tested_with", nullptr}}},
+        {"resume", resume_of(last.event.provider, root, session_id)},
         {"related", Json::array()},
     };
     v.timeline = std::move(timeline);
@@ -141,7 +156,18 @@ SessionView build_session(const std::vector<StoredEvent>& events, GitFactsCache&
     row("Branch", "git", facts.branch.value_or(""));
     row("HEAD", "git", facts.head ? facts.head->substr(0, 7) : "");
     row("Subject", "git", facts.head_subject.value_or(""));
+    if (!commits.empty()) {
+        std::string seen = std::to_string(commits.size());
+        for (std::size_t i = 0; i < commits.size(); ++i) {
+            seen += i == 0 ? " · " : "; ";
+            seen += commits[i]["head"].get<std::string>().substr(0, 7);
+            if (commits[i]["subject"].is_string()) seen += " " + commits[i]["subject"].get<std::string>();
+        }
+        row("Commits seen", "git", seen);
+    }
     row("Model", "hook", model.empty() ? "Not reported by the hook" : model);
+    row("Effort", "hook", "Not reported");
+    row("Model + effort pair", "hook", "Not observed together");
     if (note) {
         row("Finished", "agent says", note->done);
         row("Still to do", "agent says", note->left);
@@ -153,6 +179,7 @@ SessionView build_session(const std::vector<StoredEvent>& events, GitFactsCache&
         row("Checks", "agent says", note->checks);
     }
     row("Session id", "hook", session_id);
+    row("Resume", "check", v.item["resume"]["availability"].get<std::string>() + " · version not reported");
     return v;
 }
 

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cerrno>
@@ -84,10 +85,19 @@ ProgramOutput run_program(const std::vector<std::string>& argv, std::chrono::mil
     return result;
 }
 
+bool is_absolute_folder(const std::string& dir) {
+    struct stat st {};
+    return !dir.empty() && dir[0] == '/' && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 std::optional<std::string> git_line(const std::string& dir, const std::vector<std::string>& args) {
-    // -c core.fsmonitor= keeps a project's configuration from starting a
-    // monitor program; GIT_OPTIONAL_LOCKS is not needed for reads like these.
-    std::vector<std::string> argv = {"git", "-c", "core.fsmonitor=", "-C", dir};
+    // A folder from an agent's report is only ever read where it really is:
+    // a relative one would be resolved against the service's own folder.
+    if (!is_absolute_folder(dir)) return std::nullopt;
+    // core.fsmonitor=false keeps a project's configuration from starting a
+    // monitor program; --no-pager keeps a pager out. The ownership check
+    // (safe.directory) stays as git has it.
+    std::vector<std::string> argv = {"git", "--no-pager", "-c", "core.fsmonitor=false", "-C", dir};
     argv.insert(argv.end(), args.begin(), args.end());
     auto r = run_program(argv, kGitTimeout);
     if (r.exit_code != 0) return std::nullopt;

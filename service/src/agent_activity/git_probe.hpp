@@ -25,6 +25,11 @@ struct GitFacts {
     std::optional<std::string> branch, head, head_subject;
 };
 
+// True for an absolute path naming an existing folder; git runs nowhere else.
+bool is_absolute_folder(const std::string& dir);
+
+// The first line git prints for these arguments in that folder; nothing for
+// a folder that is not absolute and existing (git is then not run at all).
 std::optional<std::string> git_line(const std::string& dir, const std::vector<std::string>& args);
 GitFacts git_facts(const std::string& dir);
 // The subject line of one commit.

@@ -80,9 +80,11 @@ Handler gated(std::shared_ptr<AgentActivityRuntime> rt, bool with_body, Body bod
 
 Reply from(Result<Json> r) { return r ? reply_ok(std::move(*r)) : refusal(r.error()); }
 
-Reply details(Result<std::optional<Json>> r) {
+Reply details(Result<std::optional<Json>> r, const char* not_found_detail) {
     if (!r) return refusal(r.error());
-    if (!*r) return answer(404, Json{{"ok", false}, {"available", true}, {"error", "not_found"}});
+    if (!*r)
+        return answer(404,
+                      Json{{"ok", false}, {"available", true}, {"error", "not_found"}, {"detail", not_found_detail}});
     return reply_ok(std::move(**r));
 }
 
@@ -188,11 +190,12 @@ void register_agent_activity_routes(HttpServer& server, ServiceContext& ctx) {
                }));
     server.Get(R"(/agent-activity/tasks/([^/]+))",
                gated(rt, false, [](AgentActivityRuntime& r, const httplib::Request& req, const Json&) {
-                   return details(aa::task_details(*r.store, r.git, req.matches[1]));
+                   return details(aa::task_details(*r.store, r.git, req.matches[1]), "No such task is recorded.");
                }));
     server.Get(R"(/agent-activity/sessions/([^/]+)/([^/]+))",
                gated(rt, false, [](AgentActivityRuntime& r, const httplib::Request& req, const Json&) {
-                   return details(aa::session_details(*r.store, r.git, req.matches[1], req.matches[2]));
+                   return details(aa::session_details(*r.store, r.git, req.matches[1], req.matches[2]),
+                                  "No such session is recorded.");
                }));
 }
 
