@@ -241,3 +241,6 @@ export function compactNumber(value: unknown): string {
   if (number >= 1_000) return `${(number / 1_000).toFixed(1)}K`;
   return String(Math.round(number));
 }
+
+// A second project under a taken name would overwrite the first.
+export const duplicateProjectText = (name: string) => `A project named ${name} already exists.`;

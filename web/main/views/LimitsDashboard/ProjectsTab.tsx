@@ -3,6 +3,7 @@
 import { useState } from "preact/hooks";
 import {
   PROVIDER_REGISTRY,
+  duplicateProjectText,
   type EditorBucket,
   type JsonObject,
   type LimitUnit,
@@ -10,8 +11,6 @@ import {
   type ProviderStateStore,
   type ScopePath,
 } from "../../shared";
-
-export const duplicateProjectText = (name: string) => `A project named ${name} already exists.`;
 
 function newProjectId(): string {
   let id = "";
