@@ -32,7 +32,7 @@ export interface WarningNotificationSettings {
 }
 
 // Channel key, flat enabled key, flat recipient key (null: no recipient).
-const CHANNEL_KEYS: ReadonlyArray<readonly [ChannelKey, string, string | null]> = [
+export const CHANNEL_KEYS: ReadonlyArray<readonly [ChannelKey, string, string | null]> = Object.freeze([
   ["email", "email_enabled", "email_address"],
   ["sms", "sms_enabled", "sms_number"],
   ["whatsapp", "whatsapp_enabled", "whatsapp_recipient"],
@@ -43,7 +43,7 @@ const CHANNEL_KEYS: ReadonlyArray<readonly [ChannelKey, string, string | null]> 
   ["ntfy", "ntfy_enabled", "ntfy_topic"],
   ["slack", "slack_enabled", "slack_webhook_url"],
   ["discord", "discord_enabled", "discord_webhook_url"],
-];
+]);
 
 export const CHANNEL_ORDER: readonly ChannelKey[] = Object.freeze(CHANNEL_KEYS.map(([key]) => key));
 
