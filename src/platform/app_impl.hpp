@@ -45,7 +45,18 @@ struct WindowState {
     int press_button = 1;
     int press_root_x = 0, press_root_y = 0;
     guint32 press_time = GDK_CURRENT_TIME;
+    // The drag in progress over the view: its context and the URIs it
+    // carries (asked for while it moves), and whether it was dropped before
+    // they arrived.
+    GdkDragContext* drag_context = nullptr;
+    std::vector<std::string> drag_uris;
+    bool drop_waiting = false;
 };
+
+// File drops on the view reach the page as paths (file_drops.cpp).
+void connect_file_drops(WindowState& state);
+// Sends the local paths among `uris` to the window's page; none, nothing sent.
+void deliver_file_drop(WindowState& state, const std::vector<std::string>& uris);
 
 // Downloads are asked of the window that started them (downloads.cpp).
 void connect_downloads(App::Impl& impl);

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/app.hpp"
+#include "platform/app_impl.hpp"
 #include "platform/gobject_ptr.hpp"
 #include "support/unique_fd.hpp"
 
@@ -55,6 +56,20 @@ void handle(Connection* connection, const std::string& line) {
             windows.push_back({{"label", label}, {"visible", visible && *visible}});
         }
         return reply(connection, json{{"ok", true}, {"value", windows}}.dump());
+    }
+    if (op == "drop") {
+        const auto label = request.find("label");
+        const auto uris = request.find("uris");
+        if (label == request.end() || !label->is_string() || uris == request.end() || !uris->is_array())
+            return reply(connection, failure("drop needs a text label and a list of URIs"));
+        auto& windows = app.impl().windows;
+        auto found = windows.find(label->get<std::string>());
+        if (found == windows.end()) return reply(connection, failure("window not found: " + label->get<std::string>()));
+        std::vector<std::string> list;
+        for (const auto& uri : *uris)
+            if (uri.is_string()) list.push_back(uri.get<std::string>());
+        deliver_file_drop(*found->second, list);
+        return reply(connection, json{{"ok", true}, {"value", nullptr}}.dump());
     }
     if (op != "eval") return reply(connection, failure("unknown op"));
     const auto label = request.find("label");

@@ -6,6 +6,8 @@
 //   {"op":"eval","label":"main","script":"return document.title"}
 //     -> {"ok":true,"value":"Dashboard"}   (the script is an async function body)
 //   {"op":"windows"} -> {"ok":true,"value":[{"label":"main","visible":true}, ...]}
+//   {"op":"drop","label":"main","uris":["file:///home/u/site"]} -> {"ok":true,"value":null}
+//                       (what a drop of those URIs on the window's view sends its page)
 //   failures         -> {"ok":false,"error":"window not found: x"}
 #pragma once
 

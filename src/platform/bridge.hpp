@@ -54,4 +54,9 @@ inline constexpr std::string_view kAll[] = {kStartDragging, kStartResizeDragging
 // payload {"width", "height"} in physical pixels. The shim's onResized listens to it.
 inline constexpr std::string_view kWindowResizedEvent = "platform://window-resized";
 
+// The event the framework sends to a window when files or folders were
+// dropped on its web view; payload {"paths": [absolute local paths]} (drops
+// without a local path send nothing). The shim's onDragDrop listens to it.
+inline constexpr std::string_view kWindowDragDropEvent = "platform://drag-drop";
+
 }  // namespace platform

@@ -88,7 +88,8 @@ constexpr std::string_view kShimTemplate = R"JS((function () {
     innerSize: function () { return invoke(@INNER_SIZE@, {}); },
     scaleFactor: function () { return invoke(@SCALE_FACTOR@, {}); },
     isVisible: function () { return invoke(@IS_VISIBLE@, {}); },
-    onResized: function (handler) { return listen(@RESIZED_EVENT@, handler); }
+    onResized: function (handler) { return listen(@RESIZED_EVENT@, handler); },
+    onDragDrop: function (handler) { return listen(@DRAG_DROP_EVENT@, handler); }
   });
 
   // Another window by label, for its visibility; an absent one reads not visible.
@@ -187,6 +188,7 @@ std::string bridge_shim_script(std::string_view window_label, std::span<const st
     replace_all(script, "@SCALE_FACTOR@", json_string_literal(window_command::kScaleFactor));
     replace_all(script, "@IS_VISIBLE@", json_string_literal(window_command::kIsVisible));
     replace_all(script, "@RESIZED_EVENT@", json_string_literal(kWindowResizedEvent));
+    replace_all(script, "@DRAG_DROP_EVENT@", json_string_literal(kWindowDragDropEvent));
     return script;
 }
 

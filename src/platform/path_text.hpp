@@ -31,4 +31,9 @@ std::optional<std::string> path_file_name(std::string_view path);
 // when the name has none (a leading dot starts a name, not an extension).
 std::optional<std::string> path_extension(std::string_view path);
 
+// The absolute local path a "file:" URI names ("file:///a%20b" -> "/a b"),
+// percent-decoded and normalised; nothing for another scheme, another host
+// than "localhost", a relative path, a bad escape or an encoded NUL.
+std::optional<std::string> local_path_of_file_uri(std::string_view uri);
+
 }  // namespace platform

@@ -360,6 +360,7 @@ Result<WindowState*> build_window(App::Impl& impl, WindowOptions options) {
     g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus_change), raw);
     g_signal_connect(window, "focus-out-event", G_CALLBACK(on_focus_change), raw);
     g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), raw);
+    connect_file_drops(*raw);
 
     impl.windows.emplace(options.label, std::move(state));
 

@@ -48,6 +48,28 @@ TEST(PathText, NormalisesJoinsAndSplits) {
     EXPECT_EQ(resolve_paths(std::vector<std::string>{}, "/work"), "/work");
 }
 
+TEST(PathText, DroppedFileUrisBecomeLocalPathsOrNothing) {
+    struct Case {
+        const char* uri;
+        std::optional<std::string> path;
+    };
+    const Case cases[] = {
+        {"file:///home/u/my%20site", "/home/u/my site"},
+        {"FILE://localhost/srv/app/", "/srv/app"},
+        {"file:///a/./b/../c", "/a/c"},
+        {"file:///caf%C3%A9", "/caf\xC3\xA9"},
+        {"file://server/share", std::nullopt},
+        {"file:relative", std::nullopt},
+        {"https://example.com/x", std::nullopt},
+        {"file:///a%00b", std::nullopt},
+        {"file:///a%2", std::nullopt},
+        {"file:///a%zz", std::nullopt},
+        {"file:///a?x=1", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(local_path_of_file_uri(c.uri), c.path) << c.uri;
+}
+
 TEST(PathCommands, AnswerTheFoldersOfTheUserAndTheApp) {
     vexa::test::ScopedEnv home("HOME", "/home/tester");
     vexa::test::ScopedEnv data("XDG_DATA_HOME", "/xdg/data");

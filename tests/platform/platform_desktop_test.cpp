@@ -72,6 +72,7 @@ public:
         return last;
     }
     TestProcess& process() { return *process_; }
+    const std::string& socket() const { return socket_; }
 
 private:
     std::string dir_;
@@ -167,6 +168,26 @@ TEST_F(PlatformDesktop, AnEventReachesAllSixWindowsAndATargetedOneOnlyItsWindow)
                                "await __NATIVE_BRIDGE__.invoke('broadcast', {event: 'test://other', payload: 0});"
                                "await new Promise(r => setTimeout(r, 300)); return !!window.__OTHER__"),
               false);
+}
+
+TEST_F(PlatformDesktop, AFileDropReachesOnlyItsWindowAsLocalPaths) {
+    for (const char* label : {"two", "three"})
+        EXPECT_EQ(host_->eval_json(label,
+                                   "window.__DROPS__ = []; await __NATIVE_BRIDGE__.window.onDragDrop("
+                                   "(p) => window.__DROPS__.push(p)); return null"),
+                  nullptr);
+    const std::string drop =
+        R"({"op":"drop","label":"two","uris":["file:///home/u/my%20site","https://example.com/x","file:///srv/app/"]})";
+    const auto answer = platform::automation_request(host_->socket(), drop);
+    ASSERT_TRUE(answer) << answer.error().message;
+    const json expected = json::array({{{"paths", {"/home/u/my site", "/srv/app"}}}});
+    EXPECT_EQ(host_->eval_until("two", "return window.__DROPS__", expected), expected);
+
+    // A drop with no local path sends nothing.
+    ASSERT_TRUE(platform::automation_request(host_->socket(),
+                                             R"({"op":"drop","label":"two","uris":["https://example.com/x"]})"));
+    EXPECT_EQ(host_->eval_json("two", "await new Promise(r => setTimeout(r, 300)); return window.__DROPS__.length"), 1);
+    EXPECT_EQ(host_->eval_json("three", "return window.__DROPS__"), json::array());
 }
 
 TEST_F(PlatformDesktop, NavigationsAndNewWindowsOffTheAppAreRefused) {

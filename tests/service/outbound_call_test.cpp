@@ -162,13 +162,15 @@ TEST(OutboundCall, StreamsPiecesStopsEarlyAndEndsAStall) {
 
 TEST(OutboundCall, TrustsACertificateOnlyThroughTheExtraCaFile) {
     vexa::test::TempDir dir("vexa-outbound");
-    std::string make = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 "
-                       "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout " +
-                       dir.file("key.pem") + " -out " + dir.file("cert.pem") + " 2>/dev/null";
+    std::string make =
+        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 "
+        "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout " +
+        dir.file("key.pem") + " -out " + dir.file("cert.pem") + " 2>/dev/null";
     ASSERT_EQ(std::system(make.c_str()), 0) << "openssl could not make a test certificate";
 
     Running<httplib::SSLServer> peer(dir.file("cert.pem").c_str(), dir.file("key.pem").c_str());
-    peer.server.Get("/ok", [](const httplib::Request&, httplib::Response& res) { res.set_content("fine", "text/plain"); });
+    peer.server.Get("/ok",
+                    [](const httplib::Request&, httplib::Response& res) { res.set_content("fine", "text/plain"); });
     peer.start();
 
     Request r;

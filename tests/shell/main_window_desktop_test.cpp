@@ -11,6 +11,7 @@
 #include <regex>
 #include <thread>
 
+#include "platform/automation.hpp"
 #include "service/fake_provider.hpp"
 #include "service/service_client.hpp"
 #include "shell/desktop_fixture.hpp"
@@ -236,6 +237,28 @@ TEST(MainWindowDesktop, ProxiedSpendOverAnEnforcedBudgetRaisesTheAlertAndTheKill
     EXPECT_FALSE(settings().value("kill_switch_active", true));
     EXPECT_EQ(proxied_chat(port), 200) << "traffic flows again";
     EXPECT_EQ(provider.requests_seen(), 2);
+}
+
+TEST(MainWindowDesktop, AFolderDroppedOnTheWindowFillsTheAgentProjectFolder) {
+    RunningShell shell;
+    shell.start();
+    shell.wait_for_pages();
+    pass_master_pin_gate(shell, kPin);
+    ASSERT_EQ(click_element(shell, "main", ".vexa-sidebar button[data-view=\"give_to_agent\"]"), "\"clicked\"");
+    const std::string hint =
+        "return [...document.querySelectorAll('.g2a-note')].some((n) => n.textContent.endsWith("
+        "'You can also drop a project folder here.'))";
+    ASSERT_TRUE(eventually([&] { return shell.eval("main", hint) == "true"; }, 30s))
+        << "inside the shell the folder hint offers a drop: " << shell.eval("main", "return document.body.innerText");
+
+    const auto dropped = platform::automation_request(
+        shell.home.automation_socket(),
+        R"({"op":"drop","label":"main","uris":["file:///home/u/my%20site","file:///home/u/other"]})");
+    ASSERT_TRUE(dropped) << dropped.error().message;
+    EXPECT_TRUE(eventually([&] {
+        return shell.eval("main", "return document.querySelector('[data-testid=project-folder]').value") ==
+               "\"/home/u/my site\"";
+    })) << "the first dropped path fills the folder";
 }
 
 }  // namespace

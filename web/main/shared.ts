@@ -30,6 +30,8 @@ export * from "./agent-surface/index";
 export { createPollGate, type PollGate } from "../runtime/index";
 // The service's base address (the fetch bridge stamps every request to it).
 export { API_BASE } from "../runtime/index";
+// Paths of files or folders dropped on the window (shell only).
+export { onWindowFileDrop } from "../runtime/index";
 // Provider integration status, the setup steps and the stored-key helpers the
 // Providers view and the Control Center share.
 export * from "./setup/index";

@@ -310,6 +310,21 @@ describe("window size", () => {
   });
 });
 
+describe("file drops", () => {
+  it("passes on the dropped paths, skips drops without any, and is null outside the shell", async () => {
+    let dropped: (drop: unknown) => void = () => {};
+    installShim(fakeShim({}, { onDragDrop: async (handler) => ((dropped = handler), () => {}) }));
+    const seen: string[][] = [];
+    expect(await bridge.onWindowFileDrop((paths) => seen.push(paths))).toBeTypeOf("function");
+    dropped({ paths: ["/home/u/site", 7, "", "/srv"] });
+    dropped({ paths: [] });
+    dropped(null);
+    expect(seen).toEqual([["/home/u/site", "/srv"]]);
+    installShim(undefined);
+    expect(await bridge.onWindowFileDrop(() => {})).toBeNull();
+  });
+});
+
 describe("drag region", () => {
   function press(target: Element, button = 0) {
     target.dispatchEvent(new MouseEvent("mousedown", { button, bubbles: true }));

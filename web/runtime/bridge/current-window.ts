@@ -57,6 +57,23 @@ export async function onWindowLogicalResize(callback: (size: LogicalSize) => voi
   });
 }
 
+function droppedPaths(payload: unknown): string[] {
+  const paths = (payload as { paths?: unknown } | null)?.paths;
+  return Array.isArray(paths) ? paths.filter((p): p is string => typeof p === "string" && p.length > 0) : [];
+}
+
+// Calls back with the local paths of files or folders dropped on this window
+// (never with an empty list). Null outside the shell, where drops carry no
+// paths; else the remover once subscribed.
+export async function onWindowFileDrop(callback: (paths: string[]) => void): Promise<Remover | null> {
+  const shim = nativeBridge();
+  if (!shim) return null;
+  return shim.window.onDragDrop((payload) => {
+    const paths = droppedPaths(payload);
+    if (paths.length > 0) callback(paths);
+  });
+}
+
 export async function readCurrentWindowVisibility(): Promise<WindowVisibility> {
   const shim = nativeBridge();
   if (!shim) return { ...VISIBILITY_NOT_DESKTOP };

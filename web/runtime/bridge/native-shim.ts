@@ -16,6 +16,8 @@ export interface NativeWindow {
   scaleFactor(): Promise<number>;
   isVisible(): Promise<boolean>;
   onResized(handler: (size: unknown) => void): Promise<() => void>;
+  // Files or folders dropped on the window: payload {paths: string[]}.
+  onDragDrop(handler: (drop: unknown) => void): Promise<() => void>;
 }
 
 export interface NativeBridge {

@@ -23,6 +23,7 @@ export function fakeShim(answers: Record<string, FakeAnswer> = {}, windowOverrid
     scaleFactor: async () => 2,
     isVisible: async () => true,
     onResized: async () => () => {},
+    onDragDrop: async () => () => {},
     ...windowOverrides,
   };
   return {

@@ -12,6 +12,7 @@ import {
   SectionHeader,
   ToggleChip,
   agentActivityQuery,
+  onWindowFileDrop,
   type AgentActivityRequest,
 } from "../../shared";
 import { integrationErrorText, integrationStateText, lastFolderName, shortenPath, startCommand, waitingTooLong } from "./connect-texts";
@@ -69,6 +70,7 @@ export function ConnectSection({ request }: { request: AgentActivityRequest }) {
   const [confirming, setConfirming] = useState<string | null>(null);
   const [pipeline, setPipeline] = useState<string | null>(null);
   const [sessionCommand, setSessionCommand] = useState<string | null>(null);
+  const [dropReady, setDropReady] = useState(false);
   const mounted = useRef(true);
   useEffect(
     () => () => {
@@ -76,6 +78,26 @@ export function ConnectSection({ request }: { request: AgentActivityRequest }) {
     },
     [],
   );
+
+  // A folder dropped on the window fills the field (the shell gives paths).
+  useEffect(() => {
+    let remove: (() => void) | null = null;
+    let gone = false;
+    void onWindowFileDrop((paths) => {
+      setFolder(paths[0]);
+      setPreview(null);
+    }).then((remover) => {
+      if (gone) remover?.();
+      else {
+        remove = remover;
+        setDropReady(remover !== null);
+      }
+    });
+    return () => {
+      gone = true;
+      remove?.();
+    };
+  }, []);
 
   const load = async () => {
     const r = await request<IntegrationsAnswer & { available?: boolean }>("/integrations");
@@ -216,7 +238,7 @@ export function ConnectSection({ request }: { request: AgentActivityRequest }) {
           setPreview(null);
         }}
       />
-      <div class="g2a-note">Pick the folder you open Claude Code in (a git project).</div>
+      <div class="g2a-note">{`Pick the folder you open Claude Code in (a git project).${dropReady ? " You can also drop a project folder here." : ""}`}</div>
 
       <div class="g2a-step">3 · What to record</div>
       {PRESETS.map((p) => (
