@@ -37,7 +37,8 @@ struct Example {
     const char* auth = "BTBZMqHH6r4Tts7J_aSIgg";
     const char* salt = "DGv6ra1nlYgDCS1FRnbzlw";
     const char* message =
-        "DGv6ra1nlYgDCS1FRnbzlwAAEABBBP4z9KsN6nGRTbVYI_c7VJSPQTBtkgcy27mlmlMoZIIgDll6e3vCYLocInmYWAmS6TlzAC8wEqKK6PBru3jl"
+        "DGv6ra1nlYgDCS1FRnbzlwAAEABBBP4z9KsN6nGRTbVYI_"
+        "c7VJSPQTBtkgcy27mlmlMoZIIgDll6e3vCYLocInmYWAmS6TlzAC8wEqKK6PBru3jl"
         "7A_yl95bQpu6cVPTpK4Mqgkf1CXztLVBSt2Ks3oZwbuwXPXLWyouBWLVWGNWQexSgSxsj_Qulcy4a-fN";
 };
 
@@ -88,7 +89,8 @@ TEST(WebPush, RefusesBadSubscriptionsAndOversizedText) {
     auto fits = np::encrypt_push_payload(cases[0].sub, std::string(np::kMaxPushPlaintext, 'x'));
     ASSERT_TRUE(fits);
     EXPECT_EQ(fits->size(), 4096u) << "the whole body fits the 4096 bytes every push service takes";
-    auto padded = np::encrypt_push_payload({"https://p.example/x", ex.subscriber_public, "BTBZMqHH6r4Tts7J_aSIgg=="}, "x");
+    auto padded =
+        np::encrypt_push_payload({"https://p.example/x", ex.subscriber_public, "BTBZMqHH6r4Tts7J_aSIgg=="}, "x");
     EXPECT_TRUE(padded) << "padded base64url is taken too";
 }
 
@@ -137,9 +139,9 @@ bool verify_es256(const std::string& public_key, const std::string& input, const
     const int der_len = i2d_ECDSA_SIG(sig, &der);
     ECDSA_SIG_free(sig);
     EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-    const bool ok = EVP_DigestVerifyInit(ctx, nullptr, EVP_sha256(), nullptr, key->get()) == 1 &&
-                    EVP_DigestVerify(ctx, der, der_len, reinterpret_cast<const unsigned char*>(input.data()),
-                                     input.size()) == 1;
+    const bool ok =
+        EVP_DigestVerifyInit(ctx, nullptr, EVP_sha256(), nullptr, key->get()) == 1 &&
+        EVP_DigestVerify(ctx, der, der_len, reinterpret_cast<const unsigned char*>(input.data()), input.size()) == 1;
     EVP_MD_CTX_free(ctx);
     OPENSSL_free(der);
     return ok;
@@ -168,9 +170,8 @@ TEST(Vapid, TokenIsSignedForTheEndpointOriginAndExpiresWithinADay) {
     EXPECT_EQ(head["typ"], "JWT");
     EXPECT_EQ(claims["aud"], "https://push.example.net:8443");
     EXPECT_EQ(claims["sub"], "mailto:ops@example.com");
-    const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count();
+    const auto now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     const auto exp = claims["exp"].get<std::int64_t>();
     EXPECT_GT(exp, now);
     EXPECT_LE(exp, now + 24 * 3600);

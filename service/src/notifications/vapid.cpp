@@ -12,9 +12,7 @@ namespace {
 
 bool host_char(char c) { return is_ascii_alnum(c) || c == '-' || c == '.'; }
 
-bool loopback_host(std::string_view host) {
-    return host == "127.0.0.1" || host == "localhost" || host == "[::1]";
-}
+bool loopback_host(std::string_view host) { return host == "127.0.0.1" || host == "localhost" || host == "[::1]"; }
 
 bool control_free(std::string_view s) {
     for (char c : s)
@@ -79,7 +77,8 @@ Result<std::string> vapid_token(const VapidKey& key, std::string_view audience, 
     if (!pair || push_crypto::base64url_encode(pair->public_key) != key.public_key)
         return fail(ErrorKind::InvalidInput, kBadVapidKey);
 
-    const nlohmann::json claims = {{"aud", std::string(audience)}, {"exp", expires_unix}, {"sub", std::string(subject)}};
+    const nlohmann::json claims = {
+        {"aud", std::string(audience)}, {"exp", expires_unix}, {"sub", std::string(subject)}};
     std::string signing_input = push_crypto::base64url_encode(R"({"typ":"JWT","alg":"ES256"})") + "." +
                                 push_crypto::base64url_encode(claims.dump());
     VEXA_ASSIGN_OR_RETURN(std::string signature, push_crypto::es256_sign(pair->key.get(), signing_input));

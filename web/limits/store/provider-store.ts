@@ -267,6 +267,16 @@ export class ProviderStateStore {
     return this.guarded("Provider key", { ...this.state, apiKeys });
   }
 
+  // The masked active key per provider as the mode's credential store
+  // answered it: saves, deletes and credential-manager changes made there
+  // show up here (an already matching map writes nothing).
+  followVaultKeys(masked: Readonly<Record<string, string>>): ProviderState {
+    const current = this.state.apiKeys ?? {};
+    const names = new Set([...Object.keys(current), ...Object.keys(masked)]);
+    if ([...names].every((p) => current[p] === masked[p])) return this.state;
+    return this.guarded("Provider key", { ...this.state, apiKeys: { ...masked } });
+  }
+
   updateLimitProfiles = (policy: LimitPolicy) => {
     const next = legacyFromPolicy(this.state, policy) as ProviderState;
     return this.guarded("Limit settings", next);

@@ -180,6 +180,16 @@ describe("store operations", () => {
     expect(store.getState().apiKeys).not.toHaveProperty("openai");
   });
 
+  it("follows the credential store's masked keys, writing only on a change", () => {
+    const storage = memoryStorage();
+    const store = new ProviderStateStore({ mode: "live", shell: null, storage, timers: manualTimers() });
+    store.recordSavedKey("openai", "sk-live-abcdef123456");
+    const before = store.getState();
+    expect(store.followVaultKeys({ openai: "••••3456" })).toBe(before);
+    store.followVaultKeys({ anthropic: "••••wxyz" });
+    expect(store.getState().apiKeys).toEqual({ anthropic: "••••wxyz" });
+  });
+
   it("accrues demo spend from the default TPM up to the 500 cap when a project has no providers", () => {
     let state = { ...modeSeed("showcase"), projects: { Bare: { active: true, spent: 499.9999 }, Paused: { active: false, spent: 1 } } } as ProviderState;
     for (let i = 0; i < 10; i += 1) state = demoSpendTick(state, () => 0.99);

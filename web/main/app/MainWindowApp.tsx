@@ -210,6 +210,13 @@ export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
   const alertProof = useAlertProof({ appMode, settings, webPushState: webPush.status.state });
 
   const vault = useVault({ appMode, providerName, updateSetting: writer.updateSetting, refreshStatus: data.refreshStatus });
+  // The provider store keeps the masks of the keys the credential store
+  // holds, whichever view changed them.
+  const vaultMasks = JSON.stringify(vault.maskedKeys);
+  useEffect(() => {
+    if (!vault.store.loaded || vault.store.error) return;
+    providerStore?.store.followVaultKeys(vault.maskedKeys);
+  }, [vaultMasks, vault.store.loaded, vault.store.error, providerStore?.store]);
 
   const viewInputs: MainViewInputs = {
     appMode,
