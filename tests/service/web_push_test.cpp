@@ -1,7 +1,9 @@
 // Web Push encryption and VAPID tokens: the published aes128gcm example
 // reproduced byte for byte, fresh keys and salt for every message, refused
-// subscriptions and endpoints, and a token checked by an independent
-// verification (OpenSSL's ECDSA over the JOSE signature).
+// subscriptions and endpoints, a token checked by an independent
+// verification (OpenSSL's ECDSA over the JOSE signature), and delivery to a
+// loopback push service (node, tests/service/fake_push_service.mjs) that
+// checks the token and decrypts with http_ece.
 #include <gtest/gtest.h>
 #include <openssl/bn.h>
 #include <openssl/ec.h>
@@ -10,13 +12,16 @@
 
 #include <chrono>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "notifications/push_crypto.hpp"
 #include "notifications/vapid.hpp"
 #include "notifications/web_push.hpp"
+#include "platform/test_process.hpp"
 
 namespace {
 
+using namespace std::chrono_literals;
 namespace np = vexa::service::notifications;
 namespace crypto = vexa::service::notifications::push_crypto;
 
@@ -205,6 +210,74 @@ TEST(Vapid, RefusesABadKeySubjectOrEndpoint) {
         ASSERT_FALSE(out) << c.subject;
         EXPECT_EQ(out.error().message, c.message) << c.subject;
     }
+}
+
+// The node push service and what it reported.
+class FakePushService {
+public:
+    FakePushService() : process_({"node", VEXA_FAKE_PUSH_SERVICE}) {
+        auto line = process_.read_line(15s);
+        if (line && line->starts_with("READY ")) ready = nlohmann::json::parse(line->substr(6));
+    }
+    np::PushSubscription subscription(int status) const {
+        const auto& s = ready["subscriptions"][std::to_string(status)];
+        return {s["endpoint"], s["keys"]["p256dh"], s["keys"]["auth"]};
+    }
+    std::optional<nlohmann::json> next() {
+        auto line = process_.read_line(10s);
+        if (!line) return std::nullopt;
+        return nlohmann::json::parse(*line);
+    }
+    nlohmann::json ready;
+
+private:
+    platform_test::TestProcess process_;
+};
+
+TEST(WebPushDelivery, AnIndependentPushServiceVerifiesAndDecrypts) {
+    FakePushService push;
+    ASSERT_TRUE(push.ready.is_object()) << "the node push service did not start (npm http_ece in web/)";
+    auto key = np::generate_vapid_key();
+    ASSERT_TRUE(key);
+    struct Case {
+        int status;
+        bool delivered;
+        bool gone;
+        const char* detail;
+    };
+    const Case cases[] = {
+        {201, true, false, np::kPushDelivered},
+        {404, false, true, np::kPushGone},
+        {410, false, true, np::kPushGone},
+        {500, false, false, np::kPushFailed},
+    };
+    const std::string payload = R"({"title":"Spend alert","body":"OpenAI reached 92 % — code 481516"})";
+    for (const auto& c : cases) {
+        auto outcome = np::send_web_push(push.subscription(c.status), *key, "mailto:ops@example.com", payload, 60);
+        ASSERT_TRUE(outcome) << outcome.error().message;
+        EXPECT_EQ(outcome->status, c.status);
+        EXPECT_EQ(outcome->delivered(), c.delivered) << c.status;
+        EXPECT_EQ(outcome->subscription_gone, c.gone) << c.status;
+        EXPECT_EQ(outcome->detail, c.detail) << c.status;
+
+        auto seen = push.next();
+        ASSERT_TRUE(seen) << "the push service reported nothing for " << c.status;
+        const auto& m = *seen;
+        EXPECT_EQ(m["method"], "POST");
+        EXPECT_EQ(m["plaintext"], payload) << m["decryptError"];
+        EXPECT_TRUE(m["vapid"]["ok"].get<bool>()) << m["vapid"].dump();
+        EXPECT_EQ(m["vapid"]["k"], key->public_key);
+        EXPECT_EQ(m["vapid"]["aud"], push.ready["origin"]);
+        EXPECT_EQ(m["vapid"]["sub"], "mailto:ops@example.com");
+        EXPECT_EQ(m["headers"]["ttl"], "60");
+        EXPECT_EQ(m["headers"]["contentEncoding"], "aes128gcm");
+    }
+
+    // Nothing reached a push service that is not there.
+    auto closed =
+        np::send_web_push({"http://127.0.0.1:1/push/x", push.subscription(201).p256dh, push.subscription(201).auth},
+                          *key, "mailto:ops@example.com", payload, 60);
+    ASSERT_FALSE(closed);
 }
 
 }  // namespace

@@ -3,8 +3,9 @@
 #include <curl/curl.h>
 
 #include <cctype>
-#include <cstdlib>
 #include <memory>
+
+#include "outbound/tls_trust.hpp"
 
 namespace vexa::service::outbound {
 
@@ -128,14 +129,7 @@ Result<Answer> call(const Request& request) {
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (const char* ca = std::getenv("VEXA_TLS_CA_FILE"); ca && *ca) {
-        // CAINFO replaces the default bundle; the hashed system folder keeps
-        // the public roots trusted beside the extra one.
-        curl_easy_setopt(c, CURLOPT_CAINFO, ca);
-        curl_easy_setopt(c, CURLOPT_CAPATH, "/etc/ssl/certs");
-    }
+    verify_peers(c);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connect_timeout.count()));
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.total_timeout.count()));
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &on_header);
