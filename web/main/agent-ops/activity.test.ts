@@ -155,14 +155,14 @@ describe("card texts", () => {
     ]);
     const entries = timelineEntries({
       timeline: [
+        ...Array.from({ length: 20 }, () => ({ at: iso(NOW), kind: "turn_start", source_class: "hook_observed" })),
         { at: iso(NOW), kind: "agent_note", source_class: "agent_reported", summary_fields: { status: "blocked", task: "Fix login" } },
         { at: "never", kind: "commit_observed", source_class: "local_git_observed", summary_fields: {} },
-        ...Array.from({ length: 20 }, () => ({ at: iso(NOW), kind: "turn_start", source_class: "hook_observed" })),
       ],
     });
     expect(entries).toHaveLength(12);
-    expect(entries[0]).toMatchObject({ label: "checkpoint recorded", said: "blocked · Fix login", source: "agent says" });
-    expect(entries[1]).toMatchObject({ when: "unreported time", label: "commit observed", said: null, source: "git" });
+    expect(entries[10]).toMatchObject({ label: "checkpoint recorded", said: "blocked · Fix login", source: "agent says" });
+    expect(entries[11]).toMatchObject({ when: "unreported time", label: "commit observed", said: null, source: "git" });
   });
 
   it("offers the resume command only when it is available", () => {

@@ -335,7 +335,8 @@ const TIMELINE_MAX = 12;
 
 export function timelineEntries(details: Json | null): TimelineEntry[] {
   const list = details && Array.isArray(details.timeline) ? details.timeline.map(obj) : [];
-  return list.slice(0, TIMELINE_MAX).map((t) => {
+  // The latest entries, in the order they happened.
+  return list.slice(-TIMELINE_MAX).map((t) => {
     const at = timeMs(t.at);
     const summary = obj(t.summary_fields);
     const said =

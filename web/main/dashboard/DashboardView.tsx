@@ -1,10 +1,10 @@
 // The Dashboard: the hero metrics, the budget panel, one card per provider,
-// the drill-down row of the selected card and the agent operations slot. It
+// the drill-down row of the selected card and the Agent Ops block. It
 // reads the root's records and shared metrics and owns no request.
 import { providerDisplay } from "../../runtime/index";
 import { frontierStatsActiveModel } from "../../cockpit/shared/model-labels/index";
 import { budgetCycleSpend, type SpendAmount } from "../../cockpit/shared/index";
-import { NotBuiltPanel } from "../not-built";
+import { AgentOpsPanel } from "../agent-ops/index";
 import { DashboardSetup } from "../setup/DashboardSetup";
 import { budgetNumbers } from "../settings/settings-record";
 import { builtInDemoStats } from "../data/live-data";
@@ -156,7 +156,7 @@ export function DashboardView({ inputs, projects }: DashboardViewProps) {
           </section>
         </div>
       ) : null}
-      <NotBuiltPanel title="Agent Operations" />
+      <AgentOpsPanel liveTelemetryEnabled={live} onNav={inputs.navigate} usage={inputs.agentUsage.usage} />
     </div>
   );
 }

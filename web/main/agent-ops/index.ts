@@ -1,0 +1,2 @@
+// The Dashboard's Agent Ops block.
+export { AgentOpsPanel, type AgentOpsPanelProps } from "./AgentOpsPanel";

@@ -1,0 +1,48 @@
+// The where-you-left-off poll: the overview at once, every 5 s and on every
+// visibility change; never while the page is hidden or a poll is running.
+// A failed poll marks the snapshot stale and keeps the last good one.
+import { useEffect, useRef, useState } from "preact/hooks";
+import type { JsonObject as Json } from "../../limits/policy/json";
+import { agentActivityRequest } from "../agent-surface/index";
+
+export const OVERVIEW_POLL_MS = 5000;
+
+export interface ActivityOverview {
+  items: Json[] | null;
+  atMs: number | null;
+  stale: boolean;
+}
+
+export function useActivityOverview(enabled: boolean): ActivityOverview {
+  const [state, setState] = useState<ActivityOverview>({ items: null, atMs: null, stale: false });
+  const running = useRef(false);
+
+  useEffect(() => {
+    if (!enabled) return undefined;
+    let alive = true;
+    const poll = async () => {
+      if (running.current || document.visibilityState === "hidden") return;
+      running.current = true;
+      try {
+        const r = await agentActivityRequest<{ items?: unknown }>("/overview");
+        if (!alive) return;
+        const items = r.ok && r.data && Array.isArray(r.data.items) ? (r.data.items.filter((i) => i !== null && typeof i === "object") as Json[]) : null;
+        if (items !== null) setState({ items, atMs: Date.now(), stale: false });
+        else setState((s) => ({ ...s, stale: true }));
+      } finally {
+        running.current = false;
+      }
+    };
+    void poll();
+    const timer = setInterval(() => void poll(), OVERVIEW_POLL_MS);
+    const onVisibility = () => void poll();
+    document.addEventListener("visibilitychange", onVisibility);
+    return () => {
+      alive = false;
+      clearInterval(timer);
+      document.removeEventListener("visibilitychange", onVisibility);
+    };
+  }, [enabled]);
+
+  return state;
+}
