@@ -1,12 +1,12 @@
 import { mountPage } from "../runtime/index";
 import { useAssistantProjectScope } from "./project-scope/index";
-import { promptSuggestionsFor } from "./prompt-suggestions/index";
+import { promptSuggestions } from "./prompt-suggestions/index";
 import { projectLimitContractLabel } from "../limits/project-contract/index";
 
 // Detached assistant (stub until the page lands).
 function AssistantPage() {
   const project = useAssistantProjectScope();
-  return <div data-suggestions={promptSuggestionsFor(project).length} data-limits={projectLimitContractLabel(project)} />;
+  return <div data-suggestions={promptSuggestions({ selectedProjectName: project }).length} data-limits={projectLimitContractLabel(project)} />;
 }
 
 mountPage("assistant-root", <AssistantPage />);

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { bucketValueError } from "../policy/index";
 import { dollarValueError, rateValueError } from "./value-rules";
-import { buildProjectBudget, buildProjectLimitScope, buildRateBucket } from "./index";
+import { buildProjectBudget, buildProjectLimitScope, buildRateBucket, enforcedProjectScope, projectLimitPacket } from "./index";
 
 describe("project limit contract", () => {
   it.each([[0], [12.5], [12.345], [-1], [35184372088832], [Number.NaN], ["5"]])("checks %j exactly like the policy contract", (value) => {
@@ -44,5 +44,23 @@ describe("project limit contract", () => {
         models: { "GPT-5.5": { rpm: { enabled: false, limit: 20, warning: 0 } } },
       },
     });
+  });
+});
+
+describe("assistant limit packet", () => {
+  it("builds the project's scope over the enforced one", () => {
+    const existing = enforcedProjectScope({ enforced_limits_v1: { projects: { Atlas: { note: "kept" } } } }, "Atlas");
+    const packet = projectLimitPacket({ limit: 50, providers: { openai: { limit: 20, tpmCap: 1000 } } }, existing);
+    expect(packet).toMatchObject({
+      note: "kept",
+      budget: { monthly: { limit: 50 } },
+      providers: { openai: { budget: { monthly: { limit: 20 } }, tpm: { limit: 1000 } } },
+    });
+    expect(enforcedProjectScope({}, "Atlas")).toEqual({});
+  });
+
+  it("sends none without a project or when the builder refuses its numbers", () => {
+    expect(projectLimitPacket(null)).toBeNull();
+    expect(projectLimitPacket({ limit: 1e15 })).toBeNull();
   });
 });

@@ -1,0 +1,61 @@
+// What the page knows about the selected project's spend and providers, sent
+// with a query so the answer can cite it (unknown stays null).
+
+type Json = Record<string, unknown>;
+const isObject = (v: unknown): v is Json => typeof v === "object" && v !== null && !Array.isArray(v);
+
+const amount = (v: unknown): number | null => (typeof v === "number" && Number.isFinite(v) && v >= 0 ? v : null);
+const count = (v: unknown): number | null => {
+  const n = amount(v);
+  return n === null ? null : Math.round(n);
+};
+const orNull = (v: unknown) => (v === undefined ? null : v);
+const firstSet = (...values: unknown[]): unknown => values.find((v) => v !== undefined && v !== null && v !== "");
+
+function providerEvidence(map: unknown): Json {
+  const out: Json = {};
+  if (!isObject(map)) return out;
+  for (const [key, value] of Object.entries(map)) {
+    const id = key.trim().toLowerCase();
+    if (id === "" || !isObject(value)) continue;
+    out[id] = {
+      requests: count(value.requests),
+      tokens: count(value.tokens),
+      cost: amount(value.cost),
+      tpm: count(value.tpm),
+      last_activity: orNull(value.last_activity),
+    };
+  }
+  return out;
+}
+
+export function projectEvidencePacket(name: unknown, project: unknown, mode: unknown): Json | null {
+  const projectName = String(name ?? "").trim();
+  if (projectName === "" || !isObject(project)) return null;
+  const m =
+    String(mode ?? "")
+      .trim()
+      .toLowerCase() || "live";
+  const demo = m === "showcase" || m === "sandbox";
+  const p = project;
+  const models = Array.isArray(p.models) ? p.models.map((x) => String(x ?? "").trim()).filter((x) => x !== "") : [];
+  return {
+    project_name: projectName,
+    id: orNull(p.id),
+    active: p.active !== false,
+    provider: orNull(p.provider),
+    models,
+    limit: amount(p.limit),
+    warning: amount(p.warning),
+    spent: amount(p.spent),
+    spend_truth: firstSet(p.spend_truth, p.spendTruth, p.spend_source, p.spendSource) ?? (demo ? `${m}_demo` : null),
+    spend_source: firstSet(p.spend_source, p.spendSource) ?? (demo ? "demo" : null),
+    demoRequestCount: count(p.demoRequestCount),
+    demoTotalTokens: count(p.demoTotalTokens),
+    demoLastCallCost: amount(p.demoLastCallCost),
+    demoLastModel: orNull(p.demoLastModel),
+    demoLastProvider: orNull(p.demoLastProvider),
+    last_activity: orNull(p.last_activity),
+    providers: providerEvidence(p.providers),
+  };
+}
