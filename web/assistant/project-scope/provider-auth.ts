@@ -28,7 +28,9 @@ export interface ProviderAuthStatus {
 
 export const GOOGLE_UNKNOWN_DETAIL = "Backend Google auth status has not loaded yet, so Vexa cannot truthfully distinguish Vertex ADC from AI Studio key mode.";
 
-function authEntry(answer: unknown, provider: string): Json | null {
+// The provider's entry: the assistant's map first, then the collectors',
+// then, for Google, the answer's own Google record.
+export function authEntry(answer: unknown, provider: string): Json | null {
   if (!isObject(answer)) return null;
   const fromMap = (m: unknown) => {
     const map = obj(m);

@@ -129,6 +129,18 @@ export interface DraftSelection {
   model: string;
 }
 
+// Which local runtime wrote the draft: the draft's own word, else the selection.
+function draftRuntime(draft: Json, sel: DraftSelection): Json {
+  return {
+    runtime_type: draft.runtime_type || sel.runtimeType,
+    model: draft.model || sel.localModel,
+    served_model: orNull(draft.served_model),
+    served_model_status: orNull(draft.served_model_status),
+    base_url: draft.local_base_url || sel.localBaseUrl,
+    latency_ms: firstHopLatency(draft),
+  };
+}
+
 // The draft shown at once while the cloud refines it.
 export function draftAnswerRecord(draft: Json, sel: DraftSelection): AssistantAnswer {
   return {
@@ -139,12 +151,7 @@ export function draftAnswerRecord(draft: Json, sel: DraftSelection): AssistantAn
     answer_source: "local_draft",
     draft_step: {
       runtime_class: "local",
-      runtime_type: draft.runtime_type || sel.runtimeType,
-      model: draft.model || sel.localModel,
-      served_model: orNull(draft.served_model),
-      served_model_status: orNull(draft.served_model_status),
-      base_url: draft.local_base_url || sel.localBaseUrl,
-      latency_ms: firstHopLatency(draft),
+      ...draftRuntime(draft, sel),
       answer_sections: orNull(draft.answer_sections),
       answer: orNull(draft.answer),
       raw_answer: orNull(draft.raw_answer),
@@ -163,12 +170,7 @@ export function localDraftPacket(draft: Json, sel: DraftSelection): Json {
     answer_sections: orNull(draft.answer_sections),
     raw_answer: orNull(draft.raw_answer),
     usage: orNull(draft.usage),
-    runtime_type: draft.runtime_type || sel.runtimeType,
-    model: draft.model || sel.localModel,
-    served_model: orNull(draft.served_model),
-    served_model_status: orNull(draft.served_model_status),
-    base_url: draft.local_base_url || sel.localBaseUrl,
-    latency_ms: firstHopLatency(draft),
+    ...draftRuntime(draft, sel),
     packet_inspector: orNull(draft.packet_inspector),
   };
 }
