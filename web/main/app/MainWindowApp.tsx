@@ -28,6 +28,7 @@ import { useVault } from "../providers/useVault";
 import { ModeSwitcher } from "./ModeSwitcher";
 import { STORAGE_KEYS, VIEWS, formatTopBarDate, initialView, modeVisual, readStored, sanitizeProviderCaches, writeStored } from "./nav";
 import { ViewSwitch, type MainViewInputs } from "./ViewSwitch";
+import { useAssistantContextPublisher, useAssistantScopeCheck } from "./assistant-context";
 import { InAppCockpit } from "../cockpit-strip/InAppCockpit";
 import { AgentResetsWidget } from "../agent-resets/AgentResetsWidget";
 import { useAgentUsage } from "../../cockpit/agent-tracker/index";
@@ -100,12 +101,11 @@ export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
     [appMode],
   );
 
-  const navigate = (id: string) => {
-    setView(id);
-    // The assistant's snapshot publisher owns this key once it lands; until
-    // then navigation writes it so a reload returns to the same view.
-    writeStored(STORAGE_KEYS.activeNav, id);
-  };
+  // The snapshot publisher also writes the active view id, so a reload
+  // returns to the same view.
+  const navigate = (id: string) => setView(id);
+  const lastNonAssistantView = useAssistantContextPublisher(view, appMode);
+  useAssistantScopeCheck(appMode, (providerState?.projects as Record<string, unknown> | undefined) ?? null);
 
   useEffect(() => {
     setMounted(true);
@@ -266,6 +266,7 @@ export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
     setKillSwitchActive: (active) => data.setSettings({ ...settingsRef.current, kill_switch_active: active }),
     webPush,
     alertProof,
+    lastNonAssistantView,
   };
 
   const visual = modeVisual(appMode);

@@ -84,6 +84,8 @@ export interface MainViewInputs {
   setKillSwitchActive(active: boolean): void;
   webPush: WebPushState;
   alertProof: AlertProofState;
+  // The last view shown before the assistant view (the one it answers about).
+  lastNonAssistantView: string;
 }
 
 export interface ViewSwitchProps {

@@ -1,0 +1,109 @@
+// The main window's page context for the detached assistant: which view is
+// shown and in which mode, published to local storage, a same-origin
+// broadcast channel and the shell at once, so the detached page can take the
+// freshest record any path delivers. Also keeps the shared assistant project
+// scope valid for the current mode.
+import { useEffect, useRef } from "preact/hooks";
+import { setAssistantContextSnapshot } from "../../runtime/index";
+import {
+  ACTIVE_NAV_KEY,
+  CONTEXT_CHANNEL,
+  SCOPE_KEY,
+  SNAPSHOT_KEY,
+  buildSnapshot,
+  readKey,
+  resolveProjectScope,
+  writeKey,
+} from "../../assistant/project-scope/index";
+
+const PUBLISH_EVERY_MS = 2000;
+
+function visibility(): string | null {
+  return typeof document === "undefined" ? null : document.visibilityState;
+}
+
+function focused(): boolean | null {
+  try {
+    return typeof document === "undefined" || typeof document.hasFocus !== "function" ? null : document.hasFocus();
+  } catch {
+    return null;
+  }
+}
+
+// Publishes on every view or mode change, every 2 s, on focus, on visibility
+// changes and when the detached page asks; answers the last view shown before
+// the assistant view.
+export function useAssistantContextPublisher(view: string, appMode: string): string {
+  const lastView = useRef("dashboard");
+  if (view !== "assistant") lastView.current = view;
+  const latest = useRef({ view, appMode });
+  latest.current = { view, appMode };
+  const channel = useRef<BroadcastChannel | null>(null);
+
+  const publish = () => {
+    const { view: current, appMode: mode } = latest.current;
+    try {
+      const snapshot = buildSnapshot({
+        currentView: current,
+        lastNonAssistantView: lastView.current,
+        appMode: mode,
+        now: Date.now(),
+        visibilityState: visibility(),
+        focused: focused(),
+      });
+      writeKey(ACTIVE_NAV_KEY, current);
+      writeKey(SNAPSHOT_KEY, JSON.stringify(snapshot));
+      try {
+        channel.current?.postMessage({ type: "snapshot", snapshot });
+      } catch {
+        // A closed channel only loses this copy; the other paths carry it.
+      }
+      void setAssistantContextSnapshot(snapshot as unknown as Record<string, unknown>).catch((e: unknown) =>
+        console.warn("[vexa-assistant-context] desktop snapshot publish failed:", e),
+      );
+    } catch {
+      // Best effort: the next publish tries again.
+    }
+  };
+
+  useEffect(publish, [view, appMode]);
+
+  useEffect(() => {
+    if (typeof window === "undefined") return;
+    if (typeof BroadcastChannel !== "undefined") {
+      try {
+        channel.current = new BroadcastChannel(CONTEXT_CHANNEL);
+        channel.current.onmessage = (e: MessageEvent) => {
+          if (e.data && typeof e.data === "object" && (e.data as { type?: unknown }).type === "request-snapshot") publish();
+        };
+      } catch {
+        channel.current = null;
+      }
+    }
+    publish();
+    const timer = window.setInterval(publish, PUBLISH_EVERY_MS);
+    window.addEventListener("focus", publish);
+    document.addEventListener("visibilitychange", publish);
+    return () => {
+      clearInterval(timer);
+      window.removeEventListener("focus", publish);
+      document.removeEventListener("visibilitychange", publish);
+      channel.current?.close();
+      channel.current = null;
+    };
+  }, []);
+
+  return lastView.current;
+}
+
+// A shared assistant scope naming a project this mode does not have is
+// cleared, so no window grounds answers to a project that is not there.
+export function useAssistantScopeCheck(appMode: string, projects: Record<string, unknown> | null): void {
+  const names = projects ? Object.keys(projects).sort().join("\n") : null;
+  useEffect(() => {
+    if (projects === null) return;
+    const stored = readKey(SCOPE_KEY) ?? "";
+    const resolved = resolveProjectScope(stored, [], projects);
+    if (resolved.projectName !== stored.trim()) writeKey(SCOPE_KEY, resolved.projectName);
+  }, [appMode, names]);
+}
