@@ -35,5 +35,3 @@ export { onWindowFileDrop } from "../runtime/index";
 // Provider integration status, the setup steps and the stored-key helpers the
 // Providers view and the Control Center share.
 export * from "./setup/index";
-// Seeded layouts hash their seed texts with the demo engine's FNV-1a.
-export { fnv1a32 } from "../cockpit/shared/demo/index";

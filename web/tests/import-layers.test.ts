@@ -106,7 +106,8 @@ function importsOf(file: string): Import[] {
   const text = readFileSync(join(webDir, file), "utf8");
   const out: Import[] = [];
   const add = (spec: string, dynamic: boolean) => {
-    if (!spec.startsWith(".")) return;
+    // An asset imported for its built address ("x.css?url") is no module.
+    if (!spec.startsWith(".") || spec.endsWith("?url")) return;
     const to = resolveSpecifier(file, spec);
     expect(to, `${file} imports ${spec}, which is no file`).not.toBeNull();
     out.push({ from: file, to: to!, dynamic });

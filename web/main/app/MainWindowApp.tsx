@@ -33,6 +33,7 @@ import { InAppCockpit } from "../cockpit-strip/InAppCockpit";
 import { AgentResetsWidget } from "../agent-resets/AgentResetsWidget";
 import { useAgentUsage } from "../../cockpit/agent-tracker/index";
 import { MetricDrillIn } from "../drill-in/MetricDrillIn";
+import { projectKeyHandlers } from "../settings/project-keys";
 import { SandboxLab } from "../sandbox-lab/SandboxLab";
 import { AmbientParticleField } from "../ambient/AmbientParticleField";
 
@@ -233,6 +234,8 @@ export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
     navigate,
     updateSetting: writer.updateSetting,
     saveLimitSettings: writer.saveLimitSettings,
+    settingsError,
+    projectKeys: projectKeyHandlers(settings, records.backgroundStatus, writer.updateSetting),
     flightRulesStatus: (records.stats as Record<string, unknown>).flight_rules ?? null,
     limitEnforcementHint: {
       show: hintShown,

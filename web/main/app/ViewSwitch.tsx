@@ -57,6 +57,10 @@ export interface MainViewInputs {
   navigate(id: string): void;
   updateSetting(key: string, value: unknown, pin?: string): Promise<boolean>;
   saveLimitSettings(changes: unknown): Promise<SettingsRecord | null>;
+  // Why the last settings write was refused ("" when it was not).
+  settingsError: string;
+  // Per-project provider keys: the service stores them, pages see masks only.
+  projectKeys: ProjectKeyHandlers;
   // The "flight_rules" object of the statistics answer, null when absent.
   flightRulesStatus: unknown;
   // The enforcement hint the Limits view and the Control Center share.
@@ -86,6 +90,15 @@ export interface MainViewInputs {
   alertProof: AlertProofState;
   // The last view shown before the assistant view (the one it answers about).
   lastNonAssistantView: string;
+}
+
+export interface ProjectKeyHandlers {
+  globalMasked: Record<string, string>;
+  projectMasked: Record<string, Record<string, string>>;
+  // Where each provider's global key comes from ("env" for the backend's environment).
+  globalSources: Record<string, string>;
+  save(project: string, provider: string, key: string): Promise<boolean>;
+  remove(project: string, provider: string): Promise<boolean>;
 }
 
 export interface ViewSwitchProps {

@@ -46,8 +46,8 @@ describe("the seeded layout", () => {
   it("seeds fractions of 2^32 from the text's FNV-1a hash", () => {
     expect(seeded("")).toBe(0x811c9dc5 / 2 ** 32);
     expect(seeded("a")).toBe(0xe40c292c / 2 ** 32);
-    expect(seeded("bg-x-0")).toBeGreaterThanOrEqual(0);
-    expect(seeded("bg-x-0")).toBeLessThan(1);
+    expect(seeded("0:bg-x")).toBeGreaterThanOrEqual(0);
+    expect(seeded("0:bg-x")).toBeLessThan(1);
   });
 
   it("places the background the same way every time", () => {

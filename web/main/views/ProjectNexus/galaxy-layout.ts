@@ -1,7 +1,7 @@
 // The galaxy's layout: deterministic (seeded from texts through 32-bit
 // FNV-1a), shaped by how many projects there are, so the same projects land
 // in the same places on every frame and every reload.
-import { fnv1a32, projectNumber, type ProjectListEntry } from "../../shared";
+import { projectNumber, type ProjectListEntry } from "../../shared";
 
 export type GalaxyPosture = "hero" | "orbital" | "dense" | "extreme";
 
@@ -27,8 +27,16 @@ export function galaxyPosture(count: number): GalaxyPosture {
   return "extreme";
 }
 
+// 32-bit FNV-1a. The demo engine has the same hash, but it lives in the
+// cockpit's shared module, which this lazy view must not import.
+function fnv1a(text: string): number {
+  let hash = 0x811c9dc5;
+  for (let i = 0; i < text.length; i += 1) hash = Math.imul(hash ^ text.charCodeAt(i), 0x01000193) >>> 0;
+  return hash;
+}
+
 // A fraction in [0, 1) fixed by the text.
-export const seeded = (text: string): number => fnv1a32(text) / 2 ** 32;
+export const seeded = (text: string): number => fnv1a(text) / 2 ** 32;
 
 export interface GalaxyFrame {
   width: number;
@@ -314,10 +322,10 @@ export interface BackgroundStar {
 // Positions as fractions of the canvas.
 export function backgroundStars(count = 170): BackgroundStar[] {
   return Array.from({ length: count }, (_, i) => ({
-    x: seeded(`bg-x-${i}`),
-    y: seeded(`bg-y-${i}`),
-    r: 0.4 + seeded(`bg-r-${i}`) * 1.3,
-    alpha: 0.25 + seeded(`bg-a-${i}`) * 0.6,
+    x: seeded(`${i}:bg-x`),
+    y: seeded(`${i}:bg-y`),
+    r: 0.4 + seeded(`${i}:bg-r`) * 1.3,
+    alpha: 0.25 + seeded(`${i}:bg-a`) * 0.6,
   }));
 }
 
@@ -330,9 +338,9 @@ export interface Nebula {
 
 export function nebulae(): Nebula[] {
   return [0, 1, 2].map((i) => ({
-    x: seeded(`neb-x-${i}`),
-    y: seeded(`neb-y-${i}`),
-    r: 0.25 + seeded(`neb-r-${i}`) * 0.25,
-    hue: 230 + seeded(`neb-h-${i}`) * 90,
+    x: seeded(`${i}:neb-x`),
+    y: seeded(`${i}:neb-y`),
+    r: 0.25 + seeded(`${i}:neb-r`) * 0.25,
+    hue: 230 + seeded(`${i}:neb-h`) * 90,
   }));
 }

@@ -1,0 +1,27 @@
+// The root's per-project provider-key handlers. A key goes to the service in
+// one settings write and the page keeps only the masks the service answers;
+// removing an override is the same write with an empty key.
+import type { ProjectKeyHandlers } from "../app/ViewSwitch";
+import type { SettingsRecord } from "./settings-record";
+
+type Row = Record<string, unknown>;
+const record = (value: unknown): Row => (value && typeof value === "object" && !Array.isArray(value) ? (value as Row) : {});
+
+export function projectKeyHandlers(
+  settings: SettingsRecord,
+  backgroundStatus: unknown,
+  updateSetting: (key: string, value: unknown) => Promise<boolean>,
+): ProjectKeyHandlers {
+  const globalSources: Record<string, string> = {};
+  for (const [provider, entry] of Object.entries(record(record(record(backgroundStatus).api).providers))) {
+    const source = record(entry).key_source;
+    if (typeof source === "string") globalSources[provider] = source;
+  }
+  return {
+    globalMasked: (settings.api_keys_masked ?? {}) as Record<string, string>,
+    projectMasked: settings.project_api_keys_masked ?? {},
+    globalSources,
+    save: (project, provider, key) => updateSetting("project_api_keys", { [project]: { [provider]: key } }),
+    remove: (project, provider) => updateSetting("project_api_keys", { [project]: { [provider]: "" } }),
+  };
+}
