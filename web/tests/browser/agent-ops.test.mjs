@@ -124,6 +124,16 @@ describe("agent ops against the real backend", { skip: bundleSkip ?? false }, ()
         .waitFor({ timeout: 15000 });
       assert.match(await card(page).innerText(), /your agent ended the session in my-site\./);
 
+      // A details load that fails offers RETRY.
+      const sessions = `${app.backend.apiBase}/agent-activity/sessions/**`;
+      await page.route(sessions, (route) => route.abort("connectionrefused"));
+      await card(page).getByTestId("activity-details").click();
+      await card(page).getByText("Details couldn't be loaded.").waitFor();
+      await page.unroute(sessions);
+      await card(page).getByTestId("details-retry").click();
+      await card(page).getByTestId("activity-timeline").waitFor();
+      await card(page).getByTestId("activity-details").click();
+
       await card(page).getByTestId("copy-resume").click();
       await card(page).getByText("COPIED ✓").waitFor();
       assert.equal(await page.evaluate(() => navigator.clipboard.readText()), `cd '${root}' && claude --resume 'ops-1'`);
@@ -261,6 +271,28 @@ describe("agent ops against the real backend", { skip: bundleSkip ?? false }, ()
       await relayWithAppOrigin(b, { apiBase: app.backend.apiBase, pageOrigin: app.server.origin });
       await b.goto(app.server.url("/index.html"), { waitUntil: "load" });
       await b.getByTestId("agent-ops").waitFor();
+      // Both windows edit one lane; the later save is refused, never merged.
+      const hermes = (p) => p.locator('[data-testid="lane-row"][data-lane-id="lane-hermes"]');
+      await hermes(page).getByTestId("lane-edit").click();
+      await hermes(page).getByTestId("lane-field-goal").fill("mine");
+      await hermes(b).getByTestId("lane-edit").click();
+      await hermes(b).getByTestId("lane-field-goal").fill("theirs");
+      await hermes(b).getByTestId("lane-save").click();
+      await hermes(b)
+        .getByTestId("lane-save-status")
+        .filter({ hasText: /^saved$/ })
+        .waitFor();
+      await hermes(b).getByTestId("lane-edit").click();
+      await hermes(page).getByTestId("lane-save").click();
+      await hermes(page)
+        .getByTestId("lane-refusal")
+        .filter({ hasText: "This lane changed in another window. Nothing was saved; your draft is kept." })
+        .waitFor();
+      assert.equal(await hermes(page).getByTestId("lane-save-status").innerText(), "save refused");
+      await hermes(page).getByTestId("lane-discard").click();
+      assert.equal(await hermes(page).getByTestId("lane-field-goal").inputValue(), "theirs");
+      await hermes(page).getByTestId("lane-edit").click();
+
       await page.evaluate(() => {
         Storage.prototype.setItem = () => {
           throw new DOMException("full", "QuotaExceededError");
