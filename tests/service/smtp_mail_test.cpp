@@ -62,8 +62,8 @@ struct Certificates {
 class FakeSmtp {
 public:
     FakeSmtp(const char* mode, const Certificates& certs, const char* cert = "server")
-        : process_({"/usr/bin/python3", VEXA_FAKE_SMTP, "--mode", mode, "--cert", certs.dir.file(cert + std::string(".pem")),
-                    "--key", certs.dir.file(cert + std::string(".key"))}) {
+        : process_({"/usr/bin/python3", VEXA_FAKE_SMTP, "--mode", mode, "--cert",
+                    certs.dir.file(cert + std::string(".pem")), "--key", certs.dir.file(cert + std::string(".key"))}) {
         auto line = process_.read_line(10s);
         if (line && line->starts_with("READY ")) port = static_cast<std::uint16_t>(std::stoi(line->substr(6)));
     }
@@ -227,7 +227,8 @@ TEST(SmtpMail, RefusesBadSettingsAndHeaderInjectionWithoutConnecting) {
         {good, {"ops@example.com", "Hi\r\nBcc: victim@example.com", "x"}, nt::kMailBadHeader},
         {good, {"ops@example.com", "Hi\nX-Injected: 1", "x"}, nt::kMailBadHeader},
         {good, {"ops@example.com\r\nBcc: v@example.com", "Hi", "x"}, nt::kMailBadHeader},
-        {with([](auto& s) { s.from = "a@b.example\nBcc: v@example.com"; }), {"ops@example.com", "Hi", "x"},
+        {with([](auto& s) { s.from = "a@b.example\nBcc: v@example.com"; }),
+         {"ops@example.com", "Hi", "x"},
          nt::kMailBadHeader},
         {good, {"Ops <ops@example.com>", "Hi", "x"}, nt::kMailBadAddress},
         {good, {"ops@example.com, v@example.com", "Hi", "x"}, nt::kMailBadAddress},

@@ -32,6 +32,8 @@ export { createPollGate, type PollGate } from "../runtime/index";
 export { API_BASE } from "../runtime/index";
 // Paths of files or folders dropped on the window (shell only).
 export { onWindowFileDrop } from "../runtime/index";
+// Copying and downloading the views' exports.
+export { copyText, downloadText } from "../runtime/index";
 // Provider integration status, the setup steps and the stored-key helpers the
 // Providers view and the Control Center share.
 export * from "./setup/index";

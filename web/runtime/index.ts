@@ -23,6 +23,7 @@ export * from "./bridge/index";
 export * from "./catalog/index";
 export * from "./motion/index";
 export { copyText, copyTextWhenReady, readClipboardText } from "./clipboard/clipboard";
+export { downloadText } from "./download/download";
 
 export function mountPage(rootId: string, node: ComponentChild): void {
   followMotion();

@@ -103,15 +103,6 @@ bool is_calendar_date(std::string_view t) {
     return d <= days[m - 1] + (m == 2 && leap ? 1 : 0);
 }
 
-std::string local_date_of(std::int64_t now_ms) {
-    std::time_t s = static_cast<std::time_t>(now_ms / 1000);
-    std::tm tm{};
-    localtime_r(&s, &tm);
-    char out[16];
-    std::strftime(out, sizeof out, "%Y-%m-%d", &tm);
-    return out;
-}
-
 Result<Json> checked_credit_plan(const Json& body) {
     Json credit = nullptr;
     // No balance given is no balance, never $0: an emptied field keeps the

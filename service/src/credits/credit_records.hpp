@@ -14,6 +14,7 @@
 
 #include "app_mode.hpp"
 #include "storage/database.hpp"
+#include "support/local_date.hpp"
 
 namespace vexa::service {
 
@@ -24,8 +25,6 @@ inline constexpr const char* kCreditGrantSpace = "credit_grants";
 bool is_provider_key(std::string_view text);
 // A real calendar date written YYYY-MM-DD.
 bool is_calendar_date(std::string_view text);
-// Today's local date, YYYY-MM-DD, at the given wall time.
-std::string local_date_of(std::int64_t now_ms);
 
 // {credit_usd (null when no balance was given), credit_label, plan_type, reset_date (null when unset)}.
 Result<nlohmann::json> checked_credit_plan(const nlohmann::json& body);

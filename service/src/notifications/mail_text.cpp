@@ -102,8 +102,8 @@ Result<std::string> compose_mail(std::string_view from, const MailMessage& messa
     out += "From: " + std::string(from) + "\r\n";
     out += "To: " + message.to + "\r\n";
     out += "Subject: " + (plain_ascii(message.subject) ? message.subject : encoded_subject(message.subject)) + "\r\n";
-    out += "Message-ID: <" + std::string(message_id_token) + "@" + std::string(from.substr(from.rfind('@') + 1)) +
-           ">\r\n";
+    out +=
+        "Message-ID: <" + std::string(message_id_token) + "@" + std::string(from.substr(from.rfind('@') + 1)) + ">\r\n";
     out += "MIME-Version: 1.0\r\n";
     out += "Content-Type: text/plain; charset=UTF-8\r\n";
     out += "Content-Transfer-Encoding: base64\r\n";

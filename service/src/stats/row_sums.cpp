@@ -5,6 +5,8 @@
 #include <ctime>
 #include <string_view>
 
+#include "support/local_date.hpp"
+
 namespace vexa::service {
 
 void GroupSums::add(const GroupSums& o) {
@@ -365,15 +367,6 @@ Result<BucketSums> hourly_bucket_sums(Tx& tx, AppMode mode, std::int64_t since_m
     return out;
 }
 
-std::string local_date(std::int64_t ms) {
-    std::time_t secs = static_cast<std::time_t>(ms / 1000);
-    std::tm tm{};
-    localtime_r(&secs, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
-    return buf;
-}
-
 // The first instant of the local day `days` after the one holding ms.
 std::optional<std::int64_t> local_midnight(std::int64_t ms, int days) {
     std::time_t secs = static_cast<std::time_t>(ms / 1000);
@@ -412,9 +405,9 @@ std::vector<LocalDay> whole_local_days(std::int64_t since_ms, std::int64_t until
         auto end = local_midnight(start, 1);
         if (!end || *end <= start || days.size() == kMostDays) return {};
         if (*end > until_ms && until_ms < stored.second) break;
-        std::string date = local_date(start);
+        std::string date = local_date_of(start);
         // Each instant of the span must carry the day's date.
-        if (local_date(*end - 1) != date || local_date(start - 1) == date) return {};
+        if (local_date_of(*end - 1) != date || local_date_of(start - 1) == date) return {};
         days.push_back({start, *end, std::move(date)});
         start = *end;
     }

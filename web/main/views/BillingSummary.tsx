@@ -3,6 +3,8 @@
 // project and period, with the CSV, Markdown and printed reports of the slice.
 import { useEffect, useMemo, useRef, useState } from "preact/hooks";
 import {
+  copyText,
+  downloadText,
   PLAN_EDITOR_STYLES,
   PlanEditor,
   readPlanStore,
@@ -35,7 +37,6 @@ import {
 } from "./BillingSummary/billing-model";
 import { buildReport, csvFileName, printReport, reportCsv, reportMarkdown } from "./BillingSummary/billing-report";
 import { BillingTable, ModelPricing, PrintedReport } from "./BillingSummary/BillingParts";
-import { copyText, downloadText } from "./BillingSummary/exports";
 import { BILLING_STYLES } from "./BillingSummary/styles";
 
 const SOURCES: [Source, string][] = [

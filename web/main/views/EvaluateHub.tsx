@@ -5,7 +5,7 @@ import { useEffect, useMemo, useRef, useState } from "preact/hooks";
 import { useAssistantProjectScope } from "../../assistant/project-scope/index";
 import { useCockpitProjectScope } from "../../cockpit/project-scope/index";
 import { resolveDemoScenario, seedDemoProviders } from "../../cockpit/shared/demo/index";
-import { API_BASE, createPollGate, PROVIDER_REGISTRY, useProviderStore, type MainViewInputs } from "../shared";
+import { API_BASE, createPollGate, downloadText, PROVIDER_REGISTRY, useProviderStore, type MainViewInputs } from "../shared";
 import { CustomPicker } from "./EvaluateHub/CustomPicker";
 import { appliedRange, type RangeDraft } from "./EvaluateHub/custom-range";
 import { NEON_MODES, NeonChart, RadarChart, StandardChart, type ChartSeries } from "./EvaluateHub/Chart";
@@ -45,18 +45,6 @@ const pad2 = (n: number) => String(n).padStart(2, "0");
 const dateInput = (d: Date) => `${d.getFullYear()}-${pad2(d.getMonth() + 1)}-${pad2(d.getDate())}`;
 const nameOf = (id: string) => PROVIDER_REGISTRY[id]?.name ?? id;
 const colorOf = (id: string) => PROVIDER_REGISTRY[id]?.color ?? "#818CF8";
-
-function download(name: string, type: string, text: string) {
-  const url = URL.createObjectURL(new Blob([text], { type }));
-  const a = document.createElement("a");
-  a.href = url;
-  a.download = name;
-  document.body.appendChild(a);
-  a.click();
-  a.remove();
-  // A shell may fetch the blob a little after the click.
-  setTimeout(() => URL.revokeObjectURL(url), 60_000);
-}
 
 type Fetched = { state: "idle" | "loading" | "failed" } | { state: "done"; series: Series | null };
 
@@ -217,9 +205,9 @@ export default function EvaluateHub({ inputs }: { inputs?: MainViewInputs }) {
       options.minutes && !live
         ? syntheticSeries({ hours, end: custom ? custom.end : opened, providers: registry, registry, profiles: {}, projects: [], minuteSteps: true })
         : series;
-    download(exportFileName(new Date(), "csv"), "text/csv", buildCsv(exportInput(s), options));
+    downloadText(buildCsv(exportInput(s), options), exportFileName(new Date(), "csv"), "text/csv");
   };
-  const json = () => download(exportFileName(new Date(), "json"), "application/json", buildJson(exportInput(series)));
+  const json = () => downloadText(buildJson(exportInput(series)), exportFileName(new Date(), "json"), "application/json");
 
   const summary = metricSummary(series, metric);
   const cardSub = (() => {

@@ -1,5 +1,5 @@
-// The page side of the exports: a text saved as a download of the page's own
-// blob: URL, and a text put on the clipboard.
+// A text saved as a download of the page's own blob: URL (exports of the
+// views: reports, analysis series).
 export function downloadText(text: string, fileName: string, type: string): void {
   const url = URL.createObjectURL(new Blob([text], { type }));
   const link = document.createElement("a");
@@ -12,13 +12,4 @@ export function downloadText(text: string, fileName: string, type: string): void
   // The download has read the blob by the time the next task runs in
   // browsers; a shell may fetch it a little later.
   setTimeout(() => URL.revokeObjectURL(url), 60_000);
-}
-
-export async function copyText(text: string): Promise<boolean> {
-  try {
-    await navigator.clipboard.writeText(text);
-    return true;
-  } catch {
-    return false;
-  }
 }
