@@ -206,6 +206,7 @@ TEST(MainWindowDesktop, ProxiedSpendOverAnEnforcedBudgetRaisesTheAlertAndTheKill
     ASSERT_EQ(
         shell.eval("main", "document.querySelector('.vexa-sidebar button[data-view=\"control\"]').click(); return 1"),
         "1");
+    ASSERT_TRUE(eventually([&] { return click_element(shell, "main", "[data-tab=traffic]") == "\"clicked\""; }, 15s));
     ASSERT_TRUE(eventually([&] { return page_shows("button", "RELEASE KILL SWITCH"); }, 15s))
         << shell.eval("main", "return document.body.innerText");
     const auto confirm_with = [&](const std::string& pin) {

@@ -22,6 +22,7 @@ import { budgetNumbers } from "../settings/settings-record";
 import { ControlCenterHandoffTemplates } from "../handoff-templates/ControlCenterHandoffTemplates";
 import { ControlCenterKillSwitch } from "./ControlCenterKillSwitch";
 import { ControlCenterTabs } from "../providers/ControlCenterTabs";
+import { ControlCenter } from "../control-center/ControlCenter";
 import { ProvidersView } from "../providers/ProvidersView";
 import { providerName } from "../providers/ApiVaultTab";
 import { useVault } from "../providers/useVault";
@@ -285,35 +286,66 @@ export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
     window.setTimeout(() => window.dispatchEvent(new Event("open-frontier-plans")), delay);
   };
 
+  const cockpitSource = {
+    appMode,
+    metrics,
+    records,
+    settings,
+    demoActivity: data.demoActivity,
+    alert,
+    enforcement: numbers.enforcement,
+    budgetLimit: numbers.configuredBudget,
+    projects: providerState?.projects ?? null,
+  };
+  const credentialTab = (only: "vault" | "traffic" | "budget") => (
+    <ControlCenterTabs
+      only={only}
+      appMode={appMode}
+      settings={settings}
+      backgroundStatus={records.backgroundStatus}
+      vault={vault}
+      store={providerStore?.store ?? null}
+      snapshot={providerStore?.snapshot ?? null}
+      cycleTexts={cycleTexts}
+      updateSetting={writer.updateSetting}
+      saveLimitSettings={writer.saveLimitSettings}
+      refreshStatus={data.refreshStatus}
+      enforcementHint={viewInputs.limitEnforcementHint}
+      navigate={navigate}
+    />
+  );
   const control = (
-    <>
-      <ControlCenterKillSwitch
-        appMode={appMode}
-        settings={settings}
-        client={client}
-        onPinSaved={() => data.setSettings({ ...settingsRef.current, kill_switch_pin_set: true })}
-        onRequest={(action) => setPinAction(action)}
-      />
-      <ControlCenterHandoffTemplates
-        appMode={appMode}
-        legacyTemplate={settings.ghost_handoff_prompt_template}
-        backgroundStatus={data.records.backgroundStatus}
-      />
-      <ControlCenterTabs
-        appMode={appMode}
-        settings={settings}
-        backgroundStatus={records.backgroundStatus}
-        vault={vault}
-        store={providerStore?.store ?? null}
-        snapshot={providerStore?.snapshot ?? null}
-        cycleTexts={cycleTexts}
-        updateSetting={writer.updateSetting}
-        saveLimitSettings={writer.saveLimitSettings}
-        refreshStatus={data.refreshStatus}
-        enforcementHint={viewInputs.limitEnforcementHint}
-        navigate={navigate}
-      />
-    </>
+    <ControlCenter
+      appMode={appMode}
+      cockpitSource={cockpitSource}
+      sandbox={{ state: data.sandboxState, busy: sandboxBusy, error: sandboxError, reset: sandbox.resetSandbox }}
+      closeHud={() => setHudVisible(false)}
+      handoffEditor={
+        <ControlCenterHandoffTemplates
+          appMode={appMode}
+          legacyTemplate={settings.ghost_handoff_prompt_template}
+          backgroundStatus={data.records.backgroundStatus}
+        />
+      }
+      credentials={(tab) =>
+        tab === "api_vault" ? (
+          credentialTab("vault")
+        ) : tab === "traffic" ? (
+          <>
+            <ControlCenterKillSwitch
+              appMode={appMode}
+              settings={settings}
+              client={client}
+              onPinSaved={() => data.setSettings({ ...settingsRef.current, kill_switch_pin_set: true })}
+              onRequest={(action) => setPinAction(action)}
+            />
+            {credentialTab("traffic")}
+          </>
+        ) : (
+          credentialTab("budget")
+        )
+      }
+    />
   );
   const providersView = (
     <ProvidersView
@@ -413,22 +445,7 @@ export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
             </button>
           </div>
         </header>
-        <InAppCockpit
-          source={{
-            appMode,
-            metrics,
-            records,
-            settings,
-            demoActivity: data.demoActivity,
-            alert,
-            enforcement: numbers.enforcement,
-            budgetLimit: numbers.configuredBudget,
-            projects: providerState?.projects ?? null,
-          }}
-          stripVisible={stripVisible}
-          hudOpen={hudVisible}
-          setHudOpen={setHudVisible}
-        />
+        <InAppCockpit source={cockpitSource} stripVisible={stripVisible} hudOpen={hudVisible} setHudOpen={setHudVisible} />
         <SandboxLab
           visible={data.sandboxLoaded}
           state={data.sandboxState}

@@ -15,6 +15,12 @@ import { num, obj, type Row } from "./record-values";
 import { PROVIDER_STYLES } from "./styles";
 import type { VaultState } from "./useVault";
 
+const TABS = [
+  ["vault", "API Vault"],
+  ["traffic", "Traffic Control"],
+  ["budget", "Alerts & Budget"],
+] as const;
+
 export interface ControlCenterTabsProps {
   appMode: string;
   settings: SettingsRecord;
@@ -28,26 +34,25 @@ export interface ControlCenterTabsProps {
   refreshStatus(): Promise<void>;
   enforcementHint: { show: boolean; maybeExplain(enabled: boolean): void; dismiss(): void };
   navigate(view: string): void;
+  // One pane alone, without the tab bar, where the page has its own navigation.
+  only?: (typeof TABS)[number][0];
 }
 
-const TABS = [
-  ["vault", "API Vault"],
-  ["traffic", "Traffic Control"],
-  ["budget", "Alerts & Budget"],
-] as const;
-
 export function ControlCenterTabs(props: ControlCenterTabsProps) {
-  const [tab, setTab] = useState<(typeof TABS)[number][0]>("vault");
+  const [chosen, setTab] = useState<(typeof TABS)[number][0]>("vault");
+  const tab = props.only ?? chosen;
   return (
     <div class="control-center-tabs">
       <style>{PROVIDER_STYLES}</style>
-      <div class="cc-tab-bar" role="tablist">
-        {TABS.map(([id, label]) => (
-          <button type="button" role="tab" key={id} aria-selected={tab === id ? "true" : "false"} onClick={() => setTab(id)}>
-            {label}
-          </button>
-        ))}
-      </div>
+      {props.only ? null : (
+        <div class="cc-tab-bar" role="tablist">
+          {TABS.map(([id, label]) => (
+            <button type="button" role="tab" key={id} aria-selected={tab === id ? "true" : "false"} onClick={() => setTab(id)}>
+              {label}
+            </button>
+          ))}
+        </div>
+      )}
       {tab === "vault" ? (
         <ApiVaultTab
           appMode={props.appMode}

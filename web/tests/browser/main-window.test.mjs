@@ -195,6 +195,7 @@ describe("main window against the real backend", { skip: bundleSkip ?? false }, 
       assert.equal((await backendSettings()).kill_switch_pin_set, true);
 
       await page.locator('.vexa-sidebar button[data-view="control"]').click();
+      await page.getByRole("tab", { name: "Traffic Control" }).click();
       await page.getByText("ENGAGE KILL SWITCH").click();
       await page.getByText("AUTHORIZE EMERGENCY SHUTDOWN").waitFor();
       await page.locator(".kill-modal-pin").fill(PIN);

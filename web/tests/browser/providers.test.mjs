@@ -75,6 +75,7 @@ describe("provider credentials against the real backend", { skip: bundleSkip ?? 
     if (app.skip) return t.skip(app.skip);
     const { page, errors, close } = await app.openView("control");
     try {
+      await page.getByRole("tab", { name: "API Vault" }).click();
       const row = page.locator('.vault-row[data-provider="openai"]');
       await row.locator(".vault-keys").click();
       const manager = row.locator(".credential-manager");
@@ -135,6 +136,7 @@ describe("provider credentials against the real backend", { skip: bundleSkip ?? 
     await app.api("/vault/credentials", { method: "POST", body: { provider: "openai", api_key: ADMIN_KEY, auth_type: "admin_key" } });
     const { page, errors, close } = await app.openView("control");
     try {
+      await page.getByRole("tab", { name: "API Vault" }).click();
       await page.context().grantPermissions(["clipboard-read", "clipboard-write"]);
       await page.getByRole("button", { name: "MANAGE VAULT" }).click();
       const row = page.locator('.vault-row[data-provider="openai"]');
@@ -161,6 +163,7 @@ describe("provider credentials against the real backend", { skip: bundleSkip ?? 
       assert.equal((await app.postSettings({ project_api_keys: { beta: { openai: "sk-project-beta-override-1" } } })).status, 200);
       await page.reload();
       await page.locator('.vexa-view[data-view="control"]').waitFor();
+      await page.getByRole("tab", { name: "API Vault" }).click();
       await page.getByRole("button", { name: "MANAGE VAULT" }).click();
       const override = row.locator('.vault-override[data-project="beta"]');
       await override.getByRole("button", { name: "REVEAL" }).click();
@@ -193,6 +196,7 @@ describe("provider credentials against the real backend", { skip: bundleSkip ?? 
     if (app.skip) return t.skip(app.skip);
     const { page, errors, close } = await app.openView("control");
     try {
+      await page.getByRole("tab", { name: "API Vault" }).click();
       await page.getByRole("button", { name: "MANAGE VAULT" }).click();
       const google = page.locator('.vault-row[data-provider="google"] .vault-modes');
       await google.getByText("Google / Gemini — API Key").waitFor();
