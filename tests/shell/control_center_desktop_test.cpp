@@ -47,18 +47,21 @@ TEST(ControlCenterDesktop, EachSurfaceCardTogglesItsRealWindowAndItsPillFollows)
             EXPECT_TRUE(eventually([&] { return shell.windows()[label] == shown; })) << label << " shown " << shown;
             EXPECT_TRUE(eventually([&] { return pill() == (shown ? "\"OPEN\"" : "\"CLOSED\""); }))
                 << label << " pill " << pill();
-            EXPECT_TRUE(eventually([&] { return text_of(shell, "main", card + " button") == (shown ? "\"CLOSE\"" : "\"OPEN\""); }))
-                << label;
+            EXPECT_TRUE(eventually([&] {
+                return text_of(shell, "main", card + " button") == (shown ? "\"CLOSE\"" : "\"OPEN\"");
+            })) << label;
             if (shown && std::string(label) == "halo") {
                 EXPECT_EQ(text_of(shell, "main", "[data-testid=surface-detail] .ctl-stat b"), "\"OPEN\"");
-                if (const auto error = save_window_screenshot(kTitle, "control-center-desktop-surfaces.png")) ADD_FAILURE() << *error;
+                if (const auto error = save_window_screenshot(kTitle, "control-center-desktop-surfaces.png"))
+                    ADD_FAILURE() << *error;
             }
         }
     }
     // Opening Mini from its card hands over from the in-app HUD.
     ASSERT_EQ(click_element(shell, "main", ".cockpit-strip"), "\"clicked\"");
     ASSERT_TRUE(eventually([&] { return element_present(shell, "main", "[data-testid=cockpit-hud]"); }));
-    ASSERT_EQ(click_element(shell, "main", ".ctl-surface[data-surface=\"cockpit-mini\"] button", "OPEN"), "\"clicked\"");
+    ASSERT_EQ(click_element(shell, "main", ".ctl-surface[data-surface=\"cockpit-mini\"] button", "OPEN"),
+              "\"clicked\"");
     EXPECT_TRUE(eventually([&] { return shell.windows()["cockpit-mini"]; }));
     EXPECT_TRUE(eventually([&] { return !element_present(shell, "main", "[data-testid=cockpit-hud]"); }))
         << "the HUD closes once Mini is open";
@@ -73,18 +76,21 @@ TEST(ControlCenterDesktop, ACellToggledInCockpitDisplayReachesTheShellAndRedraws
     const auto full_shows = [&](const char* cell) {
         return element_present(shell, "cockpit", std::string("[data-cell=\"") + cell + "\"]");
     };
-    ASSERT_TRUE(eventually([&] { return full_shows("Spend"); }, 30s)) << shell.eval("cockpit", "return document.body.innerText");
+    ASSERT_TRUE(eventually([&] { return full_shows("Spend"); }, 30s))
+        << shell.eval("cockpit", "return document.body.innerText");
     EXPECT_FALSE(full_shows("FrontierStatus")) << "off by default on Full";
 
     ASSERT_EQ(click_element(shell, "main", "[data-tab=\"display\"]"), "\"clicked\"");
     ASSERT_EQ(click_element(shell, "main", ".ctl-surface-tab[data-surface=\"full\"]"), "\"clicked\"");
     ASSERT_EQ(click_element(shell, "main", ".ctl-cell[data-cell=\"FrontierStatus\"] button", "OFF"), "\"clicked\"");
-    EXPECT_TRUE(eventually([&] { return text_of(shell, "main", "[data-testid=display-status]") == "\"Enabled Zodovira Link\""; }))
-        << text_of(shell, "main", "[data-testid=display-status]");
+    EXPECT_TRUE(eventually([&] {
+        return text_of(shell, "main", "[data-testid=display-status]") == "\"Enabled Zodovira Link\"";
+    })) << text_of(shell, "main", "[data-testid=display-status]");
 
     // The shell's file holds the choice, and the page command reads it back.
-    EXPECT_TRUE(eventually([&] { return shell.pref_file("cockpit_display_prefs.json").value("showFrontierStatus__full", false); }))
-        << shell.pref_file("cockpit_display_prefs.json").dump();
+    EXPECT_TRUE(eventually([&] {
+        return shell.pref_file("cockpit_display_prefs.json").value("showFrontierStatus__full", false);
+    })) << shell.pref_file("cockpit_display_prefs.json").dump();
     const json loaded = shell.invoke("main", "load_cockpit_display_prefs");
     ASSERT_TRUE(loaded.value("ok", false)) << loaded.dump();
     EXPECT_EQ(loaded["value"].value("showFrontierStatus__full", false), true) << loaded.dump();
@@ -94,7 +100,8 @@ TEST(ControlCenterDesktop, ACellToggledInCockpitDisplayReachesTheShellAndRedraws
     ASSERT_EQ(click_element(shell, "main", ".ctl-cell[data-cell=\"FrontierStatus\"] button", "ON"), "\"clicked\"");
     EXPECT_TRUE(eventually([&] { return !full_shows("FrontierStatus"); }, 15s));
     std::this_thread::sleep_for(500ms);
-    if (const auto error = save_window_screenshot(kTitle, "control-center-desktop-display.png")) ADD_FAILURE() << *error;
+    if (const auto error = save_window_screenshot(kTitle, "control-center-desktop-display.png"))
+        ADD_FAILURE() << *error;
 }
 
 }  // namespace
