@@ -43,11 +43,12 @@ describe("galaxy posture by project count", () => {
 });
 
 describe("the seeded layout", () => {
-  it("seeds fractions of 2^32 from the text's FNV-1a hash", () => {
-    expect(seeded("")).toBe(0x811c9dc5 / 2 ** 32);
-    expect(seeded("a")).toBe(0xe40c292c / 2 ** 32);
-    expect(seeded("0:bg-x")).toBeGreaterThanOrEqual(0);
-    expect(seeded("0:bg-x")).toBeLessThan(1);
+  it("seeds fractions in [0, 1) that do not line up along a counter", () => {
+    const xs = Array.from({ length: 50 }, (_, i) => seeded(`${i}:bg-x`));
+    expect(xs.every((x) => x >= 0 && x < 1)).toBe(true);
+    expect(seeded("0:bg-x")).toBe(xs[0]);
+    const steps = new Set(xs.slice(1).map((x, i) => Math.round((x - xs[i]) * 1000)));
+    expect(steps.size).toBeGreaterThan(40);
   });
 
   it("places the background the same way every time", () => {

@@ -35,8 +35,15 @@ function fnv1a(text: string): number {
   return hash;
 }
 
-// A fraction in [0, 1) fixed by the text.
-export const seeded = (text: string): number => fnv1a(text) / 2 ** 32;
+// A fraction in [0, 1) fixed by the text. FNV-1a of texts that differ only
+// in a counter moves almost linearly with it (seeded stars would line up in
+// streaks), so its bits are mixed once more (the MurmurHash3 finaliser).
+export function seeded(text: string): number {
+  let h = fnv1a(text);
+  h = Math.imul(h ^ (h >>> 16), 0x85ebca6b) >>> 0;
+  h = Math.imul(h ^ (h >>> 13), 0xc2b2ae35) >>> 0;
+  return ((h ^ (h >>> 16)) >>> 0) / 2 ** 32;
+}
 
 export interface GalaxyFrame {
   width: number;

@@ -34,7 +34,7 @@ export const NEXUS_STYLES = `
 .nexus-bar i.hot{background:linear-gradient(90deg,#f97316,#ef4444)}
 .nexus-chip{display:inline-block;font:700 9px "JetBrains Mono",monospace;padding:2px 6px;border-radius:6px;border:1px solid #2e2250;margin:0 4px 4px 0}
 .nexus-spawn-tile{border:1px dashed #4c1d95;border-radius:14px;display:flex;align-items:center;justify-content:center;min-height:180px;font:800 13px "JetBrains Mono",monospace;color:#a78bfa;letter-spacing:.16em;background:none;cursor:pointer}
-.nexus-emblem{display:inline-flex;align-items:center;justify-content:center;flex:none;color:#fff;overflow:hidden}
+.nexus-emblem{font-family:"Vexa Emoji","Outfit",sans-serif;display:inline-flex;align-items:center;justify-content:center;flex:none;color:#fff;overflow:hidden}
 .nexus-emblem img{width:100%;height:100%;object-fit:cover}
 .nexus-toggle{font:800 10px "JetBrains Mono",monospace;border-radius:999px;padding:3px 10px;border:1px solid;cursor:pointer;background:none}
 .nexus-toggle.on{color:#34d399;border-color:#065f46}

@@ -22,6 +22,22 @@ function useReducedMotion(): boolean {
   return reduced;
 }
 
+const pixelRatio = () => Math.min(2, typeof devicePixelRatio === "number" && devicePixelRatio > 0 ? devicePixelRatio : 1);
+
+// The ratio the canvas is drawn at; a zoom or a move to another screen
+// changes it.
+function usePixelRatio(): number {
+  const [ratio, setRatio] = useState(pixelRatio);
+  useEffect(() => {
+    if (typeof matchMedia !== "function" || typeof devicePixelRatio !== "number") return;
+    const query = matchMedia(`(resolution: ${devicePixelRatio}dppx)`);
+    const update = () => setRatio(pixelRatio());
+    query.addEventListener("change", update);
+    return () => query.removeEventListener("change", update);
+  }, [ratio]);
+  return ratio;
+}
+
 function usePageShown(): boolean {
   const [shown, setShown] = useState(typeof document === "undefined" || document.visibilityState !== "hidden");
   useEffect(() => {
@@ -47,6 +63,7 @@ export function useCanvasMap(draw: (ctx: Ctx, size: MapSize, now: number) => voi
   const [size, setSize] = useState<MapSize>({ width: 0, height: 0 });
   const reducedMotion = useReducedMotion();
   const shown = usePageShown();
+  const dpr = usePixelRatio();
   const drawRef = useRef(draw);
   drawRef.current = draw;
   const frames = useRef(0);
@@ -66,7 +83,6 @@ export function useCanvasMap(draw: (ctx: Ctx, size: MapSize, now: number) => voi
   const paint = (now: number) => {
     const canvas = canvasRef.current;
     if (!canvas || size.width <= 0 || size.height <= 0) return;
-    const dpr = Math.min(2, typeof devicePixelRatio === "number" && devicePixelRatio > 0 ? devicePixelRatio : 1);
     const w = Math.round(size.width * dpr);
     const h = Math.round(size.height * dpr);
     if (canvas.width !== w || canvas.height !== h) {
@@ -94,7 +110,7 @@ export function useCanvasMap(draw: (ctx: Ctx, size: MapSize, now: number) => voi
     };
     handle = requestAnimationFrame(loop);
     return () => cancelAnimationFrame(handle);
-  }, [shown, reducedMotion, size, reducedMotion ? changeKey : "", reducedMotion ? tick : 0]);
+  }, [shown, reducedMotion, size, dpr, reducedMotion ? changeKey : "", reducedMotion ? tick : 0]);
 
   return { canvasRef, boxRef, size, reducedMotion, redraw: () => setTick((t) => t + 1) };
 }
