@@ -161,6 +161,11 @@ export function deliveryActions(deps: DeliveryActionDeps) {
     return write({ channels: { [channel]: { severities: toggledRoutes(current, category) } } });
   }
 
+  // The in-app banners are the page's own; demo modes change their local copy.
+  async function toggleInApp(): Promise<boolean> {
+    return write({ in_app: !deps.prefs().in_app });
+  }
+
   // The row's switch: writes the channel's enabled flag (in demo modes the page's own copy only).
   async function toggleEnabled(channel: OutboundChannel): Promise<boolean> {
     return write({ channels: { [channel]: { enabled: !deps.prefs().channels[channel]?.enabled } } });
@@ -275,6 +280,7 @@ export function deliveryActions(deps: DeliveryActionDeps) {
     commitDestination,
     toggleMaster,
     toggleContent,
+    toggleInApp,
     toggleRoute,
     toggleEnabled,
     sendTest,

@@ -11,6 +11,10 @@ import { settingsWriter } from "../data/settings-writer";
 import { sharedMetrics } from "../data/shared-metrics";
 import { useMainData } from "../data/useMainData";
 import { useWebPush } from "../push/useWebPush";
+import type { PushBackendChannel } from "../push/web-push-status";
+import { useAlertDelivery } from "../alerts/useAlertDelivery";
+import { OUTBOUND_CHANNELS } from "../alerts/channel-descriptors";
+import type { ExternalChannel } from "../alerts/proof-lanes";
 import { budgetCycleTexts } from "../settings/cycle-texts";
 import { useAlertProof } from "./useAlertProof";
 import { useExpiringSelection } from "./expiring-selection";
@@ -149,6 +153,10 @@ export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
     nowMs: Date.now(),
   });
   const stripShows = banner.visible && (!banner.dismissible || banner.key !== dismissedKey);
+  const alertRef = useRef(alert);
+  alertRef.current = alert;
+  const spendRef = useRef(cycleSpend.amount);
+  spendRef.current = cycleSpend.amount;
 
   const lastMirrored = useRef<string | null>(null);
   useEffect(() => {
@@ -161,7 +169,18 @@ export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
     const mirror = nativeMirrorText(banner, lastMirrored.current);
     if (!mirror) return;
     lastMirrored.current = mirror.key;
-    void readCurrentWindowVisibility().then(() => sendNativeNotification(mirror.title, mirror.body));
+    const posted = banner;
+    void readCurrentWindowVisibility().then(async (windowState) => {
+      const result = await sendNativeNotification(mirror.title, mirror.body);
+      proofRef.current?.mirrorPosted({
+        banner: posted,
+        currentAlert: alertRef.current,
+        threshold: budgetNumbers(settingsRef.current).enforcedWarning,
+        spend: spendRef.current,
+        windowState,
+        result,
+      });
+    });
   }, [banner.key, stripShows, settings.warning_notifications.master_enabled]);
 
   // The page holds the kill switch once live spend reaches an enforced limit;
@@ -201,15 +220,43 @@ export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
   useEffect(() => postCockpitSync(syncMessage), [syncKey]);
   const cycleTexts = budgetCycleTexts(appMode === "live" ? records.stats.vexa_budget_cycle : null, new Date());
 
+  const prefs = settings.warning_notifications;
+  const delivery = useAlertDelivery({
+    appMode,
+    prefs,
+    settingsVersion: settings,
+    killSwitchActive: settings.kill_switch_active === true,
+    updateSetting: writer.updateSetting,
+    currentBudgetAlert: alert,
+    enforcedLimit: numbers.enforcedLimit,
+    enforcedWarning: numbers.enforcedWarning,
+    spendUsd: cycleSpend.amount,
+    spendPartial: cycleSpend.partial,
+  });
   const webPush = useWebPush({
     appMode,
     activeView: view,
-    notifications: settings.warning_notifications,
-    channel: null,
+    notifications: prefs,
+    channel: delivery.webPushChannel as PushBackendChannel | null,
     updateSetting: writer.updateSetting,
-    reloadStatus: async () => undefined,
+    reloadStatus: delivery.reloadStatus,
   });
-  const alertProof = useAlertProof({ appMode, settings, webPushState: webPush.status.state });
+  const externalChannels: Record<string, ExternalChannel> = {};
+  for (const c of OUTBOUND_CHANNELS) {
+    const state = delivery.channels[c];
+    externalChannels[c] = { label: c, enabled: state.effectiveEnabled, ready: state.ready, severities: prefs.channels[c]?.severities ?? [] };
+  }
+  const alertProof = useAlertProof({
+    appMode,
+    settings,
+    webPushState: webPush.status.state,
+    webPushEnabled: prefs.channels.web_push?.enabled === true,
+    webPushRoutes: delivery.webPushRoutes,
+    posture: delivery.summary,
+    channels: externalChannels,
+  });
+  const proofRef = useRef(alertProof);
+  proofRef.current = alertProof;
 
   const vault = useVault({ appMode, providerName, updateSetting: writer.updateSetting, refreshStatus: data.refreshStatus });
   // The provider store keeps the masks of the keys the credential store
@@ -271,6 +318,7 @@ export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
     webPush,
     alertProof,
     lastNonAssistantView,
+    alertDelivery: delivery,
   };
 
   const visual = modeVisual(appMode);

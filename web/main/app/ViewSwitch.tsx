@@ -20,6 +20,7 @@ import type { LiveRecords, Row } from "../data/live-data";
 import type { SandboxWriters } from "../data/sandbox-writers";
 import type { WebPushState } from "../push/useWebPush";
 import type { AlertProofState } from "./useAlertProof";
+import type { AlertDeliveryState } from "../alerts/useAlertDelivery";
 import type { BudgetAlert } from "../../cockpit/shared/index";
 
 export const lazyViews = {
@@ -90,6 +91,7 @@ export interface MainViewInputs {
   alertProof: AlertProofState;
   // The last view shown before the assistant view (the one it answers about).
   lastNonAssistantView: string;
+  alertDelivery: AlertDeliveryState;
 }
 
 export interface ProjectKeyHandlers {

@@ -3,13 +3,15 @@
 // master switch on), the Live proof record of an earlier run, the armed flag
 // and the lanes and checklist derived from them. Smoke states and the armed
 // flag are page memory; a stored proof record counts only for its session.
-import { useMemo, useRef, useState } from "preact/hooks";
-import { isDesktopShell, sendNativeNotification } from "../../runtime/index";
-import { proofSessionId, type LiveWarningProofRecord } from "../alerts/alert-derivation";
+import { useRef, useState } from "preact/hooks";
+import type { DeliveryPostureSummary } from "../../cockpit/shared/index";
+import { isDesktopShell, sendNativeNotification, type WindowVisibility } from "../../runtime/index";
+import { checkLiveWarningProof, hiddenResidentEvidence, proofSessionId, type InAppAlert, type LiveWarningProofRecord } from "../alerts/alert-derivation";
 import { proofLanes, setupChecklist, type ChecklistItem, type ExternalChannel, type ProofLane } from "../alerts/proof-lanes";
 import { backgroundSmokeRunner, IDLE_SMOKE, warningLoopRunner, type SmokeRunner, type SmokeState } from "../alerts/smoke-runners";
 import type { SettingsRecord } from "../settings/settings-record";
-import { readStored } from "./nav";
+import type { BudgetAlert } from "../../cockpit/shared/index";
+import { readStored, writeStored } from "./nav";
 
 export const PROOF_RECORD_KEY = "vexa_live_warning_proof_record_v1";
 
@@ -33,23 +35,53 @@ export interface AlertProofState {
   backgroundSmoke: SmokeState;
   warningLoop: SmokeState;
   armed: boolean;
+  armAllowed: boolean;
+  arm(): void;
   startBackgroundSmoke(): string;
   startWarningLoop(): string;
+  // The budget strip's native mirror posted; while armed this may prove the Live lane.
+  mirrorPosted(post: MirrorPost): void;
+}
+
+export interface MirrorPost {
+  banner: InAppAlert;
+  currentAlert: BudgetAlert | null;
+  threshold: number;
+  spend: number | null;
+  windowState: WindowVisibility | null;
+  result: { ok: boolean; status: string } | null;
 }
 
 export interface AlertProofInputs {
   appMode: string;
   settings: SettingsRecord;
   webPushState: string;
+  webPushEnabled: boolean;
+  webPushRoutes: readonly string[];
+  // The notification posture and the outbound channels' readiness, from the delivery status.
+  posture: DeliveryPostureSummary | null;
+  channels: Record<string, ExternalChannel>;
 }
 
-export function useAlertProof({ appMode, settings, webPushState }: AlertProofInputs): AlertProofState {
+function providerPosture(summary: DeliveryPostureSummary | null) {
+  if (!summary) return null;
+  return {
+    posture: summary.posture,
+    readyCount: summary.counts.ready,
+    blockedCount: summary.counts.blocked,
+    enabledCount: summary.counts.enabled,
+    configuredCount: summary.counts.configured,
+    detail: summary.detail,
+  };
+}
+
+export function useAlertProof(inputs: AlertProofInputs): AlertProofState {
+  const { appMode, settings, webPushState } = inputs;
   const [backgroundSmoke, setBackgroundSmoke] = useState<SmokeState>(IDLE_SMOKE);
   const [warningLoop, setWarningLoop] = useState<SmokeState>(IDLE_SMOKE);
-  // Arming the Live lane belongs to the Alerts view's actions; until they
-  // exist the lane is never armed.
-  const armed = false;
-  const record = useMemo(() => readProofRecord(readStored(PROOF_RECORD_KEY)), []);
+  const [armed, setArmed] = useState(false);
+  const [record, setRecord] = useState(() => readProofRecord(readStored(PROOF_RECORD_KEY)));
+  const [lastRejection, setLastRejection] = useState<{ reason: string; timestamp: string } | null>(null);
   const runners = useRef<{ background?: SmokeRunner; loop?: SmokeRunner }>({});
   const prefs = settings.warning_notifications;
   const master = prefs.master_enabled === true;
@@ -72,16 +104,38 @@ export function useAlertProof({ appMode, settings, webPushState }: AlertProofInp
     backgroundMonitoring: settings.background_monitoring,
     backgroundSmoke,
     warningLoop,
-    live: { record, sessionId: SESSION_ID, armed, lastRejection: null },
-    // The channel posture comes with the notification status; until it is
-    // read, provider readiness is unknown.
-    provider: null,
+    live: { record, sessionId: SESSION_ID, armed, lastRejection },
+    provider: providerPosture(inputs.posture),
   });
-  const channels: Record<string, ExternalChannel> = {};
-  for (const [key, channel] of Object.entries(prefs.channels)) {
-    // Readiness is the backend's to report; without its status no channel counts as ready.
-    channels[key] = { label: key, enabled: channel.enabled === true, ready: false, severities: channel.severities };
-  }
+  const armAllowed = desktop && appMode === "live" && settings.background_monitoring && master;
+  const arm = () => {
+    if (!armAllowed) return;
+    setArmed(true);
+    setLastRejection(null);
+  };
+  const mirrorPosted = (post: MirrorPost) => {
+    if (!armed) return;
+    const outcome = checkLiveWarningProof({
+      armed,
+      sessionId: SESSION_ID,
+      appMode,
+      warningType: "global_budget_warning",
+      alert: post.banner,
+      currentAlert: post.currentAlert,
+      threshold: post.threshold,
+      spend: post.spend,
+      evidence: hiddenResidentEvidence(settings.background_monitoring, post.windowState, typeof document !== "undefined" && document.hidden),
+      post: post.result,
+      now: new Date(),
+    });
+    if (outcome.ok) {
+      setRecord(outcome.record);
+      writeStored(PROOF_RECORD_KEY, JSON.stringify(outcome.record));
+      setLastRejection(null);
+      setArmed(false);
+    } else setLastRejection({ reason: outcome.reason, timestamp: outcome.timestamp });
+  };
+  const channels = inputs.channels;
   const checklist = setupChecklist({
     appMode,
     masterEnabled: master,
@@ -90,8 +144,20 @@ export function useAlertProof({ appMode, settings, webPushState }: AlertProofInp
     channels,
     liveLaneLabel: lanes.find((l) => l.key === "live_spend_warning")?.label ?? "",
     pushState: webPushState,
-    webPushEnabled: prefs.channels.web_push?.enabled === true,
-    webPushSeverities: prefs.channels.web_push?.severities ?? [],
+    webPushEnabled: inputs.webPushEnabled,
+    webPushSeverities: inputs.webPushRoutes,
   });
-  return { sessionId: SESSION_ID, lanes, checklist, backgroundSmoke, warningLoop, armed, startBackgroundSmoke, startWarningLoop };
+  return {
+    sessionId: SESSION_ID,
+    lanes,
+    checklist,
+    backgroundSmoke,
+    warningLoop,
+    armed,
+    armAllowed,
+    arm,
+    startBackgroundSmoke,
+    startWarningLoop,
+    mirrorPosted,
+  };
 }

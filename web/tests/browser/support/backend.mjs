@@ -45,11 +45,12 @@ async function healthy(apiBase, deadline, gone) {
 
 // A port found free may be taken by another process before the backend binds
 // it; the backend then exits saying so, and another free port is tried.
-export async function startBackend({ timeoutMs = 15000, files = {} } = {}) {
+// `env` adds to the backend's environment (the base addresses of local fakes).
+export async function startBackend({ timeoutMs = 15000, files = {}, env = {} } = {}) {
   const binary = backendBinary();
   if (!existsSync(binary)) return { skip: `no vexa-backend at ${binary} (build it or set VEXA_BUILD_DIR)` };
   for (let attempt = 1; ; attempt++) {
-    const started = await startOnce(binary, timeoutMs, files);
+    const started = await startOnce(binary, timeoutMs, files, env);
     if (started.apiBase || !started.lostPort || attempt === 5) {
       if (started.apiBase) return started;
       throw new Error(started.error);
@@ -57,7 +58,7 @@ export async function startBackend({ timeoutMs = 15000, files = {} } = {}) {
   }
 }
 
-async function startOnce(binary, timeoutMs, files) {
+async function startOnce(binary, timeoutMs, files, extraEnv) {
   const port = await freePort();
   const dataDir = mkdtempSync(join(tmpdir(), "vexa-browser-backend-"));
   const token = randomBytes(32).toString("hex");
@@ -65,6 +66,7 @@ async function startOnce(binary, timeoutMs, files) {
   const child = spawn(binary, ["--bind-host", "127.0.0.1", "--bind-port", String(port), "--db-path", join(dataDir, "vexa.db")], {
     env: {
       ...process.env,
+      ...extraEnv,
       VEXA_LOCAL_TOKEN: token,
       VEXA_OWNER_PID: String(process.pid),
       VEXA_RUNTIME_DIR: dataDir,

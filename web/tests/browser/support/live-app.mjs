@@ -16,10 +16,11 @@ import { relayWithAppOrigin } from "./app-origin-relay.mjs";
 import { startStreamRelay } from "./stream-relay.mjs";
 
 // `files` are written into the backend's data folder; `sources` becomes its
-// local-sources.json (capture-proxy upstreams and the like).
-export async function startLiveApp({ files = {}, sources = null } = {}) {
+// local-sources.json (capture-proxy upstreams and the like); `env` adds to the
+// backend's environment.
+export async function startLiveApp({ files = {}, sources = null, env = {} } = {}) {
   const all = sources ? { ...files, "local-sources.json": JSON.stringify(sources) } : files;
-  const backend = await startBackend({ files: all });
+  const backend = await startBackend({ files: all, env });
   if (backend.skip) return { skip: backend.skip, close: async () => {} };
   const server = await startStaticServer(bundleDir());
   const browser = await launchBrowser();
