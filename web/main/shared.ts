@@ -37,3 +37,32 @@ export { copyText, downloadText } from "../runtime/index";
 // Provider integration status, the setup steps and the stored-key helpers the
 // Providers view and the Control Center share.
 export * from "./setup/index";
+// What the Alerts view renders from: the channel descriptors, the derived
+// channel states and proof rows, and the alert-delivery state the root holds.
+export {
+  CATEGORY_DESCRIPTORS,
+  CHANNEL_DESCRIPTORS,
+  OUTBOUND_CHANNELS,
+  WEBHOOK_SIGNED_NOTE,
+  WEBHOOK_UNSIGNED_NOTE,
+  type ChannelDescriptor,
+  type OutboundChannel,
+} from "./alerts/channel-descriptors";
+export { channelProofRow, channelRoutes, isQuietRow, maskDestination, routesLabel, statusBadge, type ProofRow } from "./alerts/channel-proof";
+export { candidateLabel, NOTE_COLOURS, type ActionNote } from "./alerts/delivery-actions";
+export {
+  channelStatus,
+  eventSummary,
+  list as listOf,
+  record as rowOf,
+  text as textOf,
+  type ChannelState,
+  type Row as AlertRow,
+} from "./alerts/delivery-status";
+export type { AlertDeliveryState, PreviewEvent } from "./alerts/useAlertDelivery";
+export { backgroundMonitoringPosture } from "./alerts/alert-derivation";
+export type { NotificationContentPrefs } from "./alerts/notification-prefs";
+export type { ChecklistItem, ProofLane } from "./alerts/proof-lanes";
+export type { AlertProofState } from "./app/useAlertProof";
+export type { WebPushState } from "./push/useWebPush";
+export { isDesktopShell } from "../runtime/index";

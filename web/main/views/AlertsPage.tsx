@@ -1,11 +1,17 @@
 // The Alerts view: the control room for alert delivery. It keeps no state of
 // its own: every value and handler comes from the main window's alert
 // delivery actions, and every label states only what is proven.
-import { isDesktopShell } from "../../runtime/index";
-import { CHANNEL_DESCRIPTORS, OUTBOUND_CHANNELS, type OutboundChannel } from "../alerts/channel-descriptors";
-import { channelProofRow, channelRoutes } from "../alerts/channel-proof";
-import { channelStatus } from "../alerts/delivery-status";
-import type { MainViewInputs } from "../shared";
+import {
+  type MainViewInputs,
+  isDesktopShell,
+  CHANNEL_DESCRIPTORS,
+  OUTBOUND_CHANNELS,
+  type OutboundChannel,
+  channelProofRow,
+  channelRoutes,
+  channelStatus,
+  eventSummary,
+} from "../shared";
 import {
   activeChannelsTile,
   coverageFact,
@@ -20,7 +26,6 @@ import { Badge, TileView } from "./AlertsPage/parts";
 import { PushRow } from "./AlertsPage/PushRow";
 import { ActivityCard, AdvancedCard, AlertingCard, ChecklistCard, HeaderCard, PreviewCard, TruthCard, type Frame } from "./AlertsPage/Sections";
 import { ALERTS_STYLES } from "./AlertsPage/styles";
-import { eventSummary } from "../alerts/delivery-status";
 
 const GROUPS: Array<[string, "inbox" | "automation" | "carrier"]> = [
   ["INBOX & PHONE", "inbox"],

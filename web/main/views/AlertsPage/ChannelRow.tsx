@@ -2,11 +2,22 @@
 // destination, routes and switch; the proof summary; and, expanded, its
 // routes, test send, destination editor, Telegram chat-id finder, sender
 // secrets, receipt confirmation, webhook sample and diagnostics.
-import { CATEGORY_DESCRIPTORS, WEBHOOK_SIGNED_NOTE, WEBHOOK_UNSIGNED_NOTE, type ChannelDescriptor } from "../../alerts/channel-descriptors";
-import { channelRoutes, isQuietRow, maskDestination, routesLabel, statusBadge, type ProofRow } from "../../alerts/channel-proof";
-import { candidateLabel } from "../../alerts/delivery-actions";
-import { text, type ChannelState } from "../../alerts/delivery-status";
-import type { AlertDeliveryState } from "../../alerts/useAlertDelivery";
+import {
+  CATEGORY_DESCRIPTORS,
+  WEBHOOK_SIGNED_NOTE,
+  WEBHOOK_UNSIGNED_NOTE,
+  type ChannelDescriptor,
+  channelRoutes,
+  isQuietRow,
+  maskDestination,
+  routesLabel,
+  statusBadge,
+  type ProofRow,
+  candidateLabel,
+  textOf as text,
+  type ChannelState,
+  type AlertDeliveryState,
+} from "../../shared";
 import { activeCooldownsText, attemptLine, secretView, secretsAccess } from "./alerts-overview";
 import { Badge, Note, Switch } from "./parts";
 

@@ -1,10 +1,6 @@
 // The Web Push row: this browser's subscription, its routes and test push,
 // and the runtime facts that say whether push can work here at all.
-import { CATEGORY_DESCRIPTORS } from "../../alerts/channel-descriptors";
-import type { ProofRow } from "../../alerts/channel-proof";
-import { list, record } from "../../alerts/delivery-status";
-import type { AlertDeliveryState } from "../../alerts/useAlertDelivery";
-import type { WebPushState } from "../../push/useWebPush";
+import { CATEGORY_DESCRIPTORS, type ProofRow, listOf as list, rowOf as record, type AlertDeliveryState, type WebPushState } from "../../shared";
 import { backendPushLine, doctorLine, endpointCheckLine, runtimeLine } from "./alerts-overview";
 import { Badge } from "./parts";
 

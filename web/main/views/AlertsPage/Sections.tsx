@@ -2,12 +2,16 @@
 // status tiles, master alerting, the setup checklist, the message preview,
 // the delivery truth lanes with the live proof and smoke tests, the recent
 // activity and the advanced switches.
+import {
+  backgroundMonitoringPosture,
+  type NotificationContentPrefs,
+  type ChecklistItem,
+  type ProofLane,
+  type AlertDeliveryState,
+  type PreviewEvent,
+  type AlertProofState,
+} from "../../shared";
 import { useState } from "preact/hooks";
-import { backgroundMonitoringPosture } from "../../alerts/alert-derivation";
-import type { NotificationContentPrefs } from "../../alerts/notification-prefs";
-import type { ChecklistItem, ProofLane } from "../../alerts/proof-lanes";
-import type { AlertDeliveryState, PreviewEvent } from "../../alerts/useAlertDelivery";
-import type { AlertProofState } from "../../app/useAlertProof";
 import { activityLine, type Tile } from "./alerts-overview";
 import { Badge, Switch, TileView } from "./parts";
 

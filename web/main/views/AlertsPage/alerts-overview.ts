@@ -1,9 +1,6 @@
 // The facts the Alerts view states across its rows: the status tiles, the
 // destination facts, the activity lines and the Web Push facts. Each one says
 // only what the backend's status and this runtime prove.
-import { CHANNEL_DESCRIPTORS, OUTBOUND_CHANNELS, type OutboundChannel } from "../../alerts/channel-descriptors";
-import { eventSummary, list, record, text, type ChannelState, type Row } from "../../alerts/delivery-status";
-import type { ChecklistItem } from "../../alerts/proof-lanes";
 
 export interface Tile {
   label: string;
@@ -176,3 +173,15 @@ export function secretsAccess(appMode: string, status: Row | null): { editable: 
   if (status.available === false) return { editable: false, note: text(status.detail) || "Sender secret store unavailable." };
   return { editable: true, note: "" };
 }
+import {
+  CHANNEL_DESCRIPTORS,
+  OUTBOUND_CHANNELS,
+  type OutboundChannel,
+  eventSummary,
+  listOf as list,
+  rowOf as record,
+  textOf as text,
+  type ChannelState,
+  type AlertRow as Row,
+  type ChecklistItem,
+} from "../../shared";

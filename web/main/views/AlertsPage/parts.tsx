@@ -1,7 +1,7 @@
 // Small pieces every Alerts card uses: a coloured badge, an ON/OFF switch,
 // an action note and a status tile.
+import { NOTE_COLOURS, type ActionNote } from "../../shared";
 import type { ComponentChildren } from "preact";
-import { NOTE_COLOURS, type ActionNote } from "../../alerts/delivery-actions";
 import type { Tile } from "./alerts-overview";
 
 export function Badge({ label, tone, testId }: { label: string; tone: string; testId?: string }) {
