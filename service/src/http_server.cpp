@@ -14,7 +14,8 @@ namespace vexa::service {
 namespace {
 
 constexpr const char* kAllowedHeaders =
-    "Content-Type, X-Vexa-Mode, X-Vexa-Local-Token, X-Vexa-Client-Build, Cache-Control, Pragma";
+    "Content-Type, X-Vexa-Mode, X-Vexa-Local-Token, X-Vexa-Client-Build, X-Vexa-Local-Runtime-Key, Cache-Control, "
+    "Pragma";
 constexpr const char* kAllowedMethods = "GET, POST, PATCH, PUT, DELETE, OPTIONS";
 
 void set_header_once(httplib::Response& res, const char* name, const std::string& value) {

@@ -19,6 +19,21 @@ bool starts_with_ascii_case_insensitive(std::string_view text, std::string_view 
     return text.size() >= prefix.size() && equals_ascii_case_insensitive(text.substr(0, prefix.size()), prefix);
 }
 
+std::string percent_encode(std::string_view text) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (is_ascii_alnum(static_cast<char>(c)) || c == '-' || c == '_' || c == '.' || c == '~') {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back('%');
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 15]);
+        }
+    }
+    return out;
+}
+
 std::string_view trim_ascii_whitespace(std::string_view text) {
     while (!text.empty() && is_ascii_whitespace(text.front())) text.remove_prefix(1);
     while (!text.empty() && is_ascii_whitespace(text.back())) text.remove_suffix(1);

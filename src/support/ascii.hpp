@@ -35,5 +35,7 @@ bool starts_with_ascii_case_insensitive(std::string_view text, std::string_view 
 
 // Drops ASCII white space (is_ascii_whitespace) from both ends.
 std::string_view trim_ascii_whitespace(std::string_view text);
+// Every byte but A-Z a-z 0-9 - _ . ~ as %XX (a URL query or form value).
+std::string percent_encode(std::string_view text);
 
 }  // namespace vexa

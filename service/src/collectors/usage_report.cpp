@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/ascii.hpp"
+
 namespace vexa::service {
 
 using Json = nlohmann::json;
@@ -12,21 +14,7 @@ namespace {
 
 constexpr std::int64_t kMaxCount = 1'000'000'000'000;
 
-std::string encode(std::string_view text) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
-            c == '.' || c == '~') {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back('%');
-            out.push_back(hex[c >> 4]);
-            out.push_back(hex[c & 15]);
-        }
-    }
-    return out;
-}
+std::string encode(std::string_view text) { return percent_encode(text); }
 
 std::string rfc3339(std::int64_t s) {
     std::time_t t = static_cast<std::time_t>(s);

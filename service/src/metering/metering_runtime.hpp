@@ -61,5 +61,7 @@ void register_frontier_routes(HttpServer& server, std::shared_ptr<MeteringRuntim
 void register_collector_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> rt);
 void register_handoff_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> rt);
 void register_page_pin_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> rt);
+// The assistant's queries, runtimes and provider access (assistant/).
+void register_assistant_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> rt);
 
 }  // namespace vexa::service

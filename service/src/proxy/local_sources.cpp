@@ -13,11 +13,6 @@ using Json = nlohmann::json;
 
 namespace {
 
-std::string without_trailing_slash(std::string url) {
-    while (!url.empty() && url.back() == '/') url.pop_back();
-    return url;
-}
-
 // Each window a whole number of milliseconds within bounds; absent keys keep
 // their defaults.
 Result<void> read_frontier_windows(const Json& f, FrontierWindows& w) {
@@ -93,6 +88,7 @@ LocalSources default_local_sources(const std::string& home) {
         {"alibaba", "https://dashscope-intl.aliyuncs.com/compatible-mode/v1"},
         {"together", "https://api.together.xyz/v1"},
     };
+    s.assistant = default_assistant_sources();
     if (!home.empty()) {
         s.codex_sessions_dir = home + "/.codex/sessions";
         s.claude_code_usage_file = home + "/.claude/vexa-usage.jsonl";
@@ -142,6 +138,7 @@ Result<LocalSources> load_local_sources(const std::string& data_dir, const std::
         s.proxy_body_limit_bytes = static_cast<std::size_t>(b.get<std::int64_t>());
     }
     if (auto read = read_collector_config(doc, s.collectors); !read) return fail(read.error());
+    if (doc.contains("assistant")) VEXA_TRY(read_assistant_sources(doc["assistant"], s.assistant));
     return s;
 }
 

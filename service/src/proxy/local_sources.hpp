@@ -6,7 +6,8 @@
 //    "frontier": {"stale_after_ms": 20000, "gone_after_ms": 180000, "selection_window_ms": 120000,
 //                 "ambiguity_window_ms": 5000, "max_tabs": 64},
 //    "admin_api_bases": {"openai": "https://api.openai.com", "anthropic": "https://api.anthropic.com"},
-//    "collector_poll_ms": 900000, "collector_first_poll_ms": 60000, "collector_lookback_days": 7}
+//    "collector_poll_ms": 900000, "collector_first_poll_ms": 60000, "collector_lookback_days": 7,
+//    "assistant": {...}}  (assistant/assistant_sources.hpp)
 // Tests point the upstreams at local fakes on loopback. Each upstream is the
 // base the client's path below the provider's proxy base path is appended to.
 #pragma once
@@ -15,6 +16,7 @@
 #include <map>
 #include <string>
 
+#include "assistant/assistant_sources.hpp"
 #include "collectors/collector_config.hpp"
 #include "frontier/frontier_windows.hpp"
 #include "support/result.hpp"
@@ -31,6 +33,7 @@ struct LocalSources {
     // bodies of tens of MB: images as base64, long contexts).
     std::size_t proxy_body_limit_bytes = 32 * 1024 * 1024;
     CollectorConfig collectors;  // the admin usage-report collectors
+    AssistantSources assistant;  // the assistant's cloud providers and time-outs
 };
 
 LocalSources default_local_sources(const std::string& home);

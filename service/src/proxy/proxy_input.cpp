@@ -67,6 +67,11 @@ constexpr const char* kBadQuery = "Vexa refuses this proxied query string.";
 
 }  // namespace
 
+std::string without_trailing_slash(std::string_view url) {
+    while (!url.empty() && url.back() == '/') url.remove_suffix(1);
+    return std::string(url);
+}
+
 Result<UpstreamBase> parse_upstream_base(std::string_view url) {
     CurlUrl u;
     if (!u.h) return fail(ErrorKind::Other, "URL parser could not be created");

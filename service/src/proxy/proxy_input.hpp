@@ -33,6 +33,8 @@ struct UpstreamBase {
 
 // Refuses anything but a plain http(s) URL without user-info, query or fragment.
 Result<UpstreamBase> parse_upstream_base(std::string_view url);
+// The URL without its trailing slashes (a base that paths are appended to).
+std::string without_trailing_slash(std::string_view url);
 
 // The part of a request target below a proxy base path.
 struct ProxyTarget {

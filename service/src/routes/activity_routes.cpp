@@ -6,6 +6,7 @@
 // reports (frontier/).
 #include <httplib.h>
 
+#include "assistant/assistant_runtime.hpp"
 #include "collectors/org_collectors.hpp"
 #include "frontier/frontier_status.hpp"
 #include "http/server.hpp"
@@ -122,9 +123,11 @@ Result<Json> status_record(ServiceContext& ctx, MeteringRuntime& rt, Tx& tx, App
                            : "Per-request capture while your client points at " + p.base_path + " on this service."}};
         providers[p.provider] = std::move(collector);
     }
+    VEXA_ASSIGN_OR_RETURN(Json assistant,
+                          assistant::assistant_auth_member(tx, mode, rt.sources.assistant, process_env));
     return Json{{"mode", app_mode_word(mode)},
                 {"api", {{"provider_auth", auth}, {"providers", providers}}},
-                {"assistant", {{"provider_auth", Json::object()}}},
+                {"assistant", std::move(assistant)},
                 {"background_recording", settings->value("background_recording", Json::object())},
                 {"proxy",
                  {{"base_paths", paths},

@@ -30,6 +30,7 @@ void register_metering_routes(HttpServer& server, ServiceContext& ctx) {
     register_agent_routes(server, rt);
     register_frontier_routes(server, rt);
     register_collector_routes(server, rt);
+    register_assistant_routes(server, rt);
     rt->collectors->start_polling();
 }
 

@@ -1,0 +1,55 @@
+// Google Cloud Application Default Credentials for the Vertex lane, read
+// from the standard places (the configured file, GOOGLE_APPLICATION_CREDENTIALS,
+// $CLOUDSDK_CONFIG or ~/.config/gcloud application_default_credentials.json),
+// and the access token exchanged for them at Google's OAuth token endpoint
+// (configurable, so tests stand a fake in). Reading the file never calls
+// out; the exchange happens only for a Vertex call, and its token is kept
+// until shortly before it expires. Live mode only: a demo mode never
+// borrows the device's credential.
+#pragma once
+
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "assistant/assistant_sources.hpp"
+#include "assistant/model_call.hpp"
+#include "config.hpp"
+#include "support/result.hpp"
+
+namespace vexa::service::assistant {
+
+struct AdcFile {
+    std::string path;  // where it was found; "" when none was
+    std::string type;  // "authorized_user", "service_account", ...
+    std::string client_id, client_secret, refresh_token;
+    std::string quota_project_id;
+    std::string error;  // why a found file cannot be used
+};
+
+// The state of the Vertex route: what is configured and what is missing.
+struct VertexSetup {
+    AdcFile adc;
+    std::string project;
+    std::string location;
+    std::vector<std::string> missing_config;  // "application_default_credentials", "google_cloud_project"
+    std::string diagnostic;
+    bool ready() const { return missing_config.empty(); }
+};
+
+VertexSetup read_vertex_setup(const AssistantSources& sources, const EnvLookup& env);
+
+class VertexTokens {
+public:
+    // An access token for the file's credential, exchanged when none is kept.
+    Result<std::string> token(const AdcFile& adc, const std::string& token_url, const CallLimits& limits);
+
+private:
+    std::mutex mu_;
+    std::string refresh_token_;  // whose token is kept
+    std::string token_;
+    std::chrono::steady_clock::time_point expires_{};
+};
+
+}  // namespace vexa::service::assistant

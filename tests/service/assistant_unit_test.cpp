@@ -1,0 +1,178 @@
+// The assistant's pure parts: each wire format read streamed (in awkward
+// pieces) and whole, failure-text redaction, answer sections, the request
+// shapes and the custom endpoint's address rule.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "assistant/custom_endpoint.hpp"
+#include "assistant/grounding.hpp"
+#include "assistant/local_runtime.hpp"
+#include "assistant/model_requests.hpp"
+#include "assistant/provider_auth.hpp"
+#include "assistant/redaction.hpp"
+#include "assistant/stream_reader.hpp"
+
+namespace vexa::service::assistant {
+namespace {
+
+using Json = nlohmann::json;
+
+StreamedText read_in_pieces(WireFormat f, const std::string& body, std::size_t piece) {
+    StreamReader r(f);
+    for (std::size_t at = 0; at < body.size(); at += piece) r.feed(std::string_view(body).substr(at, piece));
+    r.finish();
+    return r.result();
+}
+
+struct WireCase {
+    const char* name;
+    WireFormat format;
+    std::string body;
+    std::string text, served;
+    std::optional<std::int64_t> in, out;
+};
+
+class WireFormats : public ::testing::TestWithParam<WireCase> {};
+
+TEST_P(WireFormats, ReadTheSameInAnyPieces) {
+    const WireCase& c = GetParam();
+    for (std::size_t piece : {std::size_t{1}, std::size_t{7}, c.body.size()}) {
+        StreamedText t = read_in_pieces(c.format, c.body, piece);
+        EXPECT_EQ(t.text, c.text) << piece;
+        EXPECT_EQ(t.served_model, c.served);
+        EXPECT_EQ(t.input_tokens, c.in);
+        EXPECT_EQ(t.output_tokens, c.out);
+        EXPECT_TRUE(t.error.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, WireFormats,
+    ::testing::Values(
+        WireCase{"ollama_ndjson", WireFormat::OllamaNdjson,
+                 "{\"model\":\"m1\",\"response\":\"Hel\",\"done\":false}\n{\"response\":\"lo\",\"done\":false}\r\n"
+                 "{\"response\":\"\",\"done\":true,\"prompt_eval_count\":3,\"eval_count\":2}",
+                 "Hello", "m1", 3, 2},
+        WireCase{"ollama_whole", WireFormat::OllamaNdjson, "{\"model\":\"m1\",\"response\":\"Hi\",\"done\":true}", "Hi",
+                 "m1", std::nullopt, std::nullopt},
+        WireCase{"openai_sse", WireFormat::OpenAiChat,
+                 "data: {\"model\":\"g\",\"choices\":[{\"delta\":{\"content\":\"A\"}}]}\n\n: ping\n\n"
+                 "data: {\"choices\":[{\"delta\":{\"content\":\"B\"},\"finish_reason\":\"stop\"}]}\r\n\r\n"
+                 "data: {\"choices\":[],\"usage\":{\"prompt_tokens\":5,\"completion_tokens\":1}}\n\ndata: [DONE]\n\n",
+                 "AB", "g", 5, 1},
+        WireCase{"openai_whole", WireFormat::OpenAiChat,
+                 "{\"model\":\"g\",\"choices\":[{\"message\":{\"content\":\"AB\"}}],\"usage\":{\"prompt_tokens\":5,"
+                 "\"completion_tokens\":1}}",
+                 "AB", "g", 5, 1},
+        WireCase{"anthropic_sse", WireFormat::AnthropicMessages,
+                 "event: message_start\ndata: {\"type\":\"message_start\",\"message\":{\"type\":\"message\",\"model\":"
+                 "\"c\",\"usage\":{\"input_tokens\":9,\"output_tokens\":1}}}\n\nevent: content_block_delta\ndata: "
+                 "{\"type\":\"content_block_delta\",\"delta\":{\"type\":\"text_delta\",\"text\":\"Hi\"}}\n\n"
+                 "data: {\"type\":\"message_delta\",\"usage\":{\"output_tokens\":4}}\n\n",
+                 "Hi", "c", 9, 4},
+        WireCase{"anthropic_whole", WireFormat::AnthropicMessages,
+                 "{\"type\":\"message\",\"model\":\"c\",\"content\":[{\"type\":\"text\",\"text\":\"Hi\"}],\"usage\":{"
+                 "\"input_tokens\":9,\"output_tokens\":4}}",
+                 "Hi", "c", 9, 4},
+        WireCase{"gemini_sse", WireFormat::GeminiContent,
+                 "data: {\"candidates\":[{\"content\":{\"parts\":[{\"text\":\"Ge\"}]}}]}\n\ndata: {\"candidates\":[{"
+                 "\"content\":{\"parts\":[{\"text\":\"mini\"}]},\"finishReason\":\"STOP\"}],\"usageMetadata\":{"
+                 "\"promptTokenCount\":7,\"candidatesTokenCount\":2},\"modelVersion\":\"gem\"}\n\n",
+                 "Gemini", "gem", 7, 2},
+        WireCase{"gemini_list", WireFormat::GeminiContent,
+                 "[{\"candidates\":[{\"content\":{\"parts\":[{\"text\":\"Ge\"}]}}]},{\"candidates\":[{\"content\":{"
+                 "\"parts\":[{\"text\":\"mini\"}]}}],\"modelVersion\":\"gem\"}]",
+                 "Gemini", "gem", std::nullopt, std::nullopt}),
+    [](const ::testing::TestParamInfo<WireCase>& p) { return std::string(p.param.name); });
+
+TEST(StreamReader, KeepsAnErrorTheStreamReports) {
+    StreamedText t = read_in_pieces(WireFormat::AnthropicMessages,
+                                    "data: {\"type\":\"error\",\"error\":{\"type\":\"overloaded_error\",\"message\":"
+                                    "\"Overloaded\"}}\n\n",
+                                    5);
+    EXPECT_EQ(t.error, "Overloaded");
+}
+
+TEST(Redaction, RemovesCredentialsInEveryShape) {
+    struct Case {
+        std::string in, out;
+    };
+    for (const Case& c : {
+             Case{"  denied: Bearer abc.DEF_12-x=  ", "denied: Bearer [redacted]"},
+             Case{"bearer tok/en+1 was refused", "Bearer [redacted] was refused"},
+             Case{"token ya29.a0AfH6SMBx expired", "token ya29.[redacted] expired"},
+             Case{"Incorrect API key provided: sk-proj-abcdEFGH1234", "Incorrect API key provided: sk-[redacted]"},
+             Case{"https://x/v1?key=AIzaSyA-1234567890abcdefgh&alt=sse", "https://x/v1?key=[redacted]&alt=sse"},
+             Case{"the task-sk-abc stays", "the task-sk-abc stays"},
+             Case{"quoted my-secret-value back", "quoted [redacted] back"},
+         }) {
+        EXPECT_EQ(redact_secrets(c.in, {"my-secret-value"}), c.out) << c.in;
+    }
+    EXPECT_EQ(upstream_error_text("{\"error\":{\"message\":\"Bad Bearer xyz\"}}"), "Bad Bearer [redacted]");
+    EXPECT_EQ(upstream_error_text("[{\"error\":{\"code\":400,\"message\":\"API key not valid\"}}]"),
+              "API key not valid");
+    EXPECT_LE(redact_secrets(std::string(5000, 'a')).size(), 410u);
+}
+
+TEST(AnswerSections, SplitAtHeadingsInTheirCommonShapes) {
+    Json s = answer_sections(
+        "## Summary\nSpend is unknown.\n**What I\xE2\x80\x99m seeing:** no rows\nWhy it matters: budgets need "
+        "data\n\nRecommended next step:\n- add a key\nTruth notes: nothing measured");
+    EXPECT_EQ(s["summary"], "Spend is unknown.");
+    EXPECT_EQ(s["what_im_seeing"], "no rows");
+    EXPECT_EQ(s["why_it_matters"], "budgets need data");
+    EXPECT_EQ(s["recommended_next_step"], "- add a key");
+    EXPECT_EQ(s["truth_notes"], "nothing measured");
+    Json plain = answer_sections("  Summary of costs: none.  ");
+    EXPECT_EQ(plain["summary"], "Summary of costs: none.");
+    EXPECT_EQ(plain["truth_notes"], "");
+}
+
+TEST(RequestShapes, UrlsAndKeysGoWhereEachPeerExpects) {
+    EXPECT_EQ(openai_compatible_url("http://h:8080", "/models"), "http://h:8080/v1/models");
+    EXPECT_EQ(openai_compatible_url("http://h:8080/v1/", "/chat/completions"), "http://h:8080/v1/chat/completions");
+    Prompt p{"sys", "question", 64};
+    ModelCall g = *gemini_generate("https://g", "gemini-2.5-flash", "AIzaKEY", p);
+    EXPECT_EQ(g.url, "https://g/v1beta/models/gemini-2.5-flash:streamGenerateContent?alt=sse");
+    EXPECT_EQ(g.url.find("AIzaKEY"), std::string::npos);
+    EXPECT_FALSE(gemini_generate("https://g", "../x?key=1", "k", p));
+    ModelCall a = anthropic_messages("https://a", "claude", "sk-ant", p);
+    EXPECT_EQ(Json::parse(a.body)["system"], "sys");
+    EXPECT_EQ(Json::parse(a.body)["stream"], true);
+    EXPECT_EQ(vertex_default_base("europe-west4"), "https://europe-west4-aiplatform.googleapis.com");
+    EXPECT_EQ(vertex_default_base("global"), "https://aiplatform.googleapis.com");
+    EXPECT_EQ(runtime_type_from(" LM-Studio "), RuntimeType::OpenAiCompatible);
+    EXPECT_EQ(runtime_type_from("mystery"), RuntimeType::Ollama);
+}
+
+TEST(CustomEndpoint, HttpsOrLoopbackHttpOnly) {
+    struct Case {
+        const char* url;
+        bool accepted;
+    };
+    for (const Case& c : {Case{"https://api.example.com/v1/", true}, Case{"http://127.0.0.1:9000", true},
+                          Case{"http://localhost:1234", true}, Case{"http://[::1]:8000", true},
+                          Case{"http://192.168.1.20:8000", false}, Case{"http://api.example.com", false},
+                          Case{"https://user:pw@api.example.com", false}, Case{"file:///etc/passwd", false}}) {
+        EXPECT_EQ(checked_custom_base(c.url).has_value(), c.accepted) << c.url;
+    }
+    EXPECT_EQ(*checked_custom_base("https://api.example.com/v1/"), "https://api.example.com/v1");
+}
+
+TEST(ProviderAuth, VertexIsLiveOnlyAndNamesItsGaps) {
+    VertexSetup none;
+    none.location = "global";
+    none.missing_config = {"application_default_credentials", "google_cloud_project"};
+    Json live = vertex_entry(AppMode::Live, none);
+    EXPECT_EQ(live["status"], "missing_config");
+    EXPECT_EQ(live["missing_config"].size(), 2u);
+    EXPECT_EQ(vertex_entry(AppMode::Showcase, none)["status"], "live_only");
+    Json map = provider_auth_map(AppMode::Live, {{"google", "AIza...abcd"}}, none, {});
+    EXPECT_EQ(map["google"]["mode"], "ai_studio_api_key");
+    EXPECT_EQ(map["google"]["configured"], true);
+    EXPECT_EQ(map["openai"]["configured"], false);
+}
+
+}  // namespace
+}  // namespace vexa::service::assistant

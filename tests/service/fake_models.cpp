@@ -1,0 +1,211 @@
+#include "service/fake_models.hpp"
+
+#include <chrono>
+
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include "support/ascii.hpp"
+
+namespace vexa::test {
+
+using Json = nlohmann::json;
+
+namespace {
+
+// Sends the body in pieces that split lines and events, as networks do.
+void in_pieces(httplib::Response& res, const char* type, std::string body) {
+    auto shared = std::make_shared<std::string>(std::move(body));
+    res.set_chunked_content_provider(type, [shared](std::size_t, httplib::DataSink& sink) {
+        for (std::size_t at = 0; at < shared->size(); at += 23) {
+            std::size_t n = std::min<std::size_t>(23, shared->size() - at);
+            if (!sink.write(shared->data() + at, n)) return false;
+        }
+        sink.done();
+        return true;
+    });
+}
+
+std::string sse(const std::vector<Json>& events, bool done_marker) {
+    std::string out;
+    for (const Json& e : events) out += "data: " + e.dump() + "\n\n";
+    if (done_marker) out += "data: [DONE]\n\n";
+    return out;
+}
+
+// The answer text names the lane, so a test sees which fake answered.
+std::string answer_text(const std::string& lane) {
+    return "Summary: " + lane + " says spend is unknown.\nRecommended next step: add a budget.";
+}
+
+}  // namespace
+
+FakeModels::FakeModels() : server_(std::make_unique<httplib::Server>()) {
+    auto note = [this](const httplib::Request& req) {
+        Seen s{req.method, req.path, req.target, req.body, {}};
+        for (const auto& [k, v] : req.headers) s.headers[ascii_lowercase(k)] = v;
+        std::lock_guard lock(mu_);
+        seen_.push_back(std::move(s));
+        ++requests_;
+    };
+    // The failing behaviours, shared by every model call; true when answered.
+    auto misbehave = [this](httplib::Response& res) {
+        switch (behaviour_.load()) {
+            case Behaviour::Fail500:
+                res.status = 500;
+                res.set_content(
+                    Json{{"error", {{"message", std::string("upstream rejected Authorization: Bearer ") + kQuotedToken}}}}
+                        .dump(),
+                    "application/json");
+                return true;
+            case Behaviour::Redirect:
+                res.status = 302;
+                res.set_header("Location", "/redirected-here");
+                return true;
+            case Behaviour::Stall:
+                res.set_chunked_content_provider("text/event-stream", [](std::size_t, httplib::DataSink& sink) {
+                    std::string first = ": waiting\n\n";
+                    sink.write(first.data(), first.size());
+                    std::this_thread::sleep_for(std::chrono::seconds(3));
+                    return false;
+                });
+                return true;
+            default: return false;
+        }
+    };
+    auto plain = [this] { return behaviour_.load() == Behaviour::Plain; };
+
+    server_->Get("/api/tags", [note](const httplib::Request& req, httplib::Response& res) {
+        note(req);
+        res.set_content(Json{{"models", Json::array({{{"name", "llama3.1:8b"}, {"size", 4'700'000'000LL}}})}}.dump(),
+                        "application/json");
+    });
+    server_->Post("/api/generate", [=](const httplib::Request& req, httplib::Response& res) {
+        note(req);
+        if (misbehave(res)) return;
+        std::string text = answer_text("ollama");
+        if (plain()) {
+            res.set_content(Json{{"model", "llama3.1:8b"}, {"response", text}, {"done", true}, {"eval_count", 9}}.dump(),
+                            "application/json");
+            return;
+        }
+        std::string body;
+        for (std::size_t at = 0; at < text.size(); at += 10)
+            body += Json{{"model", "llama3.1:8b"}, {"response", text.substr(at, 10)}, {"done", false}}.dump() + "\n";
+        body += Json{{"model", "llama3.1:8b"}, {"response", ""}, {"done", true}, {"prompt_eval_count", 30},
+                     {"eval_count", 9}}
+                    .dump() +
+                "\n";
+        in_pieces(res, "application/x-ndjson", body);
+    });
+    server_->Get("/v1/models", [note](const httplib::Request& req, httplib::Response& res) {
+        note(req);
+        res.set_content(Json{{"data", Json::array({{{"id", "qwen2.5-7b-instruct"}, {"owned_by", "local"}}})}}.dump(),
+                        "application/json");
+    });
+    server_->Post("/v1/chat/completions", [=](const httplib::Request& req, httplib::Response& res) {
+        note(req);
+        if (misbehave(res)) return;
+        Json body = Json::parse(req.body, nullptr, false);
+        std::string model = body.value("model", "");
+        // The free router answers with the model it chose.
+        std::string served = model == "openrouter/free" ? "meta-llama/llama-3.3-70b-instruct:free" : model;
+        std::string text = answer_text("chat " + model);
+        if (plain()) {
+            res.set_content(Json{{"model", served},
+                                 {"choices", Json::array({{{"message", {{"role", "assistant"}, {"content", text}}},
+                                                           {"finish_reason", "stop"}}})},
+                                 {"usage", {{"prompt_tokens", 40}, {"completion_tokens", 12}}}}
+                                .dump(),
+                            "application/json");
+            return;
+        }
+        std::vector<Json> events;
+        for (std::size_t at = 0; at < text.size(); at += 12)
+            events.push_back({{"model", served}, {"choices", Json::array({{{"delta", {{"content", text.substr(at, 12)}}}}})}});
+        events.push_back({{"model", served}, {"choices", Json::array()}, {"usage", {{"prompt_tokens", 40}, {"completion_tokens", 12}}}});
+        in_pieces(res, "text/event-stream", sse(events, true));
+    });
+    server_->Post("/v1/messages", [=](const httplib::Request& req, httplib::Response& res) {
+        note(req);
+        if (misbehave(res)) return;
+        std::string model = Json::parse(req.body, nullptr, false).value("model", "");
+        std::string text = answer_text("anthropic");
+        if (plain()) {
+            res.set_content(Json{{"type", "message"},
+                                 {"model", model},
+                                 {"content", Json::array({{{"type", "text"}, {"text", text}}})},
+                                 {"stop_reason", "end_turn"},
+                                 {"usage", {{"input_tokens", 50}, {"output_tokens", 14}}}}
+                                .dump(),
+                            "application/json");
+            return;
+        }
+        std::vector<Json> events = {
+            {{"type", "message_start"},
+             {"message", {{"type", "message"}, {"model", model}, {"usage", {{"input_tokens", 50}, {"output_tokens", 1}}}}}}};
+        for (std::size_t at = 0; at < text.size(); at += 9)
+            events.push_back({{"type", "content_block_delta"}, {"delta", {{"type", "text_delta"}, {"text", text.substr(at, 9)}}}});
+        events.push_back({{"type", "message_delta"}, {"usage", {{"output_tokens", 14}}}});
+        events.push_back({{"type", "message_stop"}});
+        in_pieces(res, "text/event-stream", sse(events, false));
+    });
+    auto gemini = [=](const httplib::Request& req, httplib::Response& res, const std::string& lane) {
+        note(req);
+        if (misbehave(res)) return;
+        std::string text = answer_text(lane);
+        Json last = {{"candidates", Json::array({{{"content", {{"parts", Json::array({{{"text", text.substr(20)}}})}}},
+                                                  {"finishReason", "STOP"}}})},
+                     {"usageMetadata", {{"promptTokenCount", 60}, {"candidatesTokenCount", 16}}},
+                     {"modelVersion", "gemini-2.5-flash"}};
+        Json first = {{"candidates", Json::array({{{"content", {{"parts", Json::array({{{"text", text.substr(0, 20)}}})}}}}})}};
+        if (plain()) {
+            res.set_content(Json::array({first, last}).dump(), "application/json");
+            return;
+        }
+        in_pieces(res, "text/event-stream", sse({first, last}, false));
+    };
+    server_->Post(R"(/v1beta/models/([^/]+):streamGenerateContent)",
+                  [gemini](const httplib::Request& req, httplib::Response& res) { gemini(req, res, "gemini studio"); });
+    server_->Post(R"(/v1/projects/([^/]+)/locations/([^/]+)/publishers/google/models/([^/]+):streamGenerateContent)",
+                  [gemini](const httplib::Request& req, httplib::Response& res) {
+                      if (req.get_header_value("Authorization") != std::string("Bearer ") + kFakeAccessToken) {
+                          res.status = 401;
+                          return;
+                      }
+                      gemini(req, res, "vertex");
+                  });
+    server_->Post("/token", [note](const httplib::Request& req, httplib::Response& res) {
+        note(req);
+        res.set_content(Json{{"access_token", kFakeAccessToken}, {"expires_in", 3600}}.dump(), "application/json");
+    });
+    server_->Get("/redirected-here", [note](const httplib::Request& req, httplib::Response& res) {
+        note(req);
+        res.set_content("{}", "application/json");
+    });
+    server_->Post("/redirected-here", [note](const httplib::Request& req, httplib::Response& res) {
+        note(req);
+        res.set_content("{}", "application/json");
+    });
+    int port = server_->bind_to_any_port("127.0.0.1");
+    port_ = static_cast<std::uint16_t>(port);
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+FakeModels::~FakeModels() {
+    server_->stop();
+    if (thread_.joinable()) thread_.join();
+}
+
+std::vector<FakeModels::Seen> FakeModels::seen() const {
+    std::lock_guard lock(mu_);
+    return seen_;
+}
+
+FakeModels::Seen FakeModels::last() const {
+    std::lock_guard lock(mu_);
+    return seen_.empty() ? Seen{} : seen_.back();
+}
+
+}  // namespace vexa::test
