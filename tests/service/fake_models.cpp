@@ -54,7 +54,8 @@ FakeModels::FakeModels() : server_(std::make_unique<httplib::Server>()) {
             case Behaviour::Fail500:
                 res.status = 500;
                 res.set_content(
-                    Json{{"error", {{"message", std::string("upstream rejected Authorization: Bearer ") + kQuotedToken}}}}
+                    Json{{"error",
+                          {{"message", std::string("upstream rejected Authorization: Bearer ") + kQuotedToken}}}}
                         .dump(),
                     "application/json");
                 return true;
@@ -85,14 +86,18 @@ FakeModels::FakeModels() : server_(std::make_unique<httplib::Server>()) {
         if (misbehave(res)) return;
         std::string text = answer_text("ollama");
         if (plain()) {
-            res.set_content(Json{{"model", "llama3.1:8b"}, {"response", text}, {"done", true}, {"eval_count", 9}}.dump(),
-                            "application/json");
+            res.set_content(
+                Json{{"model", "llama3.1:8b"}, {"response", text}, {"done", true}, {"eval_count", 9}}.dump(),
+                "application/json");
             return;
         }
         std::string body;
         for (std::size_t at = 0; at < text.size(); at += 10)
             body += Json{{"model", "llama3.1:8b"}, {"response", text.substr(at, 10)}, {"done", false}}.dump() + "\n";
-        body += Json{{"model", "llama3.1:8b"}, {"response", ""}, {"done", true}, {"prompt_eval_count", 30},
+        body += Json{{"model", "llama3.1:8b"},
+                     {"response", ""},
+                     {"done", true},
+                     {"prompt_eval_count", 30},
                      {"eval_count", 9}}
                     .dump() +
                 "\n";
@@ -122,8 +127,11 @@ FakeModels::FakeModels() : server_(std::make_unique<httplib::Server>()) {
         }
         std::vector<Json> events;
         for (std::size_t at = 0; at < text.size(); at += 12)
-            events.push_back({{"model", served}, {"choices", Json::array({{{"delta", {{"content", text.substr(at, 12)}}}}})}});
-        events.push_back({{"model", served}, {"choices", Json::array()}, {"usage", {{"prompt_tokens", 40}, {"completion_tokens", 12}}}});
+            events.push_back(
+                {{"model", served}, {"choices", Json::array({{{"delta", {{"content", text.substr(at, 12)}}}}})}});
+        events.push_back({{"model", served},
+                          {"choices", Json::array()},
+                          {"usage", {{"prompt_tokens", 40}, {"completion_tokens", 12}}}});
         in_pieces(res, "text/event-stream", sse(events, true));
     });
     server_->Post("/v1/messages", [=](const httplib::Request& req, httplib::Response& res) {
@@ -143,9 +151,11 @@ FakeModels::FakeModels() : server_(std::make_unique<httplib::Server>()) {
         }
         std::vector<Json> events = {
             {{"type", "message_start"},
-             {"message", {{"type", "message"}, {"model", model}, {"usage", {{"input_tokens", 50}, {"output_tokens", 1}}}}}}};
+             {"message",
+              {{"type", "message"}, {"model", model}, {"usage", {{"input_tokens", 50}, {"output_tokens", 1}}}}}}};
         for (std::size_t at = 0; at < text.size(); at += 9)
-            events.push_back({{"type", "content_block_delta"}, {"delta", {{"type", "text_delta"}, {"text", text.substr(at, 9)}}}});
+            events.push_back(
+                {{"type", "content_block_delta"}, {"delta", {{"type", "text_delta"}, {"text", text.substr(at, 9)}}}});
         events.push_back({{"type", "message_delta"}, {"usage", {{"output_tokens", 14}}}});
         events.push_back({{"type", "message_stop"}});
         in_pieces(res, "text/event-stream", sse(events, false));
@@ -158,7 +168,8 @@ FakeModels::FakeModels() : server_(std::make_unique<httplib::Server>()) {
                                                   {"finishReason", "STOP"}}})},
                      {"usageMetadata", {{"promptTokenCount", 60}, {"candidatesTokenCount", 16}}},
                      {"modelVersion", "gemini-2.5-flash"}};
-        Json first = {{"candidates", Json::array({{{"content", {{"parts", Json::array({{{"text", text.substr(0, 20)}}})}}}}})}};
+        Json first = {
+            {"candidates", Json::array({{{"content", {{"parts", Json::array({{{"text", text.substr(0, 20)}}})}}}}})}};
         if (plain()) {
             res.set_content(Json::array({first, last}).dump(), "application/json");
             return;

@@ -21,11 +21,12 @@ protected:
         ServiceProcess::Options options;
         options.dir = make_temp_dir();
         std::string adc = options.dir + "/adc.json";
-        std::ofstream(adc) << Json{{"type", "authorized_user"},
-                                   {"client_id", "client-1"},
-                                   {"client_secret", "secret-1"},
-                                   {"refresh_token", "refresh-1"}}
-                                  .dump();
+        std::ofstream(adc) << Json{
+            {"type", "authorized_user"},
+            {"client_id", "client-1"},
+            {"client_secret", "secret-1"},
+            {"refresh_token",
+             "refresh-1"}}.dump();
         Json assistant = {{"cloud_bases",
                            {{"openai", fake_.base() + "/v1"},
                             {"anthropic", fake_.base()},
@@ -70,7 +71,7 @@ protected:
 
     static Json cloud(const std::string& provider, const std::string& model, const std::string& route = "") {
         Json q = {{"routing_policy", "cloud_only"}, {"runtime_class", "cloud"}, {"intent", "spend_check"},
-                  {"provider", provider},           {"model", model},          {"prompt", "How is my spend?"},
+                  {"provider", provider},           {"model", model},           {"prompt", "How is my spend?"},
                   {"current_view", "dashboard"}};
         if (!route.empty()) q["google_auth_mode"] = route;
         return q;
@@ -91,9 +92,9 @@ TEST_F(ServiceAssistant, LocalStatusProbesOnlineAndOffline) {
         std::string type, base, path;
         int models;
     };
-    for (const Case& c : {Case{"ollama", fake_.base(), "/api/tags", 1},
-                          Case{"openai_compatible", fake_.base(), "/v1/models", 1},
-                          Case{"lmstudio", fake_.base() + "/v1", "/v1/models", 1}}) {
+    for (const Case& c :
+         {Case{"ollama", fake_.base(), "/api/tags", 1}, Case{"openai_compatible", fake_.base(), "/v1/models", 1},
+          Case{"lmstudio", fake_.base() + "/v1", "/v1/models", 1}}) {
         HttpAnswer a = get("/assistant/local/status?runtime_type=" + c.type + "&base_url=" + c.base, "live",
                            {{"X-Vexa-Local-Runtime-Key", "local-key-1"}});
         ASSERT_EQ(a.status, 200) << a.body;
@@ -117,10 +118,11 @@ TEST_F(ServiceAssistant, EveryLaneAnswersFromItsFakeStreamedAndPlain) {
     put_key("anthropic", "sk-ant-live-anthropic-key-1");
     put_key("google", "AIzaSyLiveGoogleKey123456789");
     put_key("openrouter", "sk-or-live-router-key-12345");
-    ASSERT_EQ(post("/assistant/custom-provider",
-                   {{"display_name", "Mine"}, {"base_url", fake_.base()}, {"model", "my-model"}, {"api_key", kCustomKey}})
-                  .status,
-              200);
+    ASSERT_EQ(
+        post("/assistant/custom-provider",
+             {{"display_name", "Mine"}, {"base_url", fake_.base()}, {"model", "my-model"}, {"api_key", kCustomKey}})
+            .status,
+        200);
     struct Case {
         Json query;
         std::string says, path;
@@ -249,9 +251,10 @@ TEST_F(ServiceAssistant, TheCustomEndpointKeepsItsKeySealedAndRefusesPlainHttp) 
     EXPECT_EQ(record["key_present"], true);
     EXPECT_EQ(record["base_url"], fake_.base());
     // A save without a key keeps the sealed one.
-    ASSERT_EQ(post("/assistant/custom-provider", {{"display_name", "Renamed"}, {"base_url", fake_.base()}, {"model", "m"}})
-                  .json()["key_present"],
-              true);
+    ASSERT_EQ(
+        post("/assistant/custom-provider", {{"display_name", "Renamed"}, {"base_url", fake_.base()}, {"model", "m"}})
+            .json()["key_present"],
+        true);
     EXPECT_EQ(get("/assistant/custom-provider", "sandbox").json()["configured"], false);
     HttpAnswer tested = post("/assistant/custom-provider/test", Json::object());
     EXPECT_EQ(tested.status, 200) << tested.body;
@@ -268,8 +271,8 @@ TEST_F(ServiceAssistant, RedirectsAreNotFollowedAndStallsTimeOut) {
         int status;
         std::string says;
     };
-    for (const Case& c : {Case{FakeModels::Behaviour::Redirect, 502, "redirect"},
-                          Case{FakeModels::Behaviour::Stall, 504, "stalled"}}) {
+    for (const Case& c :
+         {Case{FakeModels::Behaviour::Redirect, 502, "redirect"}, Case{FakeModels::Behaviour::Stall, 504, "stalled"}}) {
         fake_.set_behaviour(c.behaviour);
         HttpAnswer a = post("/assistant/query", local("ollama", fake_.base(), "llama3.1:8b"));
         EXPECT_EQ(a.status, c.status) << a.body;
@@ -303,7 +306,8 @@ TEST_F(ServiceAssistant, RuntimeTestMakesATinyRealCall) {
     EXPECT_EQ(a.json()["ok"], true);
     EXPECT_EQ(a.json()["status"]["online"], true);
     EXPECT_NE(a.json()["reply"].get<std::string>().find("ollama says"), std::string::npos);
-    HttpAnswer keyless = post("/assistant/runtime/test", {{"runtime_class", "cloud"}, {"provider", "openai"}, {"model", "gpt-4o"}});
+    HttpAnswer keyless =
+        post("/assistant/runtime/test", {{"runtime_class", "cloud"}, {"provider", "openai"}, {"model", "gpt-4o"}});
     EXPECT_EQ(keyless.status, 400);
 }
 

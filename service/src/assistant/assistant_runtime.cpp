@@ -124,8 +124,8 @@ Json step_of(const Lane& lane, bool skipped = false) {
                  {"runtime_type", lane.runtime_type},
                  {"provider", lane.provider.empty() ? Json(nullptr) : Json(lane.provider)},
                  {"model", lane.model},
-                 {"runtime_model", lane.reply.answer.served_model.empty() ? Json(lane.model)
-                                                                          : Json(lane.reply.answer.served_model)},
+                 {"runtime_model",
+                  lane.reply.answer.served_model.empty() ? Json(lane.model) : Json(lane.reply.answer.served_model)},
                  {"base_url", lane.base_url.empty() ? Json(nullptr) : Json(lane.base_url)},
                  {"latency_ms", lane.reply.latency_ms},
                  {"error", lane.ok ? Json(nullptr) : Json(lane.error)}};
@@ -303,8 +303,9 @@ Lane AssistantRuntime::run_cloud(AppMode mode, const Json& body, const Prompt& p
             if (!vertex.ready()) {
                 std::string gaps;
                 for (const auto& g : vertex.missing_config) gaps += (gaps.empty() ? "" : ", ") + g;
-                return refused(lane, 400,
-                               "Vertex AI is missing configuration (missing_config: " + gaps + "). " + vertex.diagnostic);
+                return refused(
+                    lane, 400,
+                    "Vertex AI is missing configuration (missing_config: " + gaps + "). " + vertex.diagnostic);
             }
             auto token = tokens_.token(vertex.adc, sources.oauth_token_url, limits());
             if (!token)
@@ -319,17 +320,17 @@ Lane AssistantRuntime::run_cloud(AppMode mode, const Json& body, const Prompt& p
     } else if (lane.provider == kCustomProvider) {
         lane.runtime_path = "custom_openai_chat_completions";
         std::optional<std::string> key;
-        auto endpoint = rt_.ctx.db.read([&](Tx& tx) -> Result<std::optional<CustomEndpoint>> {
-            return load_custom_endpoint(tx, mode);
-        });
+        auto endpoint = rt_.ctx.db.read(
+            [&](Tx& tx) -> Result<std::optional<CustomEndpoint>> { return load_custom_endpoint(tx, mode); });
         if (!endpoint) return refused(lane, 503, "The vault could not be read.");
         if (!*endpoint || (*endpoint)->base_url.empty())
             return refused(lane, 400, "No custom endpoint is saved for " + mode_word + " mode.");
         auto base = checked_custom_base((*endpoint)->base_url);
         if (!base) return refused(lane, 400, base.error().message);
         if (!(*endpoint)->key)
-            return refused(lane, 400, "Provider key missing for the custom endpoint. Add cloud provider access by "
-                                      "saving its key.");
+            return refused(lane, 400,
+                           "Provider key missing for the custom endpoint. Add cloud provider access by "
+                           "saving its key.");
         auto opened = rt_.ctx.secrets.open(*(*endpoint)->key);
         if (!opened) return refused(lane, 503, "The custom endpoint's key could not be opened.");
         lane.base_url = *base;
@@ -404,7 +405,8 @@ Lane AssistantRuntime::run_cloud(AppMode mode, const Json& body, const Prompt& p
         (void)rt_.ctx.db.write([&](Tx& tx) { return insert_request_row(tx, row); });
     }
     std::string msg = "Assistant cloud answer · " + row.provider + " / " + row.model;
-    if (row.input_tokens && row.output_tokens) msg += " · " + std::to_string(*row.input_tokens + *row.output_tokens) + " tokens";
+    if (row.input_tokens && row.output_tokens)
+        msg += " · " + std::to_string(*row.input_tokens + *row.output_tokens) + " tokens";
     rt_.feed.publish(mode, "INFO", "assistant", msg,
                      {{"provider", row.provider}, {"model", row.model}, {"status", row.status}}, "assistant");
     return lane;
@@ -457,8 +459,8 @@ Reply AssistantRuntime::query(AppMode mode, const Json& body) {
     Lane lane = lane_value == "local_only" ? run_local(body, prompt, "local_answer")
                                            : run_cloud(mode, body, prompt, "cloud_answer");
     if (!lane.ok) return lane.failure();
-    return reply_ok(answer_of(lane, mode, body, packet, prompt.user.size() + prompt.system.size(), lane_value,
-                              lane_value));
+    return reply_ok(
+        answer_of(lane, mode, body, packet, prompt.user.size() + prompt.system.size(), lane_value, lane_value));
 }
 
 Reply AssistantRuntime::refine(AppMode mode, const Json& body) {
@@ -490,13 +492,17 @@ Reply AssistantRuntime::refine(AppMode mode, const Json& body) {
                        {"answer_sections", draft.value("answer_sections", answer_sections(draft_text))},
                        {"raw_answer", draft.value("raw_answer", Json(draft_text))},
                        {"packet_inspector", draft.value("packet_inspector", Json())}};
-    Json draft_hop = {{"role", "local_draft"},         {"ok", true},
-                      {"runtime_type", draft_step["runtime_type"]}, {"provider", nullptr},
-                      {"runtime_path", "page_reported_draft"},      {"model", draft_step["model"]},
-                      {"runtime_model", draft_step["served_model"].is_null() ? draft_step["model"]
-                                                                              : draft_step["served_model"]},
-                      {"google_cloud_project", nullptr},            {"google_cloud_location", nullptr},
-                      {"latency_ms", draft_step["latency_ms"]}};
+    Json draft_hop = {
+        {"role", "local_draft"},
+        {"ok", true},
+        {"runtime_type", draft_step["runtime_type"]},
+        {"provider", nullptr},
+        {"runtime_path", "page_reported_draft"},
+        {"model", draft_step["model"]},
+        {"runtime_model", draft_step["served_model"].is_null() ? draft_step["model"] : draft_step["served_model"]},
+        {"google_cloud_project", nullptr},
+        {"google_cloud_location", nullptr},
+        {"latency_ms", draft_step["latency_ms"]}};
     std::size_t prompt_chars = prompt.user.size() + prompt.system.size();
     Json answer;
     if (lane.ok) {
@@ -572,8 +578,7 @@ Result<Json> assistant_auth_member(Tx& tx, AppMode mode, const AssistantSources&
 }
 
 Reply AssistantRuntime::provider_status(AppMode mode) {
-    auto member =
-        rt_.ctx.db.read([&](Tx& tx) { return assistant_auth_member(tx, mode, rt_.sources.assistant, env_); });
+    auto member = rt_.ctx.db.read([&](Tx& tx) { return assistant_auth_member(tx, mode, rt_.sources.assistant, env_); });
     if (!member) return reply_storage_failure();
     Json google = (*member)["provider_auth"]["google"];
     return reply_ok({{"mode", std::string(app_mode_word(mode))},

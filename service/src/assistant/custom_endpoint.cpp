@@ -42,7 +42,8 @@ bool loopback_host(const std::string& host) {
 Result<std::string> checked_custom_base(std::string_view url) {
     std::string u(trim_ascii_whitespace(url));
     auto base = parse_upstream_base(u);
-    if (!base) return fail(ErrorKind::InvalidInput, "The endpoint must be an https URL without user, query or fragment.");
+    if (!base)
+        return fail(ErrorKind::InvalidInput, "The endpoint must be an https URL without user, query or fragment.");
     if (base->scheme != "https" && !loopback_host(base->host))
         return fail(ErrorKind::InvalidInput,
                     "The endpoint must use https; plain http is accepted only for a loopback host.");

@@ -63,10 +63,8 @@ VertexSetup read_vertex_setup(const AssistantSources& sources, const EnvLookup& 
     if (s.location.empty()) s.location = "global";
     if (s.adc.path.empty() || !s.adc.error.empty()) s.missing_config.push_back("application_default_credentials");
     if (s.project.empty()) s.missing_config.push_back("google_cloud_project");
-    if (s.adc.path.empty())
-        s.diagnostic = "No Application Default Credentials file was found on this device.";
-    else if (!s.adc.error.empty())
-        s.diagnostic = s.adc.error;
+    if (s.adc.path.empty()) s.diagnostic = "No Application Default Credentials file was found on this device.";
+    else if (!s.adc.error.empty()) s.diagnostic = s.adc.error;
     else if (s.project.empty())
         s.diagnostic = "Application Default Credentials found, but no Google Cloud project is configured.";
     return s;
@@ -81,7 +79,8 @@ Result<std::string> VertexTokens::token(const AdcFile& adc, const std::string& t
     r.url = token_url;
     r.headers = {{"Content-Type", "application/x-www-form-urlencoded"}, {"Accept", "application/json"}};
     r.body = "grant_type=refresh_token&client_id=" + percent_encode(adc.client_id) +
-             "&client_secret=" + percent_encode(adc.client_secret) + "&refresh_token=" + percent_encode(adc.refresh_token);
+             "&client_secret=" + percent_encode(adc.client_secret) +
+             "&refresh_token=" + percent_encode(adc.refresh_token);
     r = with_limits(std::move(r), limits);
     r.max_answer_bytes = 64 * 1024;
     auto answer = outbound::call(r);
@@ -93,9 +92,8 @@ Result<std::string> VertexTokens::token(const AdcFile& adc, const std::string& t
     Json doc = Json::parse(answer->body, nullptr, false);
     std::string token = doc.is_object() ? member(doc, "access_token") : std::string();
     if (token.empty()) return fail(ErrorKind::Other, "Google token exchange answered without an access token.");
-    long long seconds = doc.contains("expires_in") && doc["expires_in"].is_number_integer()
-                            ? doc["expires_in"].get<long long>()
-                            : 300;
+    long long seconds =
+        doc.contains("expires_in") && doc["expires_in"].is_number_integer() ? doc["expires_in"].get<long long>() : 300;
     // A minute's margin, so a token is never sent in its last seconds.
     expires_ = now + std::chrono::seconds(std::max(0LL, seconds - 60));
     token_ = token;

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "assistant/assistant_sources.hpp"
 #include "assistant/model_call.hpp"
 #include "config.hpp"
+#include "proxy/assistant_sources.hpp"
 #include "support/result.hpp"
 
 namespace vexa::service::assistant {

@@ -79,8 +79,8 @@ const Heading* heading_of(std::string_view line, std::string& rest) {
             if (!*name || !lower.starts_with(name)) continue;
             std::size_t end = std::string_view(name).size(), skip = end;
             bool colon = false;
-            while (skip < lower.size() && (lower[skip] == '*' || lower[skip] == '_' || lower[skip] == ':' ||
-                                           lower[skip] == ' ')) {
+            while (skip < lower.size() &&
+                   (lower[skip] == '*' || lower[skip] == '_' || lower[skip] == ':' || lower[skip] == ' ')) {
                 colon = colon || lower[skip] == ':';
                 ++skip;
             }
@@ -99,8 +99,8 @@ Json grounding_packet(AppMode mode, const ServiceRecords& records, const Json& q
     Json settings = records.settings;
     Json limits = pick(settings, {"enforced_limits_v1", "budget_enforcement_enabled", "budget_limit", "warning_limit",
                                   "assistant_include_in_monitored_stats", "assistant_enforce_monitored_limits"});
-    Json kills = pick(settings, {"kill_switch_active", "provider_killswitches", "model_killswitches",
-                                 "project_killswitches"});
+    Json kills =
+        pick(settings, {"kill_switch_active", "provider_killswitches", "model_killswitches", "project_killswitches"});
     Json events = Json::array();
     if (records.events.is_array()) {
         std::size_t from = records.events.size() > kMaxEvents ? records.events.size() - kMaxEvents : 0;
@@ -108,18 +108,18 @@ Json grounding_packet(AppMode mode, const ServiceRecords& records, const Json& q
             events.push_back(pick(records.events[i], {"ts", "level", "class", "msg"}));
     }
     std::string project = text_of(query, "selected_project");
-    Json page = {{"current_view", text_of(query, "current_view").empty() ? Json(nullptr)
-                                                                         : Json(text_of(query, "current_view"))}};
+    Json page = {{"current_view",
+                  text_of(query, "current_view").empty() ? Json(nullptr) : Json(text_of(query, "current_view"))}};
     if (query.contains("page_context") && query["page_context"].is_object())
-        page["page_context"] = pick(query["page_context"], {"current_page", "last_known_page", "status", "stale",
-                                                           "age_ms", "app_mode"});
+        page["page_context"] =
+            pick(query["page_context"], {"current_page", "last_known_page", "status", "stale", "age_ms", "app_mode"});
     return {
         {"mode", std::string(app_mode_word(mode))},
         {"generated_at", iso_utc_ms(now_ms)},
-        {"spend", section("vexa_service.stats",
-                          pick(records.stats, {"total_cost", "total_requests", "total_tokens", "cost_partial",
-                                               "tokens_partial", "unknown_cost_requests", "last_activity",
-                                               "providers", "vexa_budget_cycle"}))},
+        {"spend",
+         section("vexa_service.stats",
+                 pick(records.stats, {"total_cost", "total_requests", "total_tokens", "cost_partial", "tokens_partial",
+                                      "unknown_cost_requests", "last_activity", "providers", "vexa_budget_cycle"}))},
         {"burn", section("vexa_service.burn",
                          pick(records.burn, {"total_cost_burn_rate_usd_per_min", "cost_burn_rate_window_seconds",
                                              "cost_burn_rates_usd_per_min", "total_burn_velocity", "defcon",
@@ -131,8 +131,8 @@ Json grounding_packet(AppMode mode, const ServiceRecords& records, const Json& q
         {"project",
          {{"source", "page.project_packets"},
           {"selected_project", project.empty() ? Json(nullptr) : Json(project)},
-          {"limit_snapshot", section("page.selected_project_limit_snapshot",
-                                     page_packet(query, "selected_project_limit_snapshot"))},
+          {"limit_snapshot",
+           section("page.selected_project_limit_snapshot", page_packet(query, "selected_project_limit_snapshot"))},
           {"evidence_snapshot", section("page.selected_project_evidence_snapshot",
                                         page_packet(query, "selected_project_evidence_snapshot"))}}},
         {"page", section("page.context", page)},
@@ -178,7 +178,10 @@ Prompt refine_prompt(const Json& packet, std::string_view question, std::string_
 }
 
 Json answer_sections(std::string_view text) {
-    Json out = {{"summary", ""}, {"what_im_seeing", ""}, {"why_it_matters", ""}, {"recommended_next_step", ""},
+    Json out = {{"summary", ""},
+                {"what_im_seeing", ""},
+                {"why_it_matters", ""},
+                {"recommended_next_step", ""},
                 {"truth_notes", ""}};
     const Heading* current = nullptr;
     bool any = false;
@@ -207,8 +210,7 @@ Json answer_sections(std::string_view text) {
     }
     for (auto& [k, v] : out.items()) v = std::string(trim_ascii_whitespace(v.get<std::string>()));
     if (!any) out["summary"] = std::string(trim_ascii_whitespace(text));
-    else if (out["summary"].get<std::string>().empty())
-        out["summary"] = std::string(trim_ascii_whitespace(before));
+    else if (out["summary"].get<std::string>().empty()) out["summary"] = std::string(trim_ascii_whitespace(before));
     return out;
 }
 
@@ -237,14 +239,16 @@ Json grounding_fields(const Json& packet, std::size_t prompt_chars) {
     Json selected = project.value("selected_project", Json());
     bool packets = project.value("limit_snapshot", Json::object()).value("status", "") == "known" ||
                    project.value("evidence_snapshot", Json::object()).value("status", "") == "known";
-    std::string binding = selected.is_null() ? "global_scope" : packets ? "page_packet_bound" : "project_without_packet";
+    std::string binding = selected.is_null() ? "global_scope"
+                          : packets          ? "page_packet_bound"
+                                             : "project_without_packet";
     std::string mode = packet.value("mode", std::string());
     std::string tclass = mode == "showcase"  ? telemetry_class_of(AppMode::Showcase)
                          : mode == "sandbox" ? telemetry_class_of(AppMode::Sandbox)
                                              : telemetry_class_of(AppMode::Live);
     std::string context = "Grounded on the " + mode + " mode's own records";
-    context += selected.is_null() ? " in global scope." : " and the page's packets for project " +
-                                                              selected.get<std::string>() + ".";
+    context += selected.is_null() ? " in global scope."
+                                  : " and the page's packets for project " + selected.get<std::string>() + ".";
     return {{"selected_project", selected},
             {"project_binding_status", binding},
             {"control_plane", true},

@@ -18,9 +18,7 @@ RuntimeType runtime_type_from(std::string_view word) {
     return RuntimeType::Ollama;
 }
 
-const char* runtime_type_word(RuntimeType type) {
-    return type == RuntimeType::Ollama ? "ollama" : "openai_compatible";
-}
+const char* runtime_type_word(RuntimeType type) { return type == RuntimeType::Ollama ? "ollama" : "openai_compatible"; }
 
 const char* runtime_type_label(RuntimeType type) {
     return type == RuntimeType::Ollama ? "Ollama" : "OpenAI-compatible";
@@ -68,19 +66,17 @@ Json models_of_answer(RuntimeType type, std::string_view body) {
     return models;
 }
 
-Json probe_local_runtime(RuntimeType type, const std::string& base, const std::string& key,
-                         const CallLimits& limits) {
+Json probe_local_runtime(RuntimeType type, const std::string& base, const std::string& key, const CallLimits& limits) {
     const std::string label = runtime_type_label(type);
-    Json status = {{"online", false},       {"installed", nullptr},
-                   {"models", Json::array()}, {"detail", ""},
-                   {"base_url", base},       {"runtime_type", runtime_type_word(type)},
+    Json status = {{"online", false}, {"installed", nullptr}, {"models", Json::array()},
+                   {"detail", ""},    {"base_url", base},     {"runtime_type", runtime_type_word(type)},
                    {"model_count", 0}};
     if (!is_valid_runtime_base(base)) {
         status["detail"] = "The local runtime endpoint is not an http or https URL.";
         return status;
     }
-    outbound::Request r = with_limits(type == RuntimeType::Ollama ? ollama_tags(base, key) : openai_models(base, key),
-                                      limits);
+    outbound::Request r =
+        with_limits(type == RuntimeType::Ollama ? ollama_tags(base, key) : openai_models(base, key), limits);
     auto answer = outbound::call(r);
     std::vector<std::string> secrets;
     if (!key.empty()) secrets.push_back(key);

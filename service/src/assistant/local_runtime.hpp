@@ -19,7 +19,7 @@ enum class RuntimeType { Ollama, OpenAiCompatible };
 // "openai_compatible", "llama_cpp", "lmstudio", "vllm", "localai", ... ->
 // OpenAI-compatible; anything else Ollama.
 RuntimeType runtime_type_from(std::string_view word);
-const char* runtime_type_word(RuntimeType type);  // "ollama", "openai_compatible"
+const char* runtime_type_word(RuntimeType type);   // "ollama", "openai_compatible"
 const char* runtime_type_label(RuntimeType type);  // "Ollama", "OpenAI-compatible"
 const char* default_local_base(RuntimeType type);
 

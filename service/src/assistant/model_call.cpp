@@ -54,9 +54,9 @@ Result<ModelReply> run_model_call(const ModelCall& call, const CallLimits& limit
         return failed(kind, 0, label + ": " + m);
     }
     if (answer->status >= 300 && answer->status < 400)
-        return failed(CallFailure::Redirected, answer->status,
-                      label + " answered with a redirect (" + std::to_string(answer->status) +
-                          "), which is not followed.");
+        return failed(
+            CallFailure::Redirected, answer->status,
+            label + " answered with a redirect (" + std::to_string(answer->status) + "), which is not followed.");
     if (answer->status < 200 || answer->status >= 300) {
         std::string text = upstream_error_text(head, call.secrets);
         std::string message = label + " answered " + std::to_string(answer->status);

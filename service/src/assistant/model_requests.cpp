@@ -88,14 +88,14 @@ ModelCall ollama_generate(std::string_view base, std::string_view model, std::st
     c.url = without_trailing_slash(base) + "/api/generate";
     c.headers = json_headers("application/x-ndjson");
     add_bearer(c.headers, c.secrets, key);
-    Json body = {{"model", model}, {"prompt", p.user}, {"stream", true}, {"options", {{"num_predict", p.max_output_tokens}}}};
+    Json body = {
+        {"model", model}, {"prompt", p.user}, {"stream", true}, {"options", {{"num_predict", p.max_output_tokens}}}};
     if (!p.system.empty()) body["system"] = p.system;
     c.body = dump(body);
     return c;
 }
 
-ModelCall openai_compatible_chat(std::string_view base, std::string_view model, std::string_view key,
-                                 const Prompt& p) {
+ModelCall openai_compatible_chat(std::string_view base, std::string_view model, std::string_view key, const Prompt& p) {
     return chat_call(openai_compatible_url(base, "/chat/completions"), model, key, p);
 }
 
@@ -145,8 +145,9 @@ Result<ModelCall> vertex_generate(std::string_view base, std::string_view projec
         return fail(ErrorKind::InvalidInput, "The Google Cloud project or location is not valid.");
     ModelCall c;
     c.format = WireFormat::GeminiContent;
-    c.url = without_trailing_slash(base) + "/v1/projects/" + std::string(project) + "/locations/" + std::string(location) +
-            "/publishers/google/models/" + std::string(model) + ":streamGenerateContent?alt=sse";
+    c.url = without_trailing_slash(base) + "/v1/projects/" + std::string(project) + "/locations/" +
+            std::string(location) + "/publishers/google/models/" + std::string(model) +
+            ":streamGenerateContent?alt=sse";
     c.headers = json_headers("text/event-stream");
     add_bearer(c.headers, c.secrets, access_token);
     c.body = dump(gemini_body(p));

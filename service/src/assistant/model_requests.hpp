@@ -42,14 +42,12 @@ bool is_path_safe_model(std::string_view model);
 outbound::Request ollama_tags(std::string_view base, std::string_view key);
 outbound::Request openai_models(std::string_view base, std::string_view key);
 ModelCall ollama_generate(std::string_view base, std::string_view model, std::string_view key, const Prompt& p);
-ModelCall openai_compatible_chat(std::string_view base, std::string_view model, std::string_view key,
-                                 const Prompt& p);
+ModelCall openai_compatible_chat(std::string_view base, std::string_view model, std::string_view key, const Prompt& p);
 
 // Cloud lanes. openai_base and openrouter_base already end in their "/v1".
 ModelCall openai_chat(std::string_view openai_base, std::string_view model, std::string_view key, const Prompt& p);
 ModelCall anthropic_messages(std::string_view base, std::string_view model, std::string_view key, const Prompt& p);
-Result<ModelCall> gemini_generate(std::string_view base, std::string_view model, std::string_view key,
-                                  const Prompt& p);
+Result<ModelCall> gemini_generate(std::string_view base, std::string_view model, std::string_view key, const Prompt& p);
 Result<ModelCall> vertex_generate(std::string_view base, std::string_view project, std::string_view location,
                                   std::string_view model, std::string_view access_token, const Prompt& p);
 // The Vertex endpoint of a location when none is configured.

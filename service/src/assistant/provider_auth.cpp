@@ -20,9 +20,8 @@ Json key_entry(bool configured, const char* missing_name) {
 Json vertex_entry(AppMode mode, const VertexSetup& vertex) {
     Json project = vertex.project.empty() ? Json(nullptr) : Json(vertex.project);
     Json location = vertex.location.empty() ? Json(nullptr) : Json(vertex.location);
-    Json e = {{"mode", "vertex_ai_adc"},   {"key_source", "vertex_adc"}, {"project", project},
-              {"location", location},      {"google_cloud_project", project},
-              {"google_cloud_location", location}};
+    Json e = {{"mode", "vertex_ai_adc"}, {"key_source", "vertex_adc"},      {"project", project},
+              {"location", location},    {"google_cloud_project", project}, {"google_cloud_location", location}};
     if (is_demo_mode(mode)) {
         e["status"] = "live_only";
         e["configured"] = false;

@@ -22,7 +22,7 @@ struct StreamedText {
     std::string served_model;  // "" when the peer did not say
     std::optional<std::int64_t> input_tokens;
     std::optional<std::int64_t> output_tokens;
-    std::string error;  // an error the answer itself carried
+    std::string error;      // an error the answer itself carried
     bool finished = false;  // the peer marked the end of its answer
 };
 

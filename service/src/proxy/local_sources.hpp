@@ -7,7 +7,7 @@
 //                 "ambiguity_window_ms": 5000, "max_tabs": 64},
 //    "admin_api_bases": {"openai": "https://api.openai.com", "anthropic": "https://api.anthropic.com"},
 //    "collector_poll_ms": 900000, "collector_first_poll_ms": 60000, "collector_lookback_days": 7,
-//    "assistant": {...}}  (assistant/assistant_sources.hpp)
+//    "assistant": {...}}  (proxy/assistant_sources.hpp)
 // Tests point the upstreams at local fakes on loopback. Each upstream is the
 // base the client's path below the provider's proxy base path is appended to.
 #pragma once
@@ -16,9 +16,9 @@
 #include <map>
 #include <string>
 
-#include "assistant/assistant_sources.hpp"
 #include "collectors/collector_config.hpp"
 #include "frontier/frontier_windows.hpp"
+#include "proxy/assistant_sources.hpp"
 #include "support/result.hpp"
 
 namespace vexa::service {

@@ -1,4 +1,4 @@
-#include "assistant/assistant_sources.hpp"
+#include "proxy/assistant_sources.hpp"
 
 #include <cstdint>
 
@@ -12,8 +12,8 @@ namespace {
 
 Result<void> read_url(const Json& v, const char* name, std::string& out) {
     if (!v.is_string() || !parse_upstream_base(v.get<std::string>()))
-        return fail(ErrorKind::InvalidInput, std::string("assistant ") + name +
-                                                 " must be an http or https URL without user, query or fragment");
+        return fail(ErrorKind::InvalidInput,
+                    std::string("assistant ") + name + " must be an http or https URL without user, query or fragment");
     out = without_trailing_slash(v.get<std::string>());
     return ok();
 }
@@ -39,10 +39,11 @@ Result<void> read_assistant_sources(const Json& member, AssistantSources& out) {
         for (const auto& [provider, url] : bases.items())
             VEXA_TRY(read_url(url, "cloud_bases values", out.cloud_bases[provider]));
     }
-    if (member.contains("oauth_token_url")) VEXA_TRY(read_url(member["oauth_token_url"], "oauth_token_url", out.oauth_token_url));
-    for (auto [name, target] : {std::pair{"adc_file", &out.adc_file},
-                                std::pair{"google_cloud_project", &out.google_cloud_project},
-                                std::pair{"google_cloud_location", &out.google_cloud_location}}) {
+    if (member.contains("oauth_token_url"))
+        VEXA_TRY(read_url(member["oauth_token_url"], "oauth_token_url", out.oauth_token_url));
+    for (auto [name, target] :
+         {std::pair{"adc_file", &out.adc_file}, std::pair{"google_cloud_project", &out.google_cloud_project},
+          std::pair{"google_cloud_location", &out.google_cloud_location}}) {
         if (!member.contains(name)) continue;
         if (!member[name].is_string())
             return fail(ErrorKind::InvalidInput, std::string("assistant ") + name + " must be a text");
