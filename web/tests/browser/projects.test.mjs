@@ -3,10 +3,13 @@
 // (a second one under the same name refused); a project key of 6+ characters
 // stored through the view (its mask shown, the input cleared, the key in no
 // answer the page read and in none of its storage), 5 characters refused;
-// after the live kill toggle the proxy refuses that project's request; a
+// after the live kill toggle the proxy refuses that project's request, and a
+// refused toggle leaves the project routing with the reason shown; a
 // hierarchy-breaking SAVE SETTINGS sends nothing and opens the review panel;
-// ARMED / BYPASSED changes the service's enforced limits; with reduced
-// motion the galaxy draws only on change, at most at a pixel ratio of 2.
+// ARMED / BYPASSED changes the service's enforced limits; the mission patch
+// refuses other files and scales images into 256 px and 64 KB; the galaxy
+// stops animating while the page is hidden, and with reduced motion draws
+// only on change, at most at a pixel ratio of 2.
 // Screenshots of the three views (the galaxy at 4 and 14 projects) go to
 // web/test-results/.
 import { after, before, describe, test } from "node:test";
@@ -198,17 +201,80 @@ describe("the Projects view against the real backend", { skip: bundleSkip ?? fal
     }
   });
 
+  test("a refused kill switch leaves the project routing and says why; the mission patch takes scaled images only", async (t) => {
+    if (app.skip) return t.skip(app.skip);
+    const session = await openProjects("live", { GAMMA: project(1, { active: true }) });
+    const { page } = session;
+    try {
+      await page.route(`${app.backend.apiBase}/settings`, (route) =>
+        route.request().method() === "POST"
+          ? route.fulfill({ status: 400, contentType: "application/json", body: JSON.stringify({ detail: "The local store is read-only." }) })
+          : route.fallback(),
+      );
+      const panel = await selectInGrid(page, "GAMMA");
+      const toggle = panel.getByRole("button", { name: "Project kill switch" });
+      await toggle.click();
+      await panel.locator("[role=alert]", { hasText: "The project kill switch was not changed. The local store is read-only." }).waitFor();
+      assert.equal(await toggle.textContent(), "LIVE");
+      assert.notEqual((await app.settings()).project_killswitches?.GAMMA, true);
+      await page.unroute(`${app.backend.apiBase}/settings`);
+
+      await page.getByRole("button", { name: "+ SPAWN PROJECT" }).click();
+      const file = page.getByLabel("Mission patch image");
+      await file.setInputFiles({ name: "notes.txt", mimeType: "text/plain", buffer: Buffer.from("not an image") });
+      await page.locator(".nexus-dialog [role=alert]", { hasText: "The mission patch must be an image file." }).waitFor();
+      // A large noisy photo: scaled into 256 px a side and 64 KB.
+      const png = await page.evaluate(() => {
+        const c = document.createElement("canvas");
+        c.width = 1600;
+        c.height = 900;
+        const ctx = c.getContext("2d");
+        const data = ctx.createImageData(1600, 900);
+        for (let i = 0; i < data.data.length; i += 1) data.data[i] = (i * 2654435761) % 251;
+        ctx.putImageData(data, 0, 0);
+        return c.toDataURL("image/png").split(",")[1];
+      });
+      await file.setInputFiles({ name: "patch.png", mimeType: "image/png", buffer: Buffer.from(png, "base64") });
+      await page.getByRole("button", { name: "✕ REMOVE" }).waitFor();
+      const logo = await page.locator(".nexus-dialog .nexus-emblem img").getAttribute("src");
+      assert.ok(logo.startsWith("data:image/") && logo.length <= 64 * 1024, `a data URL of ${logo.length} characters`);
+      const size = await page.evaluate(async (src) => {
+        const image = new Image();
+        image.src = src;
+        await image.decode();
+        return [image.naturalWidth, image.naturalHeight];
+      }, logo);
+      assert.deepEqual(size, [256, 144]);
+      assert.deepEqual(session.errors, []);
+    } finally {
+      await session.close();
+    }
+  });
+
   test("with reduced motion the galaxy draws only when what it shows changes, at a pixel ratio of at most 2", async (t) => {
     if (app.skip) return t.skip(app.skip);
     const projects = Object.fromEntries([0, 1, 2, 3].map((i) => [`NODE ${i}`, project(i)]));
     const session = await openProjects("live", projects);
     const { page } = session;
     try {
-      await page.emulateMedia({ reducedMotion: "reduce" });
       await tab(page, "galaxy");
       const canvas = page.locator('.nexus-map[data-map="galaxy"] canvas');
       const frames = async () => Number(await canvas.getAttribute("data-frames"));
-      await until(async () => (await frames()) > 0, 5000, "a first frame");
+      // Animated while shown; stopped while the page is hidden.
+      await until(async () => (await frames()) > 10, 5000, "the galaxy animating");
+      await page.evaluate(() => {
+        Object.defineProperty(document, "visibilityState", { configurable: true, get: () => "hidden" });
+        document.dispatchEvent(new Event("visibilitychange"));
+      });
+      await page.waitForTimeout(200);
+      const hidden = await frames();
+      await page.waitForTimeout(600);
+      assert.equal(await frames(), hidden, "no frames while the page is hidden");
+      await page.evaluate(() => {
+        Object.defineProperty(document, "visibilityState", { configurable: true, get: () => "visible" });
+        document.dispatchEvent(new Event("visibilitychange"));
+      });
+      await page.emulateMedia({ reducedMotion: "reduce" });
       await page.waitForTimeout(300);
       const settled = await frames();
       await page.waitForTimeout(1000);
