@@ -151,6 +151,7 @@ export function PresetsTab(props: PresetsTabProps) {
                   <span class="ctl-kicker">PROJECT STATUS</span>
                   <div style={{ color: flow.tone, fontWeight: 700 }}>{flow.title}</div>
                   <p class="ctl-muted">{flow.detail}</p>
+                  {view === "project" ? <span class="ctl-kicker">{flow.picker}</span> : null}
                   {view === "project" ? (
                     <ProjectScopePicker
                       value={scope.selectedProjectName}

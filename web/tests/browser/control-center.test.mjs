@@ -125,6 +125,61 @@ describe("Control Center cockpit tabs in a plain browser", { skip: bundleSkip ??
     }
   });
 
+  test("Project-Focused's flow: no project in live mode, then a showcase project reapplies it at once", async (t) => {
+    if (app.skip) return t.skip(app.skip);
+    const live = await app.openView("control");
+    try {
+      const { page } = live;
+      await tab(page, "View Presets");
+      const flow = page.getByTestId("project-flow");
+      await flow.getByRole("button", { name: "SINGLE PROJECT" }).click();
+      await page.getByText("Single Project is ready. Choose a project to finish the Project-Focused scope.", { exact: false }).waitFor();
+      await page.locator('.ctl-preset[data-preset="project_focused"]').getByRole("button", { name: "APPLY PROJECT VIEW" }).click();
+      await flow.getByText("SINGLE PROJECT · NO PROJECT").waitFor();
+      await flow.getByText("No projects available", { exact: true }).waitFor();
+      await flow.getByText("NO PROJECTS", { exact: true }).waitFor();
+      assert.deepEqual(live.errors, []);
+    } finally {
+      await live.close();
+    }
+    const showcase = await app.openView("control", { mode: "showcase" });
+    try {
+      const { page } = showcase;
+      await tab(page, "View Presets");
+      const flow = page.getByTestId("project-flow");
+      await flow.getByRole("button", { name: "SINGLE PROJECT" }).click();
+      await flow.getByRole("button", { name: /TARGET/ }).click();
+      const first = page.getByRole("option").first();
+      const name = (await first.locator("span").first().textContent()).trim();
+      await first.click();
+      await page.getByTestId("preset-badge").getByText("PROJECT-FOCUSED · PROJECT VIEW").waitFor();
+      await page.getByText(`Applied Project-Focused. Project view is now scoped to ${name}.`, { exact: false }).waitFor();
+      await flow.getByText(`${name} in focus`).waitFor();
+      await tab(page, "Cockpit Display");
+      await page.getByTestId("display-scope").getByText(`PROJECT VIEW · ${name.toUpperCase()}`).waitFor();
+      assert.deepEqual(showcase.errors, []);
+    } finally {
+      await showcase.close();
+    }
+  });
+
+  test("COPY DOCTOR SNAPSHOT copies the proof text", async (t) => {
+    if (app.skip) return t.skip(app.skip);
+    const { page, errors, close } = await app.openView("control");
+    try {
+      await page.context().grantPermissions(["clipboard-read", "clipboard-write"], { origin: app.server.origin });
+      const proof = page.getByTestId("runtime-proof");
+      await proof.getByRole("button", { name: "COPY DOCTOR SNAPSHOT" }).click();
+      await proof.getByText("Doctor snapshot copied.").waitFor();
+      const copied = await page.evaluate(() => navigator.clipboard.readText());
+      assert.ok(copied.startsWith("Vexa Doctor Snapshot"), copied.slice(0, 40));
+      assert.match(copied, /control_center_browser_frontend_identity/);
+      assert.deepEqual(errors, []);
+    } finally {
+      await close();
+    }
+  });
+
   test("the appearance switches write the shared record, and the credential tabs keep their panes", async (t) => {
     if (app.skip) return t.skip(app.skip);
     const { page, errors, close } = await app.openView("control");
