@@ -1,13 +1,12 @@
-import { mountPage } from "../runtime/index";
-import { useAssistantProjectScope } from "./project-scope/index";
-import { promptSuggestions } from "./prompt-suggestions/index";
-import { projectLimitContractLabel } from "../limits/project-contract/index";
+// The detached assistant page ("assistant" window of the shell).
+import { SurfaceErrorBoundary, markSurfaceBooted, mountPage } from "../runtime/index";
+import { DetachedAssistant } from "./page/DetachedAssistant";
 
-// Detached assistant (stub until the page lands).
-function AssistantPage() {
-  const project = useAssistantProjectScope();
-  return <div data-suggestions={promptSuggestions({ selectedProjectName: project }).length} data-limits={projectLimitContractLabel(project)} />;
-}
+markSurfaceBooted();
 
-mountPage("assistant-root", <AssistantPage />);
-(window as unknown as Record<string, unknown>).__VEXA_SURFACE_BOOTED__ = true;
+mountPage(
+  "assistant-root",
+  <SurfaceErrorBoundary heading="VEXA ASSISTANT RENDERING ERROR">
+    <DetachedAssistant />
+  </SurfaceErrorBoundary>,
+);

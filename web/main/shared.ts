@@ -20,6 +20,7 @@ export {
 } from "./dashboard/runway";
 // The searchable option picker (Models, Flight Rules, assistant views).
 export { OptionPicker, pickerPlacement, type PickerOption } from "./picker/OptionPicker";
+export { OPTION_PICKER_CSS } from "./picker/styles";
 // The mode's provider-state store.
 export { useProviderStore } from "./app/provider-store-context";
 export { PROVIDER_REGISTRY, providerEntries } from "../runtime/catalog/index";

@@ -83,7 +83,6 @@ export interface PostOptions {
   mode: string;
   signal?: AbortSignal;
   fallback?: string;
-  base?: string;
 }
 
 // POST a JSON record to an /assistant route; a non-2xx answer or a network
@@ -93,7 +92,7 @@ export async function postAssistant(path: string, body: Json | null, opts: PostO
   if (body !== null) headers["Content-Type"] = "application/json";
   let res: Response;
   try {
-    res = await fetch(`${opts.base ?? API_BASE}${path}`, {
+    res = await fetch(`${API_BASE}${path}`, {
       method: "POST",
       headers,
       body: body === null ? undefined : JSON.stringify(body),
@@ -108,10 +107,10 @@ export async function postAssistant(path: string, body: Json | null, opts: PostO
   return json;
 }
 
-export async function getAssistantJson(path: string, mode: string | null, base: string = API_BASE): Promise<{ ok: boolean; body: Json }> {
-  const headers: Record<string, string> = {};
+export async function getAssistantJson(path: string, mode: string | null, extra: Record<string, string> = {}): Promise<{ ok: boolean; body: Json }> {
+  const headers: Record<string, string> = { ...extra };
   if (mode !== null) headers["X-Vexa-Mode"] = mode;
-  const res = await fetch(`${base}${path}`, { headers, cache: "no-store" });
+  const res = await fetch(`${API_BASE}${path}`, { headers, cache: "no-store" });
   return { ok: res.ok, body: await readJson(res) };
 }
 

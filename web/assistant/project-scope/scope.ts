@@ -48,3 +48,18 @@ export function projectOptionsOf(projects: unknown): ProjectOption[] {
     .filter(([name]) => name.trim() !== "")
     .map(([name, value]) => ({ name, active: isObject(value) && value.active !== false, project: isObject(value) ? value : {} }));
 }
+
+// Where each mode's provider state (with its projects) is kept in local
+// storage by the main window.
+export const providerStateKey = (mode: string): string => `vexa_provider_${mode === "showcase" || mode === "sandbox" ? mode : "live"}`;
+
+// The projects map of a stored provider state; unreadable reads as none.
+export function storedProjects(text: string | null): Record<string, unknown> {
+  if (text === null) return {};
+  try {
+    const state = JSON.parse(text);
+    return isObject(state) && isObject(state.projects) ? state.projects : {};
+  } catch {
+    return {};
+  }
+}

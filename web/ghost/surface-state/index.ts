@@ -14,7 +14,7 @@ export function useGhostSurfaceState(): GhostSurfaceState {
 // The context pressure readiness model shared by every surface that draws a
 // context ring.
 export * from "./context-pressure/index";
-export { SurfaceErrorBoundary, errorScreenText } from "./surface-error-boundary";
+export { SurfaceErrorBoundary, errorScreenText } from "../../runtime/index";
 
 // How the verdict is shown, the model readout, source evidence and proofs,
 // and the Ghost's presets, preferences and lines.
