@@ -34,7 +34,6 @@ import {
 } from "../../assistant/project-scope/index";
 import { promptSuggestions, type PromptSuggestion } from "../../assistant/prompt-suggestions/index";
 import { enforcedProjectScope, projectLimitPacket } from "../../limits/project-contract/index";
-import { alertDeliveryPosture } from "../../cockpit/shared/index";
 import { OPTION_PICKER_CSS, OptionPicker, type MainViewInputs } from "../shared";
 import { AnswerPanel } from "./VexaAssistantPage/AnswerPanel";
 import { PacketInspector } from "./VexaAssistantPage/PacketInspector";
@@ -139,12 +138,11 @@ function AssistantView({ inputs }: { inputs: MainViewInputs }) {
     });
 
   // Chips for the view the question is about.
-  const notificationSummary = alertDeliveryPosture(mode, null, null, inputs.settings.warning_notifications?.master_enabled === true);
   const chips = promptSuggestions({
     currentView: inputs.lastNonAssistantView,
     selectedProjectName: scoped.projectName,
     projectContextAvailable: scoped.status === "valid_in_mode",
-    notificationSummary,
+    notificationSummary: inputs.alertDelivery?.summary ?? null,
     currentBudgetAlert: inputs.currentBudgetAlert,
     maxChips: 7,
   });
