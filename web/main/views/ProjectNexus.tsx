@@ -78,6 +78,10 @@ export default function ProjectNexus({ inputs }: { inputs: MainViewInputs }) {
 
   const state = provider?.snapshot.state ?? null;
   const list = useMemo(() => (state ? projectList(state.projects) : []), [state?.projects]);
+  const chosen: ProjectListEntry | null = list.find((p) => p.name === selected) ?? null;
+  // The demo figures are drawn afresh only when the mode, the selection or
+  // the project's spend changes, not on every render.
+  const telemetry = useMemo(() => (chosen ? projectTelemetry(chosen, inputs.appMode, Date.now()) : null), [inputs.appMode, chosen?.name, chosen?.spent]);
   if (!provider || !state) {
     return (
       <div class="glass-panel" data-limits={projectLimitContractLabel(scope)}>
@@ -113,23 +117,23 @@ export default function ProjectNexus({ inputs }: { inputs: MainViewInputs }) {
     },
   };
   const summary = projectSummary(list);
-  const chosen: ProjectListEntry | null = list.find((p) => p.name === selected) ?? null;
   const dock = dockLayout({ width, selected: chosen !== null, collapsed });
   const killError = killRefused ? `${MSG_KILL_REFUSED} ${inputs.settingsError || "The service did not accept it."}` : "";
   const limitsProject = list.find((p) => p.showLimits === true) ?? null;
 
-  const panel = chosen ? (
-    <DetailPanel
-      env={env}
-      project={chosen}
-      budget={env.budgetOf(chosen.name, chosen.limit)}
-      telemetry={projectTelemetry(chosen, appMode, Date.now())}
-      error={error || killError}
-      setError={setError}
-      onClose={() => setSelected(null)}
-      onDeleted={() => setSelected(null)}
-    />
-  ) : null;
+  const panel =
+    chosen && telemetry ? (
+      <DetailPanel
+        env={env}
+        project={chosen}
+        budget={env.budgetOf(chosen.name, chosen.limit)}
+        telemetry={telemetry}
+        error={error || killError}
+        setError={setError}
+        onClose={() => setSelected(null)}
+        onDeleted={() => setSelected(null)}
+      />
+    ) : null;
   const budget = chosen ? env.budgetOf(chosen.name, chosen.limit) : null;
 
   return (

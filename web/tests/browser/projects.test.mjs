@@ -310,6 +310,11 @@ describe("the Projects view against the real backend", { skip: bundleSkip ?? fal
       await until(async () => (await showcase.page.locator(".nexus-map").getAttribute("data-posture")) === "orbital", 5000, "the orbital posture");
       await showcase.page.waitForTimeout(600);
       await showcase.page.locator(".nexus").screenshot({ path: join(RESULTS, "projects-galaxy-4.png") });
+      // A project chosen in the grid stays chosen in the galaxy: its system and focus caption.
+      await selectInGrid(showcase.page, "OPEN MESH");
+      await tab(showcase.page, "galaxy");
+      await showcase.page.waitForTimeout(1200);
+      await showcase.page.locator(".nexus").screenshot({ path: join(RESULTS, "projects-galaxy-4-selected.png") });
       assert.deepEqual(showcase.errors, []);
     } finally {
       await showcase.close();

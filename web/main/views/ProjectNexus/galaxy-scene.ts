@@ -154,7 +154,9 @@ export function galaxyScene(input: GalaxyInput, now: number): GalaxyScene {
     const orbits = planetOrbits(chosen.r, chosen.system.planets.length, room);
     const elapsed = input.reducedMotion ? Number.POSITIVE_INFINITY : now - input.selectedAt;
     chosen.system.planets.forEach((planet, i) => {
-      const a = seeded(`planet-${chosen.name}-${planet.key}`) * Math.PI * 2 + (input.appMode === "live" ? 0 : time / 40_000);
+      // Spread evenly around the star so neighbouring labels keep apart.
+      const count = chosen.system.planets.length;
+      const a = seeded(`planets-${chosen.name}`) * Math.PI * 2 + (i / count) * Math.PI * 2 + (input.appMode === "live" ? 0 : time / 40_000);
       planets.push({
         ...planet,
         orbit: orbits[i],
