@@ -10,6 +10,7 @@
 // Nothing here logs: endpoints, keys and payloads stay out of every message.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
