@@ -63,7 +63,7 @@ function CollapsedRows({ lane }: { lane: ExecutionLane }) {
     ["GOAL", lane.goal],
     ["MODEL", model === "" ? null : model],
     ["REPO", repoLine(lane)],
-    ["OUTCOME", lane.actualOutcome ?? (lane.intendedOutcome ? `INTENDED ${lane.intendedOutcome}` : null)],
+    lane.actualOutcome === null && lane.intendedOutcome !== null ? ["INTENDED", lane.intendedOutcome] : ["OUTCOME", lane.actualOutcome],
     ["LAST", lane.lastAction],
     ["BLOCKED", lane.blockedReason, "blocked"],
     ["NEXT", lane.nextAction],
