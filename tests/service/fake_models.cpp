@@ -120,7 +120,7 @@ FakeModels::FakeModels() : server_(std::make_unique<httplib::Server>()) {
             res.set_content(Json{{"model", served},
                                  {"choices", Json::array({{{"message", {{"role", "assistant"}, {"content", text}}},
                                                            {"finish_reason", "stop"}}})},
-                                 {"usage", {{"prompt_tokens", 40}, {"completion_tokens", 12}}}}
+                                 {"usage", {{"prompt_tokens", 40}, {"completion_tokens", 1000}}}}
                                 .dump(),
                             "application/json");
             return;
@@ -131,7 +131,7 @@ FakeModels::FakeModels() : server_(std::make_unique<httplib::Server>()) {
                 {{"model", served}, {"choices", Json::array({{{"delta", {{"content", text.substr(at, 12)}}}}})}});
         events.push_back({{"model", served},
                           {"choices", Json::array()},
-                          {"usage", {{"prompt_tokens", 40}, {"completion_tokens", 12}}}});
+                          {"usage", {{"prompt_tokens", 40}, {"completion_tokens", 1000}}}});
         in_pieces(res, "text/event-stream", sse(events, true));
     });
     server_->Post("/v1/messages", [=](const httplib::Request& req, httplib::Response& res) {

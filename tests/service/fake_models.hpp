@@ -7,6 +7,7 @@
 // and Google's OAuth token endpoint (/token). Answers are streamed in small
 // pieces or, in Behaviour::Plain, as one JSON body; the other behaviours
 // fail, redirect or stall every model call. Every request is recorded.
+// A chat answer reports 40 input and 1,000 output tokens ($0.0101 for gpt-4o).
 #pragma once
 
 #include <atomic>

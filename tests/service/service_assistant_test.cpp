@@ -38,7 +38,8 @@ protected:
                           {"google_cloud_project", "proj-1"},
                           {"idle_timeout_ms", 700},
                           {"total_timeout_ms", 8000}};
-        std::ofstream(options.dir + "/local-sources.json") << Json{{"assistant", assistant}}.dump();
+        std::ofstream(options.dir + "/local-sources.json")
+            << Json{{"assistant", assistant}, {"proxy_upstreams", {{"openai", fake_.base() + "/v1"}}}}.dump();
         service_ = ServiceProcess::start(options);
         ASSERT_NE(service_, nullptr);
     }
@@ -214,11 +215,38 @@ TEST_F(ServiceAssistant, AnEnforcedBudgetBlocksBeforeAnyCall) {
     EXPECT_EQ(stats()["total_requests"], 0);
 }
 
-TEST_F(ServiceAssistant, LiveCloudAnswersAreRows) {
+TEST_F(ServiceAssistant, LiveCloudAnswersAreRowsCountedWhileTheSettingIsOn) {
     put_key("openai", kLiveOpenAiKey);
     ASSERT_EQ(post("/assistant/query", cloud("openai", "gpt-4o")).status, 200);
     ASSERT_EQ(post("/assistant/query", local("ollama", fake_.base(), "llama3.1:8b")).status, 200);
     EXPECT_EQ(stats()["total_requests"], 1) << "only the cloud answer is metered";
+    auto spend_days = [&] { return get("/stats/spending?days=7").json(); };
+    Json counted = spend_days();
+    set_settings({{"assistant_include_in_monitored_stats", false}});
+    EXPECT_EQ(stats()["total_requests"], 0);
+    EXPECT_NE(spend_days(), counted);
+    set_settings({{"assistant_include_in_monitored_stats", true}});
+    EXPECT_EQ(stats()["total_requests"], 1);
+    EXPECT_EQ(spend_days(), counted);
+
+    // The limit sums of proxied traffic: the assistant's $0.0101 alone is
+    // over a $0.01 budget while it counts, and nothing once it is left out.
+    set_settings({{"enforced_limits_v1",
+                   {{"global", {{"budget", {{"monthly", {{"enabled", true}, {"limit", 0.01}, {"warning", 0}}}}}}}}}});
+    auto proxied = [&] {
+        Request r;
+        r.method = "POST";
+        r.path = "/proxy/openai/v1/chat/completions";
+        r.body = Json{{"model", "gpt-4o"},
+                      {"max_tokens", 5},
+                      {"messages", Json::array({{{"role", "user"}, {"content", "hi"}}})}}
+                     .dump();
+        r.headers = {{"Authorization", "Bearer sk-caller-own-key-123"}, {"Content-Type", "application/json"}};
+        return service_->send(r).status;
+    };
+    EXPECT_EQ(proxied(), 429);
+    set_settings({{"assistant_include_in_monitored_stats", false}});
+    EXPECT_EQ(proxied(), 200);
 }
 
 TEST_F(ServiceAssistant, DemoModesUseTheirOwnKeysAndStoreNothing) {

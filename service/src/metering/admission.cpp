@@ -11,6 +11,7 @@
 #include "metering/rate_room.hpp"
 #include "pricing/price_table.hpp"
 #include "settings/settings_service.hpp"
+#include "stats/assistant_rows.hpp"
 
 namespace vexa::service {
 
@@ -193,6 +194,35 @@ AdmissionControl::Decision AdmissionControl::check_locked(Tx& tx, const Json& se
                        "Vexa could not read this request's JSON body, so the kill switches and limits set on "
                        "models cannot be checked; the request was blocked.");
     }
+    // The assistant's own rows are left out of the sums while its setting says so.
+    const bool assistant_left_out = assistant_rows_left_out(settings);
+    std::optional<std::vector<AssistantRow>> assistant;  // its rows of the longest window, read once
+    auto assistant_share = [&](std::int64_t since_ms, const ScopeFilter& f) -> Result<WindowSums> {
+        WindowSums share;
+        if (!assistant_left_out) return share;
+        if (!assistant) {
+            VEXA_ASSIGN_OR_RETURN(auto rows, assistant_rows(tx, AppMode::Live, now_ms - kWindows[2].ms, INT64_MAX));
+            assistant = std::move(rows);
+        }
+        for (const AssistantRow& r : *assistant) {
+            if (r.ts_ms < since_ms || (!f.provider.empty() && f.provider != r.provider) ||
+                (!f.model_key.empty() && f.model_key != r.model_key) || (!f.project.empty() && f.project != r.project))
+                continue;
+            ++share.requests;
+            share.cost_micros += r.cost_micros.value_or(0);
+            share.tokens += r.input_tokens.value_or(0) + r.output_tokens.value_or(0);
+        }
+        return share;
+    };
+    auto without_assistant = [&](Result<WindowSums> sums, std::int64_t since_ms,
+                                 const ScopeFilter& f) -> Result<WindowSums> {
+        if (!sums) return sums;
+        VEXA_ASSIGN_OR_RETURN(WindowSums share, assistant_share(since_ms, f));
+        sums->requests -= share.requests;
+        sums->cost_micros -= share.cost_micros;
+        sums->tokens -= share.tokens;
+        return sums;
+    };
     const std::string unsized = "Vexa cannot size this request (a token count in it is out of range), so the ";
     for (const Scope& s : scopes_of(policy, t, prices_)) {
         std::int64_t reserved_cost = 0, reserved_tokens = 0, reserved_requests = 0;
@@ -232,7 +262,7 @@ AdmissionControl::Decision AdmissionControl::check_locked(Tx& tx, const Json& se
                     return blocked(BlockKind::Unpriced,
                                    "Vexa has no price for model " + t.model + ", so the enforced " + w.name +
                                        " budget of the " + s.label + " scope cannot be kept; the request was blocked.");
-                auto sums = spend_.since(tx, now_ms - w.ms, s.filter);
+                auto sums = without_assistant(spend_.since(tx, now_ms - w.ms, s.filter), now_ms - w.ms, s.filter);
                 if (!sums)
                     return blocked(BlockKind::StoreUnavailable,
                                    "Vexa could not read its spend from the local store; the request was blocked.");
@@ -257,7 +287,8 @@ AdmissionControl::Decision AdmissionControl::check_locked(Tx& tx, const Json& se
                                                    " scope cannot be kept; the request was blocked.");
         }
         if (rpm || tpm) {
-            auto sums = window_sums(tx, AppMode::Live, now_ms - 60000, s.filter);
+            auto sums =
+                without_assistant(window_sums(tx, AppMode::Live, now_ms - 60000, s.filter), now_ms - 60000, s.filter);
             if (!sums)
                 return blocked(BlockKind::StoreUnavailable,
                                "Vexa could not read its request counts from the local store; the request was blocked.");

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <string_view>
 
+#include "stats/assistant_rows.hpp"
 #include "support/local_date.hpp"
 
 namespace vexa::service {
@@ -249,22 +250,68 @@ Result<std::vector<GroupSums>> raw_group_sums(Tx& tx, AppMode mode, std::int64_t
 
 namespace {
 
+// One assistant row as a group's share.
+GroupSums sums_of(const AssistantRow& r) {
+    GroupSums g;
+    g.requests = 1;
+    g.cost_micros = r.cost_micros;
+    g.unknown_cost_rows = r.cost_micros ? 0 : 1;
+    g.tokens = r.input_tokens.value_or(0) + r.output_tokens.value_or(0);
+    g.unknown_token_rows = r.input_tokens && r.output_tokens ? 0 : 1;
+    g.input_tokens = r.input_tokens.value_or(0);
+    g.output_tokens = r.output_tokens.value_or(0);
+    g.cached_tokens = r.cached_tokens.value_or(0);
+    g.last_ts_ms = r.ts_ms;
+    g.error_rows = r.failed ? 1 : 0;
+    g.latency_sum_ms = r.latency_ms;
+    return g;
+}
+
+// A group without a row's share (the latest time stays: it is a bound).
+void take_out(GroupSums& from, const GroupSums& part) {
+    from.requests -= part.requests;
+    from.unknown_cost_rows -= part.unknown_cost_rows;
+    if (part.cost_micros && from.cost_micros) *from.cost_micros -= *part.cost_micros;
+    if (from.known_cost_rows() <= 0) from.cost_micros.reset();
+    from.tokens -= part.tokens;
+    from.unknown_token_rows -= part.unknown_token_rows;
+    from.input_tokens -= part.input_tokens;
+    from.output_tokens -= part.output_tokens;
+    from.cached_tokens -= part.cached_tokens;
+    from.error_rows -= part.error_rows;
+    from.latency_sum_ms -= part.latency_sum_ms;
+}
+
+// The assistant's rows of the window taken back out of the sums.
+Result<void> leave_out_assistant(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms,
+                                 ModelSums& models) {
+    VEXA_ASSIGN_OR_RETURN(auto rows, assistant_rows(tx, mode, since_ms, until_ms));
+    for (const AssistantRow& r : rows) {
+        auto it = models.find(std::pair{std::string_view(r.provider), std::string_view(r.model)});
+        if (it == models.end()) continue;
+        take_out(it->second, sums_of(r));
+        if (it->second.requests <= 0) models.erase(it);
+    }
+    return {};
+}
+
 Result<std::vector<GroupSums>> group_sums_over(Tx& tx, AppMode mode,
                                                const std::pair<std::int64_t, std::int64_t>& stored,
                                                std::int64_t since_ms, std::int64_t until_ms, Grouping grouping,
-                                               SummaryMemo* kept) {
+                                               SummaryMemo* kept, bool assistant_left_out) {
     ModelSums models;
     const std::int64_t s = since_ms, u = until_ms;
     if (std::max(s, stored.first) >= std::min(u, stored.second)) return grouped(std::move(models), grouping);
     if (s <= stored.first && u >= stored.second) {
         // Every stored row: the all-time summary.
         VEXA_TRY(add_rollup_models(tx, mode, 0, 0, 1, models, kept));
-        return grouped(std::move(models), grouping);
+    } else {
+        // Past the newest row nothing is stored: ending the window on a day
+        // boundary there spares the empty edge queries.
+        const std::int64_t end = u >= stored.second ? ceil_to(stored.second, kDayMs) : u;
+        VEXA_TRY(add_span_models(tx, mode, s, end, 0, models, kept));
     }
-    // Past the newest row nothing is stored: ending the window on a day
-    // boundary there spares the empty edge queries.
-    const std::int64_t end = u >= stored.second ? ceil_to(stored.second, kDayMs) : u;
-    VEXA_TRY(add_span_models(tx, mode, s, end, 0, models, kept));
+    if (assistant_left_out) VEXA_TRY(leave_out_assistant(tx, mode, s, u, models));
     return grouped(std::move(models), grouping);
 }
 
@@ -275,7 +322,8 @@ constexpr std::size_t kMostKeptRanges = 1024;
 Result<std::vector<GroupSums>> group_sums(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms,
                                           Grouping grouping) {
     VEXA_ASSIGN_OR_RETURN(auto stored, stored_span(tx, mode));
-    return group_sums_over(tx, mode, stored, since_ms, until_ms, grouping, nullptr);
+    VEXA_ASSIGN_OR_RETURN(bool left_out, assistant_rows_left_out(tx, mode));
+    return group_sums_over(tx, mode, stored, since_ms, until_ms, grouping, nullptr, left_out);
 }
 
 Result<void> SummaryMemo::refresh(Tx& tx) {
@@ -304,10 +352,11 @@ Result<std::vector<GroupSums>> WindowMemo::sums(std::int64_t since_ms, std::int6
         if (!stored_) {
             if (kept_) VEXA_TRY(kept_->refresh(tx_));
             VEXA_ASSIGN_OR_RETURN(auto stored, stored_span(tx_, mode_));
+            VEXA_ASSIGN_OR_RETURN(assistant_left_out_, assistant_rows_left_out(tx_, mode_));
             stored_ = stored;
         }
-        VEXA_ASSIGN_OR_RETURN(
-            auto models, group_sums_over(tx_, mode_, *stored_, since_ms, until_ms, Grouping::ProviderModel, kept_));
+        VEXA_ASSIGN_OR_RETURN(auto models, group_sums_over(tx_, mode_, *stored_, since_ms, until_ms,
+                                                           Grouping::ProviderModel, kept_, assistant_left_out_));
         it = by_model_.emplace(key, std::move(models)).first;
     }
     if (grouping == Grouping::ProviderModel) return it->second;
@@ -475,8 +524,19 @@ Result<BucketSums> daily_bucket_sums(Tx& tx, AppMode mode, std::int64_t since_ms
 Result<BucketSums> local_bucket_sums(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms,
                                      LocalBucket bucket) {
     VEXA_ASSIGN_OR_RETURN(auto stored, stored_span(tx, mode));
-    if (bucket == LocalBucket::Day) return daily_bucket_sums(tx, mode, since_ms, until_ms, stored);
-    return hourly_bucket_sums(tx, mode, since_ms, until_ms, bucket, stored);
+    VEXA_ASSIGN_OR_RETURN(BucketSums sums, bucket == LocalBucket::Day
+                                               ? daily_bucket_sums(tx, mode, since_ms, until_ms, stored)
+                                               : hourly_bucket_sums(tx, mode, since_ms, until_ms, bucket, stored));
+    VEXA_ASSIGN_OR_RETURN(bool left_out, assistant_rows_left_out(tx, mode));
+    if (!left_out) return sums;
+    VEXA_ASSIGN_OR_RETURN(auto rows, assistant_rows(tx, mode, since_ms, until_ms, bucket_format(bucket)));
+    for (const AssistantRow& r : rows) {
+        auto it = sums.find({r.local_bucket, r.provider});
+        if (it == sums.end()) continue;
+        take_out(it->second, sums_of(r));
+        if (it->second.requests <= 0) sums.erase(it);
+    }
+    return sums;
 }
 
 GroupSums total_of(const std::vector<GroupSums>& groups) {

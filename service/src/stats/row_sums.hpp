@@ -78,6 +78,7 @@ private:
     AppMode mode_;
     SummaryMemo* kept_;
     std::optional<std::pair<std::int64_t, std::int64_t>> stored_;  // the stored rows' first and one past last time
+    bool assistant_left_out_ = false;                              // read with stored_
     std::map<std::pair<std::int64_t, std::int64_t>, std::vector<GroupSums>> by_model_;
 };
 
