@@ -97,7 +97,9 @@ export default function ProjectNexus({ inputs }: { inputs: MainViewInputs }) {
     store,
     state,
     registry: PROVIDER_REGISTRY,
-    budgetOf: (name, fallback) => projectBudgetDisplay(inputs.settings, name, (key) => isUnlimited(state, key), fallback ?? 500),
+    // Live, only the service's policy is enforced: a project it holds no
+    // budget for is shown as bypassed, whatever the page's flags say.
+    budgetOf: (name, fallback) => projectBudgetDisplay(inputs.settings, name, (key) => appMode === "live" || isUnlimited(state, key), fallback ?? 500),
     toggleKill: async (name) => {
       const project = state.projects[name];
       if (!project) return;

@@ -6,7 +6,8 @@
 // after the live kill toggle the proxy refuses that project's request, and a
 // refused toggle leaves the project routing with the reason shown; a
 // hierarchy-breaking SAVE SETTINGS sends nothing and opens the review panel;
-// ARMED / BYPASSED changes the service's enforced limits; the mission patch
+// ARMED / BYPASSED changes the service's enforced limits (arming a project
+// it holds no budget for writes one); the mission patch
 // refuses other files and scales images into 256 px and 64 KB; the galaxy
 // stops animating while the page is hidden, and with reduced motion draws
 // only on change, at most at a pixel ratio of 2.
@@ -175,7 +176,11 @@ describe("the Projects view against the real backend", { skip: bundleSkip ?? fal
       projects: { BETA: { budget: { monthly: { enabled: true, limit: 100, warning: 80 } } } },
     });
     const seen = [];
-    const session = await openProjects("live", { BETA: project(0, { unlimited: false, limit: 100, warning: 80 }) }, { seen });
+    const session = await openProjects(
+      "live",
+      { BETA: project(0, { unlimited: false, limit: 100, warning: 80 }), DELTA: project(1, { unlimited: true, limit: 60, warning: 45 }) },
+      { seen },
+    );
     const { page } = session;
     try {
       const panel = await selectInGrid(page, "BETA");
@@ -194,6 +199,17 @@ describe("the Projects view against the real backend", { skip: bundleSkip ?? fal
       await panel.getByRole("button", { name: "BYPASSED", exact: true }).click();
       await until(async () => (await monthly()) === true, 5000, "the project budget armed again in the service");
       await panel.getByRole("button", { name: "ARMED", exact: true }).waitFor();
+
+      // Arming a project the service holds no budget for writes one there.
+      const delta = await selectInGrid(page, "DELTA");
+      await delta.getByRole("button", { name: "BYPASSED", exact: true }).click();
+      await until(
+        async () => (await app.settings()).enforced_limits_v1.projects?.DELTA?.budget?.monthly?.enabled === true,
+        5000,
+        "DELTA's budget armed in the service",
+      );
+      assert.equal((await app.settings()).enforced_limits_v1.projects.DELTA.budget.monthly.limit, 60);
+      await delta.getByText("Monthly budget enforced at $60.00").waitFor();
       assert.deepEqual(session.errors, []);
     } finally {
       await storePolicy({});

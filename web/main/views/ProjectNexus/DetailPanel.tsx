@@ -128,7 +128,11 @@ export function DetailPanel({ env, project, budget, telemetry, error, setError, 
   const toggleArm = async () => {
     setError("");
     let bypass = !budget.limitsDisabled;
-    const flip = flipProjectArming(livePolicy, name);
+    // Arming a live project that the service holds no budget for writes one.
+    const limit = projectNumber(stored.limit) ?? budget.limit;
+    const create =
+      live && budget.limitsDisabled ? { limit, warning: Math.round(Math.min(projectNumber(stored.warning) ?? limit * 0.8, limit) * 100) / 100 } : null;
+    const flip = flipProjectArming(livePolicy, name, create);
     if (flip) {
       let saved: unknown;
       try {

@@ -135,6 +135,12 @@ describe("limit saves", () => {
     expect(flipProjectArming(baseline, "BETA")).toBeNull();
   });
 
+  it("arms a project without a budget at the given limit when asked to", () => {
+    const armed = flipProjectArming(baseline, "BETA", { limit: 50, warning: 40 });
+    expect(armed?.bypass).toBe(false);
+    expect((armed?.profiles.projects as Record<string, unknown>).BETA).toEqual({ budget: { monthly: { enabled: true, limit: 50, warning: 40 } } });
+  });
+
   it("a project limit above the global budget is a hierarchy violation", () => {
     const project = { limit: 100, warning: 80, unlimited: false, providers: {} };
     const { proposal, violations } = projectSaveProposal(baseline, "ALPHA", project, { limit: 500 });

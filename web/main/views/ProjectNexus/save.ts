@@ -26,10 +26,19 @@ export function hasEnforcedProfile(profiles: unknown, name: string): boolean {
 }
 
 // The profiles with the project's monthly budget switched on or off; null
-// when the project has no enforced monthly budget.
-export function flipProjectArming(profiles: unknown, name: string): { profiles: LimitPolicy; bypass: boolean } | null {
+// when the project has no enforced monthly budget. With `create`, a project
+// without one gets it armed at that limit: live, only the service's policy
+// is enforced, so arming must reach it rather than the page's flags alone.
+export function flipProjectArming(
+  profiles: unknown,
+  name: string,
+  create: { limit: number; warning: number } | null = null,
+): { profiles: LimitPolicy; bypass: boolean } | null {
   const bucket = bucketObject(profiles, monthlyRef(name));
-  if (!bucket) return null;
+  if (!bucket) {
+    if (!create) return null;
+    return { profiles: setBucket(profiles, monthlyRef(name), { enabled: true, limit: create.limit, warning: create.warning }), bypass: false };
+  }
   const enabled = bucket.enabled !== true;
   return { profiles: setBucket(profiles, monthlyRef(name), { ...bucket, enabled }), bypass: !enabled };
 }
