@@ -28,6 +28,10 @@ public:
 
     SealedValue seal(std::string_view plain) const;
     Result<std::string> open(const SealedValue& value) const;
+    // HMAC-SHA256 under this box's key of purpose, a zero byte and value, as
+    // lower-case hex: a one-way fingerprint that only this device can make,
+    // so a short value (a 6-digit code, a token) cannot be guessed from it.
+    std::string keyed_digest(std::string_view purpose, std::string_view value) const;
 
 private:
     SecretBox() = default;

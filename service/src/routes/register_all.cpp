@@ -12,6 +12,7 @@ void register_all_routes(HttpServer& server, ServiceContext& ctx) {
     register_vault_routes(server, ctx);
     register_metering_routes(server, ctx);
     register_agent_activity_routes(server, ctx);
+    register_notification_routes(server, ctx);
 }
 
 }  // namespace vexa::service

@@ -21,6 +21,9 @@ void register_metering_routes(HttpServer& server, ServiceContext& ctx);
 // Coding agents' reported activity and their connection to projects.
 void register_agent_activity_routes(HttpServer& server, ServiceContext& ctx);
 
+// Alert delivery: status, sender secrets, tests, receipts, dispatch (notifications/).
+void register_notification_routes(HttpServer& server, ServiceContext& ctx);
+
 void register_all_routes(HttpServer& server, ServiceContext& ctx);
 
 }  // namespace vexa::service

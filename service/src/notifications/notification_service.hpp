@@ -1,0 +1,61 @@
+// The alert-delivery actions behind the /notifications routes: status,
+// sender secrets, test sends with receipt codes, receipt checks, Telegram
+// chat-id detection, dispatch of budget and kill-switch alerts (routes per
+// category, one message per channel, cooldowns), and the browsers' push
+// subscriptions. Each answers a Reply; none throws.
+#pragma once
+
+#include <mutex>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app_mode.hpp"
+#include "http_reply.hpp"
+#include "notifications/preferences.hpp"
+#include "storage/database.hpp"
+
+namespace vexa::service {
+class Database;
+class SecretBox;
+class SettingsService;
+}  // namespace vexa::service
+
+namespace vexa::service::notifications {
+
+// The mode's notification preferences, and whether its budget limit is
+// enforced (an enforced limit also counts as an enforcement alert).
+struct ModePrefs {
+    NotificationPrefs prefs;
+    bool enforcement_enabled = false;
+};
+Result<ModePrefs> read_mode_prefs(Tx& tx, SettingsService& settings, AppMode mode);
+
+inline Reply reply_with(int status, nlohmann::json body) { return Reply{status, std::move(body), 0, nullptr}; }
+
+class NotificationService {
+public:
+    NotificationService(Database& db, const SecretBox& box, SettingsService& settings)
+        : db_(db), box_(box), settings_(settings) {}
+
+    Reply status(AppMode mode);
+    Reply secrets(AppMode mode);
+    Reply save_secret(AppMode mode, const std::string& name, const nlohmann::json& body);
+    Reply clear_secret(AppMode mode, const std::string& name);
+    Reply test(AppMode mode, const nlohmann::json& body);
+    Reply verify_receipt(AppMode mode, const nlohmann::json& body);
+    Reply detect_telegram_chat(AppMode mode);
+    Reply dispatch(AppMode mode, const nlohmann::json& body);
+    Reply subscribe_web_push(AppMode mode, const nlohmann::json& body);
+    Reply unsubscribe_web_push(AppMode mode, const nlohmann::json& body);
+
+private:
+    Database& db_;
+    const SecretBox& box_;
+    SettingsService& settings_;
+    // A cooldown check and the row that claims the send are one step, so
+    // two dispatches of the same event cannot both pass it.
+    std::mutex claim_mu_;
+};
+
+}  // namespace vexa::service::notifications

@@ -1,0 +1,505 @@
+// Alert delivery against the running service and local fakes of each
+// delivery service: every channel's wire format, sealed sender secrets and
+// chat webhook addresses, receipt codes, failures that never read as
+// success, demo modes and the master switch sending nothing, and dispatch
+// routes and cooldowns.
+#include <gtest/gtest.h>
+#include <openssl/hmac.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <sstream>
+
+#include "service/fake_delivery_peers.hpp"
+#include "service/service_client.hpp"
+#include "support/temp_dir.hpp"
+
+namespace {
+
+using vexa::test::CannedAnswer;
+using vexa::test::FakeDeliveryPeers;
+using vexa::test::Json;
+using vexa::test::SeenRequest;
+using vexa::test::ServiceProcess;
+
+constexpr const char* kWebhookSecret = "whsec_test_secret";
+constexpr const char* kSlackSecretPart = "XsecretslackpartX9fQ";
+
+struct Certificate {
+    vexa::test::TempDir dir{"vexa-notify-tls"};
+    std::string cert = dir.file("cert.pem"), key = dir.file("key.pem");
+    Certificate() {
+        std::string make = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 "
+                           "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout " +
+                           key + " -out " + cert + " 2>/dev/null";
+        if (std::system(make.c_str()) != 0) throw std::runtime_error("openssl could not make a test certificate");
+    }
+};
+
+std::string hmac_hex(const std::string& key, const std::string& data) {
+    unsigned char mac[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(data.data()),
+         data.size(), mac, &len);
+    std::string hex;
+    char b[3];
+    for (unsigned i = 0; i < len; ++i) {
+        std::snprintf(b, sizeof b, "%02x", mac[i]);
+        hex += b;
+    }
+    return hex;
+}
+
+std::string receipt_code_in(const std::string& text) {
+    std::smatch m;
+    // The code may arrive form-encoded (%20) or JSON-escaped.
+    static const std::regex code_re(R"(code(:|%3A)(\s|%20|\+)*(\d{6}))");
+    return std::regex_search(text, m, code_re) ? m[3].str() : std::string();
+}
+
+std::string file_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class Notifications : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { tls_ = new Certificate(); }
+    static void TearDownTestSuite() {
+        delete tls_;
+        tls_ = nullptr;
+    }
+
+    std::unique_ptr<ServiceProcess> start(FakeDeliveryPeers& peers, bool trust_tls = true,
+                                          std::vector<std::string> extra = {}) {
+        ServiceProcess::Options o;
+        o.extra_env = {"VEXA_TELEGRAM_API_BASE=" + peers.http_base() + "/tg",
+                       "VEXA_TELEGRAM_BOT_TOKEN=123:ENVTOKEN",
+                       "VEXA_PUSHOVER_API_BASE=" + peers.http_base() + "/po",
+                       "VEXA_PUSHOVER_APP_TOKEN=apptoken1",
+                       "VEXA_NTFY_SERVER_URL=" + peers.http_base() + "/ntfy",
+                       "VEXA_NTFY_AUTH_TOKEN=tk_ntfytoken",
+                       "VEXA_TWILIO_API_BASE=" + peers.http_base() + "/tw",
+                       "VEXA_TWILIO_ACCOUNT_SID=AC123",
+                       "VEXA_TWILIO_AUTH_TOKEN=twtoken",
+                       "VEXA_TWILIO_FROM_NUMBER=+15550001111",
+                       "VEXA_TWILIO_WHATSAPP_FROM=+15550002222",
+                       std::string("VEXA_WEBHOOK_SECRET=") + kWebhookSecret};
+        if (trust_tls) o.extra_env.push_back("VEXA_TLS_CA_FILE=" + tls_->cert);
+        // An extra entry replaces the default of the same name.
+        for (auto& e : extra) {
+            std::string name = e.substr(0, e.find('=') + 1);
+            std::erase_if(o.extra_env, [&](const std::string& d) { return d.rfind(name, 0) == 0; });
+            o.extra_env.push_back(std::move(e));
+        }
+        return ServiceProcess::start(o);
+    }
+
+    static Json every_channel(const FakeDeliveryPeers& peers) {
+        auto on = [](const std::string& recipient) {
+            return Json{{"enabled", true}, {"recipient", recipient}};
+        };
+        return {{"master_enabled", true},
+                {"channels",
+                 {{"telegram", on("424242")},
+                  {"pushover", on("uQiRzpo4DXghDmr9QzzfQu27cmVRsG")},
+                  {"ntfy", on("vexa-alerts-k2j4h5")},
+                  {"sms", on("+15551234567")},
+                  {"whatsapp", on("whatsapp:+15557654321")},
+                  {"http_webhook", on(peers.http_base() + "/hook")},
+                  {"slack", on(peers.https_base() + "/slack/T0/B0/" + kSlackSecretPart)},
+                  {"discord", on(peers.https_base() + "/discord/api/webhooks/1/tok")}}}};
+    }
+
+    static void save(ServiceProcess& svc, const Json& wn, const std::string& mode = "live", Json more = Json::object()) {
+        more["warning_notifications"] = wn;
+        auto r = svc.post("/settings", more, mode);
+        ASSERT_EQ(r.status, 200) << r.body;
+    }
+
+    static Json test_send(ServiceProcess& svc, const std::string& channel, const std::string& mode = "live") {
+        auto r = svc.post("/notifications/test", {{"mode", "live"}, {"channel", channel}}, mode);
+        EXPECT_EQ(r.status, 200) << r.body;
+        return r.json()["deliveries"][channel];
+    }
+
+    static Json dispatch(ServiceProcess& svc, const std::string& key, const std::string& severity,
+                         const std::string& event_type, const Json& channels, int* status = nullptr,
+                         const std::string& mode = "live") {
+        Json body = {{"mode", "live"},           {"event_key", key},
+                     {"event_type", event_type}, {"severity", severity},
+                     {"title", "Vexa: spend warning"},
+                     {"message", "API spend crossed your warning threshold this cycle."},
+                     {"source_class", "api_verified"},
+                     {"metric_scope", "global_budget"},
+                     {"channels", channels},
+                     {"cooldown_minutes", 360},
+                     {"metadata", {{"spend_usd", 12.5}, {"warning_limit_usd", 10}}}};
+        auto r = svc.post("/notifications/dispatch", body, mode);
+        if (status) *status = r.status;
+        return r.json();
+    }
+
+    static Json status_of(ServiceProcess& svc, const std::string& channel) {
+        auto r = svc.get("/notifications/status");
+        EXPECT_EQ(r.status, 200) << r.body;
+        return r.json()["channels"][channel];
+    }
+
+    static Certificate* tls_;
+};
+
+Certificate* Notifications::tls_ = nullptr;
+
+struct WireCase {
+    const char* channel;
+    std::string path;  // where the fake must see the request
+    std::function<void(const SeenRequest&)> check;
+};
+
+TEST_F(Notifications, EachChannelSpeaksItsProtocolWithAFreshCode) {
+    FakeDeliveryPeers peers(tls_->cert, tls_->key);
+    auto svc = start(peers);
+    save(*svc, every_channel(peers));
+
+    const WireCase cases[] = {
+        {"telegram", "/tg/bot123:ENVTOKEN/sendMessage",
+         [](const SeenRequest& r) {
+             Json b = Json::parse(r.body);
+             EXPECT_EQ(b["chat_id"], "424242");
+             EXPECT_NE(b["text"].get<std::string>().find("Vexa test: channel"), std::string::npos);
+         }},
+        {"pushover", "/po/1/messages.json",
+         [](const SeenRequest& r) {
+             EXPECT_EQ(r.header("content-type"), "application/x-www-form-urlencoded");
+             EXPECT_NE(r.body.find("token=apptoken1"), std::string::npos);
+             EXPECT_NE(r.body.find("user=uQiRzpo4DXghDmr9QzzfQu27cmVRsG"), std::string::npos);
+         }},
+        {"ntfy", "/ntfy/",
+         [](const SeenRequest& r) {
+             EXPECT_EQ(r.header("authorization"), "Bearer tk_ntfytoken");
+             EXPECT_EQ(Json::parse(r.body)["topic"], "vexa-alerts-k2j4h5");
+         }},
+        {"sms", "/tw/2010-04-01/Accounts/AC123/Messages.json",
+         [](const SeenRequest& r) {
+             EXPECT_EQ(r.header("authorization"), "Basic QUMxMjM6dHd0b2tlbg==");  // AC123:twtoken
+             EXPECT_NE(r.body.find("To=%2B15551234567"), std::string::npos);
+             EXPECT_NE(r.body.find("From=%2B15550001111"), std::string::npos);
+         }},
+        {"whatsapp", "/tw/2010-04-01/Accounts/AC123/Messages.json",
+         [](const SeenRequest& r) {
+             EXPECT_NE(r.body.find("To=whatsapp%3A%2B15557654321"), std::string::npos);
+             EXPECT_NE(r.body.find("From=whatsapp%3A%2B15550002222"), std::string::npos);
+         }},
+        {"http_webhook", "/hook",
+         [](const SeenRequest& r) {
+             std::string ts = r.header("x-vexa-timestamp");
+             ASSERT_FALSE(ts.empty());
+             EXPECT_LT(std::abs(std::stoll(ts) - static_cast<long long>(std::time(nullptr))), 60);
+             EXPECT_EQ(r.header("x-vexa-signature"), "sha256=" + hmac_hex(kWebhookSecret, ts + "." + r.body));
+             Json b = Json::parse(r.body);
+             EXPECT_EQ(b["schema"], "vexa.alert");
+             EXPECT_EQ(b["version"], 1);
+             EXPECT_EQ(b["event_type"], "test_warning_http_webhook");
+             EXPECT_EQ(b["mode"], "live");
+         }},
+        {"slack", std::string("/slack/T0/B0/") + kSlackSecretPart,
+         [](const SeenRequest& r) { EXPECT_TRUE(Json::parse(r.body)["text"].is_string()); }},
+        {"discord", "/discord/api/webhooks/1/tok",
+         [](const SeenRequest& r) {
+             Json b = Json::parse(r.body);
+             EXPECT_TRUE(b["content"].is_string());
+             EXPECT_EQ(b["allowed_mentions"]["parse"], Json::array()) << "an alert never pings anyone";
+         }},
+    };
+    std::set<std::string> codes;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.channel);
+        std::size_t before = peers.count();
+        Json d = test_send(*svc, c.channel);
+        EXPECT_EQ(d["ok"], true) << d.dump();
+        EXPECT_EQ(d["provider_accepted"], true);
+        EXPECT_EQ(d["status"], "provider_accepted");
+        ASSERT_EQ(peers.count(), before + 1);
+        SeenRequest seen = peers.seen().back();
+        EXPECT_EQ(seen.method, "POST");
+        EXPECT_EQ(seen.path, c.path);
+        c.check(seen);
+        std::string code = receipt_code_in(seen.body);
+        ASSERT_EQ(code.size(), 6u) << seen.body;
+        EXPECT_TRUE(codes.insert(code).second) << "every test carries a fresh code";
+
+        auto ok = svc->post("/notifications/verify_receipt", {{"channel", c.channel}, {"code", code}}).json();
+        EXPECT_EQ(ok["ok"], true) << ok.dump();
+        auto again = svc->post("/notifications/verify_receipt", {{"channel", c.channel}, {"code", code}}).json();
+        EXPECT_EQ(again["reason"], "no_pending_test") << "a code confirms once";
+        Json st = status_of(*svc, c.channel);
+        EXPECT_EQ(st["can_send"], true);
+        EXPECT_EQ(st["last_user_confirmed"]["event_type"], "user_confirmed_receipt");
+        EXPECT_EQ(st["last_sent"]["event_type"], std::string("test_warning_") + c.channel);
+        EXPECT_EQ(st["last_sent"]["created_at"].get<std::string>().back(), 'Z');
+    }
+    Json tg = status_of(*svc, "telegram");
+    EXPECT_EQ(tg["last_sent"]["recipient"], "···4242");
+    EXPECT_EQ(status_of(*svc, "http_webhook")["signing_configured"], true);
+}
+
+TEST_F(Notifications, SenderSecretsAreSealedAndNeverAnsweredBack) {
+    FakeDeliveryPeers peers;
+    auto svc = start(peers);
+    save(*svc, every_channel(peers));
+
+    Json listed = svc->get("/notifications/secrets").json();
+    for (const char* name : {"telegram_bot_token", "pushover_app_token", "ntfy_auth_token", "ntfy_server_url"})
+        EXPECT_TRUE(listed["secrets"].contains(name)) << name;
+    EXPECT_EQ(listed["secrets"]["telegram_bot_token"]["source"], "env");
+    EXPECT_EQ(listed.dump().find("ENVTOKEN"), std::string::npos) << "an environment token is never answered either";
+
+    auto saved = svc->post("/notifications/secrets/telegram_bot_token", {{"value", "999:SEALEDTOKENVALUE"}});
+    ASSERT_EQ(saved.status, 200) << saved.body;
+    EXPECT_EQ(saved.json()["ok"], true);
+    EXPECT_EQ(saved.json()["detail"],
+              "Saved to Vexa's sealed secret store on this computer. It is never shown again — replace or clear it any "
+              "time.");
+    Json after = svc->get("/notifications/secrets").json();
+    EXPECT_EQ(after.dump().find("SEALEDTOKENVALUE"), std::string::npos);
+    EXPECT_EQ(after["secrets"]["telegram_bot_token"]["source"], "saved");
+    EXPECT_EQ(after["secrets"]["telegram_bot_token"]["fingerprint"].get<std::string>().rfind("hmac:", 0), 0u);
+
+    Json d = test_send(*svc, "telegram");
+    EXPECT_EQ(d["ok"], true) << d.dump();
+    EXPECT_EQ(peers.seen().back().path, "/tg/bot999:SEALEDTOKENVALUE/sendMessage") << "the saved token overrides";
+    EXPECT_EQ(svc->get("/notifications/status").body.find("SEALEDTOKENVALUE"), std::string::npos);
+    for (const char* file : {"/vexa.db", "/vexa.db-wal"})
+        EXPECT_EQ(file_text(svc->dir() + file).find("SEALEDTOKENVALUE"), std::string::npos) << file;
+
+    EXPECT_EQ(svc->post("/notifications/secrets/smtp_password", {{"value", "x"}}).status, 404);
+    vexa::test::Request del_unknown;
+    del_unknown.method = "DELETE";
+    del_unknown.path = "/notifications/secrets/openai_key";
+    EXPECT_EQ(svc->send(del_unknown).status, 404);
+    EXPECT_EQ(svc->post("/notifications/secrets/telegram_bot_token", {{"value", "1:DEMO"}}, "showcase").status, 403);
+
+    vexa::test::Request del;
+    del.method = "DELETE";
+    del.path = "/notifications/secrets/telegram_bot_token";
+    del.headers = {{"X-Vexa-Mode", "live"}};
+    Json cleared = svc->send(del).json();
+    EXPECT_EQ(cleared["ok"], true);
+    EXPECT_EQ(cleared["secret"]["source"], "env");
+    EXPECT_EQ(cleared["detail"], "Saved value cleared. A backend environment value is still set and now applies.");
+}
+
+TEST_F(Notifications, ChatWebhookAddressesAreSealedAndTheirMaskKeepsThem) {
+    FakeDeliveryPeers peers(tls_->cert, tls_->key);
+    auto svc = start(peers);
+    save(*svc, every_channel(peers));
+
+    auto settings = svc->get("/settings");
+    EXPECT_EQ(settings.body.find(kSlackSecretPart), std::string::npos) << "GET /settings shows the mask only";
+    Json wn = settings.json()["warning_notifications"];
+    std::string mask = wn["channels"]["slack"]["recipient"];
+    EXPECT_EQ(mask, peers.https_base().substr(0, 8) + "127.0.0.1/···" + std::string(kSlackSecretPart).substr(16));
+    EXPECT_EQ(wn["slack_webhook_url"], mask);
+    EXPECT_EQ(status_of(*svc, "slack")["recipient"], mask);
+
+    save(*svc, wn);  // the record as read, masks and all
+    Json d = test_send(*svc, "slack");
+    EXPECT_EQ(d["ok"], true) << d.dump();
+    EXPECT_EQ(peers.seen().back().path, std::string("/slack/T0/B0/") + kSlackSecretPart);
+    EXPECT_EQ(svc->get("/notifications/status").body.find(kSlackSecretPart), std::string::npos);
+    for (const char* file : {"/vexa.db", "/vexa.db-wal"})
+        EXPECT_EQ(file_text(svc->dir() + file).find(kSlackSecretPart), std::string::npos) << file;
+
+    wn["channels"]["slack"]["recipient"] = "";
+    wn["slack_webhook_url"] = "";
+    save(*svc, wn);
+    Json cleared = test_send(*svc, "slack");
+    EXPECT_EQ(cleared["ok"], false);
+    EXPECT_EQ(cleared["detail"], "Slack incoming webhook URL is missing.");
+}
+
+struct FailureCase {
+    const char* name;
+    CannedAnswer answer;
+    const char* detail;
+};
+
+TEST_F(Notifications, FailuresNeverReadAsSuccess) {
+    FakeDeliveryPeers peers(tls_->cert, tls_->key);
+    auto svc = start(peers);
+    save(*svc, every_channel(peers));
+    const FailureCase cases[] = {
+        {"unauthorized", {401, R"({"ok":false,"description":"Unauthorized"})"},
+         "Telegram refused the credentials (HTTP 401). Telegram said: Unauthorized"},
+        {"server error", {500, R"({"ok":false,"description":"Internal"})"},
+         "Telegram answered HTTP 500; nothing was delivered. Telegram said: Internal"},
+        {"refused in the body", {200, R"({"ok":false,"description":"Bad Request: chat not found"})"},
+         "Telegram did not accept the message. Telegram said: Bad Request: chat not found"},
+        {"stalled", {200, "", "application/json", true}, "Telegram request failed: The request did not finish in time."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        peers.answer("/sendMessage", c.answer);
+        Json d = test_send(*svc, "telegram");
+        EXPECT_EQ(d["ok"], false);
+        EXPECT_EQ(d["provider_accepted"], false);
+        EXPECT_EQ(d["status"], "failed");
+        EXPECT_EQ(d["detail"], c.detail);
+        Json st = status_of(*svc, "telegram");
+        EXPECT_EQ(st["last_failure"]["detail"], c.detail);
+        EXPECT_EQ(st["last_sent"], nullptr);
+        auto verify = svc->post("/notifications/verify_receipt", {{"channel", "telegram"}, {"code", "000000"}}).json();
+        EXPECT_EQ(verify["reason"], "no_pending_test") << "a failed test arms no code";
+    }
+
+    // The same HTTPS peer, from a service that does not trust its CA.
+    auto untrusting = start(peers, false);
+    save(*untrusting, every_channel(peers));
+    std::size_t before = peers.count();
+    Json d = test_send(*untrusting, "discord");
+    EXPECT_EQ(d["ok"], false);
+    EXPECT_EQ(d["detail"], "Discord request failed: The server's certificate is not trusted.");
+    EXPECT_EQ(peers.count(), before) << "nothing is sent over an untrusted connection";
+    EXPECT_EQ(status_of(*untrusting, "discord")["last_failure"]["status"], "failed");
+}
+
+TEST_F(Notifications, DemoModesAndTheMasterSwitchSendNothing) {
+    FakeDeliveryPeers peers(tls_->cert, tls_->key);
+    auto svc = start(peers);
+    Json prefs = every_channel(peers);
+    save(*svc, prefs, "showcase");
+    save(*svc, prefs, "sandbox");
+    for (const char* mode : {"showcase", "sandbox"}) {
+        SCOPED_TRACE(mode);
+        for (const char* channel : {"telegram", "http_webhook", "sms"}) {
+            Json d = test_send(*svc, channel, mode);
+            EXPECT_EQ(d["ok"], false);
+            EXPECT_EQ(d["detail"], "Outbound delivery is blocked outside live mode.");
+        }
+        int status = 0;
+        dispatch(*svc, "k1", "warning", "global_budget_warning", {"telegram", "sms"}, &status, mode);
+        EXPECT_EQ(status, 403);
+        EXPECT_EQ(svc->post("/notifications/telegram/detect_chat_id", Json::object(), mode).status, 403);
+    }
+    prefs["master_enabled"] = false;
+    save(*svc, prefs);
+    Json d = test_send(*svc, "telegram");
+    EXPECT_EQ(d["ok"], false);
+    EXPECT_EQ(d["detail"], "Alerts are off — sends are paused with the master switch.");
+    int status = 0;
+    dispatch(*svc, "k2", "warning", "global_budget_warning", {"telegram"}, &status);
+    EXPECT_EQ(status, 409);
+    // A test outside live mode in the body is refused too.
+    prefs["master_enabled"] = true;
+    save(*svc, prefs);
+    auto r = svc->post("/notifications/test", {{"mode", "showcase"}, {"channel", "telegram"}});
+    EXPECT_EQ(r.json()["deliveries"]["telegram"]["ok"], false);
+    EXPECT_EQ(peers.count(), 0u) << "no fake saw any request";
+    EXPECT_EQ(status_of(*svc, "telegram")["last_attempt"]["status"], "blocked");
+}
+
+TEST_F(Notifications, DispatchAppliesRoutesOncePerChannelAndHoldsItsCooldown) {
+    FakeDeliveryPeers peers(tls_->cert, tls_->key);
+    auto svc = start(peers);
+    Json prefs = every_channel(peers);
+    prefs["channels"]["telegram"]["severities"] = {"warning"};
+    prefs["channels"]["pushover"]["severities"] = {"limit"};
+    prefs["channels"]["ntfy"]["severities"] = {"enforcement"};
+    prefs["channels"]["sms"]["enabled"] = false;
+    save(*svc, prefs, "live", {{"budget_enforcement_enabled", true}});
+
+    const Json channels = {"telegram", "pushover", "ntfy", "sms", "telegram"};
+    Json first = dispatch(*svc, "live:warning:100:80:notifications", "warning", "global_budget_warning", channels);
+    EXPECT_EQ(first["ok"], true) << first.dump();
+    EXPECT_EQ(first["sent"], 1);
+    EXPECT_EQ(first["results"]["pushover"]["status"], "skipped");
+    EXPECT_EQ(first["results"]["sms"]["status"], "skipped");
+    ASSERT_EQ(peers.count(), 1u) << "one message per channel per event";
+    EXPECT_EQ(peers.seen()[0].path, "/tg/bot123:ENVTOKEN/sendMessage");
+    EXPECT_EQ(Json::parse(peers.seen()[0].body)["text"],
+              "Vexa: spend warning\nAPI spend crossed your warning threshold this cycle.");
+    EXPECT_EQ(status_of(*svc, "telegram")["last_sent"]["status"], "delivery_unverified");
+
+    Json again = dispatch(*svc, "live:warning:100:80:notifications", "warning", "global_budget_warning", channels);
+    EXPECT_EQ(again["ok"], true);
+    EXPECT_EQ(again["results"]["telegram"]["status"], "cooldown");
+    EXPECT_EQ(peers.count(), 1u) << "inside its cooldown the dispatch sends nothing";
+    Json tg = status_of(*svc, "telegram");
+    EXPECT_EQ(tg["last_cooldown"]["status"], "cooldown");
+    ASSERT_EQ(tg["active_cooldowns"].size(), 1u);
+    EXPECT_EQ(tg["active_cooldowns"][0]["event_type"], "global_budget_warning");
+    EXPECT_GT(tg["active_cooldowns"][0]["remaining_minutes"].get<int>(), 350);
+
+    // An enforced budget limit is also an enforcement alert.
+    Json limit = dispatch(*svc, "live:limit:100:80:notifications", "limit", "global_budget_limit_reached", channels);
+    EXPECT_EQ(limit["sent"], 2) << limit.dump();
+    EXPECT_EQ(limit["results"]["telegram"]["status"], "skipped");
+    EXPECT_EQ(limit["results"]["pushover"]["status"], "delivery_unverified");
+    EXPECT_EQ(limit["results"]["ntfy"]["status"], "delivery_unverified");
+    EXPECT_EQ(peers.count(), 3u);
+
+    // A failed send holds no cooldown: the next dispatch tries again.
+    peers.answer("/1/messages.json", {500, "{}"});
+    Json failed = dispatch(*svc, "live:limit:200:80:notifications", "limit", "global_budget_limit_reached", {"pushover"});
+    EXPECT_EQ(failed["ok"], false);
+    peers.clear_answers();
+    Json retried = dispatch(*svc, "live:limit:200:80:notifications", "limit", "global_budget_limit_reached", {"pushover"});
+    EXPECT_EQ(retried["results"]["pushover"]["status"], "delivery_unverified") << retried.dump();
+}
+
+TEST_F(Notifications, AReceiptCodeEndsAfterFiveWrongTries) {
+    FakeDeliveryPeers peers;
+    auto svc = start(peers);
+    save(*svc, every_channel(peers));
+    ASSERT_EQ(test_send(*svc, "telegram")["ok"], true);
+    std::string code = receipt_code_in(peers.seen().back().body);
+    ASSERT_EQ(code.size(), 6u);
+    std::string wrong = code == "111111" ? "222222" : "111111";
+
+    auto verify = [&](const std::string& c) {
+        return svc->post("/notifications/verify_receipt", {{"channel", "telegram"}, {"code", c}}).json();
+    };
+    EXPECT_EQ(verify("12a45")["reason"], "invalid_code");
+    for (int left = 4; left >= 0; --left) {
+        Json r = verify(wrong);
+        EXPECT_EQ(r["reason"], "code_mismatch");
+        EXPECT_EQ(r["tries_left"], left);
+    }
+    EXPECT_EQ(verify(code)["reason"], "no_pending_test") << "five wrong tries end the code";
+    EXPECT_EQ(status_of(*svc, "telegram")["last_user_confirmed"], nullptr);
+}
+
+TEST_F(Notifications, TelegramChatIdDetectionNeverAnswersTheToken) {
+    FakeDeliveryPeers peers;
+    peers.answer("/getUpdates", {200, R"({"ok":true,"result":[
+        {"update_id":1,"message":{"chat":{"id":4242,"type":"private","first_name":"Ada"}}},
+        {"update_id":2,"message":{"chat":{"id":-1001,"type":"group","title":"Ops room"}}},
+        {"update_id":3,"message":{"chat":{"id":4242,"type":"private","first_name":"Ada"}}}]})"});
+    auto svc = start(peers);
+    auto r = svc->post("/notifications/telegram/detect_chat_id", Json::object());
+    ASSERT_EQ(r.status, 200) << r.body;
+    EXPECT_EQ(r.body.find("ENVTOKEN"), std::string::npos);
+    Json list = r.json()["candidates"];
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0], (Json{{"chat_id", "4242"}, {"type", "private"}, {"label", "Ada"}}));
+    EXPECT_EQ(list[1], (Json{{"chat_id", "-1001"}, {"type", "group"}, {"label", "Ops room"}}));
+    EXPECT_EQ(peers.seen().back().method, "GET");
+    EXPECT_EQ(peers.seen().back().path.rfind("/tg/bot123:ENVTOKEN/getUpdates", 0), 0u);
+
+    peers.answer("/getUpdates", {401, R"({"ok":false,"description":"Unauthorized"})"});
+    auto refused = svc->post("/notifications/telegram/detect_chat_id", Json::object());
+    EXPECT_EQ(refused.status, 502);
+    EXPECT_EQ(refused.json()["detail"], "Telegram refused the bot token (HTTP 401).");
+
+    auto no_token = start(peers, true, {"VEXA_TELEGRAM_BOT_TOKEN="});
+    auto missing = no_token->post("/notifications/telegram/detect_chat_id", Json::object());
+    EXPECT_EQ(missing.status, 409);
+    EXPECT_EQ(missing.json()["detail"], "Set VEXA_TELEGRAM_BOT_TOKEN on the backend first.");
+}
+
+}  // namespace
