@@ -8,9 +8,9 @@
 
 #include <atomic>
 #include <cctype>
-#include <memory>
 #include <chrono>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>

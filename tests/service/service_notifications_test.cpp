@@ -31,9 +31,10 @@ struct Certificate {
     vexa::test::TempDir dir{"vexa-notify-tls"};
     std::string cert = dir.file("cert.pem"), key = dir.file("key.pem");
     Certificate() {
-        std::string make = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 "
-                           "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout " +
-                           key + " -out " + cert + " 2>/dev/null";
+        std::string make =
+            "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 "
+            "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout " +
+            key + " -out " + cert + " 2>/dev/null";
         if (std::system(make.c_str()) != 0) throw std::runtime_error("openssl could not make a test certificate");
     }
 };
@@ -100,9 +101,7 @@ protected:
     }
 
     static Json every_channel(const FakeDeliveryPeers& peers) {
-        auto on = [](const std::string& recipient) {
-            return Json{{"enabled", true}, {"recipient", recipient}};
-        };
+        auto on = [](const std::string& recipient) { return Json{{"enabled", true}, {"recipient", recipient}}; };
         return {{"master_enabled", true},
                 {"channels",
                  {{"telegram", on("424242")},
@@ -115,7 +114,8 @@ protected:
                   {"discord", on(peers.https_base() + "/discord/api/webhooks/1/tok")}}}};
     }
 
-    static void save(ServiceProcess& svc, const Json& wn, const std::string& mode = "live", Json more = Json::object()) {
+    static void save(ServiceProcess& svc, const Json& wn, const std::string& mode = "live",
+                     Json more = Json::object()) {
         more["warning_notifications"] = wn;
         auto r = svc.post("/settings", more, mode);
         ASSERT_EQ(r.status, 200) << r.body;
@@ -130,8 +130,10 @@ protected:
     static Json dispatch(ServiceProcess& svc, const std::string& key, const std::string& severity,
                          const std::string& event_type, const Json& channels, int* status = nullptr,
                          const std::string& mode = "live") {
-        Json body = {{"mode", "live"},           {"event_key", key},
-                     {"event_type", event_type}, {"severity", severity},
+        Json body = {{"mode", "live"},
+                     {"event_key", key},
+                     {"event_type", event_type},
+                     {"severity", severity},
                      {"title", "Vexa: spend warning"},
                      {"message", "API spend crossed your warning threshold this cycle."},
                      {"source_class", "api_verified"},
@@ -334,13 +336,18 @@ TEST_F(Notifications, FailuresNeverReadAsSuccess) {
     auto svc = start(peers);
     save(*svc, every_channel(peers));
     const FailureCase cases[] = {
-        {"unauthorized", {401, R"({"ok":false,"description":"Unauthorized"})"},
+        {"unauthorized",
+         {401, R"({"ok":false,"description":"Unauthorized"})"},
          "Telegram refused the credentials (HTTP 401). Telegram said: Unauthorized"},
-        {"server error", {500, R"({"ok":false,"description":"Internal"})"},
+        {"server error",
+         {500, R"({"ok":false,"description":"Internal"})"},
          "Telegram answered HTTP 500; nothing was delivered. Telegram said: Internal"},
-        {"refused in the body", {200, R"({"ok":false,"description":"Bad Request: chat not found"})"},
+        {"refused in the body",
+         {200, R"({"ok":false,"description":"Bad Request: chat not found"})"},
          "Telegram did not accept the message. Telegram said: Bad Request: chat not found"},
-        {"stalled", {200, "", "application/json", true}, "Telegram request failed: The request did not finish in time."},
+        {"stalled",
+         {200, "", "application/json", true},
+         "Telegram request failed: The request did not finish in time."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -445,10 +452,12 @@ TEST_F(Notifications, DispatchAppliesRoutesOncePerChannelAndHoldsItsCooldown) {
 
     // A failed send holds no cooldown: the next dispatch tries again.
     peers.answer("/1/messages.json", {500, "{}"});
-    Json failed = dispatch(*svc, "live:limit:200:80:notifications", "limit", "global_budget_limit_reached", {"pushover"});
+    Json failed =
+        dispatch(*svc, "live:limit:200:80:notifications", "limit", "global_budget_limit_reached", {"pushover"});
     EXPECT_EQ(failed["ok"], false);
     peers.clear_answers();
-    Json retried = dispatch(*svc, "live:limit:200:80:notifications", "limit", "global_budget_limit_reached", {"pushover"});
+    Json retried =
+        dispatch(*svc, "live:limit:200:80:notifications", "limit", "global_budget_limit_reached", {"pushover"});
     EXPECT_EQ(retried["results"]["pushover"]["status"], "delivery_unverified") << retried.dump();
 }
 

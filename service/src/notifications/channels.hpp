@@ -10,10 +10,9 @@ namespace vexa::service::notifications {
 
 enum class Channel { Email, Sms, WhatsApp, Telegram, Webhook, WebPush, Pushover, Ntfy, Slack, Discord };
 
-inline constexpr std::array<Channel, 10> kAllChannels = {Channel::Email,   Channel::Sms,      Channel::WhatsApp,
-                                                         Channel::Telegram, Channel::Webhook, Channel::WebPush,
-                                                         Channel::Pushover, Channel::Ntfy,    Channel::Slack,
-                                                         Channel::Discord};
+inline constexpr std::array<Channel, 10> kAllChannels = {
+    Channel::Email,   Channel::Sms,      Channel::WhatsApp, Channel::Telegram, Channel::Webhook,
+    Channel::WebPush, Channel::Pushover, Channel::Ntfy,     Channel::Slack,    Channel::Discord};
 
 // "email", "sms", "whatsapp", "telegram", "http_webhook", "web_push", ...
 std::string_view channel_word(Channel c);

@@ -42,7 +42,8 @@ bool good_topic(const std::string& t) {
 std::optional<std::string> destination_refusal(Channel c, const std::string& d) {
     if (d.size() > 4096) return "The saved destination is too long.";
     for (char ch : d)
-        if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) return "The saved destination holds control characters.";
+        if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f)
+            return "The saved destination holds control characters.";
     if (c == Channel::Ntfy && !good_topic(d))
         return "The ntfy topic may hold only letters, digits, '-' and '_' (at most 64).";
     auto fields = missing_destination_fields(c, d);
@@ -100,8 +101,8 @@ SendOutcome send_on_channel(Database& db, const SecretBox& box, AppMode mode, Ch
                             const Destination& d, const AlertMessage& m) {
     if (c == Channel::WebPush) return send_web_push_all(db, box, mode, m);
     if (c == Channel::Email) return send_email(setup, d.full, m);
-    auto now_s = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-                     .count();
+    auto now_s =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     outbound::Request request = channel_request(c, setup, d.full, m, now_s);
     request.connect_timeout = std::chrono::seconds(10);
     request.total_timeout = std::chrono::seconds(10);

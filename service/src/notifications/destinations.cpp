@@ -40,7 +40,8 @@ std::optional<UrlParts> read_url(std::string_view url) {
     std::string text(url);
     if (curl_url_set(u.h, CURLUPART_URL, text.c_str(), 0) != CURLUE_OK) return std::nullopt;
     if (u.part(CURLUPART_USER) || u.part(CURLUPART_PASSWORD)) return std::nullopt;
-    UrlParts p{ascii_lowercase(u.part(CURLUPART_SCHEME).value_or("")), ascii_lowercase(u.part(CURLUPART_HOST).value_or(""))};
+    UrlParts p{ascii_lowercase(u.part(CURLUPART_SCHEME).value_or("")),
+               ascii_lowercase(u.part(CURLUPART_HOST).value_or(""))};
     if ((p.scheme != "http" && p.scheme != "https") || p.host.empty()) return std::nullopt;
     return p;
 }
@@ -93,7 +94,8 @@ bool http_url_check(std::string_view url, UrlRule rule) {
 
 std::string mask_recipient(std::string_view recipient) {
     if (recipient.empty()) return {};
-    if (auto at = recipient.rfind('@'); at != std::string_view::npos && at > 0 && recipient.find("://") == std::string_view::npos)
+    if (auto at = recipient.rfind('@');
+        at != std::string_view::npos && at > 0 && recipient.find("://") == std::string_view::npos)
         return std::string(recipient.substr(0, 1)) + "···@" + std::string(recipient.substr(at + 1));
     if (recipient.find("://") != std::string_view::npos) return mask_url(recipient);
     return "···" + last_four(recipient);

@@ -55,7 +55,8 @@ Result<DispatchAsk> parse_dispatch(const Json& body) {
     VEXA_ASSIGN_OR_RETURN(m.body, text_field(body, "message", 4000, true));
     VEXA_ASSIGN_OR_RETURN(a.scope, text_field(body, "metric_scope", 128, false));
     if (body.contains("channels") && !body["channels"].is_null()) {
-        if (!body["channels"].is_array()) return fail(ErrorKind::InvalidInput, "channels must be a list of channel names.");
+        if (!body["channels"].is_array())
+            return fail(ErrorKind::InvalidInput, "channels must be a list of channel names.");
         std::set<Channel> seen;
         for (const Json& w : body["channels"]) {
             auto c = w.is_string() ? parse_channel(w.get<std::string>()) : std::nullopt;
@@ -90,7 +91,8 @@ Reply NotificationService::dispatch(AppMode mode, const Json& body) {
     auto parsed = parse_dispatch(body);
     if (!parsed) return reply_error(400, parsed.error().message);
     DispatchAsk ask = std::move(*parsed);
-    std::string asked_mode = body.contains("mode") && body["mode"].is_string() ? body["mode"].get<std::string>() : "live";
+    std::string asked_mode =
+        body.contains("mode") && body["mode"].is_string() ? body["mode"].get<std::string>() : "live";
     if (mode != AppMode::Live || asked_mode != "live")
         return reply_with(403, {{"ok", false}, {"detail", "Outbound delivery is blocked outside live mode."}});
 
@@ -111,7 +113,8 @@ Reply NotificationService::dispatch(AppMode mode, const Json& body) {
         return p;
     });
     if (!prepared) return reply_storage_failure();
-    if (auto refusal = send_refusal(mode, prepared->prefs)) return reply_with(409, {{"ok", false}, {"detail", *refusal}});
+    if (auto refusal = send_refusal(mode, prepared->prefs))
+        return reply_with(409, {{"ok", false}, {"detail", *refusal}});
     if (prepared->enforcement && ask.message.event_type == "global_budget_limit_reached")
         ask.categories.push_back(Severity::Enforcement);
 
@@ -198,12 +201,9 @@ Reply NotificationService::dispatch(AppMode mode, const Json& body) {
         results[word] = {{"status", e.status}, {"detail", e.detail}, {"event", event_json(e, mode)}};
     }
     bool ok = attempted == 0 || accepted > 0 || cooled > 0;
-    Json answer = {{"ok", ok},
-                   {"event_key", ask.message.event_key},
-                   {"sent", accepted},
-                   {"failed", attempted - accepted},
-                   {"cooldown", cooled},
-                   {"results", std::move(results)}};
+    Json answer = {{"ok", ok},           {"event_key", ask.message.event_key},
+                   {"sent", accepted},   {"failed", attempted - accepted},
+                   {"cooldown", cooled}, {"results", std::move(results)}};
     if (!ok) answer["detail"] = "No channel accepted the alert.";
     return reply_with(ok ? 200 : 502, std::move(answer));
 }

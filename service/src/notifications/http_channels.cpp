@@ -107,7 +107,8 @@ std::string accepted_text(Channel c) {
     switch (c) {
         case Channel::Telegram: return "Bot accepted the request — delivery is not proven until you see it.";
         case Channel::Ntfy: return "ntfy accepted the publish — delivery is not proven until you see it.";
-        case Channel::Webhook: return "Endpoint accepted the post. Endpoint acceptance is not consumer processing or user-read proof.";
+        case Channel::Webhook:
+            return "Endpoint accepted the post. Endpoint acceptance is not consumer processing or user-read proof.";
         case Channel::Sms:
         case Channel::WhatsApp:
             return "Twilio accepted the " + channel_name(c) + " message — delivery is not proven until it arrives.";
@@ -173,11 +174,9 @@ Request channel_request(Channel c, const SenderSetup& s, const std::string& dest
         case Channel::Sms:
         case Channel::WhatsApp: {
             const std::string& from = c == Channel::Sms ? s.twilio_sms_from : s.twilio_whatsapp_from;
-            Request r = form_post(s.twilio_api_base + "/2010-04-01/Accounts/" + form_escape(s.twilio_account_sid) +
-                                      "/Messages.json",
-                                  {{"To", twilio_address(c, dest)},
-                                   {"From", twilio_address(c, from)},
-                                   {"Body", one_text(m)}});
+            Request r = form_post(
+                s.twilio_api_base + "/2010-04-01/Accounts/" + form_escape(s.twilio_account_sid) + "/Messages.json",
+                {{"To", twilio_address(c, dest)}, {"From", twilio_address(c, from)}, {"Body", one_text(m)}});
             r.headers.emplace_back("Authorization",
                                    "Basic " + base64(s.twilio_account_sid + ":" + s.twilio_auth_token));
             return r;
@@ -246,11 +245,11 @@ Result<std::vector<ChatCandidate>> telegram_candidates(const Result<Answer>& ans
     if (!answer) return fail(ErrorKind::Other, "Telegram request failed: " + answer.error().message);
     Json j = Json::parse(answer->body, nullptr, false);
     if (answer->status == 401 || answer->status == 404)
-        return fail(ErrorKind::InvalidInput, "Telegram refused the bot token (HTTP " +
-                                                 std::to_string(answer->status) + ").");
+        return fail(ErrorKind::InvalidInput,
+                    "Telegram refused the bot token (HTTP " + std::to_string(answer->status) + ").");
     if (answer->status != 200 || !j.is_object() || j.value("ok", false) != true || !j["result"].is_array())
-        return fail(ErrorKind::Other, "Telegram answered HTTP " + std::to_string(answer->status) +
-                                          " without a list of updates.");
+        return fail(ErrorKind::Other,
+                    "Telegram answered HTTP " + std::to_string(answer->status) + " without a list of updates.");
     std::vector<ChatCandidate> out;
     std::set<std::string> seen;
     const Json& updates = j["result"];

@@ -21,8 +21,7 @@ std::optional<double> amount(const Json& metadata, const char* key) {
 
 }  // namespace
 
-AlertMessage test_message(Channel channel, const ContentPrefs& content, const std::string& code,
-                          std::int64_t now_ms) {
+AlertMessage test_message(Channel channel, const ContentPrefs& content, const std::string& code, std::int64_t now_ms) {
     AlertMessage m;
     m.event_key = "test:" + std::string(channel_word(channel)) + ":" + std::to_string(now_ms);
     m.event_type = "test_warning_" + std::string(channel_word(channel));
@@ -39,7 +38,7 @@ AlertMessage test_message(Channel channel, const ContentPrefs& content, const st
 
 Json alert_record(const AlertMessage& m, const ContentPrefs& content, const Json& metadata, const std::string& scope,
                   std::int64_t now_ms) {
-    Json a = {{"schema", "vexa.alert"}, {"version", 1},      {"event_key", m.event_key},
+    Json a = {{"schema", "vexa.alert"},     {"version", 1},           {"event_key", m.event_key},
               {"event_type", m.event_type}, {"severity", m.severity}, {"mode", "live"},
               {"title", m.title},           {"message", m.body},      {"occurred_at", iso_utc_ms(now_ms)}};
     if (!content.privacy_mode && content.include_amount) {

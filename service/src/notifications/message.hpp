@@ -13,13 +13,12 @@ namespace vexa::service::notifications {
 struct AlertMessage {
     std::string event_key, event_type, severity;
     std::string title, body;
-    std::string code;  // the 6-digit receipt code of a test, else empty
+    std::string code;      // the 6-digit receipt code of a test, else empty
     nlohmann::json alert;  // the vexa.alert v1 record
 };
 
 // A test message for the channel, carrying its receipt code.
-AlertMessage test_message(Channel channel, const ContentPrefs& content, const std::string& code,
-                          std::int64_t now_ms);
+AlertMessage test_message(Channel channel, const ContentPrefs& content, const std::string& code, std::int64_t now_ms);
 
 // The alert record: schema, version, identity, mode "live", wording, time,
 // and the content fields the preferences allow (amount and scope never under

@@ -32,9 +32,7 @@ std::optional<std::string> text_member(const Json& body, const char* key) {
     return std::string(trim_ascii_whitespace(body[key].get<std::string>()));
 }
 
-std::string receipt_hint(Channel c) {
-    return takes_receipts(c) ? " Enter the 6-digit code below to confirm." : "";
-}
+std::string receipt_hint(Channel c) { return takes_receipts(c) ? " Enter the 6-digit code below to confirm." : ""; }
 
 Json delivery_answer(Channel c, AppMode mode, bool ok, const std::string& status, const std::string& detail,
                      Json diagnostics, const Json& event) {
@@ -71,7 +69,8 @@ bool base64url_text(const Json& v, std::size_t max) {
     if (!v.is_string()) return false;
     const auto& s = v.get_ref<const std::string&>();
     if (s.empty() || s.size() > max) return false;
-    return std::all_of(s.begin(), s.end(), [](char c) { return is_ascii_alnum(c) || c == '-' || c == '_' || c == '='; });
+    return std::all_of(s.begin(), s.end(),
+                       [](char c) { return is_ascii_alnum(c) || c == '-' || c == '_' || c == '='; });
 }
 
 }  // namespace
@@ -114,7 +113,8 @@ Reply NotificationService::save_secret(AppMode mode, const std::string& name, co
         return reply_with(400, {{"ok", false}, {"detail", "value must be text."}});
     std::string value(trim_ascii_whitespace(body["value"].get<std::string>()));
     if (value.size() > 1 && !spec->secret && value.back() == '/') value.pop_back();
-    if (auto refusal = sender_secret_refusal(*spec, value)) return reply_with(400, {{"ok", false}, {"detail", *refusal}});
+    if (auto refusal = sender_secret_refusal(*spec, value))
+        return reply_with(400, {{"ok", false}, {"detail", *refusal}});
     auto r = db_.write([&](Tx& tx) -> Result<Json> {
         VEXA_TRY(save_sender_secret(tx, box_, *spec, value));
         return sender_secret_record(tx, box_, *spec);
@@ -135,7 +135,8 @@ Reply NotificationService::clear_secret(AppMode mode, const std::string& name) {
     if (!r) return reply_storage_failure();
     std::string detail = r->second["source"] == "env"
                              ? "Saved value cleared. A backend environment value is still set and now applies."
-                             : r->first ? "Saved value cleared." : "No saved value to clear.";
+                         : r->first ? "Saved value cleared."
+                                    : "No saved value to clear.";
     return reply_ok({{"ok", true}, {"removed", r->first}, {"detail", detail}, {"secret", std::move(r->second)}});
 }
 
@@ -202,31 +203,37 @@ Reply NotificationService::test(AppMode mode, const Json& body) {
     if (!finished) return reply_storage_failure();
     Json diagnostics = {{"http_status", o.http_status}, {"receipt_code_sent", o.accepted}};
     if (o.accepted) diagnostics["receipt_expires_at"] = iso_utc_ms(now + kReceiptLifetimeMs);
-    return reply_ok(delivery_answer(c, mode, o.accepted, e.status, e.detail, std::move(diagnostics), event_json(e, mode)));
+    return reply_ok(
+        delivery_answer(c, mode, o.accepted, e.status, e.detail, std::move(diagnostics), event_json(e, mode)));
 }
 
 Reply NotificationService::verify_receipt(AppMode mode, const Json& body) {
     auto channel = parse_channel(text_member(body, "channel").value_or(""));
     if (!channel) return reply_error(400, "channel names no delivery channel.");
     if (mode != AppMode::Live)
-        return reply_ok({{"ok", false}, {"reason", "live_only"}, {"detail", "Receipt verification is live-mode only."}});
+        return reply_ok(
+            {{"ok", false}, {"reason", "live_only"}, {"detail", "Receipt verification is live-mode only."}});
     std::string code = text_member(body, "code").value_or("");
     bool six_digits = code.size() == 6 && std::all_of(code.begin(), code.end(), is_ascii_digit);
     if (!six_digits)
-        return reply_ok({{"ok", false}, {"reason", "invalid_code"}, {"detail", "Enter the 6-digit code shown on your device."}});
+        return reply_ok(
+            {{"ok", false}, {"reason", "invalid_code"}, {"detail", "Enter the 6-digit code shown on your device."}});
     const Channel c = *channel;
     const std::int64_t now = wall_now_ms();
     auto r = db_.write([&](Tx& tx) -> Result<Json> {
         VEXA_ASSIGN_OR_RETURN(ReceiptCheck check, check_receipt(tx, box_, mode, c, code, now));
         switch (check.outcome) {
             case ReceiptOutcome::NoPending:
-                return Json{{"ok", false}, {"reason", "no_pending_test"}, {"detail", "Send a test first, then enter the code you receive."}};
+                return Json{{"ok", false},
+                            {"reason", "no_pending_test"},
+                            {"detail", "Send a test first, then enter the code you receive."}};
             case ReceiptOutcome::Mismatch:
                 return Json{{"ok", false},
                             {"reason", "code_mismatch"},
                             {"tries_left", check.tries_left},
-                            {"detail", check.tries_left > 0 ? "That code doesn't match the latest test."
-                                                            : "That code doesn't match; the test code has ended. Send a new test."}};
+                            {"detail", check.tries_left > 0
+                                           ? "That code doesn't match the latest test."
+                                           : "That code doesn't match; the test code has ended. Send a new test."}};
             case ReceiptOutcome::Confirmed: break;
         }
         VEXA_ASSIGN_OR_RETURN(ModePrefs l, read_mode_prefs(tx, settings_, mode));
@@ -251,20 +258,21 @@ Reply NotificationService::verify_receipt(AppMode mode, const Json& body) {
 
 Reply NotificationService::detect_telegram_chat(AppMode mode) {
     if (mode != AppMode::Live)
-        return reply_with(403, {{"ok", false}, {"detail", "Chat id detection is live-mode only."}, {"candidates", Json::array()}});
+        return reply_with(
+            403, {{"ok", false}, {"detail", "Chat id detection is live-mode only."}, {"candidates", Json::array()}});
     auto setup = db_.read([&](Tx& tx) { return load_sender_setup(tx, box_); });
     if (!setup) return reply_storage_failure();
     if (setup->telegram_bot_token.empty())
-        return reply_with(409,
-                     {{"ok", false},
-                      {"detail", "Set VEXA_TELEGRAM_BOT_TOKEN on the backend first."},
-                      {"candidates", Json::array()}});
+        return reply_with(409, {{"ok", false},
+                                {"detail", "Set VEXA_TELEGRAM_BOT_TOKEN on the backend first."},
+                                {"candidates", Json::array()}});
     outbound::Request r = telegram_updates_request(*setup);
     r.connect_timeout = std::chrono::seconds(10);
     r.total_timeout = std::chrono::seconds(10);
     r.max_answer_bytes = 1024 * 1024;
     auto found = telegram_candidates(outbound::call(r));
-    if (!found) return reply_with(502, {{"ok", false}, {"detail", found.error().message}, {"candidates", Json::array()}});
+    if (!found)
+        return reply_with(502, {{"ok", false}, {"detail", found.error().message}, {"candidates", Json::array()}});
     Json list = Json::array();
     for (const auto& c : *found) list.push_back(candidate_json(c));
     std::string detail = found->empty() ? "No chat id candidates found. Send your bot a message, then detect again."
@@ -280,11 +288,11 @@ Reply NotificationService::subscribe_web_push(AppMode mode, const Json& body) {
     std::string endpoint;
     if (!bounded_text(sub, "endpoint", 2048, endpoint, true) || !http_url_check(endpoint, UrlRule::HttpsOnly))
         return reply_error(400, "The subscription's endpoint must be an https URL.");
-    if (!sub.contains("keys") || !sub["keys"].is_object() || !base64url_text(sub["keys"].value("p256dh", Json()), 200) ||
+    if (!sub.contains("keys") || !sub["keys"].is_object() ||
+        !base64url_text(sub["keys"].value("p256dh", Json()), 200) ||
         !base64url_text(sub["keys"].value("auth", Json()), 100))
         return reply_error(400, "The subscription's keys p256dh and auth must be base64url text.");
-    Json kept = {{"endpoint", endpoint},
-                 {"keys", {{"p256dh", sub["keys"]["p256dh"]}, {"auth", sub["keys"]["auth"]}}}};
+    Json kept = {{"endpoint", endpoint}, {"keys", {{"p256dh", sub["keys"]["p256dh"]}, {"auth", sub["keys"]["auth"]}}}};
     const std::string fingerprint = endpoint_fingerprint(endpoint);
     std::string host = endpoint.substr(endpoint.find("://") + 3);
     host = host.substr(0, std::min(host.find('/'), std::size_t{120}));

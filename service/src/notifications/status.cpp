@@ -85,8 +85,9 @@ Result<Json> notification_status(Tx& tx, const SecretBox& box, AppMode mode, con
             recent_json.push_back(event_json(e, mode));
             if (!last_attempt && e.status != "confirmed") last_attempt = e;
         }
-        VEXA_ASSIGN_OR_RETURN(auto last_sent,
-                              newest_with_status(tx, mode, word, {"provider_accepted", "delivery_unverified", "delivered"}));
+        VEXA_ASSIGN_OR_RETURN(
+            auto last_sent,
+            newest_with_status(tx, mode, word, {"provider_accepted", "delivery_unverified", "delivered"}));
         VEXA_ASSIGN_OR_RETURN(auto last_failure, newest_with_status(tx, mode, word, {"failed"}));
         VEXA_ASSIGN_OR_RETURN(auto last_cooldown, newest_with_status(tx, mode, word, {"cooldown"}));
         VEXA_ASSIGN_OR_RETURN(auto last_confirmed, newest_with_status(tx, mode, word, {"confirmed"}));

@@ -65,9 +65,10 @@ Result<std::int64_t> insert_event(Tx& tx, AppMode mode, const DeliveryEvent& e) 
 
 Result<void> finish_event(Tx& tx, std::int64_t id, std::string_view status, std::string_view detail,
                           std::optional<std::int64_t> sent_ms) {
-    VEXA_ASSIGN_OR_RETURN(
-        auto st, Statement::prepare(tx, "UPDATE notification_events SET status = ?2, detail = ?3, sent_ms = ?4 "
-                                        "WHERE id = ?1"));
+    VEXA_ASSIGN_OR_RETURN(auto st,
+                          Statement::prepare(tx,
+                                             "UPDATE notification_events SET status = ?2, detail = ?3, sent_ms = ?4 "
+                                             "WHERE id = ?1"));
     st.bind(1, id).bind(2, status).bind(3, detail);
     if (sent_ms) st.bind(4, *sent_ms);
     else st.bind_null(4);
@@ -100,8 +101,7 @@ Result<std::optional<DeliveryEvent>> newest_with_status(Tx& tx, AppMode mode, st
     return best;
 }
 
-Result<std::vector<DeliveryEvent>> cooling_events(Tx& tx, AppMode mode, std::string_view channel,
-                                                  std::int64_t now_ms) {
+Result<std::vector<DeliveryEvent>> cooling_events(Tx& tx, AppMode mode, std::string_view channel, std::int64_t now_ms) {
     static const std::string sql = std::string("SELECT ") + kEventColumns +
                                    " FROM notification_events WHERE mode = ?1 AND channel = ?2 AND cooldown_ms > 0 "
                                    "AND created_ms + cooldown_ms > ?3 AND status IN ('sending', "
@@ -137,9 +137,9 @@ Result<std::optional<SealedEntry>> get_sealed(Tx& tx, const SecretBox& box, std:
 }
 
 Result<bool> delete_sealed(Tx& tx, std::string_view scope, std::string_view name) {
-    VEXA_ASSIGN_OR_RETURN(auto st,
-                          Statement::prepare(tx, "DELETE FROM notification_sealed WHERE scope = ?1 AND name = ?2 "
-                                                 "RETURNING name"));
+    VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx,
+                                                      "DELETE FROM notification_sealed WHERE scope = ?1 AND name = ?2 "
+                                                      "RETURNING name"));
     st.bind(1, scope).bind(2, name);
     VEXA_ASSIGN_OR_RETURN(bool row, st.step());
     if (row) VEXA_TRY(st.run());
@@ -148,9 +148,10 @@ Result<bool> delete_sealed(Tx& tx, std::string_view scope, std::string_view name
 
 Result<void> put_receipt(Tx& tx, AppMode mode, std::string_view channel, std::string_view code_digest,
                          std::int64_t created_ms) {
-    VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx,
-                                                      "INSERT OR REPLACE INTO notification_receipts (mode, channel, "
-                                                      "code_digest, created_ms, wrong_tries) VALUES (?1, ?2, ?3, ?4, 0)"));
+    VEXA_ASSIGN_OR_RETURN(auto st,
+                          Statement::prepare(tx,
+                                             "INSERT OR REPLACE INTO notification_receipts (mode, channel, "
+                                             "code_digest, created_ms, wrong_tries) VALUES (?1, ?2, ?3, ?4, 0)"));
     st.bind(1, app_mode_word(mode)).bind(2, channel).bind(3, code_digest).bind(4, created_ms);
     return st.run();
 }
@@ -162,8 +163,7 @@ Result<std::optional<PendingReceipt>> get_receipt(Tx& tx, AppMode mode, std::str
     st.bind(1, app_mode_word(mode)).bind(2, channel);
     VEXA_ASSIGN_OR_RETURN(bool row, st.step());
     if (!row) return std::optional<PendingReceipt>{};
-    return std::optional<PendingReceipt>(
-        PendingReceipt{st.text(0), st.integer(1), static_cast<int>(st.integer(2))});
+    return std::optional<PendingReceipt>(PendingReceipt{st.text(0), st.integer(1), static_cast<int>(st.integer(2))});
 }
 
 Result<void> count_wrong_try(Tx& tx, AppMode mode, std::string_view channel) {

@@ -37,8 +37,7 @@ Result<std::vector<DeliveryEvent>> recent_events(Tx& tx, AppMode mode, std::stri
 Result<std::optional<DeliveryEvent>> newest_with_status(Tx& tx, AppMode mode, std::string_view channel,
                                                         const std::vector<std::string_view>& statuses);
 // Sends that hold a cooldown: accepted or in progress, not yet run out at now_ms.
-Result<std::vector<DeliveryEvent>> cooling_events(Tx& tx, AppMode mode, std::string_view channel,
-                                                  std::int64_t now_ms);
+Result<std::vector<DeliveryEvent>> cooling_events(Tx& tx, AppMode mode, std::string_view channel, std::int64_t now_ms);
 
 // Sealed values by scope (a mode word, or "device") and name; shown is the
 // text answers may carry (a mask or a fingerprint), never the value.

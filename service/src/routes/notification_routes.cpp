@@ -39,7 +39,8 @@ auto with_body(std::shared_ptr<NotificationService> svc, Action action) {
     return [svc, action](const httplib::Request& req, httplib::Response& res) {
         auto mode = request_mode(req);
         if (!mode) return send_no_store(res, reply_error(400, mode.error().message));
-        auto body = parse_json_object(req.body.empty() ? std::string_view("{}") : std::string_view(req.body), 64 * 1024);
+        auto body =
+            parse_json_object(req.body.empty() ? std::string_view("{}") : std::string_view(req.body), 64 * 1024);
         if (!body) return send_no_store(res, reply_error(400, body.error().message));
         send_no_store(res, ((*svc).*action)(*mode, *body));
     };

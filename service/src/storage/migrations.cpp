@@ -296,19 +296,19 @@ const std::vector<Migration>& schema_migrations() {
          // each channel, hashed; sealed values (sender secrets, chat webhook
          // addresses, the push signing key) by scope and name; and the
          // browsers' push subscriptions, sealed, by endpoint fingerprint.
-         "CREATE TABLE notification_events ("
+         "CREATE TABLE IF NOT EXISTS notification_events ("
          "  id INTEGER PRIMARY KEY, mode TEXT NOT NULL, channel TEXT NOT NULL, event_key TEXT NOT NULL,"
          "  event_type TEXT NOT NULL, severity TEXT NOT NULL, status TEXT NOT NULL, detail TEXT NOT NULL,"
          "  recipient TEXT NOT NULL, destination_key TEXT NOT NULL, cooldown_ms INTEGER NOT NULL,"
          "  created_ms INTEGER NOT NULL, sent_ms INTEGER);"
-         "CREATE INDEX notification_events_by_channel ON notification_events (mode, channel, created_ms);"
-         "CREATE TABLE notification_receipts ("
+         "CREATE INDEX IF NOT EXISTS notification_events_by_channel ON notification_events (mode, channel, created_ms);"
+         "CREATE TABLE IF NOT EXISTS notification_receipts ("
          "  mode TEXT NOT NULL, channel TEXT NOT NULL, code_digest TEXT NOT NULL, created_ms INTEGER NOT NULL,"
          "  wrong_tries INTEGER NOT NULL, PRIMARY KEY (mode, channel));"
-         "CREATE TABLE notification_sealed ("
+         "CREATE TABLE IF NOT EXISTS notification_sealed ("
          "  scope TEXT NOT NULL, name TEXT NOT NULL, nonce BLOB NOT NULL, sealed BLOB NOT NULL,"
          "  shown TEXT NOT NULL, updated_ms INTEGER NOT NULL, PRIMARY KEY (scope, name));"
-         "CREATE TABLE web_push_subscriptions ("
+         "CREATE TABLE IF NOT EXISTS web_push_subscriptions ("
          "  mode TEXT NOT NULL, fingerprint TEXT NOT NULL, host TEXT NOT NULL, nonce BLOB NOT NULL,"
          "  sealed BLOB NOT NULL, created_ms INTEGER NOT NULL, PRIMARY KEY (mode, fingerprint));"
          "PRAGMA user_version = 9;"},
