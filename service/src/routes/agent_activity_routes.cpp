@@ -186,14 +186,18 @@ void register_agent_activity_routes(HttpServer& server, ServiceContext& ctx) {
         }));
     server.Get("/agent-activity/overview",
                gated(rt, false, [](AgentActivityRuntime& r, const httplib::Request&, const Json&) {
+                   // Reads show what the hook has already handed in, not what the last scan saw.
+                   if (r.ingest) (void)r.ingest->scan_now();
                    return from(aa::activity_overview(*r.store, r.git));
                }));
     server.Get(R"(/agent-activity/tasks/([^/]+))",
                gated(rt, false, [](AgentActivityRuntime& r, const httplib::Request& req, const Json&) {
+                   if (r.ingest) (void)r.ingest->scan_now();
                    return details(aa::task_details(*r.store, r.git, req.matches[1]), "No such task is recorded.");
                }));
     server.Get(R"(/agent-activity/sessions/([^/]+)/([^/]+))",
                gated(rt, false, [](AgentActivityRuntime& r, const httplib::Request& req, const Json&) {
+                   if (r.ingest) (void)r.ingest->scan_now();
                    return details(aa::session_details(*r.store, r.git, req.matches[1], req.matches[2]),
                                   "No such session is recorded.");
                }));

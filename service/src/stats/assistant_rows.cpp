@@ -20,14 +20,14 @@ Result<std::vector<AssistantRow>> assistant_rows(Tx& tx, AppMode mode, std::int6
     if (since_ms >= until_ms) return out;
     // One seek per provider the assistant calls, through (mode, provider, capture_method, ts_ms).
     VEXA_ASSIGN_OR_RETURN(
-        auto st,
-        Statement::prepare(tx,
-                           "SELECT ts_ms, provider, model, model_key, project, cost_micros, input_tokens, output_tokens,"
-                           " cached_tokens, latency_ms, status = 0 OR status >= 400 OR outcome <> 'complete',"
-                           " strftime(?5, ts_ms / 1000, 'unixepoch', 'localtime')"
-                           " FROM requests WHERE mode = ?1 AND provider IN"
-                           " ('openai', 'anthropic', 'google', 'openrouter', 'custom_openai')"
-                           " AND capture_method = ?2 AND ts_ms >= ?3 AND ts_ms < ?4 ORDER BY ts_ms"));
+        auto st, Statement::prepare(
+                     tx,
+                     "SELECT ts_ms, provider, model, model_key, project, cost_micros, input_tokens, output_tokens,"
+                     " cached_tokens, latency_ms, status = 0 OR status >= 400 OR outcome <> 'complete',"
+                     " strftime(?5, ts_ms / 1000, 'unixepoch', 'localtime')"
+                     " FROM requests WHERE mode = ?1 AND provider IN"
+                     " ('openai', 'anthropic', 'google', 'openrouter', 'custom_openai')"
+                     " AND capture_method = ?2 AND ts_ms >= ?3 AND ts_ms < ?4 ORDER BY ts_ms"));
     st.bind(1, app_mode_word(mode))
         .bind(2, std::string_view(kAssistantCaptureMethod))
         .bind(3, since_ms)

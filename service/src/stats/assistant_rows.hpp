@@ -32,7 +32,7 @@ struct AssistantRow {
     std::string provider, model, model_key, project;
     std::optional<std::int64_t> cost_micros, input_tokens, output_tokens, cached_tokens;
     std::int64_t latency_ms = 0;
-    bool failed = false;  // status 0 or >= 400, or an end but complete
+    bool failed = false;       // status 0 or >= 400, or an end but complete
     std::string local_bucket;  // the local hour or day, when asked for
 };
 
