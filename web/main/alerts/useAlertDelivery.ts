@@ -179,12 +179,18 @@ export function useAlertDelivery(inputs: AlertDeliveryInputs, request: JsonReque
     void getAutostartState().then(setAutostartState);
   }, [appMode]);
 
-  // Drafts follow the saved destinations whenever those change.
+  // A draft follows its saved destination whenever that changes; the other
+  // channels' drafts are left as typed.
   const savedKey = OUTBOUND_CHANNELS.map((c) => prefs.channels[c]?.recipient ?? "").join("\u0000");
+  const lastSaved = useRef<Record<string, string>>({});
   useEffect(() => {
-    const next: Record<string, string> = {};
-    for (const c of OUTBOUND_CHANNELS) next[c] = prefs.channels[c]?.recipient ?? "";
-    setDrafts(next);
+    const changed: Record<string, string> = {};
+    for (const c of OUTBOUND_CHANNELS) {
+      const saved = prefs.channels[c]?.recipient ?? "";
+      if (lastSaved.current[c] !== saved) changed[c] = saved;
+      lastSaved.current[c] = saved;
+    }
+    setDrafts((current) => ({ ...current, ...changed }));
   }, [savedKey]);
 
   const draftOf = (c: OutboundChannel) => drafts[c] ?? prefs.channels[c]?.recipient ?? "";
