@@ -381,6 +381,11 @@ TEST_F(AgentActivity, ASessionWithACommitGivesTheItemTheCommitTheTimelineAndTheH
         auto [code, out] =
             run_with_stdin(command, Json{{"session_id", session}, {"cwd", real}, {"hook_event_name", event}}.dump());
         EXPECT_EQ(code, 0) << event;
+        // This answer first takes in what waits in the inbox, so each event
+        // is stored (and its git state read) before the test's next commit.
+        EXPECT_EQ(
+            service_->get("/agent-activity/integrations/first-report?provider=claude_code&project_root=" + real).status,
+            200);
     };
     hook("sess-c", "SessionStart");
     hook("sess-c", "UserPromptSubmit");
