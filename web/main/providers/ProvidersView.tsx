@@ -6,7 +6,8 @@ import { API_BASE, PROVIDER_REGISTRY, PROXY_CAPTURE, liveModels } from "../../ru
 import { registryTiers } from "../../limits/index";
 import type { ProviderStateStore, ProviderStoreSnapshot } from "../../limits/index";
 import type { SettingsRecord } from "../settings/settings-record";
-import { collectorStatusLabel, deltaText } from "./collector-readout";
+import { ApiKeyPanel, proxySnippet } from "../setup/index";
+import type { CollectorReadout } from "./collector-readout";
 import { INTEGRATION_ORDER, INTEGRATION_LABELS, nextProviderLimits, providerIntegrationStatus, providerSelectableInMode } from "./integration-status";
 import { providerAuthStatus } from "./provider-auth";
 import { num, obj, type Row } from "./record-values";
@@ -27,6 +28,10 @@ export interface ProvidersViewProps {
   selectForBurn(provider: string): void;
 }
 
+function diagnosticOf(readout: CollectorReadout) {
+  return { busy: readout.busy, message: readout.message, detail: readout.detail, ...(readout.delta ?? {}) };
+}
+
 function shortTime(iso: unknown): string {
   if (typeof iso !== "string") return "";
   const d = new Date(iso);
@@ -37,8 +42,6 @@ export function ProvidersView(props: ProvidersViewProps) {
   const { appMode, vault, store, snapshot } = props;
   const live = appMode === "live";
   const [expanded, setExpanded] = useState<string | null>(null);
-  const [drafts, setDrafts] = useState<Record<string, string>>({});
-  const [saveError, setSaveError] = useState<Record<string, string>>({});
   const state = snapshot?.state;
   const api = obj(obj(props.backgroundStatus).api);
   const proxy = obj(obj(props.backgroundStatus).proxy);
@@ -87,14 +90,20 @@ export function ProvidersView(props: ProvidersViewProps) {
     store?.updateLimit(p, { limit: next.limit, warning: next.warning });
   };
 
-  const saveKey = async (p: string) => {
-    const draft = (drafts[p] ?? "").trim();
-    if (draft.length <= 5) return;
-    const ok = await vault.persistProviderKey(p, draft);
-    setSaveError((e) => ({ ...e, [p]: ok ? "" : live ? "The live backend did not accept this key." : "The demo store did not accept this key." }));
-    if (!ok) return;
-    setDrafts(({ [p]: _d, ...rest }) => rest);
-    store?.recordSavedKey(p, draft);
+  // Where a saved key came from: the service's key source in live, else the
+  // vault; in the demo modes the mode's own store.
+  const keySource = (p: string): string => {
+    if (!masked[p] && !(live && typeof obj(obj(api.providers)[p]).key_source === "string")) return "";
+    if (!live) return "local";
+    const source = obj(obj(api.providers)[p]).key_source;
+    return typeof source === "string" && source ? source.toLowerCase() : "vault";
+  };
+
+  // A refused save leaves the store untouched; the panel keeps the draft.
+  const saveKey = async (p: string, key: string): Promise<boolean> => {
+    const ok = await vault.persistProviderKey(p, key.trim());
+    if (ok) store?.recordSavedKey(p, key);
+    return ok;
   };
 
   return (
@@ -232,54 +241,28 @@ export function ProvidersView(props: ProvidersViewProps) {
                     ) : null}
                     {active ? (
                       <div class="provider-key-editor">
-                        <p class="provider-key-saved">
-                          {masked[p] ? `Saved: ${masked[p]}` : "No key saved"}
-                          {live && typeof collector.key_source === "string" ? ` · source ${collector.key_source.toUpperCase()}` : ""}
-                        </p>
-                        <input
-                          type="password"
-                          autocomplete="off"
-                          aria-label={`${meta.name} API key`}
-                          placeholder={masked[p] ? "Replace key…" : "Paste API key…"}
-                          value={drafts[p] ?? ""}
-                          onInput={(e) => setDrafts((d) => ({ ...d, [p]: e.currentTarget.value }))}
-                          onKeyDown={(e) => {
-                            if (e.key === "Enter") void saveKey(p);
-                          }}
+                        <ApiKeyPanel
+                          providerId={p}
+                          providerName={meta.name}
+                          providerColor={meta.color}
+                          savedMask={masked[p] ?? ""}
+                          savedSource={keySource(p)}
+                          syncStatus={live ? collector : undefined}
+                          proxyStatus={live ? obj(obj(proxy.providers)[p]) : undefined}
+                          proxyCapability={capability}
+                          proxyBaseUrl={live && capability?.proxyCapture ? `${API_BASE}${capability.proxyBasePath}` : undefined}
+                          proxySnippet={live && capability?.proxyCapture ? proxySnippet(API_BASE, p) : undefined}
+                          onSave={saveKey}
+                          onValidate={live ? (id) => void vault.runCollectorAction(id, "validate") : undefined}
+                          onRunSync={live ? (id) => void vault.runCollectorAction(id, "sync") : undefined}
+                          onClearReadout={live ? (id) => vault.clearReadout(id) : undefined}
+                          diagnosticReadout={live && readout ? diagnosticOf(readout) : null}
+                          storageHint={
+                            live
+                              ? "Live-mode keys are saved to the backend vault so supported API collectors can keep running when the dashboard is closed."
+                              : "Demo-mode keys stay inside this mode only and never touch live background collectors."
+                          }
                         />
-                        <button type="button" disabled={(drafts[p] ?? "").trim().length <= 5} onClick={() => void saveKey(p)}>
-                          {live ? (masked[p] ? "UPDATE KEY" : "SAVE KEY") : masked[p] ? "UPDATE DEMO KEY" : "SAVE DEMO KEY"}
-                        </button>
-                        {saveError[p] ? <p class="provider-key-error">{saveError[p]}</p> : null}
-                        {live ? (
-                          <div class="provider-collector">
-                            <span
-                              style={{ color: collectorStatusLabel(collector.status).color }}
-                            >{`Collector: ${collectorStatusLabel(collector.status).label}`}</span>
-                            {capability?.proxyCapture ? <code>{`base_url="${API_BASE}${capability.proxyBasePath}"`}</code> : null}
-                            <button type="button" disabled={readout?.busy} onClick={() => void vault.runCollectorAction(p, "validate")}>
-                              VALIDATE
-                            </button>
-                            <button type="button" disabled={readout?.busy} onClick={() => void vault.runCollectorAction(p, "sync")}>
-                              SYNC NOW
-                            </button>
-                            {readout ? (
-                              <div class={`vault-readout tone-${readout.tone}`}>
-                                <p>{readout.message}</p>
-                                {readout.detail ? <p>{readout.detail}</p> : null}
-                                {readout.delta ? <p>{deltaText(readout.delta)}</p> : null}
-                                <button type="button" onClick={() => vault.clearReadout(p)}>
-                                  CLEAR
-                                </button>
-                              </div>
-                            ) : null}
-                          </div>
-                        ) : null}
-                        <p class="provider-storage-hint">
-                          {live
-                            ? "Live-mode keys are saved to the backend vault so supported API collectors can keep running when the dashboard is closed."
-                            : "Demo-mode keys stay inside this mode only and never touch live background collectors."}
-                        </p>
                         <div class="provider-links">
                           <button type="button" onClick={() => props.navigate("dashboard")}>
                             → DASHBOARD

@@ -249,10 +249,18 @@ describe("provider credentials against the real backend", { skip: bundleSkip ?? 
       assert.equal(monthly.warning, 50);
       assert.equal(seen.filter((r) => r.method === "POST" && r.path === "/settings").length - before, 1);
 
-      // A live key saved from a card goes through the settings.
-      await card.getByLabel("Anthropic API key").fill("sk-ant-browser-key-4444");
-      await card.getByRole("button", { name: /SAVE KEY|UPDATE KEY/ }).click();
+      // A live key saved from a card's key panel goes through the settings;
+      // one the service refuses keeps the editor open with the refusal.
+      const panel = card.getByTestId("api-key-panel");
+      await panel.getByRole("button", { name: /PROVISION KEY|REPLACE/ }).click();
+      await panel.getByLabel("Anthropic API key").fill("sk-4");
+      await panel.getByRole("button", { name: "SAVE", exact: true }).click();
+      await panel.getByText("Live-mode backend vault save failed.", { exact: false }).waitFor();
+      await panel.getByLabel("Anthropic API key").fill("sk-ant-browser-key-4444");
+      await panel.getByRole("button", { name: "SAVE", exact: true }).click();
       await until(async () => Boolean((await app.settings()).api_keys_masked.anthropic), 5000, "the anthropic key stored");
+      await panel.getByText("VAULT SAVED", { exact: false }).waitFor();
+      assert.equal(await panel.getByTestId("api-key-mask").textContent(), (await app.settings()).api_keys_masked.anthropic);
       await page.screenshot({ path: join(RESULTS, "providers-view.png"), fullPage: true });
 
       // Traffic Control and the enforcement hint.
@@ -281,8 +289,11 @@ describe("provider credentials against the real backend", { skip: bundleSkip ?? 
       await page.getByText("SANDBOX DEMO STORE", { exact: false }).first().waitFor();
       const card = page.locator('.provider-card[data-provider="openai"]');
       if ((await card.locator(".provider-toggle").getAttribute("data-active")) !== "true") await card.locator(".provider-toggle").click();
-      await card.getByLabel("OpenAI API key").fill("sk-demo-sandbox-55555");
-      await card.getByRole("button", { name: /DEMO KEY/ }).click();
+      const panel = card.getByTestId("api-key-panel");
+      await panel.getByRole("button", { name: /PROVISION KEY|REPLACE/ }).click();
+      await panel.getByText("Demo-mode keys stay inside this mode only and never touch live background collectors.").waitFor();
+      await panel.getByLabel("OpenAI API key").fill("sk-demo-sandbox-55555");
+      await panel.getByRole("button", { name: "SAVE", exact: true }).click();
       const stored = await until(async () => (await credentials("sandbox")).openai, 5000, "the sandbox credential");
       assert.equal(stored[0].label, "Demo key");
       assert.equal(stored[0].is_default, true);
