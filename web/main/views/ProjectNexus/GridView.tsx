@@ -31,11 +31,26 @@ export function GridView({ env, projects, onSelect, onSpawn }: { env: NexusEnv; 
               </div>
               <KillToggle active={project.active} onToggle={() => void env.toggleKill(project.name)} />
               {confirming === project.name ? (
-                <span onClick={(e) => e.stopPropagation()}>
-                  <button type="button" class="nexus-btn danger" onClick={() => (env.store.removeProject(project.name), setConfirming(null))}>
+                <span>
+                  <button
+                    type="button"
+                    class="nexus-btn danger"
+                    onClick={(e) => {
+                      e.stopPropagation();
+                      env.store.removeProject(project.name);
+                      setConfirming(null);
+                    }}
+                  >
                     CONFIRM
                   </button>
-                  <button type="button" class="nexus-btn" onClick={() => setConfirming(null)}>
+                  <button
+                    type="button"
+                    class="nexus-btn"
+                    onClick={(e) => {
+                      e.stopPropagation();
+                      setConfirming(null);
+                    }}
+                  >
                     ×
                   </button>
                 </span>

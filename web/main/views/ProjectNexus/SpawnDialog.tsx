@@ -41,8 +41,17 @@ export function SpawnDialog({ env, onClose, onSpawned }: { env: NexusEnv; onClos
   };
 
   return (
-    <div class="nexus-backdrop" onClick={onClose}>
-      <div class="nexus-dialog" role="dialog" aria-modal="true" onClick={(e) => e.stopPropagation()}>
+    <div
+      class="nexus-backdrop"
+      role="presentation"
+      onClick={(e) => {
+        if (e.target === e.currentTarget) onClose();
+      }}
+      onKeyDown={(e) => {
+        if (e.key === "Escape") onClose();
+      }}
+    >
+      <div class="nexus-dialog" role="dialog" aria-modal="true">
         <div class="nexus-row">
           <Emblem shape={form.shape} icon={form.icon} logo={form.logo} color={form.color} size={44} />
           <div style={{ flex: 1 }}>
@@ -58,7 +67,7 @@ export function SpawnDialog({ env, onClose, onSpawned }: { env: NexusEnv; onClos
               CODENAME
               <input type="text" placeholder="EX: NEURAL VOID" value={form.name} onInput={(e) => set({ name: (e.currentTarget as HTMLInputElement).value })} />
             </label>
-            <label>
+            <div class="nexus-field">
               GEOMETRY
               <div class="nexus-picks">
                 {SHAPES.map((s) => (
@@ -67,8 +76,8 @@ export function SpawnDialog({ env, onClose, onSpawned }: { env: NexusEnv; onClos
                   </button>
                 ))}
               </div>
-            </label>
-            <label>
+            </div>
+            <div class="nexus-field">
               ICON
               <div class="nexus-picks">
                 {SPAWN_ICONS.map((icon) => (
@@ -77,8 +86,8 @@ export function SpawnDialog({ env, onClose, onSpawned }: { env: NexusEnv; onClos
                   </button>
                 ))}
               </div>
-            </label>
-            <label>
+            </div>
+            <div class="nexus-field">
               NEON SIGNATURE
               <div class="nexus-picks">
                 {PROJECT_COLORS.map((color) => (
@@ -92,7 +101,7 @@ export function SpawnDialog({ env, onClose, onSpawned }: { env: NexusEnv; onClos
                   />
                 ))}
               </div>
-            </label>
+            </div>
             <label>
               MISSION PATCH — OPTIONAL IMAGE
               <div class="nexus-row">

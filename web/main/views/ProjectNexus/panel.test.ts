@@ -131,14 +131,14 @@ describe("limit saves", () => {
     const off = flipProjectArming(baseline, "ALPHA");
     expect(off?.bypass).toBe(true);
     expect(off?.profiles.projects).toEqual({ ALPHA: { budget: { monthly: { enabled: false, limit: 100, warning: 80 } } } });
-    expect(flipProjectArming(off?.profiles, "ALPHA")?.bypass).toBe(false);
+    expect(flipProjectArming(off?.profiles ?? {}, "ALPHA")?.bypass).toBe(false);
     expect(flipProjectArming(baseline, "BETA")).toBeNull();
   });
 
   it("arms a project without a budget at the given limit when asked to", () => {
     const armed = flipProjectArming(baseline, "BETA", { limit: 50, warning: 40 });
     expect(armed?.bypass).toBe(false);
-    expect((armed?.profiles.projects as Record<string, unknown>).BETA).toEqual({ budget: { monthly: { enabled: true, limit: 50, warning: 40 } } });
+    expect((armed?.profiles.projects as Record<string, unknown> | undefined)?.BETA).toEqual({ budget: { monthly: { enabled: true, limit: 50, warning: 40 } } });
   });
 
   it("a project limit above the global budget is a hierarchy violation", () => {

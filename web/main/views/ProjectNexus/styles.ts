@@ -59,7 +59,7 @@ export const NEXUS_STYLES = `
 .nexus-backdrop{position:fixed;inset:0;background:#000b;z-index:40;display:flex;align-items:center;justify-content:center}
 .nexus-dialog{background:#0b0718;border:1px solid #4c1d95;border-radius:16px;padding:20px;width:min(640px,92vw);max-height:90vh;overflow:auto;display:flex;flex-direction:column;gap:12px}
 .nexus-dialog h3{margin:0;font:800 16px "JetBrains Mono",monospace;letter-spacing:.16em}
-.nexus-dialog label{font:700 10px "JetBrains Mono",monospace;letter-spacing:.14em;color:#8b7fb5;display:flex;flex-direction:column;gap:6px}
+.nexus-dialog label,.nexus-dialog .nexus-field{font:700 10px "JetBrains Mono",monospace;letter-spacing:.14em;color:#8b7fb5;display:flex;flex-direction:column;gap:6px}
 .nexus-picks{display:flex;flex-wrap:wrap;gap:6px}
 .nexus-picks button{background:#120c22;border:1px solid #2e2250;color:#e5e7eb;border-radius:8px;padding:6px 9px;cursor:pointer;font:600 12px "Outfit",sans-serif}
 .nexus-picks button[aria-pressed="true"]{border-color:#a855f7;background:#2e1065}
