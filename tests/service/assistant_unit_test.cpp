@@ -6,12 +6,15 @@
 #include <nlohmann/json.hpp>
 
 #include "assistant/custom_endpoint.hpp"
+#include "assistant/google_adc.hpp"
 #include "assistant/grounding.hpp"
 #include "assistant/local_runtime.hpp"
 #include "assistant/model_requests.hpp"
 #include "assistant/provider_auth.hpp"
 #include "assistant/redaction.hpp"
 #include "assistant/stream_reader.hpp"
+#include "notifications/push_crypto.hpp"
+#include "service/test_rsa_key.hpp"
 
 namespace vexa::service::assistant {
 namespace {
@@ -153,7 +156,8 @@ TEST(CustomEndpoint, HttpsOrLoopbackHttpOnly) {
     };
     for (const Case& c : {Case{"https://api.example.com/v1/", true}, Case{"http://127.0.0.1:9000", true},
                           Case{"http://localhost:1234", true}, Case{"http://[::1]:8000", true},
-                          Case{"http://192.168.1.20:8000", false}, Case{"http://api.example.com", false},
+                          Case{"http://192.168.1.20:8000", false}, Case{"http://127.attacker.example", false},
+                          Case{"http://127.0.0.9:81", true}, Case{"http://api.example.com", false},
                           Case{"https://user:pw@api.example.com", false}, Case{"file:///etc/passwd", false}}) {
         EXPECT_EQ(checked_custom_base(c.url).has_value(), c.accepted) << c.url;
     }
@@ -172,6 +176,39 @@ TEST(ProviderAuth, VertexIsLiveOnlyAndNamesItsGaps) {
     EXPECT_EQ(map["google"]["mode"], "ai_studio_api_key");
     EXPECT_EQ(map["google"]["configured"], true);
     EXPECT_EQ(map["openai"]["configured"], false);
+}
+
+TEST(ServiceAccount, TheAssertionIsAnRs256TokenRequestTheKeyVerifies) {
+    using notifications::push_crypto::base64url_decode;
+    AdcFile adc;
+    adc.type = "service_account";
+    adc.client_email = "bot@proj-1.iam.gserviceaccount.com";
+    adc.private_key = test::fresh_rsa_pem();
+    auto jwt = service_account_assertion(adc, "https://oauth2.example/token", 1'700'000'000);
+    ASSERT_TRUE(jwt) << jwt.error().message;
+    std::size_t a = jwt->find('.'), b = jwt->rfind('.');
+    ASSERT_NE(a, b);
+    Json head = Json::parse(*base64url_decode(jwt->substr(0, a)));
+    Json claims = Json::parse(*base64url_decode(jwt->substr(a + 1, b - a - 1)));
+    EXPECT_EQ(head["alg"], "RS256");
+    EXPECT_EQ(claims["iss"], adc.client_email);
+    EXPECT_EQ(claims["aud"], "https://oauth2.example/token");
+    EXPECT_EQ(claims["exp"].get<std::int64_t>() - claims["iat"].get<std::int64_t>(), 3600);
+    // The signature verifies under the key's public half.
+    BIO* bio = BIO_new_mem_buf(adc.private_key.data(), static_cast<int>(adc.private_key.size()));
+    EVP_PKEY* key = PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr);
+    std::string sig = *base64url_decode(jwt->substr(b + 1));
+    std::string input = jwt->substr(0, b);
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    ASSERT_EQ(EVP_DigestVerifyInit(ctx, nullptr, EVP_sha256(), nullptr, key), 1);
+    EXPECT_EQ(EVP_DigestVerify(ctx, reinterpret_cast<const unsigned char*>(sig.data()), sig.size(),
+                               reinterpret_cast<const unsigned char*>(input.data()), input.size()),
+              1);
+    EVP_MD_CTX_free(ctx);
+    EVP_PKEY_free(key);
+    BIO_free(bio);
+    adc.private_key = "not a key";
+    EXPECT_FALSE(service_account_assertion(adc, "aud", 1));
 }
 
 }  // namespace

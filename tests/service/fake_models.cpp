@@ -1,5 +1,6 @@
 #include "service/fake_models.hpp"
 
+#include <algorithm>
 #include <chrono>
 
 #include <httplib.h>
@@ -188,6 +189,17 @@ FakeModels::FakeModels() : server_(std::make_unique<httplib::Server>()) {
                   });
     server_->Post("/token", [note](const httplib::Request& req, httplib::Response& res) {
         note(req);
+        // A user's refresh token, or a service account's three-part signed assertion.
+        const std::string grant = req.get_param_value("grant_type");
+        const std::string assertion = req.get_param_value("assertion");
+        bool user = grant == "refresh_token" && !req.get_param_value("refresh_token").empty();
+        bool account = grant == "urn:ietf:params:oauth:grant-type:jwt-bearer" &&
+                       std::count(assertion.begin(), assertion.end(), '.') == 2;
+        if (!user && !account) {
+            res.status = 400;
+            res.set_content(R"({"error":"invalid_grant"})", "application/json");
+            return;
+        }
         res.set_content(Json{{"access_token", kFakeAccessToken}, {"expires_in", 3600}}.dump(), "application/json");
     });
     server_->Get("/redirected-here", [note](const httplib::Request& req, httplib::Response& res) {

@@ -8,6 +8,7 @@
 
 #include "service/fake_models.hpp"
 #include "service/service_client.hpp"
+#include "service/test_rsa_key.hpp"
 
 namespace vexa::test {
 namespace {
@@ -323,6 +324,22 @@ TEST_F(ServiceAssistant, ProviderStatusReadsTheVaultAndAdcWithoutCallingOut) {
     EXPECT_EQ(demo["assistant"]["provider_auth"]["google"]["routes"]["vertex_ai_adc"]["status"], "live_only");
     EXPECT_EQ(get("/background/status").json()["assistant"]["provider_auth"]["anthropic"]["configured"], true);
     EXPECT_EQ(fake_.requests(), 0);
+}
+
+TEST_F(ServiceAssistant, AServiceAccountFileReachesVertexThroughASignedAssertion) {
+    std::ofstream(service_->dir() + "/adc.json") << Json{
+        {"type", "service_account"},
+        {"project_id", "proj-1"},
+        {"client_email", "bot@proj-1.iam.gserviceaccount.com"},
+        {"private_key", fresh_rsa_pem()}}.dump();
+    HttpAnswer a = post("/assistant/query", cloud("google", "gemini-2.5-flash", "vertex_ai_adc"));
+    ASSERT_EQ(a.status, 200) << a.body;
+    EXPECT_NE(a.json()["answer"].get<std::string>().find("vertex says"), std::string::npos);
+    std::vector<FakeModels::Seen> seen = fake_.seen();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].path, "/token");
+    EXPECT_NE(seen[0].body.find("jwt-bearer"), std::string::npos);
+    EXPECT_EQ(a.json()["lane_path"][0]["google_cloud_project"], "proj-1");
 }
 
 TEST_F(ServiceAssistant, RuntimeTestMakesATinyRealCall) {

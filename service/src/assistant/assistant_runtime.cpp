@@ -625,7 +625,8 @@ Reply AssistantRuntime::test_custom_endpoint(AppMode mode) {
     if (!record["configured"].get<bool>()) return reply_error(400, "No custom endpoint is saved for this mode.");
     Json body = {{"runtime_class", "cloud"}, {"provider", kCustomProvider}, {"model", record["model"]}};
     Reply r = runtime_test(mode, body);
-    if (r.status != 200) return r;
+    // The endpoint form shows the detail as a plain text.
+    if (r.status != 200) return reply_error(r.status, r.body["detail"].value("message", "Connection test failed."));
     std::string said = r.body.value("reply", std::string());
     return reply_ok({{"ok", true}, {"detail", "Connection test passed: " + redact_secrets(said)}});
 }

@@ -33,8 +33,16 @@ std::optional<std::string> from_base64(const std::string& text) {
     return out;
 }
 
+// localhost, [::1] or an IPv4 literal in 127.0.0.0/8 ("127.example.com" is a name, not loopback).
 bool loopback_host(const std::string& host) {
-    return host == "localhost" || host == "[::1]" || host.starts_with("127.");
+    if (host == "localhost" || host == "[::1]") return true;
+    if (!host.starts_with("127.")) return false;
+    int dots = 0;
+    for (char c : host) {
+        if (c == '.') ++dots;
+        else if (!is_ascii_digit(c)) return false;
+    }
+    return dots == 3 && host.back() != '.' && host.find("..") == std::string::npos;
 }
 
 }  // namespace

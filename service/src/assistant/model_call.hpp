@@ -16,7 +16,7 @@ namespace vexa::service::assistant {
 
 struct CallLimits {
     std::chrono::milliseconds connect{10'000};
-    std::chrono::milliseconds idle{30'000};
+    std::chrono::milliseconds idle{60'000};
     std::chrono::milliseconds total{120'000};
     std::size_t max_answer_bytes = 4 * 1024 * 1024;
 };

@@ -4,7 +4,7 @@
 //                    "openrouter": ..., "vertex": ...},
 //    "oauth_token_url": "https://oauth2.googleapis.com/token",
 //    "adc_file": "...", "google_cloud_project": "...", "google_cloud_location": "global",
-//    "connect_timeout_ms": 10000, "idle_timeout_ms": 30000, "total_timeout_ms": 120000,
+//    "connect_timeout_ms": 10000, "idle_timeout_ms": 60000, "total_timeout_ms": 120000,
 //    "max_answer_bytes": 4194304}
 // Tests point every base at local fakes. The Vertex base, when not set, is
 // Google's regional (or global) endpoint of the configured location.
@@ -27,7 +27,7 @@ struct AssistantSources {
     std::string google_cloud_project;
     std::string google_cloud_location;
     int connect_timeout_ms = 10'000;
-    int idle_timeout_ms = 30'000;
+    int idle_timeout_ms = 60'000;  // a local runtime loading a large model says nothing for a while
     int total_timeout_ms = 120'000;
     std::size_t max_answer_bytes = 4 * 1024 * 1024;
 };
