@@ -1,6 +1,6 @@
 #include "stats/assistant_rows.hpp"
 
-#include "settings/settings_service.hpp"
+#include "storage/kv.hpp"
 
 namespace vexa::service {
 
@@ -10,8 +10,12 @@ bool assistant_rows_left_out(const nlohmann::json& settings) {
 
 Result<bool> assistant_rows_left_out(Tx& tx, AppMode mode) {
     if (is_demo_mode(mode)) return false;
-    VEXA_ASSIGN_OR_RETURN(auto settings, load_stored_settings(tx, mode));
-    return assistant_rows_left_out(settings);
+    // The one settings key, read where the settings keep it; a value that
+    // no longer parses reads as its default (counted), as the settings do.
+    VEXA_ASSIGN_OR_RETURN(auto text, mode_document_get(tx, mode, "settings", "assistant_include_in_monitored_stats"));
+    if (!text) return false;
+    auto value = nlohmann::json::parse(*text, nullptr, false);
+    return value.is_boolean() && !value.get<bool>();
 }
 
 Result<std::vector<AssistantRow>> assistant_rows(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms,
