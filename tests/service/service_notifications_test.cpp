@@ -12,6 +12,7 @@
 #include <regex>
 #include <sstream>
 
+#include "platform/test_process.hpp"
 #include "service/fake_delivery_peers.hpp"
 #include "service/service_client.hpp"
 #include "support/temp_dir.hpp"
@@ -509,6 +510,107 @@ TEST_F(Notifications, TelegramChatIdDetectionNeverAnswersTheToken) {
     auto missing = no_token->post("/notifications/telegram/detect_chat_id", Json::object());
     EXPECT_EQ(missing.status, 409);
     EXPECT_EQ(missing.json()["detail"], "Set VEXA_TELEGRAM_BOT_TOKEN on the backend first.");
+}
+
+// A subprocess fake that prints "READY <text>" first, then one JSON line per
+// thing it received (the node push service, the aiosmtpd mail server).
+class ReportingFake {
+public:
+    explicit ReportingFake(std::vector<std::string> argv) : process_(std::move(argv)) {
+        auto line = process_.read_line(std::chrono::seconds(15));
+        if (line && line->rfind("READY ", 0) == 0) ready = line->substr(6);
+    }
+    Json next(std::chrono::milliseconds wait = std::chrono::seconds(10)) {
+        auto line = process_.read_line(wait);
+        return line ? Json::parse(*line, nullptr, false) : Json();
+    }
+    std::string ready;
+
+private:
+    platform_test::TestProcess process_;
+};
+
+TEST_F(Notifications, WebPushGoesEncryptedToEverySubscriptionAndDropsGoneOnes) {
+    ReportingFake push({"node", VEXA_FAKE_PUSH_SERVICE});
+    ASSERT_FALSE(push.ready.empty()) << "the node push service did not start (npm http_ece in web/)";
+    Json ready = Json::parse(push.ready);
+    FakeDeliveryPeers peers;
+    auto svc = start(peers);
+    save(*svc, {{"channels", {{"web_push", {{"enabled", true}}}}}});
+
+    Json before = status_of(*svc, "web_push");
+    std::string public_key = before["diagnostics"]["vapid_public_key"];
+    EXPECT_EQ(public_key.size(), 87u) << "a base64url P-256 point";
+    EXPECT_EQ(before["can_send"], false) << "no browser is subscribed yet";
+
+    std::map<int, std::string> fingerprints;
+    for (int status : {201, 410}) {
+        Json sub = ready["subscriptions"][std::to_string(status)];
+        auto r = svc->post("/notifications/web_push/subscribe", {{"subscription", sub}, {"ua", "test"}});
+        ASSERT_EQ(r.status, 200) << r.body;
+        fingerprints[status] = r.json()["fingerprint"];
+        EXPECT_EQ(fingerprints[status].size(), 12u);
+    }
+    EXPECT_EQ(
+        svc->post("/notifications/web_push/subscribe", {{"subscription", ready["subscriptions"]["201"]}}, "showcase")
+            .status,
+        403);
+    EXPECT_EQ(status_of(*svc, "web_push")["subscription_count"], 2);
+
+    Json d = test_send(*svc, "web_push");
+    EXPECT_EQ(d["ok"], true) << d.dump();
+    EXPECT_EQ(d["diagnostics"]["accepted_endpoint_fingerprints"], Json::array({fingerprints[201]}));
+    for (int i = 0; i < 2; ++i) {
+        Json m = push.next();
+        ASSERT_TRUE(m.is_object()) << "the push service reported nothing";
+        EXPECT_TRUE(m["vapid"]["ok"].get<bool>()) << m["vapid"].dump();
+        EXPECT_EQ(m["vapid"]["k"], public_key);
+        Json alert = Json::parse(m["plaintext"].get<std::string>(), nullptr, false);
+        EXPECT_EQ(alert["schema"], "vexa.alert") << m.dump();
+        EXPECT_EQ(alert["event_type"], "test_warning_web_push");
+        EXPECT_EQ(receipt_code_in(alert["message"]).size(), 6u);
+    }
+    Json after = status_of(*svc, "web_push");
+    EXPECT_EQ(after["subscription_count"], 1) << "the 410 subscription is dropped";
+    EXPECT_EQ(after["diagnostics"]["accepted_endpoint_fingerprints"], Json::array({fingerprints[201]}));
+
+    auto gone =
+        svc->post("/notifications/web_push/unsubscribe", {{"endpoint", ready["subscriptions"]["201"]["endpoint"]}});
+    EXPECT_EQ(gone.json()["removed"], true);
+    EXPECT_EQ(test_send(*svc, "web_push")["detail"], "No browser is subscribed to Web Push.");
+}
+
+TEST_F(Notifications, EmailGoesThroughSmtpWithStartTlsAndCarriesTheCode) {
+    ReportingFake smtp(
+        {"/usr/bin/python3", VEXA_FAKE_SMTP, "--mode", "starttls", "--cert", tls_->cert, "--key", tls_->key});
+    ASSERT_FALSE(smtp.ready.empty()) << "the aiosmtpd mail server did not start";
+    FakeDeliveryPeers peers;
+    auto svc = start(peers, true,
+                     {"VEXA_SMTP_HOST=127.0.0.1", "VEXA_SMTP_PORT=" + smtp.ready, "VEXA_SMTP_USERNAME=mailer",
+                      "VEXA_SMTP_PASSWORD=s3cret-pass", "VEXA_SMTP_FROM=alerts@vexa.example"});
+    save(*svc, {{"channels", {{"email", {{"enabled", true}, {"recipient", "ops@example.com"}}}}}});
+    EXPECT_EQ(status_of(*svc, "email")["configured"], true);
+
+    Json d = test_send(*svc, "email");
+    EXPECT_EQ(d["ok"], true) << d.dump();
+    Json message;
+    for (Json e = smtp.next(); e.is_object(); e = smtp.next(std::chrono::seconds(2)))
+        if (e["event"] == "message") message = e;
+    ASSERT_TRUE(message.is_object());
+    EXPECT_EQ(message["rcpt_tos"], Json::array({"ops@example.com"}));
+    EXPECT_TRUE(message["tls"].get<bool>());
+    EXPECT_TRUE(message["authenticated"].get<bool>());
+    EXPECT_EQ(message["headers"]["Subject"], "Vexa test: channel");
+    std::string code = receipt_code_in(message["body"]);
+    ASSERT_EQ(code.size(), 6u) << message["body"];
+    EXPECT_EQ(svc->post("/notifications/verify_receipt", {{"channel", "email"}, {"code", code}}).json()["ok"], true);
+    EXPECT_EQ(status_of(*svc, "email")["last_sent"]["recipient"], "o···@example.com");
+
+    auto missing = start(peers, true, {"VEXA_SMTP_HOST=127.0.0.1"});
+    save(*missing, {{"channels", {{"email", {{"enabled", true}, {"recipient", "ops@example.com"}}}}}});
+    Json st = status_of(*missing, "email");
+    EXPECT_EQ(st["configured"], false);
+    EXPECT_EQ(st["missing_fields"], Json::array({"sender"}));
 }
 
 }  // namespace

@@ -45,6 +45,12 @@ std::optional<std::string> channel_refusal(Channel c, const NotificationPrefs& p
 SendOutcome send_on_channel(Database& db, const SecretBox& box, AppMode mode, Channel c, const SenderSetup& setup,
                             const Destination& d, const AlertMessage& m);
 
+// The text ending in a full stop.
+inline std::string sentence(std::string text) {
+    if (!text.empty() && text.back() != '.') text += '.';
+    return text;
+}
+
 // An event as answers carry it: {id, channel, mode, status, event_key,
 // event_type, severity, detail, recipient, created_at, sent_at}.
 nlohmann::json event_json(const DeliveryEvent& e, AppMode mode);

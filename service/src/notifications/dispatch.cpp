@@ -191,7 +191,7 @@ Reply NotificationService::dispatch(AppMode mode, const Json& body) {
         ++attempted;
         SendOutcome o = send_on_channel(db_, box_, mode, c, prepared->setup, dest, ask.message);
         e.status = o.accepted ? "delivery_unverified" : "failed";
-        e.detail = o.detail + (o.accepted ? "." : "");
+        e.detail = o.accepted ? sentence(o.detail) : o.detail;
         if (o.accepted) {
             e.sent_ms = wall_now_ms();
             ++accepted;

@@ -22,7 +22,8 @@ struct SendOutcome {
     bool accepted = false;
     int http_status = 0;
     std::string detail;
-    bool subscription_gone = false;  // Web Push: the endpoint answered 404 or 410
+    // Web Push: the fingerprints of the subscriptions whose push service took it.
+    std::vector<std::string> accepted_fingerprints;
 };
 
 // The request for one message to one destination; destination is the chat

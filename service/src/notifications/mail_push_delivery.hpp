@@ -28,8 +28,11 @@ SendOutcome send_email(const SenderSetup& setup, const std::string& to, const Al
 // reports gone (404/410) is dropped.
 SendOutcome send_web_push_all(Database& db, const SecretBox& box, AppMode mode, const AlertMessage& m);
 
-// The public signing key pages subscribe with (base64url), made on first use;
-// empty when Web Push is not available.
+// The service's VAPID key: VEXA_WEB_PUSH_VAPID_PUBLIC_KEY and _PRIVATE_KEY
+// when both are set, else the key made once and kept sealed in the store.
+Result<void> ensure_web_push_key(Database& db, const SecretBox& box);
+// Its public half (base64url), which pages subscribe with; empty before
+// ensure_web_push_key made one.
 Result<std::string> web_push_public_key(Tx& tx, const SecretBox& box);
 bool web_push_available();
 

@@ -8,9 +8,11 @@
 #include "log.hpp"
 #include "notifications/delivery.hpp"
 #include "notifications/destinations.hpp"
+#include "notifications/mail_push_delivery.hpp"
 #include "notifications/receipts.hpp"
 #include "notifications/sender_secrets.hpp"
 #include "notifications/status.hpp"
+#include "notifications/vapid.hpp"
 #include "settings/settings_service.hpp"
 #include "stats/row_sums.hpp"
 #include "storage/database.hpp"
@@ -84,6 +86,8 @@ Result<ModePrefs> read_mode_prefs(Tx& tx, SettingsService& settings, AppMode mod
 }
 
 Reply NotificationService::status(AppMode mode) {
+    // Pages subscribe with the key's public half, so it exists before any subscription.
+    if (!ensure_web_push_key(db_, box_)) log_line("the Web Push key could not be made");
     auto r = db_.read([&](Tx& tx) -> Result<Json> {
         VEXA_ASSIGN_OR_RETURN(ModePrefs l, read_mode_prefs(tx, settings_, mode));
         return notification_status(tx, box_, mode, l.prefs, wall_now_ms());
@@ -193,7 +197,7 @@ Reply NotificationService::test(AppMode mode, const Json& body) {
 
     SendOutcome o = send_on_channel(db_, box_, mode, c, prepared->setup, prepared->dest, m);
     e.status = o.accepted ? "provider_accepted" : "failed";
-    e.detail = o.accepted ? o.detail + "." + receipt_hint(c) : o.detail;
+    e.detail = o.accepted ? sentence(o.detail) + receipt_hint(c) : o.detail;
     if (o.accepted) e.sent_ms = wall_now_ms();
     auto finished = db_.write([&](Tx& tx) -> Result<void> {
         VEXA_TRY(finish_event(tx, e.id, e.status, e.detail, e.sent_ms));
@@ -202,6 +206,7 @@ Reply NotificationService::test(AppMode mode, const Json& body) {
     });
     if (!finished) return reply_storage_failure();
     Json diagnostics = {{"http_status", o.http_status}, {"receipt_code_sent", o.accepted}};
+    if (c == Channel::WebPush) diagnostics["accepted_endpoint_fingerprints"] = o.accepted_fingerprints;
     if (o.accepted) diagnostics["receipt_expires_at"] = iso_utc_ms(now + kReceiptLifetimeMs);
     return reply_ok(
         delivery_answer(c, mode, o.accepted, e.status, e.detail, std::move(diagnostics), event_json(e, mode)));
@@ -286,7 +291,8 @@ Reply NotificationService::subscribe_web_push(AppMode mode, const Json& body) {
         return reply_error(400, "subscription must be an object.");
     const Json& sub = body["subscription"];
     std::string endpoint;
-    if (!bounded_text(sub, "endpoint", 2048, endpoint, true) || !http_url_check(endpoint, UrlRule::HttpsOnly))
+    // The rule the sender applies: https, or plain http to a loopback push service.
+    if (!bounded_text(sub, "endpoint", 2048, endpoint, true) || !push_endpoint_origin(endpoint))
         return reply_error(400, "The subscription's endpoint must be an https URL.");
     if (!sub.contains("keys") || !sub["keys"].is_object() ||
         !base64url_text(sub["keys"].value("p256dh", Json()), 200) ||

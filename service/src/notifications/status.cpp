@@ -39,7 +39,7 @@ Json cooldowns_json(const std::vector<DeliveryEvent>& cooling, AppMode mode, std
     return out;
 }
 
-Json web_push_extra(Tx& tx, const SecretBox& box, AppMode mode, Json& s, int count) {
+void web_push_extra(Tx& tx, const SecretBox& box, AppMode mode, Json& s, int count) {
     auto key = web_push_public_key(tx, box);
     std::string public_key = key ? *key : std::string();
     Json fingerprints = Json::array();
@@ -47,6 +47,9 @@ Json web_push_extra(Tx& tx, const SecretBox& box, AppMode mode, Json& s, int cou
     if (subs)
         for (const auto& sub : *subs) fingerprints.push_back(sub.fingerprint);
     s["subscription_count"] = count;
+    // Sending needs the key pages subscribe with.
+    s["configured"] = !public_key.empty();
+    s["can_send"] = s["can_send"] == true && !public_key.empty();
     s["diagnostics"] = {{"vapid_keys_present", !public_key.empty()},
                         {"send_library_present", web_push_available()},
                         {"subscription_count", count},
@@ -55,7 +58,6 @@ Json web_push_extra(Tx& tx, const SecretBox& box, AppMode mode, Json& s, int cou
     s["setup_steps"] = Json::array({"Open Vexa in a browser over http(s) where the Push API is available.",
                                     "Subscribe this browser and allow notifications.",
                                     "Route the alert categories you want to Web Push, then send a test push."});
-    return s;
 }
 
 }  // namespace
