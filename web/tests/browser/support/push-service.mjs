@@ -4,13 +4,14 @@
 // crypto and decrypts the body with http_ece, an implementation the service
 // shares no code with.
 //
-//   const push = await startPushService({ statusFor: (path) => 201 });
+//   const push = await startPushService({ statusFor: (path) => 201, tls: { key, cert } });
 //   const sub = push.subscribe("phone");   // { endpoint, keys: { p256dh, auth } }
 //   const [message] = await push.waitFor(1);
 //   message.plaintext, message.vapid.ok, message.headers.ttl
 //   await push.close();
 import crypto from "node:crypto";
 import http from "node:http";
+import https from "node:https";
 import ece from "http_ece";
 
 const DAY_SECONDS = 24 * 3600;
@@ -66,13 +67,15 @@ export function verifyVapid(authorization, origin, nowSeconds = Math.floor(Date.
   return { ...result, ok: true };
 }
 
-// statusFor(path) chooses the answer to each message (201 by default).
-export async function startPushService({ statusFor = () => 201 } = {}) {
+// statusFor(path) chooses the answer to each message (201 by default);
+// with tls ({key, cert}, see test-certificates.mjs) it speaks https, as real
+// push services do.
+export async function startPushService({ statusFor = () => 201, tls = null } = {}) {
   const subscribers = new Map(); // name -> { ecdh, auth }
   const received = [];
   const waiters = [];
 
-  const server = http.createServer((req, res) => {
+  const handle = (req, res) => {
     const chunks = [];
     req.on("data", (c) => chunks.push(c));
     req.on("end", () => {
@@ -109,10 +112,11 @@ export async function startPushService({ statusFor = () => 201 } = {}) {
       res.writeHead(status, { "Content-Type": "text/plain" });
       res.end(status < 300 ? "" : "refused");
     });
-  });
+  };
+  const server = tls ? https.createServer({ key: tls.key, cert: tls.cert }, handle) : http.createServer(handle);
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
   const { port } = server.address();
-  const origin = `http://127.0.0.1:${port}`;
+  const origin = `${tls ? "https" : "http"}://127.0.0.1:${port}`;
 
   return {
     port,
