@@ -35,6 +35,7 @@ import { STORAGE_KEYS, VIEWS, formatTopBarDate, initialView, modeVisual, readSto
 import { ViewSwitch, type MainViewInputs } from "./ViewSwitch";
 import { useAssistantContextPublisher, useAssistantScopeCheck } from "./assistant-context";
 import { InAppCockpit } from "../cockpit-strip/InAppCockpit";
+import { useCockpitDisplayPrefs, useCockpitProjectScope } from "../../cockpit/project-scope/index";
 import { AgentResetsWidget } from "../agent-resets/AgentResetsWidget";
 import { useAgentUsage } from "../../cockpit/agent-tracker/index";
 import { MetricDrillIn } from "../drill-in/MetricDrillIn";
@@ -77,6 +78,10 @@ export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
   const agentUsage = useAgentUsage(appMode === "live" && pageVisible);
   const [hintShown, setHintShown] = useState(false);
   const providerState = providerStore?.snapshot.state ?? null;
+  // One display-preference and project-scope hook for the in-app cockpit and
+  // the Control Center, so an edit redraws the Strip at once.
+  const display = useCockpitDisplayPrefs();
+  const cockpitScope = useCockpitProjectScope(appMode, providerState?.projects ?? {});
   const data = useMainData({ appMode, activeModels: providerState?.activeModels ?? null, projects: providerState?.projects ?? null });
   const { settings, records } = data;
   const client = useMemo(() => securityClient(API_BASE), []);
@@ -368,6 +373,8 @@ export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
       cockpitSource={cockpitSource}
       sandbox={{ state: data.sandboxState, busy: sandboxBusy, error: sandboxError, reset: sandbox.resetSandbox }}
       closeHud={() => setHudVisible(false)}
+      display={display}
+      scope={cockpitScope}
       handoffEditor={
         <ControlCenterHandoffTemplates
           appMode={appMode}
@@ -493,7 +500,14 @@ export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
             </button>
           </div>
         </header>
-        <InAppCockpit source={cockpitSource} stripVisible={stripVisible} hudOpen={hudVisible} setHudOpen={setHudVisible} />
+        <InAppCockpit
+          source={cockpitSource}
+          stripVisible={stripVisible}
+          hudOpen={hudVisible}
+          setHudOpen={setHudVisible}
+          prefs={display.prefs}
+          projectScope={cockpitScope.projectScope}
+        />
         <SandboxLab
           visible={data.sandboxLoaded}
           state={data.sandboxState}

@@ -1,8 +1,8 @@
 // The main window's in-app cockpit: the Strip in the frame and the HUD over
-// it, both fed from the root's records. The display preferences and project
-// scope are read here once for both.
+// it, both fed from the root's records. The root holds the display
+// preferences and project scope, which the Control Center edits.
 import { hideDetachedCockpit, hideMiniCockpit, isDesktopShell, openDetachedCockpit, openMiniCockpit } from "../../runtime/index";
-import { useCockpitDisplayPrefs, useCockpitProjectScope } from "../../cockpit/project-scope/index";
+import type { CockpitDisplayPrefs, ProjectScopeView } from "../../cockpit/project-scope/index";
 import { usePageVisible } from "../../runtime/index";
 import { CockpitHud } from "./CockpitHud";
 import { CockpitStrip } from "./CockpitStrip";
@@ -16,11 +16,11 @@ export interface InAppCockpitProps {
   stripVisible: boolean;
   hudOpen: boolean;
   setHudOpen(open: boolean): void;
+  prefs: CockpitDisplayPrefs;
+  projectScope: ProjectScopeView;
 }
 
-export function InAppCockpit({ source, stripVisible, hudOpen, setHudOpen }: InAppCockpitProps) {
-  const { prefs } = useCockpitDisplayPrefs();
-  const { projectScope } = useCockpitProjectScope(source.appMode, source.projects ?? {});
+export function InAppCockpit({ source, stripVisible, hudOpen, setHudOpen, prefs, projectScope }: InAppCockpitProps) {
   const visible = usePageVisible();
   const input = cockpitInputs(source);
   const shell = isDesktopShell();

@@ -6,7 +6,7 @@ import type { ComponentChildren } from "preact";
 import { useState } from "preact/hooks";
 import { isDesktopShell } from "../../runtime/index";
 import { globalSpendDisplay, spendIdentities, type ProjectionOptions } from "../../cockpit/surface/index";
-import { useCockpitDisplayPrefs, useCockpitProjectScope, type CockpitSurface } from "../../cockpit/project-scope/index";
+import type { CockpitDisplayPrefsHook, CockpitProjectScopeHook, CockpitSurface } from "../../cockpit/project-scope/index";
 import type { DeliveryPostureSummary } from "../../cockpit/shared/alert-posture";
 import { cockpitInputs, type CockpitInputSource } from "../cockpit-strip/cockpit-inputs";
 import { surfaceCells } from "../cockpit-strip/surface-cells";
@@ -28,6 +28,9 @@ export interface ControlCenterProps {
   closeHud(): void;
   handoffEditor: ComponentChildren;
   credentials(tab: CredentialTab): ComponentChildren;
+  // The page's one display-preference and project-scope hooks, shared with the in-app cockpit.
+  display: CockpitDisplayPrefsHook;
+  scope: CockpitProjectScopeHook;
 }
 
 export function ControlCenter(props: ControlCenterProps) {
@@ -36,9 +39,9 @@ export function ControlCenter(props: ControlCenterProps) {
   const [edited, setEdited] = useState<CockpitSurface>("strip");
   const [toggleMessage, setToggleMessage] = useState<ToggleMessage | null>(null);
   const [presetMessage, setPresetMessage] = useState<PresetMessage | null>(null);
-  const { prefs, updatePrefs, updatePref } = useCockpitDisplayPrefs();
+  const { prefs, updatePrefs, updatePref } = props.display;
   const projects = cockpitSource.projects ?? {};
-  const { updateScope, projectScope } = useCockpitProjectScope(appMode, projects);
+  const { updateScope, projectScope } = props.scope;
   const shell = isDesktopShell();
 
   const input = cockpitInputs(cockpitSource);

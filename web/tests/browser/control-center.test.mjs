@@ -1,7 +1,8 @@
 // The Control Center's cockpit tabs in a plain browser against the real
 // backend: without the desktop shell every surface reads unavailable and its
 // buttons stay disabled; a cell toggle is one save of the display record
-// (Mini's shared and explicit model cells in the same write); a preset reads
+// that the in-app Strip redraws from at once (Mini's shared and explicit
+// model cells in the same write); a preset reads
 // active until one cell changes; the sandbox seeds stay locked in live mode.
 // A screenshot of each tab goes to web/test-results/.
 import { after, before, describe, test } from "node:test";
@@ -76,6 +77,8 @@ describe("Control Center cockpit tabs in a plain browser", { skip: bundleSkip ??
       await page.locator('.ctl-cell[data-cell="Defcon"] button').click();
       await status.getByText("Enabled DEFCON").waitFor();
       assert.equal((await storedPrefs(page)).showDefcon__strip, true);
+      // The in-app Strip above redraws from the same record at once.
+      await page.locator(".cockpit-strip .strip-defcon").waitFor();
       await page.screenshot({ path: join(RESULTS, "control-center-display.png"), fullPage: true });
 
       await page.locator('.ctl-surface-tab[data-surface="mini"]').click();
