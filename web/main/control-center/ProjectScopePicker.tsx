@@ -1,6 +1,7 @@
 // A picker for the cockpit project scope: a button naming the chosen
 // project and a list under it. It closes on a choice, a press outside,
-// Escape, and when the window is resized or scrolled.
+// Escape, and when the window is resized; the list sits in the page's flow
+// under its button, so a scroll carries it along instead of closing it.
 import { useEffect, useRef, useState } from "preact/hooks";
 
 export interface ProjectScopePickerProps {
@@ -43,12 +44,10 @@ export function ProjectScopePicker({
     document.addEventListener("mousedown", onPress);
     document.addEventListener("keydown", onKey);
     window.addEventListener("resize", close);
-    window.addEventListener("scroll", close, true);
     return () => {
       document.removeEventListener("mousedown", onPress);
       document.removeEventListener("keydown", onKey);
       window.removeEventListener("resize", close);
-      window.removeEventListener("scroll", close, true);
     };
   }, [open]);
 

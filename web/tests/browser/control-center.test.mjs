@@ -152,7 +152,9 @@ describe("Control Center cockpit tabs in a plain browser", { skip: bundleSkip ??
       const flow = page.getByTestId("project-flow");
       await flow.getByRole("button", { name: "SINGLE PROJECT" }).click();
       await flow.getByRole("button", { name: /TARGET/ }).click();
-      const first = page.getByRole("option").first();
+      const list = flow.getByRole("listbox", { name: "Cockpit project scope" });
+      await list.waitFor();
+      const first = list.getByRole("option").first();
       const name = (await first.locator("span").first().textContent()).trim();
       await first.click();
       await page.getByTestId("preset-badge").getByText("PROJECT-FOCUSED · PROJECT VIEW").waitFor();
