@@ -9,7 +9,8 @@ fix=false
 [ "${1:-}" = "--fix" ] && fix=true
 CLANG_FORMAT=${CLANG_FORMAT:-clang-format}
 status=0
-mapfile -t cpp < <(git ls-files '*.cpp' '*.hpp')
+# Tracked files and new ones not yet added (ignored files stay out).
+mapfile -t cpp < <(git ls-files --cached --others --exclude-standard '*.cpp' '*.hpp')
 if $fix; then
   "$CLANG_FORMAT" -i "${cpp[@]}"
   (cd web && npx biome format --write .) || status=1

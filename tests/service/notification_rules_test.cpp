@@ -35,9 +35,16 @@ TEST(NotificationRules, PreferencesReadChannelEntriesThenFlatKeys) {
          false,
          "",
          {Severity::Warning, Severity::Limit}},
-        {"an empty route list stays empty", {{"channels", {{"telegram", {{"severities", Json::array()}}}}}}, false, "", {}},
-        {"a route that is not a list is every category", {{"channels", {{"telegram", {{"severities", "all"}}}}}}, false,
-         "", all},
+        {"an empty route list stays empty",
+         {{"channels", {{"telegram", {{"severities", Json::array()}}}}}},
+         false,
+         "",
+         {}},
+        {"a route that is not a list is every category",
+         {{"channels", {{"telegram", {{"severities", "all"}}}}}},
+         false,
+         "",
+         all},
     };
     for (const auto& c : cases) {
         auto p = nt::read_notification_prefs(c.record);
