@@ -280,6 +280,9 @@ TEST_F(Notifications, SenderSecretsAreSealedAndNeverAnsweredBack) {
     for (const char* file : {"/vexa.db", "/vexa.db-wal"})
         EXPECT_EQ(file_text(svc->dir() + file).find("SEALEDTOKENVALUE"), std::string::npos) << file;
 
+    auto steering = svc->post("/notifications/secrets/telegram_bot_token", {{"value", "1:abc/../getMe?x="}});
+    EXPECT_EQ(steering.status, 400) << "a token never changes the path it travels in";
+    EXPECT_EQ(svc->post("/notifications/secrets/ntfy_server_url", {{"value", "file:///etc/passwd"}}).status, 400);
     EXPECT_EQ(svc->post("/notifications/secrets/smtp_password", {{"value", "x"}}).status, 404);
     vexa::test::Request del_unknown;
     del_unknown.method = "DELETE";

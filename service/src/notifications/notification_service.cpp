@@ -271,6 +271,9 @@ Reply NotificationService::detect_telegram_chat(AppMode mode) {
         return reply_with(409, {{"ok", false},
                                 {"detail", "Set VEXA_TELEGRAM_BOT_TOKEN on the backend first."},
                                 {"candidates", Json::array()}});
+    if (!token_text_ok(setup->telegram_bot_token))
+        return reply_with(
+            409, {{"ok", false}, {"detail", "The Telegram bot token is not valid."}, {"candidates", Json::array()}});
     outbound::Request r = telegram_updates_request(*setup);
     r.connect_timeout = std::chrono::seconds(10);
     r.total_timeout = std::chrono::seconds(10);

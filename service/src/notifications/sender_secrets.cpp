@@ -92,6 +92,12 @@ Result<Json> sender_secret_status(Tx& tx, const SecretBox& box) {
                 {"secrets", std::move(secrets)}};
 }
 
+bool token_text_ok(std::string_view token) {
+    for (char c : token)
+        if (!(is_ascii_alnum(c) || c == ':' || c == '_' || c == '-' || c == '.' || c == '~')) return false;
+    return !token.empty();
+}
+
 std::optional<std::string> sender_secret_refusal(const SenderSecretSpec& spec, std::string_view value) {
     if (value.empty()) return "Paste a value first.";
     if (value.size() > kMaxValue) return "The value is too long.";
@@ -99,6 +105,7 @@ std::optional<std::string> sender_secret_refusal(const SenderSecretSpec& spec, s
         auto c = static_cast<unsigned char>(ch);
         if (c <= 0x20 || c == 0x7f) return "The value must be one line without spaces.";
     }
+    if (spec.secret && !token_text_ok(value)) return "A token holds only letters, digits and : _ - . ~";
     if (!spec.secret && !http_url_check(value, UrlRule::HttpOrHttps))
         return "The server URL must be an http(s) address.";
     return std::nullopt;

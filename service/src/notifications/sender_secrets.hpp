@@ -39,6 +39,10 @@ Result<std::string> sender_secret_value(Tx& tx, const SecretBox& box, std::strin
 Result<nlohmann::json> sender_secret_status(Tx& tx, const SecretBox& box);
 Result<nlohmann::json> sender_secret_record(Tx& tx, const SecretBox& box, const SenderSecretSpec& spec);
 
+// Letters, digits and ":_-.~" only: a token travels in a URL path or a
+// header, where anything else could change what is asked for.
+bool token_text_ok(std::string_view token);
+
 // The refusal text when the value cannot be saved under this name.
 std::optional<std::string> sender_secret_refusal(const SenderSecretSpec& spec, std::string_view value);
 Result<void> save_sender_secret(Tx& tx, const SecretBox& box, const SenderSecretSpec& spec, std::string_view value);

@@ -52,6 +52,9 @@ std::vector<std::string> missing_sender_fields(Channel c, const SenderSetup& s) 
     auto need = [&](const std::string& value, const char* field) {
         if (value.empty()) out.emplace_back(field);
     };
+    auto token = [&](const std::string& value, const char* field) {
+        if (!token_text_ok(value)) out.emplace_back(field);
+    };
     auto base = [&](const std::string& url) {
         if (!http_url_check(url, UrlRule::HttpOrHttps)) out.emplace_back("api_base");
     };
@@ -64,21 +67,22 @@ std::vector<std::string> missing_sender_fields(Channel c, const SenderSetup& s) 
             break;
         case Channel::Sms:
         case Channel::WhatsApp:
-            need(s.twilio_account_sid, "account_sid");
+            token(s.twilio_account_sid, "account_sid");
             need(s.twilio_auth_token, "auth_token");
             need(c == Channel::Sms ? s.twilio_sms_from : s.twilio_whatsapp_from, "sender");
             base(s.twilio_api_base);
             break;
         case Channel::Telegram:
-            need(s.telegram_bot_token, "bot_token");
+            token(s.telegram_bot_token, "bot_token");
             base(s.telegram_api_base);
             break;
         case Channel::Pushover:
-            need(s.pushover_app_token, "app_token");
+            token(s.pushover_app_token, "app_token");
             base(s.pushover_api_base);
             break;
         case Channel::Ntfy:
             if (!http_url_check(s.ntfy_server_url, UrlRule::HttpOrHttps)) out.emplace_back("server_url");
+            if (!s.ntfy_auth_token.empty() && !token_text_ok(s.ntfy_auth_token)) out.emplace_back("auth_token");
             break;
         case Channel::Webhook:
         case Channel::Slack:
