@@ -248,6 +248,12 @@ TEST_F(ServiceAssistant, LiveCloudAnswersAreRowsCountedWhileTheSettingIsOn) {
     EXPECT_EQ(proxied(), 429);
     set_settings({{"assistant_include_in_monitored_stats", false}});
     EXPECT_EQ(proxied(), 200);
+
+    // The day's spend per capture method follows the setting as well.
+    auto assistant_spend_today = [&] { return spend_days().back()["__capture"]["openai"]["assistant_cloud"]; };
+    EXPECT_EQ(assistant_spend_today(), 0.0);
+    set_settings({{"assistant_include_in_monitored_stats", true}});
+    EXPECT_NEAR(assistant_spend_today().get<double>(), 0.0101, 1e-9);
 }
 
 TEST_F(ServiceAssistant, DemoModesUseTheirOwnKeysAndStoreNothing) {

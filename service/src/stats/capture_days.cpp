@@ -5,6 +5,8 @@
 #include <set>
 #include <vector>
 
+#include "stats/assistant_rows.hpp"
+
 namespace vexa::service {
 
 using Json = nlohmann::json;
@@ -56,7 +58,7 @@ Result<std::vector<std::string>> methods_in_window(Tx& tx, AppMode mode, const s
 
 // A mixed provider's days, summed from its request rows.
 Result<void> add_mixed_days(Tx& tx, AppMode mode, const std::string& provider, std::int64_t since_ms,
-                            std::map<std::string, KindSums>& per_day) {
+                            bool assistant_left_out, std::map<std::string, KindSums>& per_day) {
     VEXA_ASSIGN_OR_RETURN(
         auto st, Statement::prepare(tx,
                                     "SELECT strftime('%Y-%m-%d', ts_ms / 1000, 'unixepoch', 'localtime') AS d, "
@@ -66,6 +68,7 @@ Result<void> add_mixed_days(Tx& tx, AppMode mode, const std::string& provider, s
     while (true) {
         VEXA_ASSIGN_OR_RETURN(bool row, st.step());
         if (!row) break;
+        if (assistant_left_out && st.text(1) == kAssistantCaptureMethod) continue;
         KindSum& k = per_day[st.text(0)][capture_kind(st.text(1))];
         k.add(st.is_null(2) ? std::nullopt : std::optional<std::int64_t>(st.integer(2)));
     }
@@ -86,11 +89,14 @@ Result<std::map<std::pair<std::string, std::string>, Json>> capture_spend_by_day
     std::set<std::string> providers;
     for (const auto& [key, sums] : days) providers.insert(key.second);
     std::map<std::pair<std::string, std::string>, Json> out;
+    // The day sums already leave the assistant's rows out while its setting says so.
+    VEXA_ASSIGN_OR_RETURN(bool assistant_left_out, assistant_rows_left_out(tx, mode));
     for (const auto& provider : providers) {
         VEXA_ASSIGN_OR_RETURN(auto methods, methods_in_window(tx, mode, provider, since_ms));
+        if (assistant_left_out) std::erase(methods, std::string(kAssistantCaptureMethod));
         if (methods.size() > 1) {
             std::map<std::string, KindSums> per_day;
-            VEXA_TRY(add_mixed_days(tx, mode, provider, since_ms, per_day));
+            VEXA_TRY(add_mixed_days(tx, mode, provider, since_ms, assistant_left_out, per_day));
             for (const auto& [day, sums] : per_day) out[{day, provider}] = kinds_json(sums);
             continue;
         }
