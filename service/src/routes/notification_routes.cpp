@@ -17,9 +17,11 @@
 
 #include "http/server.hpp"
 #include "http_reply.hpp"
+#include "notifications/destinations.hpp"
 #include "notifications/notification_service.hpp"
 #include "routes/routes.hpp"
 #include "service_context.hpp"
+#include "settings/settings_service.hpp"
 
 namespace vexa::service {
 
@@ -50,6 +52,10 @@ auto with_body(std::shared_ptr<NotificationService> svc, Action action) {
 
 void register_notification_routes(HttpServer& server, ServiceContext& ctx) {
     auto svc = std::make_shared<NotificationService>(ctx.db, ctx.secrets, ctx.settings);
+    // The chat webhook addresses are bearer secrets: the settings record keeps their masks.
+    ctx.settings.seal_on_write("warning_notifications", [&box = ctx.secrets](Tx& tx, AppMode mode, Json& value) {
+        return notifications::seal_chat_webhooks(tx, box, mode, value);
+    });
     server.Get("/notifications/status", [svc](const httplib::Request& req, httplib::Response& res) {
         auto mode = request_mode(req);
         if (!mode) return send_no_store(res, reply_error(400, mode.error().message));

@@ -7,7 +7,6 @@
 #include "limits/flight_rules.hpp"
 #include "limits/policy_check.hpp"
 #include "log.hpp"
-#include "notifications/destinations.hpp"
 #include "security/pin_guard.hpp"
 #include "security/pin_reply.hpp"
 #include "settings/settings_record.hpp"
@@ -262,9 +261,8 @@ Reply SettingsService::apply(AppMode mode, const Json& body) {
     }
 
     auto written = db_.write([&](Tx& tx) -> Result<Json> {
-        // The chat webhook addresses are bearer secrets: the record keeps their masks.
-        if (patch.values.contains("warning_notifications"))
-            VEXA_TRY(notifications::seal_chat_webhooks(tx, secrets_, mode, next["warning_notifications"]));
+        for (const auto& [key, sealer] : sealers_)
+            if (patch.values.contains(key)) VEXA_TRY(sealer(tx, mode, next[key]));
         for (const auto& [key, value] : next.items()) {
             // An unreadable stored value is replaced only by a write that names it.
             bool names_it = patch.values.contains(key) || (key == "enforced_limits_v1" && patch.touches_limits());

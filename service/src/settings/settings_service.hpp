@@ -20,6 +20,8 @@
 #pragma once
 
 #include <array>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -56,6 +58,12 @@ public:
     // Drops every stored settings key of the mode (back to defaults).
     Result<void> reset(AppMode mode);
 
+    // A rewrite of one key's written value inside the write's transaction,
+    // set by the family that owns the key before the service serves (the
+    // notifications seal their chat webhook addresses and keep masks).
+    using WriteSealer = std::function<Result<void>(Tx& tx, AppMode mode, Json& value)>;
+    void seal_on_write(std::string key, WriteSealer sealer) { sealers_[std::move(key)] = std::move(sealer); }
+
 private:
     // Every poll and every proxied call reads the settings, and they change
     // only when written: each mode's parsed keys and answer text are kept
@@ -75,6 +83,7 @@ private:
     std::mutex write_mu_;
     std::mutex kept_mu_;        // taken inside a transaction, never the other way round
     std::array<Kept, 3> kept_;  // by AppMode
+    std::map<std::string, WriteSealer> sealers_;
 };
 
 // The stored keys of a mode over the defaults (no derived keys). A stored
