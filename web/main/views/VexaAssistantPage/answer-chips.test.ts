@@ -50,7 +50,15 @@ describe("answer chips", () => {
         served_model: "gemini-x-001",
         model: "gemini-x",
         lane_path: [
-          { role: "cloud_refine", ok: false, provider: "google", runtime_path: "vertex_ai_adc", model: "gemini-x", runtime_model: "gemini-x-001", google_cloud_project: "p1" },
+          {
+            role: "cloud_refine",
+            ok: false,
+            provider: "google",
+            runtime_path: "vertex_ai_adc",
+            model: "gemini-x",
+            runtime_model: "gemini-x-001",
+            google_cloud_project: "p1",
+          },
           { ok: true, model: "m", runtime_model: "m" },
         ],
       }),
