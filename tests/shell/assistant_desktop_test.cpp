@@ -38,7 +38,8 @@ TEST(AssistantDesktop, TheCompactFormResizesOnceAndKeepsALaterSize) {
     shell.start();
     shell.wait_for_pages();
     ASSERT_EQ(shell.invoke("main", "open_detached_assistant"), kOk);
-    ASSERT_TRUE(eventually([&] { return element_present(shell, "assistant", "[data-testid=detached-assistant]"); }, 30s))
+    ASSERT_TRUE(
+        eventually([&] { return element_present(shell, "assistant", "[data-testid=detached-assistant]"); }, 30s))
         << shell.eval("assistant", "return document.body.innerText");
     const auto shown = mapped_window_rect(kTitle);
     ASSERT_TRUE(shown) << "the assistant window is mapped";
@@ -58,7 +59,9 @@ TEST(AssistantDesktop, TheCompactFormResizesOnceAndKeepsALaterSize) {
 
     // A resize afterwards is the operator's: it stays.
     std::this_thread::sleep_for(1500ms);
-    ASSERT_EQ(shell.eval("assistant", "await window.__NATIVE_BRIDGE__.window.setSize({width: 420, height: 300}); return 1"), "1");
+    ASSERT_EQ(
+        shell.eval("assistant", "await window.__NATIVE_BRIDGE__.window.setSize({width: 420, height: 300}); return 1"),
+        "1");
     EXPECT_TRUE(sized(420, 300)) << size_text();
     std::this_thread::sleep_for(3s);
     EXPECT_TRUE(sized(420, 300)) << "snapped back to " << size_text();

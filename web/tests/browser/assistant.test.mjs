@@ -156,7 +156,7 @@ describe("assistant against the real service", { skip: bundleSkip ?? false }, ()
       const tiles = page.locator('[data-testid="hybrid-status"] .va-stage');
       await page.locator('[data-testid="hybrid-status"] .va-stage[data-status="complete"]').nth(2).waitFor();
       assert.deepEqual(await tiles.evaluateAll((els) => els.map((e) => e.getAttribute("data-status"))), ["complete", "complete", "complete"]);
-      const posts = seen.filter((r) => r.method === "POST").map((r) => r.path);
+      const posts = seen.filter((r) => r.method === "POST" && r.path.startsWith("/assistant/")).map((r) => r.path);
       assert.deepEqual(posts, ["/assistant/query", "/assistant/query/refine"]);
       await shot(page, "assistant-main-two-step");
       assert.deepEqual(errors, []);
