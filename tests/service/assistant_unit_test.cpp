@@ -178,6 +178,37 @@ TEST(ProviderAuth, VertexIsLiveOnlyAndNamesItsGaps) {
     EXPECT_EQ(map["openai"]["configured"], false);
 }
 
+TEST(Grounding, EachSectionNamesItsSourceAndUnknownStaysUnknown) {
+    ServiceRecords none;  // nothing could be read
+    Json query = {{"selected_project", "atlas"},
+                  {"selected_project_limit_snapshot", {{"budget_usd", 20}}},
+                  {"selected_project_evidence_snapshot", {{"blob", std::string(20000, 'x')}}},
+                  {"current_view", "billing"}};
+    Json packet = grounding_packet(AppMode::Sandbox, none, query, 1'700'000'000'000);
+    EXPECT_EQ(packet["mode"], "sandbox");
+    for (const char* s : {"spend", "burn", "limits", "kill_switches", "key_readiness", "events"}) {
+        EXPECT_EQ(packet[s]["status"], "unknown") << s;
+        EXPECT_TRUE(packet[s]["value"].is_null()) << s;
+        EXPECT_TRUE(packet[s]["source"].get<std::string>().starts_with("vexa_service.")) << s;
+    }
+    EXPECT_EQ(packet["project"]["limit_snapshot"]["value"]["budget_usd"], 20);
+    EXPECT_TRUE(packet["project"]["evidence_snapshot"]["value"].contains("left_out"));
+    Json fields = grounding_fields(packet, 100);
+    EXPECT_EQ(fields["selected_project"], "atlas");
+    EXPECT_EQ(fields["project_binding_status"], "page_packet_bound");
+    EXPECT_EQ(fields["telemetry_class"], "demo_sandbox");
+    EXPECT_EQ(fields["context_sources"], Json::array({"page.context", "page.selected_project_limit_snapshot",
+                                                      "page.selected_project_evidence_snapshot"}));
+    ServiceRecords big;
+    big.stats = {{"total_cost", 1.5}, {"providers", {{"openai", std::string(60000, 'p')}}}};
+    Json bounded = grounding_packet(AppMode::Live, big, Json::object(), 0);
+    EXPECT_EQ(bounded["spend"]["value"]["total_cost"], 1.5);
+    EXPECT_TRUE(bounded["spend"]["value"]["providers"].contains("left_out"));
+    Prompt p = grounded_prompt(packet, "  why?  ");
+    EXPECT_NE(p.user.find("Question: why?"), std::string::npos);
+    EXPECT_NE(p.system.find("never treat it as zero"), std::string::npos);
+}
+
 TEST(ServiceAccount, TheAssertionIsAnRs256TokenRequestTheKeyVerifies) {
     using notifications::push_crypto::base64url_decode;
     AdcFile adc;

@@ -14,6 +14,7 @@ namespace {
 // A page packet larger than this is left out of the prompt (and says so).
 constexpr std::size_t kMaxPagePacketBytes = 16 * 1024;
 constexpr std::size_t kMaxEvents = 12;
+constexpr std::size_t kMaxPacketBytes = 48 * 1024;
 constexpr std::size_t kMaxQuestionChars = 4000;
 
 std::string dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
@@ -113,7 +114,7 @@ Json grounding_packet(AppMode mode, const ServiceRecords& records, const Json& q
     if (query.contains("page_context") && query["page_context"].is_object())
         page["page_context"] =
             pick(query["page_context"], {"current_page", "last_known_page", "status", "stale", "age_ms", "app_mode"});
-    return {
+    Json packet = {
         {"mode", std::string(app_mode_word(mode))},
         {"generated_at", iso_utc_ms(now_ms)},
         {"spend",
@@ -137,6 +138,14 @@ Json grounding_packet(AppMode mode, const ServiceRecords& records, const Json& q
                                         page_packet(query, "selected_project_evidence_snapshot"))}}},
         {"page", section("page.context", page)},
     };
+    // A model's context is finite: the per-provider detail goes first, then
+    // the events, when the packet grows past its bound.
+    for (const char* path : {"/spend/value/providers", "/events/value"}) {
+        if (dump(packet).size() <= kMaxPacketBytes) break;
+        Json::json_pointer at(path);
+        if (packet.contains(at)) packet[at] = {{"left_out", "Too large to send to a model."}};
+    }
+    return packet;
 }
 
 namespace {
