@@ -72,6 +72,10 @@ FakeModels::FakeModels() : server_(std::make_unique<httplib::Server>()) {
                     return false;
                 });
                 return true;
+            case Behaviour::Huge:
+                in_pieces(res, "application/x-ndjson",
+                          std::string(256 * 1024, ' ') + "{\"response\":\"late\",\"done\":true}\n");
+                return true;
             default: return false;
         }
     };

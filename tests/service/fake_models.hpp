@@ -6,7 +6,7 @@
 // (/v1/projects/P/locations/L/publishers/google/models/M:streamGenerateContent)
 // and Google's OAuth token endpoint (/token). Answers are streamed in small
 // pieces or, in Behaviour::Plain, as one JSON body; the other behaviours
-// fail, redirect or stall every model call. Every request is recorded.
+// fail, redirect, stall or answer 256 KB to every model call. Every request is recorded.
 // A chat answer reports 40 input and 1,000 output tokens ($0.0101 for gpt-4o).
 #pragma once
 
@@ -31,7 +31,7 @@ inline constexpr const char* kQuotedToken = "sk-upstream-quoted-9f8e7d6c5b";
 
 class FakeModels {
 public:
-    enum class Behaviour { Streamed, Plain, Fail500, Redirect, Stall };
+    enum class Behaviour { Streamed, Plain, Fail500, Redirect, Stall, Huge };
 
     FakeModels();
     ~FakeModels();

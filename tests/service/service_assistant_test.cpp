@@ -38,7 +38,8 @@ protected:
                           {"adc_file", adc},
                           {"google_cloud_project", "proj-1"},
                           {"idle_timeout_ms", 700},
-                          {"total_timeout_ms", 8000}};
+                          {"total_timeout_ms", 8000},
+                          {"max_answer_bytes", 64 * 1024}};
         std::ofstream(options.dir + "/local-sources.json")
             << Json{{"assistant", assistant}, {"proxy_upstreams", {{"openai", fake_.base() + "/v1"}}}}.dump();
         service_ = ServiceProcess::start(options);
@@ -300,7 +301,7 @@ TEST_F(ServiceAssistant, TheCustomEndpointKeepsItsKeySealedAndRefusesPlainHttp) 
     EXPECT_EQ(bytes.find(kCustomKey), std::string::npos);
 }
 
-TEST_F(ServiceAssistant, RedirectsAreNotFollowedAndStallsTimeOut) {
+TEST_F(ServiceAssistant, RedirectsAreNotFollowedStallsTimeOutAndAnswersAreCapped) {
     struct Case {
         FakeModels::Behaviour behaviour;
         int status;
