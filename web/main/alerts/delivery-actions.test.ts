@@ -1,6 +1,14 @@
 import { describe, expect, it } from "vitest";
 import { budgetDispatchPlan, dispatchLedger, killDispatchPlan } from "./alert-dispatch";
-import { buildWarningNotificationPayload, candidateLabel, deliveryActions, receiptCodeDraft, SECRET_SAVED_TEXT, type JsonAnswer } from "./delivery-actions";
+import {
+  buildWarningNotificationPayload,
+  candidateLabel,
+  deliveryActions,
+  followSavedDestinations,
+  receiptCodeDraft,
+  SECRET_SAVED_TEXT,
+  type JsonAnswer,
+} from "./delivery-actions";
 import { composeMessage } from "./message-composer";
 import { CONTENT_DEFAULTS, normalizeNotificationSettings, type WarningNotificationSettings } from "./notification-prefs";
 
@@ -91,6 +99,16 @@ describe("destination commit", () => {
     expect(await h.actions.commitDestination(channel, draft)).toEqual(note);
     expect(h.writes[0].channels[channel].recipient).toBe(draft.trim());
     expect(h.reloads).toBe(writeOk ? 1 : 0);
+  });
+});
+
+describe("destination drafts", () => {
+  it("follow their own saved value and leave the others as typed", () => {
+    const first = followSavedDestinations({}, {}, { email: "a@b.test", sms: "" });
+    expect(first.drafts).toEqual({ email: "a@b.test", sms: "" });
+    const typed = { ...first.drafts, email: "typing@b.test", sms: "+1555" };
+    const next = followSavedDestinations(typed, first.lastSaved, { email: "a@b.test", sms: "+1666" });
+    expect(next.drafts).toEqual({ email: "typing@b.test", sms: "+1666" });
   });
 });
 

@@ -75,6 +75,19 @@ export function toggledRoutes(current: readonly AlertCategory[], category: Alert
   return ALERT_CATEGORIES.filter((c) => next.includes(c));
 }
 
+// The drafts after the saved destinations were read again: a draft whose
+// saved value changed follows it, the others stay as typed. Returns the
+// drafts and the saved values to compare against next time.
+export function followSavedDestinations(
+  drafts: Readonly<Record<string, string>>,
+  lastSaved: Readonly<Record<string, string>>,
+  saved: Readonly<Record<string, string>>,
+): { drafts: Record<string, string>; lastSaved: Record<string, string> } {
+  const next = { ...drafts };
+  for (const [channel, value] of Object.entries(saved)) if (lastSaved[channel] !== value) next[channel] = value;
+  return { drafts: next, lastSaved: { ...saved } };
+}
+
 // Only digits, at most six.
 export function receiptCodeDraft(value: string): string {
   return value.replace(/\D/g, "").slice(0, 6);

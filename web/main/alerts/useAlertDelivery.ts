@@ -8,7 +8,15 @@ import { alertDeliveryPosture, type DeliveryPostureSummary } from "../../cockpit
 import { API_BASE, getAutostartState, setAutostartState as writeAutostart, type AutostartResult } from "../../runtime/index";
 import { budgetDispatchPlan, dispatchLedger, killDispatchPlan, type DispatchPlan } from "./alert-dispatch";
 import { DEFAULT_NTFY_SERVER, OUTBOUND_CHANNELS, type OutboundChannel } from "./channel-descriptors";
-import { deliveryActions, receiptCodeDraft, type ActionNote, type JsonAnswer, type JsonRequest, type TelegramCandidate } from "./delivery-actions";
+import {
+  deliveryActions,
+  followSavedDestinations,
+  receiptCodeDraft,
+  type ActionNote,
+  type JsonAnswer,
+  type JsonRequest,
+  type TelegramCandidate,
+} from "./delivery-actions";
 import { channelStatus, deriveChannelState, recentActivity, record, text, type ChannelState, type Row } from "./delivery-status";
 import { composeMessage, samplePushPayload, type ComposedMessage } from "./message-composer";
 import { CHANNEL_ORDER, CONTENT_LABELS, type AlertCategory, type NotificationContentPrefs, type WarningNotificationSettings } from "./notification-prefs";
@@ -184,13 +192,10 @@ export function useAlertDelivery(inputs: AlertDeliveryInputs, request: JsonReque
   const savedKey = OUTBOUND_CHANNELS.map((c) => prefs.channels[c]?.recipient ?? "").join("\u0000");
   const lastSaved = useRef<Record<string, string>>({});
   useEffect(() => {
-    const changed: Record<string, string> = {};
-    for (const c of OUTBOUND_CHANNELS) {
-      const saved = prefs.channels[c]?.recipient ?? "";
-      if (lastSaved.current[c] !== saved) changed[c] = saved;
-      lastSaved.current[c] = saved;
-    }
-    setDrafts((current) => ({ ...current, ...changed }));
+    const saved = Object.fromEntries(OUTBOUND_CHANNELS.map((c) => [c, prefs.channels[c]?.recipient ?? ""]));
+    const previous = lastSaved.current;
+    lastSaved.current = saved;
+    setDrafts((current) => followSavedDestinations(current, previous, saved).drafts);
   }, [savedKey]);
 
   const draftOf = (c: OutboundChannel) => drafts[c] ?? prefs.channels[c]?.recipient ?? "";
