@@ -1,6 +1,7 @@
 // The assistant in a real browser against the real service, with local fakes
 // of an Ollama runtime and an OpenAI-compatible cloud on loopback: every
-// lane answered from the fakes' output, the two-step lane's stages, a refine
+// lane answered from the fakes' output (Ollama, an OpenAI-compatible local
+// server, the OpenAI cloud and a custom endpoint saved through the form), the two-step lane's stages, a refine
 // without access falling back to the draft, Stop during a draft, service and
 // model text shown as text, and the detached page following the main
 // window's view, mode and selection. Screenshots go to web/test-results/.
@@ -56,8 +57,11 @@ describe("assistant against the real service", { skip: bundleSkip ?? false }, ()
         if (holdDraft) await holdDraft;
         return ollamaLines(res, `Local draft from ${body.model}: spend is steady. ${MARKUP}`, body.model);
       }
+      if (path === "/v1/models") return sendJson(res, 200, JSON.stringify({ object: "list", data: [{ id: "qwen2.5-7b-instruct", owned_by: "local" }] }));
       if (path === "/v1/chat/completions") {
-        const text = `Cloud refined by ${body.model}: spend is steady and within budget.`;
+        if (body.model === "gpt-6-astra")
+          return sendJson(res, 500, JSON.stringify({ error: { message: `upstream broke; request carried Bearer ${OPENAI_KEY}` } }));
+        const text = `Chat answer from ${body.model}: spend is steady and within budget.`;
         return sendEvents(res, [chatChunk(body.model, { role: "assistant", content: text }), "data: [DONE]\n\n"]);
       }
       return sendJson(res, 404, '{"error":"unknown path"}');
@@ -135,10 +139,91 @@ describe("assistant against the real service", { skip: bundleSkip ?? false }, ()
       await page.locator('[data-testid="runtime-badge"]', { hasText: "CLOUD RUNTIME" }).waitFor();
       await page.locator('[data-testid="lane-chips"]', { hasText: "CLOUD READY" }).waitFor();
       await ask(page, "Is the budget safe?");
-      await page.locator('[data-testid="answer-summary"]', { hasText: "Cloud refined by gpt-6.1-sol" }).waitFor();
+      await page.locator('[data-testid="answer-summary"]', { hasText: "Chat answer from gpt-6.1-sol" }).waitFor();
       const call = models.seen.findLast((r) => r.url === "/v1/chat/completions");
       assert.equal(call.headers.authorization, `Bearer ${OPENAI_KEY}`);
       await page.locator('[data-testid="grounding-chips"]', { hasText: "CLOUD" }).waitFor();
+      assert.deepEqual(errors, []);
+    } finally {
+      await close();
+    }
+  });
+
+  test("shows an upstream failure with its credential redacted and keeps the last answer", async (t) => {
+    if (app.skip) return t.skip(app.skip);
+    const stored = await app.api("/vault/credentials", { method: "POST", body: { provider: "openai", api_key: OPENAI_KEY } });
+    assert.equal(stored.status, 200, "vault key stored");
+    const selection = localSelection("cloud_only");
+    const { page, errors, close } = await openAssistant({ selection });
+    try {
+      await ask(page, "First question.");
+      await page.locator('[data-testid="answer-summary"]', { hasText: "Chat answer from gpt-6.1-sol" }).waitFor();
+      await page.locator(".va-field", { hasText: "Model" }).first().locator(".option-picker-trigger").click();
+      await page.locator(".option-picker-option", { hasText: "GPT-6 Astra" }).click();
+      await ask(page, "Second question.");
+      const error = page.locator('[data-testid="run-error"]');
+      await error.waitFor();
+      const text = await error.innerText();
+      assert.doesNotMatch(text, new RegExp(OPENAI_KEY));
+      assert.match(text, /upstream broke/);
+      assert.match(await page.locator('[data-testid="answer-summary"]').innerText(), /Chat answer from gpt-6\.1-sol/);
+      assert.deepEqual(errors, []);
+    } finally {
+      await close();
+    }
+  });
+
+  test("answers on an OpenAI-compatible local server after a passing inference test", async (t) => {
+    if (app.skip) return t.skip(app.skip);
+    const selection = localSelection();
+    selection.local = { runtime_type: "openai_compatible", base_url: `${models.base}/v1`, model: "", api_key: "local-secret-1" };
+    const seen = [];
+    const { page, errors, close } = await openAssistant({ selection, seen });
+    try {
+      await page.locator('[data-testid="local-status"]', { hasText: "LOCAL RUNTIME ONLINE · 1 MODEL" }).waitFor();
+      // The local key rides in a header, never in the probe's address.
+      const probe = seen.find((r) => r.path.startsWith("/assistant/local/status"));
+      assert.equal(probe.headers["x-vexa-local-runtime-key"], "local-secret-1");
+      assert.doesNotMatch(probe.path, /local-secret-1/);
+      await page.locator('[data-testid="runtime-test"]:enabled').click();
+      await page.locator('[data-testid="runtime-test-result"]', { hasText: "LOCAL TEST PASSED" }).waitFor();
+      await ask(page, "Anything unusual?");
+      await page.locator('[data-testid="answer-summary"]', { hasText: "Chat answer from qwen2.5-7b-instruct" }).waitFor();
+      // A successful query clears the test result.
+      assert.equal(await page.locator('[data-testid="runtime-test-result"]').count(), 0);
+      const call = models.seen.findLast((r) => r.url === "/v1/chat/completions");
+      assert.equal(call.headers.authorization, "Bearer local-secret-1");
+      assert.deepEqual(errors, []);
+    } finally {
+      await close();
+    }
+  });
+
+  test("saves a custom endpoint through the form and answers through it", async (t) => {
+    if (app.skip) return t.skip(app.skip);
+    const { page, errors, close } = await openAssistant({ mode: "showcase", selection: localSelection("cloud_only") });
+    try {
+      await page.locator(".va-field", { hasText: "Provider" }).first().locator(".option-picker-trigger").click();
+      await page.locator(".option-picker-option", { hasText: "Custom (OpenAI-compatible)" }).click();
+      await page.locator('[data-testid="custom-endpoint"]').waitFor();
+      await page.getByPlaceholder("e.g. Together, Groq, company gateway").fill("Corp gateway");
+      await page.getByPlaceholder("https://api.example.com/v1").fill(`${models.base}/v1`);
+      await page.getByPlaceholder("exact model id the endpoint expects").fill("corp-model");
+      await page.getByPlaceholder("Paste the endpoint's API key").fill("sk-custom-browser-key-9876");
+      await page.locator('[data-testid="custom-endpoint"] button', { hasText: "SAVE ENDPOINT" }).click();
+      await page.locator('[data-testid="custom-message"]', { hasText: "Saved. Key stored in the local vault." }).waitFor();
+      await page.locator('[data-testid="runtime-badge"]', { hasText: "CLOUD RUNTIME" }).waitFor();
+      // The key field is blanked and the key is never sent back.
+      assert.equal(await page.getByPlaceholder("••••••••").inputValue(), "");
+      const record = await (await app.api("/assistant/custom-provider", { mode: "showcase" })).json();
+      assert.equal(JSON.stringify(record).includes("sk-custom-browser-key-9876"), false);
+      await page.locator('[data-testid="custom-endpoint"] button', { hasText: "TEST CONNECTION" }).click();
+      await page.locator('[data-testid="custom-message"]', { hasText: "Connection test passed" }).waitFor();
+      await ask(page, "Which provider is cheapest?");
+      await page.locator('[data-testid="answer-summary"]', { hasText: "Chat answer from corp-model" }).waitFor();
+      assert.equal(models.seen.findLast((r) => r.url === "/v1/chat/completions").headers.authorization, "Bearer sk-custom-browser-key-9876");
+      assert.equal(await page.locator('[data-testid="provenance"]').innerText(), "DEMO SHOWCASE");
+      await shot(page, "assistant-main-custom-endpoint");
       assert.deepEqual(errors, []);
     } finally {
       await close();
@@ -152,7 +237,7 @@ describe("assistant against the real service", { skip: bundleSkip ?? false }, ()
     try {
       await page.locator('[data-testid="send"]', { hasText: "Draft locally, then refine with cloud" }).waitFor();
       await ask(page, "Summarise the posture.");
-      await page.locator('[data-testid="answer-summary"]', { hasText: "Cloud refined by gpt-6.1-sol" }).waitFor();
+      await page.locator('[data-testid="answer-summary"]', { hasText: "Chat answer from gpt-6.1-sol" }).waitFor();
       const tiles = page.locator('[data-testid="hybrid-status"] .va-stage');
       await page.locator('[data-testid="hybrid-status"] .va-stage[data-status="complete"]').nth(2).waitFor();
       assert.deepEqual(await tiles.evaluateAll((els) => els.map((e) => e.getAttribute("data-status"))), ["complete", "complete", "complete"]);
@@ -263,12 +348,12 @@ describe("assistant against the real service", { skip: bundleSkip ?? false }, ()
       await page.locator(".mode-switcher").click();
       await page.locator(".mode-menu-item", { hasText: "SHOWCASE" }).click();
       await detached.locator('[data-testid="detached-mode"]', { hasText: "SHOWCASE" }).waitFor();
-      assert.equal(await detached.evaluate(() => localStorage.getItem("vexa_app_mode")), "showcase");
+      await detached.waitForFunction(() => localStorage.getItem("vexa_app_mode") === "showcase");
 
       // The compact form: one line, its state kept for the next start.
       await detached.locator('[data-testid="compact-toggle"]').click();
       await detached.locator('[data-testid="detached-assistant"][data-compact="true"]').waitFor();
-      assert.equal(await detached.evaluate(() => localStorage.getItem("vexa_assistant_detached_compact_v1")), "true");
+      await detached.waitForFunction(() => localStorage.getItem("vexa_assistant_detached_compact_v1") === "true");
       await detached.screenshot({ path: join(RESULTS, "assistant-detached-compact.png") });
       assert.deepEqual(detachedErrors, []);
       assert.deepEqual(main.errors, []);
