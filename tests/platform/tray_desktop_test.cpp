@@ -4,8 +4,10 @@
 // clicks them; with no watcher it falls back to the GtkStatusIcon, which a
 // stand-in system tray embeds so that the pointer can click it.
 #include <gtest/gtest.h>
+
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/desktop_wrap.hpp"
@@ -50,7 +52,13 @@ TEST(TrayDesktop, OverAWatcherTheIndicatorRegistersAndItsMenuClicksFireTheItems)
     const auto item = watcher.wait_for_item(10s);
     ASSERT_TRUE(item) << "the indicator never registered";
 
-    const auto menu = watcher.menu(*item);
+    // The indicator registers before its menu object is exported: ask
+    // again for a while.
+    auto menu = watcher.menu(*item);
+    for (int i = 0; i < 100 && !menu; ++i) {
+        std::this_thread::sleep_for(100ms);
+        menu = watcher.menu(*item);
+    }
     ASSERT_TRUE(menu) << menu.error().message;
     ASSERT_EQ(menu->size(), 3u);
     const struct {
