@@ -67,7 +67,8 @@ Json HttpAnswer::json() const { return Json::parse(body, nullptr, false); }
 
 namespace {
 
-std::string read_until_closed(std::uint16_t port, const std::string& bytes) {
+std::string read_until_closed(std::uint16_t port, const std::string& bytes,
+                              std::chrono::milliseconds quiet = std::chrono::seconds(10)) {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return {};
     sockaddr_in addr{};
@@ -88,7 +89,7 @@ std::string read_until_closed(std::uint16_t port, const std::string& bytes) {
     char buf[16384];
     while (true) {
         pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 10000) <= 0) break;
+        if (::poll(&p, 1, static_cast<int>(quiet.count())) <= 0) break;
         ssize_t n = ::recv(fd, buf, sizeof buf, 0);
         if (n <= 0) break;
         raw.append(buf, static_cast<std::size_t>(n));
@@ -99,8 +100,8 @@ std::string read_until_closed(std::uint16_t port, const std::string& bytes) {
 
 }  // namespace
 
-HttpAnswer raw_exchange(std::uint16_t port, const std::string& bytes) {
-    return parse_answer(read_until_closed(port, bytes));
+HttpAnswer raw_exchange(std::uint16_t port, const std::string& bytes, std::chrono::milliseconds quiet) {
+    return parse_answer(read_until_closed(port, bytes, quiet));
 }
 
 std::vector<HttpAnswer> raw_exchange_all(std::uint16_t port, const std::string& bytes) {
@@ -236,7 +237,7 @@ HttpAnswer ServiceProcess::send(const Request& r) const {
         bytes += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
     }
     bytes += "Connection: close\r\n\r\n" + r.body;
-    return raw_exchange(options_.port, bytes);
+    return raw_exchange(options_.port, bytes, r.quiet);
 }
 
 HttpAnswer ServiceProcess::get(const std::string& path, const std::string& mode) const {

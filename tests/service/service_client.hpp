@@ -29,8 +29,10 @@ struct HttpAnswer {
     Json json() const;  // discarded value when the body is not JSON
 };
 
-// Sends the bytes on a fresh connection and reads until the server closes it.
-HttpAnswer raw_exchange(std::uint16_t port, const std::string& bytes);
+// Sends the bytes on a fresh connection and reads until the server closes it
+// (or says nothing for `quiet`).
+HttpAnswer raw_exchange(std::uint16_t port, const std::string& bytes,
+                        std::chrono::milliseconds quiet = std::chrono::seconds(10));
 // The same for several requests in a row: every answer in order, each body
 // as long as its Content-Length (so no answer to HEAD among them).
 std::vector<HttpAnswer> raw_exchange_all(std::uint16_t port, const std::string& bytes);
@@ -43,6 +45,9 @@ struct Request {
     std::optional<std::string> host;  // default "127.0.0.1:<port>"; "" sends an empty Host
     bool omit_host = false;
     bool with_token = true;
+    // How long the answer may keep the connection silent (a request that
+    // waits on a slow peer needs longer).
+    std::chrono::milliseconds quiet = std::chrono::seconds(10);
 };
 
 std::string make_temp_dir();

@@ -123,7 +123,14 @@ protected:
     }
 
     static Json test_send(ServiceProcess& svc, const std::string& channel, const std::string& mode = "live") {
-        auto r = svc.post("/notifications/test", {{"mode", "live"}, {"channel", channel}}, mode);
+        // A send may wait out the provider's whole time limit.
+        vexa::test::Request req;
+        req.method = "POST";
+        req.path = "/notifications/test";
+        req.body = Json{{"mode", "live"}, {"channel", channel}}.dump();
+        req.headers = {{"X-Vexa-Mode", mode}};
+        req.quiet = std::chrono::seconds(20);
+        auto r = svc.send(req);
         EXPECT_EQ(r.status, 200) << r.body;
         return r.json()["deliveries"][channel];
     }
