@@ -43,7 +43,18 @@ import {
 import { promptSuggestions, type PromptSuggestion } from "../prompt-suggestions/index";
 import { projectLimitPacket } from "../../limits/project-contract/index";
 import { DetachedDropdown } from "./DetachedDropdown";
-import { MATERIALS, answerNotes, authRouteText, groundingText, modeBadge, railStatus, routeTexts, runtimeBadge, FULL_SIZE } from "./detached-texts";
+import {
+  MATERIALS,
+  answerNotes,
+  chosenModelOption,
+  authRouteText,
+  groundingText,
+  modeBadge,
+  railStatus,
+  routeTexts,
+  runtimeBadge,
+  FULL_SIZE,
+} from "./detached-texts";
 import { DETACHED_CSS } from "./styles";
 import { useContextIntake } from "./useContextIntake";
 import { useDetachedWindow } from "./useDetachedWindow";

@@ -14,6 +14,13 @@ describe("detached texts", () => {
       compactModel: "OpenAI / GPT-6.1 Sol",
     });
     expect(routeTexts(local, []).title).toBe("LOCAL ONLY · Ollama · llama3");
+    // A stored API model id names the catalog entry the detached list offers.
+    expect(
+      routeTexts(cloud, [
+        { value: "gpt-6-astra", label: "GPT-6 Astra" },
+        { value: "gpt-6-1-sol", label: "GPT-6.1 Sol" },
+      ]).model,
+    ).toBe("GPT-6.1 Sol");
     expect(routeTexts({ ...local, local: { ...local.local, model: "" } }, []).compactModel).toBe("Ollama / not selected");
     expect(routeTexts({ ...cloud, cloud: { provider: "custom_openai", model: "" } }, []).title).toBe("CLOUD ONLY · Custom (OpenAI-compatible) · none selected");
   });

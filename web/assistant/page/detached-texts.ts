@@ -3,6 +3,7 @@
 import {
   detachedLaneLabel,
   providerLabel,
+  resolveModel,
   runtimeKindLabel,
   servedModelNote,
   withBlanks,
@@ -43,9 +44,16 @@ export interface RouteTexts {
   compactModel: string;
 }
 
+// The detached page lists catalog ids where the main view stores API model
+// ids; both name the same option.
+export function chosenModelOption(s: AssistantSelection, modelOptions: readonly AssistantOption[]): AssistantOption | null {
+  const model = s.cloud.model;
+  return modelOptions.find((o) => o.value === model) ?? modelOptions.find((o) => resolveModel(s.cloud.provider, o.value) === model) ?? null;
+}
+
 export function routeTexts(s: AssistantSelection, modelOptions: readonly AssistantOption[]): RouteTexts {
   const provider = providerLabel(s.cloud.provider);
-  const model = modelOptions.find((o) => o.value === s.cloud.model)?.label || s.cloud.model || "none selected";
+  const model = chosenModelOption(s, modelOptions)?.label || s.cloud.model || "none selected";
   const kind = runtimeKindLabel(s.local.runtime_type);
   const localModel = s.local.model || "not selected";
   const lane = detachedLaneLabel(s.routing_policy);
