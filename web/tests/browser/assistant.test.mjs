@@ -230,6 +230,37 @@ describe("assistant against the real service", { skip: bundleSkip ?? false }, ()
     }
   });
 
+  test("writes the live budget handling and shows it read-only in a demo mode", async (t) => {
+    if (app.skip) return t.skip(app.skip);
+    const live = await openAssistant({ selection: localSelection("cloud_only") });
+    try {
+      const card = live.page.locator('[data-testid="budget-card"]');
+      await card.locator(".va-chip", { hasText: "COUNTED IN MONITORED STATS" }).waitFor();
+      await card.locator('button[data-setting="assistant_enforce_monitored_limits"]', { hasText: "OFF" }).click();
+      await card.locator(".va-chip", { hasText: "MONITORED LIMITS ENFORCED" }).waitFor();
+      await card.locator('button[data-setting="assistant_include_in_monitored_stats"]', { hasText: "ON" }).click();
+      await card.locator(".va-chip", { hasText: "ENFORCEMENT REQUESTED / INACTIVE" }).waitFor();
+      await card.locator(".va-chip", { hasText: "EXCLUDED FROM MONITORED STATS" }).waitFor();
+      const stored = await app.settings();
+      assert.equal(stored.assistant_include_in_monitored_stats, false);
+      assert.equal(stored.assistant_enforce_monitored_limits, true);
+      const reset = await app.postSettings({ assistant_include_in_monitored_stats: true, assistant_enforce_monitored_limits: false });
+      assert.equal(reset.status, 200, "budget handling reset");
+      assert.deepEqual(live.errors, []);
+    } finally {
+      await live.close();
+    }
+    const demo = await openAssistant({ mode: "showcase", selection: localSelection("cloud_only") });
+    try {
+      const card = demo.page.locator('[data-testid="budget-card"]');
+      await card.locator(".va-chip", { hasText: "MODE PACKET QUARANTINED" }).waitFor();
+      assert.match(await card.innerText(), /Cloud assistant traffic can run in SHOWCASE as control-plane traffic/);
+      assert.equal(await card.locator("button").count(), 0, "no toggle outside live");
+    } finally {
+      await demo.close();
+    }
+  });
+
   test("drafts locally, then refines with the cloud, stage by stage", async (t) => {
     if (app.skip) return t.skip(app.skip);
     const seen = [];
