@@ -180,6 +180,7 @@ TEST_F(ServiceCollectors, ProxiedRequestsAreNotCountedAgain) {
     ASSERT_TRUE(proxied);
     ASSERT_EQ(proxied->status, 200);
     wait_for_rows(1);
+    const Json before = get_json("/stats?source=live");
     store_admin_key("openai");
     Json synced = run("openai", "sync");
     ASSERT_EQ(synced["ok"], true) << synced.dump();
@@ -188,6 +189,90 @@ TEST_F(ServiceCollectors, ProxiedRequestsAreNotCountedAgain) {
     EXPECT_EQ(status["capture_breakdown"]["proxy_request"]["stored_rows"], 1);
     EXPECT_EQ(status["stored_rows"], 4);
     EXPECT_EQ(get_json("/background/status")["proxy"]["providers"]["openai"]["observed_rows"], 1);
+
+    // The proxied call and the report's nine others, each counted once; the
+    // averages of upstream time and errors stay those of the proxied call.
+    Json after = get_json("/stats?source=live");
+    EXPECT_EQ(after["total_requests"], 10);
+    EXPECT_EQ(after["telemetry"]["provenance"], "api_mixed");
+    EXPECT_EQ(after["telemetry"]["capture_methods"]["proxy_request"]["stored_requests"], 1);
+    EXPECT_EQ(after["telemetry"]["capture_methods"]["polling_admin"]["stored_requests"], 9);
+    EXPECT_EQ(after["rpm"], 1);
+    for (const char* field : {"latency_ms", "error_rate_pct"})
+        EXPECT_EQ(after["providers"]["openai"][field], before["providers"]["openai"][field]) << field;
+    EXPECT_EQ(after["providers"]["openai"]["latency_sample_count"], 1);
+    EXPECT_EQ(after["latency"], before["latency"]);
+}
+
+// Polled usage counts as polling_admin rows in the statistics and the daily
+// spending, but not in the minute and five-minute windows (a day's report is
+// never inside them) and not in the demo modes.
+TEST_F(ServiceCollectors, PolledUsageCountsInStatisticsAndDailySpending) {
+    store_admin_key("openai");
+    Json synced = run("openai", "sync");
+    ASSERT_EQ(synced["ok"], true) << synced.dump();
+    const double cost = synced["delta"]["cost_added"].get<double>();
+    ASSERT_GT(cost, 0);
+
+    auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        Json stats = get_json("/stats?source=live");
+        EXPECT_EQ(stats["total_requests"], 10);
+        EXPECT_EQ(stats["total_tokens"], 300 + 600 + 500 + 1000 + 40 + 80);
+        EXPECT_NEAR(stats["total_cost"].get<double>(), cost, 1e-6);
+        EXPECT_NEAR(stats["vexa_budget_cycle"]["spend_usd"].get<double>(), cost, 1e-6);
+        EXPECT_EQ(stats["telemetry"]["capture_methods"]["polling_admin"]["stored_requests"], 10);
+        EXPECT_EQ(stats["telemetry"]["capture_methods"]["proxy_request"]["stored_requests"], 0);
+        EXPECT_EQ(stats["telemetry"]["provenance"], "api_polling");
+        EXPECT_EQ(stats["rpm"], 0);
+        EXPECT_EQ(stats["tpm"], 0);
+        EXPECT_TRUE(stats["latency"].is_null()) << "polled rows carry no upstream time";
+        const Json& openai = stats["providers"]["openai"];
+        EXPECT_EQ(openai["requests"], 10);
+        EXPECT_EQ(openai["models"]["gpt-4o"]["requests"], 8);
+        EXPECT_EQ(openai["windows"]["five_minutes_tokens"], 0);
+        EXPECT_TRUE(openai["latency_ms"].is_null());
+        EXPECT_TRUE(openai["error_rate_pct"].is_null());
+
+        double spent = 0, polled = 0;
+        std::int64_t requests = 0;
+        for (const Json& day : get_json("/stats/spending?days=7")) {
+            if (day["amount"].is_number()) spent += day["amount"].get<double>();
+            requests += day["requests"].get<std::int64_t>();
+            if (day["__capture"].contains("openai")) {
+                EXPECT_EQ(day["__capture"]["openai"]["proxy_request"], 0.0) << day.dump();
+                polled += day["__capture"]["openai"]["polling_admin"].get<double>();
+            }
+        }
+        EXPECT_NEAR(spent, cost, 1e-5);
+        EXPECT_NEAR(polled, cost, 1e-5);
+        EXPECT_EQ(requests, 10);
+
+        HttpAnswer demo = service_->get("/stats?source=live", "sandbox");
+        ASSERT_EQ(demo.status, 200) << demo.body;
+        EXPECT_EQ(demo.json()["total_requests"], 0);
+    };
+    check("after the first sync");
+    ASSERT_EQ(run("openai", "sync")["delta"]["rows_added"], 0);
+    check("after a second sync");
+}
+
+// Polled spend counts in an enforced budget of every scope but a project's.
+TEST_F(ServiceCollectors, PolledSpendCountsInBudgetsButNotInProjectBudgets) {
+    store_admin_key("openai");
+    ASSERT_EQ(run("openai", "sync")["ok"], true);
+    // About $0.018 polled: room for one sized call ($0.010025) without it, none with it.
+    set_settings({{"enforced_limits_v1", {{"projects", {{"alpha", {{"budget", {{"monthly", on(0.02)}}}}}}}}}});
+    const httplib::Headers alpha = {{"X-Vexa-Project", "alpha"}};
+    auto in_project = post_openai("/chat/completions", chat(false, 1000), alpha);
+    ASSERT_TRUE(in_project);
+    EXPECT_EQ(in_project->status, 200) << in_project->body;
+
+    set_settings({{"enforced_limits_v1", monthly_budget(0.02)}});
+    auto over = post_openai("/chat/completions", chat(false, 1000));
+    ASSERT_TRUE(over);
+    EXPECT_EQ(over->status, 429) << over->body;
+    EXPECT_NE(over->body.find("monthly budget"), std::string::npos) << over->body;
 }
 
 TEST_F(ServiceCollectors, AnthropicReportsPageByCursor) {

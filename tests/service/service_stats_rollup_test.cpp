@@ -83,6 +83,39 @@ Result<void> insert_old_row(Tx& tx, const RequestRow& row) {
     return st.run();
 }
 
+// Buckets of organisation reports, as the admin polling collectors store
+// them: a day, an hour and a minute, one with neither requests nor a cost,
+// one for a model no request row has.
+Result<void> insert_polled_buckets(Tx& tx) {
+    struct Bucket {
+        const char *provider, *model;
+        std::int64_t start, length;
+        std::optional<std::int64_t> requests, cost;
+    };
+    const std::int64_t day = kNow - 3 * kDay - kNow % kDay, hour = kNow - 2 * kHour - kNow % kHour;
+    const Bucket buckets[] = {{"openai", "m-a", day, kDay, 40, 123456},
+                              {"openai", "m-c", day, kDay, 7, std::nullopt},
+                              {"anthropic", "m-b", hour, kHour, std::nullopt, 5000},
+                              {"anthropic", "m-z", hour - kDay, kHour, std::nullopt, std::nullopt},
+                              {"google", "m-a", kNow - 30000, 60000, 2, 10}};
+    for (const Bucket& b : buckets) {
+        VEXA_ASSIGN_OR_RETURN(
+            auto st, Statement::prepare(tx,
+                                        "INSERT INTO polled_usage (mode, provider, model_key, model, bucket_start_ms,"
+                                        " bucket_end_ms, requests, input_tokens, output_tokens, cached_tokens,"
+                                        " cost_micros, stored_at_ms) VALUES ('live', ?1, ?2, ?2, ?3, ?4, ?5, 300,"
+                                        " 120, 30, ?6, ?3)"));
+        st.bind(1, std::string_view(b.provider)).bind(2, std::string_view(b.model));
+        st.bind(3, b.start).bind(4, b.start + b.length);
+        if (b.requests) st.bind(5, *b.requests);
+        else st.bind_null(5);
+        if (b.cost) st.bind(6, *b.cost);
+        else st.bind_null(6);
+        VEXA_TRY(st.run());
+    }
+    return ok();
+}
+
 void expect_same(const std::vector<GroupSums>& want, const std::vector<GroupSums>& got, const std::string& where) {
     ASSERT_EQ(want.size(), got.size()) << where;
     for (std::size_t i = 0; i < want.size(); ++i) {
@@ -101,6 +134,7 @@ void expect_same(const std::vector<GroupSums>& want, const std::vector<GroupSums
         EXPECT_EQ(a.last_ts_ms, b.last_ts_ms);
         EXPECT_EQ(a.error_rows, b.error_rows);
         EXPECT_EQ(a.latency_sum_ms, b.latency_sum_ms);
+        EXPECT_EQ(a.polled_requests, b.polled_requests);
     }
 }
 
@@ -203,6 +237,9 @@ TEST_F(StatsRollup, WindowSumsMatchTheRows) {
         if (i % 4 == 0) a -= a % kHour;  // some windows start on an hour
         windows.push_back({a, a + len});
     }
+    // Polled report buckets count where a window holds them whole, in the
+    // summaries and the reference alike.
+    ASSERT_TRUE(db_->write(insert_polled_buckets));
     for (AppMode mode : {AppMode::Live, AppMode::Sandbox})
         for (Grouping grouping : {Grouping::Provider, Grouping::ProviderModel})
             for (const auto& w : windows) {
@@ -393,6 +430,7 @@ TEST_F(StatsRollup, LocalDayRowsHoldTheirDaysAcrossZones) {
 
 TEST_F(StatsRollup, LocalBucketsMatchTheRowsInEveryZone) {
     ZoneScope scope(kZones[0]);
+    ASSERT_TRUE(db_->write(insert_polled_buckets));
     for (const char* zone : kZones) {
         scope.use(zone);
         for (LocalBucket bucket : {LocalBucket::Hour, LocalBucket::Day})

@@ -12,6 +12,7 @@
 #include "pricing/price_table.hpp"
 #include "settings/settings_service.hpp"
 #include "stats/assistant_rows.hpp"
+#include "stats/polled_rows.hpp"
 
 namespace vexa::service {
 
@@ -223,6 +224,26 @@ AdmissionControl::Decision AdmissionControl::check_locked(Tx& tx, const Json& se
         sums->tokens -= share.tokens;
         return sums;
     };
+    // Usage polled from the organisation reports adds to the budgets of
+    // every scope but a project's (it has none); rates see only proxied rows.
+    std::optional<std::vector<PolledRow>> polled;  // the buckets of the longest window, read once
+    auto with_polled = [&](Result<WindowSums> sums, std::int64_t since_ms, const ScopeFilter& f) -> Result<WindowSums> {
+        if (!sums || !f.project.empty()) return sums;
+        if (!polled) {
+            VEXA_ASSIGN_OR_RETURN(
+                auto rows, polled_rows(tx, AppMode::Live, now_ms - kWindows[2].ms, INT64_MAX, PolledSpan::Whole));
+            polled = std::move(rows);
+        }
+        for (const PolledRow& r : *polled) {
+            if (r.start_ms < since_ms || (!f.provider.empty() && f.provider != r.provider) ||
+                (!f.model_key.empty() && f.model_key != r.model_key))
+                continue;
+            sums->requests += r.requests.value_or(0);
+            sums->cost_micros += r.cost_micros.value_or(0);
+            sums->tokens += r.input_tokens + r.output_tokens;
+        }
+        return sums;
+    };
     const std::string unsized = "Vexa cannot size this request (a token count in it is out of range), so the ";
     for (const Scope& s : scopes_of(policy, t, prices_)) {
         std::int64_t reserved_cost = 0, reserved_tokens = 0, reserved_requests = 0;
@@ -262,7 +283,9 @@ AdmissionControl::Decision AdmissionControl::check_locked(Tx& tx, const Json& se
                     return blocked(BlockKind::Unpriced,
                                    "Vexa has no price for model " + t.model + ", so the enforced " + w.name +
                                        " budget of the " + s.label + " scope cannot be kept; the request was blocked.");
-                auto sums = without_assistant(spend_.since(tx, now_ms - w.ms, s.filter), now_ms - w.ms, s.filter);
+                auto sums =
+                    with_polled(without_assistant(spend_.since(tx, now_ms - w.ms, s.filter), now_ms - w.ms, s.filter),
+                                now_ms - w.ms, s.filter);
                 if (!sums)
                     return blocked(BlockKind::StoreUnavailable,
                                    "Vexa could not read its spend from the local store; the request was blocked.");

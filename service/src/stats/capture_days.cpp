@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "stats/assistant_rows.hpp"
+#include "stats/polled_rows.hpp"
 
 namespace vexa::service {
 
@@ -88,25 +89,39 @@ Result<std::map<std::pair<std::string, std::string>, Json>> capture_spend_by_day
                                                                                  const BucketSums& days) {
     std::set<std::string> providers;
     for (const auto& [key, sums] : days) providers.insert(key.second);
+    // The polled buckets the day sums hold, per day and provider.
+    BucketSums polled;
+    VEXA_ASSIGN_OR_RETURN(auto rows, polled_rows(tx, mode, since_ms, INT64_MAX, PolledSpan::Starting, "%Y-%m-%d"));
+    for (const PolledRow& r : rows) polled[{r.local_bucket, r.provider}].add(polled_sums(r));
     std::map<std::pair<std::string, std::string>, Json> out;
     // The day sums already leave the assistant's rows out while its setting says so.
     VEXA_ASSIGN_OR_RETURN(bool assistant_left_out, assistant_rows_left_out(tx, mode));
     for (const auto& provider : providers) {
         VEXA_ASSIGN_OR_RETURN(auto methods, methods_in_window(tx, mode, provider, since_ms));
         if (assistant_left_out) std::erase(methods, std::string(kAssistantCaptureMethod));
+        std::map<std::string, KindSums> per_day;
         if (methods.size() > 1) {
-            std::map<std::string, KindSums> per_day;
             VEXA_TRY(add_mixed_days(tx, mode, provider, since_ms, assistant_left_out, per_day));
-            for (const auto& [day, sums] : per_day) out[{day, provider}] = kinds_json(sums);
-            continue;
+        } else {
+            // One method: the day sums less their polled share.
+            const char* kind = methods.empty() ? nullptr : capture_kind(methods.front());
+            for (const auto& [key, sums] : days) {
+                if (key.second != provider) continue;
+                KindSums& day = per_day[key.first];
+                auto p = polled.find(key);
+                GroupSums rest = sums;
+                if (p != polled.end()) {
+                    rest.requests -= p->second.requests;
+                    rest.unknown_cost_rows -= p->second.unknown_cost_rows;
+                    if (rest.cost_micros && p->second.cost_micros) *rest.cost_micros -= *p->second.cost_micros;
+                    if (rest.known_cost_rows() <= 0) rest.cost_micros.reset();
+                }
+                if (kind && rest.requests > 0) day[kind].cost_micros = rest.cost_micros;
+            }
         }
-        const char* kind = methods.empty() ? "legacy_unknown" : capture_kind(methods.front());
-        for (const auto& [key, sums] : days) {
-            if (key.second != provider) continue;
-            KindSums one;
-            one[kind].cost_micros = sums.cost_micros;
-            out[key] = kinds_json(one);
-        }
+        for (const auto& [key, sums] : polled)
+            if (key.second == provider) per_day[key.first][kPolledCaptureMethod].add(sums.cost_micros);
+        for (const auto& [day, sums] : per_day) out[{day, provider}] = kinds_json(sums);
     }
     return out;
 }

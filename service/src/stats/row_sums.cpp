@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "stats/assistant_rows.hpp"
+#include "stats/polled_rows.hpp"
 #include "support/local_date.hpp"
 
 namespace vexa::service {
@@ -22,6 +23,7 @@ void GroupSums::add(const GroupSums& o) {
     last_ts_ms = std::max(last_ts_ms, o.last_ts_ms);
     error_rows += o.error_rows;
     latency_sum_ms += o.latency_sum_ms;
+    polled_requests += o.polled_requests;
 }
 
 namespace {
@@ -58,9 +60,10 @@ GroupSums& entry_of(ModelSums& sums, std::string_view provider, std::string_view
 }
 
 // Adds one group into a map entry; the first contribution is copied whole so
-// the latest time keeps its own value rather than a max with zero.
+// the latest time keeps its own value rather than a max with zero. (A polled
+// share may count no requests, yet it has a time.)
 void merge_into(GroupSums& into, const GroupSums& g) {
-    if (into.requests == 0) {
+    if (into.requests == 0 && into.last_ts_ms == 0) {
         std::string provider = into.provider, model = into.model;
         into = g;
         into.provider = std::move(provider);
@@ -190,6 +193,25 @@ Result<std::pair<std::int64_t, std::int64_t>> stored_span(Tx& tx, AppMode mode) 
     return std::pair<std::int64_t, std::int64_t>{st.integer(0), st.integer(1) + 1};
 }
 
+// The request rows' local buckets alone.
+Result<BucketSums> request_bucket_sums(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms,
+                                       LocalBucket bucket);
+
+// The polled buckets wholly inside the window, added to their models.
+Result<void> add_polled_models(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms, ModelSums& out) {
+    VEXA_ASSIGN_OR_RETURN(auto rows, polled_rows(tx, mode, since_ms, until_ms, PolledSpan::Whole));
+    for (const PolledRow& r : rows) merge_into(entry_of(out, r.provider, r.model), polled_sums(r));
+    return {};
+}
+
+// The polled buckets starting in the window, added at their local bucket.
+Result<void> add_polled_buckets(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms, const char* format,
+                                BucketSums& out) {
+    VEXA_ASSIGN_OR_RETURN(auto rows, polled_rows(tx, mode, since_ms, until_ms, PolledSpan::Starting, format));
+    for (const PolledRow& r : rows) merge_into(out[{r.local_bucket, r.provider}], polled_sums(r));
+    return {};
+}
+
 std::vector<GroupSums> grouped(ModelSums&& models, Grouping grouping) {
     std::vector<GroupSums> out;
     if (grouping == Grouping::ProviderModel) {
@@ -239,12 +261,20 @@ Result<void> add_raw_buckets(Tx& tx, AppMode mode, std::int64_t since_ms, std::i
     return {};
 }
 
+Result<BucketSums> request_bucket_sums(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms,
+                                       LocalBucket bucket) {
+    BucketSums out;
+    VEXA_TRY(add_raw_buckets(tx, mode, since_ms, until_ms, bucket, out));
+    return out;
+}
+
 }  // namespace
 
 Result<std::vector<GroupSums>> raw_group_sums(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms,
                                               Grouping grouping) {
     ModelSums models;
     VEXA_TRY(add_grouped_raw_models(tx, mode, since_ms, until_ms, models));
+    VEXA_TRY(add_polled_models(tx, mode, since_ms, until_ms, models));
     return grouped(std::move(models), grouping);
 }
 
@@ -301,8 +331,9 @@ Result<std::vector<GroupSums>> group_sums_over(Tx& tx, AppMode mode,
                                                SummaryMemo* kept, bool assistant_left_out) {
     ModelSums models;
     const std::int64_t s = since_ms, u = until_ms;
-    if (std::max(s, stored.first) >= std::min(u, stored.second)) return grouped(std::move(models), grouping);
-    if (s <= stored.first && u >= stored.second) {
+    if (std::max(s, stored.first) >= std::min(u, stored.second)) {
+        // No request row in the window.
+    } else if (s <= stored.first && u >= stored.second) {
         // Every stored row: the all-time summary.
         VEXA_TRY(add_rollup_models(tx, mode, 0, 0, 1, models, kept));
     } else {
@@ -312,6 +343,7 @@ Result<std::vector<GroupSums>> group_sums_over(Tx& tx, AppMode mode,
         VEXA_TRY(add_span_models(tx, mode, s, end, 0, models, kept));
     }
     if (assistant_left_out) VEXA_TRY(leave_out_assistant(tx, mode, s, u, models));
+    VEXA_TRY(add_polled_models(tx, mode, s, u, models));
     return grouped(std::move(models), grouping);
 }
 
@@ -367,8 +399,8 @@ Result<std::vector<GroupSums>> WindowMemo::sums(std::int64_t since_ms, std::int6
 
 Result<BucketSums> raw_local_bucket_sums(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms,
                                          LocalBucket bucket) {
-    BucketSums out;
-    VEXA_TRY(add_raw_buckets(tx, mode, since_ms, until_ms, bucket, out));
+    VEXA_ASSIGN_OR_RETURN(BucketSums out, request_bucket_sums(tx, mode, since_ms, until_ms, bucket));
+    VEXA_TRY(add_polled_buckets(tx, mode, since_ms, until_ms, bucket_format(bucket), out));
     return out;
 }
 
@@ -381,7 +413,7 @@ Result<BucketSums> hourly_bucket_sums(Tx& tx, AppMode mode, std::int64_t since_m
     const std::int64_t s = since_ms, u = until_ms;
     if (std::max(s, stored.first) >= std::min(u, stored.second)) return out;
     std::int64_t h0 = ceil_to(s, kHourMs), h1 = floor_to(u, kHourMs);
-    if (h0 >= h1) return raw_local_bucket_sums(tx, mode, s, u, bucket);
+    if (h0 >= h1) return request_bucket_sums(tx, mode, s, u, bucket);
     // A UTC hour belongs to one local bucket when its first and last
     // millisecond fall in the same one; in a zone whose offset is not whole
     // hours they do not, and the rows themselves are summed instead.
@@ -403,7 +435,7 @@ Result<BucketSums> hourly_bucket_sums(Tx& tx, AppMode mode, std::int64_t since_m
         VEXA_ASSIGN_OR_RETURN(bool row, st.step());
         if (!row) break;
         std::string first = st.text(0);
-        if (first != st.text(1)) return raw_local_bucket_sums(tx, mode, s, u, bucket);
+        if (first != st.text(1)) return request_bucket_sums(tx, mode, s, u, bucket);
         GroupSums g;
         g.requests = st.integer(3);
         if (!st.is_null(4)) g.cost_micros = st.integer(4);
@@ -528,14 +560,16 @@ Result<BucketSums> local_bucket_sums(Tx& tx, AppMode mode, std::int64_t since_ms
                                                ? daily_bucket_sums(tx, mode, since_ms, until_ms, stored)
                                                : hourly_bucket_sums(tx, mode, since_ms, until_ms, bucket, stored));
     VEXA_ASSIGN_OR_RETURN(bool left_out, assistant_rows_left_out(tx, mode));
-    if (!left_out) return sums;
-    VEXA_ASSIGN_OR_RETURN(auto rows, assistant_rows(tx, mode, since_ms, until_ms, bucket_format(bucket)));
-    for (const AssistantRow& r : rows) {
-        auto it = sums.find({r.local_bucket, r.provider});
-        if (it == sums.end()) continue;
-        take_out(it->second, sums_of(r));
-        if (it->second.requests <= 0) sums.erase(it);
+    if (left_out) {
+        VEXA_ASSIGN_OR_RETURN(auto rows, assistant_rows(tx, mode, since_ms, until_ms, bucket_format(bucket)));
+        for (const AssistantRow& r : rows) {
+            auto it = sums.find({r.local_bucket, r.provider});
+            if (it == sums.end()) continue;
+            take_out(it->second, sums_of(r));
+            if (it->second.requests <= 0) sums.erase(it);
+        }
     }
+    VEXA_TRY(add_polled_buckets(tx, mode, since_ms, until_ms, bucket_format(bucket), sums));
     return sums;
 }
 

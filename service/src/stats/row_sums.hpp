@@ -30,8 +30,12 @@ struct GroupSums {
     std::int64_t last_ts_ms = 0;
     std::int64_t error_rows = 0;  // upstream status 0 or >= 400
     std::int64_t latency_sum_ms = 0;
+    std::int64_t polled_requests = 0;  // of `requests`, read from organisation reports (stats/polled_rows.hpp)
 
     std::int64_t known_cost_rows() const { return requests - unknown_cost_rows; }
+    // The requests that carry an upstream time and status: the divisor of
+    // latency and error-rate averages.
+    std::int64_t timed_requests() const { return requests - polled_requests; }
     void add(const GroupSums& other);
 };
 

@@ -1,10 +1,11 @@
-// Runway forecasts for the API source from the proxied request rows: burn
+// Runway forecasts for the API source from the stored usage rows: burn
 // rates over 5 minutes, 24 hours and 7 days, the configured prepaid credit,
 // and a confidence tier from freshness, stability, coverage and the plan.
 #include <cmath>
 #include <ctime>
 #include <map>
 
+#include "stats/polled_rows.hpp"
 #include "stats/row_sums.hpp"
 #include "stats/stats_views.hpp"
 #include "stats/telemetry.hpp"
@@ -53,6 +54,8 @@ Result<std::map<std::string, CaptureCounts>> capture_counts(Tx& tx, AppMode mode
         else if (method == "assistant_cloud") c.assistant_cloud += n;
         else c.legacy_unknown += n;
     }
+    VEXA_ASSIGN_OR_RETURN(auto polled, polled_rows(tx, mode, 0, INT64_MAX, PolledSpan::Starting));
+    for (const PolledRow& r : polled) out[r.provider].polling_admin += r.requests.value_or(0);
     return out;
 }
 

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "stats/capture_days.hpp"
+#include "stats/polled_rows.hpp"
 #include "stats/row_sums.hpp"
 #include "stats/telemetry.hpp"
 
@@ -67,9 +68,11 @@ Json model_entry(const GroupSums& g) {
               {"unknown_cost_requests", g.unknown_cost_rows},
               {"tokens_partial", g.unknown_token_rows > 0},
               {"last_activity", g.last_ts_ms ? Json(iso_utc_ms(g.last_ts_ms)) : Json(nullptr)},
-              {"latency_ms",
-               g.requests ? Json(std::llround(static_cast<double>(g.latency_sum_ms) / g.requests)) : Json(nullptr)},
-              {"error_rate_pct", g.requests ? Json(round_to(100.0 * g.error_rows / g.requests, 1)) : Json(nullptr)}};
+              {"latency_ms", g.timed_requests() > 0
+                                 ? Json(std::llround(static_cast<double>(g.latency_sum_ms) / g.timed_requests()))
+                                 : Json(nullptr)},
+              {"error_rate_pct",
+               g.timed_requests() > 0 ? Json(round_to(100.0 * g.error_rows / g.timed_requests(), 1)) : Json(nullptr)}};
     return e;
 }
 
@@ -99,7 +102,7 @@ Result<Json> provider_map(WindowMemo& memo, std::int64_t now_ms) {
         e["rpm"] = a.requests;
         e["tpm"] = a.tokens;
         e["avg_latency_ms"] = e["latency_ms"];
-        e["latency_sample_count"] = g.requests;
+        e["latency_sample_count"] = g.timed_requests();
         e["error_rate"] = e["error_rate_pct"];
         // Five-minute window: spend per minute and token throughput.
         e["burn_rate_usd_per_min"] =
@@ -113,8 +116,8 @@ Result<Json> provider_map(WindowMemo& memo, std::int64_t now_ms) {
                         {"twenty_four_hours_tokens", w24[g.provider].tokens},
                         {"seven_days_tokens", w7[g.provider].tokens}};
         e["models"] = Json::object();
-        // The capture proxy is the only collector that stores rows today.
-        if (auto provenance = telemetry_provenance({.proxy_request = g.requests}))
+        if (auto provenance =
+                telemetry_provenance({.proxy_request = g.timed_requests(), .polling_admin = g.polled_requests}))
             e["telemetry"] = {{"provenance", *provenance}};
         out[g.provider] = std::move(e);
     }
@@ -132,6 +135,9 @@ Result<std::int64_t> stats_record_until(Tx& tx, AppMode mode, std::int64_t now_m
         st.bind(1, app_mode_word(mode)).bind(2, now_ms - w);
         VEXA_ASSIGN_OR_RETURN(bool row, st.step());
         if (row && !st.is_null(0)) until = std::min(until, st.integer(0) + w + 1);
+        // A polled bucket leaves the window once its start does.
+        VEXA_ASSIGN_OR_RETURN(std::int64_t polled, first_polled_start(tx, mode, now_ms - w));
+        if (polled) until = std::min(until, polled + w + 1);
     }
     return until;
 }
@@ -164,7 +170,7 @@ Result<Json> stats_record(Tx& tx, AppMode mode, std::int64_t now_ms, SummaryMemo
                          {"window_start_local", local_text(cycle_start, LocalForm::DateTime)},
                          {"next_reset_local", nullptr},
                          {"timezone_abbrev", zone},
-                         {"spend_usd", cycle.requests ? dollars_json(cycle.cost_micros.value_or(0)) : Json(0.0)},
+                         {"spend_usd", dollars_json(cycle.cost_micros.value_or(0))},
                          {"spend_known_rows", cycle.known_cost_rows()},
                          {"spend_unknown_rows", cycle.unknown_cost_rows},
                          {"providers", cycle_providers},
@@ -173,13 +179,14 @@ Result<Json> stats_record(Tx& tx, AppMode mode, std::int64_t now_ms, SummaryMemo
 
     Json latency = nullptr;
     std::string scope = "unavailable", detail;
-    if (five.requests > 0) {
-        latency = std::llround(static_cast<double>(five.latency_sum_ms) / static_cast<double>(five.requests));
+    if (five.timed_requests() > 0) {
+        latency = std::llround(static_cast<double>(five.latency_sum_ms) / static_cast<double>(five.timed_requests()));
         scope = "proxy_5m";
-        detail = "Mean upstream time of " + std::to_string(five.requests) + " proxied requests in the last 5 minutes.";
+        detail = "Mean upstream time of " + std::to_string(five.timed_requests()) +
+                 " proxied requests in the last 5 minutes.";
     }
-    Json total_cost = total.requests == 0 ? Json(0.0) : dollars_json(total.cost_micros);
-    const CaptureCounts captured{.proxy_request = total.requests};
+    Json total_cost = total.requests == 0 && !total.cost_micros ? Json(0.0) : dollars_json(total.cost_micros);
+    const CaptureCounts captured{.proxy_request = total.timed_requests(), .polling_admin = total.polled_requests};
     Json telemetry = {{"source", "proxy_request"}, {"capture_methods", capture_methods_json(captured)}};
     if (auto provenance = telemetry_provenance(captured)) telemetry["provenance"] = *provenance;
     return Json{{"source", "live"},
@@ -323,7 +330,7 @@ Result<Json> spending_days(Tx& tx, AppMode mode, std::int64_t now_ms, int days) 
             if (auto c = capture.find({date, g.provider}); c != capture.end()) methods[g.provider] = c->second;
             total.add(g);
         }
-        row["amount"] = total.requests == 0 ? Json(0.0) : dollars_json(total.cost_micros);
+        row["amount"] = total.requests == 0 && !total.cost_micros ? Json(0.0) : dollars_json(total.cost_micros);
         row["amount_partial"] = total.cost_micros.has_value() && total.unknown_cost_rows > 0;
         row["amount_unknown_rows"] = total.unknown_cost_rows;
         row["requests"] = total.requests;
