@@ -143,6 +143,15 @@ describe("assistant against the real service", { skip: bundleSkip ?? false }, ()
       const call = models.seen.findLast((r) => r.url === "/v1/chat/completions");
       assert.equal(call.headers.authorization, `Bearer ${OPENAI_KEY}`);
       await page.locator('[data-testid="grounding-chips"]', { hasText: "CLOUD" }).waitFor();
+      // The packet inspector opens on demand; its context pack never holds the key.
+      const inspector = page.locator('[data-testid="packet-inspector"]');
+      await inspector.locator("button", { hasText: "Packet Inspector" }).click();
+      await inspector.locator(".va-cell", { hasText: "PACKET FAMILY" }).waitFor();
+      await inspector.locator("button", { hasText: "SHOW REDACTED CONTEXT PACK" }).click();
+      const pack = await inspector.locator('[data-testid="context-pack"]').innerText();
+      assert.doesNotThrow(() => JSON.parse(pack));
+      assert.equal(pack.includes(OPENAI_KEY), false);
+      await shot(page, "assistant-main-cloud-inspector");
       assert.deepEqual(errors, []);
     } finally {
       await close();
