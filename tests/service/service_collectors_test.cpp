@@ -283,6 +283,18 @@ TEST_F(ServiceCollectors, AnthropicReportsPageByCursor) {
     // The report counts tokens, not requests: none are claimed.
     EXPECT_EQ(synced["delta"]["requests_added"], 0);
     EXPECT_EQ(run("anthropic", "sync")["delta"]["rows_added"], 0);
+
+    // Both days' tokens and cost still count, each bucket once.
+    const double cost = synced["delta"]["cost_added"].get<double>();
+    ASSERT_GT(cost, 0);
+    Json stats = get_json("/stats?source=live");
+    EXPECT_EQ(stats["total_requests"], 0);
+    EXPECT_EQ(stats["providers"]["anthropic"]["tokens"], 2 * (130 + 50));
+    EXPECT_NEAR(stats["total_cost"].get<double>(), cost, 1e-6);
+    EXPECT_EQ(stats["cost_partial"], false);
+    double spent = 0;
+    for (const Json& day : get_json("/stats/spending?days=7")) spent += day["amount"].get<double>();
+    EXPECT_NEAR(spent, cost, 1e-5);
 }
 
 TEST_F(ServiceCollectors, RefusedKeysNameTheirSufficiency) {

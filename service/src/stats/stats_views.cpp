@@ -409,7 +409,7 @@ Result<Json> usage_series(Tx& tx, AppMode mode, const SeriesQuery& q) {
                 {"end", q.end},
                 {"buckets", buckets},
                 {"totals",
-                 {{"cost", totals.requests == 0 ? Json(0.0) : dollars_json(totals.cost_micros)},
+                 {{"cost", totals.requests == 0 && !totals.cost_micros ? Json(0.0) : dollars_json(totals.cost_micros)},
                   {"requests", totals.requests},
                   {"tokens", totals.tokens},
                   {"cost_partial", totals.unknown_cost_rows > 0},
