@@ -1,6 +1,6 @@
 // A choice kept in local storage as JSON: read once (normalised), written
 // back on every change; a storage that fails keeps the choice in the page.
-import { useEffect, useState } from "preact/hooks";
+import { useState } from "preact/hooks";
 
 export function readStoredJson(key: string): unknown {
   try {
@@ -21,14 +21,12 @@ export function writeStoredJson(key: string, value: unknown): void {
 
 export function useStoredChoice<T>(key: string, normalize: (stored: unknown) => T): [T, (next: T) => void] {
   const [value, setValue] = useState<T>(() => normalize(readStoredJson(key)));
-  const [touched, setTouched] = useState(false);
-  useEffect(() => {
-    if (touched) writeStoredJson(key, value);
-  }, [key, value, touched]);
   return [
     value,
+    // Written at once, not after the next render: a window closed right
+    // after the change (or a page reading storage at once) keeps it.
     (next: T) => {
-      setTouched(true);
+      writeStoredJson(key, next);
       setValue(next);
     },
   ];
