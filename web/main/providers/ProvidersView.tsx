@@ -1,7 +1,7 @@
 // The Providers view: every registry provider grouped by tier, with its
 // activation, models, budget and warning, the key save and the collector
 // actions. Changes go to the provider-state store every page shares.
-import { useState } from "preact/hooks";
+import { useRef, useState } from "preact/hooks";
 import { API_BASE, PROVIDER_REGISTRY, PROXY_CAPTURE, liveModels } from "../../runtime/index";
 import { registryTiers } from "../../limits/index";
 import type { ProviderStateStore, ProviderStoreSnapshot } from "../../limits/index";
@@ -42,6 +42,12 @@ export function ProvidersView(props: ProvidersViewProps) {
   const { appMode, vault, store, snapshot } = props;
   const live = appMode === "live";
   const [expanded, setExpanded] = useState<string | null>(null);
+  // The last limits asked for per provider: an edit made while the previous
+  // one is still being saved builds on it, not on the store's older copy.
+  const asked = useRef<Record<string, { limit: number; warning: number }>>({});
+  // Limit saves go one after another: two at once would name the same
+  // limits revision and the second would be refused as a conflict.
+  const saving = useRef<Promise<unknown>>(Promise.resolve());
   const state = snapshot?.state;
   const api = obj(obj(props.backgroundStatus).api);
   const proxy = obj(obj(props.backgroundStatus).proxy);
@@ -84,10 +90,21 @@ export function ProvidersView(props: ProvidersViewProps) {
   };
 
   const changeLimit = async (p: string, field: "limit" | "warning", value: number) => {
-    const current = obj(state?.limits[p]);
-    const next = nextProviderLimits({ limit: num(current.limit), warning: num(current.warning) }, field, value);
-    await syncLimit(p, next);
+    const stored = obj(state?.limits[p]);
+    const current = asked.current[p] ?? { limit: num(stored.limit), warning: num(stored.warning) };
+    const next = nextProviderLimits(current, field, value);
+    asked.current[p] = next;
+    const run = saving.current.then(() => syncLimit(p, next));
+    saving.current = run.catch(() => undefined);
+    try {
+      await run;
+    } catch {
+      // The service refused the limits: the store keeps what it had.
+      if (asked.current[p] === next) delete asked.current[p];
+      return;
+    }
     store?.updateLimit(p, { limit: next.limit, warning: next.warning });
+    if (asked.current[p] === next) delete asked.current[p];
   };
 
   // Where a saved key came from: the service's key source in live, else the
