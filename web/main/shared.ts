@@ -35,6 +35,8 @@ export { API_BASE } from "../runtime/index";
 export { onWindowFileDrop } from "../runtime/index";
 // Copying and downloading the views' exports.
 export { copyText, downloadText } from "../runtime/index";
+// A loop that polls only while the page is visible.
+export { startVisiblePolling } from "../runtime/index";
 // Provider integration status, the setup steps and the stored-key helpers the
 // Providers view and the Control Center share.
 export * from "./setup/index";

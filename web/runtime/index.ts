@@ -24,6 +24,7 @@ export * from "./catalog/index";
 export * from "./motion/index";
 export { copyText, copyTextWhenReady, readClipboardText } from "./clipboard/clipboard";
 export { downloadText } from "./download/download";
+export { startVisiblePolling } from "./visible-polling";
 export { SurfaceErrorBoundary, errorScreenText } from "./surface-error/surface-error-boundary";
 
 export function mountPage(rootId: string, node: ComponentChild): void {

@@ -2,7 +2,7 @@
 // assistant as the main window's view, over the selection the main window
 // stores, following the main window's mode and view.
 import { useEffect, useState } from "preact/hooks";
-import { hideDetachedAssistant, minimizeCurrentWindow, startWindowDrag, startWindowResizeDrag, useAppMode } from "../../runtime/index";
+import { hideDetachedAssistant, minimizeCurrentWindow, startVisiblePolling, startWindowDrag, startWindowResizeDrag, useAppMode } from "../../runtime/index";
 import {
   AssistantRequestError,
   DRAFT_EMPTY_TEXT,
@@ -87,9 +87,8 @@ function useBackgroundStatus(mode: string): Json | null {
           else console.warn("Detached assistant provider-auth status unavailable:", body);
         })
         .catch((e: unknown) => console.warn("Detached assistant provider-auth status unavailable:", e));
-    void poll();
-    const timer = window.setInterval(poll, BACKGROUND_EVERY_MS);
-    return () => clearInterval(timer);
+    // Prewarmed hidden, the window asks nothing until it is shown.
+    return startVisiblePolling({ fetchData: () => void poll(), pollMs: BACKGROUND_EVERY_MS });
   }, [mode]);
   return status;
 }

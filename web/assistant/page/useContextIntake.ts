@@ -75,7 +75,10 @@ export function useContextIntake(): PageContextReading {
       if (e.key === SNAPSHOT_KEY || e.key === ACTIVE_NAV_KEY) fromLocal();
     };
     wake();
+    // Prewarmed hidden, the page reads nothing until it is shown (showing it
+    // wakes it at once).
     const timer = window.setInterval(() => {
+      if (document.visibilityState === "hidden") return;
       pull();
       fromLocal();
       if (!(held.current.status === "current" && !held.current.stale)) request();

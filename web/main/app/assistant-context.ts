@@ -81,7 +81,11 @@ export function useAssistantContextPublisher(view: string, appMode: string): str
       }
     }
     publish();
-    const timer = window.setInterval(publish, PUBLISH_EVERY_MS);
+    // While the window is hidden its view stands still: it publishes when it
+    // hides, and then only when the detached assistant asks.
+    const timer = window.setInterval(() => {
+      if (visibility() !== "hidden") publish();
+    }, PUBLISH_EVERY_MS);
     window.addEventListener("focus", publish);
     document.addEventListener("visibilitychange", publish);
     return () => {

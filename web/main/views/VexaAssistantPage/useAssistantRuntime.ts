@@ -15,7 +15,7 @@ import {
   type AssistantSelection,
   type CustomEndpointRecord,
 } from "../../../assistant/project-scope/index";
-import { API_BASE } from "../../shared";
+import { API_BASE, startVisiblePolling } from "../../shared";
 import type { LocalStatus } from "./readiness";
 
 type Json = Record<string, unknown>;
@@ -77,9 +77,7 @@ export function useAssistantRuntime(mode: string) {
         if (alive.current) setProviderStatus(null);
       }
     };
-    void poll();
-    const timer = window.setInterval(poll, PROVIDER_STATUS_EVERY_MS);
-    return () => clearInterval(timer);
+    return startVisiblePolling({ fetchData: () => void poll(), pollMs: PROVIDER_STATUS_EVERY_MS });
   }, []);
 
   const fillForm = (record: CustomEndpointRecord) =>
