@@ -9,12 +9,13 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync, spawnSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, readFileSync, realpathSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, realpathSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { bundleMissing } from "./support/browser.mjs";
 import { relayWithAppOrigin } from "./support/app-origin-relay.mjs";
+import { agentUsageFiles } from "./support/agent-usage-files.mjs";
 import { startLiveApp } from "./support/live-app.mjs";
 import { until } from "./support/until.mjs";
 
@@ -30,34 +31,11 @@ function gitProject() {
   return realpathSync(dir);
 }
 
-// Agent usage files as Codex and Claude Code write them, read fresh.
-function usageFiles() {
-  const dir = mkdtempSync(join(tmpdir(), "vexa-agent-usage-"));
-  const sessions = join(dir, "codex/sessions/2026/05/14");
-  mkdirSync(sessions, { recursive: true });
-  const now = new Date().toISOString();
-  const limits = {
-    primary: { used_percent: 12.5, window_minutes: 300, resets_in_seconds: 5400 },
-    secondary: { used_percent: 40, window_minutes: 10080, resets_in_seconds: 3 * 86400 },
-  };
-  writeFileSync(
-    join(sessions, "rollout-2026-05-14T10-00-00-abc.jsonl"),
-    `${JSON.stringify({ timestamp: now, type: "event_msg", payload: { type: "token_count", rate_limits: limits } })}\n`,
-  );
-  const claude = join(dir, "claude-usage.jsonl");
-  const secs = Math.floor(Date.now() / 1000);
-  writeFileSync(
-    claude,
-    `${JSON.stringify({ captured_at: secs, five_hour: { used_percent: 30, resets_at: secs + 7200 }, seven_day: { used_percent: 55, resets_at: secs + 4 * 86400 } })}\n`,
-  );
-  return { codex_sessions_dir: join(dir, "codex/sessions"), claude_code_usage_file: claude };
-}
-
 describe("agent ops against the real backend", { skip: bundleSkip ?? false }, () => {
   let app;
   before(async () => {
     mkdirSync(RESULTS, { recursive: true });
-    app = await startLiveApp({ sources: { agent_usage: usageFiles() } });
+    app = await startLiveApp({ sources: { agent_usage: agentUsageFiles() } });
     if (app.skip) console.log(`# backend tests skipped: ${app.skip}`);
   });
   after(async () => {

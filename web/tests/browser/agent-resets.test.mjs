@@ -5,11 +5,11 @@
 // Screenshots go to web/test-results/.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { mkdirSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { bundleMissing } from "./support/browser.mjs";
+import { agentUsageFiles } from "./support/agent-usage-files.mjs";
 import { startLiveApp } from "./support/live-app.mjs";
 import { until } from "./support/until.mjs";
 
@@ -17,23 +17,11 @@ const RESULTS = resolve(dirname(fileURLToPath(import.meta.url)), "../../test-res
 const bundleSkip = bundleMissing();
 if (bundleSkip) console.log(`# agent resets browser tests skipped: ${bundleSkip}`);
 
-// A Claude Code usage file with a five-hour window 30 % used, resetting in two hours.
-function usageFiles() {
-  const dir = mkdtempSync(join(tmpdir(), "vexa-agent-resets-"));
-  const claude = join(dir, "claude-usage.jsonl");
-  const secs = Math.floor(Date.now() / 1000);
-  writeFileSync(
-    claude,
-    `${JSON.stringify({ captured_at: secs, five_hour: { used_percent: 30, resets_at: secs + 7200 }, seven_day: { used_percent: 55, resets_at: secs + 4 * 86400 } })}\n`,
-  );
-  return { codex_sessions_dir: join(dir, "none"), claude_code_usage_file: claude };
-}
-
 describe("agent resets widget against the real backend", { skip: bundleSkip ?? false }, () => {
   let app;
   before(async () => {
     mkdirSync(RESULTS, { recursive: true });
-    app = await startLiveApp({ sources: { agent_usage: usageFiles() } });
+    app = await startLiveApp({ sources: { agent_usage: agentUsageFiles({ codex: false }) } });
     if (app.skip) console.log(`# backend tests skipped: ${app.skip}`);
   });
   after(async () => {
