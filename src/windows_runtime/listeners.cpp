@@ -12,6 +12,7 @@
 #include "support/ascii.hpp"
 #include "support/atomic_file.hpp"
 #include "windows_runtime/launch_description.hpp"
+#include "windows_runtime/listening_sockets.hpp"
 #include "windows_runtime/pidfd_calls.hpp"
 #include "windows_runtime/proc_stat.hpp"
 
@@ -114,6 +115,17 @@ std::vector<pid_t> root_holders(const std::vector<pid_t>& holders) {
     return roots;
 }
 
+// The kernel's listener list when it answers; else the /proc tables, whose
+// reading costs a walk over every connection of the machine.
+Result<std::vector<ListenerRow>> listener_rows(std::uint16_t port) {
+    if (auto asked = read_listening_sockets(port)) return asked;
+    VEXA_ASSIGN_OR_RETURN(std::string v4, read_table("/proc/net/tcp", false));
+    VEXA_ASSIGN_OR_RETURN(std::string v6, read_table("/proc/net/tcp6", true));
+    auto rows = parse_tcp_table(v4, false);
+    for (const auto& row : parse_tcp_table(v6, true)) rows.push_back(row);
+    return rows;
+}
+
 void append_unique(std::vector<std::uint32_t>& ids, std::uint32_t id) {
     if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
 }
@@ -155,15 +167,12 @@ std::vector<ListenerRow> parse_tcp_table(std::string_view text, bool ipv6) {
 Result<std::vector<std::uint32_t>> read_local_listener_pids(std::string_view host, std::uint16_t port) {
     if (host != "127.0.0.1" && host != "localhost")
         return fail(ErrorKind::Other, "only local IPv4 listener inspection is supported");
-    VEXA_ASSIGN_OR_RETURN(std::string v4, read_table("/proc/net/tcp", false));
-    VEXA_ASSIGN_OR_RETURN(std::string v6, read_table("/proc/net/tcp6", true));
+    VEXA_ASSIGN_OR_RETURN(auto rows, listener_rows(port));
     std::vector<std::uint64_t> inodes;
-    for (bool ipv6 : {false, true}) {
-        for (const auto& row : parse_tcp_table(ipv6 ? v6 : v4, ipv6)) {
-            if (row.listening && row.loopback_or_wildcard && row.port == port &&
-                std::find(inodes.begin(), inodes.end(), row.inode) == inodes.end())
-                inodes.push_back(row.inode);
-        }
+    for (const auto& row : rows) {
+        if (row.listening && row.loopback_or_wildcard && row.port == port &&
+            std::find(inodes.begin(), inodes.end(), row.inode) == inodes.end())
+            inodes.push_back(row.inode);
     }
     auto holders = find_socket_holders(inodes);
     std::vector<std::uint32_t> ids;

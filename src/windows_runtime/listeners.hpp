@@ -1,6 +1,7 @@
 // Who listens on a local TCP port, and the proof that a listener is the
-// backend this shell started. The table comes from /proc/net/tcp and
-// /proc/net/tcp6; socket inodes are mapped to processes through /proc/*/fd.
+// backend this shell started. The table comes from the kernel's sock_diag
+// answer (else /proc/net/tcp and /proc/net/tcp6); socket inodes are mapped to
+// processes through /proc/*/fd.
 // Several processes holding one socket (a fork that inherited it) count as
 // their root process. A socket whose holder cannot be found counts as an
 // unknown owner (id 0), so the proof fails closed and an inspection fails.

@@ -1,8 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <set>
+#include <tuple>
 
 #include "windows_runtime/listeners.hpp"
+#include "windows_runtime/listening_sockets.hpp"
 #include "windows_runtime/process_fixture.hpp"
 #include "windows_runtime/spawn.hpp"
 #include "windows_runtime/terminate.hpp"
@@ -44,6 +52,75 @@ TEST(TcpTable, ReadsListenersOnLoopbackAndWildcardOnly) {
     ASSERT_EQ(rows6.size(), 2u);
     EXPECT_FALSE(rows6[0].loopback_or_wildcard) << "[::1] takes no IPv4 connection";
     EXPECT_TRUE(rows6[1].loopback_or_wildcard) << "[::] may take IPv4 connections";
+}
+
+std::uint64_t inode_of(const UniqueFd& fd) {
+    struct stat st {};
+    return ::fstat(fd.get(), &st) == 0 ? st.st_ino : 0;
+}
+
+UniqueFd listen_on_ipv6(std::uint16_t port, const char* host, bool v6only) {
+    UniqueFd fd(::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    int one = 1, only = v6only ? 1 : 0;
+    ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    ::setsockopt(fd.get(), IPPROTO_IPV6, IPV6_V6ONLY, &only, sizeof only);
+    sockaddr_in6 addr{};
+    addr.sin6_family = AF_INET6;
+    addr.sin6_port = htons(port);
+    ::inet_pton(AF_INET6, host, &addr.sin6_addr);
+    if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd.get(), 4) != 0)
+        return UniqueFd();
+    return fd;
+}
+
+std::string read_all(const char* path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The kernel's answer holds what the /proc tables hold for the port: each
+// listener once, with its inode and whether it takes IPv4 loopback
+// connections; a connected socket on the port is no listener.
+TEST(ListeningSockets, MatchTheProcTables) {
+    const auto port = vexa::testing::free_port();
+    auto loopback = vexa::testing::listen_on(port, "127.0.0.1");
+    ASSERT_TRUE(loopback.valid());
+    auto ipv6_loopback = listen_on_ipv6(port, "::1", true);
+    UniqueFd client(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    ASSERT_EQ(::connect(client.get(), reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    const auto other = vexa::testing::free_port();
+    auto wildcard6 = listen_on_ipv6(other, "::", false);
+
+    auto key = [](const ListenerRow& r) { return std::tuple(r.inode, r.loopback_or_wildcard, r.port); };
+    for (std::uint16_t wanted : {port, other}) {
+        auto asked = read_listening_sockets(wanted);
+        ASSERT_TRUE(asked) << asked.error().message;
+        std::set<std::tuple<std::uint64_t, bool, std::uint16_t>> from_kernel, from_proc;
+        for (const auto& row : *asked) {
+            EXPECT_TRUE(row.listening);
+            from_kernel.insert(key(row));
+        }
+        for (bool ipv6 : {false, true})
+            for (const auto& row : parse_tcp_table(read_all(ipv6 ? "/proc/net/tcp6" : "/proc/net/tcp"), ipv6))
+                if (row.listening && row.port == wanted) from_proc.insert(key(row));
+        EXPECT_EQ(from_kernel, from_proc);
+    }
+    EXPECT_TRUE(read_listening_sockets(port)->size() >= 1);
+    EXPECT_EQ(key(read_listening_sockets(port)->front()), std::tuple(inode_of(loopback), true, port));
+    if (ipv6_loopback.valid()) {
+        auto rows = *read_listening_sockets(port);
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(key(rows[1]), std::tuple(inode_of(ipv6_loopback), false, port)) << "[::1] takes no IPv4 connection";
+    }
+    if (wildcard6.valid()) {
+        auto rows = *read_listening_sockets(other);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_TRUE(rows[0].loopback_or_wildcard) << "[::] may take IPv4 connections";
+    }
 }
 
 TEST(ListenerPids, OnlyLocalHostsAreInspected) {
