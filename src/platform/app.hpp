@@ -89,6 +89,10 @@ public:
     // before the task ran.
     bool post_and_wait(std::function<void()> task);
 
+    // UI thread. Starts the engine's network process now rather than with the
+    // first window, so that window's page does not wait for it.
+    void warm_engine();
+
     // Windows. create_window returns the handle once the window is built.
     Result<WindowRef> create_window(WindowOptions options);
     std::optional<WindowRef> window(std::string_view label);

@@ -181,6 +181,9 @@ int desktop_main(context::EmbeddedAssets bundle, std::string_view identifier_in,
     std::unique_ptr<StartupSteps> steps = wiring.startup_steps(app);
     DesktopStartupHost host(app, backend, *steps, identifier);
     const int run_code = app.run([&] {
+        // The network process starts while the backend does; the main window
+        // comes only once the backend is healthy.
+        app.warm_engine();
         start_build_specific_services(app);
         auto setup = run_shell_setup(identifier, [&] {
             return spawn_detached_thread("vexa-startup", 0, [&host, &steps] { run_desktop_startup(host, *steps); });

@@ -2,7 +2,7 @@
 // page, not a lock: the service checks the PIN again on every action it
 // guards, so passing the gate only spares re-entry for a limited time.
 import type { ComponentChildren } from "preact";
-import { useCallback, useEffect, useRef, useState } from "preact/hooks";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 import { securityClient, type SecurityClient } from "./pin-client";
 import { isUnlocked, rememberUnlock } from "./vault-unlock";
 
@@ -45,7 +45,8 @@ export function VaultGate({ children, client: given }: { children: ComponentChil
     focusFirst();
   }, [client]);
 
-  useEffect(() => {
+  // Before the first paint rather than after it: the prompt waits on this answer.
+  useLayoutEffect(() => {
     if (!unlocked) void statusCheck();
   }, []);
 
