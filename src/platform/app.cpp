@@ -144,6 +144,11 @@ Result<std::unique_ptr<App>> App::create(AppOptions options) {
     if (options.scheme.empty() || options.host.empty())
         return vexa::fail(ErrorKind::InvalidInput, "the app scheme and host must not be empty");
     gdk_set_allowed_backends("x11");
+    // Without compositing the engine's DMA-BUF renderer has nothing to carry,
+    // yet it still keeps its buffers for every view (some 15 MiB for six).
+    // Set before the engine starts; a value the user's environment holds wins.
+    if (options.hardware_acceleration == HardwareAcceleration::Off)
+        g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
     if (!gtk_init_check(nullptr, nullptr)) return vexa::fail(ErrorKind::Other, "cannot open display");
 
     auto impl = std::make_unique<Impl>();
