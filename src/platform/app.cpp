@@ -171,13 +171,6 @@ Result<std::unique_ptr<App>> App::create(AppOptions options) {
     return std::unique_ptr<App>(new App(std::move(impl)));
 }
 
-void App::warm_engine() {
-    if (!on_ui_thread()) return;
-    // Name look-ups are the network process's work, so asking for one makes
-    // the engine launch it; the loopback name costs nothing to resolve.
-    webkit_web_context_prefetch_dns(impl_->context.get(), "localhost");
-}
-
 int App::run(std::function<void()> setup) {
     if (!on_ui_thread()) return 1;
     impl_->running = true;

@@ -89,8 +89,10 @@ public:
     // before the task ran.
     bool post_and_wait(std::function<void()> task);
 
-    // UI thread. Starts the engine's network process now rather than with the
-    // first window, so that window's page does not wait for it.
+    // UI thread, before the first window. Starts the engine's network and web
+    // processes now rather than with the first window, so that window's page
+    // does not wait for them: the first window then takes over the view made
+    // here (with a blank page of the app's origin) and its process.
     void warm_engine();
 
     // Windows. create_window returns the handle once the window is built.

@@ -25,6 +25,9 @@
 namespace platform {
 
 inline constexpr const char* kBridgeHandlerName = "nativeBridge";
+// The blank page the first window's view holds before its own; never a
+// navigation target of a window.
+inline constexpr const char* kSparePagePath = "/.engine-warm-up";
 
 struct WindowState {
     App::Impl* impl = nullptr;
@@ -76,6 +79,10 @@ struct App::Impl {
     GObjectPtr<WebKitWebsiteDataManager> data_manager;
     GObjectPtr<WebKitWebContext> context;
     std::map<std::string, std::unique_ptr<WindowState>, std::less<>> windows;
+    // The first window's view, made ahead with a blank page of the app's
+    // origin so its web process is running when that window is built.
+    GObjectPtr<WebKitWebView> spare_view;
+    GObjectPtr<WebKitUserContentManager> spare_content;
     std::vector<RunEventHandler> run_handlers;
     bool running = false;
     bool exiting = false;

@@ -51,6 +51,12 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     const bool new_window = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+    // The first window's view may hold the engine's warm-up page in its
+    // history; going back there would show a blank error page.
+    if (uri && std::string_view(uri) == state->impl->app_origin() + kSparePagePath) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
     const auto verdict =
         decide(*state, uri ? uri : "", new_window ? NavigationKind::NewWindow : NavigationKind::Navigation);
     // New windows are never opened, whatever the hook answered.
@@ -267,6 +273,31 @@ void evaluate_in_view(WindowState& state, const std::string& function_body,
                                                    nullptr, js_finished, callback);
 }
 
+namespace {
+
+void apply_acceleration_policy(const App::Impl& impl, WebKitWebView* view) {
+    if (impl.options.hardware_acceleration == HardwareAcceleration::Engine) return;
+    webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view),
+                                                     impl.options.hardware_acceleration == HardwareAcceleration::On
+                                                         ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
+                                                         : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+}
+
+}  // namespace
+
+void App::warm_engine() {
+    if (!on_ui_thread() || !impl_->windows.empty() || impl_->spare_view) return;
+    impl_->spare_content.reset(webkit_user_content_manager_new());
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", impl_->context.get(),
+                                              "user-content-manager", impl_->spare_content.get(), nullptr));
+    impl_->spare_view.reset(WEBKIT_WEB_VIEW(g_object_ref_sink(view)));
+    apply_acceleration_policy(*impl_, view);
+    // A page of the app's own origin: the first window's page then follows it
+    // into the same process (about:blank starts none; another origin would be
+    // swapped out). The address answers 404; nothing shows it.
+    webkit_web_view_load_uri(view, (impl_->app_origin() + kSparePagePath).c_str());
+}
+
 Result<WindowState*> build_window(App::Impl& impl, WindowOptions options) {
     if (options.label.empty()) return vexa::fail(ErrorKind::InvalidInput, "a window needs a label");
     if (impl.find(options.label)) return vexa::fail(ErrorKind::InvalidInput, "window already exists: " + options.label);
@@ -285,7 +316,10 @@ Result<WindowState*> build_window(App::Impl& impl, WindowOptions options) {
     state->requested_size = options.inner_size;
 
     // Per-window content manager: its own shim, start-up scripts and handler.
-    state->content_manager.reset(webkit_user_content_manager_new());
+    // The first window takes over the view made ahead by warm_engine.
+    const bool takes_spare = impl.windows.empty() && impl.spare_view;
+    state->content_manager = takes_spare ? std::move(impl.spare_content)
+                                         : GObjectPtr<WebKitUserContentManager>(webkit_user_content_manager_new());
     WebKitUserContentManager* ucm = state->content_manager.get();
     const std::vector<std::string> granted = granted_keys(impl.options.framework_commands, options.label);
     const std::string allow = impl.app_origin() + "/*";
@@ -306,16 +340,13 @@ Result<WindowState*> build_window(App::Impl& impl, WindowOptions options) {
 
     // Related views share one web process; each keeps its own content manager.
     WebKitWebView* related = impl.windows.empty() ? nullptr : impl.windows.begin()->second->view;
-    GObject* view_object = related ? G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
-                                                           "user-content-manager", ucm, nullptr))
-                                   : G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", impl.context.get(),
-                                                           "user-content-manager", ucm, nullptr));
+    GObject* view_object = takes_spare ? G_OBJECT(impl.spare_view.release())
+                           : related   ? G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related,
+                                                               "user-content-manager", ucm, nullptr))
+                                       : G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", impl.context.get(),
+                                                               "user-content-manager", ucm, nullptr));
     state->view = WEBKIT_WEB_VIEW(view_object);
-    if (impl.options.hardware_acceleration != HardwareAcceleration::Engine)
-        webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(state->view),
-                                                         impl.options.hardware_acceleration == HardwareAcceleration::On
-                                                             ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
-                                                             : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    apply_acceleration_policy(impl, state->view);
 
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     state->window = window;
@@ -349,6 +380,7 @@ Result<WindowState*> build_window(App::Impl& impl, WindowOptions options) {
                                        GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     }
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(state->view));
+    if (takes_spare) g_object_unref(state->view);  // the window holds it now, as it holds a new view
 
     WindowState* raw = state.get();
     g_signal_connect(state->view, "decide-policy", G_CALLBACK(on_decide_policy), raw);

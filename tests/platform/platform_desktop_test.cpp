@@ -290,6 +290,18 @@ TEST_F(PlatformDesktop, AShortcutHeldByAnotherClientIsReportedByName) {
               "shortcut Ctrl+Shift+L is already grabbed by another application");
 }
 
+// The first window took over the view the engine was warmed with: its
+// warm-up page sits before the window's own in that view's history, and
+// going back is refused rather than showing it.
+TEST_F(PlatformDesktop, TheFirstWindowNeverGoesBackToTheEngineWarmUpPage) {
+    EXPECT_EQ(host_->eval_json("one", "return history.length"), 2);
+    EXPECT_EQ(host_->eval_json("two", "return history.length"), 1);
+    (void)host_->eval_json("one", "history.back(); return null");
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(host_->eval_json("one", "return location.pathname"), "/one.html");
+    EXPECT_EQ(host_->eval_json("one", "return window.__SEEN_AT_START__.label"), "one") << "the page was not reloaded";
+}
+
 TEST(PlatformNotifications, ANotificationReachesTheNotificationServer) {
     const std::string dir = temp_dir("platform-notify");
     const std::string record = dir + "/notifications.jsonl";

@@ -4,10 +4,12 @@
 // it through the automation socket and read what it prints.
 //
 //   platform_test_host --socket PATH --data DIR
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/app.hpp"
@@ -150,7 +152,10 @@ int main(int argc, char** argv) {
     });
 
     std::unique_ptr<platform::AutomationServer> automation;
-    const int code = app.run([&] {
+    // As the desktop shell does: the engine is warmed first and the windows
+    // come a little later, so the first window takes over a view whose
+    // warm-up page has loaded.
+    std::function<void()> create_windows = [&] {
         for (const char* label : kLabels) {
             platform::WindowOptions window;
             window.label = label;
@@ -189,6 +194,13 @@ int main(int argc, char** argv) {
         automation = std::move(*server);
         std::printf("ready\n");
         std::fflush(stdout);
+    };
+    const int code = app.run([&] {
+        app.warm_engine();
+        std::thread([&app, &create_windows] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            app.post(create_windows);
+        }).detach();
     });
     automation.reset();
     host.shortcuts.reset();
