@@ -41,7 +41,8 @@ return performance.timeOrigin + performance.now();
 )JS";
 
 constexpr const char* kLoadedScript = R"JS(
-if (!location.href.startsWith("vexa-app:") || document.readyState !== "complete") return null;
+if (!location.href.startsWith("vexa-app:") || !location.pathname.endsWith(".html") || document.readyState !== "complete")
+  return null;
 const nav = performance.getEntriesByType("navigation")[0];
 return nav && nav.loadEventEnd > 0 ? performance.timeOrigin + nav.loadEventEnd : null;
 )JS";
@@ -135,10 +136,11 @@ vexa::Result<std::map<std::string, bool>> AppSession::windows() {
 vexa::Result<double> AppSession::main_first_data_ms(std::chrono::milliseconds limit) {
     const auto until = std::chrono::steady_clock::now() + limit;
     // Until the main window's own page is in it: a script started in the
-    // blank document it opens with would end with that document.
+    // blank document it opens with (or the engine's warm-up page it takes
+    // over) would end with that document.
     while (true) {
         auto href = eval("main", "return location.href", 2s);
-        if (href && href->starts_with("\"vexa-app:")) break;
+        if (href && href->starts_with("\"vexa-app:") && href->ends_with(".html\"")) break;
         if (deadline_passed(until)) return vexa::fail(vexa::ErrorKind::Other, "the main page never loaded");
         std::this_thread::sleep_for(5ms);
     }

@@ -97,7 +97,9 @@ void RunningShell::wait_for_pages() {
             [&] {
                 const auto loaded = platform::automation_eval(
                     home.automation_socket(), label,
-                    "return location.href !== 'about:blank' && document.readyState === 'complete'");
+                    // Each surface's own page: not the blank document a view opens
+                    // with, nor the engine's warm-up page the main window's view held.
+                    "return location.pathname.endsWith('.html') && document.readyState === 'complete'");
                 return loaded && *loaded == "true";
             },
             60s))
