@@ -59,20 +59,6 @@ std::uint64_t inode_of(const UniqueFd& fd) {
     return ::fstat(fd.get(), &st) == 0 ? st.st_ino : 0;
 }
 
-UniqueFd listen_on_ipv6(std::uint16_t port, const char* host, bool v6only) {
-    UniqueFd fd(::socket(AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    int one = 1, only = v6only ? 1 : 0;
-    ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    ::setsockopt(fd.get(), IPPROTO_IPV6, IPV6_V6ONLY, &only, sizeof only);
-    sockaddr_in6 addr{};
-    addr.sin6_family = AF_INET6;
-    addr.sin6_port = htons(port);
-    ::inet_pton(AF_INET6, host, &addr.sin6_addr);
-    if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd.get(), 4) != 0)
-        return UniqueFd();
-    return fd;
-}
-
 std::string read_all(const char* path) {
     std::ifstream in(path);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -85,7 +71,7 @@ TEST(ListeningSockets, MatchTheProcTables) {
     const auto port = vexa::testing::free_port();
     auto loopback = vexa::testing::listen_on(port, "127.0.0.1");
     ASSERT_TRUE(loopback.valid());
-    auto ipv6_loopback = listen_on_ipv6(port, "::1", true);
+    auto ipv6_loopback = vexa::testing::listen_on(port, "::1");
     UniqueFd client(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_in to{};
     to.sin_family = AF_INET;
@@ -93,7 +79,7 @@ TEST(ListeningSockets, MatchTheProcTables) {
     ::inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
     ASSERT_EQ(::connect(client.get(), reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
     const auto other = vexa::testing::free_port();
-    auto wildcard6 = listen_on_ipv6(other, "::", false);
+    auto wildcard6 = vexa::testing::listen_on(other, "::", false);
 
     auto key = [](const ListenerRow& r) { return std::tuple(r.inode, r.loopback_or_wildcard, r.port); };
     for (std::uint16_t wanted : {port, other}) {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -35,15 +36,29 @@ inline std::uint16_t free_port() {
 }
 
 // A listener owned by this test process: a foreign listener to the backend.
-inline UniqueFd listen_on(std::uint16_t port, const char* host = "127.0.0.1") {
-    UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    int one = 1;
+// A listening socket on host:port (an IPv6 host when it holds ':'; `v6only`
+// then says whether it also takes IPv4 connections), or an invalid one.
+inline UniqueFd listen_on(std::uint16_t port, const char* host = "127.0.0.1", bool v6only = true) {
+    const bool ipv6 = std::string_view(host).find(':') != std::string_view::npos;
+    UniqueFd fd(::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    int one = 1, only = v6only ? 1 : 0;
     ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(port);
-    ::inet_pton(AF_INET, host, &addr.sin_addr);
-    if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd.get(), 4) != 0)
+    sockaddr_storage addr{};
+    socklen_t length = sizeof(sockaddr_in);
+    if (ipv6) {
+        ::setsockopt(fd.get(), IPPROTO_IPV6, IPV6_V6ONLY, &only, sizeof only);
+        auto& a6 = reinterpret_cast<sockaddr_in6&>(addr);
+        a6.sin6_family = AF_INET6;
+        a6.sin6_port = htons(port);
+        ::inet_pton(AF_INET6, host, &a6.sin6_addr);
+        length = sizeof(sockaddr_in6);
+    } else {
+        auto& a4 = reinterpret_cast<sockaddr_in&>(addr);
+        a4.sin_family = AF_INET;
+        a4.sin_port = htons(port);
+        ::inet_pton(AF_INET, host, &a4.sin_addr);
+    }
+    if (::bind(fd.get(), reinterpret_cast<sockaddr*>(&addr), length) != 0 || ::listen(fd.get(), 4) != 0)
         return UniqueFd();
     return fd;
 }
