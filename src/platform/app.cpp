@@ -6,6 +6,7 @@
 
 #include "platform/app_impl.hpp"
 #include "platform/bridge_protocol.hpp"
+#include "platform/engine_environment.hpp"
 #include "platform/url.hpp"
 
 namespace platform {
@@ -148,7 +149,7 @@ Result<std::unique_ptr<App>> App::create(AppOptions options) {
     // yet it still keeps its buffers for every view (some 15 MiB for six).
     // Set before the engine starts; a value the user's environment holds wins.
     if (options.hardware_acceleration == HardwareAcceleration::Off)
-        g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+        set_engine_variable("WEBKIT_DISABLE_DMABUF_RENDERER");
     if (!gtk_init_check(nullptr, nullptr)) return vexa::fail(ErrorKind::Other, "cannot open display");
 
     auto impl = std::make_unique<Impl>();

@@ -7,8 +7,9 @@
 #include <cerrno>
 #include <csignal>
 #include <thread>
+#include <vector>
 
-extern char** environ;
+#include "platform/engine_environment.hpp"
 
 namespace platform {
 namespace {
@@ -55,7 +56,10 @@ Result<OpenerEnd> open_url(std::string_view url, const UrlOpener& opener) {
     std::string argument(url);
     char* argv[] = {program.data(), argument.data(), nullptr};
     pid_t pid = -1;
-    if (const int rc = posix_spawnp(&pid, program.c_str(), &setup.actions, &setup.attr, argv, environ); rc != 0)
+    // The user's programs do not inherit what the app set for its own engine.
+    std::vector<char*> environment = environment_for_user_programs();
+    if (const int rc = posix_spawnp(&pid, program.c_str(), &setup.actions, &setup.attr, argv, environment.data());
+        rc != 0)
         return vexa::fail(vexa::os_error("posix_spawnp", rc));
 
     const auto deadline = std::chrono::steady_clock::now() + opener.timeout;

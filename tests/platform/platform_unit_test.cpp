@@ -11,6 +11,7 @@
 #include "platform/accelerator.hpp"
 #include "platform/autostart.hpp"
 #include "platform/bridge_protocol.hpp"
+#include "platform/engine_environment.hpp"
 #include "platform/save_path.hpp"
 #include "platform/url.hpp"
 #include "platform/url_opener.hpp"
@@ -231,6 +232,27 @@ TEST_F(UrlOpener, PassesTheUrlAsOneLiteralArgument) {
     EXPECT_EQ(end->kind, platform::OpenerEndKind::Exited);
     EXPECT_EQ(end->value, 0);
     EXPECT_EQ(seen(), "1|" + url);
+}
+
+// What the framework set for its own web engine stays out of the programs it
+// opens for the user; a value the user's environment held is passed on.
+TEST_F(UrlOpener, TheUsersProgramDoesNotInheritTheEngineVariables) {
+    ::unsetenv("VEXA_TEST_ENGINE_ONLY");
+    ::setenv("VEXA_TEST_USER_HELD", "0", 1);
+    platform::set_engine_variable("VEXA_TEST_ENGINE_ONLY");
+    platform::set_engine_variable("VEXA_TEST_USER_HELD");
+    EXPECT_STREQ(std::getenv("VEXA_TEST_ENGINE_ONLY"), platform::kEngineVariableValue) << "the engine reads it here";
+    EXPECT_STREQ(std::getenv("VEXA_TEST_USER_HELD"), "0");
+    const std::string env_script = dir_ + "/env-opener";
+    std::ofstream(env_script) << "#!/bin/sh\n"
+                                 "printf '%s|%s' \"${VEXA_TEST_ENGINE_ONLY-unset}\" \"${VEXA_TEST_USER_HELD-unset}\" "
+                                 "> \"$(dirname \"$0\")/seen\"\n";
+    ::chmod(env_script.c_str(), 0700);
+    const auto end = platform::open_url("https://example.com/", {env_script, std::chrono::milliseconds(5000)});
+    ASSERT_TRUE(end) << end.error().message;
+    EXPECT_EQ(seen(), "unset|0");
+    ::unsetenv("VEXA_TEST_ENGINE_ONLY");
+    ::unsetenv("VEXA_TEST_USER_HELD");
 }
 
 TEST_F(UrlOpener, ReportsExitCodesSignalsTimeOutsAndMissingPrograms) {
