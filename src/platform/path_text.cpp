@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "support/ascii.hpp"
+
 namespace platform {
 
 std::string normalize_path(std::string_view path) {
@@ -73,31 +75,10 @@ std::optional<std::string> path_extension(std::string_view path) {
     return name->substr(dot + 1);
 }
 
-namespace {
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-bool starts_with_ascii_nocase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != prefix[i]) return false;
-    }
-    return true;
-}
-
-}  // namespace
-
 std::optional<std::string> local_path_of_file_uri(std::string_view uri) {
-    if (!starts_with_ascii_nocase(uri, "file://")) return std::nullopt;
+    if (!vexa::starts_with_ascii_case_insensitive(uri, "file://")) return std::nullopt;
     std::string_view rest = uri.substr(7);
-    if (starts_with_ascii_nocase(rest, "localhost/")) rest.remove_prefix(9);
+    if (vexa::starts_with_ascii_case_insensitive(rest, "localhost/")) rest.remove_prefix(9);
     if (rest.empty() || rest.front() != '/') return std::nullopt;
     // A query or fragment is not part of a file's path.
     if (rest.find_first_of("?#") != std::string_view::npos) return std::nullopt;
@@ -109,7 +90,7 @@ std::optional<std::string> local_path_of_file_uri(std::string_view uri) {
             continue;
         }
         if (i + 2 >= rest.size()) return std::nullopt;
-        const int high = hex_value(rest[i + 1]), low = hex_value(rest[i + 2]);
+        const int high = vexa::ascii_hex_value(rest[i + 1]), low = vexa::ascii_hex_value(rest[i + 2]);
         if (high < 0 || low < 0) return std::nullopt;
         const char byte = static_cast<char>(high * 16 + low);
         if (byte == '\0') return std::nullopt;

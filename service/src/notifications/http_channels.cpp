@@ -16,26 +16,11 @@ namespace {
 
 constexpr const char* kUserAgent = "Vexa-Monitor/1 (alert delivery)";
 
-std::string form_escape(std::string_view s) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : s) {
-        if (is_ascii_alnum(static_cast<char>(c)) || c == '-' || c == '_' || c == '.' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
 std::string form(const std::vector<std::pair<std::string, std::string>>& fields) {
     std::string out;
     for (const auto& [k, v] : fields) {
         if (!out.empty()) out += '&';
-        out += form_escape(k) + "=" + form_escape(v);
+        out += percent_encode(k) + "=" + percent_encode(v);
     }
     return out;
 }
@@ -175,7 +160,7 @@ Request channel_request(Channel c, const SenderSetup& s, const std::string& dest
         case Channel::WhatsApp: {
             const std::string& from = c == Channel::Sms ? s.twilio_sms_from : s.twilio_whatsapp_from;
             Request r = form_post(
-                s.twilio_api_base + "/2010-04-01/Accounts/" + form_escape(s.twilio_account_sid) + "/Messages.json",
+                s.twilio_api_base + "/2010-04-01/Accounts/" + percent_encode(s.twilio_account_sid) + "/Messages.json",
                 {{"To", twilio_address(c, dest)}, {"From", twilio_address(c, from)}, {"Body", one_text(m)}});
             r.headers.emplace_back("Authorization",
                                    "Basic " + base64(s.twilio_account_sid + ":" + s.twilio_auth_token));
