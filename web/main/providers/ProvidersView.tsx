@@ -117,9 +117,13 @@ export function ProvidersView(props: ProvidersViewProps) {
   };
 
   // A refused save leaves the store untouched; the panel keeps the draft.
+  // A draft this short is no key: sent as it is, an empty one would remove
+  // the saved key while the page reports success.
   const saveKey = async (p: string, key: string): Promise<boolean> => {
-    const ok = await vault.persistProviderKey(p, key.trim());
-    if (ok) store?.recordSavedKey(p, key);
+    const trimmed = key.trim();
+    if (trimmed.length <= 5) return false;
+    const ok = await vault.persistProviderKey(p, trimmed);
+    if (ok) store?.recordSavedKey(p, trimmed);
     return ok;
   };
 

@@ -47,6 +47,24 @@ describe("the API key panel", () => {
     expect(input()).toBeNull();
   });
 
+  it.each(["", "   "])("SAVE stays disabled while the draft is %j, and Enter sends nothing", async (key) => {
+    const onSave = show();
+    act(() => button("PROVISION KEY")?.click());
+    expect(button("SAVE")?.disabled).toBe(true);
+    act(() => {
+      const field = input();
+      if (!field) throw new Error("no key field");
+      field.value = key;
+      field.dispatchEvent(new Event("input", { bubbles: true }));
+    });
+    expect(button("SAVE")?.disabled).toBe(true);
+    await act(async () => {
+      root.querySelector("form")?.dispatchEvent(new Event("submit", { bubbles: true, cancelable: true }));
+    });
+    expect(onSave).not.toHaveBeenCalled();
+    expect(input()).not.toBeNull();
+  });
+
   it.each([
     [undefined, false],
     [false, true],

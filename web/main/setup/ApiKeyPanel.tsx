@@ -66,8 +66,10 @@ export function ApiKeyPanel(props: ApiKeyPanelProps) {
     setEditing(!editing);
   };
 
+  // A blank draft is never sent: the callers read an empty key as "remove".
+  const blank = draft.trim() === "";
   const save = async () => {
-    if (busy) return;
+    if (busy || blank) return;
     setBusy(true);
     setError("");
     let result: unknown;
@@ -127,7 +129,7 @@ export function ApiKeyPanel(props: ApiKeyPanelProps) {
             >
               👁
             </button>
-            <button type="submit" disabled={busy}>
+            <button type="submit" disabled={busy || blank}>
               {busy ? "SAVING" : "SAVE"}
             </button>
           </form>
