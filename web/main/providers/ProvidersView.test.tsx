@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { render } from "preact";
 import { act } from "preact/test-utils";
 import type { ProviderStoreSnapshot } from "../../limits/index";
-import { normalizeSettings } from "../settings/settings-record";
+import { normalizeSettings, type SettingsRecord } from "../settings/settings-record";
 import type { VaultState } from "./useVault";
 import { ProvidersView, type ProvidersViewProps } from "./ProvidersView";
 
@@ -73,5 +73,42 @@ describe("the Providers view", () => {
     type(field, "  sk-live-123456 ", "input");
     await act(async () => button("SAVE")?.click());
     expect(vault.persistProviderKey).toHaveBeenCalledWith("openai", "sk-live-123456");
+  });
+
+  it("keeps both of two quick limit edits on different providers", async () => {
+    // A fake settings service: each save is answered when the test says so
+    // and stores the policy it was sent, with the next revision.
+    let stored: SettingsRecord = normalizeSettings({ limits_revision: "r1", enforced_limits_v1: { providers: {} } });
+    const sent: Record<string, unknown>[] = [];
+    const answers: (() => void)[] = [];
+    const saveLimitSettings = (changes: unknown) =>
+      new Promise<SettingsRecord | null>((resolve) => {
+        const given = changes as Record<string, unknown>;
+        sent.push(given);
+        answers.push(() => {
+          // Without a revision of its own the writer names the newest one.
+          if ((given.expected_limits_revision ?? stored.limits_revision) !== stored.limits_revision) throw new Error("revision conflict");
+          stored = normalizeSettings({ ...stored, enforced_limits_v1: given.enforced_limits_v1, limits_revision: `r${sent.length + 1}` });
+          resolve(stored);
+        });
+      });
+    show({ settings: stored, saveLimitSettings });
+    const edit = (p: string, value: string) => {
+      act(() => card(p)?.querySelector<HTMLButtonElement>(".provider-caret")?.click());
+      type(card(p)?.querySelector<HTMLInputElement>('input[aria-label$="budget limit in dollars"]'), value, "change");
+    };
+    edit("anthropic", "100");
+    edit("openai", "50");
+    // The second edit waits for the first save's answer.
+    await act(async () => {});
+    expect(sent).toHaveLength(1);
+    await act(async () => answers[0]());
+    await act(async () => {});
+    expect(sent).toHaveLength(2);
+    await act(async () => answers[1]());
+    const providers = (stored.enforced_limits_v1 as { providers: Record<string, { budget: { monthly: { limit: number } } }> }).providers;
+    expect(providers.anthropic?.budget.monthly.limit).toBe(100);
+    expect(providers.openai?.budget.monthly.limit).toBe(50);
+    expect(sent[1].expected_limits_revision).toBe("r2");
   });
 });

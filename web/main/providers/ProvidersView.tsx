@@ -48,6 +48,10 @@ export function ProvidersView(props: ProvidersViewProps) {
   // Limit saves go one after another: two at once would name the same
   // limits revision and the second would be refused as a conflict.
   const saving = useRef<Promise<unknown>>(Promise.resolve());
+  // The newest settings record: a queued save builds its policy on what the
+  // save before it stored, not on the record of the render that queued it.
+  const settingsRef = useRef(props.settings);
+  settingsRef.current = props.settings;
   const state = snapshot?.state;
   const api = obj(obj(props.backgroundStatus).api);
   const proxy = obj(obj(props.backgroundStatus).proxy);
@@ -74,7 +78,8 @@ export function ProvidersView(props: ProvidersViewProps) {
 
   const syncLimit = async (p: string, limits: { limit: number; warning: number }) => {
     if (!live || p === "global") return;
-    const policy = obj(props.settings.enforced_limits_v1);
+    const base = settingsRef.current;
+    const policy = obj(base.enforced_limits_v1);
     const providerNodes = obj(policy.providers);
     const previous = obj(obj(obj(providerNodes[p]).budget).monthly);
     const monthly = {
@@ -84,9 +89,13 @@ export function ProvidersView(props: ProvidersViewProps) {
       warning: Math.max(0, Math.min(limits.warning, limits.limit)),
     };
     const node = obj(providerNodes[p]);
-    await props.saveLimitSettings({
+    // The revision of the record the policy was built on: a newer one
+    // stored meanwhile is a conflict, never silently overwritten.
+    const saved = await props.saveLimitSettings({
       enforced_limits_v1: { ...policy, providers: { ...providerNodes, [p]: { ...node, budget: { ...obj(node.budget), monthly } } } },
+      ...(base.limits_revision === undefined ? {} : { expected_limits_revision: base.limits_revision }),
     });
+    if (saved) settingsRef.current = saved;
   };
 
   const changeLimit = async (p: string, field: "limit" | "warning", value: number) => {
