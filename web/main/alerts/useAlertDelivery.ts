@@ -40,8 +40,6 @@ export type PreviewEvent = "warning" | "limit" | "enforcement";
 export interface AlertDeliveryInputs {
   appMode: string;
   prefs: WarningNotificationSettings;
-  // Changes whenever the settings record is replaced (the status is re-read then).
-  settingsVersion: unknown;
   killSwitchActive: boolean;
   updateSetting(key: string, value: unknown): Promise<boolean>;
   currentBudgetAlert: { level: string; title: string; message: string } | null;
@@ -179,9 +177,13 @@ export function useAlertDelivery(inputs: AlertDeliveryInputs, request: JsonReque
     [appMode],
   );
 
+  // The status is re-read when the notification preferences change, not on
+  // every replaced settings record (the live data rounds replace it every few
+  // seconds); each action reloads it after its own write or send.
+  const prefsKey = JSON.stringify(prefs);
   useEffect(() => {
     void reloadStatus();
-  }, [inputs.settingsVersion]);
+  }, [appMode, prefsKey]);
   useEffect(() => {
     void reloadSecrets();
     void getAutostartState().then(setAutostartState);

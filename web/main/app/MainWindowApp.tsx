@@ -229,7 +229,6 @@ export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
   const delivery = useAlertDelivery({
     appMode,
     prefs,
-    settingsVersion: settings,
     killSwitchActive: settings.kill_switch_active === true,
     updateSetting: writer.updateSetting,
     currentBudgetAlert: alert,

@@ -1,0 +1,53 @@
+// @vitest-environment happy-dom
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { render } from "preact";
+import { act } from "preact/test-utils";
+import { normalizeNotificationSettings } from "./notification-prefs";
+import type { JsonRequest } from "./delivery-actions";
+import { useAlertDelivery } from "./useAlertDelivery";
+
+let root: HTMLElement;
+
+beforeEach(() => {
+  root = document.createElement("div");
+  document.body.append(root);
+});
+
+afterEach(() => {
+  render(null, root);
+  root.remove();
+});
+
+function Probe({ prefs, request }: { prefs: unknown; request: JsonRequest }) {
+  useAlertDelivery(
+    {
+      appMode: "live",
+      prefs: normalizeNotificationSettings(prefs),
+      killSwitchActive: false,
+      updateSetting: async () => true,
+      currentBudgetAlert: null,
+      enforcedLimit: 0,
+      enforcedWarning: 0,
+      spendUsd: null,
+      spendPartial: false,
+    },
+    request,
+  );
+  return null;
+}
+
+describe("the alert delivery state", () => {
+  it("re-reads the delivery status when the notification preferences change, not on every new settings record", async () => {
+    const request = vi.fn<JsonRequest>(async () => ({ ok: true, status: 200, body: {} }));
+    const statusReads = () => request.mock.calls.filter(([path]) => path === "/notifications/status").length;
+    const show = (prefs: unknown) => act(() => render(<Probe prefs={prefs} request={request} />, root));
+    await show({ master_enabled: false });
+    expect(statusReads()).toBe(1);
+    // Equal preferences in a freshly built record, as each data round brings.
+    await show({ master_enabled: false });
+    await show({ master_enabled: false });
+    expect(statusReads()).toBe(1);
+    await show({ master_enabled: true });
+    expect(statusReads()).toBe(2);
+  });
+});
