@@ -1,8 +1,9 @@
-// The where-you-left-off poll: the overview at once, every 5 s and on every
-// visibility change; never while the page is hidden or a poll is running.
+// The where-you-left-off poll: the overview at once, every 5 s and when the
+// page shows again; never while the page is hidden or a poll is running.
 // A failed poll marks the snapshot stale and keeps the last good one.
 import { useEffect, useRef, useState } from "preact/hooks";
 import type { JsonObject as Json } from "../../limits/policy/json";
+import { startVisiblePolling } from "../../runtime/index";
 import { agentActivityRequest } from "../agent-surface/index";
 
 export const OVERVIEW_POLL_MS = 5000;
@@ -21,7 +22,7 @@ export function useActivityOverview(enabled: boolean): ActivityOverview {
     if (!enabled) return undefined;
     let alive = true;
     const poll = async () => {
-      if (running.current || document.visibilityState === "hidden") return;
+      if (running.current) return;
       running.current = true;
       try {
         const r = await agentActivityRequest<{ items?: unknown }>("/overview");
@@ -33,14 +34,10 @@ export function useActivityOverview(enabled: boolean): ActivityOverview {
         running.current = false;
       }
     };
-    void poll();
-    const timer = setInterval(() => void poll(), OVERVIEW_POLL_MS);
-    const onVisibility = () => void poll();
-    document.addEventListener("visibilitychange", onVisibility);
+    const stop = startVisiblePolling({ fetchData: () => void poll(), pollMs: OVERVIEW_POLL_MS });
     return () => {
       alive = false;
-      clearInterval(timer);
-      document.removeEventListener("visibilitychange", onVisibility);
+      stop();
     };
   }, [enabled]);
 
