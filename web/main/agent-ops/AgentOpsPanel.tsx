@@ -19,7 +19,7 @@ import {
 } from "../../cockpit/agent-tracker/index";
 import { copyText, usePageVisible } from "../../runtime/index";
 import { AgentButton, ChoiceField, NoticeLine } from "../agent-surface/index";
-import { nextResetSeconds } from "./card-texts";
+import { SLOW_TICK_MS, needsSecondTick, nextResetSeconds } from "./card-texts";
 import { AGENT_CHOICES } from "./lane-form";
 import { LaneRow } from "./LaneRow";
 import { AGENT_OPS_STYLES } from "./styles";
@@ -34,15 +34,18 @@ export interface AgentOpsPanelProps {
   usage?: UsageMap;
 }
 
-function useClock(visible: boolean): number {
-  const [now, setNow] = useState(() => Date.now());
+// Redraws the panel on a clock tick, only while the page shows (showing it
+// again redraws at once). Every draw reads the time itself, so a draw for
+// another reason (a window started, a lane saved) is never a tick behind.
+function useClockTicks(visible: boolean, everyMs: number) {
+  const [, setTick] = useState(0);
   useEffect(() => {
     if (!visible) return undefined;
-    setNow(Date.now());
-    const tick = setInterval(() => setNow(Date.now()), 1000);
+    const redraw = () => setTick((n) => n + 1);
+    redraw();
+    const tick = setInterval(redraw, everyMs);
     return () => clearInterval(tick);
-  }, [visible]);
-  return now;
+  }, [visible, everyMs]);
 }
 
 function LaneNotices({ pending, drafts, dismiss }: { pending: boolean; drafts: { id: string; text: string }[]; dismiss: (id: string) => void }) {
@@ -101,7 +104,7 @@ function DraftCopy({ text }: { text: string }) {
 
 export function AgentOpsPanel({ liveTelemetryEnabled, onNav, usage }: AgentOpsPanelProps) {
   const visible = usePageVisible();
-  const now = useClock(visible);
+  const now = Date.now();
   const overview = useActivityOverview(liveTelemetryEnabled);
   const trackers = useResetTrackers();
   const [lanes, updateLanes, laneExtras] = useExecutionLanes();
@@ -116,6 +119,8 @@ export function AgentOpsPanel({ liveTelemetryEnabled, onNav, usage }: AgentOpsPa
   const shownUsage = liveTelemetryEnabled ? (usage ?? {}) : demoUsage(now);
   const built = buildAgentCards(trackers.store.trackers, shownUsage, lanes.lanes, now);
   const next = nextResetSeconds(built.cards, now);
+  // Every second only while a countdown shows seconds.
+  useClockTicks(visible, needsSecondTick(built.cards, now) ? 1000 : SLOW_TICK_MS);
   const examples = lanes.lanes.filter((l) => l.origin === "example").length;
   const dismissed = trackers.store.dismissedDefaults ?? [];
   const restorable = restoreDismissedDefaults(trackers.store)

@@ -11,7 +11,17 @@ import {
   type UsageMap,
 } from "../../cockpit/agent-tracker/index";
 import { laneStatusFromText } from "../agent-surface/index";
-import { cardOwnerLine, cardSourceLabel, durationFieldText, laneUpdatedText, nextResetSeconds, sourceLines, trackerInitials, windowCell } from "./card-texts";
+import {
+  cardOwnerLine,
+  cardSourceLabel,
+  durationFieldText,
+  laneUpdatedText,
+  needsSecondTick,
+  nextResetSeconds,
+  sourceLines,
+  trackerInitials,
+  windowCell,
+} from "./card-texts";
 import { formErrors, laneChanges, laneForm, followStored, removeRefusal, saveStatusWord } from "./lane-form";
 
 const NOW = Date.UTC(2026, 4, 12, 10, 0, 0);
@@ -96,6 +106,22 @@ describe("slot resolution into window cells", () => {
     expect(windowCell("weekly", card.weekly, card.usage, card.tracker, NOW)).toMatchObject({ state: "idle", main: "idle", sub: "no window" });
     expect(nextResetSeconds(cards({}, trackers).cards, NOW)).toBe(3600);
     expect(nextResetSeconds(cards({}).cards, NOW)).toBeNull();
+  });
+
+  it.each([
+    ["a manual window of 59 min", true, 59 * 60, NOW],
+    ["a manual window a slow tick past the hour", true, 3600 + 20, NOW],
+    ["a manual window of 2 h", false, 7200, NOW],
+    ["a passed manual window", false, 60, NOW + 2 * MIN],
+  ])("ticks every second for %s: %s", (_name, fast, seconds, atMs) => {
+    const trackers = setTrackerRemaining(defaultTrackerStore(), "codex", "session", seconds, NOW).trackers;
+    expect(needsSecondTick(buildAgentCards(trackers, {}, defaultLaneStore().lanes, atMs).cards, atMs)).toBe(fast);
+  });
+
+  it("ticks every second for a grounded reset under an hour, not for one 90 min away", () => {
+    expect(needsSecondTick(cards({ "claude-code": claude() }).cards, NOW)).toBe(false);
+    expect(needsSecondTick(cards({ "claude-code": claude() }).cards, NOW + 40 * MIN)).toBe(true);
+    expect(needsSecondTick(cards({}).cards, NOW)).toBe(false);
   });
 
   it("says a passed window is estimated, not observed", () => {

@@ -185,3 +185,18 @@ export function nextResetSeconds(cards: readonly AgentCard[], nowMs: number): nu
   if (at.length === 0) return null;
   return Math.max(0, Math.round((Math.min(...at) - nowMs) / 1000));
 }
+
+// Whether a countdown showing seconds (under an hour) is on a card now or
+// will be within one slow clock tick: the panel's clock ticks every second
+// then, else every 30 s (its other texts change by the minute at most).
+export const SLOW_TICK_MS = 30000;
+
+export function needsSecondTick(cards: readonly AgentCard[], nowMs: number): boolean {
+  return cards.some((c) =>
+    [c.session, c.weekly].some((slot) => {
+      if ((slot.kind !== "grounded" && slot.kind !== "manual") || slot.resetAtMs === null) return false;
+      const left = slot.resetAtMs - nowMs;
+      return left > 0 && left < 3600000 + SLOW_TICK_MS;
+    }),
+  );
+}
