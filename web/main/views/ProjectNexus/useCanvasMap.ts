@@ -3,23 +3,12 @@
 // system asks for reduced motion, only when what it shows changes. The loop
 // stops when the page is hidden and when the view unmounts.
 import { useEffect, useRef, useState } from "preact/hooks";
+import { useMotionState, usePageVisible } from "../../shared";
 import type { Ctx } from "./canvas-kit";
 
 export interface MapSize {
   width: number;
   height: number;
-}
-
-function useReducedMotion(): boolean {
-  const query = typeof matchMedia === "function" ? matchMedia("(prefers-reduced-motion: reduce)") : null;
-  const [reduced, setReduced] = useState(query?.matches ?? false);
-  useEffect(() => {
-    if (!query) return;
-    const update = () => setReduced(query.matches);
-    query.addEventListener("change", update);
-    return () => query.removeEventListener("change", update);
-  }, []);
-  return reduced;
 }
 
 const pixelRatio = () => Math.min(2, typeof devicePixelRatio === "number" && devicePixelRatio > 0 ? devicePixelRatio : 1);
@@ -38,16 +27,6 @@ function usePixelRatio(): number {
   return ratio;
 }
 
-function usePageShown(): boolean {
-  const [shown, setShown] = useState(typeof document === "undefined" || document.visibilityState !== "hidden");
-  useEffect(() => {
-    const update = () => setShown(document.visibilityState !== "hidden");
-    document.addEventListener("visibilitychange", update);
-    return () => document.removeEventListener("visibilitychange", update);
-  }, []);
-  return shown;
-}
-
 export interface CanvasMap {
   canvasRef: { current: HTMLCanvasElement | null };
   boxRef: { current: HTMLDivElement | null };
@@ -61,8 +40,8 @@ export function useCanvasMap(draw: (ctx: Ctx, size: MapSize, now: number) => voi
   const canvasRef = useRef<HTMLCanvasElement | null>(null);
   const boxRef = useRef<HTMLDivElement | null>(null);
   const [size, setSize] = useState<MapSize>({ width: 0, height: 0 });
-  const reducedMotion = useReducedMotion();
-  const shown = usePageShown();
+  const reducedMotion = useMotionState() === "reduced";
+  const shown = usePageVisible();
   const dpr = usePixelRatio();
   const drawRef = useRef(draw);
   drawRef.current = draw;
