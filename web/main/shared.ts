@@ -23,7 +23,7 @@ export { OptionPicker, pickerPlacement, type PickerOption } from "./picker/Optio
 export { OPTION_PICKER_CSS } from "./picker/styles";
 // The mode's provider-state store.
 export { useProviderStore } from "./app/provider-store-context";
-export { PROVIDER_REGISTRY, providerEntries } from "../runtime/catalog/index";
+export { PROVIDER_REGISTRY, lookupModel, providerEntries } from "../runtime/catalog/index";
 export type { MainViewInputs } from "./app/ViewSwitch";
 // The agent surfaces' request function, lane lifecycle labels and controls.
 export * from "./agent-surface/index";

@@ -11,6 +11,7 @@ import {
   planetOrbits,
   planetProgress,
   projectSystem,
+  registryModel,
   seeded,
   share,
   starSize,
@@ -140,22 +141,46 @@ describe("star figures", () => {
 });
 
 const registry: Registry = {
-  openai: { name: "OpenAI", color: "#10a37f", models: [{ name: "GPT-5.5", aliases: ["gpt-5.5-latest"] }, { name: "GPT-5.4" }] },
-  anthropic: { name: "Anthropic", color: "#d97757", models: [{ name: "Claude Opus 4.7" }] },
+  openai: {
+    name: "OpenAI",
+    color: "#10a37f",
+    models: [
+      { id: "gpt-5-5", name: "GPT-5.5" },
+      { id: "gpt-5-4-thinking-standard", name: "GPT-5.4 Thinking Standard (ChatGPT UI)" },
+    ],
+  },
+  anthropic: { name: "Anthropic", color: "#d97757", models: [{ id: "claude-opus-4-7", name: "Claude Opus 4.7" }] },
 };
 
 describe("a project's provider system", () => {
   it("matches models by name or alias, and counts unknown providers and unmatched models", () => {
     const system = projectSystem(
-      { providers: { openai: { tpm: 300 }, anthropic: { tpm: 100 }, nowhere: { tpm: 5 } }, models: ["gpt-5.5-LATEST", "claude opus 4.7", "Mystery 1"] },
+      { providers: { openai: { tpm: 300 }, anthropic: { tpm: 100 }, nowhere: { tpm: 5 } }, models: ["gpt-5.4 THINKING", "claude opus 4.7", "Mystery 1"] },
       registry,
     );
     expect(system.planets.map((p) => [p.key, p.moons, p.size])).toEqual([
-      ["openai", ["gpt-5.5-LATEST"], 8 + (300 / 405) * 8],
+      ["openai", ["gpt-5.4 THINKING"], 8 + (300 / 405) * 8],
       ["anthropic", ["claude opus 4.7"], 8 + (100 / 405) * 8],
     ]);
     expect(system.unknownProviders).toEqual(["nowhere"]);
     expect(system.unmatchedModels).toEqual(["Mystery 1"]);
+  });
+});
+
+describe("registry models", () => {
+  it.each([
+    ["openai", "GPT-5.5", "GPT-5.5"],
+    ["openai", " gpt-5.5 ", "GPT-5.5"],
+    ["openai", "gpt-5-5", "GPT-5.5"],
+    ["anthropic", "Claude-Opus-4.7", "Claude Opus 4.7"],
+    // In the catalog, but not in the provider's row.
+    ["openai", "GPT-5.4", null],
+    // Another provider's model.
+    ["anthropic", "GPT-5.5", null],
+    ["nowhere", "GPT-5.5", null],
+    ["openai", "", null],
+  ])("%s %j is %j", (key, label, name) => {
+    expect(registryModel(registry, key, label)?.name ?? null).toBe(name);
   });
 });
 

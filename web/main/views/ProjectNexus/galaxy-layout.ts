@@ -1,7 +1,7 @@
 // The galaxy's layout: deterministic (seeded from texts through 32-bit
 // FNV-1a), shaped by how many projects there are, so the same projects land
 // in the same places on every frame and every reload.
-import { projectNumber, type ProjectListEntry } from "../../shared";
+import { lookupModel, projectNumber, type ProjectListEntry } from "../../shared";
 
 export type GalaxyPosture = "hero" | "orbital" | "dense" | "extreme";
 
@@ -205,9 +205,10 @@ export function starSize(posture: GalaxyPosture, tpmShare: number | null): numbe
   return min + (tpmShare ?? 0.3) * (max - min);
 }
 
+// A registry model: the catalog entry's id and its display name.
 export interface RegistryModel {
+  id: string;
   name: string;
-  aliases?: readonly string[];
 }
 
 export interface RegistryProvider {
@@ -235,16 +236,16 @@ export interface ProjectSystem {
   unmatchedModels: string[];
 }
 
-const lower = (s: string) => s.trim().toLowerCase();
-
-// The registry entry a project's model name stands for, by name or alias.
-export function registryModel(model: string, provider: RegistryProvider | undefined): RegistryModel | null {
-  if (!provider) return null;
-  const wanted = lower(model);
-  return provider.models.find((m) => lower(m.name) === wanted || (m.aliases ?? []).some((a) => lower(a) === wanted)) ?? null;
+// The registry model a project's model label stands for: the catalog entry
+// the label names (by id, API id, name or any alias, read as the service
+// reads labels), when the provider's row lists it.
+export function registryModel(registry: Registry, key: string, model: string): RegistryModel | null {
+  const row = registry[key];
+  const entry = row ? lookupModel(key, model) : null;
+  return entry ? (row.models.find((m) => m.id === entry.id) ?? null) : null;
 }
 
-export const modelBelongs = (model: string, provider: RegistryProvider | undefined): boolean => registryModel(model, provider) !== null;
+export const modelBelongs = (registry: Registry, key: string, model: string): boolean => registryModel(registry, key, model) !== null;
 
 export function projectSystem(project: Pick<ProjectListEntry, "providers"> & { models?: unknown }, registry: Registry): ProjectSystem {
   const models = Array.isArray(project.models) ? project.models.filter((m): m is string => typeof m === "string") : [];
@@ -263,7 +264,7 @@ export function projectSystem(project: Pick<ProjectListEntry, "providers"> & { m
       key,
       name: row.name,
       color: row.color,
-      moons: models.filter((m) => modelBelongs(m, row)),
+      moons: models.filter((m) => modelBelongs(registry, key, m)),
       size: 8 + (total > 0 ? (tpm ?? 0) / total : 0) * 8,
       tpm,
     });

@@ -9,9 +9,24 @@ import { emptySpawnForm, spawnPreview, spawnRecord, spawnRefusal } from "./spawn
 import { projectTelemetry, sparkline } from "./telemetry";
 
 const registry: Registry = {
-  openai: { name: "OpenAI", color: "#10a37f", models: [{ name: "GPT-5.5" }, { name: "GPT-5.4" }, { name: "o3" }] },
-  anthropic: { name: "Anthropic", color: "#d97757", models: [{ name: "Claude Opus 4.7" }, { name: "Claude Sonnet 4.6" }] },
-  google: { name: "Google", color: "#4285f4", models: [{ name: "Gemini 3.1 Pro" }] },
+  openai: {
+    name: "OpenAI",
+    color: "#10a37f",
+    models: [
+      { id: "gpt-5-5", name: "GPT-5.5" },
+      { id: "gpt-5-4", name: "GPT-5.4" },
+      { id: "o3", name: "o3" },
+    ],
+  },
+  anthropic: {
+    name: "Anthropic",
+    color: "#d97757",
+    models: [
+      { id: "claude-opus-4-7", name: "Claude Opus 4.7" },
+      { id: "claude-sonnet-4-6", name: "Claude Sonnet 4.6" },
+    ],
+  },
+  google: { name: "Google", color: "#4285f4", models: [{ id: "gemini-3-1-pro", name: "Gemini 3.1 Pro" }] },
 };
 
 describe("routing apply", () => {

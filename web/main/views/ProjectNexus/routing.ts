@@ -16,7 +16,7 @@ export interface RoutingDraft {
 const projectModels = (project: { models?: unknown }): string[] =>
   Array.isArray(project.models) ? project.models.filter((m): m is string => typeof m === "string") : [];
 
-const ownedBy = (model: string, providers: string[], registry: Registry) => providers.some((p) => modelBelongs(model, registry[p]));
+const ownedBy = (model: string, providers: string[], registry: Registry) => providers.some((p) => modelBelongs(registry, p, model));
 
 export function routingDraft(project: Pick<ProjectListEntry, "providers"> & { models?: unknown }, registry: Registry): RoutingDraft {
   const providers = Object.keys(project.providers).filter((p) => p in registry);
@@ -30,7 +30,7 @@ export function routingDraft(project: Pick<ProjectListEntry, "providers"> & { mo
 export function toggleRoutingProvider(draft: RoutingDraft, key: string, registry: Registry): RoutingDraft {
   if (!draft.providers.includes(key)) return { ...draft, providers: [...draft.providers, key] };
   const providers = draft.providers.filter((p) => p !== key);
-  return { ...draft, providers, models: draft.models.filter((m) => !modelBelongs(m, registry[key]) || ownedBy(m, providers, registry)) };
+  return { ...draft, providers, models: draft.models.filter((m) => !modelBelongs(registry, key, m) || ownedBy(m, providers, registry)) };
 }
 
 export function toggleRoutingModel(draft: RoutingDraft, model: string): RoutingDraft {
@@ -73,11 +73,11 @@ export function applyRouting(
   const providers: Record<string, JsonObject> = {};
   for (const key of draft.providers) providers[key] = project.providers[key] ? { ...project.providers[key] } : { tpm: 0, cost: 0 };
   const enabled = (key: string, model: string) => {
-    const entry = registryModel(model, registry[key]);
+    const entry = registryModel(registry, key, model);
     return entry !== null && (enabledModels[key] ?? []).some((e) => e.toLowerCase() === entry.name.toLowerCase());
   };
   const eligible = (model: string) =>
-    draft.providers.some((key) => modelBelongs(model, registry[key]) && (enabled(key, model) || draft.assigned.includes(model)));
+    draft.providers.some((key) => modelBelongs(registry, key, model) && (enabled(key, model) || draft.assigned.includes(model)));
   const models = draft.models.filter(eligible);
   for (const m of draft.keptUnmatched) if (draft.unmatched.includes(m) && !models.includes(m)) models.push(m);
   return { providers, models };
