@@ -40,7 +40,7 @@ const staticImports: Record<string, string[]> = {
   EvaluateHub: ["main", M, "assistant-project-scope", S],
   VexaAssistantPage: ["main", M, "assistant-project-scope", "assistant-prompt-suggestions", "project-limit-contract"],
   TokenIntelligence: ["main", M, S],
-  ProjectNexus: ["main", M, "assistant-project-scope", "project-limit-contract"],
+  ProjectNexus: ["main", M, "assistant-project-scope", S, "project-limit-contract"],
   GiveToAgent: ["main", M, "assistant-project-scope", "agent-tracker-strip"],
 };
 

@@ -1,6 +1,7 @@
 // The galaxy's layout: deterministic (seeded from texts through 32-bit
 // FNV-1a), shaped by how many projects there are, so the same projects land
 // in the same places on every frame and every reload.
+import { fnv1a32 } from "../../../cockpit/shared/demo/demo-random";
 import { lookupModel, projectNumber, type ProjectListEntry } from "../../shared";
 
 export type GalaxyPosture = "hero" | "orbital" | "dense" | "extreme";
@@ -27,19 +28,11 @@ export function galaxyPosture(count: number): GalaxyPosture {
   return "extreme";
 }
 
-// 32-bit FNV-1a. The demo engine has the same hash, but it lives in the
-// cockpit's shared module, which this lazy view must not import.
-function fnv1a(text: string): number {
-  let hash = 0x811c9dc5;
-  for (let i = 0; i < text.length; i += 1) hash = Math.imul(hash ^ text.charCodeAt(i), 0x01000193) >>> 0;
-  return hash;
-}
-
 // A fraction in [0, 1) fixed by the text. FNV-1a of texts that differ only
 // in a counter moves almost linearly with it (seeded stars would line up in
 // streaks), so its bits are mixed once more (the MurmurHash3 finaliser).
 export function seeded(text: string): number {
-  let h = fnv1a(text);
+  let h = fnv1a32(text);
   h = Math.imul(h ^ (h >>> 16), 0x85ebca6b) >>> 0;
   h = Math.imul(h ^ (h >>> 13), 0xc2b2ae35) >>> 0;
   return ((h ^ (h >>> 16)) >>> 0) / 2 ** 32;
