@@ -19,7 +19,7 @@ import monoFont from "../../fonts/jetbrains-mono.css?url";
 import outfitFont from "../../fonts/outfit.css?url";
 import { projectBudgetDisplay } from "./ProjectNexus/budget";
 import { DetailPanel, KillToggle } from "./ProjectNexus/DetailPanel";
-import { dockLayout } from "./ProjectNexus/dock";
+import { dockLayout, expandedDockWidth } from "./ProjectNexus/dock";
 import { Emblem } from "./ProjectNexus/Emblem";
 import type { NexusEnv } from "./ProjectNexus/env";
 import { count, money } from "./ProjectNexus/formats";
@@ -191,13 +191,13 @@ export default function ProjectNexus({ inputs }: { inputs: MainViewInputs }) {
             onSpawn={() => setSpawning(true)}
           />
         ) : mode === "galaxy" ? (
-          <GalaxyMap env={env} projects={list} selected={selected} onSelect={setSelected} dockReserve={0} />
+          <GalaxyMap env={env} projects={list} selected={selected} onSelect={setSelected} />
         ) : (
-          <ConstellationMap env={env} projects={list} selected={selected} onSelect={setSelected} dockReserve={0} />
+          <ConstellationMap env={env} projects={list} selected={selected} onSelect={setSelected} />
         )}
         {chosen && budget ? (
           mode === "grid" ? (
-            <aside class="nexus-dock grid" style={{ width: `${Math.min(420, Math.max(320, Math.round(width * 0.32)))}px` }}>
+            <aside class="nexus-dock grid" style={{ width: `${expandedDockWidth(width)}px` }}>
               {panel}
             </aside>
           ) : dock.state === "rail" ? (

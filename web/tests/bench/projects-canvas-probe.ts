@@ -46,7 +46,6 @@ function frame(kind: string, now: number): void {
         projects: list.map((entry) => ({ entry, limitsDisabled: false, warning: null })),
         width: WIDTH,
         height: HEIGHT,
-        dockReserve: 0,
         appMode: "sandbox",
         registry,
         selected: "NODE 3",

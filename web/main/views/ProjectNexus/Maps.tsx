@@ -13,7 +13,6 @@ interface MapProps {
   projects: ProjectListEntry[];
   selected: string | null;
   onSelect(name: string | null): void;
-  dockReserve: number;
 }
 
 function usePointer(map: { canvasRef: { current: HTMLCanvasElement | null } }) {
@@ -53,7 +52,7 @@ export function ConstellationMap({ env, projects, selected, onSelect }: MapProps
   );
 }
 
-export function GalaxyMap({ env, projects, selected, onSelect, dockReserve }: MapProps) {
+export function GalaxyMap({ env, projects, selected, onSelect }: MapProps) {
   const scene = useRef<GalaxyScene | null>(null);
   const cache = useMemo(() => canvasCache(), []);
   const [selectedAt, setSelectedAt] = useState(() => performance.now());
@@ -70,7 +69,6 @@ export function GalaxyMap({ env, projects, selected, onSelect, dockReserve }: Ma
     galaxy.map((g) => [g.entry.name, g.entry.active, g.entry.spent, g.entry.limit, g.limitsDisabled, g.warning, g.entry.logo]),
     selected,
     focus,
-    dockReserve,
   ]);
   const map = useCanvasMap((ctx, size, now) => {
     scene.current = galaxyScene(
@@ -78,7 +76,6 @@ export function GalaxyMap({ env, projects, selected, onSelect, dockReserve }: Ma
         projects: galaxy,
         width: size.width,
         height: size.height,
-        dockReserve,
         appMode: env.appMode,
         registry: env.registry,
         selected,

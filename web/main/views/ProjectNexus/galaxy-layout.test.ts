@@ -59,15 +59,12 @@ describe("the seeded layout", () => {
     expect(new Set(stars.map((s) => s.x)).size).toBeGreaterThan(160);
   });
 
-  it("frames a 960 x 640 canvas with a docked panel taken off the right", () => {
-    const frame = galaxyFrame({ width: 960, height: 640, dockWidth: 0, posture: "orbital" });
+  it("frames a 960 x 640 canvas", () => {
+    const frame = galaxyFrame({ width: 960, height: 640, posture: "orbital" });
     expect(frame).toMatchObject({ usableWidth: 920, usableHeight: 580, cx: 480, cy: 310, n: 290 });
     expect(frame.coreRadius).toBeCloseTo(37.7);
     expect(frame.minOrbit).toBeCloseTo(2.1 * 37.7 + 38);
     expect(frame.maxOrbit).toBe(290 - (50 + 44 + 16));
-    const docked = galaxyFrame({ width: 960, height: 640, dockWidth: 900, posture: "orbital" });
-    expect(docked.dockWidth).toBe(960 * 0.55);
-    expect(docked.usableWidth).toBe(Math.max(160, 960 - 528 - 40));
   });
 
   it("falls back to 960 x 640 and keeps at least 320 x 280", () => {
@@ -212,13 +209,13 @@ describe("focus caption plurals", () => {
 
 describe("dock widths", () => {
   it.each([
-    [1440, false, false, { state: "hidden", width: 0, reserve: 0 }],
-    [1440, true, true, { state: "rail", width: 72, reserve: 88 }],
-    [1440, true, false, { state: "expanded", width: 420, reserve: 436 }],
-    [1100, true, false, { state: "expanded", width: 352, reserve: 368 }],
-    [800, true, false, { state: "expanded", width: 320, reserve: 336 }],
-    [700, true, false, { state: "floating", width: 320, reserve: 0 }],
-    [300, true, false, { state: "floating", width: 280, reserve: 0 }],
+    [1440, false, false, { state: "hidden", width: 0 }],
+    [1440, true, true, { state: "rail", width: 72 }],
+    [1440, true, false, { state: "expanded", width: 420 }],
+    [1100, true, false, { state: "expanded", width: 352 }],
+    [800, true, false, { state: "expanded", width: 320 }],
+    [700, true, false, { state: "floating", width: 320 }],
+    [300, true, false, { state: "floating", width: 280 }],
   ] as const)("width %i, selected %s, collapsed %s", (width, selected, collapsed, expected) => {
     expect(dockLayout({ width, selected, collapsed })).toEqual(expected);
   });

@@ -41,7 +41,6 @@ export function seeded(text: string): number {
 export interface GalaxyFrame {
   width: number;
   height: number;
-  dockWidth: number;
   usableWidth: number;
   usableHeight: number;
   cx: number;
@@ -54,21 +53,10 @@ export interface GalaxyFrame {
 
 const clamp = (v: number, lo: number, hi: number) => Math.min(hi, Math.max(lo, v));
 
-export function galaxyFrame({
-  width,
-  height,
-  dockWidth = 0,
-  posture,
-}: {
-  width: number;
-  height: number;
-  dockWidth?: number;
-  posture: GalaxyPosture;
-}): GalaxyFrame {
+export function galaxyFrame({ width, height, posture }: { width: number; height: number; posture: GalaxyPosture }): GalaxyFrame {
   const w = Math.max(320, width > 0 ? width : 960);
   const h = Math.max(280, height > 0 ? height : 640);
-  const dock = clamp(dockWidth, 0, w * 0.55);
-  const usableWidth = Math.max(160, w - dock - 40);
+  const usableWidth = Math.max(160, w - 40);
   const usableHeight = Math.max(160, h - 20 - 40);
   const n = Math.min(usableWidth, usableHeight) / 2;
   const sizes = POSTURE_SIZES[posture];
@@ -78,7 +66,6 @@ export function galaxyFrame({
   return {
     width: w,
     height: h,
-    dockWidth: dock,
     usableWidth,
     usableHeight,
     cx: 20 + usableWidth / 2,

@@ -48,7 +48,6 @@ export interface GalaxyInput {
   projects: GalaxyProject[];
   width: number;
   height: number;
-  dockReserve: number;
   appMode: string;
   registry: Registry;
   selected: string | null;
@@ -101,7 +100,7 @@ export function galaxyScene(input: GalaxyInput, now: number): GalaxyScene {
   const time = input.reducedMotion ? 0 : now;
   const posture = galaxyPosture(input.projects.length);
   const sizes = POSTURE_SIZES[posture];
-  const frame = galaxyFrame({ width: input.width, height: input.height, dockWidth: input.dockReserve, posture });
+  const frame = galaxyFrame({ width: input.width, height: input.height, posture });
   const slots = orbitSlots(input.projects.length, posture, frame);
   const figures = input.projects.map((p) => starFigures(p.entry));
   const max = maxima(figures);
