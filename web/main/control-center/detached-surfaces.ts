@@ -8,8 +8,6 @@ export interface DetachedSurface {
   eyebrow: string;
   label: string;
   window: SurfaceWindow;
-  openCommand: string;
-  hideCommand: string;
   shortcut: string;
   accent: string;
   description: string;
@@ -22,8 +20,6 @@ export const DETACHED_SURFACES: readonly DetachedSurface[] = Object.freeze([
     eyebrow: "DETACHED BAR",
     label: "Mini Cockpit",
     window: "cockpit-mini",
-    openCommand: "open_mini_cockpit",
-    hideCommand: "hide_mini_cockpit",
     shortcut: "Ctrl+Shift+M",
     accent: "#6EE7B7",
     description: "Compact horizontal bar with essential operator metrics.",
@@ -33,8 +29,6 @@ export const DETACHED_SURFACES: readonly DetachedSurface[] = Object.freeze([
     eyebrow: "DETACHED PANEL",
     label: "Full Cockpit",
     window: "cockpit",
-    openCommand: "open_detached_cockpit",
-    hideCommand: "hide_detached_cockpit",
     shortcut: "Ctrl+Shift+F",
     accent: "#818CF8",
     description: "Full-size detached cockpit with all metric surfaces.",
@@ -44,8 +38,6 @@ export const DETACHED_SURFACES: readonly DetachedSurface[] = Object.freeze([
     eyebrow: "FLOATING READOUT",
     label: "Ghost",
     window: "ghost",
-    openCommand: "open_ghost_window",
-    hideCommand: "hide_ghost_window_cmd",
     shortcut: "Ctrl+Shift+G",
     accent: "#A5B4FC",
     description: "Ultra-minimal floating text readout. Right-click to configure.",
@@ -55,8 +47,6 @@ export const DETACHED_SURFACES: readonly DetachedSurface[] = Object.freeze([
     eyebrow: "GAUGE SURFACE",
     label: "HALO",
     window: "halo",
-    openCommand: "open_halo_cockpit",
-    hideCommand: "hide_halo_cockpit",
     shortcut: "Ctrl+Shift+H",
     accent: "#F59E0B",
     description: "Radial gauge overlay with up to 3 concentric arcs. Open with Ctrl+Shift+H.",
@@ -66,8 +56,6 @@ export const DETACHED_SURFACES: readonly DetachedSurface[] = Object.freeze([
     eyebrow: "AI ASSISTANT",
     label: "Vexa Assistant",
     window: "assistant",
-    openCommand: "open_detached_assistant",
-    hideCommand: "hide_detached_assistant",
     shortcut: "Ctrl+Shift+A",
     accent: "#67E8F9",
     description: "Detached AI assistant with model selection and context awareness.",
