@@ -12,6 +12,13 @@ describe("runtime proof box", () => {
   ])("falls back to the browser record on %s", async (_name, load) => {
     const context = await loadDoctorContext(load, BASE);
     expect(context).toEqual(fallbackDoctorContext(BASE));
+    expect(context).toEqual({
+      apiBase: BASE,
+      apiBaseSource: "browser_api_base",
+      repo: {},
+      preflight: { status: "unavailable", headline: "Backend owner evidence is unavailable outside the desktop shell." },
+      backendPort: { status: "unavailable", headline: "Backend port evidence is unavailable outside the desktop shell." },
+    });
     expect(doctorFields(context, BASE)).toEqual({
       apiBase: BASE,
       owner: "Backend owner evidence is unavailable outside the desktop shell.",

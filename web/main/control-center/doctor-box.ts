@@ -7,8 +7,10 @@ import {
   buildDoctorSnapshot,
   doctorSnapshotCompactLine,
   doctorSnapshotText,
+  doctorStatusError,
   fetchDoctorStatus,
   frontendIdentity,
+  placeholderDoctorContext,
   type RuntimeDoctorContext,
 } from "../../ghost/doctor/index";
 
@@ -16,12 +18,10 @@ type Json = Record<string, unknown>;
 const obj = (v: unknown): Json | null => (v !== null && typeof v === "object" && !Array.isArray(v) ? (v as Json) : null);
 const text = (v: unknown): string => (typeof v === "string" ? v.trim() : "");
 
+// Ghost's placeholder, plus the backend port the proof box shows.
 export function fallbackDoctorContext(pageApiBase: string | null): RuntimeDoctorContext {
   return {
-    apiBase: pageApiBase || null,
-    apiBaseSource: "browser_api_base",
-    repo: {},
-    preflight: { status: "unavailable", headline: "Backend owner evidence is unavailable outside the desktop shell." },
+    ...placeholderDoctorContext(pageApiBase || null),
     backendPort: { status: "unavailable", headline: "Backend port evidence is unavailable outside the desktop shell." },
   };
 }
@@ -72,12 +72,11 @@ export async function copyDoctorSnapshot(deps: DoctorCopyDeps): Promise<DoctorCo
   try {
     const apiBase = text(context.apiBase) || deps.pageApiBase || "";
     const probe = await fetchDoctorStatus({ apiBase, mode: deps.mode, ...(deps.fetchImpl ? { fetchImpl: deps.fetchImpl } : {}) });
-    const statusError = probe.error || probe.parseError || (!probe.ok ? `${probe.statusCode ?? ""} ${probe.statusText}`.trim() : "");
     const snapshot = buildDoctorSnapshot({
       status: probe.payload,
       statusReachable: probe.ok,
       statusParsed: obj(probe.payload) !== null && probe.parseError === "",
-      statusError,
+      statusError: doctorStatusError(probe),
       request: probe.request,
       runtime: { apiBase: apiBase || null, apiBaseSource: text(context.apiBaseSource) || "browser_api_base" },
       frontendIdentity: {
