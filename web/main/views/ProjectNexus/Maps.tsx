@@ -5,6 +5,7 @@ import { canvasCache } from "./canvas-kit";
 import { providerFocusTexts } from "./captions";
 import { constellationHit, constellationScene, drawConstellation, type ConstellationScene } from "./constellation-scene";
 import type { NexusEnv } from "./env";
+import { galaxyPosture } from "./galaxy-layout";
 import { drawGalaxy, galaxyHit, galaxyScene, type GalaxyProject, type GalaxyScene } from "./galaxy-scene";
 import { useCanvasMap } from "./useCanvasMap";
 
@@ -98,7 +99,7 @@ export function GalaxyMap({ env, projects, selected, onSelect }: MapProps) {
   const planet = focus && chosen ? (chosen.system.planets.find((p) => p.key === focus) ?? null) : null;
   const texts = planet ? providerFocusTexts(env.appMode, planet.moons, planet.tpm) : null;
   return (
-    <div class="nexus-map" ref={map.boxRef} data-map="galaxy" data-posture={scene.current?.posture ?? ""}>
+    <div class="nexus-map" ref={map.boxRef} data-map="galaxy" data-posture={galaxyPosture(projects.length)}>
       <canvas
         ref={map.canvasRef}
         aria-label="Project galaxy"
