@@ -1,11 +1,11 @@
 // A bare page for the Projects canvas benchmark: 14 projects drawn on a
 // 1280 x 800 canvas as the galaxy (one selected, demo motion) and as the
-// constellation; each frame's scene building and drawing timed on its own.
+// constellation; each frame's placing and drawing timed on its own.
 import { PROVIDER_REGISTRY } from "../../runtime/catalog/index";
 import { projectList } from "../../limits/projects/index";
 import { canvasCache } from "../../main/views/ProjectNexus/canvas-kit";
-import { constellationScene, drawConstellation } from "../../main/views/ProjectNexus/constellation-scene";
-import { drawGalaxy, galaxyScene } from "../../main/views/ProjectNexus/galaxy-scene";
+import { constellationLayout, drawConstellation, placeConstellation } from "../../main/views/ProjectNexus/constellation-scene";
+import { drawGalaxy, galaxyLayout, placeGalaxy } from "../../main/views/ProjectNexus/galaxy-scene";
 
 const WIDTH = 1280;
 const HEIGHT = 800;
@@ -39,30 +39,21 @@ document.body.appendChild(canvas);
 const ctx = canvas.getContext("2d") as CanvasRenderingContext2D;
 const cache = canvasCache();
 
+// The layouts are built once, as the maps build them when the projects
+// change; every frame places and draws them.
+const galaxy = galaxyLayout({
+  projects: list.map((entry) => ({ entry, limitsDisabled: false, warning: null })),
+  width: WIDTH,
+  height: HEIGHT,
+  appMode: "sandbox",
+  registry,
+  selected: "NODE 3",
+});
+const constellation = constellationLayout({ projects: list, width: WIDTH, height: HEIGHT, selected: "NODE 3", providerColors: colors });
+
 function frame(kind: string, now: number): void {
-  if (kind === "galaxy") {
-    const scene = galaxyScene(
-      {
-        projects: list.map((entry) => ({ entry, limitsDisabled: false, warning: null })),
-        width: WIDTH,
-        height: HEIGHT,
-        appMode: "sandbox",
-        registry,
-        selected: "NODE 3",
-        selectedAt: 0,
-        providerFocus: null,
-        reducedMotion: false,
-      },
-      now,
-    );
-    drawGalaxy(ctx, cache, scene, null);
-  } else {
-    const scene = constellationScene(
-      { projects: list, width: WIDTH, height: HEIGHT, selected: "NODE 3", appMode: "sandbox", providerColors: colors, reducedMotion: false },
-      now,
-    );
-    drawConstellation(ctx, cache, scene, "NODE 3");
-  }
+  if (kind === "galaxy") drawGalaxy(ctx, cache, placeGalaxy(galaxy, { selectedAt: 0, reducedMotion: false }, now), null);
+  else drawConstellation(ctx, cache, placeConstellation(constellation, false, now), "NODE 3");
 }
 
 // Script time of each of `count` frames, one per animation frame.

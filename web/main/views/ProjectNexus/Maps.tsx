@@ -3,10 +3,10 @@ import { useMemo, useRef, useState } from "preact/hooks";
 import type { ProjectListEntry } from "../../shared";
 import { canvasCache } from "./canvas-kit";
 import { providerFocusTexts } from "./captions";
-import { constellationHit, constellationScene, drawConstellation, type ConstellationScene } from "./constellation-scene";
+import { constellationHit, constellationLayout, drawConstellation, placeConstellation, type ConstellationScene } from "./constellation-scene";
 import type { NexusEnv } from "./env";
 import { galaxyPosture } from "./galaxy-layout";
-import { drawGalaxy, galaxyHit, galaxyScene, type GalaxyProject, type GalaxyScene } from "./galaxy-scene";
+import { drawGalaxy, galaxyHit, galaxyLayout, placeGalaxy, type GalaxyProject, type GalaxyScene } from "./galaxy-scene";
 import { useCanvasMap } from "./useCanvasMap";
 
 interface MapProps {
@@ -30,13 +30,14 @@ export function ConstellationMap({ env, projects, selected, onSelect }: MapProps
   const cache = useMemo(() => canvasCache(), []);
   const colors = useMemo(() => Object.fromEntries(Object.entries(env.registry).map(([k, r]) => [k, r.color])), [env.registry]);
   const key = JSON.stringify([projects.map((p) => [p.name, p.active, p.spent, p.limit, p.color, p.shape, p.icon, p.logo]), selected]);
-  const map = useCanvasMap((ctx, size, now) => {
-    scene.current = constellationScene(
-      { projects, width: size.width, height: size.height, selected, appMode: env.appMode, providerColors: colors, reducedMotion: map.reducedMotion },
-      now,
-    );
+  const map = useCanvasMap((ctx, _size, now) => {
+    scene.current = placeConstellation(layout, map.reducedMotion, now);
     drawConstellation(ctx, cache, scene.current, selected);
   }, key);
+  const layout = useMemo(
+    () => constellationLayout({ projects, width: map.size.width, height: map.size.height, selected, providerColors: colors }),
+    [projects, selected, colors, map.size],
+  );
   cache.onImageLoad = map.redraw;
   const point = usePointer(map);
   return (
@@ -71,23 +72,16 @@ export function GalaxyMap({ env, projects, selected, onSelect }: MapProps) {
     selected,
     focus,
   ]);
-  const map = useCanvasMap((ctx, size, now) => {
-    scene.current = galaxyScene(
-      {
-        projects: galaxy,
-        width: size.width,
-        height: size.height,
-        appMode: env.appMode,
-        registry: env.registry,
-        selected,
-        selectedAt,
-        providerFocus: focus,
-        reducedMotion: map.reducedMotion,
-      },
-      now,
-    );
+  const map = useCanvasMap((ctx, _size, now) => {
+    scene.current = placeGalaxy(layout, { selectedAt, reducedMotion: map.reducedMotion }, now);
     drawGalaxy(ctx, cache, scene.current, focus);
   }, key);
+  // Built again only when what it shows changes: the projects, their
+  // budgets (in the key), the selection or the canvas size.
+  const layout = useMemo(
+    () => galaxyLayout({ projects: galaxy, width: map.size.width, height: map.size.height, appMode: env.appMode, registry: env.registry, selected }),
+    [projects, key, env.appMode, env.registry, map.size],
+  );
   cache.onImageLoad = map.redraw;
   const point = usePointer(map);
   const select = (name: string | null) => {
@@ -95,7 +89,7 @@ export function GalaxyMap({ env, projects, selected, onSelect }: MapProps) {
     setFocus(null);
     onSelect(name);
   };
-  const chosen = scene.current?.stars.find((s) => s.selected) ?? null;
+  const chosen = layout.chosen >= 0 ? layout.stars[layout.chosen] : null;
   const planet = focus && chosen ? (chosen.system.planets.find((p) => p.key === focus) ?? null) : null;
   const texts = planet ? providerFocusTexts(env.appMode, planet.moons, planet.tpm) : null;
   return (

@@ -6,14 +6,14 @@ import { MONO, cachedLayer, drawEmblem, type CanvasCache, type Ctx } from "./can
 import { count } from "./formats";
 import { seeded } from "./galaxy-layout";
 
+// What the layout is built from: it changes only with the projects, the
+// selection, the provider colours and the canvas size.
 export interface ConstellationInput {
   projects: ProjectListEntry[];
   width: number;
   height: number;
   selected: string | null;
-  appMode: string;
   providerColors: Readonly<Record<string, string>>;
-  reducedMotion: boolean;
 }
 
 export interface ConstellationNode {
@@ -23,9 +23,26 @@ export interface ConstellationNode {
   r: number;
   color: string;
   particles: number;
+  // Where the node's particles start on the edge to the core.
+  spark: number;
   budget: number;
   tpm: number;
   moons: Array<{ key: string; r: number; color: string }>;
+}
+
+// One node as far as it does not move: its ring radius and its angle at
+// time zero.
+export interface NodeLayout extends Omit<ConstellationNode, "x" | "y"> {
+  radius: number;
+  angle: number;
+}
+
+export interface ConstellationLayout {
+  width: number;
+  height: number;
+  cx: number;
+  cy: number;
+  nodes: NodeLayout[];
 }
 
 export interface ConstellationScene {
@@ -45,33 +62,40 @@ const TWINKLES = Array.from({ length: 160 }, (_, i) => ({
   phase: seeded(`${i}:tw-p`) * Math.PI * 2,
 }));
 
-export function constellationScene(input: ConstellationInput, now: number): ConstellationScene {
-  const time = input.reducedMotion ? 0 : now;
+export function constellationLayout(input: ConstellationInput): ConstellationLayout {
   const width = Math.max(320, input.width || 960);
   const height = Math.max(280, input.height || 640);
-  const cx = width / 2;
-  const cy = height / 2;
   const maxTpm = largestTpm(input.projects);
   const n = input.projects.length;
   const nodes = input.projects.map((entry, i) => {
     const geometry = nodeGeometry(entry, input.projects, { maxTpm, selected: entry.name === input.selected });
-    const radius = Math.min(width, height) * 0.33 + ((i % 3) - 1) * 22;
-    const angle = (i / Math.max(1, n)) * Math.PI * 2 + time / 20_000;
     const spent = entry.spent ?? 0;
     const limit = entry.limit ?? 0;
     return {
       entry,
-      x: cx + Math.cos(angle) * radius,
-      y: cy + Math.sin(angle) * radius,
+      radius: Math.min(width, height) * 0.33 + ((i % 3) - 1) * 22,
+      angle: (i / Math.max(1, n)) * Math.PI * 2,
       r: geometry.nodeSize,
       color: entry.active ? entry.color : "#ef4444",
       particles: geometry.particleCount,
+      spark: seeded(entry.name),
       budget: limit > 0 ? Math.min(1, Math.max(0, spent / limit)) : 0,
       tpm: geometry.pTpm,
       moons: Object.entries(geometry.providerMoonRadii).map(([key, r]) => ({ key, r, color: input.providerColors[key] ?? "#94a3b8" })),
     };
   });
-  return { width, height, cx, cy, time, nodes, reducedMotion: input.reducedMotion };
+  return { width, height, cx: width / 2, cy: height / 2, nodes };
+}
+
+// The layout at one moment: the ring turned one radian per 20 s.
+export function placeConstellation(layout: ConstellationLayout, reducedMotion: boolean, now: number): ConstellationScene {
+  const time = reducedMotion ? 0 : now;
+  const { width, height, cx, cy } = layout;
+  const nodes = layout.nodes.map(({ radius, angle, ...node }) => {
+    const a = angle + time / 20_000;
+    return { ...node, x: cx + Math.cos(a) * radius, y: cy + Math.sin(a) * radius };
+  });
+  return { width, height, cx, cy, time, nodes, reducedMotion };
 }
 
 export function constellationHit(scene: ConstellationScene, x: number, y: number): string | null {
@@ -143,7 +167,7 @@ export function drawConstellation(ctx: Ctx, cache: CanvasCache, scene: Constella
     if (entry.active && !scene.reducedMotion) {
       ctx.fillStyle = color;
       for (let p = 0; p < node.particles; p += 1) {
-        const t = (seconds * 0.35 + p / node.particles + seeded(entry.name)) % 1;
+        const t = (seconds * 0.35 + p / node.particles + node.spark) % 1;
         ctx.beginPath();
         ctx.arc(cx + (x - cx) * t, cy + (y - cy) * t, 2, 0, Math.PI * 2);
         ctx.fill();

@@ -32,6 +32,7 @@ import {
   type GalaxyFrame,
   type GalaxyPosture,
   type LabelLines,
+  type OrbitSlot,
   type Planet,
   type ProjectSystem,
   type Registry,
@@ -44,16 +45,21 @@ export interface GalaxyProject {
   warning: number | null;
 }
 
-export interface GalaxyInput {
+// What the layout is built from: it changes only with the projects, their
+// budgets, the registry, the mode, the selection and the canvas size.
+export interface GalaxyLayoutInput {
   projects: GalaxyProject[];
   width: number;
   height: number;
   appMode: string;
   registry: Registry;
   selected: string | null;
+}
+
+// What moves with the clock.
+export interface GalaxyClock {
   // When the current selection was made, on the scene's clock.
   selectedAt: number;
-  providerFocus: string | null;
   reducedMotion: boolean;
 }
 
@@ -79,6 +85,32 @@ export interface GalaxyStar {
   system: ProjectSystem;
   selected: boolean;
   tpm: number | null;
+  // Where the particle on the edge to the core starts, and the angles of the
+  // small planet dots around an unselected star.
+  spark: number;
+  dots: number[];
+}
+
+// One star as far as it does not move: its orbit slot and phase, its size
+// unselected and, when selected, the orbit radius it moves in to.
+export interface StarLayout extends Omit<GalaxyStar, "x" | "y" | "r" | "alpha"> {
+  slot: OrbitSlot;
+  phase: number;
+  base: number;
+  inward: number;
+}
+
+export interface GalaxyLayout {
+  frame: GalaxyFrame;
+  posture: GalaxyPosture;
+  stars: StarLayout[];
+  hasSelection: boolean;
+  // The selected star's index, and where its planets start around it.
+  chosen: number;
+  planetPhase: number;
+  caption: string;
+  focus: string[] | null;
+  appMode: string;
 }
 
 export interface GalaxyScene {
@@ -96,33 +128,23 @@ export interface GalaxyScene {
 const BACKGROUND = backgroundStars();
 const NEBULAE = nebulae();
 
-export function galaxyScene(input: GalaxyInput, now: number): GalaxyScene {
-  const time = input.reducedMotion ? 0 : now;
+export function galaxyLayout(input: GalaxyLayoutInput): GalaxyLayout {
   const posture = galaxyPosture(input.projects.length);
   const sizes = POSTURE_SIZES[posture];
   const frame = galaxyFrame({ width: input.width, height: input.height, posture });
   const slots = orbitSlots(input.projects.length, posture, frame);
   const figures = input.projects.map((p) => starFigures(p.entry));
   const max = maxima(figures);
-  const ease = input.reducedMotion ? 1 : easeCubic((now - input.selectedAt) / SELECTION_MS);
   const hasSelection = input.selected !== null && input.projects.some((p) => p.entry.name === input.selected);
-  const stars: GalaxyStar[] = input.projects.map((project, i) => {
+  const stars: StarLayout[] = input.projects.map((project, i) => {
     const { entry } = project;
     const slot = slots[i];
     const selected = hasSelection && entry.name === input.selected;
-    const motion = starMotion(figures[i], max, input.appMode);
-    const angle = slotAngle(slot, seeded(`phase-${entry.name}`) * 0.6, time);
     const base = input.appMode === "live" ? sizes.min + 0.3 * (sizes.max - sizes.min) : starSize(posture, share(figures[i].tpm, max.tpm));
     const system = projectSystem(entry, input.registry);
-    let radius = slot.radius;
-    let r = base;
-    if (selected) {
-      // Move inward so the whole system (planets and labels) fits.
-      const extent = sizes.selected + 28 + Math.max(0, system.planets.length - 1) * 18 + 16 + sizes.labelReserve;
-      const inward = Math.max(0, Math.min(slot.radius, frame.n - extent));
-      radius = slot.radius + (inward - slot.radius) * ease;
-      r = base + (sizes.selected - base) * ease;
-    }
+    // Selected, the star moves inward so the whole system (planets and
+    // labels) fits.
+    const extent = sizes.selected + 28 + Math.max(0, system.planets.length - 1) * 18 + 16 + sizes.labelReserve;
     const posture_ = limitPosture({
       spent: entry.spent,
       limit: entry.limit,
@@ -133,29 +155,75 @@ export function galaxyScene(input: GalaxyInput, now: number): GalaxyScene {
     return {
       name: entry.name,
       entry,
-      x: frame.cx + Math.cos(angle) * radius,
-      y: frame.cy + Math.sin(angle) * radius,
-      r,
-      alpha: hasSelection && !selected ? 1 - 0.66 * ease : 1,
+      slot,
+      phase: seeded(`phase-${entry.name}`) * 0.6,
+      base,
+      inward: Math.max(0, Math.min(slot.radius, frame.n - extent)),
       posture: posture_,
       ring: ringStyle(posture_.status, entry.color),
-      motion,
+      motion: starMotion(figures[i], max, input.appMode),
       labels: labelLines(posture, posture_.status, selected),
       system,
       selected,
       tpm: figures[i].tpm,
+      spark: seeded(entry.name),
+      dots: system.planets.map((p, k) => (k / Math.max(1, system.planets.length)) * Math.PI * 2 + seeded(`dot-${entry.name}-${p.key}`)),
     };
   });
-  const chosen = stars.find((s) => s.selected) ?? null;
+  const chosen = stars.findIndex((s) => s.selected);
+  const star = chosen >= 0 ? stars[chosen] : null;
+  const focus = star
+    ? focusCaption({
+        name: star.name,
+        posture: star.posture,
+        providers: star.system.planets.length,
+        models: Array.isArray(star.entry.models) ? star.entry.models.length : 0,
+        unknownProviders: star.system.unknownProviders.length,
+        unmatchedModels: star.system.unmatchedModels.length,
+      })
+    : null;
+  return {
+    frame,
+    posture,
+    stars,
+    hasSelection,
+    chosen,
+    planetPhase: star ? seeded(`planets-${star.name}`) * Math.PI * 2 : 0,
+    caption: bottomCaption(input.appMode, posture),
+    focus,
+    appMode: input.appMode,
+  };
+}
+
+// The layout at one moment: the stars turned along their orbits, the
+// selection's transition and the selected system's planets.
+export function placeGalaxy(layout: GalaxyLayout, clock: GalaxyClock, now: number): GalaxyScene {
+  const { frame, posture, appMode } = layout;
+  const sizes = POSTURE_SIZES[posture];
+  const time = clock.reducedMotion ? 0 : now;
+  const ease = clock.reducedMotion ? 1 : easeCubic((now - clock.selectedAt) / SELECTION_MS);
+  const stars: GalaxyStar[] = layout.stars.map((star) => {
+    const { slot, phase, base, inward, ...rest } = star;
+    const angle = slotAngle(slot, phase, time);
+    const radius = star.selected ? slot.radius + (inward - slot.radius) * ease : slot.radius;
+    return {
+      ...rest,
+      x: frame.cx + Math.cos(angle) * radius,
+      y: frame.cy + Math.sin(angle) * radius,
+      r: star.selected ? base + (sizes.selected - base) * ease : base,
+      alpha: layout.hasSelection && !star.selected ? 1 - 0.66 * ease : 1,
+    };
+  });
+  const chosen = layout.chosen >= 0 ? stars[layout.chosen] : null;
   const planets: PlacedPlanet[] = [];
   if (chosen) {
     const room = frame.n - chosen.r - 28 - sizes.labelReserve;
     const orbits = planetOrbits(chosen.r, chosen.system.planets.length, room);
-    const elapsed = input.reducedMotion ? Number.POSITIVE_INFINITY : now - input.selectedAt;
+    const elapsed = clock.reducedMotion ? Number.POSITIVE_INFINITY : now - clock.selectedAt;
+    const count = chosen.system.planets.length;
     chosen.system.planets.forEach((planet, i) => {
       // Spread evenly around the star so neighbouring labels keep apart.
-      const count = chosen.system.planets.length;
-      const a = seeded(`planets-${chosen.name}`) * Math.PI * 2 + (i / count) * Math.PI * 2 + (input.appMode === "live" ? 0 : time / 40_000);
+      const a = layout.planetPhase + (i / count) * Math.PI * 2 + (appMode === "live" ? 0 : time / 40_000);
       planets.push({
         ...planet,
         orbit: orbits[i],
@@ -166,26 +234,16 @@ export function galaxyScene(input: GalaxyInput, now: number): GalaxyScene {
       });
     });
   }
-  const focus = chosen
-    ? focusCaption({
-        name: chosen.name,
-        posture: chosen.posture,
-        providers: chosen.system.planets.length,
-        models: Array.isArray(chosen.entry.models) ? chosen.entry.models.length : 0,
-        unknownProviders: chosen.system.unknownProviders.length,
-        unmatchedModels: chosen.system.unmatchedModels.length,
-      })
-    : null;
   return {
     frame,
     posture,
     stars,
     planets,
-    caption: bottomCaption(input.appMode, posture),
-    focus,
+    caption: layout.caption,
+    focus: layout.focus,
     time,
-    appMode: input.appMode,
-    reducedMotion: input.reducedMotion,
+    appMode,
+    reducedMotion: clock.reducedMotion,
   };
 }
 
@@ -266,7 +324,7 @@ function drawStar(ctx: Ctx, cache: CanvasCache, scene: GalaxyScene, star: Galaxy
   ctx.lineTo(x, y);
   ctx.stroke();
   if (animated && star.entry.active) {
-    const t = ((scene.time / 1000) * (0.3 + motion.edgeDensity * 0.7) + seeded(star.name)) % 1;
+    const t = ((scene.time / 1000) * (0.3 + motion.edgeDensity * 0.7) + star.spark) % 1;
     ctx.globalAlpha = star.alpha * 0.9;
     ctx.fillStyle = star.entry.color;
     ctx.beginPath();
@@ -323,7 +381,7 @@ function drawStar(ctx: Ctx, cache: CanvasCache, scene: GalaxyScene, star: Galaxy
   // Small planet dots of unselected stars in the roomy postures.
   if (!star.selected && (scene.posture === "hero" || scene.posture === "orbital")) {
     star.system.planets.forEach((p, i) => {
-      const a = (i / Math.max(1, star.system.planets.length)) * Math.PI * 2 + seeded(`dot-${star.name}-${p.key}`);
+      const a = star.dots[i];
       ctx.fillStyle = p.color;
       ctx.beginPath();
       ctx.arc(x + Math.cos(a) * (r + 14), y + Math.sin(a) * (r + 14), 2.2, 0, Math.PI * 2);
