@@ -3,9 +3,3 @@ declare module "virtual:vexa-emoji-font" {
   export const EMOJI_FONT_URL: string;
   export const EMOJI_UNICODE_RANGE: string;
 }
-
-// A stylesheet imported for its built address (the bundled font faces).
-declare module "*.css?url" {
-  const url: string;
-  export default url;
-}

@@ -52,6 +52,9 @@ interface DocumentShape {
   entry: string;
   preloads: string[];
   fonts: string[];
+  // Whether the document itself sets its root's font; the main window's own
+  // style sheet sets its fonts.
+  rootFont: boolean;
   errorHeading: string | null;
 }
 
@@ -62,7 +65,8 @@ const documents: Record<string, DocumentShape> = {
     title: "Vexa-Monitor Dashboard",
     rootId: "root",
     entry: "main",
-    fonts: [],
+    fonts: BOTH_FONTS,
+    rootFont: false,
     errorHeading: null,
     preloads: [M, "assistant-project-scope", S, "agent-tracker-strip", "cockpit-surface-capabilities", "vexa-doctor-snapshot", "ghost-surface-state"],
   },
@@ -71,6 +75,7 @@ const documents: Record<string, DocumentShape> = {
     rootId: "cockpit-root",
     entry: "cockpit",
     fonts: BOTH_FONTS,
+    rootFont: true,
     errorHeading: null,
     preloads: [M, S, "useCockpitProjectInventory", "agent-tracker-strip", "AgentTrackerStrip", "useVexaCockpitState", "cockpit-surface-capabilities"],
   },
@@ -79,6 +84,7 @@ const documents: Record<string, DocumentShape> = {
     rootId: "mini-root",
     entry: "cockpit-mini",
     fonts: BOTH_FONTS,
+    rootFont: true,
     errorHeading: "MINI ERROR",
     preloads: [M, S, "cockpit-surface-capabilities", "useCockpitProjectInventory", "useVexaCockpitState", "ghost-surface-state"],
   },
@@ -87,6 +93,7 @@ const documents: Record<string, DocumentShape> = {
     rootId: "halo-root",
     entry: "halo",
     fonts: BOTH_FONTS,
+    rootFont: true,
     errorHeading: "HALO ERROR",
     preloads: [M, S, "useVexaCockpitState", "detached-scrollbar-theme", "ghost-surface-state", "agent-tracker-strip", "AgentTrackerStrip"],
   },
@@ -95,6 +102,7 @@ const documents: Record<string, DocumentShape> = {
     rootId: "ghost-root",
     entry: "ghost",
     fonts: ["JetBrains Mono"],
+    rootFont: true,
     errorHeading: "GHOST ERROR",
     preloads: [
       M,
@@ -112,6 +120,7 @@ const documents: Record<string, DocumentShape> = {
     rootId: "assistant-root",
     entry: "assistant",
     fonts: BOTH_FONTS,
+    rootFont: true,
     errorHeading: null,
     preloads: [M, "assistant-project-scope", "assistant-prompt-suggestions", "project-limit-contract"],
   },
@@ -244,10 +253,12 @@ describe.skipIf(!haveDist)("entry documents", () => {
     }
     expect(sorted(families.keys())).toEqual(sorted(shape.fonts));
     for (const [family, weights] of families) expect(weights.sort((a, b) => a - b)).toEqual(fontWeights[family]);
-    if (shape.fonts.length > 0) {
+    if (shape.rootFont) {
       const style = doc.querySelector("head style")?.textContent ?? "";
       expect(style).toContain(`#${shape.rootId}`);
       expect(style.replace(/["']/g, "")).toContain(`font-family:${shape.fonts.join(",")},monospace`);
+    } else {
+      expect(doc.querySelector("head style")).toBeNull();
     }
   });
 

@@ -15,8 +15,6 @@ import {
 } from "../shared";
 import { useAssistantProjectScope } from "../../assistant/project-scope/index";
 import { projectLimitContractLabel } from "../../limits/project-contract/index";
-import monoFont from "../../fonts/jetbrains-mono.css?url";
-import outfitFont from "../../fonts/outfit.css?url";
 import { projectBudgetDisplay } from "./ProjectNexus/budget";
 import { DetailPanel, KillToggle } from "./ProjectNexus/DetailPanel";
 import { dockLayout, expandedDockWidth } from "./ProjectNexus/dock";
@@ -38,22 +36,6 @@ const MODES: Array<[ViewMode, string]> = [
 
 const MSG_KILL_REFUSED = "The project kill switch was not changed.";
 
-// The bundle's own font faces, linked while the view is shown.
-function useBundledFonts(): void {
-  useEffect(() => {
-    const links = [monoFont, outfitFont].map((href) => {
-      const link = document.createElement("link");
-      link.rel = "stylesheet";
-      link.href = href;
-      document.head.appendChild(link);
-      return link;
-    });
-    return () => {
-      for (const link of links) link.remove();
-    };
-  }, []);
-}
-
 function useWidth(): number {
   const [width, setWidth] = useState(typeof window === "undefined" ? 1280 : window.innerWidth);
   useEffect(() => {
@@ -67,7 +49,6 @@ function useWidth(): number {
 export default function ProjectNexus({ inputs }: { inputs: MainViewInputs }) {
   const scope = useAssistantProjectScope();
   const provider = useProviderStore();
-  useBundledFonts();
   const width = useWidth();
   const [mode, setMode] = useState<ViewMode>("constellation");
   const [selected, setSelected] = useState<string | null>(null);

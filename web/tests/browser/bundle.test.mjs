@@ -10,7 +10,7 @@ const skip = bundleMissing();
 if (skip) console.log(`# bundle browser tests skipped: ${skip}`);
 
 const documents = [
-  { path: "/index.html", title: "Vexa-Monitor Dashboard", rootId: "root", fonts: [] },
+  { path: "/index.html", title: "Vexa-Monitor Dashboard", rootId: "root", fonts: ["JetBrains Mono", "Outfit"] },
   { path: "/cockpit.html", title: "Vexa Cockpit", rootId: "cockpit-root", fonts: ["JetBrains Mono", "Outfit"], detached: true },
   { path: "/cockpit-mini.html", title: "Vexa Mini", rootId: "mini-root", fonts: ["JetBrains Mono", "Outfit"], detached: true },
   { path: "/halo.html", title: "Vexa HALO", rootId: "halo-root", fonts: ["JetBrains Mono", "Outfit"], detached: true },
