@@ -25,6 +25,7 @@ export * from "./motion/index";
 export { copyText, copyTextWhenReady, readClipboardText } from "./clipboard/clipboard";
 export { downloadText } from "./download/download";
 export { startVisiblePolling } from "./visible-polling";
+export { documentHidden, dropRepeats, startReloadTriggers } from "./reload-triggers";
 export { SurfaceErrorBoundary, errorScreenText } from "./surface-error/surface-error-boundary";
 
 export function mountPage(rootId: string, node: ComponentChild): void {

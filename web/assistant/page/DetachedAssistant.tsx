@@ -2,7 +2,16 @@
 // assistant as the main window's view, over the selection the main window
 // stores, following the main window's mode and view.
 import { useEffect, useState } from "preact/hooks";
-import { hideDetachedAssistant, minimizeCurrentWindow, startVisiblePolling, startWindowDrag, startWindowResizeDrag, useAppMode } from "../../runtime/index";
+import {
+  documentHidden,
+  hideDetachedAssistant,
+  minimizeCurrentWindow,
+  startReloadTriggers,
+  startVisiblePolling,
+  startWindowDrag,
+  startWindowResizeDrag,
+  useAppMode,
+} from "../../runtime/index";
 import {
   AssistantRequestError,
   DRAFT_EMPTY_TEXT,
@@ -61,6 +70,7 @@ import { useDetachedWindow } from "./useDetachedWindow";
 
 type Json = Record<string, unknown>;
 const BACKGROUND_EVERY_MS = 15000;
+const SHOW_SETTLE_MS = 250;
 
 const NO_DRAG = "button,input,select,textarea,a,[role=button]";
 
@@ -100,13 +110,14 @@ function useCustomRecord(mode: string): CustomEndpointRecord | null {
       getAssistantJson("/assistant/custom-provider", mode)
         .then(({ ok, body }) => ok && setRecord(body as CustomEndpointRecord))
         .catch(() => undefined);
-    void read();
-    window.addEventListener("focus", read);
-    document.addEventListener("visibilitychange", read);
-    return () => {
-      window.removeEventListener("focus", read);
-      document.removeEventListener("visibilitychange", read);
-    };
+    // Re-read when the window shows (focus and visibility both fire then:
+    // one read), never while it is hidden.
+    return startReloadTriggers({
+      reload: () => void read(),
+      intervalMs: null,
+      loadAtStart: !documentHidden(document),
+      settleMs: SHOW_SETTLE_MS,
+    });
   }, [mode]);
   return record;
 }

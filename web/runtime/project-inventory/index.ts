@@ -2,7 +2,7 @@
 // shell's provider-state file of the page's app mode.
 import { useEffect, useRef, useState } from "preact/hooks";
 import { isDesktopShell, loadProviderState } from "../index";
-import { startReloadTriggers } from "../../cockpit/shared/reload-triggers";
+import { startReloadTriggers } from "../reload-triggers";
 import { initialProjectMap, inventoryFromProviderState, type ProjectMap } from "./inventory";
 
 export { initialProjectMap, inventoryFromProviderState, type ProjectMap } from "./inventory";
