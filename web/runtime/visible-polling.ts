@@ -13,6 +13,8 @@ export interface VisiblePollingOptions {
   enabled?: boolean;
   document?: VisibilityTarget;
   onVisibilityChange?: (state: DocumentVisibilityState | undefined) => void;
+  // False when the caller fetches at start by itself; the interval still starts.
+  fetchAtStart?: boolean;
   setIntervalFn?: (fn: () => void, ms: number) => unknown;
   clearIntervalFn?: (handle: unknown) => void;
 }
@@ -31,14 +33,14 @@ export function startVisiblePolling(options: VisiblePollingOptions): () => void 
     if (timer !== null) clearIntervalFn(timer);
     timer = null;
   };
-  const sync = () => {
+  const sync = (atStart: boolean) => {
     if (stopped) return;
     if (hidden()) {
       clear();
       return;
     }
     if (timer !== null) return;
-    options.fetchData();
+    if (!atStart || options.fetchAtStart !== false) options.fetchData();
     timer = setIntervalFn(() => {
       if (stopped) return;
       if (hidden()) {
@@ -51,10 +53,10 @@ export function startVisiblePolling(options: VisiblePollingOptions): () => void 
   const onVisibility = () => {
     if (stopped) return;
     options.onVisibilityChange?.(doc?.visibilityState);
-    sync();
+    sync(false);
   };
   doc?.addEventListener("visibilitychange", onVisibility);
-  sync();
+  sync(true);
   return () => {
     stopped = true;
     clear();

@@ -4,7 +4,7 @@
 // freshest record any path delivers. Also keeps the shared assistant project
 // scope valid for the current mode.
 import { useEffect, useRef } from "preact/hooks";
-import { setAssistantContextSnapshot } from "../../runtime/index";
+import { setAssistantContextSnapshot, startVisiblePolling } from "../../runtime/index";
 import {
   ACTIVE_NAV_KEY,
   CONTEXT_CHANNEL,
@@ -30,8 +30,8 @@ function focused(): boolean | null {
   }
 }
 
-// Publishes on every view or mode change, every 2 s, on focus, on visibility
-// changes and when the detached page asks; answers the last view shown before
+// Publishes on every view or mode change, every 2 s while the window shows,
+// on focus, when it hides or shows and when the detached page asks; answers the last view shown before
 // the assistant view.
 export function useAssistantContextPublisher(view: string, appMode: string): string {
   const lastView = useRef("dashboard");
@@ -66,8 +66,7 @@ export function useAssistantContextPublisher(view: string, appMode: string): str
     }
   };
 
-  useEffect(publish, [view, appMode]);
-
+  // Declared first so the channel is open for the mount publish below.
   useEffect(() => {
     if (typeof window === "undefined") return;
     if (typeof BroadcastChannel !== "undefined") {
@@ -80,22 +79,27 @@ export function useAssistantContextPublisher(view: string, appMode: string): str
         channel.current = null;
       }
     }
-    publish();
     // While the window is hidden its view stands still: it publishes when it
     // hides, and then only when the detached assistant asks.
-    const timer = window.setInterval(() => {
-      if (visibility() !== "hidden") publish();
-    }, PUBLISH_EVERY_MS);
+    const stopPolling = startVisiblePolling({
+      fetchData: publish,
+      pollMs: PUBLISH_EVERY_MS,
+      fetchAtStart: false,
+      onVisibilityChange: (state) => {
+        if (state === "hidden") publish();
+      },
+    });
     window.addEventListener("focus", publish);
-    document.addEventListener("visibilitychange", publish);
     return () => {
-      clearInterval(timer);
+      stopPolling();
       window.removeEventListener("focus", publish);
-      document.removeEventListener("visibilitychange", publish);
       channel.current?.close();
       channel.current = null;
     };
   }, []);
+
+  // At mount and on every view or mode change.
+  useEffect(publish, [view, appMode]);
 
   return lastView.current;
 }

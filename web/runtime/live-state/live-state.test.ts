@@ -299,6 +299,22 @@ describe("startVisiblePolling", () => {
     expect(doc.listeners.size).toBe(0);
   });
 
+  it("leaves the start fetch to the caller when asked, and fetches on every tick and show after it", () => {
+    const doc = fakeDocument("visible");
+    const t = fakeTimers();
+    let fetches = 0;
+    startVisiblePolling({ fetchData: () => fetches++, fetchAtStart: false, document: doc, ...t });
+    expect(fetches).toBe(0);
+    expect(t.timers.size).toBe(1);
+    t.tick();
+    expect(fetches).toBe(1);
+    doc.visibilityState = "hidden";
+    doc.fire();
+    doc.visibilityState = "visible";
+    doc.fire();
+    expect(fetches).toBe(2);
+  });
+
   it("does nothing when disabled or when the page starts hidden", () => {
     const t = fakeTimers();
     let fetches = 0;
