@@ -2,7 +2,16 @@
 // snapshot any path delivers (shell event and pull, broadcast channel, local
 // storage) and follows the main window's app mode while it is current.
 import { useEffect, useRef, useState } from "preact/hooks";
-import { loadAssistantContextSnapshot, normalizeAppMode, onAssistantContextSnapshot, releaseListener, writeAppMode } from "../../runtime/index";
+import {
+  documentHidden,
+  dropRepeats,
+  loadAssistantContextSnapshot,
+  normalizeAppMode,
+  onAssistantContextSnapshot,
+  releaseListener,
+  startVisiblePolling,
+  writeAppMode,
+} from "../../runtime/index";
 import {
   ACTIVE_NAV_KEY,
   CONTEXT_CHANNEL,
@@ -11,24 +20,33 @@ import {
   localReading,
   readKey,
   readSnapshot,
+  sameReading,
   writeKey,
   type PageContextReading,
 } from "../project-scope/index";
 
 const PULL_EVERY_MS = 2000;
+// Showing the window fires focus and visibilitychange: one refresh.
+const SHOW_SETTLE_MS = 250;
+const hidden = () => documentHidden(document);
 
 const readLocal = () => localReading(readKey(SNAPSHOT_KEY), readKey(ACTIVE_NAV_KEY), Date.now());
 
 export function useContextIntake(): PageContextReading {
   const [reading, setReading] = useState<PageContextReading>(readLocal);
   const held = useRef(reading);
+  // A reading that says nothing new keeps the held one (no re-render).
   const hold = (r: PageContextReading) => {
+    if (sameReading(r, held.current)) return;
     held.current = r;
     setReading(r);
   };
 
   useEffect(() => {
+    // While the window is hidden every delivery is dropped: showing it pulls
+    // the shell's last snapshot and the local reading again.
     const accept = (snapshot: unknown): boolean => {
+      if (hidden()) return false;
       const r = readSnapshot(snapshot, Date.now());
       if (!r || isOlder(r, held.current)) return false;
       writeKey(SNAPSHOT_KEY, JSON.stringify(snapshot));
@@ -37,6 +55,7 @@ export function useContextIntake(): PageContextReading {
       return true;
     };
     const fromLocal = () => {
+      if (hidden()) return;
       const r = readLocal();
       if (!isOlder(r, held.current)) hold(r);
     };
@@ -66,30 +85,27 @@ export function useContextIntake(): PageContextReading {
         // The other paths still deliver.
       }
     };
-    const wake = () => {
-      pull();
-      request();
-    };
     const shell = onAssistantContextSnapshot((snapshot) => accept(snapshot));
     const onStorage = (e: StorageEvent) => {
       if (e.key === SNAPSHOT_KEY || e.key === ACTIVE_NAV_KEY) fromLocal();
     };
-    wake();
-    // Prewarmed hidden, the page reads nothing until it is shown (showing it
-    // wakes it at once).
-    const timer = window.setInterval(() => {
-      if (document.visibilityState === "hidden") return;
+    // Asks the main window to publish only while no current snapshot is held.
+    const settled = dropRepeats(() => {
       pull();
       fromLocal();
       if (!(held.current.status === "current" && !held.current.stale)) request();
-    }, PULL_EVERY_MS);
-    window.addEventListener("focus", wake);
-    document.addEventListener("visibilitychange", wake);
+    }, SHOW_SETTLE_MS);
+    const refresh = () => {
+      if (!hidden()) settled();
+    };
+    // Prewarmed hidden, the page reads nothing until it is shown (showing it
+    // refreshes at once).
+    const stopPolling = startVisiblePolling({ fetchData: refresh, pollMs: PULL_EVERY_MS });
+    window.addEventListener("focus", refresh);
     window.addEventListener("storage", onStorage);
     return () => {
-      clearInterval(timer);
-      window.removeEventListener("focus", wake);
-      document.removeEventListener("visibilitychange", wake);
+      stopPolling();
+      window.removeEventListener("focus", refresh);
       window.removeEventListener("storage", onStorage);
       channel?.close();
       void releaseListener(shell);

@@ -10,6 +10,7 @@ import {
   pageName,
   readSnapshot,
   readingView,
+  sameReading,
 } from "./context-snapshot";
 import { projectEvidencePacket } from "./evidence";
 import { projectOptionsOf, resolveProjectScope } from "./scope";
@@ -82,6 +83,18 @@ describe("snapshot reading", () => {
     expect(isOlder(older, ahead)).toBe(false);
     expect(isOlder(ahead, newer)).toBe(true);
     expect(isOlder(newer, null)).toBe(false);
+  });
+
+  it("sees the same snapshot read again later as saying nothing new, until its shown age or status moves", () => {
+    const first = readSnapshot(snap({}), NOW)!;
+    expect(sameReading(readSnapshot(snap({}), NOW + 3000)!, first)).toBe(true);
+    expect.soft(sameReading(readSnapshot(snap({ updated_at: NOW }), NOW)!, first)).toBe(false);
+    expect.soft(sameReading(readSnapshot(snap({ app_mode: "live" }), NOW)!, first)).toBe(false);
+    expect.soft(sameReading(readSnapshot(snap({ current_page: "burn" }), NOW)!, first)).toBe(false);
+    expect.soft(sameReading(readSnapshot(snap({}), NOW + 15000)!, first)).toBe(false);
+    const stale = readSnapshot(snap({}), NOW + 20000)!;
+    expect.soft(sameReading(readSnapshot(snap({}), NOW + 20200)!, stale)).toBe(true);
+    expect.soft(sameReading(readSnapshot(snap({}), NOW + 22000)!, stale)).toBe(false);
   });
 
   it("falls back to the plain view id, then to nothing", () => {

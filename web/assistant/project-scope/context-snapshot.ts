@@ -87,6 +87,21 @@ export function isOlder(a: PageContextReading, b: PageContextReading | null): bo
   return a.updatedAt === null || a.updatedAt < b.updatedAt;
 }
 
+// Whether b says what a says: the same snapshot time, status, mode, pages
+// and shown hint (a stale reading's hint carries its age in seconds).
+export function sameReading(a: PageContextReading, b: PageContextReading): boolean {
+  return (
+    a.updatedAt === b.updatedAt &&
+    a.status === b.status &&
+    a.stale === b.stale &&
+    a.appMode === b.appMode &&
+    a.currentPage === b.currentPage &&
+    a.lastKnownPage === b.lastKnownPage &&
+    a.source === b.source &&
+    contextHint(a) === contextHint(b)
+  );
+}
+
 export const UNKNOWN_READING: PageContextReading = Object.freeze({
   status: "unknown",
   currentPage: "",
