@@ -126,9 +126,15 @@ export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
       writeStored(STORAGE_KEYS.hudVisible, "false");
       setHudVisible(false);
     }
+  }, []);
+
+  // Clocks and countdowns redraw every 3 s while the window shows; showing it
+  // redraws at once. Hidden, the data loops' answers redraw what alerts need.
+  useEffect(() => {
+    if (!pageVisible) return undefined;
     const tick = window.setInterval(() => setTick((n) => n + 1), 3000);
     return () => clearInterval(tick);
-  }, []);
+  }, [pageVisible]);
 
   useEffect(() => writeStored(STORAGE_KEYS.stripVisible, String(stripVisible)), [stripVisible]);
   useEffect(() => writeStored(STORAGE_KEYS.dashboardScope, dashboardScope), [dashboardScope]);
