@@ -107,11 +107,30 @@ export async function postAssistant(path: string, body: Json | null, opts: PostO
   return json;
 }
 
-export async function getAssistantJson(path: string, mode: string | null, extra: Record<string, string> = {}): Promise<{ ok: boolean; body: Json }> {
-  const headers: Record<string, string> = { ...extra };
+export interface AssistantJsonInit {
+  method?: "GET" | "POST";
+  // Sent as JSON when given.
+  body?: Json;
+  headers?: Record<string, string>;
+}
+
+// One request to the service that answers its status and JSON body (an
+// unreadable body reads as {}); a network failure rejects.
+export async function assistantJson(path: string, mode: string | null, init: AssistantJsonInit = {}): Promise<{ ok: boolean; body: Json }> {
+  const headers: Record<string, string> = { ...init.headers };
   if (mode !== null) headers["X-Vexa-Mode"] = mode;
-  const res = await fetch(`${API_BASE}${path}`, { headers, cache: "no-store" });
+  if (init.body !== undefined) headers["Content-Type"] = "application/json";
+  const res = await fetch(`${API_BASE}${path}`, {
+    method: init.method ?? "GET",
+    headers,
+    body: init.body === undefined ? undefined : JSON.stringify(init.body),
+    cache: "no-store",
+  });
   return { ok: res.ok, body: await readJson(res) };
+}
+
+export function getAssistantJson(path: string, mode: string | null, extra: Record<string, string> = {}): Promise<{ ok: boolean; body: Json }> {
+  return assistantJson(path, mode, { headers: extra });
 }
 
 const orNull = (v: unknown) => (v === undefined ? null : v);

@@ -6,6 +6,7 @@ import { useEffect, useRef, useState } from "preact/hooks";
 import {
   CUSTOM_PROVIDER,
   assistantErrorText,
+  assistantJson,
   getAssistantJson,
   laneNeedsLocal,
   postAssistant,
@@ -15,7 +16,7 @@ import {
   type AssistantSelection,
   type CustomEndpointRecord,
 } from "../../../assistant/project-scope/index";
-import { API_BASE, startVisiblePolling } from "../../shared";
+import { startVisiblePolling } from "../../shared";
 import type { LocalStatus } from "./readiness";
 
 type Json = Record<string, unknown>;
@@ -153,18 +154,13 @@ export function useAssistantRuntime(mode: string) {
     const body: Json = { display_name: form.display_name, base_url: form.base_url, model: form.model };
     if (form.api_key.trim() !== "") body.api_key = form.api_key.trim();
     try {
-      const res = await fetch(`${API_BASE}/assistant/custom-provider`, {
-        method: "POST",
-        headers: { "Content-Type": "application/json", "X-Vexa-Mode": mode },
-        body: JSON.stringify(body),
-      });
-      const answer = await res.json().catch(() => ({}));
+      const { ok, body: answer } = await assistantJson("/assistant/custom-provider", mode, { method: "POST", body });
       if (!alive.current) return;
-      if (!res.ok) {
-        setCustomMessage(typeof answer?.detail === "string" && answer.detail ? answer.detail : "Could not save the custom endpoint.");
+      if (!ok) {
+        setCustomMessage(typeof answer.detail === "string" && answer.detail ? answer.detail : "Could not save the custom endpoint.");
         return;
       }
-      const record = (isObject(answer) ? answer : {}) as CustomEndpointRecord;
+      const record = answer as CustomEndpointRecord;
       setCustom(record);
       setForm((f) => ({ ...f, api_key: "" }));
       setSelection((s) => (s.cloud.provider === CUSTOM_PROVIDER ? { ...s, cloud: { ...s.cloud, model: record.model ?? "" } } : s));
@@ -180,11 +176,10 @@ export function useAssistantRuntime(mode: string) {
     if (customBusy) return;
     setCustomBusy(true);
     try {
-      const res = await fetch(`${API_BASE}/assistant/custom-provider/test`, { method: "POST", headers: { "X-Vexa-Mode": mode } });
-      const answer = await res.json().catch(() => ({}));
+      const { ok, body: answer } = await assistantJson("/assistant/custom-provider/test", mode, { method: "POST" });
       if (!alive.current) return;
-      const detail = isObject(answer) && typeof answer.detail === "string" && answer.detail !== "" ? answer.detail : "";
-      setCustomMessage(detail || (res.ok ? "Connection test finished." : "Connection test failed."));
+      const detail = typeof answer.detail === "string" && answer.detail !== "" ? answer.detail : "";
+      setCustomMessage(detail || (ok ? "Connection test finished." : "Connection test failed."));
     } catch {
       if (alive.current) setCustomMessage("Could not reach the Vexa backend.");
     } finally {
