@@ -210,7 +210,7 @@ export function RuntimePanel(p: RuntimePanelProps) {
           class="va-btn primary"
           data-testid="runtime-test"
           disabled={rt.testing || !classReady}
-          onClick={() => void rt.runTest(r.cloudReady, r.localReady)}
+          onClick={() => void rt.runTest(r.cloudReady, r.localReady, auth)}
         >
           {testLabel}
         </button>

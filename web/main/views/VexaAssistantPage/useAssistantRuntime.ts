@@ -10,11 +10,11 @@ import {
   getAssistantJson,
   laneNeedsLocal,
   postAssistant,
-  providerAuthStatus,
   readSelection,
   writeSelection,
   type AssistantSelection,
   type CustomEndpointRecord,
+  type ProviderAuthStatus,
 } from "../../../assistant/project-scope/index";
 import { startVisiblePolling } from "../../shared";
 import type { LocalStatus } from "./readiness";
@@ -120,7 +120,9 @@ export function useAssistantRuntime(mode: string) {
       });
   }, [selection.runtime_class, probing, runtimeType, baseUrl, apiKey]);
 
-  const runTest = async (cloudReady: boolean, localReady: boolean) => {
+  // auth: the provider access the view shows (its mode's answer, through the
+  // chosen Google route), so a failure reads as the panel does.
+  const runTest = async (cloudReady: boolean, localReady: boolean, auth: ProviderAuthStatus) => {
     const s = selectionRef.current;
     const cloud = s.runtime_class === "cloud";
     if (testing || !(cloud ? cloudReady : localReady)) return;
@@ -141,7 +143,7 @@ export function useAssistantRuntime(mode: string) {
       setTestResult({
         ok: false,
         label: "TEST FAILED",
-        detail: assistantErrorText(detail, s.cloud.provider, providerAuthStatus(providerStatus, s.cloud.provider), "Runtime test failed"),
+        detail: assistantErrorText(detail, s.cloud.provider, auth, "Runtime test failed"),
       });
     } finally {
       if (alive.current) setTesting(false);
