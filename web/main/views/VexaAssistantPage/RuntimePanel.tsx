@@ -1,5 +1,6 @@
 // The Runtime panel: runtime class, lane, cloud provider access or the local
 // runtime, the budget-handling posture and the runtime test.
+import type { ComponentChildren } from "preact";
 import { useState } from "preact/hooks";
 import {
   CUSTOM_PROVIDER,
@@ -51,6 +52,27 @@ export interface RuntimePanelProps {
   onUpdateSetting(key: string, value: unknown): Promise<boolean>;
   onNavigateToControl(): void;
   onNavigateToGuide(): void;
+}
+
+interface FormInputProps {
+  label: ComponentChildren;
+  value: string;
+  placeholder: string;
+  onInput(value: string): void;
+  type?: "password";
+  testId?: string;
+  hint?: ComponentChildren;
+}
+
+// One labelled text field of the runtime forms.
+function FormInput(p: FormInputProps) {
+  return (
+    <label class="va-field">
+      <span>{p.label}</span>
+      <input type={p.type} data-testid={p.testId} value={p.value} placeholder={p.placeholder} onInput={(e) => p.onInput(e.currentTarget.value)} />
+      {p.hint === undefined ? null : <small>{p.hint}</small>}
+    </label>
+  );
 }
 
 const localChipClass = (status: LocalStatus | null) => (!status || status.loading ? "indigo" : status.online ? "green" : "red");
@@ -130,25 +152,21 @@ export function RuntimePanel(p: RuntimePanelProps) {
               showSearch={false}
             />
           </div>
-          <label class="va-field">
-            <span>Runtime Endpoint</span>
-            <input
-              data-testid="local-endpoint"
-              value={s.local.base_url}
-              placeholder={kind.defaultEndpoint}
-              onInput={(e) => set({ ...s, local: { ...s.local, base_url: e.currentTarget.value } })}
-            />
-            <small>Point at the machine running your local model. For a LAN host, use its IP. Leave loopback for a same-machine server.</small>
-          </label>
-          <label class="va-field">
-            <span>API Key (optional)</span>
-            <input
-              type="password"
-              value={s.local.api_key}
-              placeholder="Leave blank if your local server has no auth"
-              onInput={(e) => set({ ...s, local: { ...s.local, api_key: e.currentTarget.value } })}
-            />
-          </label>
+          <FormInput
+            label="Runtime Endpoint"
+            testId="local-endpoint"
+            value={s.local.base_url}
+            placeholder={kind.defaultEndpoint}
+            onInput={(v) => set({ ...s, local: { ...s.local, base_url: v } })}
+            hint="Point at the machine running your local model. For a LAN host, use its IP. Leave loopback for a same-machine server."
+          />
+          <FormInput
+            label="API Key (optional)"
+            type="password"
+            value={s.local.api_key}
+            placeholder="Leave blank if your local server has no auth"
+            onInput={(v) => set({ ...s, local: { ...s.local, api_key: v } })}
+          />
           <div class="va-field">
             <span>
               Selected Local Model · <em class="va-dim">{localModelHint(rt.local, s.local.runtime_type, s.local.model, listed)}</em>
@@ -229,6 +247,7 @@ function CloudSection(p: RuntimePanelProps & { warning: { title: string; text: s
   const { rt, t, auth } = p;
   const s = rt.selection;
   const custom = rt.custom;
+  const formField = (key: keyof Runtime["form"]) => ({ value: rt.form[key], onInput: (v: string) => rt.setForm({ ...rt.form, [key]: v }) });
   return (
     <div class="va-field-group" data-testid="cloud-section">
       <div class="va-field">
@@ -265,42 +284,24 @@ function CloudSection(p: RuntimePanelProps & { warning: { title: string; text: s
       ) : null}
       {s.cloud.provider === CUSTOM_PROVIDER ? (
         <div class="va-field-group" data-testid="custom-endpoint">
-          <label class="va-field">
-            <span>Display Name</span>
-            <input
-              value={rt.form.display_name}
-              placeholder="e.g. Together, Groq, company gateway"
-              onInput={(e) => rt.setForm({ ...rt.form, display_name: e.currentTarget.value })}
-            />
-          </label>
-          <label class="va-field">
-            <span>Base URL</span>
-            <input
-              value={rt.form.base_url}
-              placeholder="https://api.example.com/v1"
-              onInput={(e) => rt.setForm({ ...rt.form, base_url: e.currentTarget.value })}
-            />
-            <small>HTTPS only. Vexa calls {"{base}"}/chat/completions with your key; cost on this route is not tracked.</small>
-          </label>
-          <label class="va-field">
-            <span>Model ID</span>
-            <input
-              value={rt.form.model}
-              placeholder="exact model id the endpoint expects"
-              onInput={(e) => rt.setForm({ ...rt.form, model: e.currentTarget.value })}
-            />
-          </label>
-          <label class="va-field">
-            <span>
-              API Key · <em class="va-dim">{custom?.key_present ? "stored in vault · leave blank to keep" : "not stored yet"}</em>
-            </span>
-            <input
-              type="password"
-              value={rt.form.api_key}
-              placeholder={custom?.key_present ? "••••••••" : "Paste the endpoint's API key"}
-              onInput={(e) => rt.setForm({ ...rt.form, api_key: e.currentTarget.value })}
-            />
-          </label>
+          <FormInput label="Display Name" placeholder="e.g. Together, Groq, company gateway" {...formField("display_name")} />
+          <FormInput
+            label="Base URL"
+            placeholder="https://api.example.com/v1"
+            {...formField("base_url")}
+            hint={<>HTTPS only. Vexa calls {"{base}"}/chat/completions with your key; cost on this route is not tracked.</>}
+          />
+          <FormInput label="Model ID" placeholder="exact model id the endpoint expects" {...formField("model")} />
+          <FormInput
+            label={
+              <>
+                API Key · <em class="va-dim">{custom?.key_present ? "stored in vault · leave blank to keep" : "not stored yet"}</em>
+              </>
+            }
+            type="password"
+            placeholder={custom?.key_present ? "••••••••" : "Paste the endpoint's API key"}
+            {...formField("api_key")}
+          />
           <div class="va-row">
             <button type="button" class="va-btn primary" disabled={rt.customBusy} onClick={() => void rt.saveCustom()}>
               SAVE ENDPOINT
