@@ -98,18 +98,25 @@ SendOutcome send_email(const SenderSetup& setup, const std::string& to, const Al
 }
 
 SendOutcome send_web_push_all(Database& db, const SecretBox& box, AppMode mode, const AlertMessage& m) {
-    if (auto made = ensure_web_push_key(db, box); !made)
-        return SendOutcome{false, 0, "Web Push failed: the push key could not be made.", {}};
     struct Loaded {
         std::optional<VapidKey> key;
         std::vector<StoredSubscription> subs;
     };
-    auto loaded = db.read([&](Tx& tx) -> Result<Loaded> {
-        Loaded l;
-        VEXA_ASSIGN_OR_RETURN(l.key, stored_key(tx, box));
-        VEXA_ASSIGN_OR_RETURN(l.subs, list_subscriptions(tx, box, mode));
-        return l;
-    });
+    auto load = [&] {
+        return db.read([&](Tx& tx) -> Result<Loaded> {
+            Loaded l;
+            VEXA_ASSIGN_OR_RETURN(l.key, stored_key(tx, box));
+            VEXA_ASSIGN_OR_RETURN(l.subs, list_subscriptions(tx, box, mode));
+            return l;
+        });
+    };
+    auto loaded = load();
+    // The key is made on first need only; once it exists the read above is all a send costs.
+    if (loaded && !loaded->key) {
+        if (auto made = ensure_web_push_key(db, box); !made)
+            return SendOutcome{false, 0, "Web Push failed: the push key could not be made.", {}};
+        loaded = load();
+    }
     if (!loaded || !loaded->key) return SendOutcome{false, 0, "Web Push failed: the push key is unreadable.", {}};
     if (loaded->subs.empty()) return SendOutcome{false, 0, "No browser is subscribed to Web Push.", {}};
 

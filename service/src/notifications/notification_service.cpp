@@ -87,7 +87,10 @@ Result<ModePrefs> read_mode_prefs(Tx& tx, SettingsService& settings, AppMode mod
 
 Reply NotificationService::status(AppMode mode) {
     // Pages subscribe with the key's public half, so it exists before any subscription.
-    if (!ensure_web_push_key(db_, box_)) log_line("the Web Push key could not be made");
+    if (!web_push_key_made_.load()) {
+        if (ensure_web_push_key(db_, box_)) web_push_key_made_.store(true);
+        else log_line("the Web Push key could not be made");
+    }
     auto r = db_.read([&](Tx& tx) -> Result<Json> {
         VEXA_ASSIGN_OR_RETURN(ModePrefs l, read_mode_prefs(tx, settings_, mode));
         return notification_status(tx, box_, mode, l.prefs, wall_now_ms());

@@ -5,6 +5,7 @@
 // subscriptions. Each answers a Reply; none throws.
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <string>
 
@@ -56,6 +57,9 @@ private:
     // A cooldown check and the row that claims the send are one step, so
     // two dispatches of the same event cannot both pass it.
     std::mutex claim_mu_;
+    // Set once the Web Push key is known to exist, so the status the pages
+    // poll every few seconds stops looking for it.
+    std::atomic<bool> web_push_key_made_{false};
 };
 
 }  // namespace vexa::service::notifications
