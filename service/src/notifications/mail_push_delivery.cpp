@@ -75,9 +75,10 @@ Result<void> ensure_web_push_key(Database& db, const SecretBox& box) {
     });
 }
 
-Result<std::string> web_push_public_key(Tx& tx, const SecretBox& box) {
-    VEXA_ASSIGN_OR_RETURN(auto key, stored_key(tx, box));
-    return key ? key->public_key : std::string();
+Result<std::string> web_push_public_key(Tx& tx) {
+    if (auto k = env_key()) return k->public_key;
+    VEXA_ASSIGN_OR_RETURN(auto shown, sealed_shown(tx, kKeyScope, kKeyName));
+    return shown.value_or(std::string());
 }
 
 SendOutcome send_email(const SenderSetup& setup, const std::string& to, const AlertMessage& m) {

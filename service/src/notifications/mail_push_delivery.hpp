@@ -32,8 +32,9 @@ SendOutcome send_web_push_all(Database& db, const SecretBox& box, AppMode mode, 
 // when both are set, else the key made once and kept sealed in the store.
 Result<void> ensure_web_push_key(Database& db, const SecretBox& box);
 // Its public half (base64url), which pages subscribe with; empty before
-// ensure_web_push_key made one.
-Result<std::string> web_push_public_key(Tx& tx, const SecretBox& box);
+// ensure_web_push_key made one. Read from the sealed key's shown text, so
+// nothing is opened.
+Result<std::string> web_push_public_key(Tx& tx);
 bool web_push_available();
 
 }  // namespace vexa::service::notifications

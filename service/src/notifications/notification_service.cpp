@@ -165,7 +165,7 @@ Reply NotificationService::test(AppMode mode, const Json& body) {
         Prepared p{l.prefs, {}, {}, std::nullopt};
         VEXA_ASSIGN_OR_RETURN(p.setup, load_sender_setup(tx, box_));
         VEXA_ASSIGN_OR_RETURN(p.dest, resolve_destination(tx, box_, mode, c, p.prefs));
-        VEXA_ASSIGN_OR_RETURN(auto subs, list_subscriptions(tx, box_, mode));
+        VEXA_ASSIGN_OR_RETURN(auto subs, subscription_fingerprints(tx, mode));
         p.refusal = asked_mode != "live" ? std::optional<std::string>("Outbound delivery is blocked outside live mode.")
                                          : send_refusal(mode, p.prefs);
         if (!p.refusal) p.refusal = channel_refusal(c, p.prefs, p.setup, p.dest, static_cast<int>(subs.size()));
@@ -310,7 +310,7 @@ Reply NotificationService::subscribe_web_push(AppMode mode, const Json& body) {
     host = host.substr(0, std::min(host.find('/'), std::size_t{120}));
     auto r = db_.write([&](Tx& tx) -> Result<std::size_t> {
         VEXA_TRY(put_subscription(tx, box_, mode, fingerprint, host, kept.dump()));
-        VEXA_ASSIGN_OR_RETURN(auto all, list_subscriptions(tx, box_, mode));
+        VEXA_ASSIGN_OR_RETURN(auto all, subscription_fingerprints(tx, mode));
         return all.size();
     });
     if (!r) return reply_storage_failure();

@@ -39,13 +39,10 @@ Json cooldowns_json(const std::vector<DeliveryEvent>& cooling, AppMode mode, std
     return out;
 }
 
-void web_push_extra(Tx& tx, const SecretBox& box, AppMode mode, Json& s, int count) {
-    auto key = web_push_public_key(tx, box);
+void web_push_extra(Tx& tx, Json& s, const std::vector<std::string>& fingerprints) {
+    auto key = web_push_public_key(tx);
     std::string public_key = key ? *key : std::string();
-    Json fingerprints = Json::array();
-    auto subs = list_subscriptions(tx, box, mode);
-    if (subs)
-        for (const auto& sub : *subs) fingerprints.push_back(sub.fingerprint);
+    const int count = static_cast<int>(fingerprints.size());
     s["subscription_count"] = count;
     // Sending needs the key pages subscribe with.
     s["configured"] = !public_key.empty();
@@ -54,7 +51,7 @@ void web_push_extra(Tx& tx, const SecretBox& box, AppMode mode, Json& s, int cou
                         {"send_library_present", web_push_available()},
                         {"subscription_count", count},
                         {"vapid_public_key", public_key.empty() ? Json(nullptr) : Json(public_key)},
-                        {"accepted_endpoint_fingerprints", fingerprints}};
+                        {"accepted_endpoint_fingerprints", Json(fingerprints)}};
     s["setup_steps"] = Json::array({"Open Vexa in a browser over http(s) where the Push API is available.",
                                     "Subscribe this browser and allow notifications.",
                                     "Route the alert categories you want to Web Push, then send a test push."});
@@ -65,8 +62,8 @@ void web_push_extra(Tx& tx, const SecretBox& box, AppMode mode, Json& s, int cou
 Result<Json> notification_status(Tx& tx, const SecretBox& box, AppMode mode, const NotificationPrefs& prefs,
                                  std::int64_t now_ms) {
     VEXA_ASSIGN_OR_RETURN(SenderSetup setup, load_sender_setup(tx, box));
-    VEXA_ASSIGN_OR_RETURN(auto subs, list_subscriptions(tx, box, mode));
-    const int sub_count = static_cast<int>(subs.size());
+    VEXA_ASSIGN_OR_RETURN(auto fingerprints, subscription_fingerprints(tx, mode));
+    const int sub_count = static_cast<int>(fingerprints.size());
     Json channels = Json::object();
     for (Channel c : kAllChannels) {
         const std::string word(channel_word(c));
@@ -114,7 +111,7 @@ Result<Json> notification_status(Tx& tx, const SecretBox& box, AppMode mode, con
                   {"active_cooldowns", cooldowns_json(cooling, mode, now_ms)}};
         if (c == Channel::Ntfy) s["server_url"] = setup.ntfy_server_url;
         if (c == Channel::Webhook) s["signing_configured"] = !setup.webhook_secret.empty();
-        if (c == Channel::WebPush) web_push_extra(tx, box, mode, s, sub_count);
+        if (c == Channel::WebPush) web_push_extra(tx, s, fingerprints);
         channels[word] = std::move(s);
     }
     return Json{{"mode", app_mode_word(mode)},

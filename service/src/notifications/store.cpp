@@ -136,6 +136,16 @@ Result<std::optional<SealedEntry>> get_sealed(Tx& tx, const SecretBox& box, std:
     return std::optional<SealedEntry>(SealedEntry{std::move(plain), st.text(2), st.integer(3)});
 }
 
+Result<std::optional<std::string>> sealed_shown(Tx& tx, std::string_view scope, std::string_view name) {
+    VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx,
+                                                      "SELECT shown FROM notification_sealed WHERE scope = ?1 AND "
+                                                      "name = ?2"));
+    st.bind(1, scope).bind(2, name);
+    VEXA_ASSIGN_OR_RETURN(bool row, st.step());
+    if (!row) return std::optional<std::string>{};
+    return std::optional<std::string>(st.text(0));
+}
+
 Result<bool> delete_sealed(Tx& tx, std::string_view scope, std::string_view name) {
     VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx,
                                                       "DELETE FROM notification_sealed WHERE scope = ?1 AND name = ?2 "
@@ -204,6 +214,20 @@ Result<std::vector<StoredSubscription>> list_subscriptions(Tx& tx, const SecretB
         if (!row) break;
         VEXA_ASSIGN_OR_RETURN(std::string plain, box.open(SealedValue{st.blob(2), st.blob(3)}));
         out.push_back(StoredSubscription{st.text(0), st.text(1), std::move(plain), st.integer(4)});
+    }
+    return out;
+}
+
+Result<std::vector<std::string>> subscription_fingerprints(Tx& tx, AppMode mode) {
+    VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx,
+                                                      "SELECT fingerprint FROM web_push_subscriptions WHERE mode = ?1 "
+                                                      "ORDER BY created_ms"));
+    st.bind(1, app_mode_word(mode));
+    std::vector<std::string> out;
+    while (true) {
+        VEXA_ASSIGN_OR_RETURN(bool row, st.step());
+        if (!row) break;
+        out.push_back(st.text(0));
     }
     return out;
 }

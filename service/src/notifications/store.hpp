@@ -50,6 +50,8 @@ struct SealedEntry {
 };
 Result<std::optional<SealedEntry>> get_sealed(Tx& tx, const SecretBox& box, std::string_view scope,
                                               std::string_view name);
+// Only the shown text, nothing opened.
+Result<std::optional<std::string>> sealed_shown(Tx& tx, std::string_view scope, std::string_view name);
 Result<bool> delete_sealed(Tx& tx, std::string_view scope, std::string_view name);
 
 struct PendingReceipt {
@@ -70,7 +72,10 @@ struct StoredSubscription {
 };
 Result<void> put_subscription(Tx& tx, const SecretBox& box, AppMode mode, std::string_view fingerprint,
                               std::string_view host, std::string_view subscription_json);
+// Opens every subscription: for sending only.
 Result<std::vector<StoredSubscription>> list_subscriptions(Tx& tx, const SecretBox& box, AppMode mode);
+// Their fingerprints, oldest first, without opening any.
+Result<std::vector<std::string>> subscription_fingerprints(Tx& tx, AppMode mode);
 Result<bool> delete_subscription(Tx& tx, AppMode mode, std::string_view fingerprint);
 
 std::int64_t wall_now_ms();
