@@ -18,8 +18,6 @@ using Json = nlohmann::json;
 
 namespace {
 
-constexpr std::int64_t kMaxCooldownMinutes = 7 * 24 * 60;
-
 struct DispatchAsk {
     AlertMessage message;
     std::vector<Severity> categories;
@@ -153,13 +151,12 @@ Reply NotificationService::dispatch(AppMode mode, const Json& body) {
                 e.destination_key = dest.key;
                 refusal = channel_refusal(c, prepared->prefs, prepared->setup, dest, prepared->subscriptions);
                 if (!refusal) {
-                    VEXA_ASSIGN_OR_RETURN(auto cooling_rows, cooling_events(tx, mode, word, now));
-                    for (const auto& row : cooling_rows)
-                        if (row.event_key == e.event_key && row.destination_key == e.destination_key) {
-                            cooling = true;
-                            remaining_ms = row.created_ms + row.cooldown_ms - now;
-                            break;
-                        }
+                    VEXA_ASSIGN_OR_RETURN(auto held,
+                                          cooling_event(tx, mode, word, e.event_key, e.destination_key, now));
+                    if (held) {
+                        cooling = true;
+                        remaining_ms = held->created_ms + held->cooldown_ms - now;
+                    }
                 }
                 if (refusal) {
                     e.status = "failed";

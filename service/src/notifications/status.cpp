@@ -84,12 +84,7 @@ Result<Json> notification_status(Tx& tx, const SecretBox& box, AppMode mode, con
             recent_json.push_back(event_json(e, mode));
             if (!last_attempt && e.status != "confirmed") last_attempt = e;
         }
-        VEXA_ASSIGN_OR_RETURN(
-            auto last_sent,
-            newest_with_status(tx, mode, word, {"provider_accepted", "delivery_unverified", "delivered"}));
-        VEXA_ASSIGN_OR_RETURN(auto last_failure, newest_with_status(tx, mode, word, {"failed"}));
-        VEXA_ASSIGN_OR_RETURN(auto last_cooldown, newest_with_status(tx, mode, word, {"cooldown"}));
-        VEXA_ASSIGN_OR_RETURN(auto last_confirmed, newest_with_status(tx, mode, word, {"confirmed"}));
+        VEXA_ASSIGN_OR_RETURN(NewestEvents newest, newest_events(tx, mode, word));
         VEXA_ASSIGN_OR_RETURN(auto cooling, cooling_events(tx, mode, word, now_ms));
 
         Json s = {{"channel", word},
@@ -102,11 +97,11 @@ Result<Json> notification_status(Tx& tx, const SecretBox& box, AppMode mode, con
                   {"supports_receipts", takes_receipts(c)},
                   {"last_attempt", optional_event(last_attempt, mode)},
                   {"last_event", optional_event(last_attempt, mode)},
-                  {"last_sent", optional_event(last_sent, mode)},
-                  {"last_accepted", optional_event(last_sent, mode)},
-                  {"last_failure", optional_event(last_failure, mode)},
-                  {"last_cooldown", optional_event(last_cooldown, mode)},
-                  {"last_user_confirmed", optional_event(last_confirmed, mode)},
+                  {"last_sent", optional_event(newest.sent, mode)},
+                  {"last_accepted", optional_event(newest.sent, mode)},
+                  {"last_failure", optional_event(newest.failed, mode)},
+                  {"last_cooldown", optional_event(newest.cooldown, mode)},
+                  {"last_user_confirmed", optional_event(newest.confirmed, mode)},
                   {"recent_attempts", std::move(recent_json)},
                   {"active_cooldowns", cooldowns_json(cooling, mode, now_ms)}};
         if (c == Channel::Ntfy) s["server_url"] = setup.ntfy_server_url;

@@ -84,31 +84,69 @@ Result<std::vector<DeliveryEvent>> recent_events(Tx& tx, AppMode mode, std::stri
     return read_events(st);
 }
 
-Result<std::optional<DeliveryEvent>> newest_with_status(Tx& tx, AppMode mode, std::string_view channel,
-                                                        const std::vector<std::string_view>& statuses) {
-    static const std::string sql = std::string("SELECT ") + kEventColumns +
-                                   " FROM notification_events WHERE mode = ?1 AND channel = ?2 AND status = ?3 "
-                                   "ORDER BY created_ms DESC, id DESC LIMIT 1";
-    std::optional<DeliveryEvent> best;
-    for (std::string_view status : statuses) {
-        VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx, sql.c_str()));
-        st.bind(1, app_mode_word(mode)).bind(2, channel).bind(3, status);
-        VEXA_ASSIGN_OR_RETURN(auto rows, read_events(st));
-        if (!rows.empty() && (!best || rows[0].created_ms > best->created_ms ||
-                              (rows[0].created_ms == best->created_ms && rows[0].id > best->id)))
-            best = std::move(rows[0]);
+Result<NewestEvents> newest_events(Tx& tx, AppMode mode, std::string_view channel) {
+    // One arm per status word, each a seek of the (mode, channel, status,
+    // created_ms) index for its newest row; an IN list over the words would
+    // walk the channel's history back to the newest match instead.
+    static const std::string sql = [] {
+        std::string s;
+        for (const char* status :
+             {"provider_accepted", "delivery_unverified", "delivered", "failed", "cooldown", "confirmed"}) {
+            if (!s.empty()) s += " UNION ALL ";
+            s += std::string("SELECT * FROM (SELECT ") + kEventColumns +
+                 " FROM notification_events WHERE mode = ?1 AND channel = ?2 AND status = '" + status +
+                 "' ORDER BY created_ms DESC, id DESC LIMIT 1)";
+        }
+        return s;
+    }();
+    VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx, sql.c_str()));
+    st.bind(1, app_mode_word(mode)).bind(2, channel);
+    VEXA_ASSIGN_OR_RETURN(auto rows, read_events(st));
+    NewestEvents out;
+    for (auto& e : rows) {
+        auto& slot = e.status == "failed"      ? out.failed
+                     : e.status == "cooldown"  ? out.cooldown
+                     : e.status == "confirmed" ? out.confirmed
+                                               : out.sent;
+        if (!slot || e.created_ms > slot->created_ms || (e.created_ms == slot->created_ms && e.id > slot->id))
+            slot = std::move(e);
     }
-    return best;
+    return out;
 }
 
-Result<std::vector<DeliveryEvent>> cooling_events(Tx& tx, AppMode mode, std::string_view channel, std::int64_t now_ms) {
+namespace {
+
+// Rows older than the longest cooldown hold none, which bounds the scan by
+// the created_ms index.
+const std::string& cooling_sql() {
     static const std::string sql = std::string("SELECT ") + kEventColumns +
                                    " FROM notification_events WHERE mode = ?1 AND channel = ?2 AND cooldown_ms > 0 "
-                                   "AND created_ms + cooldown_ms > ?3 AND status IN ('sending', "
-                                   "'delivery_unverified', 'delivered') ORDER BY created_ms DESC, id DESC";
+                                   "AND created_ms > ?3 - " +
+                                   std::to_string(kMaxCooldownMinutes * 60000) +
+                                   " AND created_ms + cooldown_ms > ?3 AND status IN ('sending', "
+                                   "'delivery_unverified', 'delivered')";
+    return sql;
+}
+
+}  // namespace
+
+Result<std::vector<DeliveryEvent>> cooling_events(Tx& tx, AppMode mode, std::string_view channel, std::int64_t now_ms) {
+    static const std::string sql = cooling_sql() + " ORDER BY created_ms DESC, id DESC";
     VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx, sql.c_str()));
     st.bind(1, app_mode_word(mode)).bind(2, channel).bind(3, now_ms);
     return read_events(st);
+}
+
+Result<std::optional<DeliveryEvent>> cooling_event(Tx& tx, AppMode mode, std::string_view channel,
+                                                   std::string_view event_key, std::string_view destination_key,
+                                                   std::int64_t now_ms) {
+    static const std::string sql =
+        cooling_sql() + " AND event_key = ?4 AND destination_key = ?5 ORDER BY created_ms DESC, id DESC LIMIT 1";
+    VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx, sql.c_str()));
+    st.bind(1, app_mode_word(mode)).bind(2, channel).bind(3, now_ms).bind(4, event_key).bind(5, destination_key);
+    VEXA_ASSIGN_OR_RETURN(auto rows, read_events(st));
+    if (rows.empty()) return std::optional<DeliveryEvent>{};
+    return std::optional<DeliveryEvent>(std::move(rows[0]));
 }
 
 Result<void> put_sealed(Tx& tx, const SecretBox& box, std::string_view scope, std::string_view name,

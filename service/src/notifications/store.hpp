@@ -33,11 +33,22 @@ Result<void> finish_event(Tx& tx, std::int64_t id, std::string_view status, std:
                           std::optional<std::int64_t> sent_ms);
 // Newest first.
 Result<std::vector<DeliveryEvent>> recent_events(Tx& tx, AppMode mode, std::string_view channel, int limit);
-// The newest event of the channel whose status is one of the given words.
-Result<std::optional<DeliveryEvent>> newest_with_status(Tx& tx, AppMode mode, std::string_view channel,
-                                                        const std::vector<std::string_view>& statuses);
+// The channel's newest event of each kind the status names: a send the
+// provider took (provider_accepted, delivery_unverified or delivered), a
+// failure, a cooldown and a confirmed receipt.
+struct NewestEvents {
+    std::optional<DeliveryEvent> sent, failed, cooldown, confirmed;
+};
+Result<NewestEvents> newest_events(Tx& tx, AppMode mode, std::string_view channel);
+
+// The longest cooldown a send may hold; the cooldown reads look no further back.
+constexpr std::int64_t kMaxCooldownMinutes = 7 * 24 * 60;
 // Sends that hold a cooldown: accepted or in progress, not yet run out at now_ms.
 Result<std::vector<DeliveryEvent>> cooling_events(Tx& tx, AppMode mode, std::string_view channel, std::int64_t now_ms);
+// The newest of them for this event to this destination.
+Result<std::optional<DeliveryEvent>> cooling_event(Tx& tx, AppMode mode, std::string_view channel,
+                                                   std::string_view event_key, std::string_view destination_key,
+                                                   std::int64_t now_ms);
 
 // Sealed values by scope (a mode word, or "device") and name; shown is the
 // text answers may carry (a mask or a fingerprint), never the value.

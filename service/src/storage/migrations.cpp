@@ -312,6 +312,12 @@ const std::vector<Migration>& schema_migrations() {
          "  mode TEXT NOT NULL, fingerprint TEXT NOT NULL, host TEXT NOT NULL, nonce BLOB NOT NULL,"
          "  sealed BLOB NOT NULL, created_ms INTEGER NOT NULL, PRIMARY KEY (mode, fingerprint));"
          "PRAGMA user_version = 9;"},
+        {10,
+         // The newest event of each status per channel, which the status the
+         // pages poll asks for, found by one seek each.
+         "CREATE INDEX IF NOT EXISTS notification_events_by_status ON notification_events (mode, channel, status, "
+         "created_ms);"
+         "PRAGMA user_version = 10;"},
     };
     return list;
 }
