@@ -83,7 +83,7 @@ std::optional<std::string> channel_refusal(Channel c, const NotificationPrefs& p
     if (!prefs.of(c).enabled) return channel_name(c) + " notifications are disabled.";
     if (c == Channel::WebPush) {
         if (subscription_count == 0) return missing_destination_text(c);
-        return web_push_refusal();
+        return std::nullopt;
     }
     if (d.full.empty()) return missing_destination_text(c);
     if (auto bad = destination_refusal(c, d.full)) return bad;
@@ -93,7 +93,6 @@ std::optional<std::string> channel_refusal(Channel c, const NotificationPrefs& p
         for (const auto& f : missing) list += (list.empty() ? "" : ", ") + f;
         return channel_name(c) + " sender setup is incomplete (missing: " + list + ").";
     }
-    if (c == Channel::Email) return email_refusal();
     return std::nullopt;
 }
 

@@ -58,10 +58,6 @@ std::string push_payload(const AlertMessage& m) {
 
 }  // namespace
 
-std::optional<std::string> web_push_refusal() { return std::nullopt; }
-std::optional<std::string> email_refusal() { return std::nullopt; }
-bool web_push_available() { return true; }
-
 Result<void> ensure_web_push_key(Database& db, const SecretBox& box) {
     if (env_key()) return {};
     VEXA_ASSIGN_OR_RETURN(auto present, db.read([&](Tx& tx) { return get_sealed(tx, box, kKeyScope, kKeyName); }));

@@ -1,10 +1,9 @@
 // E-mail over SMTP and Web Push: the two channels whose sending needs more
 // than an HTTP request (a mail session; message encryption and a signed
-// push token). This unit holds what the rest of delivery asks of them: are
-// they available, the send, and what the status shows.
+// push token). This unit holds what the rest of delivery asks of them: the
+// send, and what the status shows.
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -19,10 +18,6 @@ class SecretBox;
 
 namespace vexa::service::notifications {
 
-// Why the channel cannot send in this build, or nothing.
-std::optional<std::string> web_push_refusal();
-std::optional<std::string> email_refusal();
-
 SendOutcome send_email(const SenderSetup& setup, const std::string& to, const AlertMessage& m);
 // To every subscription of the mode; a subscription its push service
 // reports gone (404/410) is dropped.
@@ -35,6 +30,5 @@ Result<void> ensure_web_push_key(Database& db, const SecretBox& box);
 // ensure_web_push_key made one. Read from the sealed key's shown text, so
 // nothing is opened.
 Result<std::string> web_push_public_key(Tx& tx);
-bool web_push_available();
 
 }  // namespace vexa::service::notifications

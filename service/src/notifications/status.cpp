@@ -48,7 +48,7 @@ void web_push_extra(Tx& tx, Json& s, const std::vector<std::string>& fingerprint
     s["configured"] = !public_key.empty();
     s["can_send"] = s["can_send"] == true && !public_key.empty();
     s["diagnostics"] = {{"vapid_keys_present", !public_key.empty()},
-                        {"send_library_present", web_push_available()},
+                        {"send_library_present", true},
                         {"subscription_count", count},
                         {"vapid_public_key", public_key.empty() ? Json(nullptr) : Json(public_key)},
                         {"accepted_endpoint_fingerprints", Json(fingerprints)}};
@@ -71,9 +71,7 @@ Result<Json> notification_status(Tx& tx, const SecretBox& box, AppMode mode, con
         std::vector<std::string> missing = missing_sender_fields(c, setup);
         for (auto& f : missing_destination_fields(c, d.full)) missing.push_back(f);
 
-        bool library = c == Channel::WebPush ? web_push_available() : c == Channel::Email ? !email_refusal() : true;
-        bool configured = library && missing.empty();
-        if (c == Channel::WebPush) configured = web_push_available();
+        bool configured = missing.empty();  // web_push_extra sets Web Push's: sending needs its key
         auto refusal = channel_refusal(c, prefs, setup, d, sub_count);
         bool has_destination = c == Channel::WebPush ? sub_count > 0 : !d.full.empty();
 
