@@ -103,8 +103,6 @@ SendOutcome send_on_channel(Database& db, const SecretBox& box, AppMode mode, Ch
     auto now_s =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     outbound::Request request = channel_request(c, setup, d.full, m, now_s);
-    request.connect_timeout = std::chrono::seconds(10);
-    request.total_timeout = std::chrono::seconds(10);
     request.max_answer_bytes = 64 * 1024;
     SendOutcome o = channel_outcome(c, outbound::call(request));
     // A provider's explanation may quote the destination back.

@@ -277,11 +277,7 @@ Reply NotificationService::detect_telegram_chat(AppMode mode) {
     if (!token_text_ok(setup->telegram_bot_token))
         return reply_with(
             409, {{"ok", false}, {"detail", "The Telegram bot token is not valid."}, {"candidates", Json::array()}});
-    outbound::Request r = telegram_updates_request(*setup);
-    r.connect_timeout = std::chrono::seconds(10);
-    r.total_timeout = std::chrono::seconds(10);
-    r.max_answer_bytes = 1024 * 1024;
-    auto found = telegram_candidates(outbound::call(r));
+    auto found = telegram_candidates(outbound::call(telegram_updates_request(*setup)));
     if (!found)
         return reply_with(502, {{"ok", false}, {"detail", found.error().message}, {"candidates", Json::array()}});
     Json list = Json::array();
