@@ -10,6 +10,7 @@
 #include "pricing/price_table.hpp"
 #include "proxy/proxy_input.hpp"
 #include "settings/settings_service.hpp"
+#include "stats/assistant_rows.hpp"
 #include "stats/stats_views.hpp"
 #include "support/ascii.hpp"
 #include "vault/credential_check.hpp"
@@ -390,7 +391,7 @@ Lane AssistantRuntime::run_cloud(AppMode mode, const Json& body, const Prompt& p
     row.output_tokens = lane.reply.answer.output_tokens;
     row.latency_ms = lane.reply.latency_ms;
     row.status = lane.reply.status;
-    row.capture_method = "assistant_cloud";
+    row.capture_method = kAssistantCaptureMethod;
     row.streamed = true;
     if (row.input_tokens && row.output_tokens) {
         if (lane.provider == "openrouter" && is_free_router_model(lane.model)) {
