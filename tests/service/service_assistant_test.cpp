@@ -206,6 +206,26 @@ TEST_F(ServiceAssistant, RefineRefinesOrFallsBackToTheDraftRedacted) {
     EXPECT_EQ(seen_.find(kQuotedToken), std::string::npos);
 }
 
+TEST_F(ServiceAssistant, OneQueryDraftsLocallyThenRefinesOnTheSamePacket) {
+    put_key("openai", kLiveOpenAiKey);
+    Json q = local("ollama", fake_.base(), "llama3.1:8b");
+    q["routing_policy"] = "draft_then_refine";
+    q["provider"] = "openai";
+    q["model"] = "gpt-4o";
+    HttpAnswer a = post("/assistant/query", q);
+    ASSERT_EQ(a.status, 200) << a.body;
+    Json answer = a.json();
+    EXPECT_EQ(answer["final_lane"], "cloud_refine");
+    EXPECT_NE(answer["draft_step"]["answer"].get<std::string>().find("ollama says"), std::string::npos);
+    EXPECT_NE(answer["answer"].get<std::string>().find("chat gpt-4o says"), std::string::npos);
+    EXPECT_EQ(answer["lane_path"].size(), 2u);
+    ASSERT_EQ(fake_.requests(), 2);
+    EXPECT_EQ(fake_.seen()[0].path, "/api/generate");
+    EXPECT_NE(fake_.last().body.find("ollama says"), std::string::npos) << "the refine carries the draft";
+    // Both steps are grounded on the one packet the request read.
+    EXPECT_EQ(answer["draft_step"]["packet_inspector"]["generated_at"], answer["packet_inspector"]["generated_at"]);
+}
+
 TEST_F(ServiceAssistant, AnEnforcedBudgetBlocksBeforeAnyCall) {
     put_key("openai", kLiveOpenAiKey);
     set_settings({{"assistant_enforce_monitored_limits", true},

@@ -419,11 +419,11 @@ namespace {
 ServiceRecords read_records(MeteringRuntime& rt, AppMode mode, std::int64_t now) {
     ServiceRecords r;
     (void)rt.ctx.db.read([&](Tx& tx) -> Result<void> {
-        if (auto s = stats_record(tx, mode, now)) r.stats = std::move(*s);
+        if (auto s = stats_record(tx, mode, now, &rt.summaries)) r.stats = std::move(*s);
         auto settings = rt.ctx.settings.stored(tx, mode);
         if (settings) {
             r.settings = **settings;
-            if (auto b = burn_record(tx, mode, now, r.settings)) r.burn = std::move(*b);
+            if (auto b = burn_record(tx, mode, now, r.settings, &rt.summaries)) r.burn = std::move(*b);
         }
         if (auto keys = active_masked(tx, mode)) {
             r.key_readiness = Json::object();
@@ -440,21 +440,31 @@ Reply bad_prompt() { return reply_error(400, "The prompt is empty."); }
 
 }  // namespace
 
+Json AssistantRuntime::packet_for(AppMode mode, const Json& body) {
+    return grounding_packet(mode, read_records(rt_, mode, wall_ms()), body, wall_ms());
+}
+
 Reply AssistantRuntime::query(AppMode mode, const Json& body) {
     std::string question = text_of(body, "prompt");
     if (question.empty()) return bad_prompt();
     std::string lane_value = lane_of(body);
+    // One packet for the request: a two-step answer grounds both steps on it.
+    Json packet = packet_for(mode, body);
     if (lane_value == "draft_then_refine") {
         // One request for both steps: the local draft, then its refine.
         Json draft_body = body;
         draft_body["routing_policy"] = "local_only";
-        Reply draft = query(mode, draft_body);
+        Reply draft = answer_on(mode, draft_body, packet, question, "local_only");
         if (draft.status != 200) return draft;
         Json refine_body = body;
         refine_body["local_draft"] = draft.body;
-        return refine(mode, refine_body);
+        return refine_on(mode, refine_body, &packet);
     }
-    Json packet = grounding_packet(mode, read_records(rt_, mode, wall_ms()), body, wall_ms());
+    return answer_on(mode, body, packet, question, lane_value);
+}
+
+Reply AssistantRuntime::answer_on(AppMode mode, const Json& body, const Json& packet, const std::string& question,
+                                  const std::string& lane_value) {
     Prompt prompt = grounded_prompt(packet, question);
     prompt.max_output_tokens = kMaxAnswerTokens;
     Lane lane = lane_value == "local_only" ? run_local(body, prompt, "local_answer")
@@ -464,7 +474,9 @@ Reply AssistantRuntime::query(AppMode mode, const Json& body) {
         answer_of(lane, mode, body, packet, prompt.user.size() + prompt.system.size(), lane_value, lane_value));
 }
 
-Reply AssistantRuntime::refine(AppMode mode, const Json& body) {
+Reply AssistantRuntime::refine(AppMode mode, const Json& body) { return refine_on(mode, body, nullptr); }
+
+Reply AssistantRuntime::refine_on(AppMode mode, const Json& body, const Json* packet_read) {
     std::string question = text_of(body, "prompt");
     if (question.empty()) return bad_prompt();
     const Json draft = body.is_object() && body.contains("local_draft") && body["local_draft"].is_object()
@@ -472,7 +484,8 @@ Reply AssistantRuntime::refine(AppMode mode, const Json& body) {
                            : Json::object();
     std::string draft_text = text_of(draft, "answer");
     if (draft_text.empty()) return reply_error(400, "A local draft is needed to refine.");
-    Json packet = grounding_packet(mode, read_records(rt_, mode, wall_ms()), body, wall_ms());
+    Json read_here;
+    const Json& packet = packet_read ? *packet_read : (read_here = packet_for(mode, body));
     Prompt prompt = refine_prompt(packet, question, draft_text);
     prompt.max_output_tokens = kMaxAnswerTokens;
     Lane lane = run_cloud(mode, body, prompt, "cloud_refine");

@@ -45,6 +45,12 @@ private:
     Lane run_local(const nlohmann::json& body, const Prompt& prompt, const char* role);
     Lane run_cloud(AppMode mode, const nlohmann::json& body, const Prompt& prompt, const char* role);
     VertexSetup vertex_setup() const;
+    // The grounding packet of a query: the service's records read once.
+    nlohmann::json packet_for(AppMode mode, const nlohmann::json& body);
+    Reply answer_on(AppMode mode, const nlohmann::json& body, const nlohmann::json& packet, const std::string& question,
+                    const std::string& lane_value);
+    // packet: the one the request already read, else read here.
+    Reply refine_on(AppMode mode, const nlohmann::json& body, const nlohmann::json* packet);
 
     MeteringRuntime& rt_;
     EnvLookup env_;
