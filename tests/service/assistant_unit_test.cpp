@@ -33,7 +33,7 @@ struct WireCase {
     WireFormat format;
     std::string body;
     std::string text, served;
-    std::optional<std::int64_t> in, out;
+    std::optional<std::int64_t> in, out, cached = std::nullopt;
 };
 
 class WireFormats : public ::testing::TestWithParam<WireCase> {};
@@ -44,8 +44,9 @@ TEST_P(WireFormats, ReadTheSameInAnyPieces) {
         StreamedText t = read_in_pieces(c.format, c.body, piece);
         EXPECT_EQ(t.text, c.text) << piece;
         EXPECT_EQ(t.served_model, c.served);
-        EXPECT_EQ(t.input_tokens, c.in);
-        EXPECT_EQ(t.output_tokens, c.out);
+        EXPECT_EQ(t.usage.input, c.in);
+        EXPECT_EQ(t.usage.output, c.out);
+        EXPECT_EQ(t.usage.cached, c.cached);
         EXPECT_TRUE(t.error.empty());
     }
 }
@@ -83,6 +84,16 @@ INSTANTIATE_TEST_SUITE_P(
                  "\"content\":{\"parts\":[{\"text\":\"mini\"}]},\"finishReason\":\"STOP\"}],\"usageMetadata\":{"
                  "\"promptTokenCount\":7,\"candidatesTokenCount\":2},\"modelVersion\":\"gem\"}\n\n",
                  "Gemini", "gem", 7, 2},
+        // A thinking model's thoughts are billed as output; cached input is kept apart.
+        WireCase{"gemini_thinking", WireFormat::GeminiContent,
+                 "data: {\"candidates\":[{\"content\":{\"parts\":[{\"text\":\"Hm\"}]},\"finishReason\":\"STOP\"}],"
+                 "\"usageMetadata\":{\"promptTokenCount\":70,\"candidatesTokenCount\":2,\"thoughtsTokenCount\":30,"
+                 "\"cachedContentTokenCount\":40},\"modelVersion\":\"gem\"}\n\n",
+                 "Hm", "gem", 70, 32, 40},
+        WireCase{"openai_cached", WireFormat::OpenAiChat,
+                 "{\"model\":\"g\",\"choices\":[{\"message\":{\"content\":\"AB\"}}],\"usage\":{\"prompt_tokens\":50,"
+                 "\"completion_tokens\":1,\"prompt_tokens_details\":{\"cached_tokens\":20}}}",
+                 "AB", "g", 50, 1, 20},
         WireCase{"gemini_list", WireFormat::GeminiContent,
                  "[{\"candidates\":[{\"content\":{\"parts\":[{\"text\":\"Ge\"}]}}]},{\"candidates\":[{\"content\":{"
                  "\"parts\":[{\"text\":\"mini\"}]}}],\"modelVersion\":\"gem\"}]",

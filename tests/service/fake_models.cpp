@@ -171,7 +171,12 @@ FakeModels::FakeModels() : server_(std::make_unique<httplib::Server>()) {
         std::string text = answer_text(lane);
         Json last = {{"candidates", Json::array({{{"content", {{"parts", Json::array({{{"text", text.substr(20)}}})}}},
                                                   {"finishReason", "STOP"}}})},
-                     {"usageMetadata", {{"promptTokenCount", 60}, {"candidatesTokenCount", 16}}},
+                     // A thinking model's answer, its prompt partly read from a cache.
+                     {"usageMetadata",
+                      {{"promptTokenCount", 60},
+                       {"candidatesTokenCount", 16},
+                       {"thoughtsTokenCount", 24},
+                       {"cachedContentTokenCount", 20}}},
                      {"modelVersion", "gemini-2.5-flash"}};
         Json first = {
             {"candidates", Json::array({{{"content", {{"parts", Json::array({{{"text", text.substr(0, 20)}}})}}}}})}};

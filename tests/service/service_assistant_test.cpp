@@ -41,7 +41,9 @@ protected:
                           {"total_timeout_ms", 8000},
                           {"max_answer_bytes", 64 * 1024}};
         std::ofstream(options.dir + "/local-sources.json")
-            << Json{{"assistant", assistant}, {"proxy_upstreams", {{"openai", fake_.base() + "/v1"}}}}.dump();
+            << Json{{"assistant", assistant},
+                    {"proxy_upstreams", {{"openai", fake_.base() + "/v1"}, {"google", fake_.base()}}}}
+                   .dump();
         service_ = ServiceProcess::start(options);
         ASSERT_NE(service_, nullptr);
     }
@@ -275,6 +277,28 @@ TEST_F(ServiceAssistant, LiveCloudAnswersAreRowsCountedWhileTheSettingIsOn) {
     EXPECT_EQ(assistant_spend_today(), 0.0);
     set_settings({{"assistant_include_in_monitored_stats", true}});
     EXPECT_NEAR(assistant_spend_today().get<double>(), 0.0101, 1e-9);
+}
+
+TEST_F(ServiceAssistant, AGeminiAnswerIsCountedAsTheProxyCountsTheSameAnswer) {
+    put_key("google", "AIzaSyLiveGoogleKey123456789");
+    ASSERT_EQ(post("/assistant/query", cloud("google", "gemini-2.5-flash", "ai_studio_api_key")).status, 200);
+    Request r;
+    r.method = "POST";
+    r.path = "/proxy/google/v1beta/models/gemini-2.5-flash:streamGenerateContent?alt=sse";
+    r.body = Json{{"contents", Json::array({{{"parts", Json::array({{{"text", "hi"}}})}}})}}.dump();
+    r.headers = {{"x-goog-api-key", "AIzaSyCallerOwnGoogleKey1234567"}, {"Content-Type", "application/json"}};
+    ASSERT_EQ(service_->send(r).status, 200);
+    Json entries = get("/replay/recent").json()["entries"];
+    ASSERT_EQ(entries.size(), 2u) << entries;
+    Json assistant, proxied;
+    for (const Json& e : entries) (e["capture_method"] == "assistant_cloud" ? assistant : proxied) = e;
+    ASSERT_FALSE(assistant.is_null()) << entries;
+    EXPECT_EQ(assistant["tokens_in"], 60);
+    EXPECT_EQ(assistant["tokens_out"], 40) << "the thoughts are billed as output";
+    EXPECT_EQ(assistant["cached_tokens"], 20);
+    EXPECT_GT(assistant["cost"].get<double>(), 0.0);
+    for (const char* field : {"tokens_in", "tokens_out", "cached_tokens", "cost", "model"})
+        EXPECT_EQ(assistant[field], proxied[field]) << field;
 }
 
 TEST_F(ServiceAssistant, DemoModesUseTheirOwnKeysAndStoreNothing) {

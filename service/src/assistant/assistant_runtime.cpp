@@ -96,10 +96,11 @@ bool is_free_router_model(std::string_view model) {
 }
 
 Json usage_of(const StreamedText& a) {
-    Json u = {{"input_tokens", a.input_tokens ? Json(*a.input_tokens) : Json(nullptr)},
-              {"output_tokens", a.output_tokens ? Json(*a.output_tokens) : Json(nullptr)},
+    const TokenUsage& t = a.usage;
+    Json u = {{"input_tokens", t.input ? Json(*t.input) : Json(nullptr)},
+              {"output_tokens", t.output ? Json(*t.output) : Json(nullptr)},
               {"total_tokens", nullptr}};
-    if (a.input_tokens && a.output_tokens) u["total_tokens"] = *a.input_tokens + *a.output_tokens;
+    if (t.input && t.output) u["total_tokens"] = *t.input + *t.output;
     return u;
 }
 
@@ -387,8 +388,10 @@ Lane AssistantRuntime::run_cloud(AppMode mode, const Json& body, const Prompt& p
     row.model_key = rt_.prices.model_key(row.provider, row.model);
     if (row.model_key.empty()) row.model_key = "unknown";
     row.endpoint = lane.provider == "anthropic" ? "messages" : lane.provider == "google" ? "generate" : "chat";
-    row.input_tokens = lane.reply.answer.input_tokens;
-    row.output_tokens = lane.reply.answer.output_tokens;
+    const TokenUsage& usage = lane.reply.answer.usage;
+    row.input_tokens = usage.input;
+    row.output_tokens = usage.output;
+    row.cached_tokens = usage.input ? std::optional<std::int64_t>(usage.cached.value_or(0)) : std::nullopt;
     row.latency_ms = lane.reply.latency_ms;
     row.status = lane.reply.status;
     row.capture_method = kAssistantCaptureMethod;
@@ -397,7 +400,8 @@ Lane AssistantRuntime::run_cloud(AppMode mode, const Json& body, const Prompt& p
         if (lane.provider == "openrouter" && is_free_router_model(lane.model)) {
             row.cost_micros = 0;  // the free router bills nothing
         } else if (const CatalogModelRef* ref = rt_.prices.lookup(row.provider, row.model); ref && ref->price) {
-            row.cost_micros = cost_micros(*ref->price, *row.input_tokens, *row.output_tokens, 0, CacheWrites{});
+            row.cost_micros = cost_micros(*ref->price, *row.input_tokens, *row.output_tokens, *row.cached_tokens,
+                                          cache_writes_of(usage));
         }
     }
     if (admission) {

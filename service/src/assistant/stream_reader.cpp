@@ -35,7 +35,6 @@ std::string error_of(const Json& j) {
 }
 
 void absorb_openai(const Json& j, StreamedText& out) {
-    if (auto m = text_at(j, "model"); !m.empty()) out.served_model = m;
     if (j.contains("choices") && j["choices"].is_array()) {
         for (const Json& c : j["choices"]) {
             if (!c.is_object()) continue;
@@ -43,10 +42,6 @@ void absorb_openai(const Json& j, StreamedText& out) {
             if (c.contains("message")) out.text += text_at(c["message"], "content");
             if (c.contains("finish_reason") && c["finish_reason"].is_string()) out.finished = true;
         }
-    }
-    if (j.contains("usage") && j["usage"].is_object()) {
-        if (auto v = count_at(j["usage"], "prompt_tokens")) out.input_tokens = v;
-        if (auto v = count_at(j["usage"], "completion_tokens")) out.output_tokens = v;
     }
 }
 
@@ -59,15 +54,10 @@ void absorb_anthropic(const Json& j, StreamedText& out) {
     if (type == "content_block_delta" && j.contains("delta")) out.text += text_at(j["delta"], "text");
     if (type == "message_stop") out.finished = true;
     if (type == "message") {  // a whole answer, or the message of message_start
-        if (auto m = text_at(j, "model"); !m.empty()) out.served_model = m;
         if (j.contains("content") && j["content"].is_array())
             for (const Json& part : j["content"])
                 if (text_at(part, "type") == "text") out.text += text_at(part, "text");
         if (!j.value("stop_reason", Json()).is_null()) out.finished = true;
-    }
-    if (j.contains("usage") && j["usage"].is_object()) {
-        if (auto v = count_at(j["usage"], "input_tokens")) out.input_tokens = v;
-        if (auto v = count_at(j["usage"], "output_tokens")) out.output_tokens = v;
     }
 }
 
@@ -76,7 +66,6 @@ void absorb_gemini(const Json& j, StreamedText& out) {
         for (const Json& piece : j) absorb_gemini(piece, out);
         return;
     }
-    if (auto m = text_at(j, "modelVersion"); !m.empty()) out.served_model = m;
     if (j.contains("candidates") && j["candidates"].is_array() && !j["candidates"].empty()) {
         const Json& c = j["candidates"][0];
         if (c.is_object() && c.contains("content") && c["content"].is_object() && c["content"].contains("parts") &&
@@ -84,19 +73,15 @@ void absorb_gemini(const Json& j, StreamedText& out) {
             for (const Json& part : c["content"]["parts"]) out.text += text_at(part, "text");
         if (c.is_object() && c.contains("finishReason")) out.finished = true;
     }
-    if (j.contains("usageMetadata") && j["usageMetadata"].is_object()) {
-        if (auto v = count_at(j["usageMetadata"], "promptTokenCount")) out.input_tokens = v;
-        if (auto v = count_at(j["usageMetadata"], "candidatesTokenCount")) out.output_tokens = v;
-    }
 }
 
 void absorb_ollama(const Json& j, StreamedText& out) {
-    if (auto m = text_at(j, "model"); !m.empty()) out.served_model = m;
     out.text += text_at(j, "response");
     if (j.contains("message")) out.text += text_at(j["message"], "content");
     if (j.value("done", false) == true) out.finished = true;
-    if (auto v = count_at(j, "prompt_eval_count")) out.input_tokens = v;
-    if (auto v = count_at(j, "eval_count")) out.output_tokens = v;
+    // Ollama's own counts, which no provider shape the proxy reads carries.
+    if (auto v = count_at(j, "prompt_eval_count")) out.usage.input = v;
+    if (auto v = count_at(j, "eval_count")) out.usage.output = v;
 }
 
 }  // namespace
@@ -105,6 +90,10 @@ void StreamReader::absorb_json(std::string_view text) {
     Json j = Json::parse(text, nullptr, false);
     if (j.is_discarded()) return;
     if (auto e = error_of(j); !e.empty()) result_.error = e;
+    // The model and the usage are read as the proxy reads them, so an
+    // assistant row counts what the same answer passing through it would.
+    if (auto m = model_in(j)) result_.served_model = std::move(*m);
+    result_.usage.merge(usage_in(j));
     switch (format_) {
         case WireFormat::OllamaNdjson: absorb_ollama(j, result_); break;
         case WireFormat::OpenAiChat: absorb_openai(j, result_); break;

@@ -2,9 +2,10 @@
 // runtime: Ollama's newline-delimited JSON, or server-sent events of the
 // OpenAI chat, Anthropic messages or Gemini shape. The same reader takes a
 // plain (not streamed) JSON answer of that format, so a peer that ignores
-// the stream request is read all the same. Text pieces are joined; the
-// served model, token usage and an error the stream itself reports are
-// kept as the last piece named them.
+// the stream request is read all the same. Text pieces are joined; an error
+// the stream itself reports is kept as the last piece named it. The served
+// model and the token usage are read as the capture proxy reads them
+// (proxy/usage_reader.hpp), Ollama's own counts besides.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "proxy/usage_reader.hpp"
+
 namespace vexa::service::assistant {
 
 enum class WireFormat { OllamaNdjson, OpenAiChat, AnthropicMessages, GeminiContent };
@@ -20,8 +23,7 @@ enum class WireFormat { OllamaNdjson, OpenAiChat, AnthropicMessages, GeminiConte
 struct StreamedText {
     std::string text;
     std::string served_model;  // "" when the peer did not say
-    std::optional<std::int64_t> input_tokens;
-    std::optional<std::int64_t> output_tokens;
+    TokenUsage usage;
     std::string error;      // an error the answer itself carried
     bool finished = false;  // the peer marked the end of its answer
 };

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "pricing/price_table.hpp"
-
 namespace vexa::service {
 
 using Json = nlohmann::json;
@@ -130,6 +128,13 @@ std::optional<std::string> model_in(const Json& value) {
         if (value.contains(holder) && value[holder].is_object())
             if (auto m = model_in(value[holder])) return m;
     return std::nullopt;
+}
+
+CacheWrites cache_writes_of(const TokenUsage& usage) {
+    CacheWrites writes;
+    writes.one_hour = usage.cache_writes_1h.value_or(0);
+    writes.five_minute = std::max<std::int64_t>(0, usage.cache_writes.value_or(0) - writes.one_hour);
+    return writes;
 }
 
 void UsageReader::take(const Json& value) {

@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "pricing/price_table.hpp"
+
 namespace vexa::service {
 
 struct TokenUsage {
@@ -30,6 +32,8 @@ struct TokenUsage {
 // of stream chunks), and the model it names.
 TokenUsage usage_in(const nlohmann::json& value);
 std::optional<std::string> model_in(const nlohmann::json& value);
+// The cache writes of a usage, split by how long the cache keeps them.
+CacheWrites cache_writes_of(const TokenUsage& usage);
 
 class UsageReader {
 public:

@@ -130,11 +130,7 @@ struct Exchange {
         const CatalogModelRef* ref = rt->prices.lookup(row.provider, row.model);
         if (ref && ref->price && row.input_tokens && row.output_tokens) {
             CacheWrites writes;
-            if (reader && row.input_tokens == reader->usage().input) {
-                const TokenUsage& u = reader->usage();
-                writes.one_hour = u.cache_writes_1h.value_or(0);
-                writes.five_minute = std::max<std::int64_t>(0, u.cache_writes.value_or(0) - writes.one_hour);
-            }
+            if (reader && row.input_tokens == reader->usage().input) writes = cache_writes_of(reader->usage());
             row.cost_micros =
                 cost_micros(*ref->price, *row.input_tokens, *row.output_tokens, row.cached_tokens.value_or(0), writes);
         }
