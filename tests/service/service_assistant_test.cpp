@@ -4,6 +4,7 @@
 // demo modes, the custom endpoint's rules, redirects and stalls.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "service/fake_models.hpp"
@@ -16,18 +17,23 @@ namespace {
 constexpr const char* kLiveOpenAiKey = "sk-live-openai-key-1234567890";
 constexpr const char* kCustomKey = "sk-custom-endpoint-key-abcdef";
 
+// A user sign-in's credentials file, as gcloud writes it.
+void write_user_adc(const std::string& path, const std::string& n) {
+    std::ofstream(path) << Json{
+        {"type", "authorized_user"},
+        {"client_id", "client-" + n},
+        {"client_secret", "secret-" + n},
+        {"refresh_token",
+         "refresh-" + n}}.dump();
+}
+
 class ServiceAssistant : public ::testing::Test {
 protected:
     void SetUp() override {
         ServiceProcess::Options options;
         options.dir = make_temp_dir();
         std::string adc = options.dir + "/adc.json";
-        std::ofstream(adc) << Json{
-            {"type", "authorized_user"},
-            {"client_id", "client-1"},
-            {"client_secret", "secret-1"},
-            {"refresh_token",
-             "refresh-1"}}.dump();
+        write_user_adc(adc, "1");
         Json assistant = {{"cloud_bases",
                            {{"openai", fake_.base() + "/v1"},
                             {"anthropic", fake_.base()},
@@ -374,6 +380,28 @@ TEST_F(ServiceAssistant, ProviderStatusReadsTheVaultAndAdcWithoutCallingOut) {
     EXPECT_EQ(demo["mode"], "sandbox");
     EXPECT_EQ(demo["assistant"]["provider_auth"]["google"]["routes"]["vertex_ai_adc"]["status"], "live_only");
     EXPECT_EQ(get("/background/status").json()["assistant"]["provider_auth"]["anthropic"]["configured"], true);
+    EXPECT_EQ(fake_.requests(), 0);
+}
+
+TEST_F(ServiceAssistant, TheBackgroundStatusReadsTheAdcFileAsItIsNow) {
+    // Polled over an unchanged store, the status still shows the device's
+    // credentials file as it is at each poll, as the provider status does.
+    auto google = [&](const char* path) {
+        Json g = get(path).json()["assistant"]["provider_auth"]["google"];
+        return std::make_pair(g["mode"], g["routes"]["vertex_ai_adc"]["status"]);
+    };
+    auto both_say = [&](const char* mode, const char* vertex) {
+        const auto expected = std::make_pair(Json(mode), Json(vertex));
+        EXPECT_EQ(google("/background/status"), expected);
+        EXPECT_EQ(google("/background/status"), expected) << "kept over the unchanged store";
+        EXPECT_EQ(google("/assistant/provider-status"), expected);
+    };
+    const std::string adc = service_->dir() + "/adc.json";
+    both_say("vertex_ai_adc", "configured");
+    std::filesystem::remove(adc);
+    both_say("ai_studio_api_key", "missing_config");
+    write_user_adc(adc, "2");
+    both_say("vertex_ai_adc", "configured");
     EXPECT_EQ(fake_.requests(), 0);
 }
 

@@ -587,20 +587,35 @@ Reply AssistantRuntime::runtime_test(AppMode mode, const Json& body) {
     return reply_ok(std::move(answer));
 }
 
-Result<Json> assistant_auth_member(Tx& tx, AppMode mode, const AssistantSources& sources, const EnvLookup& env) {
+Result<Json> assistant_auth_stored(Tx& tx, AppMode mode) {
     VEXA_ASSIGN_OR_RETURN(auto keys, active_masked(tx, mode));
     VEXA_ASSIGN_OR_RETURN(auto endpoint, load_custom_endpoint(tx, mode));
+    Json keyed = Json::array();
+    for (const auto& entry : keys) keyed.push_back(entry.first);
     Json record = custom_endpoint_record(endpoint);
-    CustomEndpointState custom{record["configured"].get<bool>(), record["key_present"].get<bool>()};
-    return Json{{"provider_auth", provider_auth_map(mode, keys, read_vertex_setup(sources, env), custom)}};
+    return Json{{"keyed", std::move(keyed)},
+                {"custom", {{"configured", record["configured"]}, {"key_present", record["key_present"]}}}};
+}
+
+Json assistant_auth_member(AppMode mode, const Json& stored, const AssistantSources& sources, const EnvLookup& env) {
+    std::map<std::string, std::string> keyed;  // masked keys are not needed: only who holds one
+    CustomEndpointState custom;
+    if (stored.is_object() && stored.contains("keyed") && stored["keyed"].is_array())
+        for (const Json& p : stored["keyed"])
+            if (p.is_string()) keyed.emplace(p.get<std::string>(), std::string());
+    if (stored.is_object() && stored.contains("custom") && stored["custom"].is_object())
+        custom = {stored["custom"].value("configured", false), stored["custom"].value("key_present", false)};
+    return Json{{"provider_auth", provider_auth_map(mode, keyed, read_vertex_setup(sources, env), custom)}};
 }
 
 Reply AssistantRuntime::provider_status(AppMode mode) {
-    auto member = rt_.ctx.db.read([&](Tx& tx) { return assistant_auth_member(tx, mode, rt_.sources.assistant, env_); });
-    if (!member) return reply_storage_failure();
-    Json google = (*member)["provider_auth"]["google"];
+    auto stored = rt_.ctx.db.read([&](Tx& tx) { return assistant_auth_stored(tx, mode); });
+    if (!stored) return reply_storage_failure();
+    // The device's credentials file is read after the store's transaction.
+    Json member = assistant_auth_member(mode, *stored, rt_.sources.assistant, env_);
+    Json google = member["provider_auth"]["google"];
     return reply_ok({{"mode", std::string(app_mode_word(mode))},
-                     {"assistant", std::move(*member)},
+                     {"assistant", std::move(member)},
                      {"google_provider", std::move(google)}});
 }
 

@@ -57,10 +57,15 @@ private:
     VertexTokens tokens_;
 };
 
-// The assistant member of the background status and the provider status:
-// {provider_auth}, read from the mode's vault and the device's ADC file
-// without calling out.
-Result<nlohmann::json> assistant_auth_member(Tx& tx, AppMode mode, const AssistantSources& sources,
-                                             const EnvLookup& env);
+// The store's part of the assistant member of the background status and
+// the provider status: which providers hold a usable key in the mode's
+// vault and the state of its custom endpoint, a small record that stays the
+// same while the store does.
+Result<nlohmann::json> assistant_auth_stored(Tx& tx, AppMode mode);
+// The member itself, {provider_auth}: that record with the device's ADC
+// file, read now (never kept, so a sign-in or a removed file shows at once)
+// and without calling out. Outside the store's transaction.
+nlohmann::json assistant_auth_member(AppMode mode, const nlohmann::json& stored, const AssistantSources& sources,
+                                     const EnvLookup& env);
 
 }  // namespace vexa::service::assistant

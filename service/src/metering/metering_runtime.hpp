@@ -46,8 +46,9 @@ struct MeteringRuntime {
     UpstreamPool upstreams;
     KeyProjects key_projects;
     KeptAnswer background_status;
-    KeptAnswer stats;       // the live stats record, kept while it reads the same
-    SummaryMemo summaries;  // the store part; the frontier parts are added per request
+    KeptAnswer background_assistant;  // the store's part of the status' assistant member
+    KeptAnswer stats;                 // the live stats record, kept while it reads the same
+    SummaryMemo summaries;            // the store part; the frontier parts are added per request
     FrontierTabs frontier;
     HandoffRequests handoffs;
     std::unique_ptr<OrgCollectors> collectors;  // last: its poller stops first

@@ -77,10 +77,12 @@ Result<Json> replay_entries(Tx& tx, AppMode mode, std::size_t count) {
 
 enum class KeptStatus { Only, OrBuilt };
 
-// What GET /background/status reads from the store: its text, kept while
-// the store is unchanged, and the recording switches it is shown under.
+// What GET /background/status reads from the store: its text and the
+// store's part of its assistant member, kept while the store is unchanged,
+// and the recording switches it is shown under.
 struct StatusStored {
-    std::shared_ptr<const std::string> text;  // null when not kept and only the kept one was asked for
+    std::shared_ptr<const std::string> text;       // null when not kept and only the kept one was asked for
+    std::shared_ptr<const std::string> assistant;  // its record, completed with the ADC file when sent
     bool recording = true;
     bool live_recording = true;
 };
@@ -123,11 +125,8 @@ Result<Json> status_record(ServiceContext& ctx, MeteringRuntime& rt, Tx& tx, App
                            : "Per-request capture while your client points at " + p.base_path + " on this service."}};
         providers[p.provider] = std::move(collector);
     }
-    VEXA_ASSIGN_OR_RETURN(Json assistant,
-                          assistant::assistant_auth_member(tx, mode, rt.sources.assistant, process_env));
     return Json{{"mode", app_mode_word(mode)},
                 {"api", {{"provider_auth", auth}, {"providers", providers}}},
-                {"assistant", std::move(assistant)},
                 {"background_recording", settings->value("background_recording", Json::object())},
                 {"proxy",
                  {{"base_paths", paths},
@@ -145,22 +144,31 @@ Result<StatusStored> status_stored(ServiceContext& ctx, MeteringRuntime& rt, Tx&
     out.live_recording = frontier_recording_enabled(*live);
     if (kept == KeptStatus::Only) {
         VEXA_ASSIGN_OR_RETURN(out.text, rt.background_status.kept(tx, mode));
+        VEXA_ASSIGN_OR_RETURN(out.assistant, rt.background_assistant.kept(tx, mode));
+        if (!out.assistant) out.text = nullptr;
         return out;
     }
     VEXA_ASSIGN_OR_RETURN(out.text,
                           rt.background_status.text(tx, mode, [&] { return status_record(ctx, rt, tx, mode); }));
+    VEXA_ASSIGN_OR_RETURN(out.assistant, rt.background_assistant.text(
+                                             tx, mode, [&] { return assistant::assistant_auth_stored(tx, mode); }));
     return out;
 }
 
 void send_status(MeteringRuntime& rt, AppMode mode, const StatusStored& stored, httplib::Response& res) {
-    // Built outside the database lock: the reports live in memory.
+    // Built outside the database lock: the reports live in memory, and the
+    // device's credentials file is read as it is now.
     std::int64_t now = wall_ms();
     if (!stored.live_recording) rt.frontier.clear();
     FrontierGate gate = is_demo_mode(mode)       ? FrontierGate::DemoMode
                         : !stored.live_recording ? FrontierGate::RecordingOff
                                                  : FrontierGate::Shown;
     auto parts = rt.frontier.status(mode, gate, stored.recording, now);
-    Json members = {{"context_gauge", std::move(parts.context_gauge)}, {"frontier", std::move(parts.frontier)}};
+    Json assistant = assistant::assistant_auth_member(mode, Json::parse(*stored.assistant, nullptr, false),
+                                                      rt.sources.assistant, process_env);
+    Json members = {{"context_gauge", std::move(parts.context_gauge)},
+                    {"frontier", std::move(parts.frontier)},
+                    {"assistant", std::move(assistant)}};
     send_reply(res, reply_ok_text(std::make_shared<const std::string>(with_members(*stored.text, members))));
 }
 
