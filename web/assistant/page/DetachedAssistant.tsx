@@ -48,6 +48,7 @@ import {
   CUSTOM_PROVIDER,
   type AssistantAnswer,
   type CustomEndpointRecord,
+  type Json,
 } from "../project-scope/index";
 import { promptSuggestions, type PromptSuggestion } from "../prompt-suggestions/index";
 import { projectLimitPacket } from "../../limits/project-contract/index";
@@ -68,7 +69,6 @@ import { DETACHED_CSS } from "./styles";
 import { useContextIntake } from "./useContextIntake";
 import { useDetachedWindow } from "./useDetachedWindow";
 
-type Json = Record<string, unknown>;
 const BACKGROUND_EVERY_MS = 15000;
 const SHOW_SETTLE_MS = 250;
 

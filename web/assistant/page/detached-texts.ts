@@ -10,12 +10,11 @@ import {
   type AssistantOption,
   type AssistantSelection,
   type ProviderAuthStatus,
+  isObject,
+  obj,
+  shownText as text,
+  type Json,
 } from "../project-scope/index";
-
-type Json = Record<string, unknown>;
-const isObject = (v: unknown): v is Json => typeof v === "object" && v !== null && !Array.isArray(v);
-const obj = (v: unknown): Json => (isObject(v) ? v : {});
-const text = (v: unknown): string => (typeof v === "string" ? v : typeof v === "number" ? String(v) : "");
 
 export interface DotBadge {
   label: string;

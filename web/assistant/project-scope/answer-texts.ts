@@ -1,11 +1,7 @@
 // Texts shown next to an assistant answer: which model served it, which mode
 // it speaks for, and the stage view of the two-step lane.
 import type { Lane } from "./lanes";
-
-type Json = Record<string, unknown>;
-const isObject = (v: unknown): v is Json => typeof v === "object" && v !== null && !Array.isArray(v);
-const obj = (v: unknown): Json => (isObject(v) ? v : {});
-const text = (v: unknown): string => (typeof v === "string" ? v : "");
+import { obj, text, type Json } from "./json";
 
 export function servedModelNote(answer: unknown): string {
   const a = obj(answer);

@@ -1,9 +1,8 @@
 // The main window's page context as the detached assistant sees it: the
 // snapshot record the main window publishes, and the detached page's
 // judgement of whether a snapshot is current, stale or missing.
+import { isObject, type Json } from "./json";
 
-type Json = Record<string, unknown>;
-const isObject = (v: unknown): v is Json => typeof v === "object" && v !== null && !Array.isArray(v);
 const lower = (v: unknown): string => (typeof v === "string" ? v.toLowerCase() : "");
 
 export const SNAPSHOT_KEY = "vexa_assistant_context_snapshot_v1";

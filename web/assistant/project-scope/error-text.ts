@@ -2,10 +2,7 @@
 // secrets redacted, known provider-access mix-ups explained, and the
 // service's runtime diagnostics appended when it sent them.
 import type { ProviderAuthStatus } from "./provider-auth";
-
-type Json = Record<string, unknown>;
-const isObject = (v: unknown): v is Json => typeof v === "object" && v !== null && !Array.isArray(v);
-const text = (v: unknown): string => (typeof v === "string" ? v : "");
+import { isObject, text, type Json } from "./json";
 
 const TOKEN = "[A-Za-z0-9._~+/=-]+";
 // Google OAuth access tokens carry this fixed vendor prefix.

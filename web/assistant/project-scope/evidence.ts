@@ -1,8 +1,6 @@
 // What the page knows about the selected project's spend and providers, sent
 // with a query so the answer can cite it (unknown stays null).
-
-type Json = Record<string, unknown>;
-const isObject = (v: unknown): v is Json => typeof v === "object" && v !== null && !Array.isArray(v);
+import { isObject, type Json } from "./json";
 
 const amount = (v: unknown): number | null => (typeof v === "number" && Number.isFinite(v) && v >= 0 ? v : null);
 const count = (v: unknown): number | null => {

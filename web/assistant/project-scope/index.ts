@@ -6,6 +6,7 @@ import { useEffect, useState } from "preact/hooks";
 import { readKey } from "./selection";
 import { SCOPE_KEY } from "./scope";
 
+export * from "./json";
 export * from "./lanes";
 export * from "./selection";
 export * from "./cloud-options";

@@ -1,12 +1,7 @@
 // How the service says a cloud provider is reached: a vault key, Google Cloud
 // Application Default Credentials, or nothing known yet. Read from the
 // provider-status answer (main view) or the background status (detached page).
-
-type Json = Record<string, unknown>;
-
-const isObject = (v: unknown): v is Json => typeof v === "object" && v !== null && !Array.isArray(v);
-const obj = (v: unknown): Json => (isObject(v) ? v : {});
-const text = (v: unknown): string => (typeof v === "string" ? v : "");
+import { isObject, obj, text, type Json } from "./json";
 
 export type GoogleAuthRoute = "backend_default" | "ai_studio_api_key" | "vertex_ai_adc";
 

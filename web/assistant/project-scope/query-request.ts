@@ -2,9 +2,7 @@
 // answer records the two-step lane builds from a local draft.
 import { API_BASE } from "../../runtime/index";
 import type { Lane, RuntimeType } from "./lanes";
-
-type Json = Record<string, unknown>;
-const isObject = (v: unknown): v is Json => typeof v === "object" && v !== null && !Array.isArray(v);
+import { isObject, type Json } from "./json";
 
 export type AssistantAnswer = Json;
 

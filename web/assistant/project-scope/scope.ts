@@ -1,8 +1,6 @@
 // The assistant's project scope: the project name answers are grounded to,
 // kept per mode, and cleared when the project does not exist in the mode.
-
-type Json = Record<string, unknown>;
-const isObject = (v: unknown): v is Json => typeof v === "object" && v !== null && !Array.isArray(v);
+import { isObject, type Json } from "./json";
 
 export const SCOPE_KEY = "vexa_assistant_project_scope_v1";
 export const modeScopeKey = (mode: string): string => (mode === "showcase" || mode === "sandbox" ? `${SCOPE_KEY}_${mode}` : SCOPE_KEY);

@@ -3,8 +3,7 @@
 // view; the detached page shares the live record.
 import { defaultModel, defaultProvider, resolveModel } from "./cloud-options";
 import { normalizeLane, normalizeRuntimeType, runtimeKind, type Lane, type RuntimeClass, type RuntimeType } from "./lanes";
-
-type Json = Record<string, unknown>;
+import { isObject } from "./json";
 
 export interface AssistantSelection {
   version: 3;
@@ -25,7 +24,6 @@ export const LEGACY_KEYS = Object.freeze({
 
 export const selectionKey = (mode: string): string => (mode === "showcase" || mode === "sandbox" ? `${SELECTION_KEY}_${mode}` : SELECTION_KEY);
 
-const isObject = (v: unknown): v is Json => typeof v === "object" && v !== null && !Array.isArray(v);
 const trimmed = (v: unknown): string => (typeof v === "string" ? v.trim() : "");
 
 export function normalizeSelection(raw: unknown): AssistantSelection {

@@ -31,6 +31,7 @@ import {
   type DraftSelection,
   type StageStates,
   type PendingStage,
+  type Json,
 } from "../../assistant/project-scope/index";
 import { promptSuggestions, type PromptSuggestion } from "../../assistant/prompt-suggestions/index";
 import { enforcedProjectScope, projectLimitPacket } from "../../limits/project-contract/index";
@@ -44,8 +45,6 @@ import { assistantRuns, createRunController, type AssistantRunState } from "./Ve
 import { ASSISTANT_CSS } from "./VexaAssistantPage/styles";
 import { budgetPosture, contextLabel, promptActionText, scopeNote, type TextInputs } from "./VexaAssistantPage/texts";
 import { useAssistantRuntime } from "./VexaAssistantPage/useAssistantRuntime";
-
-type Json = Record<string, unknown>;
 
 const MODE_BADGES: Record<string, { label: string; text: string; border: string; background: string }> = {
   live: { label: "LIVE", text: "#6EE7B7", border: "rgba(110,231,183,0.24)", background: "rgba(16,185,129,0.12)" },

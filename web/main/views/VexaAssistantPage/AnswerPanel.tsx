@@ -1,11 +1,8 @@
 // The Grounded Answer panel: summary, two-step stage cards, the answer's
 // sections, grounding chips, refine status, lane path and context pack.
 // Every text comes from the service or a model and is rendered as text.
-import { provenanceLabel, type HybridViewModel } from "../../../assistant/project-scope/index";
+import { provenanceLabel, type HybridViewModel, text, type Json } from "../../../assistant/project-scope/index";
 import { groundingChips, lanePathChips, sectionText } from "./answer-chips";
-
-type Json = Record<string, unknown>;
-const text = (v: unknown): string => (typeof v === "string" ? v : "");
 
 export interface AnswerPanelProps {
   answer: Json | null;

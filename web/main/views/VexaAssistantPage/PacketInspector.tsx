@@ -2,11 +2,8 @@
 // last answer (redacted), its coverage and size, and how it differs from the
 // previous request. Collapsed at first.
 import { useState } from "preact/hooks";
+import { isObject, obj, text, type Json } from "../../../assistant/project-scope/index";
 
-type Json = Record<string, unknown>;
-const isObject = (v: unknown): v is Json => typeof v === "object" && v !== null && !Array.isArray(v);
-const obj = (v: unknown): Json => (isObject(v) ? v : {});
-const text = (v: unknown): string => (typeof v === "string" ? v : "");
 const list = (v: unknown): string[] => (Array.isArray(v) ? v.map((x) => String(x ?? "")).filter((x) => x !== "") : []);
 const upper = (v: string) => v.toUpperCase().replace(/_/g, " ");
 const num = (v: unknown): number => (typeof v === "number" && Number.isFinite(v) ? v : 0);

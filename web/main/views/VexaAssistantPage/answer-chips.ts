@@ -1,11 +1,7 @@
 // The grounding and lane-path chips under an answer: what the service says
 // the answer was grounded to and which hops computed it.
-import { servedModelNote } from "../../../assistant/project-scope/index";
+import { servedModelNote, isObject, obj, shownText as text, type Json } from "../../../assistant/project-scope/index";
 
-type Json = Record<string, unknown>;
-const isObject = (v: unknown): v is Json => typeof v === "object" && v !== null && !Array.isArray(v);
-const obj = (v: unknown): Json => (isObject(v) ? v : {});
-const text = (v: unknown): string => (typeof v === "string" ? v : typeof v === "number" ? String(v) : "");
 const upper = (v: unknown) => text(v).toUpperCase().replace(/_/g, " ");
 const texts = (v: unknown): string[] => (Array.isArray(v) ? v.map(text).filter((t) => t !== "") : []);
 

@@ -15,10 +15,9 @@ import {
   type Lane,
   type PendingStage,
   type StageStates,
+  type Json,
 } from "../../../assistant/project-scope/index";
 import { withRecentPrompt } from "./shorten";
-
-type Json = Record<string, unknown>;
 
 export interface AssistantRunState {
   prompt: string;

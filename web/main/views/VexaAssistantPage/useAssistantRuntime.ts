@@ -15,12 +15,11 @@ import {
   type AssistantSelection,
   type CustomEndpointRecord,
   type ProviderAuthStatus,
+  isObject,
+  type Json,
 } from "../../../assistant/project-scope/index";
 import { startVisiblePolling } from "../../shared";
 import type { LocalStatus } from "./readiness";
-
-type Json = Record<string, unknown>;
-const isObject = (v: unknown): v is Json => typeof v === "object" && v !== null && !Array.isArray(v);
 
 const PROVIDER_STATUS_EVERY_MS = 5000;
 const LOCAL_KEY_HEADER = "X-Vexa-Local-Runtime-Key";
