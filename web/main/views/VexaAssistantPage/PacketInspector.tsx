@@ -1,7 +1,7 @@
 // The Packet Inspector: what the service put into the context packet of the
 // last answer (redacted), its coverage and size, and how it differs from the
 // previous request. Collapsed at first.
-import { useState } from "preact/hooks";
+import { useMemo, useState } from "preact/hooks";
 import { isObject, obj, text, type Json } from "../../../assistant/project-scope/index";
 
 const list = (v: unknown): string[] => (Array.isArray(v) ? v.map((x) => String(x ?? "")).filter((x) => x !== "") : []);
@@ -21,6 +21,8 @@ export function tokenDelta(v: unknown): { text: string; colour: string | null } 
 export function PacketInspector({ packet }: { packet: Json }) {
   const [open, setOpen] = useState(false);
   const [raw, setRaw] = useState(false);
+  // The window redraws every few seconds: the pack is written out once per packet.
+  const packText = useMemo(() => (raw ? JSON.stringify(packet.redacted_context_pack ?? {}, null, 2) : ""), [raw, packet]);
   const coverage = obj(packet.coverage_contract);
   const analysis = obj(packet.question_analysis);
   const estimate = obj(packet.token_estimate);
@@ -130,7 +132,7 @@ export function PacketInspector({ packet }: { packet: Json }) {
           <button type="button" class="va-btn" onClick={() => setRaw(!raw)}>
             {`${raw ? "HIDE" : "SHOW"} REDACTED CONTEXT PACK`}
           </button>
-          {raw ? <pre data-testid="context-pack">{JSON.stringify(packet.redacted_context_pack ?? {}, null, 2)}</pre> : null}
+          {raw ? <pre data-testid="context-pack">{packText}</pre> : null}
           <p class="va-dim">
             All secret-like values redacted before display. Structure preserved, values masked. This is control-plane inspection data, separate from monitored
             API telemetry.
