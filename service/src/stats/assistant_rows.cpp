@@ -22,7 +22,9 @@ Result<std::vector<AssistantRow>> assistant_rows(Tx& tx, AppMode mode, std::int6
                                                  const char* bucket_format) {
     std::vector<AssistantRow> out;
     if (since_ms >= until_ms) return out;
-    // One seek per provider the assistant calls, through (mode, provider, capture_method, ts_ms).
+    // One seek per provider the assistant calls, through (mode, provider,
+    // capture_method, ts_ms). Without a format the local bucket is null, and
+    // no local time is worked out.
     VEXA_ASSIGN_OR_RETURN(
         auto st, Statement::prepare(
                      tx,
@@ -35,8 +37,9 @@ Result<std::vector<AssistantRow>> assistant_rows(Tx& tx, AppMode mode, std::int6
     st.bind(1, app_mode_word(mode))
         .bind(2, std::string_view(kAssistantCaptureMethod))
         .bind(3, since_ms)
-        .bind(4, until_ms)
-        .bind(5, std::string_view(bucket_format ? bucket_format : "%Y"));
+        .bind(4, until_ms);
+    if (bucket_format) st.bind(5, std::string_view(bucket_format));
+    else st.bind_null(5);
     while (true) {
         VEXA_ASSIGN_OR_RETURN(bool row, st.step());
         if (!row) break;

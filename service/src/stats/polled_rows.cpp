@@ -6,6 +6,7 @@ Result<std::vector<PolledRow>> polled_rows(Tx& tx, AppMode mode, std::int64_t si
                                            PolledSpan span, const char* bucket_format) {
     std::vector<PolledRow> out;
     if (is_demo_mode(mode) || since_ms >= until_ms) return out;
+    // Without a format the local bucket is null, and no local time is worked out.
     VEXA_ASSIGN_OR_RETURN(
         auto st,
         Statement::prepare(tx,
@@ -17,8 +18,9 @@ Result<std::vector<PolledRow>> polled_rows(Tx& tx, AppMode mode, std::int64_t si
     st.bind(1, app_mode_word(mode))
         .bind(2, since_ms)
         .bind(3, until_ms)
-        .bind(4, std::int64_t{span == PolledSpan::Whole ? 1 : 0})
-        .bind(5, std::string_view(bucket_format ? bucket_format : "%Y"));
+        .bind(4, std::int64_t{span == PolledSpan::Whole ? 1 : 0});
+    if (bucket_format) st.bind(5, std::string_view(bucket_format));
+    else st.bind_null(5);
     while (true) {
         VEXA_ASSIGN_OR_RETURN(bool row, st.step());
         if (!row) break;

@@ -318,6 +318,12 @@ const std::vector<Migration>& schema_migrations() {
          "CREATE INDEX IF NOT EXISTS notification_events_by_status ON notification_events (mode, channel, status, "
          "created_ms);"
          "PRAGMA user_version = 10;"},
+        {11,
+         // The polled buckets of a window found by a range seek instead of
+         // a scan and sort of every bucket (the budget checks and the
+         // statistics read them by mode and start time).
+         "CREATE INDEX IF NOT EXISTS polled_usage_by_start ON polled_usage (mode, bucket_start_ms);"
+         "PRAGMA user_version = 11;"},
     };
     return list;
 }
