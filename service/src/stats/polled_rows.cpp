@@ -56,6 +56,22 @@ GroupSums polled_sums(const PolledRow& r) {
     return g;
 }
 
+Result<std::map<std::string, std::int64_t>> polled_requests_by_provider(Tx& tx, AppMode mode) {
+    std::map<std::string, std::int64_t> out;
+    if (is_demo_mode(mode)) return out;
+    // Summed by the query: the answer needs only each provider's count.
+    VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx,
+                                                      "SELECT provider, SUM(requests) FROM polled_usage WHERE mode = ?1"
+                                                      " AND bucket_start_ms >= 0 GROUP BY provider"));
+    st.bind(1, app_mode_word(mode));
+    while (true) {
+        VEXA_ASSIGN_OR_RETURN(bool row, st.step());
+        if (!row) break;
+        out[st.text(0)] += st.is_null(1) ? 0 : st.integer(1);
+    }
+    return out;
+}
+
 Result<std::int64_t> first_polled_start(Tx& tx, AppMode mode, std::int64_t since_ms) {
     if (is_demo_mode(mode)) return std::int64_t{0};
     VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx,

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,6 +51,10 @@ Result<std::vector<PolledRow>> polled_rows(Tx& tx, AppMode mode, std::int64_t si
 
 // One bucket as a provider and model group's share (name fields left empty).
 GroupSums polled_sums(const PolledRow& r);
+
+// The requests of every polled bucket of a mode per provider (unknown
+// counts: none); none for the demo modes.
+Result<std::map<std::string, std::int64_t>> polled_requests_by_provider(Tx& tx, AppMode mode);
 
 // The earliest bucket start at or after since_ms (0: none), for answers that
 // change when a window's start passes it.

@@ -54,8 +54,8 @@ Result<std::map<std::string, CaptureCounts>> capture_counts(Tx& tx, AppMode mode
         else if (method == "assistant_cloud") c.assistant_cloud += n;
         else c.legacy_unknown += n;
     }
-    VEXA_ASSIGN_OR_RETURN(auto polled, polled_rows(tx, mode, 0, INT64_MAX, PolledSpan::Starting));
-    for (const PolledRow& r : polled) out[r.provider].polling_admin += r.requests.value_or(0);
+    VEXA_ASSIGN_OR_RETURN(auto polled, polled_requests_by_provider(tx, mode));
+    for (const auto& [provider, requests] : polled) out[provider].polling_admin += requests;
     return out;
 }
 
