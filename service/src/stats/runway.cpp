@@ -5,6 +5,7 @@
 #include <ctime>
 #include <map>
 
+#include "stats/assistant_rows.hpp"
 #include "stats/polled_rows.hpp"
 #include "stats/row_sums.hpp"
 #include "stats/stats_views.hpp"
@@ -50,8 +51,8 @@ Result<std::map<std::string, CaptureCounts>> capture_counts(Tx& tx, AppMode mode
         const std::string method = st.text(1);
         const std::int64_t n = st.integer(2);
         if (method == "proxy_request") c.proxy_request += n;
-        else if (method == "polling_admin") c.polling_admin += n;
-        else if (method == "assistant_cloud") c.assistant_cloud += n;
+        else if (method == kPolledCaptureMethod) c.polling_admin += n;
+        else if (method == kAssistantCaptureMethod) c.assistant_cloud += n;
         else c.legacy_unknown += n;
     }
     VEXA_ASSIGN_OR_RETURN(auto polled, polled_requests_by_provider(tx, mode));
