@@ -86,16 +86,15 @@ const char* capture_kind(const std::string& stored_method) {
 
 Result<std::map<std::pair<std::string, std::string>, Json>> capture_spend_by_day(Tx& tx, AppMode mode,
                                                                                  std::int64_t since_ms,
-                                                                                 const BucketSums& days) {
+                                                                                 const BucketSums& days,
+                                                                                 const BucketExtras& extras) {
     std::set<std::string> providers;
     for (const auto& [key, sums] : days) providers.insert(key.second);
     // The polled buckets the day sums hold, per day and provider.
-    BucketSums polled;
-    VEXA_ASSIGN_OR_RETURN(auto rows, polled_rows(tx, mode, since_ms, INT64_MAX, PolledSpan::Starting, "%Y-%m-%d"));
-    for (const PolledRow& r : rows) polled[{r.local_bucket, r.provider}].add(polled_sums(r));
+    const BucketSums& polled = extras.polled;
     std::map<std::pair<std::string, std::string>, Json> out;
     // The day sums already leave the assistant's rows out while its setting says so.
-    VEXA_ASSIGN_OR_RETURN(bool assistant_left_out, assistant_rows_left_out(tx, mode));
+    const bool assistant_left_out = extras.assistant_left_out;
     for (const auto& provider : providers) {
         VEXA_ASSIGN_OR_RETURN(auto methods, methods_in_window(tx, mode, provider, since_ms));
         if (assistant_left_out) std::erase(methods, std::string(kAssistantCaptureMethod));

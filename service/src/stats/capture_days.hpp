@@ -26,9 +26,11 @@ const char* capture_kind(const std::string& stored_method);
 // Per local day ("YYYY-MM-DD") and provider, an object with the four kinds
 // above, each the sum of the known costs in dollars (null when every row of
 // that kind has an unknown cost, 0 when it has no rows). `days` are the day
-// sums of the same window, keyed as local_bucket_sums keys them.
+// sums of the same window as local_bucket_sums gives them, `extras` what it
+// told of them.
 Result<std::map<std::pair<std::string, std::string>, nlohmann::json>> capture_spend_by_day(Tx& tx, AppMode mode,
                                                                                            std::int64_t since_ms,
-                                                                                           const BucketSums& days);
+                                                                                           const BucketSums& days,
+                                                                                           const BucketExtras& extras);
 
 }  // namespace vexa::service

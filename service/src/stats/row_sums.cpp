@@ -554,7 +554,7 @@ Result<BucketSums> daily_bucket_sums(Tx& tx, AppMode mode, std::int64_t since_ms
 }  // namespace
 
 Result<BucketSums> local_bucket_sums(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms,
-                                     LocalBucket bucket) {
+                                     LocalBucket bucket, BucketExtras* extras) {
     VEXA_ASSIGN_OR_RETURN(auto stored, stored_span(tx, mode));
     VEXA_ASSIGN_OR_RETURN(BucketSums sums, bucket == LocalBucket::Day
                                                ? daily_bucket_sums(tx, mode, since_ms, until_ms, stored)
@@ -569,7 +569,13 @@ Result<BucketSums> local_bucket_sums(Tx& tx, AppMode mode, std::int64_t since_ms
             if (it->second.requests <= 0) sums.erase(it);
         }
     }
-    VEXA_TRY(add_polled_buckets(tx, mode, since_ms, until_ms, bucket_format(bucket), sums));
+    VEXA_ASSIGN_OR_RETURN(auto polled,
+                          polled_rows(tx, mode, since_ms, until_ms, PolledSpan::Starting, bucket_format(bucket)));
+    for (const PolledRow& r : polled) {
+        merge_into(sums[{r.local_bucket, r.provider}], polled_sums(r));
+        if (extras) extras->polled[{r.local_bucket, r.provider}].add(polled_sums(r));
+    }
+    if (extras) extras->assistant_left_out = left_out;
     return sums;
 }
 

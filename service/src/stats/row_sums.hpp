@@ -96,8 +96,15 @@ Result<std::vector<GroupSums>> raw_group_sums(Tx& tx, AppMode mode, std::int64_t
 // provider, in that order.
 enum class LocalBucket { Hour, Day };  // "YYYY-MM-DD HH:00:00", "YYYY-MM-DD"
 using BucketSums = std::map<std::pair<std::string, std::string>, GroupSums>;
+// What the sums took besides the request rows, for an answer that splits
+// them further: each bucket and provider's polled share, and whether the
+// assistant's rows were left out.
+struct BucketExtras {
+    BucketSums polled;
+    bool assistant_left_out = false;
+};
 Result<BucketSums> local_bucket_sums(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms,
-                                     LocalBucket bucket);
+                                     LocalBucket bucket, BucketExtras* extras = nullptr);
 Result<BucketSums> raw_local_bucket_sums(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms,
                                          LocalBucket bucket);
 

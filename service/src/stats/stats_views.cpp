@@ -301,8 +301,9 @@ Result<Json> spending_days(Tx& tx, AppMode mode, std::int64_t now_ms, int days) 
     tm.tm_mday -= days - 1;
     tm.tm_isdst = -1;
     std::int64_t first_ms = static_cast<std::int64_t>(std::mktime(&tm)) * 1000;
-    VEXA_ASSIGN_OR_RETURN(auto sums, local_bucket_sums(tx, mode, first_ms, kFar, LocalBucket::Day));
-    VEXA_ASSIGN_OR_RETURN(auto capture, capture_spend_by_day(tx, mode, first_ms, sums));
+    BucketExtras extras;
+    VEXA_ASSIGN_OR_RETURN(auto sums, local_bucket_sums(tx, mode, first_ms, kFar, LocalBucket::Day, &extras));
+    VEXA_ASSIGN_OR_RETURN(auto capture, capture_spend_by_day(tx, mode, first_ms, sums, extras));
     std::map<std::string, std::vector<GroupSums>> per_day;
     for (auto& [key, g] : sums) {
         g.provider = key.second;
