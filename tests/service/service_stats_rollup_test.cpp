@@ -17,8 +17,10 @@
 #include <string>
 
 #include "metering/request_row.hpp"
+#include "stats/assistant_rows.hpp"
 #include "stats/row_sums.hpp"
 #include "storage/database.hpp"
+#include "storage/kv.hpp"
 #include "storage/migrations.hpp"
 
 namespace vexa::service {
@@ -251,6 +253,50 @@ TEST_F(StatsRollup, WindowSumsMatchTheRows) {
                 ASSERT_TRUE(pair);
                 expect_same(pair->first, pair->second, std::to_string(w.since) + ".." + std::to_string(w.until));
             }
+}
+
+// One answer's windows, asked narrowest first and wider after, each take
+// their own polled buckets and (while the setting leaves them out) the
+// assistant's rows from what the memo read once: the same sums as each
+// window read on its own.
+TEST_F(StatsRollup, WindowMemoSumsMatchEachWindowReadAlone) {
+    std::mt19937_64 rng(41);
+    ASSERT_TRUE(db_->write([&](Tx& tx) -> Result<void> {
+        VEXA_TRY(insert_polled_buckets(tx));
+        for (int i = 0; i < 300; ++i) {
+            RequestRow row = random_row(rng);
+            row.mode = AppMode::Live;
+            row.capture_method = kAssistantCaptureMethod;
+            VEXA_TRY(insert_request_row(tx, row));
+        }
+        return ok();
+    }));
+    const std::pair<std::int64_t, std::int64_t> windows[] = {
+        {kNow - 60000, kFar},           {kNow - 5 * 60000, kFar}, {kNow - kDay, kFar},
+        {kNow - 3 * kDay, kNow - kDay}, {kNow - 7 * kDay, kFar},  {kNow - 4 * kDay, kNow - 3 * kDay + kHour},
+        {kNow - 30 * kDay, kFar},       {kNow - 5 * 60000, kFar}, {0, kFar}};
+    for (bool left_out : {true, false}) {
+        ASSERT_TRUE(db_->write([&](Tx& tx) {
+            return mode_document_put(tx, AppMode::Live, "settings", "assistant_include_in_monitored_stats",
+                                     left_out ? "false" : "true");
+        }));
+        auto pairs =
+            db_->read([&](Tx& tx) -> Result<std::vector<std::pair<std::vector<GroupSums>, std::vector<GroupSums>>>> {
+                WindowMemo memo(tx, AppMode::Live);
+                std::vector<std::pair<std::vector<GroupSums>, std::vector<GroupSums>>> out;
+                for (auto [since, until] : windows)
+                    for (Grouping grouping : {Grouping::ProviderModel, Grouping::Provider}) {
+                        VEXA_ASSIGN_OR_RETURN(auto want, group_sums(tx, AppMode::Live, since, until, grouping));
+                        VEXA_ASSIGN_OR_RETURN(auto got, memo.sums(since, until, grouping));
+                        out.emplace_back(std::move(want), std::move(got));
+                    }
+                return out;
+            });
+        ASSERT_TRUE(pairs);
+        for (std::size_t i = 0; i < pairs->size(); ++i)
+            expect_same((*pairs)[i].first, (*pairs)[i].second,
+                        std::string(left_out ? "left out, window " : "counted, window ") + std::to_string(i / 2));
+    }
 }
 
 // Summary ranges kept from one answer to the next give way to new rows,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <iterator>
 #include <string_view>
 
 #include "stats/assistant_rows.hpp"
@@ -197,10 +198,19 @@ Result<std::pair<std::int64_t, std::int64_t>> stored_span(Tx& tx, AppMode mode) 
 Result<BucketSums> request_bucket_sums(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms,
                                        LocalBucket bucket);
 
+// The buckets among `rows` (oldest first) wholly inside [since_ms,
+// until_ms), added to their models.
+void add_polled_models(const std::vector<PolledRow>& rows, std::int64_t since_ms, std::int64_t until_ms,
+                       ModelSums& out) {
+    auto r = std::partition_point(rows.begin(), rows.end(), [&](const PolledRow& p) { return p.start_ms < since_ms; });
+    for (; r != rows.end() && r->start_ms < until_ms; ++r)
+        if (r->end_ms <= until_ms) merge_into(entry_of(out, r->provider, r->model), polled_sums(*r));
+}
+
 // The polled buckets wholly inside the window, added to their models.
 Result<void> add_polled_models(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms, ModelSums& out) {
     VEXA_ASSIGN_OR_RETURN(auto rows, polled_rows(tx, mode, since_ms, until_ms, PolledSpan::Whole));
-    for (const PolledRow& r : rows) merge_into(entry_of(out, r.provider, r.model), polled_sums(r));
+    add_polled_models(rows, since_ms, until_ms, out);
     return {};
 }
 
@@ -312,23 +322,26 @@ void take_out(GroupSums& from, const GroupSums& part) {
     from.latency_sum_ms -= part.latency_sum_ms;
 }
 
-// The assistant's rows of the window taken back out of the sums.
-Result<void> leave_out_assistant(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms,
-                                 ModelSums& models) {
-    VEXA_ASSIGN_OR_RETURN(auto rows, assistant_rows(tx, mode, since_ms, until_ms));
-    for (const AssistantRow& r : rows) {
-        auto it = models.find(std::pair{std::string_view(r.provider), std::string_view(r.model)});
+// The assistant's rows of [since_ms, until_ms) among `rows` (oldest first)
+// taken back out of the sums.
+void leave_out_assistant(const std::vector<AssistantRow>& rows, std::int64_t since_ms, std::int64_t until_ms,
+                         ModelSums& models) {
+    auto r = std::partition_point(rows.begin(), rows.end(), [&](const AssistantRow& a) { return a.ts_ms < since_ms; });
+    for (; r != rows.end() && r->ts_ms < until_ms; ++r) {
+        auto it = models.find(std::pair{std::string_view(r->provider), std::string_view(r->model)});
         if (it == models.end()) continue;
-        take_out(it->second, sums_of(r));
+        take_out(it->second, sums_of(*r));
         if (it->second.requests <= 0) models.erase(it);
     }
-    return {};
 }
 
+// `assistant`: the assistant's rows to leave out (null: they are counted);
+// it and `polled` may hold rows outside the window.
 Result<std::vector<GroupSums>> group_sums_over(Tx& tx, AppMode mode,
                                                const std::pair<std::int64_t, std::int64_t>& stored,
                                                std::int64_t since_ms, std::int64_t until_ms, Grouping grouping,
-                                               SummaryMemo* kept, bool assistant_left_out) {
+                                               SummaryMemo* kept, const std::vector<AssistantRow>* assistant,
+                                               const std::vector<PolledRow>& polled) {
     ModelSums models;
     const std::int64_t s = since_ms, u = until_ms;
     if (std::max(s, stored.first) >= std::min(u, stored.second)) {
@@ -342,8 +355,8 @@ Result<std::vector<GroupSums>> group_sums_over(Tx& tx, AppMode mode,
         const std::int64_t end = u >= stored.second ? ceil_to(stored.second, kDayMs) : u;
         VEXA_TRY(add_span_models(tx, mode, s, end, 0, models, kept));
     }
-    if (assistant_left_out) VEXA_TRY(leave_out_assistant(tx, mode, s, u, models));
-    VEXA_TRY(add_polled_models(tx, mode, s, u, models));
+    if (assistant) leave_out_assistant(*assistant, s, u, models);
+    add_polled_models(polled, s, u, models);
     return grouped(std::move(models), grouping);
 }
 
@@ -355,7 +368,13 @@ Result<std::vector<GroupSums>> group_sums(Tx& tx, AppMode mode, std::int64_t sin
                                           Grouping grouping) {
     VEXA_ASSIGN_OR_RETURN(auto stored, stored_span(tx, mode));
     VEXA_ASSIGN_OR_RETURN(bool left_out, assistant_rows_left_out(tx, mode));
-    return group_sums_over(tx, mode, stored, since_ms, until_ms, grouping, nullptr, left_out);
+    std::vector<AssistantRow> assistant;
+    if (left_out) {
+        VEXA_ASSIGN_OR_RETURN(assistant, assistant_rows(tx, mode, since_ms, until_ms));
+    }
+    VEXA_ASSIGN_OR_RETURN(auto polled, polled_rows(tx, mode, since_ms, until_ms, PolledSpan::Whole));
+    return group_sums_over(tx, mode, stored, since_ms, until_ms, grouping, nullptr, left_out ? &assistant : nullptr,
+                           polled);
 }
 
 Result<void> SummaryMemo::refresh(Tx& tx) {
@@ -377,6 +396,25 @@ void SummaryMemo::keep(AppMode mode, std::int64_t span, std::int64_t from, std::
     ranges_.insert_or_assign(Range{mode, span, from, to}, std::move(sums));
 }
 
+WindowMemo::WindowMemo(Tx& tx, AppMode mode, SummaryMemo* kept) : tx_(tx), mode_(mode), kept_(kept) {}
+WindowMemo::~WindowMemo() = default;
+
+Result<void> WindowMemo::read_from(std::int64_t since_ms) {
+    if (read_from_ && *read_from_ <= since_ms) return {};
+    // Only what lies before the rows held: each row is read once however
+    // the windows are asked for.
+    const std::int64_t until = read_from_ ? *read_from_ : INT64_MAX;
+    VEXA_ASSIGN_OR_RETURN(auto polled, polled_rows(tx_, mode_, since_ms, until, PolledSpan::Starting));
+    polled_.insert(polled_.begin(), std::make_move_iterator(polled.begin()), std::make_move_iterator(polled.end()));
+    if (assistant_left_out_) {
+        VEXA_ASSIGN_OR_RETURN(auto rows, assistant_rows(tx_, mode_, since_ms, until));
+        assistant_.insert(assistant_.begin(), std::make_move_iterator(rows.begin()),
+                          std::make_move_iterator(rows.end()));
+    }
+    read_from_ = since_ms;
+    return {};
+}
+
 Result<std::vector<GroupSums>> WindowMemo::sums(std::int64_t since_ms, std::int64_t until_ms, Grouping grouping) {
     auto key = std::pair{since_ms, until_ms};
     auto it = by_model_.find(key);
@@ -387,8 +425,10 @@ Result<std::vector<GroupSums>> WindowMemo::sums(std::int64_t since_ms, std::int6
             VEXA_ASSIGN_OR_RETURN(assistant_left_out_, assistant_rows_left_out(tx_, mode_));
             stored_ = stored;
         }
-        VEXA_ASSIGN_OR_RETURN(auto models, group_sums_over(tx_, mode_, *stored_, since_ms, until_ms,
-                                                           Grouping::ProviderModel, kept_, assistant_left_out_));
+        VEXA_TRY(read_from(since_ms));
+        VEXA_ASSIGN_OR_RETURN(auto models,
+                              group_sums_over(tx_, mode_, *stored_, since_ms, until_ms, Grouping::ProviderModel, kept_,
+                                              assistant_left_out_ ? &assistant_ : nullptr, polled_));
         it = by_model_.emplace(key, std::move(models)).first;
     }
     if (grouping == Grouping::ProviderModel) return it->second;

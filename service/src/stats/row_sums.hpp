@@ -69,20 +69,33 @@ private:
 // request rows.
 Result<std::vector<GroupSums>> group_sums(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms,
                                           Grouping grouping);
+struct PolledRow;
+struct AssistantRow;
+
 // The windows of one answer, each summed once per provider and model; the
 // provider grouping is folded from those. With `kept`, whole summary ranges
-// come from there when it holds them (and are kept there otherwise).
+// come from there when it holds them (and are kept there otherwise). The
+// polled buckets and the assistant's rows are read once, from the earliest
+// window start asked for on, and each window takes its own from them.
 class WindowMemo {
 public:
-    WindowMemo(Tx& tx, AppMode mode, SummaryMemo* kept = nullptr) : tx_(tx), mode_(mode), kept_(kept) {}
+    WindowMemo(Tx& tx, AppMode mode, SummaryMemo* kept = nullptr);
+    ~WindowMemo();
+    WindowMemo(const WindowMemo&) = delete;
+    WindowMemo& operator=(const WindowMemo&) = delete;
     Result<std::vector<GroupSums>> sums(std::int64_t since_ms, std::int64_t until_ms, Grouping grouping);
 
 private:
+    Result<void> read_from(std::int64_t since_ms);
+
     Tx& tx_;
     AppMode mode_;
     SummaryMemo* kept_;
     std::optional<std::pair<std::int64_t, std::int64_t>> stored_;  // the stored rows' first and one past last time
     bool assistant_left_out_ = false;                              // read with stored_
+    std::optional<std::int64_t> read_from_;  // the polled buckets and assistant rows from then on are held
+    std::vector<PolledRow> polled_;          // starting at or after read_from_, oldest first
+    std::vector<AssistantRow> assistant_;    // at or after read_from_, oldest first; only while left out
     std::map<std::pair<std::int64_t, std::int64_t>, std::vector<GroupSums>> by_model_;
 };
 
