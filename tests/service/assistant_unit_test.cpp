@@ -13,7 +13,7 @@
 #include "assistant/provider_auth.hpp"
 #include "assistant/redaction.hpp"
 #include "assistant/stream_reader.hpp"
-#include "notifications/push_crypto.hpp"
+#include "crypto/base64.hpp"
 #include "service/test_rsa_key.hpp"
 
 namespace vexa::service::assistant {
@@ -221,7 +221,6 @@ TEST(Grounding, EachSectionNamesItsSourceAndUnknownStaysUnknown) {
 }
 
 TEST(ServiceAccount, TheAssertionIsAnRs256TokenRequestTheKeyVerifies) {
-    using notifications::push_crypto::base64url_decode;
     AdcFile adc;
     adc.type = "service_account";
     adc.client_email = "bot@proj-1.iam.gserviceaccount.com";

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "crypto/base64.hpp"
 #include "notifications/push_crypto.hpp"
 #include "notifications/vapid.hpp"
 #include "notifications/web_push.hpp"
@@ -24,9 +25,11 @@ namespace {
 using namespace std::chrono_literals;
 namespace np = vexa::service::notifications;
 namespace crypto = vexa::service::notifications::push_crypto;
+using vexa::service::base64url_decode;
+using vexa::service::base64url_encode;
 
 std::string decoded(std::string_view text) {
-    auto out = crypto::base64url_decode(text);
+    auto out = base64url_decode(text);
     EXPECT_TRUE(out) << text;
     return out.value_or("");
 }
@@ -51,12 +54,12 @@ TEST(WebPush, ReproducesThePublishedExampleByteForByte) {
     const Example ex;
     auto sender = crypto::key_from_private(decoded(ex.sender_private));
     ASSERT_TRUE(sender);
-    EXPECT_EQ(crypto::base64url_encode(sender->public_key), ex.sender_public);
+    EXPECT_EQ(base64url_encode(sender->public_key), ex.sender_public);
 
     const np::PushSubscription to{"https://push.example.net/x", ex.subscriber_public, ex.auth};
     auto body = np::encrypt_push_payload(to, ex.plaintext, decoded(ex.sender_private), decoded(ex.salt));
     ASSERT_TRUE(body) << body.error().message;
-    EXPECT_EQ(crypto::base64url_encode(*body), ex.message);
+    EXPECT_EQ(base64url_encode(*body), ex.message);
 }
 
 TEST(WebPush, EveryMessageHasAFreshSenderKeyAndSalt) {
@@ -78,7 +81,7 @@ TEST(WebPush, RefusesBadSubscriptionsAndOversizedText) {
         std::size_t size;
         const char* message;
     };
-    const std::string point_off_curve = crypto::base64url_encode(std::string(1, '\x04') + std::string(64, '\x01'));
+    const std::string point_off_curve = base64url_encode(std::string(1, '\x04') + std::string(64, '\x01'));
     const Case cases[] = {
         {{"https://p.example/x", ex.subscriber_public, ex.auth}, np::kMaxPushPlaintext + 1, np::kPayloadTooLarge},
         {{"https://p.example/x", point_off_curve, ex.auth}, 4, np::kBadSubscription},

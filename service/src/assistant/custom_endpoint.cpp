@@ -1,7 +1,6 @@
 #include "assistant/custom_endpoint.hpp"
 
-#include <sodium.h>
-
+#include "crypto/base64.hpp"
 #include "proxy/proxy_input.hpp"
 #include "storage/kv.hpp"
 #include "support/ascii.hpp"
@@ -14,24 +13,6 @@ namespace {
 
 constexpr std::string_view kSpace = "assistant";
 constexpr std::string_view kName = "custom_provider";
-
-std::string to_base64(const std::string& bytes) {
-    std::string out(sodium_base64_encoded_len(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-    sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                      sodium_base64_VARIANT_ORIGINAL);
-    out.resize(out.size() - 1);  // the terminating NUL
-    return out;
-}
-
-std::optional<std::string> from_base64(const std::string& text) {
-    std::string out(text.size(), '\0');
-    std::size_t len = 0;
-    if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(), nullptr,
-                          &len, nullptr, sodium_base64_VARIANT_ORIGINAL) != 0)
-        return std::nullopt;
-    out.resize(len);
-    return out;
-}
 
 // localhost, [::1] or an IPv4 literal in 127.0.0.0/8 ("127.example.com" is a name, not loopback).
 bool loopback_host(const std::string& host) {
@@ -67,8 +48,8 @@ Result<std::optional<CustomEndpoint>> load_custom_endpoint(Tx& tx, AppMode mode)
     e.display_name = doc.value("display_name", "");
     e.base_url = doc.value("base_url", "");
     e.model = doc.value("model", "");
-    auto nonce = from_base64(doc.value("key_nonce", ""));
-    auto sealed = from_base64(doc.value("key_sealed", ""));
+    auto nonce = base64_decode(doc.value("key_nonce", ""));
+    auto sealed = base64_decode(doc.value("key_sealed", ""));
     if (nonce && sealed && !nonce->empty() && !sealed->empty()) e.key = SealedValue{*nonce, *sealed};
     return std::optional<CustomEndpoint>(std::move(e));
 }
@@ -76,8 +57,8 @@ Result<std::optional<CustomEndpoint>> load_custom_endpoint(Tx& tx, AppMode mode)
 Result<void> save_custom_endpoint(Tx& tx, AppMode mode, const CustomEndpoint& e) {
     Json doc = {{"display_name", e.display_name}, {"base_url", e.base_url}, {"model", e.model}};
     if (e.key) {
-        doc["key_nonce"] = to_base64(e.key->nonce);
-        doc["key_sealed"] = to_base64(e.key->sealed);
+        doc["key_nonce"] = base64_encode(e.key->nonce);
+        doc["key_sealed"] = base64_encode(e.key->sealed);
     }
     return mode_document_put(tx, mode, kSpace, kName, doc.dump());
 }

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "assistant/redaction.hpp"
+#include "crypto/base64.hpp"
 #include "notifications/push_crypto.hpp"
 #include "support/ascii.hpp"
 #include "support/atomic_file.hpp"
@@ -63,7 +64,6 @@ Result<std::string> rs256_sign(const std::string& pem, std::string_view message)
 }  // namespace
 
 Result<std::string> service_account_assertion(const AdcFile& adc, const std::string& audience, std::int64_t now_s) {
-    using notifications::push_crypto::base64url_encode;
     std::string head = base64url_encode(Json{{"alg", "RS256"}, {"typ", "JWT"}}.dump());
     std::string claims = base64url_encode(Json{
         {"iss", adc.client_email},

@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "crypto/base64.hpp"
 #include "support/ascii.hpp"
 
 namespace vexa::service::notifications {
@@ -22,14 +23,6 @@ std::string form(const std::vector<std::pair<std::string, std::string>>& fields)
         if (!out.empty()) out += '&';
         out += percent_encode(k) + "=" + percent_encode(v);
     }
-    return out;
-}
-
-std::string base64(std::string_view bytes) {
-    std::string out(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-    sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                      sodium_base64_VARIANT_ORIGINAL);
-    out.resize(out.size() - 1);  // the terminating zero
     return out;
 }
 
@@ -163,7 +156,7 @@ Request channel_request(Channel c, const SenderSetup& s, const std::string& dest
                 s.twilio_api_base + "/2010-04-01/Accounts/" + percent_encode(s.twilio_account_sid) + "/Messages.json",
                 {{"To", twilio_address(c, dest)}, {"From", twilio_address(c, from)}, {"Body", one_text(m)}});
             r.headers.emplace_back("Authorization",
-                                   "Basic " + base64(s.twilio_account_sid + ":" + s.twilio_auth_token));
+                                   "Basic " + base64_encode(s.twilio_account_sid + ":" + s.twilio_auth_token));
             return r;
         }
         case Channel::Webhook: {

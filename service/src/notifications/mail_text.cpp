@@ -1,9 +1,8 @@
 #include "notifications/mail_text.hpp"
 
-#include <sodium.h>
-
 #include <ctime>
 
+#include "crypto/base64.hpp"
 #include "support/ascii.hpp"
 #include "support/utf8.hpp"
 
@@ -24,14 +23,6 @@ bool plain_ascii(std::string_view s) {
     return true;
 }
 
-std::string base64(std::string_view in) {
-    const int variant = sodium_base64_VARIANT_ORIGINAL;
-    std::string out(sodium_base64_encoded_len(in.size(), variant), '\0');
-    sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(in.data()), in.size(), variant);
-    out.resize(out.size() - 1);
-    return out;
-}
-
 // Encoded words of whole UTF-8 characters, folded one per line.
 std::string encoded_subject(std::string_view subject) {
     std::string out;
@@ -39,7 +30,7 @@ std::string encoded_subject(std::string_view subject) {
         std::size_t take = utf8_whole_length(subject.substr(0, kEncodedWordBytes));
         if (take == 0) take = std::min(subject.size(), kEncodedWordBytes);
         if (!out.empty()) out += "\r\n ";
-        out += "=?UTF-8?B?" + base64(subject.substr(0, take)) + "?=";
+        out += "=?UTF-8?B?" + base64_encode(subject.substr(0, take)) + "?=";
         subject.remove_prefix(take);
     }
     return out;
@@ -108,7 +99,7 @@ Result<std::string> compose_mail(std::string_view from, const MailMessage& messa
     out += "Content-Type: text/plain; charset=UTF-8\r\n";
     out += "Content-Transfer-Encoding: base64\r\n";
     out += "\r\n";
-    const std::string body = base64(crlf_lines(message.text));
+    const std::string body = base64_encode(crlf_lines(message.text));
     for (std::size_t i = 0; i < body.size(); i += kBase64LineChars) out += body.substr(i, kBase64LineChars) + "\r\n";
     return out;
 }

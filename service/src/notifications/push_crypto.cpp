@@ -7,7 +7,6 @@
 #include <openssl/kdf.h>
 #include <openssl/obj_mac.h>
 #include <openssl/param_build.h>
-#include <sodium.h>
 
 #include "notifications/web_push.hpp"
 
@@ -66,27 +65,6 @@ Result<std::string> uncompressed_point(const EC_GROUP* group, const EC_POINT* po
 }  // namespace
 
 void PkeyDeleter::operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
-
-std::string base64url_encode(std::string_view in) {
-    const int variant = sodium_base64_VARIANT_URLSAFE_NO_PADDING;
-    std::string out(sodium_base64_encoded_len(in.size(), variant), '\0');
-    sodium_bin2base64(out.data(), out.size(), bytes(in), in.size(), variant);
-    out.resize(out.size() - 1);  // the terminating NUL
-    return out;
-}
-
-std::optional<std::string> base64url_decode(std::string_view text) {
-    while (!text.empty() && text.back() == '=') text.remove_suffix(1);
-    std::string out(text.size() * 3 / 4 + 1, '\0');
-    std::size_t length = 0;
-    const char* end = nullptr;
-    if (sodium_base642bin(bytes(out), out.size(), text.data(), text.size(), nullptr, &length, &end,
-                          sodium_base64_VARIANT_URLSAFE_NO_PADDING) != 0 ||
-        end != text.data() + text.size())
-        return std::nullopt;
-    out.resize(length);
-    return out;
-}
 
 Result<KeyPair> generate_key() {
     EVP_PKEY* raw = EVP_EC_gen("P-256");

@@ -1,11 +1,10 @@
-// The primitives Web Push is made of, over OpenSSL's libcrypto: base64url,
-// P-256 keys as raw bytes, ECDH, HKDF-SHA-256, AES-128-GCM and ES256
-// signatures in the JOSE form (r || s). Byte strings travel as std::string.
+// The primitives Web Push is made of, over OpenSSL's libcrypto: P-256 keys
+// as raw bytes, ECDH, HKDF-SHA-256, AES-128-GCM and ES256 signatures in the
+// JOSE form (r || s). Byte strings travel as std::string.
 // Failures carry kPushCryptoFailed; callers map them to their own texts.
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,11 +16,6 @@ namespace vexa::service::notifications::push_crypto {
 
 inline constexpr std::size_t kPrivateKeyBytes = 32;
 inline constexpr std::size_t kPublicKeyBytes = 65;  // 0x04 || X || Y
-
-// Without padding; decoding also takes padded input and refuses anything
-// outside the URL-safe alphabet.
-std::string base64url_encode(std::string_view bytes);
-std::optional<std::string> base64url_decode(std::string_view text);
 
 struct PkeyDeleter {
     void operator()(EVP_PKEY* key) const;

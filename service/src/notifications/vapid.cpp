@@ -3,6 +3,7 @@
 #include <charconv>
 #include <nlohmann/json.hpp>
 
+#include "crypto/base64.hpp"
 #include "notifications/push_crypto.hpp"
 #include "support/ascii.hpp"
 
@@ -71,18 +72,18 @@ Result<std::string> vapid_token(const VapidKey& key, std::string_view audience, 
     if (!(subject.starts_with("mailto:") || subject.starts_with("https://")) || subject.size() <= 8 ||
         !control_free(subject))
         return fail(ErrorKind::InvalidInput, kBadVapidSubject);
-    auto raw_private = push_crypto::base64url_decode(key.private_key);
+    auto raw_private = base64url_decode(key.private_key);
     if (!raw_private) return fail(ErrorKind::InvalidInput, kBadVapidKey);
     auto pair = push_crypto::key_from_private(*raw_private);
-    if (!pair || push_crypto::base64url_encode(pair->public_key) != key.public_key)
+    if (!pair || base64url_encode(pair->public_key) != key.public_key)
         return fail(ErrorKind::InvalidInput, kBadVapidKey);
 
     const nlohmann::json claims = {
         {"aud", std::string(audience)}, {"exp", expires_unix}, {"sub", std::string(subject)}};
-    std::string signing_input = push_crypto::base64url_encode(R"({"typ":"JWT","alg":"ES256"})") + "." +
-                                push_crypto::base64url_encode(claims.dump());
+    std::string signing_input =
+        base64url_encode(R"({"typ":"JWT","alg":"ES256"})") + "." + base64url_encode(claims.dump());
     VEXA_ASSIGN_OR_RETURN(std::string signature, push_crypto::es256_sign(pair->key.get(), signing_input));
-    return signing_input + "." + push_crypto::base64url_encode(signature);
+    return signing_input + "." + base64url_encode(signature);
 }
 
 }  // namespace vexa::service::notifications

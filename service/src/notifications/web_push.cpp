@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "crypto/base64.hpp"
 #include "notifications/push_crypto.hpp"
 #include "notifications/vapid.hpp"
 #include "outbound/https_call.hpp"
@@ -28,8 +29,8 @@ struct Subscriber {
 };
 
 Result<Subscriber> subscriber_of(const PushSubscription& subscription) {
-    auto pub = crypto::base64url_decode(subscription.p256dh);
-    auto auth = crypto::base64url_decode(subscription.auth);
+    auto pub = base64url_decode(subscription.p256dh);
+    auto auth = base64url_decode(subscription.auth);
     if (!pub || !auth || auth->size() != kAuthBytes) return fail(ErrorKind::InvalidInput, kBadSubscription);
     auto key = crypto::key_from_public(*pub);
     if (!key) return fail(ErrorKind::InvalidInput, kBadSubscription);
@@ -95,7 +96,7 @@ PushOutcome outcome_of(int status) {
 
 Result<VapidKey> generate_vapid_key() {
     VEXA_ASSIGN_OR_RETURN(crypto::KeyPair pair, crypto::generate_key());
-    VapidKey key{crypto::base64url_encode(pair.private_key), crypto::base64url_encode(pair.public_key)};
+    VapidKey key{base64url_encode(pair.private_key), base64url_encode(pair.public_key)};
     sodium_memzero(pair.private_key.data(), pair.private_key.size());
     return key;
 }
