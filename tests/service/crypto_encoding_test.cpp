@@ -1,11 +1,12 @@
-// The service's one base64 pair in both alphabets and the device's keyed
-// digest, against known answers (RFC 4648 examples, Python's hmac).
+// The service's one base64 pair in both alphabets and its HMAC-SHA-256 hex,
+// against known answers (RFC 4648 and RFC 4231 examples, Python's hmac).
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
 #include "crypto/base64.hpp"
+#include "crypto/hmac.hpp"
 #include "crypto/secret_box.hpp"
 #include "support/temp_dir.hpp"
 
@@ -39,6 +40,12 @@ TEST(Base64, RefusesTextOutsideItsAlphabet) {
     for (const char* text : {"Zg", "-__-", "Zm9v!", "Zm 9v", "Zg==x"})
         EXPECT_EQ(base64_decode(text), std::nullopt) << text;
     for (const char* text : {"+//+", "Zm9v!", "Zm 9v", "Zg=x"}) EXPECT_EQ(base64url_decode(text), std::nullopt) << text;
+}
+
+TEST(HmacSha256Hex, PiecesReadAsOneMessage) {
+    const std::string rfc = "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843";
+    EXPECT_EQ(hmac_sha256_hex("Jefe", {"what do ya want for nothing?"}), rfc);
+    EXPECT_EQ(hmac_sha256_hex("Jefe", {"what do ya ", "want for", "", " nothing?"}), rfc);
 }
 
 TEST(SecretBox, KeyedDigestIsTheHmacOfPurposeZeroValue) {

@@ -5,6 +5,7 @@
 
 #include <sodium.h>
 
+#include "crypto/hmac.hpp"
 #include "support/atomic_file.hpp"
 
 namespace vexa::service {
@@ -54,17 +55,7 @@ Result<std::string> SecretBox::open(const SealedValue& value) const {
 }
 
 std::string SecretBox::keyed_digest(std::string_view purpose, std::string_view value) const {
-    crypto_auth_hmacsha256_state st;
-    crypto_auth_hmacsha256_init(&st, reinterpret_cast<const unsigned char*>(key_.data()), key_.size());
-    crypto_auth_hmacsha256_update(&st, reinterpret_cast<const unsigned char*>(purpose.data()), purpose.size());
-    const unsigned char zero = 0;
-    crypto_auth_hmacsha256_update(&st, &zero, 1);
-    crypto_auth_hmacsha256_update(&st, reinterpret_cast<const unsigned char*>(value.data()), value.size());
-    unsigned char mac[crypto_auth_hmacsha256_BYTES];
-    crypto_auth_hmacsha256_final(&st, mac);
-    char hex[crypto_auth_hmacsha256_BYTES * 2 + 1];
-    sodium_bin2hex(hex, sizeof hex, mac, sizeof mac);
-    return std::string(hex);
+    return hmac_sha256_hex(key_, {purpose, std::string_view("\0", 1), value});
 }
 
 std::string mask_secret(std::string_view key) {

@@ -1,10 +1,9 @@
 #include "notifications/http_channels.hpp"
 
-#include <sodium.h>
-
 #include <set>
 
 #include "crypto/base64.hpp"
+#include "crypto/hmac.hpp"
 #include "support/ascii.hpp"
 
 namespace vexa::service::notifications {
@@ -113,16 +112,7 @@ std::string channel_name(Channel c) {
 }
 
 std::string webhook_signature(const std::string& secret, const std::string& timestamp, const std::string& body) {
-    crypto_auth_hmacsha256_state st;
-    crypto_auth_hmacsha256_init(&st, reinterpret_cast<const unsigned char*>(secret.data()), secret.size());
-    crypto_auth_hmacsha256_update(&st, reinterpret_cast<const unsigned char*>(timestamp.data()), timestamp.size());
-    crypto_auth_hmacsha256_update(&st, reinterpret_cast<const unsigned char*>("."), 1);
-    crypto_auth_hmacsha256_update(&st, reinterpret_cast<const unsigned char*>(body.data()), body.size());
-    unsigned char mac[crypto_auth_hmacsha256_BYTES];
-    crypto_auth_hmacsha256_final(&st, mac);
-    char hex[crypto_auth_hmacsha256_BYTES * 2 + 1];
-    sodium_bin2hex(hex, sizeof hex, mac, sizeof mac);
-    return std::string("sha256=") + hex;
+    return "sha256=" + hmac_sha256_hex(secret, {timestamp, ".", body});
 }
 
 Request channel_request(Channel c, const SenderSetup& s, const std::string& dest, const AlertMessage& m,
