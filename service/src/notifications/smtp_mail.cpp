@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 
 #include "notifications/mail_text.hpp"
+#include "outbound/curl_handles.hpp"
 #include "outbound/tls_trust.hpp"
 #include "support/ascii.hpp"
 
@@ -16,13 +16,6 @@ namespace vexa::service::notifications {
 namespace {
 
 constexpr std::chrono::milliseconds kConnectLimit{10000};
-
-struct EasyDeleter {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
-};
-struct ListDeleter {
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-};
 
 struct Upload {
     std::string_view rest;
@@ -53,11 +46,9 @@ std::string random_token() {
 }
 
 Unexpected failure_of(CURLcode rc, long reply) {
+    if (outbound::is_untrusted(rc)) return fail(ErrorKind::Other, kMailUntrusted);
     switch (rc) {
         case CURLE_USE_SSL_FAILED: return fail(ErrorKind::Other, kMailNoTls);
-        case CURLE_PEER_FAILED_VERIFICATION:
-        case CURLE_SSL_CACERT_BADFILE:
-        case CURLE_SSL_CERTPROBLEM: return fail(ErrorKind::Other, kMailUntrusted);
         case CURLE_LOGIN_DENIED: return fail(ErrorKind::Other, kMailLoginFailed);
         case CURLE_OPERATION_TIMEDOUT: return fail(ErrorKind::TimedOut, kMailTimedOut);
         default: break;
@@ -77,13 +68,13 @@ Result<void> send_mail(const SmtpServer& server, const MailMessage& message, std
     VEXA_ASSIGN_OR_RETURN(std::string text,
                           compose_mail(server.from, message, std::chrono::system_clock::now(), random_token()));
 
-    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+    outbound::EasyHandle easy(curl_easy_init());
     if (!easy) return fail(ErrorKind::Other, kMailUnreachable);
     CURL* c = easy.get();
     const std::string url =
         std::string(implicit_tls ? "smtps://" : "smtp://") + server.host + ":" + std::to_string(server.port);
     const std::string mail_from = "<" + server.from + ">";
-    std::unique_ptr<curl_slist, ListDeleter> rcpt(curl_slist_append(nullptr, ("<" + message.to + ">").c_str()));
+    outbound::CurlList rcpt(curl_slist_append(nullptr, ("<" + message.to + ">").c_str()));
     Upload upload{text};
 
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());

@@ -3,8 +3,8 @@
 #include <curl/curl.h>
 
 #include <cctype>
-#include <memory>
 
+#include "outbound/curl_handles.hpp"
 #include "outbound/tls_trust.hpp"
 
 namespace vexa::service::outbound {
@@ -12,13 +12,6 @@ namespace vexa::service::outbound {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-struct EasyDeleter {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
-};
-struct ListDeleter {
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-};
 
 struct Transfer {
     const Request* request = nullptr;
@@ -112,14 +105,14 @@ std::string Answer::header(std::string_view lower_name) const {
 
 Result<Answer> call(const Request& request) {
     if (!http_url(request.url)) return fail(ErrorKind::InvalidInput, kBadAddress);
-    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+    EasyHandle easy(curl_easy_init());
     if (!easy) return fail(ErrorKind::Other, kUnreachable);
     curl_slist* raw = nullptr;
     for (const auto& [name, value] : request.headers) raw = curl_slist_append(raw, (name + ": " + value).c_str());
     // libcurl would otherwise add "Expect: 100-continue" to larger bodies and
     // wait for a peer that may never send it.
     raw = curl_slist_append(raw, "Expect:");
-    std::unique_ptr<curl_slist, ListDeleter> list(raw);
+    CurlList list(raw);
 
     Transfer t;
     t.request = &request;
@@ -156,8 +149,7 @@ Result<Answer> call(const Request& request) {
     if (t.over) return fail(ErrorKind::InvalidInput, kTooLarge);
     if (t.stalled) return fail(ErrorKind::TimedOut, kStalled);
     if (rc == CURLE_OPERATION_TIMEDOUT) return fail(ErrorKind::TimedOut, kTimedOut);
-    if (rc == CURLE_PEER_FAILED_VERIFICATION || rc == CURLE_SSL_CACERT_BADFILE || rc == CURLE_SSL_CERTPROBLEM)
-        return fail(ErrorKind::Other, kUntrusted);
+    if (is_untrusted(rc)) return fail(ErrorKind::Other, kUntrusted);
     if (rc != CURLE_OK && !(rc == CURLE_WRITE_ERROR && t.answer.stopped)) return fail(ErrorKind::Other, kUnreachable);
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);

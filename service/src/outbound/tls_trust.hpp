@@ -10,4 +10,10 @@ namespace vexa::service::outbound {
 
 void verify_peers(CURL* easy);
 
+// The transfer ended because the peer's certificate or name did not verify
+// (or the trust files could not be read).
+constexpr bool is_untrusted(CURLcode rc) {
+    return rc == CURLE_PEER_FAILED_VERIFICATION || rc == CURLE_SSL_CACERT_BADFILE || rc == CURLE_SSL_CERTPROBLEM;
+}
+
 }  // namespace vexa::service::outbound
