@@ -2,10 +2,9 @@
 
 #include <curl/curl.h>
 
-#include <cctype>
-
 #include "outbound/curl_handles.hpp"
 #include "outbound/tls_trust.hpp"
+#include "support/ascii.hpp"
 
 namespace vexa::service::outbound {
 
@@ -24,20 +23,6 @@ struct Transfer {
     Clock::time_point last_move = Clock::now();
 };
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
-        s.remove_suffix(1);
-    return s;
-}
-
 std::size_t on_header(char* data, std::size_t size, std::size_t n, void* user) {
     auto* t = static_cast<Transfer*>(user);
     std::size_t len = size * n;
@@ -49,7 +34,8 @@ std::size_t on_header(char* data, std::size_t size, std::size_t n, void* user) {
     }
     auto colon = line.find(':');
     if (colon != std::string_view::npos)
-        t->answer.headers.emplace_back(lower(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1))));
+        t->answer.headers.emplace_back(ascii_lowercase(trim_ascii_whitespace(line.substr(0, colon))),
+                                       std::string(trim_ascii_whitespace(line.substr(colon + 1))));
     return len;
 }
 
@@ -91,7 +77,7 @@ int on_progress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t 
 bool http_url(std::string_view url) {
     auto scheme_end = url.find("://");
     if (scheme_end == std::string_view::npos) return false;
-    std::string scheme = lower(url.substr(0, scheme_end));
+    std::string scheme = ascii_lowercase(url.substr(0, scheme_end));
     return (scheme == "http" || scheme == "https") && url.size() > scheme_end + 3;
 }
 
