@@ -9,5 +9,7 @@ namespace vexa {
 
 // The variable's value; nullopt when it is not set.
 std::optional<std::string> environment_value(std::string_view name);
+// The value without ASCII white space at either end; empty when unset.
+std::string trimmed_environment_value(std::string_view name);
 
 }  // namespace vexa

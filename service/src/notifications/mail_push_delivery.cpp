@@ -8,7 +8,6 @@
 #include "notifications/smtp_mail.hpp"
 #include "notifications/store.hpp"
 #include "notifications/web_push.hpp"
-#include "support/ascii.hpp"
 #include "support/environment.hpp"
 
 namespace vexa::service::notifications {
@@ -22,13 +21,9 @@ constexpr std::string_view kKeyName = "web_push_vapid_key";
 constexpr int kPushTtlSeconds = 24 * 60 * 60;
 constexpr std::size_t kPushMessageChars = 400;  // what a browser notification shows of the body
 
-std::string env_text(std::string_view name) {
-    auto v = environment_value(name);
-    return v ? std::string(trim_ascii_whitespace(*v)) : std::string();
-}
-
 std::optional<VapidKey> env_key() {
-    VapidKey k{env_text("VEXA_WEB_PUSH_VAPID_PRIVATE_KEY"), env_text("VEXA_WEB_PUSH_VAPID_PUBLIC_KEY")};
+    VapidKey k{trimmed_environment_value("VEXA_WEB_PUSH_VAPID_PRIVATE_KEY"),
+               trimmed_environment_value("VEXA_WEB_PUSH_VAPID_PUBLIC_KEY")};
     if (k.private_key.empty() || k.public_key.empty()) return std::nullopt;
     return k;
 }
@@ -44,7 +39,7 @@ Result<std::optional<VapidKey>> stored_key(Tx& tx, const SecretBox& box) {
 }
 
 std::string push_subject() {
-    std::string s = env_text("VEXA_WEB_PUSH_VAPID_SUBJECT");
+    std::string s = trimmed_environment_value("VEXA_WEB_PUSH_VAPID_SUBJECT");
     return s.empty() ? "mailto:alerts@vexa-monitor.localhost" : s;
 }
 

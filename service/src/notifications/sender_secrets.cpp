@@ -23,11 +23,6 @@ constexpr SenderSecretSpec kSpecs[] = {
     {"ntfy_server_url", "VEXA_NTFY_SERVER_URL", "Server URL", "ntfy", true, false},
 };
 
-std::string env_value(std::string_view name) {
-    auto v = environment_value(name);
-    return v ? std::string(trim_ascii_whitespace(*v)) : std::string();
-}
-
 std::string fingerprint(const SecretBox& box, std::string_view name, std::string_view value) {
     return "hmac:" + box.keyed_digest(std::string("sender-secret:") + std::string(name), value).substr(0, 16);
 }
@@ -45,12 +40,12 @@ Result<std::string> sender_secret_value(Tx& tx, const SecretBox& box, std::strin
     if (!spec) return std::string();
     VEXA_ASSIGN_OR_RETURN(auto saved, get_sealed(tx, box, kScope, name));
     if (saved && !saved->plain.empty()) return std::move(saved->plain);
-    return env_value(spec->env);
+    return trimmed_environment_value(spec->env);
 }
 
 Result<Json> sender_secret_record(Tx& tx, const SecretBox& box, const SenderSecretSpec& spec) {
     VEXA_ASSIGN_OR_RETURN(auto saved, get_sealed(tx, box, kScope, spec.name));
-    std::string env = env_value(spec.env);
+    std::string env = trimmed_environment_value(spec.env);
     std::string value;
     std::string source = "none";
     Json updated = nullptr;

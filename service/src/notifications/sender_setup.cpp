@@ -10,8 +10,7 @@ namespace vexa::service::notifications {
 namespace {
 
 std::string env_or(std::string_view name, std::string_view fallback) {
-    auto v = environment_value(name);
-    std::string t = v ? std::string(trim_ascii_whitespace(*v)) : std::string();
+    std::string t = trimmed_environment_value(name);
     return t.empty() ? std::string(fallback) : t;
 }
 
