@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "outbound/https_call.hpp"
+#include "service/loopback_certificate.hpp"
 #include "support/scoped_env.hpp"
-#include "support/temp_dir.hpp"
 
 namespace {
 
@@ -161,14 +161,10 @@ TEST(OutboundCall, StreamsPiecesStopsEarlyAndEndsAStall) {
 }
 
 TEST(OutboundCall, TrustsACertificateOnlyThroughTheExtraCaFile) {
-    vexa::test::TempDir dir("vexa-outbound");
-    std::string make =
-        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 "
-        "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout " +
-        dir.file("key.pem") + " -out " + dir.file("cert.pem") + " 2>/dev/null";
-    ASSERT_EQ(std::system(make.c_str()), 0) << "openssl could not make a test certificate";
+    vexa::test::LoopbackCertificate tls;
+    ASSERT_TRUE(tls.made) << "openssl could not make a test certificate";
 
-    Running<httplib::SSLServer> peer(dir.file("cert.pem").c_str(), dir.file("key.pem").c_str());
+    Running<httplib::SSLServer> peer(tls.cert.c_str(), tls.key.c_str());
     peer.server.Get("/ok",
                     [](const httplib::Request&, httplib::Response& res) { res.set_content("fine", "text/plain"); });
     peer.start();
@@ -182,7 +178,7 @@ TEST(OutboundCall, TrustsACertificateOnlyThroughTheExtraCaFile) {
         EXPECT_EQ(untrusted.error().message, outbound::kUntrusted);
     }
     {
-        vexa::test::ScopedEnv ca("VEXA_TLS_CA_FILE", dir.file("cert.pem"));
+        vexa::test::ScopedEnv ca("VEXA_TLS_CA_FILE", tls.cert);
         auto trusted = call(r);
         ASSERT_TRUE(trusted) << trusted.error().message;
         EXPECT_EQ(trusted->body, "fine");

@@ -7,13 +7,12 @@
 #include <openssl/hmac.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <regex>
-#include <sstream>
 
-#include "platform/test_process.hpp"
 #include "service/fake_delivery_peers.hpp"
+#include "service/loopback_certificate.hpp"
+#include "service/reporting_process.hpp"
 #include "service/service_client.hpp"
 #include "support/temp_dir.hpp"
 
@@ -22,23 +21,13 @@ namespace {
 using vexa::test::CannedAnswer;
 using vexa::test::FakeDeliveryPeers;
 using vexa::test::Json;
+using vexa::test::LoopbackCertificate;
+using vexa::test::ReportingProcess;
 using vexa::test::SeenRequest;
 using vexa::test::ServiceProcess;
 
 constexpr const char* kWebhookSecret = "whsec_test_secret";
 constexpr const char* kSlackSecretPart = "XsecretslackpartX9fQ";
-
-struct Certificate {
-    vexa::test::TempDir dir{"vexa-notify-tls"};
-    std::string cert = dir.file("cert.pem"), key = dir.file("key.pem");
-    Certificate() {
-        std::string make =
-            "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 "
-            "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout " +
-            key + " -out " + cert + " 2>/dev/null";
-        if (std::system(make.c_str()) != 0) throw std::runtime_error("openssl could not make a test certificate");
-    }
-};
 
 std::string hmac_hex(const std::string& key, const std::string& data) {
     unsigned char mac[EVP_MAX_MD_SIZE];
@@ -61,16 +50,12 @@ std::string receipt_code_in(const std::string& text) {
     return std::regex_search(text, m, code_re) ? m[3].str() : std::string();
 }
 
-std::string file_text(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 class Notifications : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { tls_ = new Certificate(); }
+    static void SetUpTestSuite() {
+        tls_ = new LoopbackCertificate();
+        if (!tls_->made) throw std::runtime_error("openssl could not make a test certificate");
+    }
     static void TearDownTestSuite() {
         delete tls_;
         tls_ = nullptr;
@@ -160,10 +145,10 @@ protected:
         return r.json()["channels"][channel];
     }
 
-    static Certificate* tls_;
+    static LoopbackCertificate* tls_;
 };
 
-Certificate* Notifications::tls_ = nullptr;
+LoopbackCertificate* Notifications::tls_ = nullptr;
 
 struct WireCase {
     const char* channel;
@@ -285,7 +270,8 @@ TEST_F(Notifications, SenderSecretsAreSealedAndNeverAnsweredBack) {
     EXPECT_EQ(peers.seen().back().path, "/tg/bot999:SEALEDTOKENVALUE/sendMessage") << "the saved token overrides";
     EXPECT_EQ(svc->get("/notifications/status").body.find("SEALEDTOKENVALUE"), std::string::npos);
     for (const char* file : {"/vexa.db", "/vexa.db-wal"})
-        EXPECT_EQ(file_text(svc->dir() + file).find("SEALEDTOKENVALUE"), std::string::npos) << file;
+        EXPECT_EQ(vexa::test::read_bytes(svc->dir() + file).value_or("").find("SEALEDTOKENVALUE"), std::string::npos)
+            << file;
 
     auto steering = svc->post("/notifications/secrets/telegram_bot_token", {{"value", "1:abc/../getMe?x="}});
     EXPECT_EQ(steering.status, 400) << "a token never changes the path it travels in";
@@ -326,7 +312,8 @@ TEST_F(Notifications, ChatWebhookAddressesAreSealedAndTheirMaskKeepsThem) {
     EXPECT_EQ(peers.seen().back().path, std::string("/slack/T0/B0/") + kSlackSecretPart);
     EXPECT_EQ(svc->get("/notifications/status").body.find(kSlackSecretPart), std::string::npos);
     for (const char* file : {"/vexa.db", "/vexa.db-wal"})
-        EXPECT_EQ(file_text(svc->dir() + file).find(kSlackSecretPart), std::string::npos) << file;
+        EXPECT_EQ(vexa::test::read_bytes(svc->dir() + file).value_or("").find(kSlackSecretPart), std::string::npos)
+            << file;
 
     wn["channels"]["slack"]["recipient"] = "";
     wn["slack_webhook_url"] = "";
@@ -522,28 +509,10 @@ TEST_F(Notifications, TelegramChatIdDetectionNeverAnswersTheToken) {
     EXPECT_EQ(missing.json()["detail"], "Set VEXA_TELEGRAM_BOT_TOKEN on the backend first.");
 }
 
-// A subprocess fake that prints "READY <text>" first, then one JSON line per
-// thing it received (the node push service, the aiosmtpd mail server).
-class ReportingFake {
-public:
-    explicit ReportingFake(std::vector<std::string> argv) : process_(std::move(argv)) {
-        auto line = process_.read_line(std::chrono::seconds(15));
-        if (line && line->rfind("READY ", 0) == 0) ready = line->substr(6);
-    }
-    Json next(std::chrono::milliseconds wait = std::chrono::seconds(10)) {
-        auto line = process_.read_line(wait);
-        return line ? Json::parse(*line, nullptr, false) : Json();
-    }
-    std::string ready;
-
-private:
-    platform_test::TestProcess process_;
-};
-
 TEST_F(Notifications, WebPushGoesEncryptedToEverySubscriptionAndDropsGoneOnes) {
-    ReportingFake push({"node", VEXA_FAKE_PUSH_SERVICE});
-    ASSERT_FALSE(push.ready.empty()) << "the node push service did not start (npm http_ece in web/)";
-    Json ready = Json::parse(push.ready);
+    ReportingProcess push({"node", VEXA_FAKE_PUSH_SERVICE});
+    ASSERT_FALSE(push.ready().empty()) << "the node push service did not start (npm http_ece in web/)";
+    Json ready = Json::parse(push.ready());
     FakeDeliveryPeers peers;
     auto svc = start(peers);
     save(*svc, {{"channels", {{"web_push", {{"enabled", true}}}}}});
@@ -571,7 +540,7 @@ TEST_F(Notifications, WebPushGoesEncryptedToEverySubscriptionAndDropsGoneOnes) {
     EXPECT_EQ(d["ok"], true) << d.dump();
     EXPECT_EQ(d["diagnostics"]["accepted_endpoint_fingerprints"], Json::array({fingerprints[201]}));
     for (int i = 0; i < 2; ++i) {
-        Json m = push.next();
+        Json m = push.next().value_or(Json());
         ASSERT_TRUE(m.is_object()) << "the push service reported nothing";
         EXPECT_TRUE(m["vapid"]["ok"].get<bool>()) << m["vapid"].dump();
         EXPECT_EQ(m["vapid"]["k"], public_key);
@@ -591,12 +560,12 @@ TEST_F(Notifications, WebPushGoesEncryptedToEverySubscriptionAndDropsGoneOnes) {
 }
 
 TEST_F(Notifications, EmailGoesThroughSmtpWithStartTlsAndCarriesTheCode) {
-    ReportingFake smtp(
+    ReportingProcess smtp(
         {"/usr/bin/python3", VEXA_FAKE_SMTP, "--mode", "starttls", "--cert", tls_->cert, "--key", tls_->key});
-    ASSERT_FALSE(smtp.ready.empty()) << "the aiosmtpd mail server did not start";
+    ASSERT_FALSE(smtp.ready().empty()) << "the aiosmtpd mail server did not start";
     FakeDeliveryPeers peers;
     auto svc = start(peers, true,
-                     {"VEXA_SMTP_HOST=127.0.0.1", "VEXA_SMTP_PORT=" + smtp.ready, "VEXA_SMTP_USERNAME=mailer",
+                     {"VEXA_SMTP_HOST=127.0.0.1", "VEXA_SMTP_PORT=" + smtp.ready(), "VEXA_SMTP_USERNAME=mailer",
                       "VEXA_SMTP_PASSWORD=s3cret-pass", "VEXA_SMTP_FROM=alerts@vexa.example"});
     save(*svc, {{"channels", {{"email", {{"enabled", true}, {"recipient", "ops@example.com"}}}}}});
     EXPECT_EQ(status_of(*svc, "email")["configured"], true);
@@ -604,7 +573,7 @@ TEST_F(Notifications, EmailGoesThroughSmtpWithStartTlsAndCarriesTheCode) {
     Json d = test_send(*svc, "email");
     EXPECT_EQ(d["ok"], true) << d.dump();
     Json message;
-    for (Json e = smtp.next(); e.is_object(); e = smtp.next(std::chrono::seconds(2)))
+    for (Json e = smtp.next().value_or(Json()); e.is_object(); e = smtp.next(std::chrono::seconds(2)).value_or(Json()))
         if (e["event"] == "message") message = e;
     ASSERT_TRUE(message.is_object());
     EXPECT_EQ(message["rcpt_tos"], Json::array({"ops@example.com"}));

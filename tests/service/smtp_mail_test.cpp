@@ -18,7 +18,8 @@
 
 #include "notifications/mail_text.hpp"
 #include "notifications/smtp_mail.hpp"
-#include "platform/test_process.hpp"
+#include "service/loopback_certificate.hpp"
+#include "service/reporting_process.hpp"
 #include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 
@@ -48,12 +49,10 @@ struct Certificates {
             "openssl req" + ec + "-subj /CN=127.0.0.1 -keyout " + d + "/server.key -out " + d + "/server.csr" + quiet,
             "openssl x509 -req -days 1 -in " + d + "/server.csr -CA " + d + "/ca.pem -CAkey " + d +
                 "/ca.key -CAcreateserial -extfile " + d + "/server.ext -out " + d + "/server.pem" + quiet,
-            "openssl req -x509" + ec + "-days 1 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout " + d +
-                "/rogue.key -out " + d + "/rogue.pem" + quiet,
         };
         for (const auto& step : steps)
             if (std::system(step.c_str()) != 0) return;
-        made = true;
+        made = vexa::test::make_loopback_certificate(d + "/rogue.pem", d + "/rogue.key");
     }
     std::string file(const char* name) const { return dir.file(name); }
 };
@@ -63,14 +62,14 @@ class FakeSmtp {
 public:
     FakeSmtp(const char* mode, const Certificates& certs, const char* cert = "server")
         : process_({"/usr/bin/python3", VEXA_FAKE_SMTP, "--mode", mode, "--cert",
-                    certs.dir.file(cert + std::string(".pem")), "--key", certs.dir.file(cert + std::string(".key"))}) {
-        auto line = process_.read_line(10s);
-        if (line && line->starts_with("READY ")) port = static_cast<std::uint16_t>(std::stoi(line->substr(6)));
+                    certs.dir.file(cert + std::string(".pem")), "--key", certs.dir.file(cert + std::string(".key"))},
+                   10s) {
+        if (!process_.ready().empty()) port = static_cast<std::uint16_t>(std::stoi(process_.ready()));
     }
 
     // Every event reported so far, reading until the stream is quiet.
     const std::vector<Json>& events() {
-        while (auto line = process_.read_line(300ms)) events_.push_back(Json::parse(*line));
+        while (auto event = process_.next(300ms)) events_.push_back(std::move(*event));
         return events_;
     }
     std::vector<Json> of(const char* kind) {
@@ -83,7 +82,7 @@ public:
     std::uint16_t port = 0;
 
 private:
-    platform_test::TestProcess process_;
+    vexa::test::ReportingProcess process_;
     std::vector<Json> events_;
 };
 

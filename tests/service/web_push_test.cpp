@@ -18,7 +18,7 @@
 #include "notifications/push_crypto.hpp"
 #include "notifications/vapid.hpp"
 #include "notifications/web_push.hpp"
-#include "platform/test_process.hpp"
+#include "service/reporting_process.hpp"
 
 namespace {
 
@@ -219,22 +219,17 @@ TEST(Vapid, RefusesABadKeySubjectOrEndpoint) {
 class FakePushService {
 public:
     FakePushService() : process_({"node", VEXA_FAKE_PUSH_SERVICE}) {
-        auto line = process_.read_line(15s);
-        if (line && line->starts_with("READY ")) ready = nlohmann::json::parse(line->substr(6));
+        if (!process_.ready().empty()) ready = nlohmann::json::parse(process_.ready());
     }
     np::PushSubscription subscription(int status) const {
         const auto& s = ready["subscriptions"][std::to_string(status)];
         return {s["endpoint"], s["keys"]["p256dh"], s["keys"]["auth"]};
     }
-    std::optional<nlohmann::json> next() {
-        auto line = process_.read_line(10s);
-        if (!line) return std::nullopt;
-        return nlohmann::json::parse(*line);
-    }
+    std::optional<nlohmann::json> next() { return process_.next(10s); }
     nlohmann::json ready;
 
 private:
-    platform_test::TestProcess process_;
+    vexa::test::ReportingProcess process_;
 };
 
 TEST(WebPushDelivery, AnIndependentPushServiceVerifiesAndDecrypts) {
