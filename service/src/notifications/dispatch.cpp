@@ -5,6 +5,7 @@
 // recorded as "cooldown" and not sent again; failed sends hold no cooldown.
 #include <set>
 
+#include "agent_activity/text_rules.hpp"
 #include "crypto/secret_box.hpp"
 #include "log.hpp"
 #include "notifications/delivery.hpp"
@@ -116,7 +117,7 @@ Reply NotificationService::dispatch(AppMode mode, const Json& body) {
     if (prepared->enforcement && ask.message.event_type == "global_budget_limit_reached")
         ask.categories.push_back(Severity::Enforcement);
 
-    const std::int64_t now = wall_now_ms();
+    const std::int64_t now = agent_activity::now_ms();
     ask.message.alert = alert_record(ask.message, prepared->prefs.content, ask.metadata, ask.scope, now);
     Json results = Json::object();
     int attempted = 0, accepted = 0, cooled = 0;
@@ -190,7 +191,7 @@ Reply NotificationService::dispatch(AppMode mode, const Json& body) {
         e.status = o.accepted ? "delivery_unverified" : "failed";
         e.detail = o.accepted ? sentence(o.detail) : o.detail;
         if (o.accepted) {
-            e.sent_ms = wall_now_ms();
+            e.sent_ms = agent_activity::now_ms();
             ++accepted;
         }
         auto finished = db_.write([&](Tx& tx) { return finish_event(tx, e.id, e.status, e.detail, e.sent_ms); });

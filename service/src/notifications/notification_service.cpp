@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "agent_activity/text_rules.hpp"
 #include "crypto/secret_box.hpp"
 #include "log.hpp"
 #include "notifications/delivery.hpp"
@@ -93,7 +94,7 @@ Reply NotificationService::status(AppMode mode) {
     }
     auto r = db_.read([&](Tx& tx) -> Result<Json> {
         VEXA_ASSIGN_OR_RETURN(ModePrefs l, read_mode_prefs(tx, settings_, mode));
-        return notification_status(tx, box_, mode, l.prefs, wall_now_ms());
+        return notification_status(tx, box_, mode, l.prefs, agent_activity::now_ms());
     });
     if (!r) {
         log_line("notification status read failed");
@@ -173,7 +174,7 @@ Reply NotificationService::test(AppMode mode, const Json& body) {
     });
     if (!prepared) return reply_storage_failure();
 
-    const std::int64_t now = wall_now_ms();
+    const std::int64_t now = agent_activity::now_ms();
     const std::string code = new_receipt_code();
     AlertMessage m = test_message(c, prepared->prefs.content, code, now);
     DeliveryEvent e;
@@ -201,7 +202,7 @@ Reply NotificationService::test(AppMode mode, const Json& body) {
     SendOutcome o = send_on_channel(db_, box_, mode, c, prepared->setup, prepared->dest, m);
     e.status = o.accepted ? "provider_accepted" : "failed";
     e.detail = o.accepted ? sentence(o.detail) + receipt_hint(c) : o.detail;
-    if (o.accepted) e.sent_ms = wall_now_ms();
+    if (o.accepted) e.sent_ms = agent_activity::now_ms();
     auto finished = db_.write([&](Tx& tx) -> Result<void> {
         VEXA_TRY(finish_event(tx, e.id, e.status, e.detail, e.sent_ms));
         if (o.accepted) VEXA_TRY(arm_receipt(tx, box_, mode, c, code, now));
@@ -227,7 +228,7 @@ Reply NotificationService::verify_receipt(AppMode mode, const Json& body) {
         return reply_ok(
             {{"ok", false}, {"reason", "invalid_code"}, {"detail", "Enter the 6-digit code shown on your device."}});
     const Channel c = *channel;
-    const std::int64_t now = wall_now_ms();
+    const std::int64_t now = agent_activity::now_ms();
     auto r = db_.write([&](Tx& tx) -> Result<Json> {
         VEXA_ASSIGN_OR_RETURN(ReceiptCheck check, check_receipt(tx, box_, mode, c, code, now));
         switch (check.outcome) {

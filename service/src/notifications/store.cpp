@@ -1,7 +1,6 @@
 #include "notifications/store.hpp"
 
-#include <chrono>
-
+#include "agent_activity/text_rules.hpp"
 #include "crypto/secret_box.hpp"
 
 namespace vexa::service::notifications {
@@ -40,11 +39,6 @@ Result<std::vector<DeliveryEvent>> read_events(Statement& st) {
 }
 
 }  // namespace
-
-std::int64_t wall_now_ms() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
 
 Result<std::int64_t> insert_event(Tx& tx, AppMode mode, const DeliveryEvent& e) {
     VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx,
@@ -158,7 +152,12 @@ Result<void> put_sealed(Tx& tx, const SecretBox& box, std::string_view scope, st
                                                       "ON CONFLICT (scope, name) DO UPDATE SET nonce = excluded.nonce, "
                                                       "sealed = excluded.sealed, shown = excluded.shown, "
                                                       "updated_ms = excluded.updated_ms"));
-    st.bind(1, scope).bind(2, name).bind_blob(3, v.nonce).bind_blob(4, v.sealed).bind(5, shown).bind(6, wall_now_ms());
+    st.bind(1, scope)
+        .bind(2, name)
+        .bind_blob(3, v.nonce)
+        .bind_blob(4, v.sealed)
+        .bind(5, shown)
+        .bind(6, agent_activity::now_ms());
     return st.run();
 }
 
@@ -237,7 +236,7 @@ Result<void> put_subscription(Tx& tx, const SecretBox& box, AppMode mode, std::s
                                                       "fingerprint, host, nonce, sealed, created_ms) VALUES "
                                                       "(?1, ?2, ?3, ?4, ?5, ?6)"));
     st.bind(1, app_mode_word(mode)).bind(2, fingerprint).bind(3, host).bind_blob(4, v.nonce).bind_blob(5, v.sealed);
-    st.bind(6, wall_now_ms());
+    st.bind(6, agent_activity::now_ms());
     return st.run();
 }
 

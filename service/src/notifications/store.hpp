@@ -89,6 +89,4 @@ Result<std::vector<StoredSubscription>> list_subscriptions(Tx& tx, const SecretB
 Result<std::vector<std::string>> subscription_fingerprints(Tx& tx, AppMode mode);
 Result<bool> delete_subscription(Tx& tx, AppMode mode, std::string_view fingerprint);
 
-std::int64_t wall_now_ms();
-
 }  // namespace vexa::service::notifications
