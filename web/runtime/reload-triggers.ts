@@ -24,7 +24,7 @@ export function documentHidden(doc: Pick<Document, "visibilityState"> | undefine
 }
 
 // Runs fn, except when it ran less than settleMs ago.
-export function dropRepeats(fn: () => void, settleMs: number, now: () => number = Date.now): () => void {
+export function dropRepeats(fn: () => void, settleMs: number, now: () => number = () => Date.now()): () => void {
   let last: number | null = null;
   return () => {
     const t = now();
