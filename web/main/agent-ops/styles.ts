@@ -67,5 +67,4 @@ export const AGENT_OPS_STYLES = `
 .ao-confirm{display:flex;flex-wrap:wrap;align-items:center;gap:6px;margin:4px 0;color:#FCD34D}
 .ao-draft pre{white-space:pre-wrap;max-height:240px;overflow:auto;background:rgba(8,9,20,.75);padding:8px;border-radius:6px}
 @keyframes ao-pulse{0%,100%{opacity:1}50%{opacity:.3}}
-[data-vexa-motion="reduced"] .ao-pill.running i{animation:none}
 `;
