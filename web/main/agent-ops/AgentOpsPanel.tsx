@@ -17,8 +17,8 @@ import {
   useResetTrackers,
   type UsageMap,
 } from "../../cockpit/agent-tracker/index";
-import { copyText, usePageVisible } from "../../runtime/index";
-import { AgentButton, ChoiceField, NoticeLine } from "../agent-surface/index";
+import { usePageVisible } from "../../runtime/index";
+import { AgentButton, ChoiceField, CopyButton, NoticeLine } from "../agent-surface/index";
 import { SLOW_TICK_MS, needsSecondTick, nextResetSeconds } from "./card-texts";
 import { AGENT_CHOICES } from "./lane-form";
 import { LaneRow } from "./LaneRow";
@@ -67,7 +67,7 @@ function LaneNotices({ pending, drafts, dismiss }: { pending: boolean; drafts: {
             <summary>VIEW UNSAVED SNAPSHOT</summary>
             <pre>{d.text}</pre>
           </details>
-          <DraftCopy text={d.text} />
+          <CopyButton label="COPY" copiedLabel="Copied" blockedLabel="Copy unavailable — select the text above" text={() => d.text} testId="draft-copy" />
           <AgentButton onClick={() => dismiss(d.id)} testId="draft-discard">
             DISCARD DRAFT
           </AgentButton>
@@ -90,15 +90,6 @@ function InlineField(p: { testId: string; placeholder: string; value: string; on
         if (e.key === "Escape") p.onEscape();
       }}
     />
-  );
-}
-
-function DraftCopy({ text }: { text: string }) {
-  const [state, setState] = useState<"idle" | "copied" | "blocked">("idle");
-  return (
-    <AgentButton onClick={() => void copyText(text).then((ok) => setState(ok ? "copied" : "blocked"))} testId="draft-copy">
-      {state === "copied" ? "Copied" : state === "blocked" ? "Copy unavailable — select the text above" : "COPY"}
-    </AgentButton>
   );
 }
 

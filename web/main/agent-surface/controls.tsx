@@ -204,12 +204,17 @@ export function CopyButton({
   tone = "ghost",
   disabled,
   testId,
+  copiedLabel = "COPIED ✓",
+  blockedLabel = "COPY BLOCKED — SELECT THE PREVIEW",
 }: {
   label: string;
   text: () => string;
   tone?: ButtonTone;
   disabled?: boolean;
   testId?: string;
+  // What the button says after a copy and when the clipboard refused it.
+  copiedLabel?: string;
+  blockedLabel?: string;
 }) {
   const [state, setState] = useState<CopyState>("idle");
   const timer = useRef<ReturnType<typeof setTimeout> | null>(null);
@@ -223,7 +228,7 @@ export function CopyButton({
   return (
     <AgentButton tone={state === "blocked" ? "danger" : tone} disabled={disabled} onClick={() => void copy()} testId={testId}>
       <span style={state === "copied" ? { color: AGENT_SUCCESS } : undefined}>
-        {state === "copied" ? "COPIED ✓" : state === "blocked" ? "COPY BLOCKED — SELECT THE PREVIEW" : label}
+        {state === "copied" ? copiedLabel : state === "blocked" ? blockedLabel : label}
       </span>
     </AgentButton>
   );
