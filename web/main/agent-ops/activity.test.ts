@@ -13,7 +13,6 @@ import {
   itemTitle,
   resumeOffer,
   sessionStatus,
-  shortPath,
   timelineEntries,
   timelineLabel,
   whenPhrase,
@@ -175,16 +174,6 @@ describe("card texts", () => {
 });
 
 describe("paths", () => {
-  it.each([
-    ["/home/me/my-site", "~/my-site"],
-    ["/Users/me", "~"],
-    ["/srv/home/me/x", "/srv/home/me/x"],
-    ["/homestead/x", "/homestead/x"],
-    [`/home/me/${"a".repeat(30)}/${"b".repeat(30)}/project`, `~/…/${"b".repeat(30)}/project`],
-    [`/opt/${"a".repeat(40)}/${"b".repeat(40)}/project`, `/…/${"b".repeat(40)}/project`],
-    [`/opt/${"a".repeat(80)}`, `/…/${"a".repeat(80)}`],
-  ])("%s shows as %s", (path, shown) => expect(shortPath(path)).toBe(shown));
-
   it("encodes the details request's path parts", () => {
     expect(detailsPath(item({ session_id: "a b/c" }))).toBe("/sessions/claude_code/a%20b%2Fc");
     expect(detailsPath({ type: "task", id: "project-1" })).toBe("/tasks/project-1");

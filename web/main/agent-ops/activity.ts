@@ -4,6 +4,7 @@
 // details rows and the handoff text built from them. Pure: every
 // time-dependent text takes `nowMs`.
 import { asObject as obj, type JsonObject as Json } from "../../limits/policy/json";
+import { shortenPath } from "../agent-surface/index";
 
 export type SessionStatusKey = "needs_you" | "working" | "stale_working" | "unknown" | "done" | "closed" | "paused" | "inactive";
 export type StatusTone = "amber" | "teal" | "violet" | "muted";
@@ -248,24 +249,6 @@ export function resumeOffer(item: Json): ResumeOffer | null {
   return { command: r.command, note: `Paste in Terminal · tested with ${tested}` };
 }
 
-const PATH_MAX_CHARS = 64;
-
-// A home folder ("/home/<name>" or "/Users/<name>") as "~", and a long path
-// cut to its tail at a separator.
-export function shortPath(path: string): string {
-  let p = path;
-  const home = /^\/(?:home|Users)\/[^/]+(?=\/|$)/.exec(p);
-  if (home) p = `~${p.slice(home[0].length)}`;
-  if (p.length <= PATH_MAX_CHARS) return p;
-  const lead = p.startsWith("~/") ? "~/…/" : p.startsWith("/") ? "/…/" : "…/";
-  for (let at = p.indexOf("/", 1); at >= 0; at = p.indexOf("/", at + 1)) {
-    const tail = p.slice(at + 1);
-    if (tail !== "" && lead.length + tail.length <= PATH_MAX_CHARS) return lead + tail;
-  }
-  const last = p.slice(p.lastIndexOf("/") + 1);
-  return lead + last;
-}
-
 export interface DetailRow {
   label: string;
   value: string;
@@ -280,7 +263,7 @@ export function detailRows(item: Json): DetailRow[] {
     if (isMeaningful(value)) rows.push(full !== undefined ? { label, value: value.trim(), source, full } : { label, value: value.trim(), source });
   };
   const root = obj(item.project).root;
-  if (isMeaningful(root)) add("Project", shortPath(root.trim()), "hook", root.trim());
+  if (isMeaningful(root)) add("Project", shortenPath(root.trim()), "hook", root.trim());
   add("Provider", providerName(item.provider), "hook");
   const git = obj(item.git);
   add("Branch", git.branch, "git");

@@ -2,4 +2,5 @@
 // main window's shared module.
 export * from "./controls";
 export * from "./lifecycle";
+export * from "./paths";
 export * from "./request";

@@ -13,9 +13,10 @@ import {
   ToggleChip,
   agentActivityQuery,
   onWindowFileDrop,
+  shortenPath,
   type AgentActivityRequest,
 } from "../../shared";
-import { integrationErrorText, integrationStateText, lastFolderName, shortenPath, startCommand, waitingTooLong } from "./connect-texts";
+import { integrationErrorText, integrationStateText, lastFolderName, startCommand, waitingTooLong } from "./connect-texts";
 
 type Preset = "recommended" | "minimal" | "detailed";
 const PRESETS: readonly { id: Preset; label: string; text: string }[] = [

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { integrationErrorText, integrationStateText, shortenPath, startCommand, waitingTooLong } from "./connect-texts";
+import { integrationErrorText, integrationStateText, startCommand, waitingTooLong } from "./connect-texts";
 
 describe("connection texts", () => {
   it.each([
@@ -19,17 +19,6 @@ describe("connection texts", () => {
       "Not installed",
       "Can't read settings",
     ]);
-  });
-
-  it.each([
-    ["/home/you/projects/my-site", "~/projects/my-site"],
-    ["/Users/you", "~"],
-    ["/srv/x", "/srv/x"],
-    [`/home/you/${"a".repeat(40)}/${"b".repeat(30)}/site`, `~/…/${"b".repeat(30)}/site`],
-    [`/srv/${"a".repeat(70)}/site`, "/…/site"],
-  ])("shortens %j", (path, shown) => {
-    expect(shortenPath(path)).toBe(shown);
-    expect(shortenPath(path).length).toBeLessThanOrEqual(64);
   });
 
   it("quotes the project root in the start command", () => {

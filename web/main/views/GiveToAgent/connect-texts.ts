@@ -42,18 +42,6 @@ export function lastFolderName(path: string): string {
   return parts.length > 0 ? parts[parts.length - 1] : path;
 }
 
-// A path as shown: the home folder as "~", and a long one as its tail.
-export function shortenPath(path: string, max = 64): string {
-  const home = /^\/(?:Users|home)\/[^/]+(?=\/|$)/.exec(path);
-  const shown = home ? `~${path.slice(home[0].length)}` : path;
-  if (shown.length <= max) return shown;
-  const prefix = shown.startsWith("~/") ? "~/…/" : shown.startsWith("/") ? "/…/" : "…/";
-  const room = max - prefix.length;
-  const tail = shown.slice(shown.length - room);
-  const cut = tail.indexOf("/");
-  return prefix + (cut >= 0 ? tail.slice(cut + 1) : tail);
-}
-
 export const WAITING_AFTER_MS = 120000;
 export function waitingTooLong(installedAt: string, nowMs: number): boolean {
   const t = Date.parse(installedAt);
