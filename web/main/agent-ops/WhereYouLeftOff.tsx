@@ -3,7 +3,7 @@
 // Everything an agent wrote is rendered as text.
 import { useEffect, useRef, useState } from "preact/hooks";
 import { copyTextWhenReady } from "../../runtime/index";
-import type { JsonObject as Json } from "../../limits/policy/json";
+import { asObject as obj, type JsonObject as Json } from "../../limits/policy/json";
 import { AgentButton, CopyButton, NoticeLine } from "../agent-surface/index";
 import {
   ageText,
@@ -173,10 +173,6 @@ function ActivityCard({ item, nowMs }: { item: Json; nowMs: number }) {
       ) : null}
     </article>
   );
-}
-
-function obj(value: unknown): Json {
-  return value !== null && typeof value === "object" && !Array.isArray(value) ? (value as Json) : {};
 }
 
 function itemKey(item: Json, i: number): string {

@@ -2,10 +2,8 @@
 // one settings write and the page keeps only the masks the service answers;
 // removing an override is the same write with an empty key.
 import type { ProjectKeyHandlers } from "../app/ViewSwitch";
+import { asObject as record } from "../../limits/policy/json";
 import type { SettingsRecord } from "./settings-record";
-
-type Row = Record<string, unknown>;
-const record = (value: unknown): Row => (value && typeof value === "object" && !Array.isArray(value) ? (value as Row) : {});
 
 export function projectKeyHandlers(
   settings: SettingsRecord,
