@@ -3,7 +3,6 @@
 // routes, test send, destination editor, Telegram chat-id finder, sender
 // secrets, receipt confirmation, webhook sample and diagnostics.
 import {
-  CATEGORY_DESCRIPTORS,
   WEBHOOK_SIGNED_NOTE,
   WEBHOOK_UNSIGNED_NOTE,
   type ChannelDescriptor,
@@ -19,7 +18,7 @@ import {
   type AlertDeliveryState,
 } from "../../shared";
 import { activeCooldownsText, attemptLine, secretView, secretsAccess } from "./alerts-overview";
-import { Badge, Note, Switch } from "./parts";
+import { Badge, Note, RouteButtons, Switch } from "./parts";
 
 export interface ChannelRowProps {
   d: ChannelDescriptor;
@@ -84,24 +83,7 @@ export function ChannelRow({ d, state, proof, appMode, masterEnabled, severities
           </p>
           <div class="alerts-route-buttons">
             <span>Routes:</span>
-            {CATEGORY_DESCRIPTORS.map((c) => {
-              const on = routes.includes(c.key);
-              return (
-                <button
-                  key={c.key}
-                  type="button"
-                  class={on ? "on" : ""}
-                  data-route={c.key}
-                  aria-pressed={on}
-                  disabled={!live}
-                  title={live ? c.hint : "Alert category routing is live-mode only."}
-                  style={on ? { color: c.colour, borderColor: c.colour } : undefined}
-                  onClick={() => delivery.toggleRoute(d.key, c.key)}
-                >
-                  {c.short}
-                </button>
-              );
-            })}
+            <RouteButtons routes={routes} live={live} onToggle={(c) => delivery.toggleRoute(d.key, c)} />
             {routes.length === 0 ? <em class="alerts-warn">No categories selected — this channel receives nothing.</em> : null}
           </div>
           <div class="alerts-actions">

@@ -1,8 +1,8 @@
 // The Web Push row: this browser's subscription, its routes and test push,
 // and the runtime facts that say whether push can work here at all.
-import { CATEGORY_DESCRIPTORS, type ProofRow, listOf as list, rowOf as record, type AlertDeliveryState, type WebPushState } from "../../shared";
+import { type ProofRow, listOf as list, rowOf as record, type AlertDeliveryState, type WebPushState } from "../../shared";
 import { backendPushLine, doctorLine, endpointCheckLine, runtimeLine } from "./alerts-overview";
-import { Badge } from "./parts";
+import { Badge, RouteButtons } from "./parts";
 
 const NOTE_TONES: Record<string, string> = { success: "#6EE7B7", warning: "#FCD34D", error: "#FCA5A5", info: "#94A3B8" };
 
@@ -55,23 +55,7 @@ export function PushRow({ appMode, masterEnabled, desktopShell, webPushEnabled, 
           )}
           {subscribed ? (
             <span class="alerts-route-buttons">
-              {CATEGORY_DESCRIPTORS.map((c) => {
-                const on = delivery.webPushRoutes.includes(c.key);
-                return (
-                  <button
-                    key={c.key}
-                    type="button"
-                    class={on ? "on" : ""}
-                    aria-pressed={on}
-                    disabled={!live}
-                    title={live ? c.hint : "Alert category routing is live-mode only."}
-                    style={on ? { color: c.colour, borderColor: c.colour } : undefined}
-                    onClick={() => delivery.toggleRoute("web_push", c.key)}
-                  >
-                    {c.short}
-                  </button>
-                );
-              })}
+              <RouteButtons routes={delivery.webPushRoutes} live={live} onToggle={(c) => delivery.toggleRoute("web_push", c)} />
             </span>
           ) : null}
           <button

@@ -1,6 +1,6 @@
 // Small pieces every Alerts card uses: a coloured badge, an ON/OFF switch,
 // an action note and a status tile.
-import { NOTE_COLOURS, type ActionNote } from "../../shared";
+import { CATEGORY_DESCRIPTORS, NOTE_COLOURS, type ActionNote } from "../../shared";
 import type { ComponentChildren } from "preact";
 import type { Tile } from "./alerts-overview";
 
@@ -49,5 +49,33 @@ export function TileView({ tile, children, testId }: { tile: Tile; children?: Co
       <small>{tile.detail}</small>
       {children}
     </div>
+  );
+}
+
+type Category = (typeof CATEGORY_DESCRIPTORS)[number]["key"];
+
+// One channel's alert-category route toggles; routing is live-mode only.
+export function RouteButtons({ routes, live, onToggle }: { routes: readonly string[]; live: boolean; onToggle(category: Category): void }) {
+  return (
+    <>
+      {CATEGORY_DESCRIPTORS.map((c) => {
+        const on = routes.includes(c.key);
+        return (
+          <button
+            key={c.key}
+            type="button"
+            class={on ? "on" : ""}
+            data-route={c.key}
+            aria-pressed={on}
+            disabled={!live}
+            title={live ? c.hint : "Alert category routing is live-mode only."}
+            style={on ? { color: c.colour, borderColor: c.colour } : undefined}
+            onClick={() => onToggle(c.key)}
+          >
+            {c.short}
+          </button>
+        );
+      })}
+    </>
   );
 }
