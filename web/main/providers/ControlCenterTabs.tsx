@@ -1,8 +1,7 @@
 // The Control Center's tabs beside the kill-switch card: the API Vault,
 // Traffic Control (per-provider, per-model and per-project switches) and
 // Alerts & Budget (global budget and warning, enforcement, background
-// recording).
-import { useState } from "preact/hooks";
+// recording), one pane at a time: the Control Center's own tabs choose it.
 import { LimitInput } from "../../limits/index";
 import type { ProviderStateStore, ProviderStoreSnapshot } from "../../limits/index";
 import { PROVIDER_REGISTRY } from "../../runtime/index";
@@ -14,12 +13,6 @@ import { collectorStatusLabel } from "./collector-readout";
 import { num, obj, type Row } from "./record-values";
 import { PROVIDER_STYLES } from "./styles";
 import type { VaultState } from "./useVault";
-
-const TABS = [
-  ["vault", "API Vault"],
-  ["traffic", "Traffic Control"],
-  ["budget", "Alerts & Budget"],
-] as const;
 
 export interface ControlCenterTabsProps {
   appMode: string;
@@ -34,25 +27,15 @@ export interface ControlCenterTabsProps {
   refreshStatus(): Promise<void>;
   enforcementHint: { show: boolean; maybeExplain(enabled: boolean): void; dismiss(): void };
   navigate(view: string): void;
-  // One pane alone, without the tab bar, where the page has its own navigation.
-  only?: (typeof TABS)[number][0];
+  // The pane shown.
+  only: "vault" | "traffic" | "budget";
 }
 
 export function ControlCenterTabs(props: ControlCenterTabsProps) {
-  const [chosen, setTab] = useState<(typeof TABS)[number][0]>("vault");
-  const tab = props.only ?? chosen;
+  const tab = props.only;
   return (
     <div class="control-center-tabs">
       <style>{PROVIDER_STYLES}</style>
-      {props.only ? null : (
-        <div class="cc-tab-bar" role="tablist">
-          {TABS.map(([id, label]) => (
-            <button type="button" role="tab" key={id} aria-selected={tab === id ? "true" : "false"} onClick={() => setTab(id)}>
-              {label}
-            </button>
-          ))}
-        </div>
-      )}
       {tab === "vault" ? (
         <ApiVaultTab
           appMode={props.appMode}

@@ -6,7 +6,7 @@ export const PROVIDER_STYLES = `
 .providers-view input,.control-center-tabs input,.control-center-tabs select{background:#0B0716;border:1px solid #2E2250;color:#E5E7EB;border-radius:8px;padding:5px 8px;font:12px "JetBrains Mono",monospace}
 .providers-view h2{margin:0;font:800 20px "JetBrains Mono",monospace;letter-spacing:.12em}
 .providers-subtitle{color:#8B7FB5;font:600 11px "JetBrains Mono",monospace;letter-spacing:.08em}
-.providers-nav,.provider-links,.provider-models,.cc-tab-bar,.credential-actions,.credential-add,.vault-row-main,.provider-collector{display:flex;flex-wrap:wrap;gap:6px;align-items:center}
+.providers-nav,.provider-links,.provider-models,.credential-actions,.credential-add,.vault-row-main,.provider-collector{display:flex;flex-wrap:wrap;gap:6px;align-items:center}
 .providers-tier h3{font:700 12px "JetBrains Mono",monospace;letter-spacing:.14em;color:#C4B5FD;margin:18px 0 8px}
 .providers-grid{display:grid;grid-template-columns:repeat(auto-fill,minmax(340px,1fr));gap:12px}
 .provider-card{background:rgba(20,14,38,.72);border:1px solid #2A1F48;border-radius:14px;padding:14px;display:grid;gap:10px;align-content:start}
@@ -18,8 +18,6 @@ export const PROVIDER_STYLES = `
 .provider-limits label{display:grid;gap:4px;font:600 10px "JetBrains Mono",monospace;color:#8B7FB5}
 .provider-key-editor{display:grid;gap:6px;border-top:1px solid #2A1F48;padding-top:8px}
 .provider-key-error,.credential-error{color:#F87171;font-size:12px;margin:0}
-.cc-tab-bar{margin:0 0 12px}
-.cc-tab-bar button[aria-selected="true"]{border-color:#A78BFA;color:#C4B5FD}
 .api-vault-head{display:flex;align-items:center;gap:10px}
 .api-vault-head h3{margin:0;flex:1}
 .eyebrow{font:700 10px "JetBrains Mono",monospace;letter-spacing:.16em;color:#8B7FB5}
