@@ -143,7 +143,7 @@ function LaneEditor({ lane, update, onClose }: { lane: ExecutionLane; update: Up
   const save = async () => {
     setSaving(true);
     const got: { outcome: string; lane: ExecutionLane | null } = { outcome: "", lane: null };
-    await update((store) => {
+    const written = await update((store) => {
       const r = guardedUpdateLane(store, seen, changes, Date.now());
       got.outcome = r.outcome;
       got.lane = r.store.lanes.find((l) => l.id === seen.id) ?? null;
@@ -151,8 +151,10 @@ function LaneEditor({ lane, update, onClose }: { lane: ExecutionLane; update: Up
     });
     setSaving(false);
     const outcome = got.outcome;
-    if (outcome === "saved" && got.lane) reload(got.lane);
-    else setRefusal(outcome === "missing" ? REFUSALS.missing : REFUSALS.changed);
+    // A change the storage refused is kept in this window only: the form
+    // stays as typed, refused, until it is discarded.
+    if (outcome === "saved" && got.lane && written !== false) reload(got.lane);
+    else setRefusal(outcome === "saved" ? REFUSALS.unwritten : outcome === "missing" ? REFUSALS.missing : REFUSALS.changed);
   };
 
   const discard = () => {

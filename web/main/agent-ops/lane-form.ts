@@ -80,6 +80,7 @@ export const REFUSALS = Object.freeze({
   missing: "This lane no longer exists. Nothing was saved; your draft is kept.",
   changed:
     "This lane changed in another window. Nothing was saved; your draft is kept. Copy any edits you need, then discard to load and review the saved lane before editing again.",
+  unwritten: "This lane was not saved to storage. Your draft is kept; check the unsaved lane changes.",
 });
 
 export function restoreRefusal(outcome: string, name: string): string | null {
