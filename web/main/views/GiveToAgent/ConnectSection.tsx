@@ -87,13 +87,18 @@ export function ConnectSection({ request }: { request: AgentActivityRequest }) {
     void onWindowFileDrop((paths) => {
       setFolder(paths[0]);
       setPreview(null);
-    }).then((remover) => {
-      if (gone) remover?.();
-      else {
-        remove = remover;
-        setDropReady(remover !== null);
-      }
-    });
+    })
+      .then((remover) => {
+        if (gone) remover?.();
+        else {
+          remove = remover;
+          setDropReady(remover !== null);
+        }
+      })
+      // No drop listener: the field is typed.
+      .catch(() => {
+        if (!gone) setDropReady(false);
+      });
     return () => {
       gone = true;
       remove?.();
