@@ -8,28 +8,19 @@
 // Screenshots go to web/test-results/.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync, spawnSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, readFileSync, realpathSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { spawnSync } from "node:child_process";
+import { mkdirSync, readFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { bundleMissing } from "./support/browser.mjs";
+import { gitProject } from "./support/git-project.mjs";
 import { relayWithAppOrigin } from "./support/app-origin-relay.mjs";
 import { agentUsageFiles } from "./support/agent-usage-files.mjs";
 import { startLiveApp } from "./support/live-app.mjs";
-import { until } from "./support/until.mjs";
 
 const RESULTS = resolve(dirname(fileURLToPath(import.meta.url)), "../../test-results");
 const bundleSkip = bundleMissing();
 if (bundleSkip) console.log(`# agent ops browser tests skipped: ${bundleSkip}`);
-
-function gitProject() {
-  const dir = join(mkdtempSync(join(tmpdir(), "vexa-agent-ops-")), "my-site");
-  mkdirSync(dir);
-  execFileSync("git", ["init", "-q", dir]);
-  execFileSync("git", ["-C", dir, "-c", "user.email=t@example.invalid", "-c", "user.name=T", "commit", "-q", "--allow-empty", "-m", "Start"]);
-  return realpathSync(dir);
-}
 
 describe("agent ops against the real backend", { skip: bundleSkip ?? false }, () => {
   let app;
@@ -46,7 +37,7 @@ describe("agent ops against the real backend", { skip: bundleSkip ?? false }, ()
 
   test("where you left off follows a session, copies its handoff, shows details and survives an outage", async (t) => {
     if (app.skip) return t.skip(app.skip);
-    const root = gitProject();
+    const root = gitProject({ commit: true });
     const installed = await app.api("/agent-activity/integrations", {
       method: "POST",
       body: { provider: "claude_code", project_path: root, preset: "recommended" },

@@ -7,24 +7,17 @@
 // Screenshots go to web/test-results/.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { execFileSync, spawnSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, readFileSync, realpathSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { spawnSync } from "node:child_process";
+import { mkdirSync, readFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { bundleMissing } from "./support/browser.mjs";
+import { gitProject } from "./support/git-project.mjs";
 import { startLiveApp } from "./support/live-app.mjs";
 
 const RESULTS = resolve(dirname(fileURLToPath(import.meta.url)), "../../test-results");
 const bundleSkip = bundleMissing();
 if (bundleSkip) console.log(`# give to agent browser tests skipped: ${bundleSkip}`);
-
-function gitProject() {
-  const dir = join(mkdtempSync(join(tmpdir(), "vexa-g2a-")), "my-site");
-  mkdirSync(dir);
-  execFileSync("git", ["init", "-q", dir]);
-  return realpathSync(dir);
-}
 
 const block = (tag, doc) => `${tag}\n${JSON.stringify(doc, null, 2)}`;
 
