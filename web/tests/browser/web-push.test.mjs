@@ -10,6 +10,7 @@ import { after, before, describe, test } from "node:test";
 import { startLiveApp } from "./support/live-app.mjs";
 import { startPushService } from "./support/push-service.mjs";
 import { makeTestCertificates } from "./support/test-certificates.mjs";
+import { until } from "./support/until.mjs";
 
 const SEVERITIES = ["warning", "limit", "enforcement"];
 
@@ -39,9 +40,7 @@ describe("Web Push from the service to the service worker", () => {
     });
     await cdp.send("ServiceWorker.enable");
     const scope = await page.evaluate(async () => (await navigator.serviceWorker.ready).scope);
-    const deadline = Date.now() + 5000;
-    while (!ids.has(scope) && Date.now() < deadline) await new Promise((r) => setTimeout(r, 50));
-    assert.ok(ids.has(scope), `DevTools reported no registration for ${scope}`);
+    await until(() => ids.has(scope), 5000, `DevTools to report the registration for ${scope}`);
     return { cdp, registrationId: ids.get(scope) };
   }
 
