@@ -1,24 +1,15 @@
 // @vitest-environment happy-dom
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { render } from "preact";
 import { act } from "preact/test-utils";
 import { defaultLaneStore, type LaneStore } from "../../cockpit/agent-tracker/index";
 import { REFUSALS } from "./lane-form";
 import { LaneRow, type UpdateLanes } from "./LaneRow";
+import { domRoot } from "../../tests/dom-root";
 
-let root: HTMLElement;
+const root = domRoot();
 
-beforeEach(() => {
-  root = document.createElement("div");
-  document.body.append(root);
-});
-
-afterEach(() => {
-  render(null, root);
-  root.remove();
-});
-
-const byTestId = (id: string) => root.querySelector<HTMLElement>(`[data-testid="${id}"]`);
+const byTestId = (id: string) => root().querySelector<HTMLElement>(`[data-testid="${id}"]`);
 
 describe("a lane's editor", () => {
   it.each([
@@ -31,8 +22,8 @@ describe("a lane's editor", () => {
       store = change(store);
       return written;
     };
-    act(() => render(<LaneRow lane={lane} nowMs={Date.now()} editing={true} onEdit={() => {}} update={update} />, root));
-    const goal = root.querySelector<HTMLTextAreaElement | HTMLInputElement>('[data-testid="lane-field-goal"]');
+    act(() => render(<LaneRow lane={lane} nowMs={Date.now()} editing={true} onEdit={() => {}} update={update} />, root()));
+    const goal = root().querySelector<HTMLTextAreaElement | HTMLInputElement>('[data-testid="lane-field-goal"]');
     act(() => {
       if (!goal) throw new Error("no goal field");
       goal.value = "a new goal";

@@ -1,22 +1,13 @@
 // @vitest-environment happy-dom
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { render } from "preact";
 import { act } from "preact/test-utils";
 import { normalizeNotificationSettings } from "./notification-prefs";
 import type { JsonRequest } from "./delivery-actions";
 import { useAlertDelivery } from "./useAlertDelivery";
+import { domRoot } from "../../tests/dom-root";
 
-let root: HTMLElement;
-
-beforeEach(() => {
-  root = document.createElement("div");
-  document.body.append(root);
-});
-
-afterEach(() => {
-  render(null, root);
-  root.remove();
-});
+const root = domRoot();
 
 function Probe({ prefs, request }: { prefs: unknown; request: JsonRequest }) {
   useAlertDelivery(
@@ -40,7 +31,7 @@ describe("the alert delivery state", () => {
   it("re-reads the delivery status when the notification preferences change, not on every new settings record", async () => {
     const request = vi.fn<JsonRequest>(async () => ({ ok: true, status: 200, body: {} }));
     const statusReads = () => request.mock.calls.filter(([path]) => path === "/notifications/status").length;
-    const show = (prefs: unknown) => act(() => render(<Probe prefs={prefs} request={request} />, root));
+    const show = (prefs: unknown) => act(() => render(<Probe prefs={prefs} request={request} />, root()));
     await show({ master_enabled: false });
     expect(statusReads()).toBe(1);
     // Equal preferences in a freshly built record, as each data round brings.

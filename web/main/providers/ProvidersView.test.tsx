@@ -1,23 +1,14 @@
 // @vitest-environment happy-dom
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { render } from "preact";
 import { act } from "preact/test-utils";
 import type { ProviderStoreSnapshot } from "../../limits/index";
 import { normalizeSettings, type SettingsRecord } from "../settings/settings-record";
 import type { VaultState } from "./useVault";
 import { ProvidersView, type ProvidersViewProps } from "./ProvidersView";
+import { domRoot } from "../../tests/dom-root";
 
-let root: HTMLElement;
-
-beforeEach(() => {
-  root = document.createElement("div");
-  document.body.append(root);
-});
-
-afterEach(() => {
-  render(null, root);
-  root.remove();
-});
+const root = domRoot();
 
 function snapshotWith(active: string[]): ProviderStoreSnapshot {
   return {
@@ -45,11 +36,11 @@ function show(props: Partial<ProvidersViewProps>) {
     selectForBurn: () => {},
     ...props,
   };
-  act(() => render(<ProvidersView {...all} />, root));
+  act(() => render(<ProvidersView {...all} />, root()));
   return vault;
 }
 
-const card = (p: string) => root.querySelector<HTMLElement>(`.provider-card[data-provider="${p}"]`);
+const card = (p: string) => root().querySelector<HTMLElement>(`.provider-card[data-provider="${p}"]`);
 
 function type(field: HTMLInputElement | null | undefined, value: string, event: "input" | "change") {
   act(() => {

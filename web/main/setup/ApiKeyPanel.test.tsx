@@ -1,27 +1,18 @@
 // @vitest-environment happy-dom
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { render } from "preact";
 import { act } from "preact/test-utils";
 import { ApiKeyPanel, type ApiKeyPanelProps, KEY_SAVE_REFUSED } from "./ApiKeyPanel";
+import { domRoot } from "../../tests/dom-root";
 
-let root: HTMLElement;
+const root = domRoot();
 
-beforeEach(() => {
-  root = document.createElement("div");
-  document.body.append(root);
-});
-
-afterEach(() => {
-  render(null, root);
-  root.remove();
-});
-
-const button = (text: string) => [...root.querySelectorAll<HTMLButtonElement>("button")].find((b) => b.textContent?.trim() === text);
-const input = () => root.querySelector<HTMLInputElement>("input");
+const button = (text: string) => [...root().querySelectorAll<HTMLButtonElement>("button")].find((b) => b.textContent?.trim() === text);
+const input = () => root().querySelector<HTMLInputElement>("input");
 
 function show(props: Partial<ApiKeyPanelProps> = {}) {
   const onSave = props.onSave ?? vi.fn(() => Promise.resolve(true));
-  act(() => render(<ApiKeyPanel providerId="openai" providerName="OpenAI" {...props} onSave={onSave} />, root));
+  act(() => render(<ApiKeyPanel providerId="openai" providerName="OpenAI" {...props} onSave={onSave} />, root()));
   return onSave;
 }
 
@@ -38,7 +29,7 @@ async function typeAndSave(key: string) {
 describe("the API key panel", () => {
   it("offers PROVISION KEY without a key and saves through the callback", async () => {
     const onSave = show();
-    expect(root.textContent).toContain("NO KEY CONFIGURED");
+    expect(root().textContent).toContain("NO KEY CONFIGURED");
     act(() => button("PROVISION KEY")?.click());
     expect(input()?.type).toBe("password");
     expect(input()?.placeholder).toBe("Enter OpenAI API key...");
@@ -59,7 +50,9 @@ describe("the API key panel", () => {
     });
     expect(button("SAVE")?.disabled).toBe(true);
     await act(async () => {
-      root.querySelector("form")?.dispatchEvent(new Event("submit", { bubbles: true, cancelable: true }));
+      root()
+        .querySelector("form")
+        ?.dispatchEvent(new Event("submit", { bubbles: true, cancelable: true }));
     });
     expect(onSave).not.toHaveBeenCalled();
     expect(input()).not.toBeNull();
@@ -73,20 +66,20 @@ describe("the API key panel", () => {
     act(() => button("PROVISION KEY")?.click());
     await typeAndSave("sk-x");
     expect(input() !== null).toBe(open);
-    expect(root.textContent?.includes(KEY_SAVE_REFUSED)).toBe(open);
+    expect(root().textContent?.includes(KEY_SAVE_REFUSED)).toBe(open);
   });
 
   it("a save that throws counts as refused", async () => {
     show({ onSave: () => Promise.reject(new Error("offline")) });
     act(() => button("PROVISION KEY")?.click());
     await typeAndSave("sk-x");
-    expect(root.textContent).toContain(KEY_SAVE_REFUSED);
+    expect(root().textContent).toContain(KEY_SAVE_REFUSED);
   });
 
   it("shows the saved mask and source, and ABORT restores the key", () => {
     show({ savedMask: "sk-proj-••••", savedSource: "vault", currentKey: "sk-proj-1234" });
-    expect(root.querySelector('[data-testid="api-key-mask"]')?.textContent).toBe("sk-proj-••••");
-    const chip = root.querySelector<HTMLElement>(".api-key-source");
+    expect(root().querySelector('[data-testid="api-key-mask"]')?.textContent).toBe("sk-proj-••••");
+    const chip = root().querySelector<HTMLElement>(".api-key-source");
     expect(chip?.textContent).toBe("✓ VAULT SAVED");
     expect(chip?.title).toContain("local database on this computer");
     act(() => button("REPLACE")?.click());
@@ -106,7 +99,7 @@ describe("the API key panel", () => {
   it("holds the key visible only while the eye is pressed", () => {
     show();
     act(() => button("PROVISION KEY")?.click());
-    const eye = root.querySelector<HTMLButtonElement>('[title="Hold to reveal"]');
+    const eye = root().querySelector<HTMLButtonElement>('[title="Hold to reveal"]');
     act(() => {
       eye?.dispatchEvent(new Event("pointerdown", { bubbles: true }));
     });
@@ -129,7 +122,7 @@ describe("the API key panel", () => {
 
   it("shows the readout with its delta", () => {
     show({ onValidate: vi.fn(), diagnosticReadout: { message: "Credential accepted.", rows_added: 2, requests_added: 1, cost_added: 0.25 } });
-    expect(root.querySelector('[data-testid="api-key-readout"]')?.textContent).toContain("Delta: +2 rows · +1 requests · +$0.25");
+    expect(root().querySelector('[data-testid="api-key-readout"]')?.textContent).toContain("Delta: +2 rows · +1 requests · +$0.25");
     expect(button("CLEAR STATUS")?.disabled).toBe(false);
   });
 });

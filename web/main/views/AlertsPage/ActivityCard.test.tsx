@@ -1,21 +1,12 @@
 // @vitest-environment happy-dom
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { render } from "preact";
 import { act } from "preact/test-utils";
 import type { AlertDeliveryState } from "../../alerts/useAlertDelivery";
 import { ActivityCard } from "./Sections";
+import { domRoot } from "../../../tests/dom-root";
 
-let root: HTMLElement;
-
-beforeEach(() => {
-  root = document.createElement("div");
-  document.body.append(root);
-});
-
-afterEach(() => {
-  render(null, root);
-  root.remove();
-});
+const root = domRoot();
 
 function card(count: number, showAll: boolean, toggle = () => {}) {
   const recentActivity = Array.from({ length: count }, (_, i) => ({
@@ -25,15 +16,15 @@ function card(count: number, showAll: boolean, toggle = () => {}) {
     created_at: `2026-12-27 02:${String(59 - i).padStart(2, "0")}:00`,
   }));
   const d = { recentActivity, showAllActivity: showAll, toggleShowAllActivity: toggle } as unknown as AlertDeliveryState;
-  act(() => render(<ActivityCard d={d} />, root));
+  act(() => render(<ActivityCard d={d} />, root()));
 }
 
 describe("recent activity", () => {
   it("shows five of thirty entries and names the total", () => {
     let toggled = 0;
     card(30, false, () => (toggled += 1));
-    expect(root.querySelectorAll("li")).toHaveLength(5);
-    const button = root.querySelector<HTMLButtonElement>('[data-testid="activity-toggle"]');
+    expect(root().querySelectorAll("li")).toHaveLength(5);
+    const button = root().querySelector<HTMLButtonElement>('[data-testid="activity-toggle"]');
     expect(button?.textContent).toBe("SHOW ALL (30)");
     act(() => button?.click());
     expect(toggled).toBe(1);
@@ -41,8 +32,8 @@ describe("recent activity", () => {
 
   it("shows every entry with SHOW LESS once opened", () => {
     card(30, true);
-    expect(root.querySelectorAll("li")).toHaveLength(30);
-    expect(root.querySelector('[data-testid="activity-toggle"]')?.textContent).toBe("SHOW LESS");
+    expect(root().querySelectorAll("li")).toHaveLength(30);
+    expect(root().querySelector('[data-testid="activity-toggle"]')?.textContent).toBe("SHOW LESS");
   });
 
   it.each([
@@ -50,7 +41,7 @@ describe("recent activity", () => {
     [5, null],
   ])("with %i entries has no toggle", (count, empty) => {
     card(count, false);
-    expect(root.querySelector('[data-testid="activity-toggle"]')).toBeNull();
-    if (empty) expect(root.textContent).toContain(empty);
+    expect(root().querySelector('[data-testid="activity-toggle"]')).toBeNull();
+    if (empty) expect(root().textContent).toContain(empty);
   });
 });

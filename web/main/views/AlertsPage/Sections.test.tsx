@@ -1,22 +1,13 @@
 // @vitest-environment happy-dom
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { render } from "preact";
 import { act } from "preact/test-utils";
 import type { AlertDeliveryState } from "../../alerts/useAlertDelivery";
 import type { AlertProofState } from "../../app/useAlertProof";
 import { AdvancedCard, HeaderCard, type Frame } from "./Sections";
+import { domRoot } from "../../../tests/dom-root";
 
-let root: HTMLElement;
-
-beforeEach(() => {
-  root = document.createElement("div");
-  document.body.append(root);
-});
-
-afterEach(() => {
-  render(null, root);
-  root.remove();
-});
+const root = domRoot();
 
 const autostartCalls: boolean[] = [];
 
@@ -55,23 +46,23 @@ const show = (f: Frame) =>
         <HeaderCard f={f} tiles={[]} />
         <AdvancedCard f={f} />
       </>,
-      root,
+      root(),
     ),
   );
 
 describe("start at login on this desktop", () => {
   it("names the XDG autostart entry and never a Mac", () => {
     show(frame({ autostartEnabled: true }));
-    expect(root.textContent).toContain("XDG autostart entry");
-    expect(root.textContent).toContain("Launches Vexa at login via an XDG autostart entry.");
-    expect(root.querySelector('[aria-label="Start at login"]')?.getAttribute("title")).toBe("Remove Vexa from the desktop autostart entries");
-    expect(root.textContent).not.toMatch(/mac|LaunchAgent/i);
+    expect(root().textContent).toContain("XDG autostart entry");
+    expect(root().textContent).toContain("Launches Vexa at login via an XDG autostart entry.");
+    expect(root().querySelector('[aria-label="Start at login"]')?.getAttribute("title")).toBe("Remove Vexa from the desktop autostart entries");
+    expect(root().textContent).not.toMatch(/mac|LaunchAgent/i);
   });
 
   it("switches autostart to the opposite state", () => {
     autostartCalls.length = 0;
     show(frame({ autostartEnabled: false }));
-    const button = root.querySelector<HTMLButtonElement>('[aria-label="Start at login"]');
+    const button = root().querySelector<HTMLButtonElement>('[aria-label="Start at login"]');
     expect(button?.getAttribute("title")).toBe("Launch Vexa automatically at login");
     act(() => button?.click());
     expect(autostartCalls).toEqual([true]);
@@ -82,18 +73,18 @@ describe("start at login on this desktop", () => {
     [{ autostartStatus: "autostart_unavailable" }, "Autostart state unavailable: autostart_unavailable", "Launch Vexa automatically at login"],
   ])("%j", (over, text, title) => {
     show(frame(over));
-    expect(root.textContent).toContain(text);
-    expect(root.querySelector('[aria-label="Start at login"]')?.getAttribute("title")).toBe(title);
+    expect(root().textContent).toContain(text);
+    expect(root().querySelector('[aria-label="Start at login"]')?.getAttribute("title")).toBe(title);
   });
 });
 
 describe("the master and monitoring switches outside Live", () => {
   it("refuses with the demo texts", () => {
     show(frame({ appMode: "showcase", live: false }));
-    const master = root.querySelector<HTMLButtonElement>('[aria-label="Master alerts"]');
+    const master = root().querySelector<HTMLButtonElement>('[aria-label="Master alerts"]');
     expect(master?.disabled).toBe(true);
     expect(master?.title).toBe("Demo modes cannot change the live master alerts switch.");
-    expect(root.querySelector('[aria-label="Background monitoring"]')?.getAttribute("title")).toBe(
+    expect(root().querySelector('[aria-label="Background monitoring"]')?.getAttribute("title")).toBe(
       "Demo modes cannot change the live background monitoring setting.",
     );
   });

@@ -1,0 +1,23 @@
+// The element a DOM test renders into: a fresh one in the page for each
+// test, emptied and removed after it. Call once per file, then `root()`.
+import { render } from "preact";
+import { afterEach, beforeEach } from "vitest";
+
+export function domRoot(): () => HTMLElement {
+  let el: HTMLElement | null = null;
+  beforeEach(() => {
+    el = document.createElement("div");
+    document.body.append(el);
+  });
+  afterEach(() => {
+    if (el) {
+      render(null, el);
+      el.remove();
+    }
+    el = null;
+  });
+  return () => {
+    if (!el) throw new Error("no test root outside a test");
+    return el;
+  };
+}
