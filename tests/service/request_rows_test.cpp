@@ -8,7 +8,9 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <array>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -16,6 +18,8 @@
 
 #include "metering/row_commits.hpp"
 #include "metering/scope_spend.hpp"
+#include "stats/assistant_rows.hpp"
+#include "stats/polled_rows.hpp"
 #include "stats/row_sums.hpp"
 #include "stats/stats_views.hpp"
 #include "storage/database.hpp"
@@ -119,24 +123,41 @@ RequestRow random_row(std::mt19937_64& rng, std::int64_t now) {
     return r;
 }
 
+// Copies of stored rows a second later, up to their capture method.
+#define kCopiedRows                                                                              \
+    " (mode, ts_ms, provider, model, model_key, project, endpoint, input_tokens, output_tokens," \
+    " latency_ms, status, cost_micros, capture_method, streamed)"                                \
+    " SELECT 'live', ts_ms + 1, provider, model, model_key, project, endpoint, input_tokens,"    \
+    " output_tokens, latency_ms, status, cost_micros, "
+
+// Changes written by a connection of its own, as another program would.
+void run_in_other_connection(const TempStore& store, const char* sql) {
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((store.dir + "/vexa.db").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+}
+
 // Every scope a budget can have, and windows whose edges fall on and
 // between five minutes, hours and days.
-void expect_equal_to_rows(Database& db, ScopeSpend& spend, std::int64_t now, const std::string& when) {
-    const ScopeFilter scopes[] = {{},
-                                  {"openai", "", ""},
-                                  {"openai", "gpt-4o", ""},
-                                  {"", "claude", ""},
-                                  {"", "", "alpha"},
-                                  {"anthropic", "", "beta"},
-                                  {"openai", "unknown", "alpha"},
-                                  {"", "gpt-4o", "beta"},
-                                  {"", "", "nobody"}};
+const ScopeFilter kScopes[] = {{},
+                               {"openai", "", ""},
+                               {"openai", "gpt-4o", ""},
+                               {"", "claude", ""},
+                               {"", "", "alpha"},
+                               {"anthropic", "", "beta"},
+                               {"openai", "unknown", "alpha"},
+                               {"", "gpt-4o", "beta"},
+                               {"", "", "nobody"}};
+std::vector<std::int64_t> window_starts(std::int64_t now) {
     const std::int64_t aligned = now - now % kDay;
-    const std::int64_t starts[] = {now - kHour,         now - kDay,          now - 30 * kDay,
-                                   aligned - kDay,      aligned - 5 * kHour, aligned - 7 * kMinute,
-                                   now - 30 * kDay + 1, now + kHour};
-    for (const auto& scope : scopes) {
-        for (std::int64_t since : starts) {
+    return {now - kHour,           now - kDay,          now - 30 * kDay, aligned - kDay, aligned - 5 * kHour,
+            aligned - 7 * kMinute, now - 30 * kDay + 1, now + kHour};
+}
+
+void expect_equal_to_rows(Database& db, ScopeSpend& spend, std::int64_t now, const std::string& when) {
+    for (const auto& scope : kScopes) {
+        for (std::int64_t since : window_starts(now)) {
             auto both = db.read([&](Tx& tx) -> Result<std::pair<WindowSums, WindowSums>> {
                 VEXA_ASSIGN_OR_RETURN(WindowSums kept, spend.since(tx, since, scope));
                 VEXA_ASSIGN_OR_RETURN(WindowSums rows, window_sums(tx, AppMode::Live, since, scope));
@@ -177,20 +198,119 @@ TEST(ScopeSpend, KeptSumsEqualTheRowsForEveryScopeAndWindow) {
     expect_equal_to_rows(*store.db, spend, now, "after a row written past them");
 
     // Another connection's rows.
-    sqlite3* other = nullptr;
-    ASSERT_EQ(sqlite3_open((store.dir + "/vexa.db").c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other,
-                           "INSERT INTO requests (mode, ts_ms, provider, model, model_key, project, endpoint,"
-                           " input_tokens, output_tokens, latency_ms, status, cost_micros, capture_method, streamed)"
-                           " SELECT 'live', ts_ms + 1, provider, model, model_key, project, endpoint, input_tokens,"
-                           " output_tokens, latency_ms, status, cost_micros, capture_method, streamed"
-                           " FROM requests WHERE id % 7 = 0",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(other);
+    run_in_other_connection(store, "INSERT INTO requests" kCopiedRows
+                                   "capture_method, streamed"
+                                   " FROM requests WHERE id % 7 = 0");
     expect_equal_to_rows(*store.db, spend, now, "after another connection's rows");
     for (int i = 0; i < 50; ++i) ASSERT_TRUE(commits.commit(random_row(rng, now)));
     expect_equal_to_rows(*store.db, spend, now, "after more commits");
+}
+
+// The assistant's share and the polled buckets a budget check takes from
+// the kept sums equal those read from the rows, for every scope and window.
+void expect_shares_equal_to_rows(Database& db, ScopeSpend& spend, std::int64_t now, const std::string& when) {
+    for (const auto& scope : kScopes) {
+        for (std::int64_t since : window_starts(now)) {
+            auto got = db.read([&](Tx& tx) -> Result<std::array<WindowSums, 4>> {
+                VEXA_ASSIGN_OR_RETURN(WindowSums assistant, spend.assistant_since(tx, since, scope));
+                VEXA_ASSIGN_OR_RETURN(WindowSums polled, spend.polled_since(tx, since, scope));
+                auto in_scope = [&](const std::string& provider, const std::string& model_key) {
+                    return (scope.provider.empty() || scope.provider == provider) &&
+                           (scope.model_key.empty() || scope.model_key == model_key);
+                };
+                WindowSums assistant_rows_sum, polled_rows_sum;
+                VEXA_ASSIGN_OR_RETURN(auto rows, assistant_rows(tx, AppMode::Live, since, INT64_MAX));
+                for (const AssistantRow& r : rows) {
+                    if (!in_scope(r.provider, r.model_key) || (!scope.project.empty() && scope.project != r.project))
+                        continue;
+                    ++assistant_rows_sum.requests;
+                    assistant_rows_sum.cost_micros += r.cost_micros.value_or(0);
+                    assistant_rows_sum.tokens += r.input_tokens.value_or(0) + r.output_tokens.value_or(0);
+                }
+                VEXA_ASSIGN_OR_RETURN(auto buckets,
+                                      polled_rows(tx, AppMode::Live, since, INT64_MAX, PolledSpan::Whole));
+                for (const PolledRow& r : buckets) {
+                    if (!scope.project.empty() || !in_scope(r.provider, r.model_key)) continue;
+                    polled_rows_sum.requests += r.requests.value_or(0);
+                    polled_rows_sum.cost_micros += r.cost_micros.value_or(0);
+                    polled_rows_sum.tokens += r.input_tokens + r.output_tokens;
+                }
+                return std::array{assistant, assistant_rows_sum, polled, polled_rows_sum};
+            });
+            ASSERT_TRUE(got) << when;
+            std::string label = when + " scope " + scope.provider + "/" + scope.model_key + "/" + scope.project +
+                                " since now" + std::to_string(since - now);
+            for (std::size_t i : {0u, 2u}) {
+                const char* what = i == 0 ? " assistant" : " polled";
+                EXPECT_EQ((*got)[i].requests, (*got)[i + 1].requests) << label << what;
+                EXPECT_EQ((*got)[i].cost_micros, (*got)[i + 1].cost_micros) << label << what;
+                EXPECT_EQ((*got)[i].tokens, (*got)[i + 1].tokens) << label << what;
+            }
+        }
+    }
+}
+
+Result<void> put_polled_bucket(Tx& tx, const char* provider, const char* model, std::int64_t start, std::int64_t length,
+                               std::optional<std::int64_t> requests, std::optional<std::int64_t> cost) {
+    VEXA_ASSIGN_OR_RETURN(
+        auto st, Statement::prepare(tx,
+                                    "INSERT OR REPLACE INTO polled_usage (mode, provider, model_key, model,"
+                                    " bucket_start_ms, bucket_end_ms, requests, input_tokens, output_tokens,"
+                                    " cached_tokens, cost_micros, stored_at_ms) VALUES ('live', ?1, ?2, ?2, ?3, ?4,"
+                                    " ?5, 300, 120, 30, ?6, ?3)"));
+    st.bind(1, std::string_view(provider)).bind(2, std::string_view(model)).bind(3, start).bind(4, start + length);
+    if (requests) st.bind(5, *requests);
+    else st.bind_null(5);
+    if (cost) st.bind(6, *cost);
+    else st.bind_null(6);
+    return st.run();
+}
+
+TEST(ScopeSpend, AssistantAndPolledSharesEqualTheRowsForEveryScopeAndWindow) {
+    TempStore store;
+    ASSERT_NE(store.db, nullptr);
+    ScopeSpend spend;
+    RowCommits commits(*store.db, &spend);
+    std::mt19937_64 rng(33);
+    const std::int64_t now = wall_ms();
+    auto assistant_row = [&](std::mt19937_64& r) {
+        RequestRow row = random_row(r, now);
+        if (r() % 3 == 0) row.capture_method = kAssistantCaptureMethod;
+        return row;
+    };
+    for (int i = 0; i < 2000; ++i) ASSERT_TRUE(commits.commit(assistant_row(rng)));
+    const std::int64_t day = now - now % kDay;
+    ASSERT_TRUE(store.db->write([&](Tx& tx) -> Result<void> {
+        VEXA_TRY(put_polled_bucket(tx, "openai", "gpt-4o", day - 3 * kDay, kDay, 40, 123456));
+        VEXA_TRY(put_polled_bucket(tx, "openai", "unknown", day - 40 * kDay, kDay, 9, 999));
+        VEXA_TRY(
+            put_polled_bucket(tx, "anthropic", "claude", now - now % kHour - 2 * kHour, kHour, std::nullopt, 5000));
+        return ok();
+    }));
+    expect_shares_equal_to_rows(*store.db, spend, now, "first read");
+    auto month = store.db->read([&](Tx& tx) -> Result<std::pair<WindowSums, WindowSums>> {
+        VEXA_ASSIGN_OR_RETURN(WindowSums assistant, spend.assistant_since(tx, now - 30 * kDay, {}));
+        VEXA_ASSIGN_OR_RETURN(WindowSums polled, spend.polled_since(tx, now - 30 * kDay, {}));
+        return std::pair{assistant, polled};
+    });
+    ASSERT_TRUE(month);
+    EXPECT_GT(month->first.requests, 0);
+    EXPECT_EQ(month->second.requests, 40);  // the bucket 40 days back is outside
+
+    // Assistant rows committed while the sums are kept, and a new polled bucket.
+    for (int i = 0; i < 300; ++i) ASSERT_TRUE(commits.commit(assistant_row(rng)));
+    ASSERT_TRUE(store.db->write([&](Tx& tx) {
+        return put_polled_bucket(tx, "openai", "gpt-4o", now - now % kHour - kHour, kHour, 3, std::nullopt);
+    }));
+    expect_shares_equal_to_rows(*store.db, spend, now, "after commits and a bucket");
+
+    // Another connection's bucket and assistant rows.
+    run_in_other_connection(store,
+                            "UPDATE polled_usage SET cost_micros = 77 WHERE provider = 'openai';"
+                            "INSERT INTO requests" kCopiedRows
+                            "'assistant_cloud', streamed"
+                            " FROM requests WHERE id % 5 = 0");
+    expect_shares_equal_to_rows(*store.db, spend, now, "after another connection's changes");
 }
 
 TEST(StatsRecord, ReadsTheSameUntilARowLeavesAWindowOrTheSecondMovesOn) {

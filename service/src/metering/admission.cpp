@@ -12,7 +12,6 @@
 #include "pricing/price_table.hpp"
 #include "settings/settings_service.hpp"
 #include "stats/assistant_rows.hpp"
-#include "stats/polled_rows.hpp"
 
 namespace vexa::service {
 
@@ -197,28 +196,10 @@ AdmissionControl::Decision AdmissionControl::check_locked(Tx& tx, const Json& se
     }
     // The assistant's own rows are left out of the sums while its setting says so.
     const bool assistant_left_out = assistant_rows_left_out(settings);
-    std::optional<std::vector<AssistantRow>> assistant;  // its rows of the longest window, read once
-    auto assistant_share = [&](std::int64_t since_ms, const ScopeFilter& f) -> Result<WindowSums> {
-        WindowSums share;
-        if (!assistant_left_out) return share;
-        if (!assistant) {
-            VEXA_ASSIGN_OR_RETURN(auto rows, assistant_rows(tx, AppMode::Live, now_ms - kWindows[2].ms, INT64_MAX));
-            assistant = std::move(rows);
-        }
-        for (const AssistantRow& r : *assistant) {
-            if (r.ts_ms < since_ms || (!f.provider.empty() && f.provider != r.provider) ||
-                (!f.model_key.empty() && f.model_key != r.model_key) || (!f.project.empty() && f.project != r.project))
-                continue;
-            ++share.requests;
-            share.cost_micros += r.cost_micros.value_or(0);
-            share.tokens += r.input_tokens.value_or(0) + r.output_tokens.value_or(0);
-        }
-        return share;
-    };
     auto without_assistant = [&](Result<WindowSums> sums, std::int64_t since_ms,
                                  const ScopeFilter& f) -> Result<WindowSums> {
-        if (!sums) return sums;
-        VEXA_ASSIGN_OR_RETURN(WindowSums share, assistant_share(since_ms, f));
+        if (!sums || !assistant_left_out) return sums;
+        VEXA_ASSIGN_OR_RETURN(WindowSums share, spend_.assistant_since(tx, since_ms, f));
         sums->requests -= share.requests;
         sums->cost_micros -= share.cost_micros;
         sums->tokens -= share.tokens;
@@ -226,22 +207,12 @@ AdmissionControl::Decision AdmissionControl::check_locked(Tx& tx, const Json& se
     };
     // Usage polled from the organisation reports adds to the budgets of
     // every scope but a project's (it has none); rates see only proxied rows.
-    std::optional<std::vector<PolledRow>> polled;  // the buckets of the longest window, read once
     auto with_polled = [&](Result<WindowSums> sums, std::int64_t since_ms, const ScopeFilter& f) -> Result<WindowSums> {
-        if (!sums || !f.project.empty()) return sums;
-        if (!polled) {
-            VEXA_ASSIGN_OR_RETURN(
-                auto rows, polled_rows(tx, AppMode::Live, now_ms - kWindows[2].ms, INT64_MAX, PolledSpan::Whole));
-            polled = std::move(rows);
-        }
-        for (const PolledRow& r : *polled) {
-            if (r.start_ms < since_ms || (!f.provider.empty() && f.provider != r.provider) ||
-                (!f.model_key.empty() && f.model_key != r.model_key))
-                continue;
-            sums->requests += r.requests.value_or(0);
-            sums->cost_micros += r.cost_micros.value_or(0);
-            sums->tokens += r.input_tokens + r.output_tokens;
-        }
+        if (!sums) return sums;
+        VEXA_ASSIGN_OR_RETURN(WindowSums share, spend_.polled_since(tx, since_ms, f));
+        sums->requests += share.requests;
+        sums->cost_micros += share.cost_micros;
+        sums->tokens += share.tokens;
         return sums;
     };
     const std::string unsized = "Vexa cannot size this request (a token count in it is out of range), so the ";

@@ -4,6 +4,13 @@
 
 namespace vexa::service {
 
+bool is_assistant_row(std::string_view provider, std::string_view capture_method) {
+    // The providers of the seeks in assistant_rows.
+    return capture_method == kAssistantCaptureMethod &&
+           (provider == "openai" || provider == "anthropic" || provider == "google" || provider == "openrouter" ||
+            provider == "custom_openai");
+}
+
 bool assistant_rows_left_out(const nlohmann::json& settings) {
     return settings.is_object() && settings.value("assistant_include_in_monitored_stats", true) == false;
 }

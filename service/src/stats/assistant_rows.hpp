@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -21,6 +22,10 @@
 namespace vexa::service {
 
 inline constexpr const char* kAssistantCaptureMethod = "assistant_cloud";
+
+// Whether a request row of this provider and capture method is one of the
+// assistant's (the providers it calls).
+bool is_assistant_row(std::string_view provider, std::string_view capture_method);
 
 // From a mode's stored settings (over the defaults).
 bool assistant_rows_left_out(const nlohmann::json& settings);
