@@ -250,12 +250,17 @@ describe("provider credentials against the real backend", { skip: bundleSkip ?? 
       assert.equal(seen.filter((r) => r.method === "POST" && r.path === "/settings").length - before, 1);
 
       // A live key saved from a card's key panel goes through the settings;
-      // one the service refuses keeps the editor open with the refusal.
+      // one too short to be a key is refused before anything is sent and
+      // keeps the editor open with the refusal; a blank one cannot be saved.
       const panel = card.getByTestId("api-key-panel");
       await panel.getByRole("button", { name: /PROVISION KEY|REPLACE/ }).click();
+      await panel.getByLabel("Anthropic API key").fill("   ");
+      assert.equal(await panel.getByRole("button", { name: "SAVE", exact: true }).isDisabled(), true);
+      const writes = seen.filter((r) => r.method === "POST" && r.path === "/settings").length;
       await panel.getByLabel("Anthropic API key").fill("sk-4");
       await panel.getByRole("button", { name: "SAVE", exact: true }).click();
       await panel.getByText("Live-mode backend vault save failed.", { exact: false }).waitFor();
+      assert.equal(seen.filter((r) => r.method === "POST" && r.path === "/settings").length, writes);
       await panel.getByLabel("Anthropic API key").fill("sk-ant-browser-key-4444");
       await panel.getByRole("button", { name: "SAVE", exact: true }).click();
       await until(async () => Boolean((await app.settings()).api_keys_masked.anthropic), 5000, "the anthropic key stored");
