@@ -4,8 +4,10 @@
 // demo modes, the custom endpoint's rules, redirects and stalls.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "service/fake_models.hpp"
 #include "service/service_client.hpp"
@@ -294,7 +296,15 @@ TEST_F(ServiceAssistant, AGeminiAnswerIsCountedAsTheProxyCountsTheSameAnswer) {
     r.body = Json{{"contents", Json::array({{{"parts", Json::array({{{"text", "hi"}}})}}})}}.dump();
     r.headers = {{"x-goog-api-key", "AIzaSyCallerOwnGoogleKey1234567"}, {"Content-Type", "application/json"}};
     ASSERT_EQ(service_->send(r).status, 200);
-    Json entries = get("/replay/recent").json()["entries"];
+    // A streamed answer's row is stored as the stream ends, so the caller may
+    // read the answer a moment before the row: wait (bounded) for both rows.
+    Json entries;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do {
+        entries = get("/replay/recent").json()["entries"];
+        if (entries.size() >= 2) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (std::chrono::steady_clock::now() < deadline);
     ASSERT_EQ(entries.size(), 2u) << entries;
     Json assistant, proxied;
     for (const Json& e : entries) (e["capture_method"] == "assistant_cloud" ? assistant : proxied) = e;
