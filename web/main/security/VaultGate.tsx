@@ -23,7 +23,14 @@ export function VaultGate({ children, client: given }: { children: ComponentChil
   const client = useRef(given ?? securityClient()).current;
   const [unlocked, setUnlocked] = useState(() => isUnlocked(Date.now()));
   const [phase, setPhase] = useState<Phase>("loading");
-  const [digits, setDigits] = useState<string[]>(EMPTY);
+  const [digits, showDigits] = useState<string[]>(EMPTY);
+  // The digits as typed so far, ahead of the next render: keys typed (or
+  // pasted) faster than the gate redraws each build on the one before.
+  const typed = useRef<string[]>(EMPTY);
+  const setDigits = (next: string[]) => {
+    typed.current = next;
+    showDigits(next);
+  };
   const [error, setError] = useState("");
   const [busy, setBusy] = useState(false);
   const [shaking, setShaking] = useState(false);
@@ -35,7 +42,14 @@ export function VaultGate({ children, client: given }: { children: ComponentChil
   const later = (fn: () => void, ms: number) => timers.current.push(window.setTimeout(fn, ms));
   useEffect(() => () => timers.current.forEach((t) => clearTimeout(t)), []);
 
-  const focusFirst = () => later(() => inputs.current[0]?.focus(), 0);
+  // The first field takes the focus in the same redraw that shows the new
+  // step, so a key typed as soon as the step shows lands in it (a deferred
+  // focus could arrive after that key and pull the focus back).
+  const [focusAsked, askFocus] = useState(0);
+  const focusFirst = () => askFocus((n) => n + 1);
+  useLayoutEffect(() => {
+    if (focusAsked) inputs.current[0]?.focus();
+  }, [focusAsked]);
 
   const statusCheck = useCallback(async () => {
     setPhase("loading");
@@ -104,10 +118,10 @@ export function VaultGate({ children, client: given }: { children: ComponentChil
   const onInput = (index: number, raw: string) => {
     const digit = /^\d$/.test(raw) ? raw : raw === "" ? "" : null;
     if (digit === null) {
-      if (inputs.current[index]) inputs.current[index]!.value = digits[index];
+      if (inputs.current[index]) inputs.current[index]!.value = typed.current[index];
       return;
     }
-    const next = [...digits];
+    const next = [...typed.current];
     next[index] = digit;
     setDigits(next);
     if (digit && index < 3) inputs.current[index + 1]?.focus();
@@ -115,7 +129,7 @@ export function VaultGate({ children, client: given }: { children: ComponentChil
   };
 
   const onKeyDown = (index: number, event: KeyboardEvent) => {
-    if (event.key === "Backspace" && digits[index] === "" && index > 0) inputs.current[index - 1]?.focus();
+    if (event.key === "Backspace" && typed.current[index] === "" && index > 0) inputs.current[index - 1]?.focus();
   };
 
   if (unlocked) return <>{children}</>;
