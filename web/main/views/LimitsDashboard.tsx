@@ -161,7 +161,8 @@ function LimitsView({ inputs, providerStore }: { inputs: MainViewInputs; provide
             setDraft(outcome.value.policy);
             setRevision(outcome.value.revision);
             setDirty(false);
-            setStatus({ saving: false, tone: "success", message: "All synced" });
+            const { mirrorError } = outcome.value;
+            setStatus(mirrorError ? { saving: false, tone: "error", message: mirrorError } : { saving: false, tone: "success", message: "All synced" });
           } else {
             const message = outcome.error instanceof Error && outcome.error.message ? outcome.error.message : "Save issue";
             setStatus({ saving: false, tone: "error", message });

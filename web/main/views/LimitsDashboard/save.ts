@@ -18,6 +18,9 @@ export interface DraftSaveInput {
 export interface DraftSaveResult {
   policy: LimitPolicy;
   revision: string | null;
+  // The service kept the policy but the local mirror refused it: the view
+  // still moves to the answered revision, or every later save would conflict.
+  mirrorError: string | null;
 }
 
 export function limitsPayload(appMode: string, draft: LimitPolicy, revision: string | null): JsonObject {
@@ -40,8 +43,20 @@ export async function saveLimitsDraft(input: DraftSaveInput): Promise<DraftSaveR
   if (!answer) throw new Error("Save issue");
   const record = asObject(answer);
   const policy = (record.enforced_limits_v1 as LimitPolicy | undefined) ?? draft;
+  const answered = typeof record.limits_revision === "string" ? record.limits_revision : revision;
+  try {
+    mirrorPolicy(store, policy, input.legacyKeys, input.projectNames);
+  } catch (error) {
+    return { policy, revision: answered, mirrorError: error instanceof Error && error.message ? error.message : "Save issue" };
+  }
+  return { policy, revision: answered, mirrorError: null };
+}
+
+// The store keeps a project's per-window buckets under `budget` and the
+// monthly ceiling again in limit, warning and unlimited.
+function mirrorPolicy(store: ProviderStateStore, policy: LimitPolicy, legacyKeys: readonly string[], projectNames: readonly string[]): void {
   store.updateLimitProfiles(policy);
-  for (const key of input.legacyKeys) {
+  for (const key of legacyKeys) {
     const bucket = asObject(
       asObject(
         nodeAt(policy, key === "global" ? ["global"] : key.startsWith("provider::") ? ["providers", key.slice(10)] : ["models", key.replace(/^model::/, "")])
@@ -50,10 +65,10 @@ export async function saveLimitsDraft(input: DraftSaveInput): Promise<DraftSaveR
     );
     if (typeof bucket.limit === "number") store.updateLimit(key, { limit: bucket.limit, warning: bucket.warning });
   }
-  for (const name of input.projectNames) {
-    const bucket = asObject(asObject(nodeAt(policy, ["projects", name]).budget).monthly);
+  for (const name of projectNames) {
+    const budget = asObject(nodeAt(policy, ["projects", name]).budget);
+    const bucket = asObject(budget.monthly);
     if (typeof bucket.limit === "number")
-      store.updateProject(name, { budget: bucket.limit, limit: bucket.limit, warning: bucket.warning, unlimited: bucket.enabled !== true });
+      store.updateProject(name, { budget, limit: bucket.limit, warning: bucket.warning, unlimited: bucket.enabled !== true });
   }
-  return { policy, revision: typeof record.limits_revision === "string" ? record.limits_revision : revision };
 }
