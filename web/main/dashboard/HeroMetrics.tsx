@@ -10,7 +10,9 @@ import {
   DEFAULT_FRONTIER_METRICS,
   FRONTIER_CARDS,
   HERO_KEYS,
+  activeProjects,
   apiScopeBadge,
+  drillScope,
   apiSourceLine,
   nextToAdd,
   normalizeIdList,
@@ -66,19 +68,6 @@ export interface HeroMetricsProps {
 const GAUGE_IDS = API_GAUGES.map((g) => g.id);
 const CARD_IDS = FRONTIER_CARDS.map((c) => c.id);
 const lastModelKey = (mode: string) => `vexa-frontier-last-models-${mode}`;
-
-function projectProviders(project: unknown): string[] {
-  const providers = obj(project).providers;
-  if (Array.isArray(providers)) return providers.filter((p): p is string => typeof p === "string");
-  return Object.keys(obj(providers));
-}
-
-function activeProjects(projects: Record<string, unknown> | null | undefined): Array<[string, string[], string | null]> {
-  return Object.entries(projects ?? {})
-    .filter(([, p]) => obj(p).active !== false)
-    .map(([name, p]) => [name, projectProviders(p), typeof obj(p).color === "string" ? (obj(p).color as string) : null] as [string, string[], string | null])
-    .filter(([, providers]) => providers.length > 0);
-}
 
 function normalizeWindowScope(stored: unknown): Record<string, string> {
   return Object.fromEntries(Object.entries(obj(stored)).filter(([, v]) => typeof v === "string")) as Record<string, string>;
@@ -150,8 +139,7 @@ export function HeroMetrics(props: HeroMetricsProps) {
     if (!props.onDrillIn) return;
     props.onDrillIn({
       ...t,
-      scope: scope?.dashboardScope ?? "global",
-      scopedProject: scopedProject ? scopedProject[0] : null,
+      ...drillScope(scope?.dashboardScope ?? "global", scopedProject),
       ...(t.type === "frontier" ? { frontierModel: models.cards } : {}),
     });
   };

@@ -3,7 +3,9 @@ import {
   API_GAUGES,
   DEFAULT_FRONTIER_METRICS,
   FRONTIER_CARDS,
+  activeProjects,
   apiScopeBadge,
+  drillScope,
   apiSourceLine,
   bestObservedModel,
   gaugeMaximum,
@@ -13,6 +15,7 @@ import {
   planChip,
   spendComparison,
 } from "./hero-metrics";
+import { drillBreakdown, readDrillTarget } from "../drill-in/drill-model";
 
 const gauge = (id: string) => API_GAUGES.find((g) => g.id === id)!;
 const cardIds = FRONTIER_CARDS.map((c) => c.id);
@@ -147,5 +150,20 @@ describe("Zodovira provider cards", () => {
       ["google", "$0.00", "~0%", false, false],
     ]);
     expect(spendComparison({ providers: {} }, ["openai"])).toBeNull();
+  });
+});
+
+describe("project-scoped drill-in", () => {
+  it("hands the drill-in the scoped project's providers, so its breakdown lists only those", () => {
+    const projects = activeProjects({
+      Acme: { active: true, providers: { openai: { active: true, tpm: 0 } } },
+      Idle: { active: false, providers: { anthropic: {} } },
+      Bare: { providers: {} },
+    });
+    expect(projects.map(([name]) => name)).toEqual(["Acme"]);
+    const target = readDrillTarget({ type: "api", metric: "monthly_spend", value: 1, ...drillScope("Acme", projects[0]) });
+    const stats = { providers: { openai: { requests: 3, cost: 0.2 }, anthropic: { requests: 2, cost: 0.1 } } };
+    expect(drillBreakdown(target!, stats, {}).tiles.map((t) => t.key)).toEqual(["openai"]);
+    expect(drillScope("global", null)).toEqual({ scope: "global", scopedProject: null });
   });
 });

@@ -355,3 +355,27 @@ export function hostsFooter(): { text: string; title: string } {
     title: SUPPORTED_HOSTS.length > 0 ? `Tracked browser usage from: ${SUPPORTED_HOSTS.join(", ")}` : "Tracked browser usage from supported web apps",
   };
 }
+
+// A project's providers: project records key them by provider id, older
+// ones list them.
+function projectProviders(project: unknown): string[] {
+  const providers = obj(project).providers;
+  if (Array.isArray(providers)) return providers.filter((p): p is string => typeof p === "string");
+  return Object.keys(obj(providers));
+}
+
+export type ActiveProject = [name: string, providers: string[], color: string | null];
+
+// The projects a dashboard scope can name: active ones with providers.
+export function activeProjects(projects: Record<string, unknown> | null | undefined): ActiveProject[] {
+  return Object.entries(projects ?? {})
+    .filter(([, p]) => obj(p).active !== false)
+    .map(([name, p]): ActiveProject => [name, projectProviders(p), typeof obj(p).color === "string" ? (obj(p).color as string) : null])
+    .filter(([, providers]) => providers.length > 0);
+}
+
+// What a drill-in is told of the dashboard's scope: the drill-in limits its
+// breakdown to the scoped project's providers, so it gets them, not the name.
+export function drillScope(dashboardScope: string, scopedProject: ActiveProject | null): { scope: string; scopedProject: { providers: string[] } | null } {
+  return { scope: dashboardScope, scopedProject: scopedProject ? { providers: scopedProject[1] } : null };
+}

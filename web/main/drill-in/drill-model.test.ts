@@ -127,6 +127,12 @@ describe("drill-in windows and breakdown", () => {
     expect(drillBreakdown(scoped(["anthropic"]), stats, {}).tiles.map((t) => t.key)).toEqual(["anthropic"]);
   });
 
+  it("limits the breakdown to a scoped project record's providers, keyed by id", () => {
+    const stats = { providers: { openai: { requests: 3 }, anthropic: { requests: 2 } } };
+    const target = api("monthly_spend", 1, { scope: "Acme", scopedProject: { providers: { openai: { active: true, tpm: 0 } } } });
+    expect(drillBreakdown(target, stats, {}).tiles.map((t) => t.key)).toEqual(["openai"]);
+  });
+
   it("breaks browser-derived metrics down by chat platform", () => {
     const b = drillBreakdown(frontier("turns", 1), {}, { providers: { anthropic: { tokens: 5000 } } });
     expect(b.heading).toBe("BREAKDOWN BY PLATFORM");

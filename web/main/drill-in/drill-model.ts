@@ -313,7 +313,12 @@ export function drillBreakdown(target: DrillTarget, stats: unknown, frontierStat
   if (target.type === "api") {
     const providers = record(record(stats).providers);
     const projectProviders = target.scopedProject?.providers;
-    const scoped = Array.isArray(projectProviders) ? projectProviders.map(String) : null;
+    // Project records key their providers by id; a list names them.
+    const scoped = Array.isArray(projectProviders)
+      ? projectProviders.map(String)
+      : projectProviders && typeof projectProviders === "object"
+        ? Object.keys(projectProviders)
+        : null;
     const entryOf = (key: string): Row | null => (providers[key] && typeof providers[key] === "object" ? (providers[key] as Row) : null);
     // A scoped project limits the entries only when some of its providers have one.
     const limit = scoped && scoped.some((p) => entryOf(p) !== null) ? new Set(scoped) : null;
