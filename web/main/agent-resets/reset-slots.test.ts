@@ -89,4 +89,14 @@ describe("agent reset slots", () => {
     expect(slot.kind).toBe("telemetry");
     expect(slot.pinned).toBe(false);
   });
+
+  // NOW opens a 5 h window and sits half way through its weekly one.
+  it.each([
+    ["showcase", "session", { owner: "CLAUDE", pct: 28, pctWord: "used", remaining: 5 * 3600 }],
+    ["sandbox", "session", { owner: "CLAUDE", pct: 28, pctWord: "used", remaining: 5 * 3600 }],
+    ["showcase", "weekly", { owner: "CODEX", pct: 100 - 44, pctWord: "left", remaining: 84 * 3600 }],
+  ] as const)("names the %s %s slot's synthetic window DEMO", (mode, tier, expected) => {
+    const slot = resolveSlot(tier, mode, AUTO, [], {}, NOW);
+    expect(slot).toMatchObject({ ...expected, sourceLabel: "DEMO", sourceColor: "#C4B5FD", active: true });
+  });
 });

@@ -3,11 +3,13 @@
 // agents report, else a running manual timer, else nothing grounded.
 import {
   agentIdentityOfTracker,
-  demoUsage,
+  demoQuotaTiles,
   earliestManualReset,
   earliestUsageReset,
   intervalText,
   remainingSeconds,
+  SESSION_MINUTES,
+  WEEKLY_MINUTES,
   type ResetTracker,
   type Tier,
   type UsageMap,
@@ -134,10 +136,33 @@ function telemetrySlot(usage: UsageMap, tier: Tier, nowMs: number): AgentResetSl
   };
 }
 
+const DEMO_SOURCE_COLOR = "#C4B5FD";
+
+// The demo modes' slot is their quota tile for the tier (Claude's session
+// used, Codex's weekly left): synthetic windows, so its source is DEMO.
+function demoSlot(tier: Tier, nowMs: number): AgentResetSlot {
+  const tile = demoQuotaTiles(nowMs).find((t) => t.tier === tier) ?? demoQuotaTiles(nowMs)[0];
+  const length = (tier === "session" ? SESSION_MINUTES : WEEKLY_MINUTES) * 60 * 1000;
+  const resetAtMs = Math.ceil((nowMs + 1) / length) * length;
+  return {
+    ...IDLE,
+    kind: "telemetry",
+    active: true,
+    remaining: Math.max(0, Math.round((resetAtMs - nowMs) / 1000)),
+    resetAtSec: Math.floor(resetAtMs / 1000),
+    owner: tile.agent,
+    accent: agentIdentityOfTracker(tile.agent === "CODEX" ? "codex" : "claude-code").accent,
+    sourceLabel: tile.source,
+    sourceColor: DEMO_SOURCE_COLOR,
+    pct: tile.percent,
+    pctWord: tile.semantics === "remaining" ? "left" : "used",
+  };
+}
+
 // Live mode reads the pins, the trackers and the agents' usage; the demo
-// modes play the demo usage alone.
+// modes play their quota tiles alone.
 export function resolveSlot(tier: Tier, mode: string, pins: Pins, trackers: readonly ResetTracker[], usage: UsageMap, nowMs: number): AgentResetSlot {
-  if (mode !== "live") return telemetrySlot(demoUsage(nowMs), tier, nowMs) ?? IDLE;
+  if (mode !== "live") return demoSlot(tier, nowMs);
   const pin = pins[tier];
   if (pin !== "auto") {
     const tracker = trackers.find((t) => t.id === pin);
