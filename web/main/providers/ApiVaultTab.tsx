@@ -7,7 +7,8 @@ import { collectorStatusLabel, deltaText } from "./collector-readout";
 import { CredentialManager } from "./CredentialManager";
 import { credentialHeaderLabel, credentialModeLines, DEFAULT_MODE_LINE, detectedAdcLine, providerClass, storeSummary } from "./credential-store";
 import { googleCredentialSummary, providerAuthStatus } from "./provider-auth";
-import { adminPath, proxyPath, stateLine, storedLine, vaultRowState, whyNoData } from "./vault-row-state";
+import { adminPath, proxyPath, proxyPill, stateLine, storedLine, vaultRowState, whyNoData } from "./vault-row-state";
+import { keyDeleteOutcome } from "../setup/key-helpers";
 import { obj } from "./record-values";
 import type { VaultState } from "./useVault";
 
@@ -147,12 +148,7 @@ export function ApiVaultTab({ appMode, settingsMasked, projectMasked, onDeleteOv
         };
         const remove = async () => {
           const ok = await vault.deleteProviderKey(p);
-          vault.setNotice(
-            p,
-            ok
-              ? { tone: "success", message: `${name} key deleted.`, detail: env ? "The environment key remains active." : "Historical API telemetry stays." }
-              : { tone: "error", message: `${name} key delete failed.`, detail: "The backend did not accept this delete request." },
-          );
+          vault.setNotice(p, keyDeleteOutcome(name, env, ok));
         };
         return (
           <div class="vault-row" data-provider={p} key={p}>
@@ -172,11 +168,7 @@ export function ApiVaultTab({ appMode, settingsMasked, projectMasked, onDeleteOv
               </button>
               {expanded ? (
                 <>
-                  <Pill
-                    label={proxySupported ? (proxyRows > 0 ? `ACTIVE · ${proxyRows} ${proxyRows === 1 ? "ROW" : "ROWS"}` : "SUPPORTED") : "UNSUPPORTED"}
-                    color={proxySupported ? "#67E8F9" : "rgba(255,255,255,0.5)"}
-                    title={typeof proxyRecord.detail === "string" ? proxyRecord.detail : "Request-side proxy capture is available for this provider."}
-                  />
+                  <Pill {...proxyPill(rowState, typeof proxyRecord.detail === "string" ? proxyRecord.detail : "")} />
                   <Pill
                     label={rows > 0 ? `${rows} ${rows === 1 ? "ROW" : "ROWS"}` : "NONE YET"}
                     color="#A78BFA"

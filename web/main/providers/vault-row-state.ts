@@ -116,6 +116,23 @@ export function proxyPath(s: VaultRowState, proxyDetail: string): string {
   return `Proxy supported${partial}${proxyDetail ? ` · ${proxyDetail}` : ""}`;
 }
 
+// The expanded row's "Proxy" pill; a partial tier says so in amber.
+export function proxyPill(s: VaultRowState, proxyDetail: string): { label: string; color: string; title: string } {
+  if (!s.supportsProxy)
+    return { label: "UNSUPPORTED", color: "rgba(255,255,255,0.5)", title: "This provider does not currently support request-side proxy capture in Vexa." };
+  const partial = s.proxyTier === "PARTIAL";
+  const color = partial ? "#FBBF24" : "#67E8F9";
+  if (s.proxyRows > 0) {
+    const last = pathDate(s.lastProxyAt);
+    return {
+      label: `${partial ? "PARTIAL" : "ACTIVE"} · ${s.proxyRows} ${s.proxyRows === 1 ? "ROW" : "ROWS"}`,
+      color,
+      title: last ? `Proxy capture is working. Last observed capture ${last}.` : "Proxy capture is working for this provider.",
+    };
+  }
+  return { label: partial ? "PARTIAL" : "SUPPORTED", color, title: proxyDetail || "Request-side proxy capture is available for this provider." };
+}
+
 export function adminPath(s: VaultRowState): string {
   if (!s.supportsAdmin) return "Admin polling unsupported";
   if (s.hasAdminCredential) {
