@@ -90,7 +90,7 @@ export function ApiVaultTab({ appMode, settingsMasked, projectMasked, onDeleteOv
         const auth = providerAuthStatus(p, backgroundStatus);
         const vertex = auth?.isGoogleVertexActive === true;
         const rowState = vaultRowState(masked, collector, proxyRecord, capability, vertex);
-        const { source, hasEnvKey: env, hasVaultKey: hasVault, hasCredential: stored, proxyRows, rowsTotal: rows, observedProxyAuth: observedAuth } = rowState;
+        const { source, hasEnvKey: env, hasVaultKey: hasVault, hasCredential: stored, rowsTotal: rows, observedProxyAuth: observedAuth } = rowState;
         const authSummary = googleCredentialSummary(p, stored, auth);
         const adminSupported = rowState.supportsAdmin;
         const proxySupported = rowState.supportsProxy;
