@@ -107,6 +107,23 @@ TEST(ProxyInput, BodyFactsAreReadExactlyOrNotAtAll) {
     EXPECT_TRUE(read_body_facts("--boundary\r\n", body_kind("POST", "multipart/form-data; boundary=x")));
     EXPECT_EQ(body_kind("POST", "Multipart/Form-Data"), BodyRead::Opaque);
     EXPECT_EQ(body_kind("POST", ""), BodyRead::JsonText);
+    struct Endpoint {
+        const char* method;
+        const char* path;
+        bool takes_model;
+    };
+    const Endpoint endpoints[] = {
+        {"POST", "/chat/completions", true},
+        {"POST", "/v1/messages/", true},
+        {"POST", "/v1/messages/count_tokens", true},
+        {"POST", "/v1beta/models/gemini-2.5-flash:StreamGenerateContent", true},
+        {"POST", "/audio/transcriptions", true},
+        {"GET", "/models", false},
+        {"GET", "/chat/completions", false},
+        {"POST", "/files", false},
+        {"POST", "/v1/messages/batches", false},
+    };
+    for (const auto& e : endpoints) EXPECT_EQ(endpoint_takes_model(e.method, e.path), e.takes_model) << e.path;
     EXPECT_EQ(model_in_path("/v1beta/models/gemini-2.5-flash:streamGenerateContent"), "gemini-2.5-flash");
     EXPECT_EQ(model_in_path("/v1beta/tunedModels/x:generateContent"), "");
 }

@@ -192,6 +192,49 @@ TEST_F(ServiceHostile, UnreadableBodiesAreRefusedWhileAModelRuleCouldApply) {
     EXPECT_EQ(attack("POST", "/proxy/openai/v1/chat/completions", unreadable[0]).status, 200);
 }
 
+TEST_F(ServiceHostile, ARequestThatNamesNoModelIsRefusedWhileAModelSwitchIsOn) {
+    // A switch on one model and no budget anywhere: nothing else would look at the request.
+    set_settings({{"model_killswitches", {{"gpt-4o", true}, {"claude-sonnet-4-5", true}}}});
+    using Headers = std::vector<std::pair<std::string, std::string>>;
+    const Headers openai = {{"Authorization", std::string("Bearer ") + kOwnKey}};
+    const Headers anthropic = {{"x-api-key", kOwnKey}, {"anthropic-version", "2023-06-01"}};
+    const Headers google = {{"x-goog-api-key", kOwnKey}};
+    struct Case {
+        const char* name;
+        std::string target;
+        std::string body;
+        Headers headers;
+    };
+    const Case cases[] = {
+        {"a chat without a model", "/proxy/openai/v1/chat/completions",
+         R"({"messages":[{"role":"user","content":"hi"}]})", openai},
+        {"an empty body", "/proxy/openai/v1/chat/completions", "", openai},
+        {"an empty object", "/proxy/openai/v1/responses", "{}", openai},
+        {"a null model", "/proxy/openai/v1/embeddings", R"({"model":null,"input":"x"})", openai},
+        {"a message without a model", "/proxy/anthropic/v1/messages",
+         R"({"max_tokens":8,"messages":[{"role":"user","content":"hi"}]})", anthropic},
+        {"an upper-case path", "/proxy/anthropic/v1/Messages", "{}", anthropic},
+        {"Google's path without its model", "/proxy/google/v1beta/models/:generateContent", R"({"contents":[]})",
+         google},
+    };
+    for (const auto& c : cases) {
+        HttpAnswer a = attack("POST", c.target, c.body, c.headers);
+        EXPECT_EQ(a.status, 400) << c.name << ": " << a.body;
+        EXPECT_NE(a.body.find("names no model"), std::string::npos) << c.name << ": " << a.body;
+    }
+    // A form upload is not read, so its model cannot be told either.
+    HttpAnswer form = attack("POST", "/proxy/openai/v1/audio/transcriptions",
+                             "--b\r\nContent-Disposition: form-data; name=\"model\"\r\n\r\nwhisper-1\r\n--b--\r\n",
+                             {openai[0], {"Content-Type", "multipart/form-data; boundary=b"}});
+    EXPECT_EQ(form.status, 400) << form.body;
+    EXPECT_EQ(fake_.requests_arrived(), 0);
+
+    // What names another model, and what runs none, goes on.
+    EXPECT_EQ(attack("POST", "/proxy/openai/v1/chat/completions", chat_text("gpt-4o-mini")).status, 200);
+    attack("GET", "/proxy/openai/v1/models");
+    EXPECT_EQ(fake_.requests_arrived(), 2);
+}
+
 TEST_F(ServiceHostile, GoogleRunsAndIsJudgedByThePathsModel) {
     set_settings({{"model_killswitches", {{"gemini-2.5-flash", true}}}});
     const std::string body = R"({"model":"gemini-2.0-flash","contents":[{"role":"user","parts":[{"text":"hi"}]}]})";
@@ -299,6 +342,100 @@ TEST_F(ServiceHostile, AStreamFlagThatIsNoFlagIsRefusedWithoutARow) {
         attack("POST", "/proxy/openai/v1/chat/completions", R"({"model":"gpt-4o","messages":[],"stream":null})").status,
         200);
     wait_for_rows(1);
+}
+
+TEST_F(ServiceHostile, RequestsABrowserMakesForAWebPageNeverReachTheProvider) {
+    // A limit of three a minute: a page's requests must not use it up.
+    set_settings({{"enforced_limits_v1", {{"global", {{"rpm", {{"minute", on(3)}}}}}}}});
+    using Headers = std::vector<std::pair<std::string, std::string>>;
+    const std::string google_list = std::string("/proxy/google/v1beta/models?key=") + kOwnKey;
+    const Headers bearer = {{"Authorization", std::string("Bearer ") + kOwnKey}};
+    auto with = [](Headers h, Headers more) {
+        h.insert(h.end(), more.begin(), more.end());
+        return h;
+    };
+    struct Case {
+        const char* name;
+        std::string method;
+        std::string target;
+        std::string body;
+        Headers headers;
+        const char* provider;
+    };
+    const Case cases[] = {
+        {"an <img> of another site",
+         "GET",
+         google_list,
+         "",
+         {{"Sec-Fetch-Site", "cross-site"}, {"Sec-Fetch-Mode", "no-cors"}, {"Sec-Fetch-Dest", "image"}},
+         "google"},
+        {"a <script> of the same site",
+         "GET",
+         google_list,
+         "",
+         {{"Sec-Fetch-Site", "same-site"}, {"Sec-Fetch-Mode", "no-cors"}, {"Sec-Fetch-Dest", "script"}},
+         "google"},
+        {"a link followed from another site",
+         "GET",
+         google_list,
+         "",
+         {{"Sec-Fetch-Site", "cross-site"}, {"Sec-Fetch-Mode", "navigate"}},
+         "google"},
+        {"a no-cors fetch that names its page", "POST", "/proxy/openai/v1/chat/completions", chat_text(),
+         with(bearer,
+              {{"Origin", "https://evil.example"}, {"Sec-Fetch-Site", "cross-site"}, {"Sec-Fetch-Mode", "no-cors"}}),
+         "openai"},
+        {"another site's request without an Origin", "POST", "/proxy/openai/v1/chat/completions", chat_text(),
+         with(bearer, {{"Sec-Fetch-Site", "Cross-Site"}}), "openai"},
+        {"a same-origin label on a no-cors request",
+         "POST",
+         "/proxy/anthropic/v1/messages",
+         messages(false).dump(),
+         {{"x-api-key", kOwnKey}, {"Sec-Fetch-Site", "same-origin"}, {"Sec-Fetch-Mode", "no-cors"}},
+         "anthropic"},
+        {"a page on another loopback port",
+         "POST",
+         "/proxy/anthropic/v1/messages",
+         messages(false).dump(),
+         {{"x-api-key", kOwnKey},
+          {"Origin", "http://127.0.0.1:8080"},
+          {"Sec-Fetch-Site", "same-site"},
+          {"Sec-Fetch-Mode", "cors"}},
+         "anthropic"},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& c : cases) {
+            HttpAnswer a = attack(c.method, c.target, c.body, c.headers);
+            EXPECT_EQ(a.status, 403) << c.name << ": " << a.body;
+            // In the shape the provider's own clients read.
+            Json e = a.json();
+            if (std::string(c.provider) == "google") EXPECT_EQ(e["error"]["status"], "PERMISSION_DENIED") << c.name;
+            else if (std::string(c.provider) == "anthropic")
+                EXPECT_EQ(e["error"]["type"], "permission_error") << c.name;
+            else EXPECT_EQ(e["error"]["code"], "vexa_blocked") << c.name;
+        }
+    }
+    EXPECT_EQ(fake_.requests_arrived(), 0);
+    EXPECT_EQ(rows(), 0);
+
+    // A program's call (Node's fetch says "cors" and nothing of a site) and
+    // the app's own call (another site to this listener, on the app's
+    // origin) go on, and the page's requests left the rate untouched.
+    EXPECT_EQ(
+        attack("POST", "/proxy/openai/v1/chat/completions", chat_text(), with(bearer, {{"Sec-Fetch-Mode", "cors"}}))
+            .status,
+        200);
+    Request app;
+    app.method = "POST";
+    app.path = "/proxy/openai/v1/chat/completions";
+    app.body = chat_text();
+    app.headers = with(bearer, {{"Origin", "vexa-app://localhost"},
+                                {"Sec-Fetch-Site", "cross-site"},
+                                {"Sec-Fetch-Mode", "cors"},
+                                {"Content-Type", "application/json"}});
+    EXPECT_EQ(service_->send(app).status, 200);
+    EXPECT_EQ(attack("POST", "/proxy/openai/v1/chat/completions", chat_text()).status, 200);
+    EXPECT_EQ(fake_.requests_arrived(), 3);
 }
 
 mode_t mode_of(const std::string& path) {

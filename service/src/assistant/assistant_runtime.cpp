@@ -359,7 +359,8 @@ Lane AssistantRuntime::run_cloud(AppMode mode, const Json& body, const Prompt& p
         facts.output_ceiling = prompt.max_output_tokens;
         RequestEstimate estimate = estimate_request(call.body.size(), facts, OutputKind::Generates,
                                                     rt_.prices.lookup(lane.provider, lane.model));
-        AdmissionTarget target{lane.provider, lane.model, model_key.empty() ? "unknown" : model_key, "", false};
+        AdmissionTarget target{lane.provider, lane.model, model_key.empty() ? "unknown" : model_key, "",
+                               ModelEvidence::Named};
         auto decision = rt_.admission.admit(target, estimate, AdmissionControl::Rules::Plain);
         if (decision.block != BlockKind::None) {
             lane.retry_after = decision.retry.after_seconds.value_or(0);

@@ -188,11 +188,14 @@ AdmissionControl::Decision AdmissionControl::check_locked(Tx& tx, const Json& se
 
     const Json empty = Json::object();
     const Json& policy = settings.contains("enforced_limits_v1") ? settings["enforced_limits_v1"] : empty;
-    if (t.model_unreadable && model_rule_could_apply(settings, policy, t)) {
+    if (t.model_evidence != ModelEvidence::Named && model_rule_could_apply(settings, policy, t)) {
         d.retry.never = true;
-        return blocked(BlockKind::UnreadableBody,
-                       "Vexa could not read this request's JSON body, so the kill switches and limits set on "
-                       "models cannot be checked; the request was blocked.");
+        return blocked(BlockKind::ModelUnknown,
+                       t.model_evidence == ModelEvidence::Unreadable
+                           ? "Vexa could not read this request's JSON body, so the kill switches and limits set on "
+                             "models cannot be checked; the request was blocked."
+                           : "This request names no model, so the kill switches and limits set on models cannot be "
+                             "checked; the request was blocked.");
     }
     // The assistant's own rows are left out of the sums while its setting says so.
     const bool assistant_left_out = assistant_rows_left_out(settings);

@@ -35,14 +35,23 @@ namespace vexa::service {
 class PriceTable;
 class SettingsService;
 
-enum class BlockKind { None, KillSwitch, Limit, Unpriced, Unsized, UnreadableBody, StoreUnavailable };
+enum class BlockKind { None, KillSwitch, Limit, Unpriced, Unsized, ModelUnknown, StoreUnavailable };
+
+// What the request tells of its model. A model the request does not tell
+// may be one a switch or limit is set on, so while one is set such a
+// request is refused.
+enum class ModelEvidence {
+    Named,       // the body or path names it, or the endpoint takes none
+    Unreadable,  // the body could not be read (not JSON, model not a clean text, ...)
+    Missing,     // an endpoint that runs a model, and nothing names one
+};
 
 struct AdmissionTarget {
     std::string provider;
     std::string model;  // raw label
     std::string model_key;
     std::string project;
-    bool model_unreadable = false;  // the request's body could not tell its model
+    ModelEvidence model_evidence = ModelEvidence::Named;
 };
 
 class Admission;

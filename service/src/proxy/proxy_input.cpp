@@ -224,6 +224,24 @@ std::string model_in_path(std::string_view path) {
     return {};
 }
 
+bool endpoint_takes_model(std::string_view method, std::string_view path) {
+    if (method != "POST") return false;
+    // Compared without case: a server that reads paths so must not find a
+    // way past the rule.
+    std::string p = lower(path);
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    static constexpr std::string_view runs_model[] = {
+        // Google's methods on a model resource.
+        ":generatecontent", ":streamgeneratecontent", ":embedcontent", ":batchembedcontents", ":counttokens",
+        ":predict",
+        // The OpenAI and Anthropic endpoints whose body names the model.
+        "/completions", "/responses", "/messages", "/messages/count_tokens", "/embeddings", "/moderations",
+        "/images/generations", "/images/edits", "/audio/speech", "/audio/transcriptions", "/audio/translations"};
+    for (std::string_view suffix : runs_model)
+        if (p.ends_with(suffix)) return true;
+    return false;
+}
+
 BodyRead body_kind(std::string_view method, std::string_view content_type) {
     if (method != "POST") return BodyRead::Opaque;
     return lower(content_type).rfind("multipart/", 0) == 0 ? BodyRead::Opaque : BodyRead::JsonText;

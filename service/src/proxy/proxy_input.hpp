@@ -76,6 +76,11 @@ std::optional<std::size_t> content_length_value(std::string_view text);
 // "" when the path names none.
 std::string model_in_path(std::string_view path);
 
+// Whether the endpoint runs a model the request must name (in its body, or
+// in Google's path): generation, embeddings, moderation, images and audio.
+// Listing models, files and batches takes none.
+bool endpoint_takes_model(std::string_view method, std::string_view path);
+
 // What a request body says, read without building a document. Only the
 // top-level fields the proxy acts on are looked at; the whole body must
 // still be well-formed JSON.

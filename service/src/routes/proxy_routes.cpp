@@ -8,7 +8,8 @@
 //
 // Callers are ordinary provider SDKs, which cannot send the local token, so
 // these paths skip the token check; without the token a caller must bring
-// its own provider key, and browsers from other origins are refused.
+// its own provider key, and requests a browser makes for a web page are
+// refused.
 #include <chrono>
 #include <cstdio>
 
@@ -213,8 +214,11 @@ void handle(const std::shared_ptr<MeteringRuntime>& rt, const ProxyProviderRow& 
             httplib::Response& res) {
     ServiceContext& ctx = rt->ctx;
     const std::string& provider = route.provider;
-    if (req.has_header("Origin") && !origin_is_allowed(req.get_header_value("Origin")))
-        return refuse(res, provider, RefusalKind::Blocked, "Vexa refuses proxied requests from other web origins.");
+    // Before anything is counted or forwarded: a page's request would
+    // otherwise spend the user's limits (or key) without the user knowing.
+    if (request_is_from_foreign_page(req.get_header_value("Origin"), req.get_header_value("Sec-Fetch-Site"),
+                                     req.get_header_value("Sec-Fetch-Mode")))
+        return refuse(res, provider, RefusalKind::Blocked, "Vexa refuses proxied requests made by web pages.");
 
     std::string own_key = caller_key(req, provider);
     bool local_caller = req.has_header("X-Vexa-Local-Token") &&
@@ -244,16 +248,19 @@ void handle(const std::shared_ptr<MeteringRuntime>& rt, const ProxyProviderRow& 
     auto facts = read_body_facts(req.body, body_kind(req.method, req.get_header_value("Content-Type")));
     if (!facts) return refuse(res, provider, RefusalKind::BadRequest, facts.error().message);
     std::string model = facts->model;
-    bool model_unreadable = facts->model_unreadable;
+    ModelEvidence evidence = facts->model_unreadable ? ModelEvidence::Unreadable : ModelEvidence::Named;
     bool model_from_path = false;
     if (provider == "google") {
         // Google runs the model its path names, whatever the body says.
         if (std::string in_path = model_in_path(path_only); !in_path.empty()) {
             model = std::move(in_path);
-            model_unreadable = false;
+            evidence = ModelEvidence::Named;
             model_from_path = true;
         }
     }
+
+    if (model.empty() && evidence == ModelEvidence::Named && endpoint_takes_model(req.method, path_only))
+        evidence = ModelEvidence::Missing;
 
     std::string project;
     if (!own_key.empty()) {
@@ -283,7 +290,7 @@ void handle(const std::shared_ptr<MeteringRuntime>& rt, const ProxyProviderRow& 
         rt->prices.lookup(provider, model));
 
     AdmissionTarget target{provider, model.empty() ? "unknown" : model,
-                           ex->row.model_key.empty() ? "unknown" : ex->row.model_key, project, model_unreadable};
+                           ex->row.model_key.empty() ? "unknown" : ex->row.model_key, project, evidence};
     auto decision = rt->admission.admit(target, estimate);
     std::optional<std::string> rerouted_body;
     std::string reroute_source;  // set once a reroute is dispatched
@@ -342,7 +349,7 @@ void handle(const std::shared_ptr<MeteringRuntime>& rt, const ProxyProviderRow& 
         ex->recorded = true;  // refused before dispatch: no request row
         RefusalKind kind = decision.block == BlockKind::Limit              ? RefusalKind::LimitReached
                            : decision.block == BlockKind::StoreUnavailable ? RefusalKind::Unavailable
-                           : decision.block == BlockKind::UnreadableBody   ? RefusalKind::BadRequest
+                           : decision.block == BlockKind::ModelUnknown     ? RefusalKind::BadRequest
                                                                            : RefusalKind::Blocked;
         rt->feed.publish(AppMode::Live, "WARN", "proxy_blocked",
                          "Blocked " + provider + " / " + target.model + ": " + decision.message,

@@ -25,6 +25,16 @@ bool origin_is_allowed(std::string_view origin) {
     return false;
 }
 
+bool request_is_from_foreign_page(std::string_view origin, std::string_view fetch_site, std::string_view fetch_mode) {
+    if (!origin.empty() && !origin_is_allowed(origin)) return true;
+    if (equals_ascii_case_insensitive(fetch_mode, "no-cors")) return true;
+    if (fetch_site.empty() || equals_ascii_case_insensitive(fetch_site, "same-origin") ||
+        equals_ascii_case_insensitive(fetch_site, "none"))
+        return false;
+    // "cross-site", "same-site" or a value no browser sends yet.
+    return origin.empty();
+}
+
 bool token_matches(std::string_view presented, std::string_view expected) {
     // The length is not secret (always 64 hex characters); the content is.
     if (expected.empty() || presented.size() != expected.size()) return false;

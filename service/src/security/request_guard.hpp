@@ -15,6 +15,17 @@ bool host_is_allowed(std::string_view host, std::uint16_t port);
 // The app origin, and in development builds the page development server.
 bool origin_is_allowed(std::string_view origin);
 
+// Whether a browser made the request for a web page other than the app's.
+// Browsers mark every request they make with Sec-Fetch-Site and
+// Sec-Fetch-Mode, and a page cannot forge either or the Origin; programs
+// (the providers' SDKs) send no Sec-Fetch-Site. So: a foreign Origin; a
+// request from another site (a plain <img> or <script> carries no Origin at
+// all, only "cross-site"); or one whose answer the page may not read
+// ("no-cors"), from wherever. The app's own origin is another site to the
+// loopback listener, so it is let through on its Origin. Empty views stand
+// for headers that were not sent.
+bool request_is_from_foreign_page(std::string_view origin, std::string_view fetch_site, std::string_view fetch_mode);
+
 // Constant-time comparison of the presented token with the expected one.
 bool token_matches(std::string_view presented, std::string_view expected);
 
