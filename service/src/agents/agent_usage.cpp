@@ -1,7 +1,10 @@
 #include "agents/agent_usage.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
+#include <vector>
 
 namespace vexa::service {
 
@@ -11,6 +14,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kMaxLine = 4u << 20;
+constexpr std::size_t kBlock = 256u << 10;
 
 Json unavailable(const std::string& reason) {
     return {{"status", "unavailable"}, {"reason", reason},       {"source_class", nullptr},
@@ -47,6 +51,42 @@ Json claude_window(const Json& w) {
             {"reset_projected", false}};
 }
 
+// The last line holding needle that is a JSON object, read from the end of
+// the file backwards in blocks: the answer sits near the end, so a large
+// file costs what its tail costs. Lines longer than kMaxLine are skipped.
+Json last_matching_line(const std::string& path, std::uintmax_t size, const char* needle) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return nullptr;
+    std::string tail;       // the bytes after the block read last, up to the next line end looked at
+    bool too_long = false;  // the line being gathered passed kMaxLine: dropped up to its start
+    auto usable = [&](std::string_view line) -> Json {
+        if (line.find(needle) == std::string_view::npos) return nullptr;
+        Json v = Json::parse(line, nullptr, false);
+        return !v.is_discarded() && v.is_object() ? v : Json(nullptr);
+    };
+    std::vector<char> block(kBlock);
+    for (std::uintmax_t pos = size; pos > 0;) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uintmax_t>(kBlock, pos));
+        pos -= n;
+        in.seekg(static_cast<std::streamoff>(pos));
+        if (!in.read(block.data(), static_cast<std::streamsize>(n))) return nullptr;
+        tail.insert(0, block.data(), n);
+        for (auto nl = tail.rfind('\n'); nl != std::string::npos; nl = tail.rfind('\n')) {
+            if (!too_long) {
+                if (Json v = usable(std::string_view(tail).substr(nl + 1)); !v.is_null()) return v;
+            }
+            too_long = false;
+            tail.resize(nl);
+        }
+        if (tail.size() > kMaxLine) {
+            too_long = true;
+            tail.clear();
+        }
+    }
+    if (!too_long) return usable(tail);
+    return nullptr;
+}
+
 }  // namespace
 
 Json AgentUsageReader::last_usable_line(const std::string& path, const char* needle, std::int64_t& mtime_ms) {
@@ -60,14 +100,7 @@ Json AgentUsageReader::last_usable_line(const std::string& path, const char* nee
     mtime_ms = std::chrono::duration_cast<std::chrono::milliseconds>(sys.time_since_epoch()).count();
     auto it = cache_.find(path);
     if (it != cache_.end() && it->second.size == size && it->second.mtime_ns == ns) return it->second.last;
-    std::ifstream in(path, std::ios::binary);
-    Json last = nullptr;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.size() > kMaxLine || line.find(needle) == std::string::npos) continue;
-        Json v = Json::parse(line, nullptr, false);
-        if (!v.is_discarded() && v.is_object()) last = std::move(v);
-    }
+    Json last = last_matching_line(path, size, needle);
     cache_[path] = Cached{size, ns, last};
     return last;
 }

@@ -1,8 +1,9 @@
 // The coding agents' usage windows, read from their local files: the Codex
 // CLI's rollout files (the newest one's last rate-limit report) and the
-// lines Claude Code's status line pushes to a usage file. Files are read
-// line by line, never whole, and a file's result is kept until its size or
-// modification time changes.
+// line Claude Code's status line (vexa-agent-hook statusline) records in a
+// usage file. Only the last usable line counts, so files are read from
+// their end backwards, never whole, and a file's result is kept until its
+// size or modification time changes.
 #pragma once
 
 #include <cstdint>
