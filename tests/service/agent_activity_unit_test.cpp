@@ -14,6 +14,7 @@
 #include "agent_activity/claude_hooks.hpp"
 #include "agent_activity/git_probe.hpp"
 #include "agent_activity/text_rules.hpp"
+#include "support/case_file.hpp"
 
 namespace vexa::agent_activity {
 namespace {
@@ -58,7 +59,7 @@ TEST(AgentActivityText, ReadsIsoTimes) {
 }
 
 TEST(AgentActivityHooks, MergesOnceUnderTheMarkerAndRemovesOnlyOurs) {
-    HookSetup setup{"/opt/vexa it's/vexa-agent-hook", "/data/agent-inbox"};
+    HookSetup setup{"/opt/vexa it's/vexa-agent-hook", "/data/agent-inbox", "/home/me/.claude/vexa-usage.jsonl"};
     SettingsJson mine = SettingsJson::parse(
         R"({"z": 1, "hooks": {"Stop": [{"hooks": [{"type": "command", "command": "echo mine"}]}], "PreToolUse": []}, "a": 2})");
     SettingsJson once = with_our_hooks(mine, setup, Preset::Recommended);
@@ -77,6 +78,19 @@ TEST(AgentActivityHooks, MergesOnceUnderTheMarkerAndRemovesOnlyOurs) {
               std::string::npos);
     EXPECT_FALSE(editable_settings(SettingsJson::parse("[1]")));
     EXPECT_FALSE(editable_settings(SettingsJson::parse(R"({"hooks": {"Stop": {}}})")));
+
+    // The status line: added where there is none, taken out with our hooks,
+    // and one of the operator's own is never touched.
+    SettingsJson lined = with_our_status_line(once, setup);
+    EXPECT_EQ(lined["statusLine"]["command"], status_line_command(setup));
+    EXPECT_FALSE(has_other_status_line(lined));
+    EXPECT_EQ(with_our_status_line(lined, setup), lined);
+    EXPECT_EQ(without_our_hooks(lined), mine);
+    SettingsJson theirs = mine;
+    theirs["statusLine"] = {{"type", "command"}, {"command", "my-line"}};
+    EXPECT_TRUE(has_other_status_line(theirs));
+    EXPECT_EQ(with_our_status_line(theirs, setup)["statusLine"]["command"], "my-line");
+    EXPECT_EQ(without_our_hooks(theirs), theirs);
 }
 
 TEST(AgentActivityEvents, KeepsOnlyWhatTheMonitorNeeds) {
@@ -110,6 +124,48 @@ TEST(AgentActivityEvents, KeepsOnlyWhatTheMonitorNeeds) {
         f.update(b.change);
         EXPECT_FALSE(event_from_json(f)) << b.what;
     }
+}
+
+TEST(AgentActivityEvents, KeepsTheEffortTheStopPayloadReports) {
+    const Json forms[] = {{{"level", "high"}}, "high"};
+    for (const Json& effort : forms) {
+        Json payload = {{"session_id", "abc"},
+                        {"cwd", "/p"},
+                        {"hook_event_name", "Stop"},
+                        {"model", "claude-opus-x"},
+                        {"effort", effort}};
+        Json file = event_to_json(event_from_hook_payload(payload, kind_of_hook_event("Stop"), 1000));
+        EXPECT_EQ(file["effort"], "high") << effort.dump();
+        auto back = event_from_json(file);
+        ASSERT_TRUE(back) << effort.dump();
+        EXPECT_EQ(back->effort, "high");
+        EXPECT_EQ(back->model, "claude-opus-x");
+    }
+}
+
+TEST(AgentActivityEvents, TakesSessionIdsThatAreNotPlainTokens) {
+    Json file = event_to_json(event_from_hook_payload(
+        Json{{"session_id", "x"}, {"cwd", "/p"}, {"hook_event_name", "Stop"}}, "turn_end", 1000));
+    for (const char* id : {"my session", "it's", "a;rm -rf", "say \"hi\"", "$(x)"}) {
+        file["session_id"] = id;
+        auto e = event_from_json(file);
+        ASSERT_TRUE(e) << id;
+        EXPECT_EQ(e->session_id, id);
+    }
+    for (const char* id : {"a/b", "line\nbreak", ""}) {
+        file["session_id"] = id;
+        EXPECT_FALSE(event_from_json(file)) << id;
+    }
+    file["session_id"] = std::string(129, 'a');
+    EXPECT_FALSE(event_from_json(file));
+}
+
+// The rule the pages' agentText applies too, from the case table both run.
+TEST(AgentActivityText, StatedTextFollowsTheSharedCases) {
+    const Json table = vexa::test::read_case_file("web/main/agent-ops/agent-text-cases.json");
+    ASSERT_FALSE(table["cases"].empty());
+    for (const auto& c : table["cases"])
+        EXPECT_EQ(is_stated_by_agent(c["text"].get<std::string>()), c["stated"].get<bool>()) << c["text"];
 }
 
 // A stand-in git first on PATH that records its arguments, so the test sees

@@ -12,10 +12,12 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
 #include "service/service_client.hpp"
+#include "support/ascii.hpp"
 
 namespace vexa::test {
 namespace {
@@ -111,6 +113,9 @@ class AgentActivity : public ::testing::Test {
 protected:
     void SetUp() override {
         options_.dir = make_temp_dir();
+        // A home of its own: the user's settings and the usage file live there.
+        home_ = make_temp_dir();
+        options_.extra_env = {"HOME=" + home_};
         service_ = ServiceProcess::start(options_);
         ASSERT_NE(service_, nullptr);
     }
@@ -122,6 +127,12 @@ protected:
     HttpAnswer preview(const std::string& root) {
         return service_->post("/agent-activity/integrations/preview", install_body(root));
     }
+    // The hook command of one event in an installed project, run with this payload.
+    void hook(const std::string& root, const Json& payload) {
+        auto [code, out] = run_with_stdin(session_start_command(root), payload.dump());
+        EXPECT_EQ(code, 0) << payload.dump();
+    }
+    std::string home_;
     ServiceProcess::Options options_;
     std::unique_ptr<ServiceProcess> service_;
 };
@@ -177,7 +188,8 @@ TEST_F(AgentActivity, InstallKeepsTheOperatorsSettingsAndRemovalTakesOutOnlyOurs
     EXPECT_EQ(w["permissions"]["allow"][0], "Bash(ls)");
     EXPECT_EQ(w["model"], "x");
     EXPECT_EQ(w["hooks"]["Stop"][0]["hooks"][0]["command"], "echo mine");
-    EXPECT_EQ(count_of(written, "--marker vexa-monitor-v1"), 5u);
+    EXPECT_EQ(count_of(written, " event --marker vexa-monitor-v1"), 5u);
+    EXPECT_EQ(count_of(written, " statusline --marker vexa-monitor-v1"), 1u);
     struct stat st {};
     ASSERT_EQ(::stat((root + "/.claude/settings.local.json").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u) << "the file keeps its mode";
@@ -479,6 +491,268 @@ TEST_F(AgentActivity, NotesAreScrubbedAndMalformedFilesAreSetAside) {
     std::string task = "/agent-activity/tasks/" +
                        service_->get("/agent-activity/overview").json()["items"][0]["id"].get<std::string>();
     EXPECT_EQ(service_->get(task).status, 404) << "a session id is not a task id";
+}
+
+TEST_F(AgentActivity, DisconnectTakesAwayTheSettingsFileItMadeWhenNothingElseIsLeft) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& root)> before;  // before connecting
+        std::function<void(const std::string& root)> after;   // between connecting and disconnecting
+        bool file_stays, folder_stays;
+    };
+    const Case cases[] = {
+        {"made by connecting, untouched", [](const std::string&) {}, [](const std::string&) {}, false, false},
+        {"made by connecting, the user added a key since", [](const std::string&) {},
+         [](const std::string& root) {
+             const std::string f = root + "/.claude/settings.local.json";
+             Json j = Json::parse(read_text(f));
+             j["model"] = "mine";
+             write_text(f, j.dump());
+         },
+         true, true},
+        {"the folder was there with another file",
+         [](const std::string& root) {
+             fs::create_directories(root + "/.claude");
+             write_text(root + "/.claude/settings.json", "{}");
+         },
+         [](const std::string&) {}, false, true},
+        {"the file was there, empty",
+         [](const std::string& root) {
+             fs::create_directories(root + "/.claude");
+             write_text(root + "/.claude/settings.local.json", "{}");
+         },
+         [](const std::string&) {}, true, true},
+    };
+    for (const auto& c : cases) {
+        std::string root = make_git_project();
+        c.before(root);
+        ASSERT_EQ(service_->post("/agent-activity/integrations", install_body(root)).status, 200) << c.name;
+        // Connecting twice still knows it made the file.
+        ASSERT_EQ(service_->post("/agent-activity/integrations", install_body(root)).status, 200) << c.name;
+        c.after(root);
+        auto d = send_delete(*service_, Json{{"provider", "claude_code"}, {"project_path", root}});
+        ASSERT_EQ(d.status, 200) << c.name << ": " << d.body;
+        EXPECT_EQ(d.json()["removed"], true) << c.name;
+        EXPECT_EQ(fs::exists(root + "/.claude/settings.local.json"), c.file_stays) << c.name;
+        EXPECT_EQ(fs::exists(root + "/.claude"), c.folder_stays) << c.name;
+        if (c.file_stays) {
+            EXPECT_EQ(count_of(read_text(root + "/.claude/settings.local.json"), "vexa-monitor-v1"), 0u) << c.name;
+        }
+    }
+}
+
+TEST_F(AgentActivity, ConnectingOffersTheStatusLineAndNeverReplacesOneTheUserHas) {
+    // None anywhere: ours is added, and disconnecting takes it out again.
+    std::string root = make_git_project();
+    fs::create_directories(root + "/.claude");
+    write_text(root + "/.claude/settings.local.json", R"({"model": "x"})");
+    Json pv = preview(root).json();
+    EXPECT_EQ(pv["status_line"]["state"], "added") << pv.dump();
+    Json merged = Json::parse(pv["merged_json_text"].get<std::string>());
+    const std::string command = merged["statusLine"]["command"];
+    EXPECT_EQ(merged["statusLine"]["type"], "command");
+    EXPECT_NE(command.find(" statusline --marker vexa-monitor-v1 --usage-file "), std::string::npos) << command;
+    EXPECT_NE(command.find(quote(home_ + "/.claude/vexa-usage.jsonl")), std::string::npos) << command;
+    EXPECT_EQ(pv["status_line"]["command"], command);
+    ASSERT_EQ(service_->post("/agent-activity/integrations", install_body(root)).status, 200);
+    EXPECT_EQ(Json::parse(read_text(root + "/.claude/settings.local.json"))["statusLine"]["command"], command);
+    ASSERT_EQ(send_delete(*service_, Json{{"provider", "claude_code"}, {"project_path", root}}).status, 200);
+    EXPECT_EQ(Json::parse(read_text(root + "/.claude/settings.local.json")), Json::parse(R"({"model": "x"})"));
+
+    // Asked not to: hooks only.
+    Json without = install_body(root);
+    without["status_line"] = false;
+    Json none = service_->post("/agent-activity/integrations/preview", without).json();
+    EXPECT_EQ(none["status_line"]["state"], "not_requested");
+    EXPECT_FALSE(Json::parse(none["merged_json_text"].get<std::string>()).contains("statusLine"));
+
+    // One of the user's own, wherever Claude Code would read it, is kept.
+    const Json theirs = {{"type", "command"}, {"command", "my-status"}};
+    struct Place {
+        const char* name;
+        std::function<std::string(const std::string& root)> plant;  // answers the file it wrote
+    };
+    const Place places[] = {
+        {"the local settings",
+         [&](const std::string& r) {
+             fs::create_directories(r + "/.claude");
+             write_text(r + "/.claude/settings.local.json", Json{{"statusLine", theirs}}.dump());
+             return r + "/.claude/settings.local.json";
+         }},
+        {"the project's shared settings",
+         [&](const std::string& r) {
+             fs::create_directories(r + "/.claude");
+             write_text(r + "/.claude/settings.json", Json{{"statusLine", theirs}}.dump());
+             return r + "/.claude/settings.json";
+         }},
+        {"the user's settings",
+         [&](const std::string&) {
+             fs::create_directories(home_ + "/.claude");
+             write_text(home_ + "/.claude/settings.json", Json{{"statusLine", theirs}}.dump());
+             return home_ + "/.claude/settings.json";
+         }},
+    };
+    for (const auto& p : places) {
+        std::string r = make_git_project();
+        const std::string where = p.plant(r);
+        auto i = service_->post("/agent-activity/integrations", install_body(r));
+        ASSERT_EQ(i.status, 200) << p.name << ": " << i.body;
+        EXPECT_EQ(i.json()["status_line"]["state"], "kept_yours") << p.name;
+        EXPECT_EQ(i.json()["status_line"]["found_in"], fs::canonical(where).string()) << p.name;
+        Json local = Json::parse(read_text(r + "/.claude/settings.local.json"));
+        const bool in_local = std::string(p.name) == "the local settings";
+        EXPECT_EQ(local.contains("statusLine"), in_local) << p.name;
+        ASSERT_EQ(send_delete(*service_, Json{{"provider", "claude_code"}, {"project_path", r}}).status, 200);
+        if (in_local) {
+            EXPECT_EQ(Json::parse(read_text(r + "/.claude/settings.local.json"))["statusLine"], theirs);
+        }
+        fs::remove(home_ + "/.claude/settings.json");
+    }
+}
+
+TEST_F(AgentActivity, AStatusLineRedrawRecordsTheWindowsTheAgentUsageAnswerShows) {
+    std::string root = make_git_project();
+    ASSERT_EQ(service_->post("/agent-activity/integrations", install_body(root)).status, 200);
+    const std::string command =
+        Json::parse(read_text(root + "/.claude/settings.local.json"))["statusLine"]["command"].get<std::string>();
+    const std::string usage_file = home_ + "/.claude/vexa-usage.jsonl";
+    EXPECT_EQ(service_->get("/agents/usage").json()["claude_code"]["status"], "unavailable");
+
+    // Before the first answer Claude Code has no windows: a line, no file.
+    Json input = {{"session_id", "s"}, {"model", {{"id", "claude-opus-x"}, {"display_name", "Opus X"}}}};
+    auto [code0, out0] = run_with_stdin(command, input.dump());
+    EXPECT_EQ(code0, 0);
+    EXPECT_EQ(out0, "Opus X\n");
+    EXPECT_FALSE(fs::exists(usage_file));
+
+    input["rate_limits"] = {{"five_hour", {{"used_percentage", 41.6}, {"resets_at", 1790000000}}},
+                            {"seven_day", {{"used_percentage", 18}, {"resets_at", 1790500000}}}};
+    auto [code, out] = run_with_stdin(command, input.dump());
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(out, "Opus X · 5h 42% · 7d 18%\n");
+    Json usage = service_->get("/agents/usage").json()["claude_code"];
+    EXPECT_EQ(usage["status"], "ok") << usage.dump();
+    EXPECT_EQ(usage["source_class"], "claude_statusline_push");
+    EXPECT_EQ(usage["source_file"], usage_file);
+    EXPECT_EQ(usage["five_hour"]["used_percent"], 41.6);
+    EXPECT_EQ(usage["five_hour"]["resets_at"], 1790000000);
+    EXPECT_EQ(usage["five_hour"]["window_minutes"], 300);
+    EXPECT_EQ(usage["seven_day"]["used_percent"], 18);
+    EXPECT_EQ(usage["seven_day"]["window_minutes"], 10080);
+
+    // The same windows again leave the bytes as they are; new ones replace them.
+    const std::string first = read_text(usage_file);
+    run_with_stdin(command, input.dump());
+    EXPECT_EQ(read_text(usage_file), first);
+    input["rate_limits"]["five_hour"]["used_percentage"] = 50;
+    run_with_stdin(command, input.dump());
+    EXPECT_EQ(service_->get("/agents/usage").json()["claude_code"]["five_hour"]["used_percent"], 50);
+    EXPECT_EQ(count_of(read_text(usage_file), "\n"), 1u) << "one line, replaced whole";
+    struct stat st {};
+    ASSERT_EQ(::stat(usage_file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // Input that is not JSON, or nothing at all: still a line, still exit 0.
+    for (const char* bad : {"", "{not json", "[]"}) {
+        auto [c, o] = run_with_stdin(command, bad);
+        EXPECT_EQ(c, 0) << bad;
+        EXPECT_EQ(o, "Vexa-Monitor\n") << bad;
+    }
+    EXPECT_EQ(service_->get("/agents/usage").json()["claude_code"]["five_hour"]["used_percent"], 50);
+}
+
+TEST_F(AgentActivity, KeepsModelAndEffortOddSessionIdsAndDropsWhatTheAgentDidNotState) {
+    std::string root = make_git_project();
+    ASSERT_EQ(service_->post("/agent-activity/integrations", install_body(root)).status, 200);
+    const std::string real = fs::canonical(root).string();
+    const std::string odd = "my session; it's \"odd\"";
+    hook(root, {{"session_id", odd}, {"cwd", real}, {"hook_event_name", "SessionStart"}, {"model", "claude-opus-x"}});
+    hook(root, {{"session_id", odd},
+                {"cwd", real},
+                {"hook_event_name", "Stop"},
+                {"model", {{"id", "claude-opus-x"}}},
+                {"effort", {{"level", "high"}}}});
+    // The agent's note, as the instructions give it, saying n/a where it has nothing.
+    const std::string note = session_start_command(root).substr(0, session_start_command(root).find(" event ")) +
+                             " note --inbox " + quote(options_.dir + "/agent-inbox") + " --session " + quote(odd) +
+                             " --cwd " + quote(real) + " --done " + quote("Login works") + " --left n/a --why " +
+                             quote(" Not Applicable ") + " --next " + quote("Ship it") + " --task " + quote("Login");
+    auto [ncode, nout] = run_with_stdin(note, "");
+    ASSERT_EQ(ncode, 0);
+
+    Json overview = service_->get("/agent-activity/overview").json();
+    ASSERT_EQ(overview["items"].size(), 1u) << overview.dump();
+    Json item = overview["items"][0];
+    EXPECT_EQ(item["session"]["session_id"], odd);
+    EXPECT_EQ(item["resume"]["availability"], "unavailable");
+    EXPECT_TRUE(item["resume"]["command"].is_null());
+    EXPECT_EQ(item["model_observed"], "claude-opus-x");
+    EXPECT_EQ(item["effort_observed"], "high");
+    EXPECT_EQ(item["model_effort_pair"], "claude-opus-x · high");
+
+    const std::string path = "/agent-activity/sessions/claude_code/" + percent_encode(odd);
+    auto details = service_->get(path);
+    ASSERT_EQ(details.status, 200) << details.body;
+    const std::string md = details.json()["handoff_markdown"];
+    EXPECT_NE(md.find("- Effort (hook): high\n"), std::string::npos) << md;
+    EXPECT_NE(md.find("- Model + effort pair (hook): claude-opus-x · high\n"), std::string::npos) << md;
+    EXPECT_NE(md.find("- Finished (agent says): Login works\n"), std::string::npos) << md;
+    EXPECT_NE(md.find("- Next step (agent says): Ship it\n"), std::string::npos) << md;
+    EXPECT_EQ(md.find("Still to do"), std::string::npos) << md;
+    EXPECT_EQ(md.find("Why it stopped"), std::string::npos) << md;
+}
+
+TEST_F(AgentActivity, ABacklogReadsGitOncePerProjectAndSetsAsideBoundedRejects) {
+    // A git first on PATH that logs each start and runs the real one.
+    const std::string bin = make_temp_dir();
+    const std::string log = bin + "/calls";
+    FILE* which = ::popen("command -v git", "r");
+    char buf[512] = {};
+    std::string real_git = std::fgets(buf, sizeof buf, which) ? buf : "";
+    ::pclose(which);
+    while (!real_git.empty() && real_git.back() == '\n') real_git.pop_back();
+    ASSERT_FALSE(real_git.empty());
+    write_text(bin + "/git", "#!/bin/sh\necho \"$*\" >> " + quote(log) + "\nexec " + quote(real_git) + " \"$@\"\n");
+    ::chmod((bin + "/git").c_str(), 0700);
+
+    std::vector<std::string> roots = {make_git_project("one"), make_git_project("two")};
+    for (const auto& r : roots) commit(r, "Start");
+    ASSERT_EQ(service_->post("/agent-activity/integrations", install_body(roots[0])).status, 200);
+    const std::string command = session_start_command(roots[0]);
+    const std::string inbox = options_.dir + "/agent-inbox";
+
+    // Written while the service is down; rejected/ already holds an old file and a large one.
+    service_.reset();
+    constexpr int kEvents = 40;
+    for (int i = 0; i < kEvents; ++i) {
+        const std::string real = fs::canonical(roots[i % 2]).string();
+        auto [code, out] = run_with_stdin(
+            command,
+            Json{{"session_id", "s-" + std::to_string(i % 4)}, {"cwd", real}, {"hook_event_name", "Stop"}}.dump());
+        ASSERT_EQ(code, 0);
+    }
+    fs::create_directories(inbox + "/rejected");
+    write_text(inbox + "/rejected/0000000000001-old.json", "{old");
+    const auto eight_days = std::chrono::hours(24 * 8);
+    fs::last_write_time(inbox + "/rejected/0000000000001-old.json", fs::file_time_type::clock::now() - eight_days);
+    write_text(inbox + "/rejected/0000000000002-large.json", std::string(8u << 20, 'x'));
+    write_text(inbox + "/rejected/0000000000003-recent.json", "{recent");
+    write_text(inbox + "/0000000000004-garbage.json", "{not json");
+
+    options_.extra_env.push_back("PATH=" + bin + ":" + (std::getenv("PATH") ? std::getenv("PATH") : ""));
+    restart();
+    Json overview = service_->get("/agent-activity/overview").json();
+    EXPECT_EQ(overview["items"].size(), 4u) << overview.dump();
+    for (const auto& item : overview["items"]) EXPECT_TRUE(item["git"]["head"].is_string()) << item.dump();
+
+    const std::string calls = read_text(log);
+    EXPECT_EQ(count_of(calls, "rev-parse --show-toplevel --verify --quiet HEAD"), 2u) << calls;
+    EXPECT_LT(count_of(calls, "\n"), static_cast<std::size_t>(kEvents)) << calls;
+
+    EXPECT_FALSE(fs::exists(inbox + "/rejected/0000000000001-old.json")) << "older than a week";
+    EXPECT_FALSE(fs::exists(inbox + "/rejected/0000000000002-large.json")) << "beyond the size bound";
+    EXPECT_TRUE(fs::exists(inbox + "/rejected/0000000000003-recent.json"));
+    EXPECT_TRUE(fs::exists(inbox + "/rejected/0000000000004-garbage.json"));
 }
 
 TEST_F(AgentActivity, PipelineCheckAndSessionOnlyCommand) {

@@ -165,9 +165,16 @@ std::unique_ptr<ServiceProcess> ServiceProcess::launch(const Options& options, b
     std::string db = p->db_path();
     std::vector<std::string> args = {binary, "--bind-host", "127.0.0.1", "--bind-port", port, "--db-path", db};
     std::vector<std::string> env;
+    // An extra entry replaces the inherited one of its name (HOME, PATH).
+    auto overridden = [&](const std::string& entry) {
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        for (const auto& extra : options.extra_env)
+            if (extra.rfind(name, 0) == 0) return true;
+        return false;
+    };
     for (char** e = environ; *e; ++e) {
         std::string entry = *e;
-        if (entry.rfind("VEXA_", 0) == 0) continue;
+        if (entry.rfind("VEXA_", 0) == 0 || overridden(entry)) continue;
         env.push_back(entry);
     }
     env.push_back("VEXA_LOCAL_TOKEN=" + options.token);

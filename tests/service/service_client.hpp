@@ -60,7 +60,8 @@ public:
         std::optional<pid_t> owner_pid;  // default: this test process
         std::string token = std::string(64, 'a');
         std::uint16_t port = 0;  // default: a free port
-        // NAME=value entries added to the service's environment.
+        // NAME=value entries added to the service's environment (replacing
+        // an inherited entry of the same name).
         std::vector<std::string> extra_env;
     };
 

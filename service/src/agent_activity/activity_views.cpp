@@ -7,6 +7,7 @@
 
 #include "agent_activity/agent_process.hpp"
 #include "agent_activity/text_rules.hpp"
+#include "support/ascii.hpp"
 
 namespace vexa::agent_activity {
 
@@ -56,7 +57,7 @@ SessionView build_session(const std::vector<StoredEvent>& events, GitFactsCache&
     const StoredEvent& last = events.back();
     std::int64_t started = 0, turn_start = 0, turn_end = 0, ended = 0, needs = 0, note_at = 0, agent_pid = 0,
                  agent_start = 0;
-    std::string model, last_kind;
+    std::string model, effort, pair, last_kind;
     const AgentNote* note = nullptr;
     std::vector<std::string> heads;
     Json timeline = Json::array();
@@ -76,6 +77,8 @@ SessionView build_session(const std::vector<StoredEvent>& events, GitFactsCache&
             last_kind = e.kind;
         }
         if (!e.model.empty()) model = e.model;
+        if (!e.effort.empty()) effort = e.effort;
+        if (!e.model.empty() && !e.effort.empty()) pair = e.model + " · " + e.effort;
         if (e.agent_pid > 0 && e.source == "hook") {
             agent_pid = e.agent_pid;
             agent_start = e.agent_start;
@@ -142,14 +145,18 @@ SessionView build_session(const std::vector<StoredEvent>& events, GitFactsCache&
           {"head_subject", opt_or_null(facts.head_subject)}}},
         {"commits_observed", commits},
         {"model_observed", text_or_null(model)},
-        {"effort_observed", nullptr},
-        {"model_effort_pair", nullptr},
+        {"effort_observed", text_or_null(effort)},
+        {"model_effort_pair", text_or_null(pair)},
         {"resume", resume_of(last.event.provider, root, session_id)},
         {"related", Json::array()},
     };
     v.timeline = std::move(timeline);
     auto row = [&](const char* label, const char* source, const std::string& value) {
-        if (!value.empty() && value != "unknown") v.rows.push_back({label, {source, value}});
+        if (is_meaningful_text(value)) v.rows.push_back({label, {source, std::string(trim_ascii_whitespace(value))}});
+    };
+    // What the agent wrote, kept only where it states something.
+    auto said = [&](const char* label, const std::string& value) {
+        if (is_stated_by_agent(value)) row(label, "agent says", value);
     };
     row("Project", "hook", root);
     row("Provider", "hook", provider_label(last.event.provider));
@@ -166,17 +173,17 @@ SessionView build_session(const std::vector<StoredEvent>& events, GitFactsCache&
         row("Commits seen", "git", seen);
     }
     row("Model", "hook", model.empty() ? "Not reported by the hook" : model);
-    row("Effort", "hook", "Not reported");
-    row("Model + effort pair", "hook", "Not observed together");
+    row("Effort", "hook", effort.empty() ? "Not reported" : effort);
+    row("Model + effort pair", "hook", pair.empty() ? "Not observed together" : pair);
     if (note) {
-        row("Finished", "agent says", note->done);
-        row("Still to do", "agent says", note->left);
-        row("Why it stopped", "agent says", note->why);
-        row("Next step", "agent says", note->next);
-        row("Agent-reported model", "agent says", note->model);
-        row("Agent-reported effort", "agent says", note->effort);
-        row("PR", "agent says", note->pr);
-        row("Checks", "agent says", note->checks);
+        said("Finished", note->done);
+        said("Still to do", note->left);
+        said("Why it stopped", note->why);
+        said("Next step", note->next);
+        said("Agent-reported model", note->model);
+        said("Agent-reported effort", note->effort);
+        said("PR", note->pr);
+        said("Checks", note->checks);
     }
     row("Session id", "hook", session_id);
     row("Resume", "check", v.item["resume"]["availability"].get<std::string>() + " · version not reported");

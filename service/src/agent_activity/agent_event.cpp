@@ -12,10 +12,13 @@ constexpr std::size_t kNoteChars = 280;
 constexpr std::size_t kIdChars = 128;
 constexpr std::size_t kPathBytes = 4096;
 
-bool id_like(const std::string& s) {
+// A session id is the agent's own text: any printable one is kept (the
+// views quote it or offer no command for it), but never a control
+// character or a "/" (it names a route segment), and never without bound.
+bool session_id_like(const std::string& s) {
     if (s.empty() || s.size() > kIdChars) return false;
     for (char c : s)
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_' && c != '.') return false;
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f || c == '/') return false;
     return true;
 }
 
@@ -41,10 +44,8 @@ std::string clean_text(std::string s, std::size_t max) {
     return cut_text(s, max);
 }
 
-std::string clean_model(const std::string& s) {
-    std::string m = clean_text(s, 120);
-    return m;
-}
+std::string clean_model(const std::string& s) { return clean_text(s, 120); }
+std::string clean_effort(const std::string& s) { return clean_text(s, 40); }
 
 }  // namespace
 
@@ -62,7 +63,7 @@ AgentNote clean_note(AgentNote n) {
     for (std::string* f : {&n.done, &n.left, &n.why, &n.next, &n.pr, &n.checks, &n.task})
         *f = clean_text(*f, kNoteChars);
     n.model = clean_model(n.model);
-    n.effort = clean_text(n.effort, 40);
+    n.effort = clean_effort(n.effort);
     return n;
 }
 
@@ -76,6 +77,7 @@ Json event_to_json(const AgentEvent& e) {
               {"at", iso_utc(e.at_ms)},
               {"source", e.source}};
     if (!e.model.empty()) j["model"] = e.model;
+    if (!e.effort.empty()) j["effort"] = e.effort;
     if (e.agent_pid > 0) {
         j["agent_pid"] = e.agent_pid;
         j["agent_start"] = e.agent_start;
@@ -105,7 +107,7 @@ Result<AgentEvent> event_from_json(const Json& j) {
     e.provider = text_field(j, "provider");
     if (e.provider != "claude_code" && e.provider != "codex") return bad("unknown provider");
     e.session_id = text_field(j, "session_id");
-    if (!id_like(e.session_id)) return bad("bad session id");
+    if (!session_id_like(e.session_id)) return bad("bad session id");
     e.cwd = text_field(j, "cwd");
     if (e.cwd.empty() || e.cwd[0] != '/' || e.cwd.size() > kPathBytes || e.cwd.find('\0') != std::string::npos)
         return bad("bad folder");
@@ -115,6 +117,7 @@ Result<AgentEvent> event_from_json(const Json& j) {
     e.source = text_field(j, "source");
     if (e.source != "hook" && e.source != "agent" && e.source != "check") return bad("unknown source");
     e.model = clean_model(text_field(j, "model"));
+    e.effort = clean_effort(text_field(j, "effort"));
     if (j.contains("agent_pid") && j["agent_pid"].is_number_integer() && j["agent_pid"].get<std::int64_t>() > 0) {
         e.agent_pid = j["agent_pid"].get<std::int64_t>();
         if (j.contains("agent_start") && j["agent_start"].is_number_integer())
@@ -155,6 +158,11 @@ AgentEvent event_from_hook_payload(const Json& payload, const std::string& kind,
         if (auto it = payload.find("model"); it != payload.end()) {
             if (it->is_string()) e.model = clean_model(it->get<std::string>());
             else if (it->is_object()) e.model = clean_model(text_field(*it, "id"));
+        }
+        // The reasoning effort the turn ran with: {"level": "high"} at Stop.
+        if (auto it = payload.find("effort"); it != payload.end()) {
+            if (it->is_string()) e.effort = clean_effort(it->get<std::string>());
+            else if (it->is_object()) e.effort = clean_effort(text_field(*it, "level"));
         }
     }
     return e;

@@ -35,6 +35,7 @@ struct AgentEvent {
     std::string cwd;  // absolute folder the agent runs in
     std::int64_t at_ms = 0;
     std::string model;
+    std::string effort;            // the reasoning effort the agent reported (Stop carries it)
     std::int64_t agent_pid = 0;    // 0: unknown
     std::int64_t agent_start = 0;  // the process's start time in clock ticks (guards pid reuse)
     std::string source;            // hook, agent, check

@@ -44,13 +44,21 @@ CREATE TABLE agent_integrations(
 );
 PRAGMA user_version = 1;
 )sql"},
+        {2, R"sql(
+ALTER TABLE agent_events ADD COLUMN effort TEXT NOT NULL DEFAULT '';
+PRAGMA user_version = 2;
+)sql"},
+        {3, R"sql(
+ALTER TABLE agent_integrations ADD COLUMN created INTEGER NOT NULL DEFAULT 0;
+PRAGMA user_version = 3;
+)sql"},
     };
     return list;
 }
 
 constexpr const char* kEventColumns =
     "event_id, receipt_id, received_ms, kind, provider, session_id, cwd, project_root, at_ms, source, model, "
-    "agent_pid, agent_start, git_head, note_json";
+    "agent_pid, agent_start, git_head, note_json, effort";
 
 StoredEvent read_event(const Statement& st) {
     StoredEvent s;
@@ -68,6 +76,7 @@ StoredEvent read_event(const Statement& st) {
     s.event.agent_pid = st.integer(11);
     s.event.agent_start = st.integer(12);
     s.git_head = st.text(13);
+    s.event.effort = st.text(15);
     if (!st.is_null(14)) {
         Json n = Json::parse(st.text(14), nullptr, false);
         if (n.is_object()) {
@@ -116,13 +125,14 @@ Result<Receipt> AgentStore::record(const AgentEvent& e, const std::string& root,
         Receipt r{"r-" + random_hex(8), now_ms(), true};
         VEXA_ASSIGN_OR_RETURN(
             auto st,
-            Statement::prepare(tx,
-                               "INSERT INTO agent_events(event_id, receipt_id, received_ms, kind, provider, "
-                               "session_id, cwd, project_root, at_ms, source, model, agent_pid, agent_start, "
-                               "git_head, note_json) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15)"));
+            Statement::prepare(
+                tx,
+                "INSERT INTO agent_events(event_id, receipt_id, received_ms, kind, provider, "
+                "session_id, cwd, project_root, at_ms, source, model, agent_pid, agent_start, "
+                "git_head, note_json, effort) VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11,?12,?13,?14,?15,?16)"));
         st.bind(1, e.event_id).bind(2, r.receipt_id).bind(3, r.received_ms).bind(4, e.kind).bind(5, e.provider);
         st.bind(6, e.session_id).bind(7, e.cwd).bind(8, root).bind(9, e.at_ms).bind(10, e.source).bind(11, e.model);
-        st.bind(12, e.agent_pid).bind(13, e.agent_start).bind(14, head);
+        st.bind(12, e.agent_pid).bind(13, e.agent_start).bind(14, head).bind(16, e.effort);
         if (e.note) {
             Json j = event_to_json(e);
             st.bind(15, j["note"].dump());
@@ -211,18 +221,49 @@ Result<std::vector<SessionKey>> AgentStore::sessions_in_root(const std::string& 
     });
 }
 
+namespace {
+
+// Bits of agent_integrations.created.
+constexpr std::int64_t kCreatedSettings = 1;
+constexpr std::int64_t kCreatedFolder = 2;
+
+constexpr const char* kIntegrationColumns =
+    "SELECT provider, project_root, preset, installed_ms, created FROM agent_integrations";
+
+Integration read_integration(const Statement& st) {
+    const std::int64_t created = st.integer(4);
+    return Integration{st.text(0),
+                       st.text(1),
+                       st.text(2),
+                       st.integer(3),
+                       (created & kCreatedSettings) != 0,
+                       (created & kCreatedFolder) != 0};
+}
+
+}  // namespace
+
 Result<std::vector<Integration>> AgentStore::integrations() {
     return db_->read([&](Tx& tx) -> Result<std::vector<Integration>> {
-        VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx,
-                                                          "SELECT provider, project_root, preset, installed_ms FROM "
-                                                          "agent_integrations ORDER BY installed_ms DESC"));
+        const std::string sql = std::string(kIntegrationColumns) + " ORDER BY installed_ms DESC";
+        VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx, sql.c_str()));
         std::vector<Integration> out;
         for (;;) {
             VEXA_ASSIGN_OR_RETURN(bool row, st.step());
             if (!row) break;
-            out.push_back(Integration{st.text(0), st.text(1), st.text(2), st.integer(3)});
+            out.push_back(read_integration(st));
         }
         return out;
+    });
+}
+
+Result<std::optional<Integration>> AgentStore::integration(const std::string& provider, const std::string& root) {
+    return db_->read([&](Tx& tx) -> Result<std::optional<Integration>> {
+        const std::string sql = std::string(kIntegrationColumns) + " WHERE provider = ?1 AND project_root = ?2";
+        VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx, sql.c_str()));
+        st.bind(1, provider).bind(2, root);
+        VEXA_ASSIGN_OR_RETURN(bool row, st.step());
+        if (!row) return std::optional<Integration>{};
+        return std::optional<Integration>(read_integration(st));
     });
 }
 
@@ -231,9 +272,11 @@ Result<void> AgentStore::save_integration(const Integration& i) {
         VEXA_ASSIGN_OR_RETURN(auto st,
                               Statement::prepare(tx,
                                                  "INSERT INTO agent_integrations(provider, project_root, preset, "
-                                                 "installed_ms) VALUES (?1, ?2, ?3, ?4) ON CONFLICT(provider, "
-                                                 "project_root) DO UPDATE SET preset = ?3, installed_ms = ?4"));
+                                                 "installed_ms, created) VALUES (?1, ?2, ?3, ?4, ?5) ON "
+                                                 "CONFLICT(provider, project_root) DO UPDATE SET preset = ?3, "
+                                                 "installed_ms = ?4, created = created | ?5"));
         st.bind(1, i.provider).bind(2, i.project_root).bind(3, i.preset).bind(4, i.installed_ms);
+        st.bind(5, (i.created_settings ? kCreatedSettings : 0) | (i.created_folder ? kCreatedFolder : 0));
         return st.run();
     });
 }

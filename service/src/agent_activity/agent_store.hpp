@@ -53,6 +53,11 @@ struct Integration {
     std::string project_root;  // real path
     std::string preset;        // recommended, minimal, detailed
     std::int64_t installed_ms = 0;
+    // What connecting made (kept across reconnects): the settings file, and
+    // the .claude folder it sits in; disconnecting removes them again when
+    // nothing else is left in them.
+    bool created_settings = false;
+    bool created_folder = false;
 };
 
 class AgentStore {
@@ -76,6 +81,7 @@ public:
     Result<std::vector<SessionKey>> sessions_in_root(const std::string& root, std::size_t limit);
 
     Result<std::vector<Integration>> integrations();
+    Result<std::optional<Integration>> integration(const std::string& provider, const std::string& root);
     Result<void> save_integration(const Integration& integration);
     Result<void> remove_integration(const std::string& provider, const std::string& root);
 

@@ -41,6 +41,23 @@ std::string hook_command(const HookSetup& setup, Preset preset) {
            " --preset " + preset_word(preset);
 }
 
+std::string status_line_command(const HookSetup& setup) {
+    return shell_quote(setup.hook_program) + " statusline --marker " + kHookMarker + " --usage-file " +
+           shell_quote(setup.usage_file);
+}
+
+bool has_other_status_line(const SettingsJson& s) {
+    return s.is_object() && s.contains("statusLine") && !ours(s["statusLine"]);
+}
+
+SettingsJson with_our_status_line(SettingsJson s, const HookSetup& setup) {
+    if (!s.is_object()) s = SettingsJson::object();
+    if (s.contains("statusLine")) return s;
+    // Padding 0: the line is drawn at the edge like Claude Code's own.
+    s["statusLine"] = SettingsJson{{"type", "command"}, {"command", status_line_command(setup)}, {"padding", 0}};
+    return s;
+}
+
 bool is_our_command(const std::string& command) {
     return command.find(std::string(" --marker ") + kHookMarker + " ") != std::string::npos;
 }
@@ -59,6 +76,7 @@ bool editable_settings(const SettingsJson& s) {
 }
 
 SettingsJson without_our_hooks(SettingsJson s) {
+    if (s.is_object() && s.contains("statusLine") && ours(s["statusLine"])) s.erase("statusLine");
     if (!s.is_object() || !s.contains("hooks") || !s["hooks"].is_object()) return s;
     auto& hooks = s["hooks"];
     SettingsJson kept_events = SettingsJson::object();

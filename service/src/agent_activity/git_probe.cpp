@@ -90,16 +90,24 @@ bool is_absolute_folder(const std::string& dir) {
     return !dir.empty() && dir[0] == '/' && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::optional<std::string> git_line(const std::string& dir, const std::vector<std::string>& args) {
-    // A folder from an agent's report is only ever read where it really is:
-    // a relative one would be resolved against the service's own folder.
-    if (!is_absolute_folder(dir)) return std::nullopt;
+namespace {
+
+ProgramOutput run_git(const std::string& dir, const std::vector<std::string>& args) {
     // core.fsmonitor=false keeps a project's configuration from starting a
     // monitor program; --no-pager keeps a pager out. The ownership check
     // (safe.directory) stays as git has it.
     std::vector<std::string> argv = {"git", "--no-pager", "-c", "core.fsmonitor=false", "-C", dir};
     argv.insert(argv.end(), args.begin(), args.end());
-    auto r = run_program(argv, kGitTimeout);
+    return run_program(argv, kGitTimeout);
+}
+
+}  // namespace
+
+std::optional<std::string> git_line(const std::string& dir, const std::vector<std::string>& args) {
+    // A folder from an agent's report is only ever read where it really is:
+    // a relative one would be resolved against the service's own folder.
+    if (!is_absolute_folder(dir)) return std::nullopt;
+    auto r = run_git(dir, args);
     if (r.exit_code != 0) return std::nullopt;
     std::string line = trim_line(r.out);
     if (auto nl = line.find('\n'); nl != std::string::npos) line.resize(nl);
@@ -115,6 +123,27 @@ GitFacts git_facts(const std::string& dir) {
     f.head = git_line(dir, {"rev-parse", "--verify", "--quiet", "HEAD"});
     if (f.head) f.head_subject = git_subject(dir, *f.head);
     return f;
+}
+
+GitPlace git_place(const std::string& dir) {
+    GitPlace p;
+    if (!is_absolute_folder(dir)) return p;
+    // The top folder is printed before HEAD is looked at, so a project
+    // without commits still answers its top (and exits 1).
+    auto r = run_git(dir, {"rev-parse", "--show-toplevel", "--verify", "--quiet", "HEAD"});
+    if (r.exit_code != 0 && r.exit_code != 1) return p;
+    std::size_t at = 0;
+    std::vector<std::string> lines;
+    while (at < r.out.size() && lines.size() < 2) {
+        auto end = r.out.find('\n', at);
+        if (end == std::string::npos) end = r.out.size();
+        lines.push_back(trim_line(r.out.substr(at, end - at)));
+        at = end + 1;
+    }
+    if (lines.empty() || lines[0].empty() || lines[0][0] != '/') return p;
+    p.top = lines[0];
+    if (r.exit_code == 0 && lines.size() == 2 && !lines[1].empty()) p.head = lines[1];
+    return p;
 }
 
 std::optional<std::string> git_subject(const std::string& dir, const std::string& commit) {

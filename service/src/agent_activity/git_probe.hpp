@@ -32,6 +32,14 @@ bool is_absolute_folder(const std::string& dir);
 // a folder that is not absolute and existing (git is then not run at all).
 std::optional<std::string> git_line(const std::string& dir, const std::vector<std::string>& args);
 GitFacts git_facts(const std::string& dir);
+
+// Where a folder sits in git and its HEAD commit, from one git process (an
+// event is placed with it as it is stored).
+struct GitPlace {
+    std::optional<std::string> top;   // work-tree top folder
+    std::optional<std::string> head;  // empty for a project without commits
+};
+GitPlace git_place(const std::string& dir);
 // The subject line of one commit.
 std::optional<std::string> git_subject(const std::string& dir, const std::string& commit);
 

@@ -5,7 +5,13 @@
 // It prints nothing, except at session start for the presets with notes:
 // then the agent is told how to leave a short note.
 //
+// As Claude Code's statusLine command it records the usage windows of the
+// status-line input in the usage file and prints a short line; Claude Code
+// respawns it at every redraw, so this mode reads stdin, touches one small
+// file and exits (status_line.hpp).
+//
 //   vexa-agent-hook event --marker M --inbox DIR --preset P   < hook JSON
+//   vexa-agent-hook statusline --marker M --usage-file FILE   < status JSON
 //   vexa-agent-hook note --inbox DIR --session ID [--status S] [--done T]
 //       [--left T] [--why T] [--next T] [--task T] [--model T] [--effort T]
 //       [--pr T] [--checks T]
@@ -21,6 +27,7 @@
 #include "agent_activity/agent_process.hpp"
 #include "agent_activity/claude_hooks.hpp"
 #include "agent_activity/inbox.hpp"
+#include "agent_activity/status_line.hpp"
 #include "agent_activity/text_rules.hpp"
 
 using namespace vexa::agent_activity;
@@ -83,10 +90,21 @@ std::string self_path(const char* argv0) {
     return buf;
 }
 
+void status_line(const std::string& usage_file) {
+    Json input = read_payload();
+    if (auto line = usage_line_of(input)) (void)record_usage_line(usage_file, *line);
+    const std::string text = status_text(input) + "\n";
+    std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
 int run(int argc, char** argv) {
     if (argc < 2) return 0;
     const std::string command = argv[1];
     auto opt = options(argc, argv);
+    if (command == "statusline") {
+        status_line(opt["usage-file"]);
+        return 0;
+    }
     const std::string inbox = opt["inbox"];
     if (inbox.empty() || inbox[0] != '/') return 0;
     AgentProcess agent = find_agent_process();

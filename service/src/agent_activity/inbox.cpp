@@ -91,6 +91,47 @@ Result<std::string> write_inbox_file(const std::string& dir, const nlohmann::jso
     return name;
 }
 
+std::size_t prune_rejected(const std::string& dir, std::int64_t now) {
+    UniqueFd d(::open((dir + "/rejected").c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!d) return 0;
+    struct Entry {
+        std::string name;
+        std::int64_t mtime_ms;
+        std::uint64_t bytes;
+    };
+    std::vector<Entry> entries;
+    {
+        int dup = ::fcntl(d.get(), F_DUPFD_CLOEXEC, 0);
+        if (dup < 0) return 0;
+        DIR* listing = ::fdopendir(dup);
+        if (!listing) {
+            ::close(dup);
+            return 0;
+        }
+        while (auto* ent = ::readdir(listing)) {
+            std::string name = ent->d_name;
+            if (name == "." || name == "..") continue;
+            struct stat st {};
+            if (::fstatat(d.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode)) continue;
+            entries.push_back({std::move(name), st.st_mtim.tv_sec * 1000LL + st.st_mtim.tv_nsec / 1000000,
+                               static_cast<std::uint64_t>(st.st_size)});
+        }
+        ::closedir(listing);
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.mtime_ms > b.mtime_ms; });
+    std::uint64_t kept_bytes = 0;
+    std::size_t removed = 0;
+    for (const auto& e : entries) {
+        const bool keep = now - e.mtime_ms <= kRejectedKeepMs && kept_bytes + e.bytes <= kRejectedKeepBytes;
+        if (keep) {
+            kept_bytes += e.bytes;
+        } else if (::unlinkat(d.get(), e.name.c_str(), 0) == 0) {
+            ++removed;
+        }
+    }
+    return removed;
+}
+
 InboxCounts drain_inbox(const std::string& dir, const InboxHandler& handle) {
     InboxCounts counts;
     UniqueFd d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -138,6 +179,7 @@ InboxCounts drain_inbox(const std::string& dir, const InboxHandler& handle) {
             ++counts.stored;
         }
     }
+    if (counts.rejected > 0) (void)prune_rejected(dir, now_ms());
     return counts;
 }
 

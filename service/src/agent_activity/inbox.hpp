@@ -4,10 +4,12 @@
 // complete files; the service may be down meanwhile. The reader takes the
 // complete files oldest first, hands each to a callback and removes it
 // afterwards; a file that cannot be read or parsed is moved aside into
-// "rejected/" and never stops the rest.
+// "rejected/" and never stops the rest. What is set aside is kept for a
+// while to look at, bounded in age and in total size.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -18,6 +20,9 @@
 namespace vexa::agent_activity {
 
 inline constexpr std::size_t kInboxFileBytes = 64 * 1024;
+// rejected/ keeps files for a week, the newest first up to 4 MiB together.
+inline constexpr std::int64_t kRejectedKeepMs = 7LL * 24 * 3600 * 1000;
+inline constexpr std::uint64_t kRejectedKeepBytes = 4u << 20;
 
 // Creates the folder (and missing parents) 0700 when absent.
 Result<void> ensure_private_folder(const std::string& dir);
@@ -37,5 +42,10 @@ struct InboxCounts {
 // error (kept, tried again on the next scan, e.g. a busy database).
 using InboxHandler = std::function<Result<Taken>(const nlohmann::json& file)>;
 InboxCounts drain_inbox(const std::string& dir, const InboxHandler& handle);
+
+// Removes from dir/rejected/ what is older than kRejectedKeepMs and, beyond
+// the newest kRejectedKeepBytes together, the rest; the answer is how many
+// files went. drain_inbox runs it whenever it sets a file aside.
+std::size_t prune_rejected(const std::string& dir, std::int64_t now_ms);
 
 }  // namespace vexa::agent_activity

@@ -4,8 +4,10 @@
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <unistd.h>
+#include <map>
 
 #include "agent_activity/git_probe.hpp"
+#include "agent_activity/text_rules.hpp"
 
 namespace vexa::agent_activity {
 
@@ -13,13 +15,19 @@ namespace {
 
 constexpr int kScanEveryMs = 2000;
 
-Result<Taken> store_file(AgentStore& store, const nlohmann::json& file) {
+// Where each folder sits in git, read once per folder in one pass: a backlog
+// of events from one project costs one git process, not one per event.
+using PlaceCache = std::map<std::string, GitPlace>;
+
+Result<Taken> store_file(AgentStore& store, PlaceCache& places, const nlohmann::json& file) {
     auto event = event_from_json(file);
     if (!event) return Taken::Rejected;
     std::string root = event->cwd, head;
     if (event->kind != "test") {
-        if (auto top = git_line(event->cwd, {"rev-parse", "--show-toplevel"})) root = *top;
-        if (auto h = git_line(event->cwd, {"rev-parse", "--verify", "--quiet", "HEAD"})) head = *h;
+        auto it = places.find(event->cwd);
+        if (it == places.end()) it = places.emplace(event->cwd, git_place(event->cwd)).first;
+        if (it->second.top) root = *it->second.top;
+        if (it->second.head) head = *it->second.head;
     }
     VEXA_TRY(store.record(*event, root, head));
     return Taken::Stored;
@@ -47,13 +55,16 @@ bool AgentIngest::start() {
 
 InboxCounts AgentIngest::scan_now() {
     std::lock_guard lock(scan_mu_);
-    return drain_inbox(inbox_, [this](const nlohmann::json& file) { return store_file(store_, file); });
+    PlaceCache places;
+    return drain_inbox(inbox_,
+                       [this, &places](const nlohmann::json& file) { return store_file(store_, places, file); });
 }
 
 void AgentIngest::run() {
     UniqueFd watch(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
     if (watch) (void)::inotify_add_watch(watch.get(), inbox_.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE);
-    (void)scan_now();  // what arrived while the service was down
+    (void)prune_rejected(inbox_, now_ms());  // what earlier runs set aside
+    (void)scan_now();                        // what arrived while the service was down
     for (;;) {
         pollfd fds[2] = {{stop_fd_.get(), POLLIN, 0}, {watch ? watch.get() : -1, POLLIN, 0}};
         int n = ::poll(fds, 2, kScanEveryMs);

@@ -1,6 +1,8 @@
 #include "agent_activity/integrations.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <climits>
 #include <cstdlib>
 
@@ -8,6 +10,7 @@
 #include "agent_activity/inbox.hpp"
 #include "agent_activity/safe_files.hpp"
 #include "agent_activity/text_rules.hpp"
+#include "support/atomic_file.hpp"
 
 namespace vexa::agent_activity {
 
@@ -114,6 +117,52 @@ std::string add_exclude_line(const ProjectFolder& project) {
     return {};
 }
 
+// A statusLine set anywhere Claude Code reads for this project: the local
+// settings file (its parsed form), the project's shared settings, the
+// user's own settings. The answer is where one was found.
+std::optional<std::string> other_status_line(const IntegrationSetup& setup, const ProjectFolder& project,
+                                             const OpenSettings& open, const SettingsJson& local) {
+    if (has_other_status_line(local)) return project.root + "/" + kSettingsFolder + "/" + kSettingsName;
+    auto has = [](const std::string& bytes) {
+        SettingsJson j = SettingsJson::parse(bytes, nullptr, false);
+        return !j.is_discarded() && has_other_status_line(j);
+    };
+    if (open.folder) {
+        if (auto shared = read_child_file(open.folder->get(), "settings.json");
+            shared && shared->exists && has(shared->bytes))
+            return project.root + "/" + kSettingsFolder + "/settings.json";
+    }
+    if (!setup.user_settings_file.empty()) {
+        if (auto user = read_file(setup.user_settings_file, kSettingsFileBytes); user && has(*user))
+            return setup.user_settings_file;
+    }
+    return std::nullopt;
+}
+
+struct StatusLinePlan {
+    SettingsJson merged;
+    Json answer;
+};
+
+StatusLinePlan plan_with_status_line(const IntegrationSetup& setup, const ProjectFolder& project,
+                                     const OpenSettings& open, SettingsJson local, Preset preset,
+                                     StatusLineChoice choice) {
+    auto found = other_status_line(setup, project, open, local);
+    SettingsJson merged = with_our_hooks(std::move(local), setup.hooks, preset);
+    const char* state = "not_requested";
+    if (choice == StatusLineChoice::Offer) {
+        if (found) {
+            state = "kept_yours";
+        } else {
+            merged = with_our_status_line(std::move(merged), setup.hooks);
+            state = "added";
+        }
+    }
+    return {std::move(merged), Json{{"state", state},
+                                    {"found_in", found ? Json(*found) : Json(nullptr)},
+                                    {"command", status_line_command(setup.hooks)}}};
+}
+
 Json answer_base(const ProjectFolder& project) {
     return Json{{"ok", true},
                 {"available", true},
@@ -149,25 +198,26 @@ Result<ProjectFolder> check_project_folder(const std::string& path) {
 }
 
 Result<Json> preview_integration(const IntegrationSetup& setup, const std::string& provider, const std::string& path,
-                                 const std::string& preset_word_in) {
+                                 const std::string& preset_word_in, StatusLineChoice status_line) {
     VEXA_TRY(check_provider(provider));
     VEXA_ASSIGN_OR_RETURN(Preset preset, check_preset(preset_word_in));
     if (!setup.hook_available) return refuse("ingest_disabled");
     VEXA_ASSIGN_OR_RETURN(auto project, check_project_folder(path));
     VEXA_ASSIGN_OR_RETURN(auto open, open_settings(project.root));
     VEXA_ASSIGN_OR_RETURN(auto settings, parse_settings(open.file));
-    SettingsJson merged = with_our_hooks(std::move(settings), setup.hooks, preset);
+    auto plan = plan_with_status_line(setup, project, open, std::move(settings), preset, status_line);
     Json a = answer_base(project);
     a["preset"] = preset_word(preset);
     a["will_create"] = !open.file.exists;
-    a["merged_json_text"] = settings_text(merged);
+    a["merged_json_text"] = settings_text(plan.merged);
     a["digest"] = open.file.digest;
+    a["status_line"] = std::move(plan.answer);
     return a;
 }
 
 Result<Json> install_integration(const IntegrationSetup& setup, AgentStore& store, const std::string& provider,
                                  const std::string& path, const std::string& preset_word_in,
-                                 const std::optional<std::string>& expected_digest) {
+                                 StatusLineChoice status_line, const std::optional<std::string>& expected_digest) {
     VEXA_TRY(check_provider(provider));
     VEXA_ASSIGN_OR_RETURN(Preset preset, check_preset(preset_word_in));
     if (!setup.hook_available) return refuse("ingest_disabled");
@@ -176,7 +226,9 @@ Result<Json> install_integration(const IntegrationSetup& setup, AgentStore& stor
     VEXA_ASSIGN_OR_RETURN(auto open, open_settings(project.root));
     if (expected_digest && *expected_digest != open.file.digest) return refuse("concurrent_modification");
     VEXA_ASSIGN_OR_RETURN(auto settings, parse_settings(open.file));
-    const std::string text = settings_text(with_our_hooks(std::move(settings), setup.hooks, preset));
+    auto plan = plan_with_status_line(setup, project, open, std::move(settings), preset, status_line);
+    const std::string text = settings_text(plan.merged);
+    const bool made_folder = !open.folder;
     if (!open.folder) {
         VEXA_ASSIGN_OR_RETURN(auto made, open_or_make_child_folder(open.root.get(), kSettingsFolder));
         open.folder = std::move(made);
@@ -186,10 +238,12 @@ Result<Json> install_integration(const IntegrationSetup& setup, AgentStore& stor
                                     open.file.digest));
     const std::string skipped = add_exclude_line(project);
     const std::int64_t now = now_ms();
-    VEXA_TRY(store.save_integration(Integration{provider, project.root, preset_word(preset), now}));
+    VEXA_TRY(store.save_integration(
+        Integration{provider, project.root, preset_word(preset), now, !open.file.exists, made_folder}));
     Json a = answer_base(project);
     a["preset"] = preset_word(preset);
     a["state"] = "connected";
+    a["status_line"] = std::move(plan.answer);
     a["installed_at"] = iso_utc(now);
     a["exclude_skipped_reason"] = skipped.empty() ? Json(nullptr) : Json(skipped);
     return a;
@@ -208,11 +262,18 @@ Result<Json> remove_integration(AgentStore& store, const std::string& provider, 
         return fail(project.take_error());
     }
     VEXA_ASSIGN_OR_RETURN(auto open, open_settings(project->root));
+    VEXA_ASSIGN_OR_RETURN(auto made, store.integration(provider, project->root));
     bool removed = false;
     if (open.file.exists) {
         VEXA_ASSIGN_OR_RETURN(auto settings, parse_settings(open.file));
         SettingsJson kept = without_our_hooks(settings);
-        if (kept != settings) {
+        if (made && made->created_settings && kept.is_object() && kept.empty()) {
+            // Connecting made this file and only our entries were in it.
+            VEXA_TRY(remove_child_file(open.folder->get(), kSettingsName, open.file.digest));
+            // Only an empty folder goes; anything else the user put there stays.
+            if (made->created_folder) (void)::unlinkat(open.root.get(), kSettingsFolder, AT_REMOVEDIR);
+            removed = true;
+        } else if (kept != settings) {
             VEXA_TRY(replace_child_file(open.folder->get(), kSettingsName, settings_text(kept), open.file.mode,
                                         open.file.digest));
             removed = true;

@@ -140,6 +140,15 @@ Result<void> replace_child_file(int dir, const std::string& name, const std::str
     return ok();
 }
 
+Result<void> remove_child_file(int dir, const std::string& name, const std::string& expected_digest) {
+    VEXA_ASSIGN_OR_RETURN(auto now, read_child_file(dir, name));
+    if (!now.exists) return ok();
+    if (now.digest != expected_digest) return fail(ErrorKind::InvalidInput, "concurrent_modification");
+    if (::unlinkat(dir, name.c_str(), 0) != 0 && errno != ENOENT) return fail(os_error("unlinkat", errno));
+    (void)::fsync(dir);
+    return ok();
+}
+
 std::string failure_code(const Error& error) {
     if (error.kind == ErrorKind::InvalidInput) return error.message;
     return "os_error";

@@ -46,6 +46,10 @@ Result<FileSnapshot> read_child_file(int dir, const std::string& name, std::size
 Result<void> replace_child_file(int dir, const std::string& name, const std::string& bytes, mode_t mode,
                                 const std::string& expected_digest);
 
+// Removes name when its current digest is expected_digest (a file changed
+// since the caller read it stays).
+Result<void> remove_child_file(int dir, const std::string& name, const std::string& expected_digest);
+
 // The code of a failure from this module ("unsafe_link" ...), or "os_error".
 std::string failure_code(const Error& error);
 

@@ -7,6 +7,8 @@
 #include <ctime>
 #include <regex>
 
+#include "support/ascii.hpp"
+
 namespace vexa::agent_activity {
 
 std::string iso_utc(std::int64_t ms) {
@@ -210,6 +212,19 @@ std::string hex_text(const unsigned char* bytes, std::size_t count) {
         out += hex[bytes[i] & 15];
     }
     return out;
+}
+
+bool is_meaningful_text(std::string_view text) {
+    const std::string_view t = trim_ascii_whitespace(text);
+    return !t.empty() && !equals_ascii_case_insensitive(t, "unknown");
+}
+
+bool is_stated_by_agent(std::string_view text) {
+    if (!is_meaningful_text(text)) return false;
+    const std::string_view t = trim_ascii_whitespace(text);
+    for (const char* empty : {"n/a", "not applicable", "not available", "unavailable"})
+        if (equals_ascii_case_insensitive(t, empty)) return false;
+    return true;
 }
 
 }  // namespace vexa::agent_activity

@@ -25,6 +25,13 @@ std::string shell_quote(std::string_view text);
 // random runs) with "[redacted]". True when anything was replaced.
 bool scrub_secrets(std::string& text);
 
+// A text that says something: not blank and not "unknown" (any case). What
+// an agent wrote says nothing either when it is "n/a", "not applicable",
+// "not available" or "unavailable"; the pages apply the same rule
+// (web/main/agent-ops/agent-text-cases.json holds the cases both run).
+bool is_meaningful_text(std::string_view text);
+bool is_stated_by_agent(std::string_view text);
+
 // Cut to at most max code points, never inside a UTF-8 sequence.
 std::string cut_text(std::string_view text, std::size_t max_chars);
 

@@ -12,9 +12,11 @@
 #include "agent_activity/ingest.hpp"
 #include "agent_activity/integrations.hpp"
 #include "agent_activity/text_rules.hpp"
+#include "config.hpp"
 #include "http/server.hpp"
 #include "http_reply.hpp"
 #include "log.hpp"
+#include "proxy/local_sources.hpp"
 #include "routes/routes.hpp"
 #include "service_context.hpp"
 #include "support/paths.hpp"
@@ -57,6 +59,12 @@ std::string text_of(const Json& body, const char* key) {
     return body.contains(key) && body[key].is_string() ? body[key].get<std::string>() : "";
 }
 
+// Connecting offers the status line unless the body says "status_line": false.
+aa::StatusLineChoice status_line_of(const Json& body) {
+    return body.contains("status_line") && body["status_line"] == false ? aa::StatusLineChoice::Leave
+                                                                        : aa::StatusLineChoice::Offer;
+}
+
 using Body = std::function<Reply(AgentActivityRuntime&, const httplib::Request&, const Json&)>;
 
 // The common gate: live mode, a working store, a JSON object body.
@@ -97,7 +105,12 @@ void register_agent_activity_routes(HttpServer& server, ServiceContext& ctx) {
         ctx.config.agent_db.empty() ? ctx.config.data_dir + "/agent_activity.db" : ctx.config.agent_db;
     const std::string inbox =
         ctx.config.agent_inbox.empty() ? ctx.config.data_dir + "/agent-inbox" : ctx.config.agent_inbox;
-    rt->setup.hooks = {hook_program_path(), inbox};
+    // The status line records the usage windows where the usage reader looks.
+    const std::string home = process_env("HOME").value_or("");
+    std::string usage_file = default_local_sources(home).claude_code_usage_file;
+    if (auto sources = load_local_sources(ctx.config.data_dir, home)) usage_file = sources->claude_code_usage_file;
+    rt->setup.hooks = {hook_program_path(), inbox, usage_file};
+    if (!home.empty()) rt->setup.user_settings_file = home + "/.claude/settings.json";
     rt->setup.sessions_dir = ctx.config.data_dir + "/agent-sessions";
     rt->setup.hook_available =
         !rt->setup.hooks.hook_program.empty() && ::access(rt->setup.hooks.hook_program.c_str(), X_OK) == 0;
@@ -119,19 +132,20 @@ void register_agent_activity_routes(HttpServer& server, ServiceContext& ctx) {
     server.Post("/agent-activity/integrations/preview",
                 gated(rt, true, [](AgentActivityRuntime& r, const httplib::Request&, const Json& b) {
                     return from(aa::preview_integration(r.setup, text_of(b, "provider"), text_of(b, "project_path"),
-                                                        text_of(b, "preset")));
+                                                        text_of(b, "preset"), status_line_of(b)));
                 }));
     server.Post("/agent-activity/integrations/session-only",
                 gated(rt, true, [](AgentActivityRuntime& r, const httplib::Request&, const Json& b) {
                     return from(aa::session_only_command(r.setup, text_of(b, "preset")));
                 }));
-    server.Post("/agent-activity/integrations",
-                gated(rt, true, [](AgentActivityRuntime& r, const httplib::Request&, const Json& b) {
-                    std::optional<std::string> digest;
-                    if (b.contains("digest") && b["digest"].is_string()) digest = b["digest"].get<std::string>();
-                    return from(aa::install_integration(r.setup, *r.store, text_of(b, "provider"),
-                                                        text_of(b, "project_path"), text_of(b, "preset"), digest));
-                }));
+    server.Post(
+        "/agent-activity/integrations",
+        gated(rt, true, [](AgentActivityRuntime& r, const httplib::Request&, const Json& b) {
+            std::optional<std::string> digest;
+            if (b.contains("digest") && b["digest"].is_string()) digest = b["digest"].get<std::string>();
+            return from(aa::install_integration(r.setup, *r.store, text_of(b, "provider"), text_of(b, "project_path"),
+                                                text_of(b, "preset"), status_line_of(b), digest));
+        }));
     server.Delete("/agent-activity/integrations",
                   gated(rt, true, [](AgentActivityRuntime& r, const httplib::Request&, const Json& b) {
                       return from(aa::remove_integration(*r.store, text_of(b, "provider"), text_of(b, "project_path")));

@@ -17,6 +17,7 @@ import {
   timelineLabel,
   whenPhrase,
 } from "./activity";
+import agentTextCases from "./agent-text-cases.json";
 
 const MIN = 60000;
 const HOUR = 60 * MIN;
@@ -170,6 +171,12 @@ describe("card texts", () => {
       note: "Paste in Terminal · tested with version not reported",
     });
     expect(resumeOffer(item({}, { resume: { availability: "unavailable", command: null } }))).toBeNull();
+  });
+});
+
+describe("what an agent stated", () => {
+  it.each(agentTextCases.cases)("reads $text as stated: $stated", ({ text, stated }) => {
+    expect(agentText(text) !== null).toBe(stated);
   });
 });
 
