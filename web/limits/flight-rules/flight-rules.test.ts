@@ -48,8 +48,13 @@ describe("flightRulesSummary", () => {
     return [s.mode.value, s.observed.value, s.reroute.value, s.reroute.note, s.lastAction.value];
   };
   it.each([
-    ["not reported: unknown, nothing invented", null, ["Unknown", "Unknown", "Unknown", "Not reported by the service yet.", "Unknown"]],
-    ["empty object: counters unknown", {}, ["Unknown", "Unknown", "Unknown", "Not reported by the service yet.", "never"]],
+    ["not reported: the service's defaults", null, ["STANDARD BLOCKING", "0", "OFF", "Fallback switching inactive.", "never"]],
+    ["empty object: every field empty", {}, ["STANDARD BLOCKING", "0", "OFF", "Fallback switching inactive.", "never"]],
+    [
+      "unreadable fields count as empty",
+      { total_observed: "many", reroute_armed: "yes", last_observed_at: 5 },
+      ["STANDARD BLOCKING", "0", "OFF", "Fallback switching inactive.", "never"],
+    ],
     ["observe", { action_mode: "observe", total_observed: 12345 }, ["OBSERVE ONLY", "12,345", "OFF", "Fallback switching inactive.", "never"]],
     [
       "the service's own label",
@@ -66,27 +71,27 @@ describe("flightRulesSummary", () => {
         last_reroute_at: ago(120),
         last_reroute_status: "fallback_blocked",
       },
-      ["REROUTE SAME-PROVIDER MODEL", "Unknown", "1 TARGET", "Exec 3 · Fail 1", "fallback still blocked · 2m ago"],
+      ["REROUTE SAME-PROVIDER MODEL", "0", "1 TARGET", "Exec 3 · Fail 1", "fallback still blocked · 2m ago"],
     ],
     [
       "reroute with targets from the map",
       { action_mode: "reroute_same_provider_model", provider_fallback_models: { openai: "a", xai: "b" }, total_reroute_executed: 0, total_reroute_failed: 0 },
-      ["REROUTE SAME-PROVIDER MODEL", "Unknown", "2 TARGETS", "Exec 0 · Fail 0", "never"],
+      ["REROUTE SAME-PROVIDER MODEL", "0", "2 TARGETS", "Exec 0 · Fail 0", "never"],
     ],
     [
       "reroute with the legacy default",
       { action_mode: "reroute_same_provider_model", configured_reroute_providers: 0, fallback_model: "m", total_reroute_executed: 0, total_reroute_failed: 0 },
-      ["REROUTE SAME-PROVIDER MODEL", "Unknown", "LEGACY DEFAULT", "Exec 0 · Fail 0", "never"],
+      ["REROUTE SAME-PROVIDER MODEL", "0", "LEGACY DEFAULT", "Exec 0 · Fail 0", "never"],
     ],
     [
       "reroute without any fallback",
       { action_mode: "reroute_same_provider_model", configured_reroute_providers: 0, fallback_model: "", total_reroute_executed: 0, total_reroute_failed: 0 },
-      ["REROUTE SAME-PROVIDER MODEL", "Unknown", "FALLBACK REQUIRED", "Exec 0 · Fail 0", "never"],
+      ["REROUTE SAME-PROVIDER MODEL", "0", "FALLBACK REQUIRED", "Exec 0 · Fail 0", "never"],
     ],
     [
       "observed last",
       { observe_override: true, last_observed_at: ago(7200) },
-      ["OBSERVE ONLY", "Unknown", "OFF", "Fallback switching inactive.", "observed · 2h ago"],
+      ["OBSERVE ONLY", "0", "OFF", "Fallback switching inactive.", "observed · 2h ago"],
     ],
   ])("%s", (_name, raw, expected) => expect(summary(raw)).toEqual(expected));
 

@@ -61,40 +61,52 @@ export function flightRulesPatch(settings: unknown, draft: FlightRulesPolicy): J
 // ---- runtime status ----------------------------------------------------------
 
 export interface FlightRulesStatus {
-  reported: boolean;
-  action_mode: FlightRuleMode | null;
+  action_mode: FlightRuleMode;
   mode_label: string | null;
-  reroute_armed: boolean | null;
-  configured_reroute_providers: number | null;
-  provider_fallback_models: Record<string, string> | null;
-  fallback_model: string | null;
-  total_observed: number | null;
-  total_reroute_executed: number | null;
-  total_reroute_failed: number | null;
+  reroute_armed: boolean;
+  configured_reroute_providers: number;
+  provider_fallback_models: Record<string, string>;
+  fallback_model: string;
+  total_observed: number;
+  total_reroute_executed: number;
+  total_reroute_failed: number;
   last_observed_at: string | null;
   last_reroute_at: string | null;
   last_reroute_status: string | null;
 }
 
-const count = (value: unknown) => (typeof value === "number" && Number.isFinite(value) ? value : null);
+// What the service reports before its proxy has seen a would-block event.
+export const FLIGHT_RULES_STATUS_DEFAULTS: Readonly<JsonObject> = Object.freeze({
+  observe_override: false,
+  action_mode: "block",
+  mode_label: "STANDARD BLOCKING",
+  fallback_model: "",
+  provider_fallback_models: {},
+  configured_reroute_providers: 0,
+  reroute_armed: false,
+  total_observed: 0,
+  last_observed_at: null,
+  total_reroute_executed: 0,
+  total_reroute_failed: 0,
+  last_reroute_at: null,
+  last_reroute_status: null,
+});
+
+const count = (value: unknown) => (typeof value === "number" && Number.isFinite(value) && value >= 0 ? value : 0);
 const text = (value: unknown) => (typeof value === "string" && value.trim() !== "" ? value.trim() : null);
 
-// Reads the "flight_rules" object of the statistics answer; a field that is
-// missing or of the wrong type stays null (unknown).
+// Reads the "flight_rules" object of the statistics answer: without one the
+// defaults stand; a field missing from it, or of the wrong type, counts as
+// empty (block, 0, not armed, never).
 export function readFlightRulesStatus(raw: unknown): FlightRulesStatus {
-  const source = isObject(raw) ? raw : null;
-  const s = source ?? {};
-  const hasMode = typeof s.action_mode === "string" || typeof s.observe_override === "boolean";
+  const s = isObject(raw) ? raw : FLIGHT_RULES_STATUS_DEFAULTS;
   return {
-    reported: source !== null,
-    action_mode: hasMode ? actionModeOf(s) : null,
+    action_mode: actionModeOf(s),
     mode_label: text(s.mode_label),
-    reroute_armed: typeof s.reroute_armed === "boolean" ? s.reroute_armed : null,
+    reroute_armed: s.reroute_armed === true,
     configured_reroute_providers: count(s.configured_reroute_providers),
-    provider_fallback_models: isObject(s.provider_fallback_models)
-      ? normalizeFlightRules({ provider_fallback_models: s.provider_fallback_models }).provider_fallback_models
-      : null,
-    fallback_model: typeof s.fallback_model === "string" ? s.fallback_model.trim() : null,
+    provider_fallback_models: normalizeFlightRules({ provider_fallback_models: s.provider_fallback_models }).provider_fallback_models,
+    fallback_model: typeof s.fallback_model === "string" ? s.fallback_model.trim() : "",
     total_observed: count(s.total_observed),
     total_reroute_executed: count(s.total_reroute_executed),
     total_reroute_failed: count(s.total_reroute_failed),
@@ -103,9 +115,6 @@ export function readFlightRulesStatus(raw: unknown): FlightRulesStatus {
     last_reroute_status: text(s.last_reroute_status),
   };
 }
-
-export const UNKNOWN_TEXT = "Unknown";
-export const UNKNOWN_NOTE = "Not reported by the service yet.";
 
 export const grouped = (value: number) => value.toLocaleString("en-US");
 
@@ -154,35 +163,24 @@ export interface FlightRulesSummary {
   lastAction: SummaryStat;
 }
 
-const unknownStat: SummaryStat = { value: UNKNOWN_TEXT, note: UNKNOWN_NOTE };
-
 export function flightRulesSummary(status: FlightRulesStatus, now: number): FlightRulesSummary {
   const mode = status.action_mode;
-  const modeStat: SummaryStat =
-    mode === null
-      ? unknownStat
-      : {
-          value: status.mode_label ?? SUMMARY_MODE_LABELS[mode] ?? "STANDARD BLOCKING",
-          note: SUMMARY_MODE_NOTES[mode] ?? "Standard enforcement preserved.",
-        };
-  const observed: SummaryStat = status.total_observed === null ? unknownStat : { value: grouped(status.total_observed), note: "Since backend start." };
+  const modeStat: SummaryStat = {
+    value: status.mode_label ?? SUMMARY_MODE_LABELS[mode] ?? "STANDARD BLOCKING",
+    note: SUMMARY_MODE_NOTES[mode] ?? "Standard enforcement preserved.",
+  };
+  const observed: SummaryStat = { value: grouped(status.total_observed), note: "Since backend start." };
   let reroute: SummaryStat;
-  if (mode === null) reroute = unknownStat;
-  else if (mode === "reroute_same_provider_model") {
-    const targets = status.configured_reroute_providers ?? (status.provider_fallback_models ? Object.keys(status.provider_fallback_models).length : null);
-    const exec = status.total_reroute_executed === null ? UNKNOWN_TEXT : grouped(status.total_reroute_executed);
-    const fail = status.total_reroute_failed === null ? UNKNOWN_TEXT : grouped(status.total_reroute_failed);
-    const note = `Exec ${exec} · Fail ${fail}`;
-    if (targets !== null && targets > 0)
-      reroute = { value: `${targets} TARGET${targets === 1 ? "" : "S"}`, note, tooltip: `${targets} provider fallback target(s) configured` };
+  if (mode === "reroute_same_provider_model") {
+    const targets = status.configured_reroute_providers || Object.keys(status.provider_fallback_models).length;
+    const note = `Exec ${grouped(status.total_reroute_executed)} · Fail ${grouped(status.total_reroute_failed)}`;
+    if (targets > 0) reroute = { value: `${targets} TARGET${targets === 1 ? "" : "S"}`, note, tooltip: `${targets} provider fallback target(s) configured` };
     else if (status.fallback_model) reroute = { value: "LEGACY DEFAULT", note, tooltip: `Legacy default: ${status.fallback_model}` };
-    else if (targets === null && status.fallback_model === null) reroute = { value: UNKNOWN_TEXT, note, tooltip: UNKNOWN_NOTE };
     else reroute = { value: "FALLBACK REQUIRED", note, tooltip: "No provider fallback configured" };
   } else reroute = { value: "OFF", note: "Fallback switching inactive.", tooltip: "Reroute off" };
   let lastAction: SummaryStat;
   const note = "Open the page for full status and testing.";
-  if (!status.reported) lastAction = unknownStat;
-  else if (status.last_reroute_at) {
+  if (status.last_reroute_at) {
     const label = status.last_reroute_status ? (REROUTE_STATUS_TEXTS[status.last_reroute_status] ?? status.last_reroute_status) : "never";
     lastAction = { value: `${label} · ${summaryRelativeTime(status.last_reroute_at, now)}`, note, tooltip: status.last_reroute_at };
   } else if (status.last_observed_at) {
@@ -200,8 +198,7 @@ export function flightModeLabel(mode: FlightRuleMode): string {
 }
 
 export function statusModeLabel(status: FlightRulesStatus): string {
-  if (status.mode_label) return status.mode_label;
-  return status.action_mode === null ? UNKNOWN_TEXT.toUpperCase() : flightModeLabel(status.action_mode);
+  return status.mode_label ?? flightModeLabel(status.action_mode);
 }
 
 export function relativeAge(iso: string | null, now: number): string {
@@ -217,7 +214,6 @@ export function relativeAge(iso: string | null, now: number): string {
 }
 
 export function lastActionText(status: FlightRulesStatus, now: number): string {
-  if (!status.reported) return UNKNOWN_TEXT;
   if (status.last_reroute_at) return `${(status.last_reroute_status ?? "executed").replace(/_/g, " ")} · ${relativeAge(status.last_reroute_at, now)}`;
   if (status.last_observed_at) return `observed · ${relativeAge(status.last_observed_at, now)}`;
   return "never";

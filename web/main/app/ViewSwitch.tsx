@@ -94,6 +94,14 @@ export interface MainViewInputs {
   alertDelivery: AlertDeliveryState;
 }
 
+// Live saves through the limit settings; the sandbox keeps its own settings
+// record in the service; the showcase is a fixed demonstration.
+function flightRulesSaver(inputs: MainViewInputs): ((patch: unknown) => Promise<unknown>) | null {
+  if (inputs.appMode === "live") return inputs.saveLimitSettings;
+  if (inputs.appMode === "sandbox") return inputs.sandbox.saveSandboxSettings;
+  return null;
+}
+
 export interface ProjectKeyHandlers {
   globalMasked: Record<string, string>;
   projectMasked: Record<string, Record<string, string>>;
@@ -155,7 +163,7 @@ export function ViewSwitch({ view, appMode, control, providers, inputs }: ViewSw
           appMode={appMode}
           settings={inputs.settings}
           flightRulesStatus={inputs.flightRulesStatus}
-          onSaveLimitSettings={inputs.saveLimitSettings}
+          onSaveLimitSettings={flightRulesSaver(inputs)}
           onNavigateToLimits={() => inputs.navigate("limits")}
         />
       );

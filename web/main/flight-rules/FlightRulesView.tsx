@@ -19,7 +19,6 @@ import {
   saveBarTitle,
   statusCallout,
   statusModeLabel,
-  UNKNOWN_TEXT,
   type FlightRulesPolicy,
 } from "../../limits/index";
 import { PROVIDER_REGISTRY, providerEntries } from "../../runtime/catalog/index";
@@ -31,7 +30,8 @@ export interface FlightRulesViewProps {
   appMode: string;
   settings: unknown;
   flightRulesStatus: unknown;
-  onSaveLimitSettings(patch: unknown): Promise<unknown>;
+  // Where the policy is saved; none in a mode whose policy cannot be changed.
+  onSaveLimitSettings: ((patch: unknown) => Promise<unknown>) | null;
   onNavigateToLimits(): void;
 }
 
@@ -53,7 +53,7 @@ function customFlags(policy: FlightRulesPolicy): Record<string, boolean> {
   return flags;
 }
 
-const countText = (n: number | null) => (n === null ? UNKNOWN_TEXT : grouped(n));
+const readOnlyText = (appMode: string) => `${appMode.toUpperCase()} is read-only: Flight Rules changes are not saved in this mode.`;
 
 export function FlightRulesView({ appMode, settings, flightRulesStatus, onSaveLimitSettings, onNavigateToLimits }: FlightRulesViewProps) {
   const stored = useMemo(() => flightRulesFromSettings(settings), [settings]);
@@ -81,6 +81,7 @@ export function FlightRulesView({ appMode, settings, flightRulesStatus, onSaveLi
         async () => {
           setSaving(true);
           setMessage({ text: "Saving…", ok: true });
+          if (!onSaveLimitSettings) throw new Error("Save failed.");
           const answer = await onSaveLimitSettings(flightRulesPatch(settingsRef.current, draftRef.current));
           if (!answer) throw new Error("Save failed.");
           return answer;
@@ -97,7 +98,9 @@ export function FlightRulesView({ appMode, settings, flightRulesStatus, onSaveLi
     [onSaveLimitSettings],
   );
   useEffect(() => () => autosave.cancel(), [autosave]);
+  const readOnly = onSaveLimitSettings === null;
   const edit = (next: FlightRulesPolicy) => {
+    if (readOnly) return;
     setDraft(next);
     setDirty(true);
     setMessage(null);
@@ -125,11 +128,9 @@ export function FlightRulesView({ appMode, settings, flightRulesStatus, onSaveLi
         <div class="fr-badges">
           <span class={`fr-chip ${live ? "live" : "demo"}`}>{appMode.toUpperCase()}</span>
           <span class="fr-chip info">{statusModeLabel(status)}</span>
-          <span class={`fr-chip ${status.reroute_armed ? "ready" : "muted"}`}>
-            {status.reroute_armed === null ? "REROUTE UNKNOWN" : status.reroute_armed ? "REROUTE ARMED" : "REROUTE NOT ARMED"}
-          </span>
-          <span class="fr-chip muted">{`OBS ${countText(status.total_observed)}`}</span>
-          <span class="fr-chip muted">{`RTR ${countText(status.total_reroute_executed)}`}</span>
+          <span class={`fr-chip ${status.reroute_armed ? "ready" : "muted"}`}>{status.reroute_armed ? "REROUTE ARMED" : "REROUTE NOT ARMED"}</span>
+          <span class="fr-chip muted">{`OBS ${grouped(status.total_observed)}`}</span>
+          <span class="fr-chip muted">{`RTR ${grouped(status.total_reroute_executed)}`}</span>
         </div>
       </section>
       <div class={`fr-status-callout ${callout.tone}`} role="status">
@@ -139,17 +140,17 @@ export function FlightRulesView({ appMode, settings, flightRulesStatus, onSaveLi
       <div class="fr-counter-grid">
         <div class="fr-counter">
           <span>Observed</span>
-          <b>{countText(status.total_observed)}</b>
+          <b>{grouped(status.total_observed)}</b>
           <small>Would-block events since backend start.</small>
         </div>
         <div class="fr-counter">
           <span>Reroute Executed</span>
-          <b>{countText(status.total_reroute_executed)}</b>
+          <b>{grouped(status.total_reroute_executed)}</b>
           <small>Same-provider reroutes that completed.</small>
         </div>
         <div class="fr-counter">
           <span>Reroute Failed</span>
-          <b>{countText(status.total_reroute_failed)}</b>
+          <b>{grouped(status.total_reroute_failed)}</b>
           <small>Unavailable, incompatible, or upstream failures.</small>
         </div>
         <div class="fr-counter">
@@ -158,7 +159,7 @@ export function FlightRulesView({ appMode, settings, flightRulesStatus, onSaveLi
           <small>Counts reset when the backend restarts.</small>
         </div>
       </div>
-      <div class="fr-workbench">
+      <fieldset class="fr-workbench" disabled={readOnly}>
         <div class="fr-modes">
           {MODES.map((m) => (
             <button
@@ -182,7 +183,7 @@ export function FlightRulesView({ appMode, settings, flightRulesStatus, onSaveLi
             <li>Requires a safely rewritable top-level JSON model field</li>
           </ul>
         </div>
-      </div>
+      </fieldset>
       <div class="fr-guide-row">
         <div class="fr-panel">
           <h4>How To Use Flight Rules</h4>
@@ -208,7 +209,7 @@ export function FlightRulesView({ appMode, settings, flightRulesStatus, onSaveLi
           </button>
         </div>
       </div>
-      <section class="fr-panel">
+      <fieldset class="fr-panel" disabled={readOnly}>
         <h4>
           Provider Fallback Targets <span class="fr-chip muted">Same-provider only</span>
         </h4>
@@ -259,13 +260,13 @@ export function FlightRulesView({ appMode, settings, flightRulesStatus, onSaveLi
             );
           })}
         </div>
-      </section>
+      </fieldset>
       <div class="fr-save-bar">
-        <span>{saveBarTitle(dirty, draft, status)}</span>
+        <span>{readOnly ? readOnlyText(appMode) : saveBarTitle(dirty, draft, status)}</span>
         {message && <span style={{ color: message.text === "Saving…" ? undefined : message.ok ? "#6EE7B7" : "#FCA5A5" }}>{message.text}</span>}
         <button
           type="button"
-          disabled={saving}
+          disabled={saving || readOnly}
           onClick={() => {
             successText.current = "Saved and synced.";
             void autosave.runNow();
@@ -275,6 +276,7 @@ export function FlightRulesView({ appMode, settings, flightRulesStatus, onSaveLi
         </button>
         <button
           type="button"
+          disabled={readOnly}
           onClick={() => {
             autosave.cancel();
             setDraft(stored);

@@ -17,6 +17,9 @@ export const FLIGHT_RULES_CSS = `
 .fr-counter{display:flex;flex-direction:column;gap:4px;padding:12px;border:1px solid #2A1F48;border-radius:12px;background:#0F0A1E}
 .fr-counter b{font-size:22px}
 .fr-workbench,.fr-guide-row{display:grid;grid-template-columns:2fr 1fr;gap:12px}
+fieldset.fr-workbench,fieldset.fr-panel{margin:0;min-width:0}
+fieldset.fr-workbench{border:0;padding:0}
+fieldset:disabled .fr-mode-card{cursor:default}
 .fr-modes{display:grid;grid-template-columns:repeat(3,minmax(0,1fr));gap:10px}
 .fr-mode-card{display:flex;flex-direction:column;gap:6px;text-align:left;padding:14px;border-radius:12px;border:1px solid #2A1F48;background:#0F0A1E;color:inherit;cursor:pointer}
 .fr-mode-card.selected{border-color:#A78BFA;background:#221842;box-shadow:0 0 0 1px #A78BFA inset}

@@ -10,7 +10,7 @@
 // opening; a sandbox edit left after 200 ms stays in the store and sends
 // nothing; a budget and a rate limit armed from the view refuse the proxied
 // requests over them, and OBSERVE chosen in Flight Rules lets one through and
-// counts it.
+// counts it; a Flight Rules mode saved in the sandbox outlives a reload.
 // Screenshots go to web/test-results/.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
@@ -394,6 +394,28 @@ describe("limits and flight rules against the real backend", { skip: bundleSkip 
       assert.deepEqual(errors, []);
     } finally {
       await close();
+    }
+  });
+
+  test("sandbox: a Flight Rules mode saved in the sandbox is there after a reload", async (t) => {
+    if (app.skip) return t.skip(app.skip);
+    const observeCard = (page) => page.locator(".fr-mode-card", { hasText: "OBSERVE" });
+    const first = await app.openView("flight_rules", { mode: "sandbox" });
+    try {
+      await observeCard(first.page).click();
+      await first.page.locator(".fr-save-bar", { hasText: "Saved." }).waitFor({ timeout: 10000 });
+      assert.equal((await app.settings("sandbox")).enforced_limits_v1?.flight_rules?.action_mode, "observe");
+      assert.notEqual((await backendSettings()).enforced_limits_v1?.flight_rules?.action_mode, "observe", "live keeps its own policy");
+      assert.deepEqual(first.errors, []);
+    } finally {
+      await first.close();
+    }
+    const again = await app.openView("flight_rules", { mode: "sandbox" });
+    try {
+      await again.page.locator('.fr-mode-card[aria-pressed="true"]', { hasText: "OBSERVE" }).waitFor({ timeout: 10000 });
+      assert.deepEqual(again.errors, []);
+    } finally {
+      await again.close();
     }
   });
 
