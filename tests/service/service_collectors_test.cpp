@@ -181,6 +181,12 @@ TEST_F(ServiceCollectors, ProxiedRequestsAreNotCountedAgain) {
     ASSERT_EQ(proxied->status, 200);
     wait_for_rows(1);
     const Json before = get_json("/stats?source=live");
+    // The stored cost is the stored rows' cost: the proxied call's alone,
+    // then with the report's share beyond it, as the statistics count both.
+    const double proxied_cost = before["providers"]["openai"]["cost"].get<double>();
+    ASSERT_GT(proxied_cost, 0);
+    EXPECT_NEAR(collector("openai")["stored_cost"].get<double>(), proxied_cost, 1e-9);
+    EXPECT_EQ(collector("openai")["stored_cost_partial"], false);
     store_admin_key("openai");
     Json synced = run("openai", "sync");
     ASSERT_EQ(synced["ok"], true) << synced.dump();
@@ -188,6 +194,7 @@ TEST_F(ServiceCollectors, ProxiedRequestsAreNotCountedAgain) {
     Json status = collector("openai");
     EXPECT_EQ(status["capture_breakdown"]["proxy_request"]["stored_rows"], 1);
     EXPECT_EQ(status["stored_rows"], 4);
+    EXPECT_NEAR(status["stored_cost"].get<double>(), proxied_cost + synced["delta"]["cost_added"].get<double>(), 1e-6);
     EXPECT_EQ(get_json("/background/status")["proxy"]["providers"]["openai"]["observed_rows"], 1);
 
     // The proxied call and the report's nine others, each counted once; the

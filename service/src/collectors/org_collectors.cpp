@@ -240,23 +240,37 @@ CollectorAnswer OrgCollectors::run(const std::string& provider, CollectorAction 
 Result<Json> OrgCollectors::status_record(Tx& tx, const std::string& provider, AppMode mode, bool recording) const {
     const bool demo = is_demo_mode(mode);
     const bool supported = report_format_of(provider).has_value() && config_.bases.count(provider) != 0;
-    VEXA_ASSIGN_OR_RETURN(auto proxy_st, Statement::prepare(tx,
-                                                            "SELECT COALESCE(SUM(requests), 0), MAX(last_ts_ms) FROM "
-                                                            "request_rollup WHERE mode = ?1 AND span_ms = 0 AND "
-                                                            "provider = ?2"));
+    // The proxied rows' all-time summary: every request row of the provider,
+    // the assistant's included, as the stored row count is.
+    VEXA_ASSIGN_OR_RETURN(auto proxy_st,
+                          Statement::prepare(tx,
+                                             "SELECT COALESCE(SUM(requests), 0), MAX(last_ts_ms), "
+                                             "COALESCE(SUM(known_cost_micros), 0), COALESCE(SUM(unknown_cost_rows), 0) "
+                                             "FROM request_rollup WHERE mode = ?1 AND span_ms = 0 AND provider = ?2"));
     proxy_st.bind(1, app_mode_word(mode)).bind(2, provider);
     VEXA_ASSIGN_OR_RETURN(bool prow, proxy_st.step());
     std::int64_t proxy_rows = prow ? proxy_st.integer(0) : 0;
     std::int64_t proxy_last = prow && !proxy_st.is_null(1) ? proxy_st.integer(1) : 0;
+    std::int64_t proxy_cost = prow ? proxy_st.integer(2) : 0;
+    std::int64_t proxy_unknown = prow ? proxy_st.integer(3) : 0;
     PolledSummary polled;
     if (!demo) {
         VEXA_ASSIGN_OR_RETURN(polled, polled_summary(tx, provider));
     }
+    // Polled rows hold only the usage beyond the proxied rows, so the two
+    // costs add up without counting a call twice. Rows whose every cost is
+    // unknown have no stored cost at all, not $0.
+    const std::int64_t rows = proxy_rows + polled.rows;
+    const std::int64_t unknown = proxy_unknown + polled.unknown_cost_rows;
+    Json stored_cost = rows > 0 && unknown == rows
+                           ? Json(nullptr)
+                           : Json(static_cast<double>(proxy_cost + polled.known_cost_micros) / 1e6);
     Json record = {
         {"supported", supported},
         {"support_tier", supported ? "SUPPORTED" : "UNSUPPORTED"},
-        {"stored_rows", proxy_rows + polled.rows},
-        {"stored_cost", static_cast<double>(polled.known_cost_micros) / 1e6},
+        {"stored_rows", rows},
+        {"stored_cost", std::move(stored_cost)},
+        {"stored_cost_partial", unknown > 0 && unknown < rows},
         {"last_ingest_at", iso_or_null(std::max(proxy_last, polled.last_stored_ms))},
         {"capture_breakdown",
          {{"proxy_request", {{"stored_rows", proxy_rows}, {"last_ingest_at", iso_or_null(proxy_last)}}},

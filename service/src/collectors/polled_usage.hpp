@@ -27,6 +27,7 @@ struct PolledSummary {
     std::int64_t rows = 0;
     std::int64_t last_stored_ms = 0;  // 0: none
     std::int64_t known_cost_micros = 0;
+    std::int64_t unknown_cost_rows = 0;  // rows no price was known for
 };
 Result<PolledSummary> polled_summary(Tx& tx, const std::string& provider);
 
