@@ -252,10 +252,18 @@ TEST_F(ServiceAssistant, LiveCloudAnswersAreRowsCountedWhileTheSettingIsOn) {
     ASSERT_EQ(post("/assistant/query", cloud("openai", "gpt-4o")).status, 200);
     ASSERT_EQ(post("/assistant/query", local("ollama", fake_.base(), "llama3.1:8b")).status, 200);
     EXPECT_EQ(stats()["total_requests"], 1) << "only the cloud answer is metered";
+    // The capture methods of the rows counted: the answer is the assistant's,
+    // not a proxied call.
+    auto methods = [&] {
+        Json m = stats()["telemetry"]["capture_methods"];
+        return std::pair{m["assistant_cloud"]["stored_requests"], m["proxy_request"]["stored_requests"]};
+    };
+    EXPECT_EQ(methods(), std::pair(Json(1), Json(0)));
     auto spend_days = [&] { return get("/stats/spending?days=7").json(); };
     Json counted = spend_days();
     set_settings({{"assistant_include_in_monitored_stats", false}});
     EXPECT_EQ(stats()["total_requests"], 0);
+    EXPECT_EQ(methods(), std::pair(Json(0), Json(0)));
     EXPECT_NE(spend_days(), counted);
     set_settings({{"assistant_include_in_monitored_stats", true}});
     EXPECT_EQ(stats()["total_requests"], 1);
@@ -279,6 +287,13 @@ TEST_F(ServiceAssistant, LiveCloudAnswersAreRowsCountedWhileTheSettingIsOn) {
     EXPECT_EQ(proxied(), 429);
     set_settings({{"assistant_include_in_monitored_stats", false}});
     EXPECT_EQ(proxied(), 200);
+    set_settings({{"assistant_include_in_monitored_stats", true}});
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (stats()["total_requests"] != 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(methods(), std::pair(Json(1), Json(1)));
+    EXPECT_EQ(stats()["telemetry"]["provenance"], "api_mixed");
+    set_settings({{"assistant_include_in_monitored_stats", false}});
 
     // The day's spend per capture method follows the setting as well.
     auto assistant_spend_today = [&] { return spend_days().back()["__capture"]["openai"]["assistant_cloud"]; };

@@ -25,6 +25,23 @@ Result<bool> assistant_rows_left_out(Tx& tx, AppMode mode) {
     return value.is_boolean() && !value.get<bool>();
 }
 
+Result<std::map<std::string, std::int64_t>> assistant_row_counts(Tx& tx, AppMode mode) {
+    // Through the capture index, as the seeks below: the assistant's rows
+    // are few beside the proxied ones.
+    VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx,
+                                                      "SELECT provider, COUNT(*) FROM requests WHERE mode = ?1 AND "
+                                                      "provider IN ('openai', 'anthropic', 'google', 'openrouter', "
+                                                      "'custom_openai') AND capture_method = ?2 GROUP BY provider"));
+    st.bind(1, app_mode_word(mode)).bind(2, std::string_view(kAssistantCaptureMethod));
+    std::map<std::string, std::int64_t> out;
+    while (true) {
+        VEXA_ASSIGN_OR_RETURN(bool row, st.step());
+        if (!row) break;
+        out[st.text(0)] = st.integer(1);
+    }
+    return out;
+}
+
 Result<std::vector<AssistantRow>> assistant_rows(Tx& tx, AppMode mode, std::int64_t since_ms, std::int64_t until_ms,
                                                  const char* bucket_format) {
     std::vector<AssistantRow> out;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,9 @@ bool is_assistant_row(std::string_view provider, std::string_view capture_method
 bool assistant_rows_left_out(const nlohmann::json& settings);
 // The same, read from the store; demo modes hold no such rows.
 Result<bool> assistant_rows_left_out(Tx& tx, AppMode mode);
+
+// How many of the mode's request rows are the assistant's, per provider.
+Result<std::map<std::string, std::int64_t>> assistant_row_counts(Tx& tx, AppMode mode);
 
 struct AssistantRow {
     std::int64_t ts_ms = 0;

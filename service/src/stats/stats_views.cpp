@@ -5,6 +5,7 @@
 #include <ctime>
 #include <map>
 
+#include "stats/assistant_rows.hpp"
 #include "stats/capture_days.hpp"
 #include "stats/polled_rows.hpp"
 #include "stats/row_sums.hpp"
@@ -76,17 +77,41 @@ Json model_entry(const GroupSums& g) {
     return e;
 }
 
+using AssistantCounts = std::map<std::string, std::int64_t>;
+
+// The assistant's rows among those the sums count, per provider: none while
+// the setting leaves them out.
+Result<AssistantCounts> counted_assistant_rows(Tx& tx, AppMode mode) {
+    VEXA_ASSIGN_OR_RETURN(bool left_out, assistant_rows_left_out(tx, mode));
+    if (left_out) return AssistantCounts{};
+    return assistant_row_counts(tx, mode);
+}
+
+std::int64_t count_of(const AssistantCounts& counts, const std::string& provider) {
+    auto it = counts.find(provider);
+    return it == counts.end() ? 0 : it->second;
+}
+
+// The assistant's answers carry an upstream time like proxied calls, so the
+// timed requests hold both; the capture methods tell them apart.
+CaptureCounts captured_of(const GroupSums& g, std::int64_t assistant) {
+    return {.proxy_request = g.timed_requests() - assistant,
+            .polling_admin = g.polled_requests,
+            .assistant_cloud = assistant};
+}
+
 }  // namespace
 
 // The provider map over windows another answer may share.
-Result<Json> provider_map(WindowMemo& memo, std::int64_t now_ms);
+Result<Json> provider_map(WindowMemo& memo, std::int64_t now_ms, const AssistantCounts& assistant);
 
 Result<Json> provider_map(Tx& tx, AppMode mode, std::int64_t now_ms, SummaryMemo* kept) {
     WindowMemo memo(tx, mode, kept);
-    return provider_map(memo, now_ms);
+    VEXA_ASSIGN_OR_RETURN(auto assistant, counted_assistant_rows(tx, mode));
+    return provider_map(memo, now_ms, assistant);
 }
 
-Result<Json> provider_map(WindowMemo& memo, std::int64_t now_ms) {
+Result<Json> provider_map(WindowMemo& memo, std::int64_t now_ms, const AssistantCounts& assistant) {
     VEXA_ASSIGN_OR_RETURN(auto all, memo.sums(0, kFar, Grouping::Provider));
     VEXA_ASSIGN_OR_RETURN(auto models, memo.sums(0, kFar, Grouping::ProviderModel));
     VEXA_ASSIGN_OR_RETURN(auto m1, memo.sums(now_ms - kStatsWindows[0], kFar, Grouping::Provider));
@@ -116,8 +141,7 @@ Result<Json> provider_map(WindowMemo& memo, std::int64_t now_ms) {
                         {"twenty_four_hours_tokens", w24[g.provider].tokens},
                         {"seven_days_tokens", w7[g.provider].tokens}};
         e["models"] = Json::object();
-        if (auto provenance =
-                telemetry_provenance({.proxy_request = g.timed_requests(), .polling_admin = g.polled_requests}))
+        if (auto provenance = telemetry_provenance(captured_of(g, count_of(assistant, g.provider))))
             e["telemetry"] = {{"provenance", *provenance}};
         out[g.provider] = std::move(e);
     }
@@ -144,7 +168,8 @@ Result<std::int64_t> stats_record_until(Tx& tx, AppMode mode, std::int64_t now_m
 
 Result<Json> stats_record(Tx& tx, AppMode mode, std::int64_t now_ms, SummaryMemo* kept) {
     WindowMemo memo(tx, mode, kept);
-    VEXA_ASSIGN_OR_RETURN(Json providers, provider_map(memo, now_ms));
+    VEXA_ASSIGN_OR_RETURN(auto assistant, counted_assistant_rows(tx, mode));
+    VEXA_ASSIGN_OR_RETURN(Json providers, provider_map(memo, now_ms, assistant));
     VEXA_ASSIGN_OR_RETURN(auto all, memo.sums(0, kFar, Grouping::Provider));
     VEXA_ASSIGN_OR_RETURN(auto minute, memo.sums(now_ms - kStatsWindows[0], kFar, Grouping::Provider));
     VEXA_ASSIGN_OR_RETURN(auto recent, memo.sums(now_ms - kStatsWindows[1], kFar, Grouping::Provider));
@@ -186,7 +211,9 @@ Result<Json> stats_record(Tx& tx, AppMode mode, std::int64_t now_ms, SummaryMemo
                  " proxied requests in the last 5 minutes.";
     }
     Json total_cost = total.requests == 0 && !total.cost_micros ? Json(0.0) : dollars_json(total.cost_micros);
-    const CaptureCounts captured{.proxy_request = total.timed_requests(), .polling_admin = total.polled_requests};
+    std::int64_t assistant_total = 0;
+    for (const auto& [provider, n] : assistant) assistant_total += n;
+    const CaptureCounts captured = captured_of(total, assistant_total);
     Json telemetry = {{"source", "proxy_request"}, {"capture_methods", capture_methods_json(captured)}};
     if (auto provenance = telemetry_provenance(captured)) telemetry["provenance"] = *provenance;
     return Json{{"source", "live"},
