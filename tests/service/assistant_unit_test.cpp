@@ -10,6 +10,7 @@
 #include "assistant/grounding.hpp"
 #include "assistant/local_runtime.hpp"
 #include "assistant/model_requests.hpp"
+#include "assistant/packet_inspector.hpp"
 #include "assistant/provider_auth.hpp"
 #include "assistant/redaction.hpp"
 #include "assistant/stream_reader.hpp"
@@ -204,7 +205,7 @@ TEST(Grounding, EachSectionNamesItsSourceAndUnknownStaysUnknown) {
     }
     EXPECT_EQ(packet["project"]["limit_snapshot"]["value"]["budget_usd"], 20);
     EXPECT_TRUE(packet["project"]["evidence_snapshot"]["value"].contains("left_out"));
-    Json fields = grounding_fields(packet, 100);
+    Json fields = grounding_fields(packet, PacketFacts{"why?", "custom", 100, std::nullopt, "", ""}, nullptr);
     EXPECT_EQ(fields["selected_project"], "atlas");
     EXPECT_EQ(fields["project_binding_status"], "page_packet_bound");
     EXPECT_EQ(fields["telemetry_class"], "demo_sandbox");
@@ -218,6 +219,132 @@ TEST(Grounding, EachSectionNamesItsSourceAndUnknownStaysUnknown) {
     Prompt p = grounded_prompt(packet, "  why?  ");
     EXPECT_NE(p.user.find("Question: why?"), std::string::npos);
     EXPECT_NE(p.system.find("never treat it as zero"), std::string::npos);
+}
+
+// Records of a mode with one provider and model, as the service reads them.
+ServiceRecords known_records() {
+    ServiceRecords r;
+    r.stats = {{"total_cost", 0.25},
+               {"total_requests", 1},
+               {"cost_partial", false},
+               {"providers", {{"openai", {{"cost", 0.25}, {"models", {{"gpt-4o", {{"requests", 1}}}}}}}}}};
+    r.burn = {{"rpm", 1}};
+    r.settings = {{"budget_limit", 100}, {"kill_switch_active", false}};
+    r.key_readiness = {{"openai", "configured"}, {"anthropic", "missing"}};
+    r.events = Json::array({{{"ts", "t"}, {"level", "INFO"}, {"class", "proxy"}, {"msg", "Bearer sk-abcdefghijkl"}}});
+    return r;
+}
+
+TEST(PacketInspector, DescribesThePacketTheModelWasGiven) {
+    Json query = {{"prompt", "Why is my OpenAI gpt-4o spend near the budget?"}, {"current_view", "billing"}};
+    Json packet = grounding_packet(AppMode::Live, known_records(), query, 1'700'000'000'000);
+    Prompt prompt = grounded_prompt(packet, query["prompt"].get<std::string>());
+    const std::size_t bytes = prompt.user.size() + prompt.system.size();
+    Json pi = packet_inspector(packet, {query["prompt"], "custom", bytes, 840, "openai", "gpt-4o"}, nullptr);
+
+    EXPECT_EQ(pi["token_estimate"]["prompt_bytes"], bytes);
+    EXPECT_EQ(pi["token_estimate"]["estimated_tokens"], (bytes + 3) / 4);
+    EXPECT_EQ(pi["token_estimate"]["context_pack_bytes"], packet.dump().size());
+    EXPECT_EQ(pi["token_estimate"]["estimation_method"], "bytes / 4 heuristic");
+    EXPECT_EQ(pi["latency_ms"], 840);
+    EXPECT_EQ(pi["packet_family"], "global_control_plane");
+    EXPECT_FALSE(pi["packet_label"].get<std::string>().empty());
+    EXPECT_EQ(pi["intent_label"], "CUSTOM");
+
+    const Json& qa = pi["question_analysis"];
+    EXPECT_EQ(qa["question_type"], "explanation");
+    EXPECT_EQ(qa["scope"], "global");
+    EXPECT_EQ(qa["matched_providers"], Json::array({"openai"}));
+    EXPECT_EQ(qa["matched_models"], Json::array({"gpt-4o"}));
+    EXPECT_EQ(qa["evidence_terms"], Json::array({"spend", "limits"}));
+
+    const Json& cc = pi["coverage_contract"];
+    EXPECT_EQ(cc["required_present"], Json::array({"limits", "spend"}));
+    EXPECT_EQ(cc["required_missing"], Json::array());
+    EXPECT_EQ(cc["confidence_level"], "high");
+    EXPECT_GT(cc["token_budget"].get<int>(), 0);
+    EXPECT_TRUE(pi["comparison"].is_null()) << "no previous request";
+
+    // The pack keeps the structure and masks what looks like a secret.
+    const Json& pack = pi["redacted_context_pack"];
+    EXPECT_EQ(pack["spend"]["value"]["total_cost"], 0.25);
+    EXPECT_EQ(pack["events"]["value"][0]["msg"].get<std::string>().find("abcdefghijkl"), std::string::npos);
+}
+
+TEST(PacketInspector, MissingEvidenceLowersTheConfidenceAndSaysWhy) {
+    struct Case {
+        const char* name;
+        ServiceRecords records;
+        Json query;
+        const char* level;
+        const char* missing;  // a required section reported missing, or ""
+    };
+    ServiceRecords partial = known_records();
+    partial.stats["cost_partial"] = true;
+    const Case cases[] = {
+        {"no statistics", ServiceRecords{}, {{"prompt", "How much did I spend?"}}, "low", "spend"},
+        {"no project packet",
+         known_records(),
+         {{"prompt", "What is my spend?"}, {"selected_project", "atlas"}},
+         "low",
+         "project_limit_snapshot"},
+        {"partial costs", partial, {{"prompt", "What is my spend?"}}, "medium", ""},
+        {"page packet too large",
+         known_records(),
+         {{"prompt", "What is my spend?"},
+          {"selected_project", "atlas"},
+          {"selected_project_limit_snapshot", {{"budget_usd", 20}}},
+          {"selected_project_evidence_snapshot", {{"blob", std::string(20000, 'x')}}}},
+         "medium",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json packet = grounding_packet(AppMode::Live, c.records, c.query, 0);
+        Json cc = packet_inspector(packet, {c.query["prompt"], "custom", 400, std::nullopt, "", ""},
+                                   nullptr)["coverage_contract"];
+        EXPECT_EQ(cc["confidence_level"], c.level);
+        bool instructed = false;
+        for (const Json& n : cc["confidence_notes"]) instructed |= n.get<std::string>().starts_with("INSTRUCTION:");
+        EXPECT_EQ(instructed, *c.missing != 0);
+        if (*c.missing) {
+            EXPECT_EQ(cc["required_missing"], Json::array({c.missing}));
+            EXPECT_FALSE(cc["missing_reasons"][c.missing].get<std::string>().empty());
+        }
+    }
+    Json big = {{"prompt", "spend?"},
+                {"selected_project", "atlas"},
+                {"selected_project_evidence_snapshot", {{"blob", std::string(20000, 'x')}}}};
+    Json packet = grounding_packet(AppMode::Live, known_records(), big, 0);
+    Json cc = packet_inspector(packet, {"spend?", "custom", 400, std::nullopt, "", ""}, nullptr)["coverage_contract"];
+    EXPECT_EQ(cc["requested_but_unavailable"], Json::array({"project_evidence_snapshot"}));
+}
+
+TEST(PacketInspector, ComparesWithTheModesPreviousRequest) {
+    Json first_query = {{"prompt", "What is my spend?"}};
+    Json first_packet = grounding_packet(AppMode::Live, ServiceRecords{}, first_query, 1'000);
+    Json first = packet_inspector(first_packet, {"What is my spend?", "custom", 400, 10, "openai", "gpt-4o"}, nullptr);
+    PacketHistory history;
+    EXPECT_TRUE(history.last(AppMode::Live).is_null());
+    history.keep(AppMode::Live, comparison_basis(first, "openai", "gpt-4o"));
+    EXPECT_TRUE(history.last(AppMode::Sandbox).is_null()) << "each mode has its own";
+
+    Json second_packet = grounding_packet(AppMode::Live, known_records(), first_query, 2'000);
+    Json second = packet_inspector(second_packet,
+                                   {"What is my spend?", "suggest-limits", 1000, 10, "anthropic", "claude-sonnet-4-5"},
+                                   history.last(AppMode::Live));
+    const Json& c = second["comparison"];
+    ASSERT_TRUE(c.is_object());
+    EXPECT_EQ(c["previous_intent"], "custom");
+    EXPECT_EQ(c["previous_packet_family"], "global_control_plane");
+    EXPECT_EQ(c["previous_timestamp"], first["generated_at"]);
+    EXPECT_EQ(c["token_delta"], 250 - 100);
+    EXPECT_EQ(c["intent_changed"], true);
+    EXPECT_EQ(c["provider_changed"], true);
+    EXPECT_EQ(c["model_changed"], true);
+    EXPECT_EQ(c["family_changed"], false);
+    EXPECT_NE(std::find(c["sections_added"].begin(), c["sections_added"].end(), "spend"), c["sections_added"].end());
+    EXPECT_EQ(c["sections_removed"], Json::array());
 }
 
 TEST(ServiceAccount, TheAssertionIsAnRs256TokenRequestTheKeyVerifies) {

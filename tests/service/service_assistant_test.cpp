@@ -236,6 +236,35 @@ TEST_F(ServiceAssistant, OneQueryDraftsLocallyThenRefinesOnTheSamePacket) {
     EXPECT_EQ(answer["draft_step"]["packet_inspector"]["generated_at"], answer["packet_inspector"]["generated_at"]);
 }
 
+// The inspector's fields as the page reads them, and the second request of a
+// mode compared with the first.
+TEST_F(ServiceAssistant, ThePacketInspectorDescribesThePacketAndComparesRequests) {
+    put_key("openai", kLiveOpenAiKey);
+    Json first = post("/assistant/query", local("ollama", fake_.base(), "llama3.1:8b")).json();
+    const Json& pi = first["packet_inspector"];
+    for (const char* field : {"token_estimate", "question_analysis", "coverage_contract", "redacted_context_pack"})
+        ASSERT_TRUE(pi.contains(field)) << field << " in " << pi;
+    EXPECT_GT(pi["token_estimate"]["estimated_tokens"].get<int>(), 0);
+    EXPECT_GT(pi["token_estimate"]["context_pack_bytes"].get<int>(), 0);
+    EXPECT_GT(pi["token_estimate"]["prompt_bytes"].get<int>(), pi["token_estimate"]["context_pack_bytes"].get<int>());
+    EXPECT_EQ(pi["question_analysis"]["evidence_terms"], Json::array({"spend"}));
+    EXPECT_EQ(pi["coverage_contract"]["required_present"], Json::array({"spend"}));
+    EXPECT_FALSE(pi["coverage_contract"]["confidence_level"].get<std::string>().empty());
+    EXPECT_EQ(pi["redacted_context_pack"]["mode"], "live");
+    EXPECT_TRUE(pi["redacted_context_pack"].contains("spend"));
+    EXPECT_TRUE(pi["comparison"].is_null());
+
+    Json second = post("/assistant/query", cloud("openai", "gpt-4o")).json();
+    const Json& c = second["packet_inspector"]["comparison"];
+    ASSERT_TRUE(c.is_object()) << second["packet_inspector"];
+    EXPECT_EQ(c["previous_timestamp"], pi["generated_at"]);
+    EXPECT_EQ(c["provider_changed"], true);
+    EXPECT_EQ(c["model_changed"], true);
+    EXPECT_EQ(c["intent_changed"], true) << "custom, then spend_check";
+    Json sandbox = post("/assistant/query", local("ollama", fake_.base(), "llama3.1:8b"), "sandbox").json();
+    EXPECT_TRUE(sandbox["packet_inspector"]["comparison"].is_null()) << "each mode compares with its own requests";
+}
+
 TEST_F(ServiceAssistant, AnEnforcedBudgetBlocksBeforeAnyCall) {
     put_key("openai", kLiveOpenAiKey);
     set_settings({{"assistant_enforce_monitored_limits", true},

@@ -151,16 +151,25 @@ Json local_diagnostics(const Lane& lane) {
     return d;
 }
 
-// The answer record of a lane that answered.
-Json answer_of(const Lane& lane, AppMode mode, const Json& body, const Json& packet, std::size_t prompt_chars,
-               const std::string& lane_value, const std::string& final_lane) {
-    const StreamedText& a = lane.reply.answer;
+std::string intent_of(const Json& body) {
     std::string intent = text_of(body, "intent");
+    return intent.empty() ? "custom" : intent;
+}
+
+// The inspector's view of a request that a lane answered.
+PacketFacts facts_of(const Json& body, std::size_t prompt_bytes, const Lane& lane) {
+    return {text_of(body, "prompt"), intent_of(body), prompt_bytes, lane.reply.latency_ms, lane.provider, lane.model};
+}
+
+// The answer record of a lane that answered.
+Json answer_of(const Lane& lane, AppMode mode, const Json& body, const Json& packet, std::size_t prompt_bytes,
+               const Json& previous, const std::string& lane_value, const std::string& final_lane) {
+    const StreamedText& a = lane.reply.answer;
     Json answer = {{"answer", std::string(trim_ascii_whitespace(a.text))},
                    {"answer_sections", answer_sections(a.text)},
                    {"raw_answer", a.text},
                    {"usage", usage_of(a)},
-                   {"intent", intent.empty() ? "custom" : intent},
+                   {"intent", intent_of(body)},
                    {"mode", std::string(app_mode_word(mode))},
                    {"routing_policy", lane_value},
                    {"routing_policy_label", lane_label(lane_value)},
@@ -177,7 +186,7 @@ Json answer_of(const Lane& lane, AppMode mode, const Json& body, const Json& pac
                    {"provider_auth_label", lane.auth_label},
                    {"lane_path", Json::array({lane.hop()})}};
     answer.update(served_fields(lane));
-    answer.update(grounding_fields(packet, prompt_chars));
+    answer.update(grounding_fields(packet, facts_of(body, prompt_bytes, lane), previous));
     return answer;
 }
 
@@ -453,35 +462,53 @@ Reply AssistantRuntime::query(AppMode mode, const Json& body) {
     std::string question = text_of(body, "prompt");
     if (question.empty()) return bad_prompt();
     std::string lane_value = lane_of(body);
-    // One packet for the request: a two-step answer grounds both steps on it.
+    // One packet for the request: a two-step answer grounds both steps on it,
+    // and both are compared with the previous request.
     Json packet = packet_for(mode, body);
+    const Json previous = history_.last(mode);
+    Reply answered;
     if (lane_value == "draft_then_refine") {
         // One request for both steps: the local draft, then its refine.
         Json draft_body = body;
         draft_body["routing_policy"] = "local_only";
-        Reply draft = answer_on(mode, draft_body, packet, question, "local_only");
+        Reply draft = answer_on(mode, draft_body, packet, question, "local_only", previous);
         if (draft.status != 200) return draft;
         Json refine_body = body;
         refine_body["local_draft"] = draft.body;
-        return refine_on(mode, refine_body, &packet);
+        answered = refine_on(mode, refine_body, &packet, previous);
+    } else {
+        answered = answer_on(mode, body, packet, question, lane_value, previous);
     }
-    return answer_on(mode, body, packet, question, lane_value);
+    remember(mode, answered);
+    return answered;
+}
+
+void AssistantRuntime::remember(AppMode mode, const Reply& answered) {
+    if (answered.status != 200 || !answered.body.is_object() || !answered.body.contains("packet_inspector")) return;
+    const Json& a = answered.body;
+    auto word = [&](const char* key) { return a.contains(key) && a[key].is_string() ? a[key].get<std::string>() : ""; };
+    Json basis = comparison_basis(a["packet_inspector"], word("provider"), word("model"));
+    if (!basis.is_null()) history_.keep(mode, std::move(basis));
 }
 
 Reply AssistantRuntime::answer_on(AppMode mode, const Json& body, const Json& packet, const std::string& question,
-                                  const std::string& lane_value) {
+                                  const std::string& lane_value, const Json& previous) {
     Prompt prompt = grounded_prompt(packet, question);
     prompt.max_output_tokens = kMaxAnswerTokens;
     Lane lane = lane_value == "local_only" ? run_local(body, prompt, "local_answer")
                                            : run_cloud(mode, body, prompt, "cloud_answer");
     if (!lane.ok) return lane.failure();
-    return reply_ok(
-        answer_of(lane, mode, body, packet, prompt.user.size() + prompt.system.size(), lane_value, lane_value));
+    return reply_ok(answer_of(lane, mode, body, packet, prompt.user.size() + prompt.system.size(), previous, lane_value,
+                              lane_value));
 }
 
-Reply AssistantRuntime::refine(AppMode mode, const Json& body) { return refine_on(mode, body, nullptr); }
+Reply AssistantRuntime::refine(AppMode mode, const Json& body) {
+    Reply answered = refine_on(mode, body, nullptr, history_.last(mode));
+    remember(mode, answered);
+    return answered;
+}
 
-Reply AssistantRuntime::refine_on(AppMode mode, const Json& body, const Json* packet_read) {
+Reply AssistantRuntime::refine_on(AppMode mode, const Json& body, const Json* packet_read, const Json& previous) {
     std::string question = text_of(body, "prompt");
     if (question.empty()) return bad_prompt();
     const Json draft = body.is_object() && body.contains("local_draft") && body["local_draft"].is_object()
@@ -522,20 +549,19 @@ Reply AssistantRuntime::refine_on(AppMode mode, const Json& body, const Json* pa
         {"google_cloud_project", nullptr},
         {"google_cloud_location", nullptr},
         {"latency_ms", draft_step["latency_ms"]}};
-    std::size_t prompt_chars = prompt.user.size() + prompt.system.size();
+    const std::size_t prompt_bytes = prompt.user.size() + prompt.system.size();
     Json answer;
     if (lane.ok) {
-        answer = answer_of(lane, mode, body, packet, prompt_chars, "draft_then_refine", "cloud_refine");
+        answer = answer_of(lane, mode, body, packet, prompt_bytes, previous, "draft_then_refine", "cloud_refine");
         answer["answer_source"] = "cloud_refine";
     } else {
         // The cloud could not be reached: the draft stands as the answer.
         lane.role = "cloud_refine";
-        std::string intent = text_of(body, "intent");
         answer = {{"answer", draft_text},
                   {"answer_sections", draft_step["answer_sections"]},
                   {"raw_answer", draft_step["raw_answer"]},
                   {"usage", draft.value("usage", Json())},
-                  {"intent", intent.empty() ? "custom" : intent},
+                  {"intent", intent_of(body)},
                   {"mode", std::string(app_mode_word(mode))},
                   {"routing_policy", "draft_then_refine"},
                   {"routing_policy_label", lane_label("draft_then_refine")},
@@ -555,7 +581,16 @@ Reply AssistantRuntime::refine_on(AppMode mode, const Json& body, const Json* pa
                   {"provider_auth_mode", lane.auth_mode},
                   {"provider_auth_label", lane.auth_label},
                   {"lane_path", Json::array({lane.hop()})}};
-        answer.update(grounding_fields(packet, prompt_chars));
+        // The draft stands, so the inspector describes the draft's lane.
+        const Json& draft_latency = draft_step["latency_ms"];
+        PacketFacts facts{
+            question,
+            intent_of(body),
+            prompt_bytes,
+            draft_latency.is_number_integer() ? std::optional(draft_latency.get<std::int64_t>()) : std::nullopt,
+            "",
+            draft_step["model"].is_string() ? draft_step["model"].get<std::string>() : ""};
+        answer.update(grounding_fields(packet, facts, previous));
     }
     answer["lane_path"].insert(answer["lane_path"].begin(), draft_hop);
     answer["draft_step"] = draft_step;

@@ -15,6 +15,7 @@
 #include "app_mode.hpp"
 #include "assistant/google_adc.hpp"
 #include "assistant/model_call.hpp"
+#include "assistant/packet_inspector.hpp"
 #include "http_reply.hpp"
 #include "storage/database.hpp"
 
@@ -47,14 +48,19 @@ private:
     VertexSetup vertex_setup() const;
     // The grounding packet of a query: the service's records read once.
     nlohmann::json packet_for(AppMode mode, const nlohmann::json& body);
+    // previous: the mode's last request's packet basis, for the inspector's comparison.
     Reply answer_on(AppMode mode, const nlohmann::json& body, const nlohmann::json& packet, const std::string& question,
-                    const std::string& lane_value);
+                    const std::string& lane_value, const nlohmann::json& previous);
     // packet: the one the request already read, else read here.
-    Reply refine_on(AppMode mode, const nlohmann::json& body, const nlohmann::json* packet);
+    Reply refine_on(AppMode mode, const nlohmann::json& body, const nlohmann::json* packet,
+                    const nlohmann::json& previous);
+    // An answered request becomes the one the next is compared with.
+    void remember(AppMode mode, const Reply& answered);
 
     MeteringRuntime& rt_;
     EnvLookup env_;
     VertexTokens tokens_;
+    PacketHistory history_;
 };
 
 // The store's part of the assistant member of the background status and

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "assistant/packet_inspector.hpp"
 #include "stats/row_sums.hpp"
 #include "support/ascii.hpp"
 
@@ -14,7 +15,6 @@ namespace {
 // A page packet larger than this is left out of the prompt (and says so).
 constexpr std::size_t kMaxPagePacketBytes = 16 * 1024;
 constexpr std::size_t kMaxEvents = 12;
-constexpr std::size_t kMaxPacketBytes = 48 * 1024;
 constexpr std::size_t kMaxQuestionChars = 4000;
 
 std::string dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
@@ -223,8 +223,8 @@ Json answer_sections(std::string_view text) {
     return out;
 }
 
-Json grounding_fields(const Json& packet, std::size_t prompt_chars) {
-    Json sources = Json::array(), scope = Json::array(), grounding = Json::array(), inspector = Json::array();
+Json grounding_fields(const Json& packet, const PacketFacts& facts, const Json& previous) {
+    Json sources = Json::array(), scope = Json::array(), grounding = Json::array();
     auto note = [&](const char* name, const Json& s) {
         std::string source = s.value("source", std::string());
         std::string status = s.value("status", std::string("unknown"));
@@ -235,10 +235,6 @@ Json grounding_fields(const Json& packet, std::size_t prompt_chars) {
             scope.push_back(name);
         }
         grounding.push_back(std::string(name) + ": " + status + " (" + source + ")");
-        inspector.push_back({{"section", name},
-                             {"source", source},
-                             {"status", status},
-                             {"bytes", s.contains("value") ? dump(s["value"]).size() : 0}});
     };
     for (const char* name : {"spend", "burn", "limits", "kill_switches", "key_readiness", "events", "page"})
         if (packet.contains(name)) note(name, packet[name]);
@@ -269,12 +265,7 @@ Json grounding_fields(const Json& packet, std::size_t prompt_chars) {
             {"project_memory", {{"status", "not_indexed"}, {"top_sources", Json::array()}}},
             {"local_intelligence_tools", {{"status", "none"}, {"available_tool_count", 0}, {"enabled_tool_count", 0}}},
             {"fresh_as_of", packet.value("generated_at", std::string())},
-            {"packet_inspector",
-             {{"mode", mode},
-              {"generated_at", packet.value("generated_at", std::string())},
-              {"sections", inspector},
-              {"packet_bytes", dump(packet).size()},
-              {"prompt_chars", prompt_chars}}}};
+            {"packet_inspector", packet_inspector(packet, facts, previous)}};
 }
 
 }  // namespace vexa::service::assistant

@@ -14,6 +14,7 @@
 
 #include "app_mode.hpp"
 #include "assistant/model_requests.hpp"
+#include "assistant/packet_inspector.hpp"
 
 namespace vexa::service::assistant {
 
@@ -37,7 +38,8 @@ nlohmann::json answer_sections(std::string_view text);
 // The answer's grounding members: selected_project, project_binding_status,
 // control_plane, context_scope, grounding, grounding_context,
 // telemetry_class, context_sources, project_memory,
-// local_intelligence_tools, fresh_as_of, packet_inspector.
-nlohmann::json grounding_fields(const nlohmann::json& packet, std::size_t prompt_chars);
+// local_intelligence_tools, fresh_as_of, packet_inspector (compared with
+// `previous`, the mode's last request's basis, null when none).
+nlohmann::json grounding_fields(const nlohmann::json& packet, const PacketFacts& facts, const nlohmann::json& previous);
 
 }  // namespace vexa::service::assistant
