@@ -1,57 +1,40 @@
-// The bundle's fixed module table: which source files make up each shared
-// module. Chunk names (and so the "/assets/<name>-<hash>.js" keys) come from
-// here and from the entry and view files; tests/bundle-graph.test.ts checks
-// the built module names, their static imports and every document's preloads
-// against the fixed graph.
+// The bundle's fixed modules, by one rule: a file under web/modules/<name>/ is
+// built into the module <name>; the shared runtime (web/runtime/ and preact)
+// is the module `useCockpitMode`; everything else is inlined into the page or
+// lazy view that imports it. Chunk names (and so the "/assets/<name>-<hash>.js"
+// keys) come from here and from the entry and view files;
+// tests/bundle-graph.test.ts checks the built module names, their static
+// imports and every document's preloads against the fixed graph, and
+// tests/import-layers.test.ts holds the sources to that same graph.
 //
 // Adding a file:
-// - Code of a shared module goes under that module's folder (table below),
-//   e.g. a new cockpit display-preference hook under web/cockpit/display-prefs/
-//   lands in `useCockpitProjectScope`.
+// - Code of a shared module goes under that module's folder, and other folders
+//   reach it only through the folder's index.ts.
 // - Code used by one page only sits beside its entry (web/cockpit/cockpit/...,
-//   web/ghost/page/... or any folder no group matches); it is inlined into the
-//   page's own module. Code of one lazy view sits under web/main/views/<View>/
-//   and is inlined into that view's module.
-// - Code used by several modules must sit in a group folder. A file that two
-//   modules share but no group claims becomes an extra chunk with a generated
-//   name, and the bundle no longer has its fixed module set (the graph test
-//   fails). The same holds for an npm library used by more than one page:
-//   add a test for it to the group it belongs to.
+//   web/ghost/page/...); it is inlined into the page's own module. Code of one
+//   lazy view sits under web/main/views/<View>/ and is inlined into that view's
+//   module; the main window's own code (web/main/, its limits code under
+//   web/main/limits/ included) is inlined into `main`.
+// - Code used by several modules must sit in a module folder. A file that two
+//   modules share but no module folder holds becomes an extra chunk with a
+//   generated name, and the bundle no longer has its fixed module set (the
+//   graph test fails). The same holds for an npm library used by more than one
+//   page: add it to the module it belongs to.
 // - Lazy views reach the main window's shared code through "../shared"
 //   (web/main/shared.ts, which the entry re-exports, so it is built into the
 //   `main` module), never by importing the entry or other web/main/* files.
-// - Imports between folders must follow the graph: the shared runtime
-//   (web/runtime/ outside live-state/ and project-inventory/, plus preact)
-//   imports no other module; `vexa-doctor-snapshot` imports only the project
-//   scope; `project-limit-contract` only the assistant scope; and so on, as
-//   the graph test lists. A new edge means a changed graph: check the test first.
-//   tests/import-layers.test.ts holds the sources to the same folder rules.
+// - A new module folder or a new import between modules is a changed graph:
+//   write it into the graph test's table first; the import-layer test reads it
+//   from there.
 // - A module whose every export is a constant can be folded into its importers
 //   and vanish from the bundle; shared modules export functions.
-export interface ModuleGroup {
-  name: string;
-  test: RegExp;
-}
+export const RUNTIME_MODULE = "useCockpitMode";
 
-// Order matters: the first group whose test matches a module id wins.
-export const moduleGroups: ModuleGroup[] = [
-  { name: "useVexaCockpitState", test: /\/web\/runtime\/live-state\// },
-  { name: "useCockpitProjectInventory", test: /\/web\/runtime\/project-inventory\// },
-  { name: "useCockpitMode", test: /\/node_modules\/(preact|@preact)\/|\/web\/runtime\// },
-  { name: "assistant-prompt-suggestions", test: /\/web\/assistant\/prompt-suggestions\// },
-  { name: "assistant-project-scope", test: /\/web\/assistant\/project-scope\// },
-  { name: "detached-scrollbar-theme", test: /\/web\/cockpit\/scrollbar-theme\// },
-  { name: "useCockpitProjectScope", test: /\/web\/cockpit\/(project-scope|display-prefs|shared)\// },
-  { name: "AgentTrackerStrip", test: /\/web\/cockpit\/agent-tracker\/AgentTrackerStrip\.tsx$/ },
-  { name: "agent-tracker-strip", test: /\/web\/cockpit\/agent-tracker\// },
-  { name: "cockpit-surface-capabilities", test: /\/web\/cockpit\/surface\// },
-  { name: "ghost-surface-state", test: /\/web\/ghost\/surface-state\// },
-  { name: "vexa-doctor-snapshot", test: /\/web\/ghost\/doctor\// },
-  // The rest of web/limits/ (policy, changes, projects, provider-state store,
-  // apply path) is the main window's own code: only web/main/ imports it, so
-  // it is inlined into `main`, and lazy views take it from "../shared".
-  { name: "project-limit-contract", test: /\/web\/limits\/project-contract\// },
-];
+export function bundleModuleOf(moduleId: string): string | null {
+  const id = moduleId.replaceAll("\\", "/");
+  if (/\/node_modules\/(preact|@preact)\/|\/web\/runtime\//.test(id)) return RUNTIME_MODULE;
+  return /\/web\/modules\/([^/]+)\//.exec(id)?.[1] ?? null;
+}
 
 // Entry documents and their entry module names (the entry file of each page is
 // the module script its document loads; index.html's becomes `main`).

@@ -1,7 +1,7 @@
 import { resolve } from "node:path";
 import { defineConfig } from "vitest/config";
 import preact from "@preact/preset-vite";
-import { entryDocuments, moduleGroups } from "./bundle-modules.ts";
+import { bundleModuleOf, entryDocuments } from "./bundle-modules.ts";
 import { vexaBuildIdentity } from "./runtime/build-identity/vite-plugin.ts";
 import { vexaEmojiFont } from "./fonts/emoji-font-plugin.ts";
 
@@ -26,7 +26,7 @@ export default defineConfig({
         assetFileNames: "assets/[name]-[hash][extname]",
         codeSplitting: {
           includeDependenciesRecursively: false,
-          groups: moduleGroups.map((g) => ({ name: g.name, test: g.test })),
+          groups: [{ name: bundleModuleOf }],
         },
       },
     },

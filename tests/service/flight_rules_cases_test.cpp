@@ -1,5 +1,5 @@
 // The stored flight rules as the capture proxy reads them, from the case
-// table the pages' normaliser runs too (web/limits/flight-rules/), so both
+// table the pages' normaliser runs too (web/main/limits/flight-rules/), so both
 // sides agree on what a record means.
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ namespace {
 using Json = nlohmann::json;
 
 TEST(FlightRulesCases, ReadsEveryStoredFormAsThePagesDo) {
-    const Json table = test::read_case_file("web/limits/flight-rules/normalize-cases.json");
+    const Json table = test::read_case_file("web/main/limits/flight-rules/normalize-cases.json");
     ASSERT_FALSE(table["cases"].empty());
     for (const Json& c : table["cases"]) {
         FlightRules rules = normalize_flight_rules({{"enforced_limits_v1", {{"flight_rules", c["rules"]}}}});

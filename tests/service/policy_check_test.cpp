@@ -21,7 +21,7 @@ std::vector<std::string> codes(const Violations& vs) {
     return out;
 }
 
-// The case tables the pages run too (web/limits/policy/*-cases.json): each
+// The case tables the pages run too (web/main/limits/policy/*-cases.json): each
 // expected violation names only the members it checks.
 Json shown(const Violations& actual, const Json& expected) {
     Json out = Json::array();
@@ -38,14 +38,14 @@ Json shown(const Violations& actual, const Json& expected) {
 }
 
 TEST(PolicyCheck, RunsTheSharedDocumentCases) {
-    const Json table = test::read_case_file("web/limits/policy/policy-cases.json");
+    const Json table = test::read_case_file("web/main/limits/policy/policy-cases.json");
     ASSERT_FALSE(table["documents"].empty());
     for (const Json& c : table["documents"])
         EXPECT_EQ(shown(policy_violations(c["policy"]), c["expected"]), c["expected"]) << c["name"];
 }
 
 TEST(PolicyCheck, RunsTheSharedChangeCases) {
-    const Json table = test::read_case_file("web/limits/policy/policy-cases.json");
+    const Json table = test::read_case_file("web/main/limits/policy/policy-cases.json");
     ASSERT_FALSE(table["changes"].empty());
     for (const Json& c : table["changes"])
         EXPECT_EQ(shown(policy_change_violations(c["before"], c["after"]), c["expected"]), c["expected"]) << c["name"];
@@ -88,7 +88,7 @@ TEST(PolicyCheck, ProviderStateLimitsAreCheckedAsThePolicyAndTheOlderFields) {
 }
 
 TEST(ModelMembership, NormalisesSpellingsAndPoolsTheirProviders) {
-    const Json table = test::read_case_file("web/limits/policy/membership-cases.json");
+    const Json table = test::read_case_file("web/main/limits/policy/membership-cases.json");
     ASSERT_FALSE(table["cases"].empty());
     for (const Json& c : table["cases"]) {
         const std::string label = c["label"].get<std::string>();
@@ -99,7 +99,7 @@ TEST(ModelMembership, NormalisesSpellingsAndPoolsTheirProviders) {
 
 // The rows are the pages' data file, embedded at build time.
 TEST(ModelMembership, EmbedsThePagesRows) {
-    const Json file = test::read_case_file("web/limits/policy/membership-data.json");
+    const Json file = test::read_case_file("web/main/limits/policy/membership-data.json");
     const auto& ours = membership_rows();
     ASSERT_EQ(ours.size(), file["rows"].size());
     std::size_t labels = 0;

@@ -1,7 +1,7 @@
 import { useEffect } from "preact/hooks";
 import { hideMiniCockpit, installDragRegion, isDesktopShell, mountPage, toggleDetachedCockpit, toggleHaloCockpit } from "../runtime/index";
-import { SurfaceErrorBoundary } from "../ghost/surface-state/index";
-import { useDriverPing } from "./surface/index";
+import { SurfaceErrorBoundary } from "../modules/ghost-surface-state/index";
+import { useDriverPing } from "../modules/cockpit-surface-capabilities/index";
 import { MiniBar } from "./mini/MiniBar";
 import { ApertureForm, HorizonForm, PrismForm, PulseRailView, VectorForm, type MiniActions } from "./mini/MiniForms";
 import { RAIL_TRAVERSAL_MS } from "./mini/mini-forms";

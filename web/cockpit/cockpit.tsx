@@ -1,10 +1,10 @@
 // The detached Full cockpit page: the packet drawn in one of five forms
 // inside the shell material, with the header, sync chip, MINI and hide.
 import { useEffect, useRef, useState } from "preact/hooks";
-import { decidePlaybackOwner, emptyPlaybackState } from "../runtime/live-state/index";
+import { decidePlaybackOwner, emptyPlaybackState } from "../modules/useVexaCockpitState/index";
 import { hideDetachedCockpit, installDragRegion, isDesktopShell, markSurfaceBooted, mountPage, openMiniCockpit } from "../runtime/index";
-import { useDriverPing } from "./surface/index";
-import { AgentTrackerStrip } from "./agent-tracker/AgentTrackerStrip";
+import { useDriverPing } from "../modules/cockpit-surface-capabilities/index";
+import { AgentTrackerStrip } from "../modules/AgentTrackerStrip/index";
 import { FormBody, PulseRailView, SubHeader } from "./full/forms";
 import { installFullCockpitStyles } from "./full/styles";
 import { useFullCockpit, type FullCockpit } from "./full/useFullCockpit";

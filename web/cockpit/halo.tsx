@@ -1,10 +1,10 @@
 import { useEffect, useMemo, useState } from "preact/hooks";
 import { hideHaloCockpit, mountPage, startWindowDrag, useAppMode } from "../runtime/index";
-import { useCockpitDisplayPrefs, useCockpitProjectScope } from "./project-scope/index";
-import { buildDemoPayload } from "./shared/demo/index";
-import { useVexaCockpitState, type VexaCockpitState } from "../runtime/live-state/index";
-import { SurfaceErrorBoundary } from "../ghost/surface-state/index";
-import { AgentTrackerStrip } from "./agent-tracker/AgentTrackerStrip";
+import { useCockpitDisplayPrefs, useCockpitProjectScope } from "../modules/useCockpitProjectScope/index";
+import { buildDemoPayload } from "../modules/useCockpitProjectScope/index";
+import { useVexaCockpitState, type VexaCockpitState } from "../modules/useVexaCockpitState/index";
+import { SurfaceErrorBoundary } from "../modules/ghost-surface-state/index";
+import { AgentTrackerStrip } from "../modules/AgentTrackerStrip/index";
 import { HaloDial, HaloLoadingFace, type DialSlot } from "./halo/HaloDial";
 import { HaloMenu } from "./halo/HaloMenu";
 import { haloDemoInput, haloDemoRecord } from "./halo/halo-demo";
@@ -12,7 +12,7 @@ import { haloGaugeReading, shortLabelOf, type HaloInput } from "./halo/halo-read
 import { useHaloPrefs } from "./halo/useHaloPrefs";
 import { useDemoProjects } from "./halo/useDemoProjects";
 import { useWindowLogicalSize } from "./halo/useWindowSize";
-import type { ProjectScopeView } from "./project-scope/index";
+import type { ProjectScopeView } from "../modules/useCockpitProjectScope/index";
 
 // HALO gauge overlay: up to three rings bound to the stored gauge options.
 

@@ -1,6 +1,6 @@
 import { markSurfaceBooted, mountPage } from "../runtime/index";
-import { publishFrontendIdentity } from "./doctor/index";
-import { SurfaceErrorBoundary } from "./surface-state/index";
+import { publishFrontendIdentity } from "../modules/vexa-doctor-snapshot/index";
+import { SurfaceErrorBoundary } from "../modules/ghost-surface-state/index";
 import { GhostPage } from "./page/GhostPage";
 
 // Ghost readout window.

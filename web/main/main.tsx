@@ -1,11 +1,11 @@
 import { StrictMode } from "preact/compat";
 import { mountPage } from "../runtime/index";
-import { useAssistantProjectScope } from "../assistant/project-scope/index";
-import { useCockpitProjectScope } from "../cockpit/project-scope/index";
-import { useAgentTrackerKinds } from "../cockpit/agent-tracker/index";
-import { useCockpitSurfaceCapabilities } from "../cockpit/surface/index";
-import { useGhostSurfaceState } from "../ghost/surface-state/index";
-import { takeDoctorSnapshot } from "../ghost/doctor/index";
+import { useAssistantProjectScope } from "../modules/assistant-project-scope/index";
+import { useCockpitProjectScope } from "../modules/useCockpitProjectScope/index";
+import { useAgentTrackerKinds } from "../modules/agent-tracker-strip/index";
+import { useCockpitSurfaceCapabilities } from "../modules/cockpit-surface-capabilities/index";
+import { useGhostSurfaceState } from "../modules/ghost-surface-state/index";
+import { takeDoctorSnapshot } from "../modules/vexa-doctor-snapshot/index";
 import { MainWindowEntry } from "./app/MainWindowEntry";
 
 // The views' shared code lives in this entry's module.

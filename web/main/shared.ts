@@ -3,7 +3,7 @@
 // module and a view that imports it reuses the module the page already has.
 export { NotBuiltPanel } from "./not-built";
 // The limit code lazy views take from here rather than importing it.
-export * from "../limits/index";
+export * from "./limits/index";
 export { lazyViews } from "./app/ViewSwitch";
 // The Zodovira plans and the runway helpers Billing and Token Intelligence share.
 export * from "./dashboard/plans";

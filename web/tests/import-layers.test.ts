@@ -9,80 +9,88 @@ import { describe, expect, it } from "vitest";
 
 const webDir = resolve(import.meta.dirname, "..");
 
-// Folders by the first pattern their path (relative to web/) matches.
-const FOLDERS: ReadonlyArray<readonly [name: string, test: RegExp]> = [
-  ["runtime/live-state", /^runtime\/live-state\//],
-  ["runtime/project-inventory", /^runtime\/project-inventory\//],
-  ["runtime", /^runtime\//],
-  ["limits/project-contract", /^limits\/project-contract\//],
-  ["limits", /^limits\//],
-  ["assistant/project-scope", /^assistant\/project-scope\//],
-  ["assistant/prompt-suggestions", /^assistant\/prompt-suggestions\//],
-  ["assistant", /^assistant\//],
-  ["cockpit/shared", /^cockpit\/(project-scope|display-prefs|shared)\//],
-  ["cockpit/scrollbar-theme", /^cockpit\/scrollbar-theme\//],
-  ["cockpit/agent-tracker", /^cockpit\/agent-tracker\//],
-  ["cockpit/surface", /^cockpit\/surface\//],
-  ["cockpit", /^cockpit\//],
-  ["ghost/surface-state", /^ghost\/surface-state\//],
-  ["ghost/doctor", /^ghost\/doctor\//],
-  ["ghost", /^ghost\//],
-  ["main/views", /^main\/views\//],
-  ["main", /^main\//],
-  // The build's own configuration and plugins.
-  ["build", /^([^/]+|fonts\/[^/]+)$/],
-];
+// The fixed module graph as the bundle graph test writes it down: each built
+// module and the modules it imports statically. One table serves both tests;
+// this one maps source folders onto its modules.
+function readBundleGraph(): { staticImports: Record<string, string[]>; lazyViews: string[] } {
+  const text = readFileSync(join(webDir, "tests/bundle-graph.test.ts"), "utf8");
+  const constants = new Map([...text.matchAll(/^const (\w+) = "([^"]+)";$/gm)].map((m) => [m[1], m[2]]));
+  const nameOf = (token: string) => {
+    const bare = token.trim().replace(/^\[(\w+)\]$/, "$1");
+    if (/^"[^"]+"$/.test(bare)) return bare.slice(1, -1);
+    return constants.get(bare) ?? bare;
+  };
+  const listOf = (items: string) =>
+    items
+      .split(",")
+      .filter((item) => item.trim() !== "")
+      .map(nameOf);
+  const table = /^const staticImports\b[^=]*= \{\n([\s\S]*?)\n\};$/m.exec(text);
+  const lazy = /^const lazyViews = \[([^\]]*)\];$/m.exec(text);
+  if (!table || !lazy) throw new Error("tests/bundle-graph.test.ts no longer holds the staticImports and lazyViews tables");
+  const staticImports: Record<string, string[]> = {};
+  for (const line of table[1].split("\n")) {
+    const entry = /^\s*(\[\w+\]|"[^"]+"|\w+):\s*\[(.*)\],?$/.exec(line);
+    if (!entry) throw new Error(`unread line of the bundle graph: ${line}`);
+    staticImports[nameOf(entry[1])] = listOf(entry[2]);
+  }
+  return { staticImports, lazyViews: listOf(lazy[1]) };
+}
 
-// What each folder may import besides itself. The shared runtime imports no
-// other folder; shared modules import only what sits below them.
-const ALLOWED: Record<string, readonly string[]> = {
-  runtime: [],
-  "runtime/live-state": ["runtime", "cockpit/shared"],
-  "runtime/project-inventory": ["runtime", "cockpit/shared"],
-  "cockpit/shared": ["runtime"],
-  "cockpit/scrollbar-theme": [],
-  "cockpit/agent-tracker": ["runtime"],
-  "cockpit/surface": ["runtime", "cockpit/shared"],
-  "ghost/doctor": ["cockpit/shared"],
-  "ghost/surface-state": ["runtime", "cockpit/shared", "ghost/doctor"],
-  "assistant/project-scope": ["runtime"],
-  "assistant/prompt-suggestions": [],
-  "limits/project-contract": ["assistant/project-scope"],
-  limits: ["runtime"],
-  cockpit: [
-    "runtime",
-    "runtime/live-state",
-    "runtime/project-inventory",
-    "cockpit/shared",
-    "cockpit/scrollbar-theme",
-    "cockpit/agent-tracker",
-    "cockpit/surface",
-    "ghost/surface-state",
-  ],
-  ghost: ["runtime", "runtime/live-state", "cockpit/shared", "cockpit/scrollbar-theme", "cockpit/agent-tracker", "ghost/surface-state", "ghost/doctor"],
-  assistant: ["runtime", "assistant/project-scope", "assistant/prompt-suggestions", "limits/project-contract"],
-  main: [
-    "runtime",
-    "limits",
-    "assistant/project-scope",
-    "cockpit/shared",
-    "cockpit/agent-tracker",
-    "cockpit/surface",
-    "ghost/surface-state",
-    "ghost/doctor",
-    "main/views",
-  ],
-  "main/views": ["main", "cockpit/shared", "cockpit/agent-tracker", "assistant/project-scope", "assistant/prompt-suggestions", "limits/project-contract"],
-  build: ["runtime"],
-};
+const { staticImports, lazyViews } = readBundleGraph();
+const RUNTIME_MODULE = "useCockpitMode";
 
+// Entry files by page folder; each is the module of its own name.
 const ENTRY_FILES = ["main/main.tsx", "cockpit/cockpit.tsx", "cockpit/cockpit-mini.tsx", "cockpit/halo.tsx", "ghost/ghost.tsx", "assistant/assistant.tsx"];
 const VIEWS_SHARED_MODULE = "main/shared.ts";
+const entryModuleOf = (file: string) => file.replace(/^.*\//, "").replace(/\.tsx?$/, "");
+
+// A folder of the rules and the built modules its code goes into.
+interface Folder {
+  name: string;
+  modules: readonly string[];
+}
+
+function folderOf(file: string): Folder {
+  const shared = /^modules\/([^/]+)\//.exec(file);
+  if (shared) return { name: `modules/${shared[1]}`, modules: [shared[1]] };
+  if (file.startsWith("runtime/")) return { name: "runtime", modules: [RUNTIME_MODULE] };
+  const view = /^main\/views\/([^/.]+)(?:\/|\.tsx?$)/.exec(file);
+  if (view) return { name: `main/views/${view[1]}`, modules: [view[1]] };
+  // The build's own configuration and plugins run under node, on the runtime.
+  if (/^([^/]+|fonts\/[^/]+)$/.test(file)) return { name: "build", modules: [] };
+  const page = /^(main|cockpit|ghost|assistant)\//.exec(file);
+  if (page) return { name: page[1], modules: ENTRY_FILES.filter((entry) => entry.startsWith(`${page[1]}/`)).map(entryModuleOf) };
+  throw new Error(`${file} belongs to no folder of the rules`);
+}
+
+// The modules a module reaches through static imports, itself included.
+function reachedFrom(module: string, seen = new Set<string>()): Set<string> {
+  if (seen.has(module)) return seen;
+  seen.add(module);
+  for (const next of staticImports[module] ?? []) reachedFrom(next, seen);
+  return seen;
+}
+
+// Whether code in one folder may import the other: a module of the target is
+// among the static imports of a module of the importer; the main window also
+// loads its lazy views dynamically, and the build uses the runtime. A type
+// import leaves no edge in the bundle, so it may also reach sideways, to any
+// module that does not itself reach the importer: never back up.
+function allowed(from: Folder, to: Folder, dynamic: boolean, typeOnly: boolean): boolean {
+  if (from.name === "build") return to.name === "runtime";
+  const reached = new Set(from.modules.flatMap((m) => staticImports[m] ?? []));
+  if (dynamic && from.name === "main") for (const view of lazyViews) reached.add(view);
+  if (to.modules.some((m) => reached.has(m))) return true;
+  return typeOnly && to.modules.every((m) => !from.modules.some((own) => reachedFrom(m).has(own)));
+}
 
 interface Import {
   from: string;
   to: string;
   dynamic: boolean;
+  // "import type": gone from the built code, so no edge of the bundle graph.
+  typeOnly: boolean;
 }
 
 function sourceFiles(dir: string, out: string[] = []): string[] {
@@ -105,27 +113,21 @@ function resolveSpecifier(from: string, spec: string): string | null {
 function importsOf(file: string): Import[] {
   const text = readFileSync(join(webDir, file), "utf8");
   const out: Import[] = [];
-  const add = (spec: string, dynamic: boolean) => {
+  const add = (spec: string, dynamic: boolean, typeOnly = false) => {
     // An asset imported for its built address ("x.css?url") is no module.
     if (!spec.startsWith(".") || spec.endsWith("?url")) return;
     const to = resolveSpecifier(file, spec);
     expect(to, `${file} imports ${spec}, which is no file`).not.toBeNull();
-    out.push({ from: file, to: to!, dynamic });
+    out.push({ from: file, to: to!, dynamic, typeOnly });
   };
-  for (const m of text.matchAll(/^\s*(?:import|export)\b[^"';]*?\bfrom\s*["']([^"']+)["']/gm)) add(m[1], false);
+  for (const m of text.matchAll(/^\s*(?:import|export)\b(\s+type\b)?[^"';]*?\bfrom\s*["']([^"']+)["']/gm)) add(m[2], false, m[1] !== undefined);
   for (const m of text.matchAll(/^\s*import\s*["']([^"']+)["']/gm)) add(m[1], false);
   for (const m of text.matchAll(/\bimport\(\s*["']([^"']+)["']\s*\)/g)) add(m[1], true);
   return out;
 }
 
-function folderOf(file: string): string {
-  const found = FOLDERS.find(([, test]) => test.test(file));
-  if (!found) throw new Error(`${file} belongs to no folder of the rules`);
-  return found[0];
-}
-
 const imports = sourceFiles(webDir).flatMap(importsOf);
-const crossing = imports.filter((i) => folderOf(i.from) !== folderOf(i.to));
+const crossing = imports.filter((i) => folderOf(i.from).name !== folderOf(i.to).name);
 
 describe("page import graph", () => {
   it("reads the sources", () => {
@@ -133,13 +135,30 @@ describe("page import graph", () => {
   });
 
   it("imports across folders only as the rules allow", () => {
-    const refused = crossing.filter((i) => !(ALLOWED[folderOf(i.from)] ?? []).includes(folderOf(i.to))).map((i) => `${i.from} -> ${i.to}`);
+    const refused = crossing.filter((i) => !allowed(folderOf(i.from), folderOf(i.to), i.dynamic, i.typeOnly)).map((i) => `${i.from} -> ${i.to}`);
+    expect(refused).toEqual([]);
+  });
+
+  it("has a folder under web/modules/ for every shared module of the bundle graph, and no other", () => {
+    const pages = new Set([RUNTIME_MODULE, ...ENTRY_FILES.map(entryModuleOf), ...lazyViews]);
+    const folders = readdirSync(join(webDir, "modules")).filter((name) => statSync(join(webDir, "modules", name)).isDirectory());
+    expect(folders.sort()).toEqual(
+      Object.keys(staticImports)
+        .filter((m) => !pages.has(m))
+        .sort(),
+    );
+  });
+
+  it("enters a module folder from outside only through its index.ts", () => {
+    const refused = crossing
+      .filter((i) => folderOf(i.to).name.startsWith("modules/") && i.to !== `${folderOf(i.to).name}/index.ts`)
+      .map((i) => `${i.from} -> ${i.to}`);
     expect(refused).toEqual([]);
   });
 
   it("lets lazy views reach the main window's code only through its shared module", () => {
     const refused = imports
-      .filter((i) => folderOf(i.from) === "main/views" && folderOf(i.to) === "main" && i.to !== VIEWS_SHARED_MODULE)
+      .filter((i) => folderOf(i.from).name.startsWith("main/views/") && folderOf(i.to).name === "main" && i.to !== VIEWS_SHARED_MODULE)
       .map((i) => `${i.from} -> ${i.to}`);
     expect(refused).toEqual([]);
   });
@@ -152,9 +171,9 @@ describe("page import graph", () => {
     const edges = new Map<string, Set<string>>();
     for (const i of crossing) {
       if (i.dynamic) continue;
-      const from = folderOf(i.from);
+      const from = folderOf(i.from).name;
       if (!edges.has(from)) edges.set(from, new Set());
-      edges.get(from)!.add(folderOf(i.to));
+      edges.get(from)!.add(folderOf(i.to).name);
     }
     const cycles: string[] = [];
     const state = new Map<string, "open" | "done">();

@@ -3,7 +3,7 @@
 // ids, display names and API identifiers in several spellings, so they are
 // compared after one normalisation, and spellings that normalise alike pool
 // their providers. The rows are the pages' own data file
-// (web/limits/policy/membership-data.json, embedded at build time) and the
+// (web/main/limits/policy/membership-data.json, embedded at build time) and the
 // normalisation is held equal to the pages' by a shared case table, so a
 // policy they accept is one the service accepts.
 #pragma once

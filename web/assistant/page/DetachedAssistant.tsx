@@ -49,9 +49,9 @@ import {
   type AssistantAnswer,
   type CustomEndpointRecord,
   type Json,
-} from "../project-scope/index";
-import { promptSuggestions, type PromptSuggestion } from "../prompt-suggestions/index";
-import { projectLimitPacket } from "../../limits/project-contract/index";
+} from "../../modules/assistant-project-scope/index";
+import { promptSuggestions, type PromptSuggestion } from "../../modules/assistant-prompt-suggestions/index";
+import { projectLimitPacket } from "../../modules/project-limit-contract/index";
 import { DetachedDropdown } from "./DetachedDropdown";
 import {
   MATERIALS,

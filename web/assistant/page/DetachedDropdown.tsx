@@ -1,7 +1,7 @@
 // The detached page's small drop-down: the chosen option's label, a list
 // marking it "SELECTED", closed by a press outside or Escape.
 import { useEffect, useRef, useState } from "preact/hooks";
-import type { AssistantOption } from "../project-scope/index";
+import type { AssistantOption } from "../../modules/assistant-project-scope/index";
 
 export function DetachedDropdown({
   label,

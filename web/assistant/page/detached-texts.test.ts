@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { normalizeSelection, providerAuthStatus } from "../project-scope/index";
+import { normalizeSelection, providerAuthStatus } from "../../modules/assistant-project-scope/index";
 import { answerNotes, authRouteText, groundingText, modeBadge, railStatus, readMaterial, routeTexts, sizeMatches, COMPACT_SIZE } from "./detached-texts";
 
 const cloud = normalizeSelection({ cloud: { provider: "openai", model: "gpt-6.1-sol" } });

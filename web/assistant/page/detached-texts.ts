@@ -14,7 +14,7 @@ import {
   obj,
   shownText as text,
   type Json,
-} from "../project-scope/index";
+} from "../../modules/assistant-project-scope/index";
 
 export interface DotBadge {
   label: string;

@@ -23,7 +23,7 @@ import {
   sameReading,
   writeKey,
   type PageContextReading,
-} from "../project-scope/index";
+} from "../../modules/assistant-project-scope/index";
 
 const PULL_EVERY_MS = 2000;
 // Showing the window fires focus and visibilitychange: one refresh.

@@ -2,7 +2,7 @@
 // form (resized once on entry) and the material.
 import { useEffect, useRef, useState } from "preact/hooks";
 import { onWindowLogicalResize, readWindowLogicalSize, releaseListener, setWindowLogicalSize, type LogicalSize } from "../../runtime/index";
-import { readKey, writeKey } from "../project-scope/index";
+import { readKey, writeKey } from "../../modules/assistant-project-scope/index";
 import { COMPACT_KEY, COMPACT_SIZE, FULL_SIZE, MATERIAL_KEY, readMaterial, sizeMatches, type Material } from "./detached-texts";
 
 const OWN_RESIZE_MS = 1000;

@@ -1,7 +1,7 @@
 // The five Full cockpit forms. Every value is drawn as text; nothing from
 // the backend or the demo engine is ever inserted as markup.
 import { useEffect, useRef, useState } from "preact/hooks";
-import { FitText, valueForms } from "../surface/index";
+import { FitText, valueForms } from "../../modules/cockpit-surface-capabilities/index";
 import { fillSlots, type CockpitPacket, type Readout } from "./packet";
 import type { SyncReadout } from "./sync-readout";
 

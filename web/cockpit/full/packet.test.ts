@@ -1,8 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { APP_MODE_META } from "../../runtime/app-mode/app-mode";
-import { buildDemoPayload } from "../shared/demo/index";
+import { buildDemoPayload } from "../../modules/useCockpitProjectScope/shared/demo/index";
 import { buildCockpitPacket, horizonPhase, type PacketInputs } from "./packet";
-import { demoCockpitSnapshot } from "../shared/cockpit-demo-snapshot";
+import { demoCockpitSnapshot } from "../../modules/useCockpitProjectScope/shared/cockpit-demo-snapshot";
 import { syncReadout } from "./sync-readout";
 import { fullWindowSize, sizeChanged } from "./window-size";
 import { shellSaveRecord, parseStoredDetachedPrefs } from "./detached-prefs";

@@ -1,9 +1,17 @@
 // The Full cockpit's telemetry packet: one record of every readout the five
 // forms draw, rebuilt from the snapshot, the mode, the selected Full cells
 // and the display flags. Pure apart from the local clock passed in.
-import { costNote, formatUsd, formatUsdPrecise, numericValue, budgetRunway, type BudgetAlertBanner, type SpendAmount } from "../shared/index";
-import { modelPresentation, modelReadout, shortModelName, type ActiveModel } from "../shared/model-labels/index";
-import { compactCount, defconLevelOf, type CellValue } from "../surface/index";
+import {
+  costNote,
+  formatUsd,
+  formatUsdPrecise,
+  numericValue,
+  budgetRunway,
+  type BudgetAlertBanner,
+  type SpendAmount,
+} from "../../modules/useCockpitProjectScope/index";
+import { modelPresentation, modelReadout, shortModelName, type ActiveModel } from "../../modules/useCockpitProjectScope/index";
+import { compactCount, defconLevelOf, type CellValue } from "../../modules/cockpit-surface-capabilities/index";
 import { fullWindowSize, type WindowSize } from "./window-size";
 
 type Json = Record<string, unknown>;

@@ -1,5 +1,5 @@
 // The Full cockpit's style sheet, installed once by the page.
-import { FIT_TEXT_CSS } from "../surface/index";
+import { FIT_TEXT_CSS } from "../../modules/cockpit-surface-capabilities/index";
 
 const CSS = `
 .vexa-full-frame{position:relative;width:100%;height:100%;display:flex;flex-direction:column;overflow:hidden;color:#E2E8F0;border:1px solid var(--vexa-full-mode-border);font-size:11px}

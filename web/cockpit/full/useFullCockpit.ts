@@ -3,12 +3,20 @@
 // the detached preferences it keeps.
 import { useEffect, useMemo, useRef, useState } from "preact/hooks";
 import { isDesktopShell, loadCockpitPrefs, resizeCockpit, saveCockpitPrefs, useAppMode } from "../../runtime/index";
-import { useVexaCockpitState } from "../../runtime/live-state/index";
-import { useCockpitProjectInventory } from "../../runtime/project-inventory/index";
-import { projectScopeBadge, useCockpitDisplayPrefs, useCockpitProjectScope } from "../project-scope/index";
-import { budgetAlertBanner } from "../shared/index";
-import { useDemoCockpitSnapshot } from "../shared/useDemoCockpitSnapshot";
-import { cellValues, fullShellDescriptor, globalSpendDisplay, projectSurfaceCells, resolveVisualForm, signalState, spendIdentities } from "../surface/index";
+import { useVexaCockpitState } from "../../modules/useVexaCockpitState/index";
+import { useCockpitProjectInventory } from "../../modules/useCockpitProjectInventory/index";
+import { projectScopeBadge, useCockpitDisplayPrefs, useCockpitProjectScope } from "../../modules/useCockpitProjectScope/index";
+import { budgetAlertBanner } from "../../modules/useCockpitProjectScope/index";
+import { useDemoCockpitSnapshot } from "../../modules/useCockpitProjectScope/index";
+import {
+  cellValues,
+  fullShellDescriptor,
+  globalSpendDisplay,
+  projectSurfaceCells,
+  resolveVisualForm,
+  signalState,
+  spendIdentities,
+} from "../../modules/cockpit-surface-capabilities/index";
 import { buildCockpitPacket, type CockpitPacket } from "./packet";
 import { liveSyncOffline, syncReadout, type SyncReadout } from "./sync-readout";
 import { DETACHED_PREFS_KEY, mergeDetachedPrefs, parseStoredDetachedPrefs, shellSaveRecord, type DetachedCockpitPrefs } from "./detached-prefs";

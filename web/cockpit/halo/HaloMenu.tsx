@@ -1,6 +1,6 @@
 // The HALO gauge menu: gauge count, an option per active slot, the agent
 // tracker module and HIDE HALO.
-import { DETACHED_SELECTOR_SCROLL_CLASS } from "../scrollbar-theme/index";
+import { DETACHED_SELECTOR_SCROLL_CLASS } from "../../modules/detached-scrollbar-theme/index";
 import { HALO_FAMILIES, type HaloOption, type HaloSelection } from "./halo-options";
 
 const SLOT_HEADINGS = ["PRIMARY", "SECONDARY", "TERTIARY"];

@@ -1,8 +1,8 @@
 // What each HALO gauge option reads from the cockpit record: a gate first
 // (sync, enforcement, project evidence), then the armed value. Pure; a gauge
 // without evidence says so and never draws a zero.
-import { buildContextGaugeReading, percentOfRatio, trackedPage } from "../../ghost/surface-state/index";
-import { formatUsd, percentUsedText, shareUsed, type SpendAmount } from "../shared/index";
+import { buildContextGaugeReading, percentOfRatio, trackedPage } from "../../modules/ghost-surface-state/index";
+import { formatUsd, percentUsedText, shareUsed, type SpendAmount } from "../../modules/useCockpitProjectScope/index";
 import { haloOptionMeta, type HaloOption } from "./halo-options";
 
 export type GaugeKind = "armed" | "standby" | "offline" | "connecting" | "unavailable" | "sim";

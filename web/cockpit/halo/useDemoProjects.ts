@@ -4,7 +4,7 @@
 // here; outside the shell the engine falls back to the mode's local copy.
 import { useEffect, useState } from "preact/hooks";
 import { isDesktopShell, loadProviderState } from "../../runtime/index";
-import { isPlainObject, startReloadTriggers } from "../shared/reload-triggers";
+import { isPlainObject, startReloadTriggers } from "../../modules/useCockpitProjectScope/index";
 
 type Json = Record<string, unknown>;
 

@@ -3,9 +3,9 @@
 // the policy chip and the HALO / FULL / ✕ actions, drawn inside the mini
 // shell. Every outside text is a text node.
 import type { AppModeMeta } from "../../runtime/index";
-import type { BudgetAlertBanner } from "../shared/index";
-import type { CellValue, ScopeChip } from "../surface/index";
-import { DEFCON_BADGES, FitText, valueForms } from "../surface/index";
+import type { BudgetAlertBanner } from "../../modules/useCockpitProjectScope/index";
+import type { CellValue, ScopeChip } from "../../modules/cockpit-surface-capabilities/index";
+import { DEFCON_BADGES, FitText, valueForms } from "../../modules/cockpit-surface-capabilities/index";
 import { scopeChipWidth, type MiniLanes, type PolicyChip } from "./mini-bar";
 import { ActionButton, Chip, LaneLabel, LaneValue, ModelLane } from "./MiniForms";
 

@@ -2,8 +2,8 @@
 // pulse rail. Every figure comes computed from mini-forms.ts; outside texts
 // (project and model names) are text nodes only.
 import type { AppModeMeta } from "../../runtime/index";
-import type { CellValue } from "../surface/index";
-import { DEFCON_BADGES, FitText, valueForms } from "../surface/index";
+import type { CellValue } from "../../modules/cockpit-surface-capabilities/index";
+import { DEFCON_BADGES, FitText, valueForms } from "../../modules/cockpit-surface-capabilities/index";
 import type { PolicyChip } from "./mini-bar";
 import {
   arcPath,

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { defaultFormWidth, enforcedAlertLevel, miniDemoSnapshot, miniLanes, miniSyncAge, needsResize, policyChip, spendTone } from "./mini-bar";
-import { normalizeCockpitDisplayPrefs } from "../display-prefs/index";
-import { SURFACE_RULES, projectSurfaceCells } from "../surface/index";
+import { normalizeCockpitDisplayPrefs } from "../../modules/useCockpitProjectScope/display-prefs/index";
+import { SURFACE_RULES, projectSurfaceCells } from "../../modules/cockpit-surface-capabilities/index";
 
 describe("mini bar", () => {
   it.each([

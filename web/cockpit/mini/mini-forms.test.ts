@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
-import { resolveProjectScopeView } from "../project-scope/index";
-import { globalSpendDisplay, scopeChip, type CellValue } from "../surface/index";
-import { buildContextGaugeReading } from "../../ghost/surface-state/index";
+import { resolveProjectScopeView } from "../../modules/useCockpitProjectScope/project-scope/index";
+import { globalSpendDisplay, scopeChip, type CellValue } from "../../modules/cockpit-surface-capabilities/index";
+import { buildContextGaugeReading } from "../../modules/ghost-surface-state/index";
 import {
   apertureDial,
   apertureLanes,

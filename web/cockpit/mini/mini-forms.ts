@@ -2,10 +2,10 @@
 // hero figure, the width each form asks for, the vector utility lane and
 // context line, the aperture lanes and context dial, the horizon gauges and
 // the prism pulse rail. Pure: the views only draw what these return.
-import { formatUsd, costNote } from "../shared/index";
-import type { CellValue, GlobalSpendDisplay, ScopeChip } from "../surface/index";
-import { projectSpendCell, type ProjectScopeView } from "../project-scope/index";
-import type { ContextGaugeReading } from "../../ghost/surface-state/index";
+import { formatUsd, costNote } from "../../modules/useCockpitProjectScope/index";
+import type { CellValue, GlobalSpendDisplay, ScopeChip } from "../../modules/cockpit-surface-capabilities/index";
+import { projectSpendCell, type ProjectScopeView } from "../../modules/useCockpitProjectScope/index";
+import type { ContextGaugeReading } from "../../modules/ghost-surface-state/index";
 import type { AlertLevel } from "./mini-bar";
 
 export const MUTED_TONE = "rgba(255,255,255,0.52)";

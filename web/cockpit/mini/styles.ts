@@ -1,7 +1,7 @@
 // The mini bar's style sheet, installed once by the page: the shell base and
 // the material, form, border and focus classes the shell descriptor names,
 // the forms' shared pieces, and the pulses (all still under reduced motion).
-import { FIT_TEXT_CSS } from "../surface/index";
+import { FIT_TEXT_CSS } from "../../modules/cockpit-surface-capabilities/index";
 
 const CSS = `
 .vexa-mini-shell{position:relative;display:flex;align-items:center;height:56px;width:100%;box-sizing:border-box;overflow:hidden;color:#E2E8F0;user-select:none;-webkit-app-region:drag;--vexa-mini-rim:rgba(255,255,255,0.10);--vexa-mini-frame:rgba(255,255,255,0.08);--vexa-mini-accent:#A5B4FC;--vexa-mini-secondary:#67E8F9;--vexa-mini-edge:rgba(165,180,252,0.22);border:1px solid var(--vexa-mini-frame)}

@@ -3,9 +3,9 @@
 // hero, the policy chip and banner, the form's own pieces and its width.
 import { useMemo } from "preact/hooks";
 import { useAppMode } from "../../runtime/index";
-import { useCockpitProjectInventory } from "../../runtime/project-inventory/index";
-import { useVexaCockpitState } from "../../runtime/live-state/index";
-import { projectScopeBadge, useCockpitDisplayPrefs, useCockpitProjectScope } from "../project-scope/index";
+import { useCockpitProjectInventory } from "../../modules/useCockpitProjectInventory/index";
+import { useVexaCockpitState } from "../../modules/useVexaCockpitState/index";
+import { projectScopeBadge, useCockpitDisplayPrefs, useCockpitProjectScope } from "../../modules/useCockpitProjectScope/index";
 import {
   SURFACE_RULES,
   cellValues,
@@ -21,11 +21,11 @@ import {
   type SignalDriver,
   type ScopeChip,
   type VisualFormId,
-} from "../surface/index";
-import { budgetAlertBanner, costNote, type BudgetAlertBanner } from "../shared/index";
-import { modelPresentation } from "../shared/model-labels/index";
-import { useDemoCockpitSnapshot } from "../shared/useDemoCockpitSnapshot";
-import { buildContextGaugeReading, type ContextGaugeReading } from "../../ghost/surface-state/index";
+} from "../../modules/cockpit-surface-capabilities/index";
+import { budgetAlertBanner, costNote, type BudgetAlertBanner } from "../../modules/useCockpitProjectScope/index";
+import { modelPresentation } from "../../modules/useCockpitProjectScope/index";
+import { useDemoCockpitSnapshot } from "../../modules/useCockpitProjectScope/index";
+import { buildContextGaugeReading, type ContextGaugeReading } from "../../modules/ghost-surface-state/index";
 import {
   defaultFormWidth,
   enforcedAlertLevel,

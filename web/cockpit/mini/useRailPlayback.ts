@@ -1,7 +1,7 @@
 // When the prism pulse rail plays: one owner at a time with a quiet gap
 // between playbacks; the steps are frozen when a playback starts.
 import { useEffect, useRef, useState } from "preact/hooks";
-import { decidePlaybackOwner, emptyPlaybackState } from "../../runtime/live-state/index";
+import { decidePlaybackOwner, emptyPlaybackState } from "../../modules/useVexaCockpitState/index";
 import { RAIL_TRAVERSAL_MS, type PulseRail, type RailMode } from "./mini-forms";
 
 export function useRailPlayback(rail: PulseRail, mode: RailMode): PulseRail | null {

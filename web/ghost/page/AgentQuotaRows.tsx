@@ -1,7 +1,7 @@
 // The Agent preset's rows: Codex and Claude Code quota windows from the
 // agent usage and the manual reset trackers, on a 15 s clock while shown.
 import { useEffect, useMemo, useState } from "preact/hooks";
-import { trackerStripRows, useAgentUsage, useResetTrackers } from "../../cockpit/agent-tracker/index";
+import { trackerStripRows, useAgentUsage, useResetTrackers } from "../../modules/agent-tracker-strip/index";
 import { agentQuotaRows, QUOTA_COLORS } from "./agent-quota";
 
 export const AGENT_ROWS_CLOCK_MS = 15_000;

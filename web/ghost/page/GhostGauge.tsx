@@ -2,7 +2,7 @@
 // the over-window halo and dot, the per-thread burst and the HANDOFF NOW
 // pulse. Clicking cycles the gauge mode (also from off, where the ring
 // is not drawn but its place keeps its tooltip).
-import type { GhostGaugeReading } from "../surface-state/index";
+import type { GhostGaugeReading } from "../../modules/ghost-surface-state/index";
 
 export interface GaugeGeometry {
   size: number;

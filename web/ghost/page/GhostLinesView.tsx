@@ -1,6 +1,6 @@
 // The Ghost's data lines: a label and a value per line, the CONTEXT value
 // with its pinned-source badge and escalation glow, the spend-delta chip.
-import type { GhostLine } from "../surface-state/index";
+import type { GhostLine } from "../../modules/ghost-surface-state/index";
 import type { Density } from "./density";
 
 const CONTEXT_KINDS = new Set(["ctxPressure", "ctxState", "ctxReason", "ctxIdentity", "ctxSignal", "ctxPage", "ctxTitle", "ctxAge", "ctxScore"]);

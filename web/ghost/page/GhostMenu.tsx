@@ -2,7 +2,7 @@
 // preset, metric lines, diagnostics, presence, restore and hide.
 import type { ComponentChildren } from "preact";
 import { useState } from "preact/hooks";
-import { DETACHED_SELECTOR_SCROLL_CLASS } from "../../cockpit/scrollbar-theme/index";
+import { DETACHED_SELECTOR_SCROLL_CLASS } from "../../modules/detached-scrollbar-theme/index";
 import {
   BALANCED_LINES,
   HANDOFF_PROFILES,
@@ -16,7 +16,7 @@ import {
   type GhostPrefsState,
   type LineKind,
   type SourceEvidenceDiagnostics,
-} from "../surface-state/index";
+} from "../../modules/ghost-surface-state/index";
 import type { ProofCopyStatus } from "./useSourceEvidence";
 
 export const MENU_TITLES = {

@@ -2,9 +2,15 @@
 // one-ring gauge and a header, configured from its right-click menu.
 import { useCallback, useEffect, useRef, useState } from "preact/hooks";
 import { hideGhostWindow, setWindowLogicalSize, startWindowDrag, useAppMode } from "../../runtime/index";
-import { resolveProjectScopeView, useCockpitDisplayPrefs, useCockpitProjectScope } from "../../cockpit/project-scope/index";
-import { AgentTrackerStrip } from "../../cockpit/agent-tracker/AgentTrackerStrip";
-import { ghostScopeBadge, handoffProfileChips, resolveActiveProjectIdentity, resolveGhostScope, setActiveHandoffProfile } from "../doctor/index";
+import { resolveProjectScopeView, useCockpitDisplayPrefs, useCockpitProjectScope } from "../../modules/useCockpitProjectScope/index";
+import { AgentTrackerStrip } from "../../modules/AgentTrackerStrip/index";
+import {
+  ghostScopeBadge,
+  handoffProfileChips,
+  resolveActiveProjectIdentity,
+  resolveGhostScope,
+  setActiveHandoffProfile,
+} from "../../modules/vexa-doctor-snapshot/index";
 import {
   BALANCED_LINES,
   applyGhostPreset,
@@ -25,7 +31,7 @@ import {
   trackingDisplay,
   type GhostPrefsState,
   type LineKind,
-} from "../surface-state/index";
+} from "../../modules/ghost-surface-state/index";
 import { AgentQuotaRows } from "./AgentQuotaRows";
 import { COMPACT, STANDARD } from "./density";
 import { GhostGauge, GHOST_KEYFRAMES } from "./GhostGauge";

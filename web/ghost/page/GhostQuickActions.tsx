@@ -1,6 +1,6 @@
 // The Ghost's quick actions under the header: Copy+Open, Handoff, New chat
 // and Pin, the suggested one emphasised, and the template chips.
-import type { HandoffProfileChip, OpenTarget } from "../doctor/index";
+import type { HandoffProfileChip, OpenTarget } from "../../modules/vexa-doctor-snapshot/index";
 import { HOTKEYS } from "./useHandoffActions";
 
 export interface QuickActionsProps {

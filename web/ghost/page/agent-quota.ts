@@ -1,7 +1,7 @@
 // The Agent preset's quota rows: Codex and Claude Code, each with its
 // 5-hour and 7-day window, from the tracker strip's cells. Values stay
 // source-native; a window without a reading is unavailable, never 0%.
-import type { StripCell, StripRow } from "../../cockpit/agent-tracker/index";
+import type { StripCell, StripRow } from "../../modules/agent-tracker-strip/index";
 
 export type QuotaTone = "value" | "crit" | "stale" | "manual" | "unknown";
 

@@ -3,7 +3,7 @@
 // carries the gauge in live mode). The request record goes into proofs.
 import { useEffect, useRef, useState } from "preact/hooks";
 import { API_BASE } from "../../runtime/index";
-import type { ProofRequest } from "../surface-state/index";
+import type { ProofRequest } from "../../modules/ghost-surface-state/index";
 
 export const STATUS_POLL_MS = 3000;
 

@@ -19,7 +19,7 @@ import {
   type RememberedMonitoredPage,
   type SamePagePressureMemory,
   type ThreadContextFloor,
-} from "../surface-state/index";
+} from "../../modules/ghost-surface-state/index";
 
 type Json = Record<string, unknown>;
 

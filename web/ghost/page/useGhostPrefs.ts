@@ -4,7 +4,7 @@
 // to Overview with AUTO project matching.
 import { useCallback, useEffect, useRef, useState } from "preact/hooks";
 import { loadGhostPrefs, saveGhostPrefs } from "../../runtime/index";
-import { applyStoredGhostPrefs, defaultGhostPrefs, ghostPrefsPayload, type GhostPrefsState } from "../surface-state/index";
+import { applyStoredGhostPrefs, defaultGhostPrefs, ghostPrefsPayload, type GhostPrefsState } from "../../modules/ghost-surface-state/index";
 
 export interface GhostPrefsHook {
   loaded: boolean;

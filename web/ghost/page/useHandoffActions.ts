@@ -38,8 +38,8 @@ import {
   type HandoffContext,
   type HandoffProfileStore,
   type RuntimeDoctorContext,
-} from "../doctor/index";
-import { appHealthRows, type AppHealthRow } from "../surface-state/index";
+} from "../../modules/vexa-doctor-snapshot/index";
+import { appHealthRows, type AppHealthRow } from "../../modules/ghost-surface-state/index";
 import type { FeedbackTone } from "./useFeedback";
 
 type Json = Record<string, unknown>;

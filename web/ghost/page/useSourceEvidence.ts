@@ -25,7 +25,7 @@ import {
   type ContextProofSnapshot,
   type GhostSourceEvidenceStore,
   type SourceEvidenceDiagnostics,
-} from "../surface-state/index";
+} from "../../modules/ghost-surface-state/index";
 import type { FeedbackHook } from "./useFeedback";
 
 export interface ProofCopyStatus {

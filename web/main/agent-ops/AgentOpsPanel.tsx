@@ -16,7 +16,7 @@ import {
   useExecutionLanes,
   useResetTrackers,
   type UsageMap,
-} from "../../cockpit/agent-tracker/index";
+} from "../../modules/agent-tracker-strip/index";
 import { usePageVisible } from "../../runtime/index";
 import { AgentButton, ChoiceField, CopyButton, NoticeLine } from "../agent-surface/index";
 import { SLOW_TICK_MS, needsSecondTick, nextResetSeconds } from "./card-texts";

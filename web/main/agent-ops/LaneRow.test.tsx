@@ -2,7 +2,7 @@
 import { describe, expect, it } from "vitest";
 import { render } from "preact";
 import { act } from "preact/test-utils";
-import { defaultLaneStore, type LaneStore } from "../../cockpit/agent-tracker/index";
+import { defaultLaneStore, type LaneStore } from "../../modules/agent-tracker-strip/index";
 import { REFUSALS } from "./lane-form";
 import { LaneRow, type UpdateLanes } from "./LaneRow";
 import { domRoot } from "../../tests/dom-root";

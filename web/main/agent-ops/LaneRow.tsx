@@ -13,7 +13,7 @@ import {
   type ExecutionLane,
   type LaneStore,
   type LaneTextField as LaneTextKey,
-} from "../../cockpit/agent-tracker/index";
+} from "../../modules/agent-tracker-strip/index";
 import { AgentButton, ChoiceField, LANE_LIFECYCLE_LABELS, LaneTextField, NoticeLine, laneLifecycleLabel } from "../agent-surface/index";
 import { laneUpdatedText } from "./card-texts";
 import {

@@ -13,7 +13,7 @@ import {
   type ResetTrackerStore,
   type Tier,
   type TierSlot,
-} from "../../cockpit/agent-tracker/index";
+} from "../../modules/agent-tracker-strip/index";
 import { AgentButton } from "../agent-surface/index";
 import { durationFieldText, localMinuteText, manualWindowState } from "./card-texts";
 

@@ -2,7 +2,7 @@
 // window cells, the primary lane, and DETAILS with the source lines, the
 // manual windows, the lanes and the tracker's removal.
 import { useEffect, useState } from "preact/hooks";
-import { isRemovableTracker, removeTracker, type AgentCard, type ResetTrackerStore } from "../../cockpit/agent-tracker/index";
+import { isRemovableTracker, removeTracker, type AgentCard, type ResetTrackerStore } from "../../modules/agent-tracker-strip/index";
 import { AgentButton, laneLifecycleLabel } from "../agent-surface/index";
 import { cardOwnerLine, cardSourceLabel, sourceLines, trackerInitials, windowCell } from "./card-texts";
 import { LaneRow, type UpdateLanes } from "./LaneRow";

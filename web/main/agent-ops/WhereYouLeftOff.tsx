@@ -3,7 +3,7 @@
 // Everything an agent wrote is rendered as text.
 import { useEffect, useRef, useState } from "preact/hooks";
 import { copyTextWhenReady } from "../../runtime/index";
-import { asObject as obj, type JsonObject as Json } from "../../limits/policy/json";
+import { asObject as obj, type JsonObject as Json } from "../limits/policy/json";
 import { AgentButton, CopyButton, NoticeLine } from "../agent-surface/index";
 import {
   ageText,

@@ -3,7 +3,7 @@
 // rules, ages and "when" phrases, the agent's note lines, the facts, the
 // details rows and the handoff text built from them. Pure: every
 // time-dependent text takes `nowMs`.
-import { asObject as obj, type JsonObject as Json } from "../../limits/policy/json";
+import { asObject as obj, type JsonObject as Json } from "../limits/policy/json";
 import { shortenPath } from "../agent-surface/index";
 
 export type SessionStatusKey = "needs_you" | "working" | "stale_working" | "unknown" | "done" | "closed" | "paused" | "inactive";

@@ -9,7 +9,7 @@ import {
   normalizeUsageEntry,
   setTrackerRemaining,
   type UsageMap,
-} from "../../cockpit/agent-tracker/index";
+} from "../../modules/agent-tracker-strip/index";
 import { laneStatusFromText } from "../agent-surface/index";
 import {
   cardOwnerLine,

@@ -14,7 +14,7 @@ import {
   type Tier,
   type TierSlot,
   type UsageEntry,
-} from "../../cockpit/agent-tracker/index";
+} from "../../modules/agent-tracker-strip/index";
 
 export function trackerInitials(name: string): string {
   const words = name

@@ -1,7 +1,7 @@
 // The lane editor's form: the texts it shows for a stored lane, the fields
 // that follow the stored lane until the operator touches them, and the
 // change set a save applies (only what differs). Pure.
-import { LANE_TEXT_FIELDS, type ExecutionLane, type LaneCustomField, type LanePatch, type LaneTextField } from "../../cockpit/agent-tracker/index";
+import { LANE_TEXT_FIELDS, type ExecutionLane, type LaneCustomField, type LanePatch, type LaneTextField } from "../../modules/agent-tracker-strip/index";
 import { laneLifecycleLabel, laneStatusFromText } from "../agent-surface/index";
 import { localMinuteText } from "./card-texts";
 

@@ -2,7 +2,7 @@
 // page shows again; never while the page is hidden or a poll is running.
 // A failed poll marks the snapshot stale and keeps the last good one.
 import { useEffect, useRef, useState } from "preact/hooks";
-import type { JsonObject as Json } from "../../limits/policy/json";
+import type { JsonObject as Json } from "../limits/policy/json";
 import { startVisiblePolling } from "../../runtime/index";
 import { agentActivityRequest } from "../agent-surface/index";
 

@@ -10,7 +10,7 @@ import {
   useResetTrackers,
   type Tier,
   type UsageMap,
-} from "../../cockpit/agent-tracker/index";
+} from "../../modules/agent-tracker-strip/index";
 import { modeVisual } from "../app/nav";
 import { PINS_KEY, TIERS, ownerLabel, readPins, resolveSlot, type AgentResetSlot, type Pins } from "./reset-slots";
 import { RESETS_STYLES } from "./styles";

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { defaultTrackerStore, normalizeUsageEntry, setTrackerRemaining, type UsageMap } from "../../cockpit/agent-tracker/index";
+import { defaultTrackerStore, normalizeUsageEntry, setTrackerRemaining, type UsageMap } from "../../modules/agent-tracker-strip/index";
 import { ownerLabel, readPins, resolveSlot } from "./reset-slots";
 
 const NOW = Date.UTC(2026, 2, 15, 12, 0, 0);

@@ -13,7 +13,7 @@ import {
   type ResetTracker,
   type Tier,
   type UsageMap,
-} from "../../cockpit/agent-tracker/index";
+} from "../../modules/agent-tracker-strip/index";
 
 export const PINS_KEY = "vexa_agent_topstrip_pin_v1";
 

@@ -1,6 +1,6 @@
 // The lane lifecycle labels the agent surfaces (Agent Ops, Give to Agent)
 // show for a lane's status, and the reverse mapping of a typed state.
-import type { ExecutionLane, LaneStatus } from "../../cockpit/agent-tracker/index";
+import type { ExecutionLane, LaneStatus } from "../../modules/agent-tracker-strip/index";
 
 export const LANE_LIFECYCLE_LABELS: Readonly<Record<Exclude<LaneStatus, "CUSTOM">, string>> = Object.freeze({
   NOT_SENT: "Planned",

@@ -4,7 +4,7 @@
 // warning proof check. Configuration is not delivery, acceptance is not
 // display, and nothing synthetic ever counts as live proof.
 import { normalizeAppMode, type AppMode } from "../../runtime/index";
-import type { BudgetAlert } from "../../cockpit/shared/index";
+import type { BudgetAlert } from "../../modules/useCockpitProjectScope/index";
 
 export type DeliveryState = "no_breach" | "in_app_rendered" | "disabled_off" | "not_enforced" | "unavailable_no_data";
 export type TruthState = "no_breach" | "live_measured_enforced" | "sandbox_synthetic_demo" | "showcase_synthetic_demo" | "disabled_off" | "unavailable_no_data";

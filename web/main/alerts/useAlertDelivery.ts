@@ -4,7 +4,7 @@
 // view (kept here so they survive leaving the view), the autostart state and
 // the automatic dispatch of budget warnings and kill-switch notices.
 import { useEffect, useMemo, useRef, useState } from "preact/hooks";
-import { alertDeliveryPosture, type DeliveryPostureSummary } from "../../cockpit/shared/index";
+import { alertDeliveryPosture, type DeliveryPostureSummary } from "../../modules/useCockpitProjectScope/index";
 import { API_BASE, getAutostartState, setAutostartState as writeAutostart, type AutostartResult } from "../../runtime/index";
 import { budgetDispatchPlan, dispatchLedger, killDispatchPlan, type DispatchPlan } from "./alert-dispatch";
 import { DEFAULT_NTFY_SERVER, OUTBOUND_CHANNELS, type OutboundChannel } from "./channel-descriptors";

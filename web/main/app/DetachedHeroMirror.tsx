@@ -2,7 +2,7 @@
 // showing the dashboard hero's API gauges, following the main window's
 // figures over "vexa-cockpit-sync". The figures also sit on its root element.
 import { useEffect, useState } from "preact/hooks";
-import { numericValue } from "../../cockpit/shared/index";
+import { numericValue } from "../../modules/useCockpitProjectScope/index";
 import { COCKPIT_SYNC_CHANNEL, HERO_MIRROR_START, heroMirrorFigures, nextMirrorState, type HeroMirrorState } from "../data/cockpit-sync";
 import { HeroMetrics } from "../dashboard/HeroMetrics";
 import { DASHBOARD_STYLES } from "../dashboard/styles";

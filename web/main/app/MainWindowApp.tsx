@@ -3,7 +3,7 @@
 // kill-switch logic every view shares.
 import { useCallback, useEffect, useMemo, useRef, useState } from "preact/hooks";
 import { API_BASE, readCurrentWindowVisibility, sendNativeNotification, setBackgroundMonitoring, usePageVisible, type AppMode } from "../../runtime/index";
-import { budgetCycleSpend, type SpendAmount } from "../../cockpit/shared/index";
+import { budgetCycleSpend, type SpendAmount } from "../../modules/useCockpitProjectScope/index";
 import { deriveInAppAlert, nativeMirrorText } from "../alerts/alert-derivation";
 import { cockpitSyncMessage, postCockpitSync } from "../data/cockpit-sync";
 import { sandboxWriters } from "../data/sandbox-writers";
@@ -35,9 +35,9 @@ import { STORAGE_KEYS, VIEWS, formatTopBarDate, initialView, modeVisual, readSto
 import { ViewSwitch, type MainViewInputs } from "./ViewSwitch";
 import { useAssistantContextPublisher, useAssistantScopeCheck } from "./assistant-context";
 import { InAppCockpit } from "../cockpit-strip/InAppCockpit";
-import { useCockpitDisplayPrefs, useCockpitProjectScope } from "../../cockpit/project-scope/index";
+import { useCockpitDisplayPrefs, useCockpitProjectScope } from "../../modules/useCockpitProjectScope/index";
 import { AgentResetsWidget } from "../agent-resets/AgentResetsWidget";
-import { useAgentUsage } from "../../cockpit/agent-tracker/index";
+import { useAgentUsage } from "../../modules/agent-tracker-strip/index";
 import { MetricDrillIn } from "../drill-in/MetricDrillIn";
 import { projectKeyHandlers } from "../settings/project-keys";
 import { SandboxLab } from "../sandbox-lab/SandboxLab";

@@ -1,6 +1,6 @@
 // The view area: one of the seventeen views by id. Eight views load on first
 // use; a view that is not built yet says so in a plain panel.
-import type { AgentUsageHook } from "../../cockpit/agent-tracker/index";
+import type { AgentUsageHook } from "../../modules/agent-tracker-strip/index";
 import { lazy, Suspense } from "preact/compat";
 import { NotBuiltPanel } from "../not-built";
 import { DashboardView } from "../dashboard/DashboardView";
@@ -21,7 +21,7 @@ import type { SandboxWriters } from "../data/sandbox-writers";
 import type { WebPushState } from "../push/useWebPush";
 import type { AlertProofState } from "./useAlertProof";
 import type { AlertDeliveryState } from "../alerts/useAlertDelivery";
-import type { BudgetAlert } from "../../cockpit/shared/index";
+import type { BudgetAlert } from "../../modules/useCockpitProjectScope/index";
 
 export const lazyViews = {
   billing: lazy(() => import("../views/BillingSummary")),

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { render } from "preact";
 import { act } from "preact/test-utils";
 import { FakeChannel, installPageFakes, removePageFakes, type PageFakes } from "../../tests/unit-support/page-fakes";
-import { CONTEXT_CHANNEL } from "../../assistant/project-scope/index";
+import { CONTEXT_CHANNEL } from "../../modules/assistant-project-scope/index";
 
 const shell = vi.hoisted(() => ({ snapshots: [] as Record<string, unknown>[] }));
 

@@ -14,7 +14,7 @@ import {
   readKey,
   resolveProjectScope,
   writeKey,
-} from "../../assistant/project-scope/index";
+} from "../../modules/assistant-project-scope/index";
 
 const PUBLISH_EVERY_MS = 2000;
 

@@ -4,7 +4,7 @@
 import { createContext, type ComponentChildren } from "preact";
 import { useContext } from "preact/hooks";
 import type { AppMode } from "../../runtime/index";
-import { useProviderStateStore, type ProviderStateStore, type ProviderStoreSnapshot } from "../../limits/index";
+import { useProviderStateStore, type ProviderStateStore, type ProviderStoreSnapshot } from "../limits/index";
 
 export interface ProviderStoreValue {
   store: ProviderStateStore;

@@ -4,13 +4,13 @@
 // and the lanes and checklist derived from them. Smoke states and the armed
 // flag are page memory; a stored proof record counts only for its session.
 import { useRef, useState } from "preact/hooks";
-import type { DeliveryPostureSummary } from "../../cockpit/shared/index";
+import type { DeliveryPostureSummary } from "../../modules/useCockpitProjectScope/index";
 import { isDesktopShell, sendNativeNotification, type WindowVisibility } from "../../runtime/index";
 import { checkLiveWarningProof, hiddenResidentEvidence, proofSessionId, type InAppAlert, type LiveWarningProofRecord } from "../alerts/alert-derivation";
 import { proofLanes, setupChecklist, type ChecklistItem, type ExternalChannel, type ProofLane } from "../alerts/proof-lanes";
 import { backgroundSmokeRunner, IDLE_SMOKE, warningLoopRunner, type SmokeRunner, type SmokeState } from "../alerts/smoke-runners";
 import type { SettingsRecord } from "../settings/settings-record";
-import type { BudgetAlert } from "../../cockpit/shared/index";
+import type { BudgetAlert } from "../../modules/useCockpitProjectScope/index";
 import { readStored, writeStored } from "./nav";
 
 export const PROOF_RECORD_KEY = "vexa_live_warning_proof_record_v1";

@@ -1,6 +1,6 @@
 // The burn rate engine panel: one card per burn row with its window bar and
 // four values; unknown live figures read "Unavailable".
-import { burnRows, burnSummary } from "../../cockpit/shared/demo/index";
+import { burnRows, burnSummary } from "../../modules/useCockpitProjectScope/index";
 import { engineCard, engineEmptyText, engineSubtitle } from "./engine";
 
 export function BurnRateEnginePanel({ burnData, appMode }: { burnData: unknown; appMode: string }) {

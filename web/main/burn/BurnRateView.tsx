@@ -3,7 +3,7 @@
 import type { ComponentChildren } from "preact";
 import { useMemo } from "preact/hooks";
 import { API_BASE } from "../../runtime/index";
-import { admitBurnData, burnSummary } from "../../cockpit/shared/demo/index";
+import { admitBurnData, burnSummary } from "../../modules/useCockpitProjectScope/index";
 import { securityClient } from "../security/pin-client";
 import type { MainViewInputs } from "../app/ViewSwitch";
 import { BurnRateEnginePanel } from "./BurnRateEnginePanel";

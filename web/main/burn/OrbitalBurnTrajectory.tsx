@@ -3,7 +3,7 @@
 // remembers starts afresh after a mode change.
 import { useEffect, useMemo, useRef, useState } from "preact/hooks";
 import { PROVIDER_META, useMotionState } from "../../runtime/index";
-import { admitBurnData } from "../../cockpit/shared/demo/index";
+import { admitBurnData } from "../../modules/useCockpitProjectScope/index";
 import { useProviderStore } from "../app/provider-store-context";
 import { burnModeLabel, canvasSize, legendCost, legendEmptyText, measuredProviders, orbitConfig, orbitEntries, scopeProviders, titleDot } from "./orbit";
 import { OrbitScene, type SceneInputs } from "./orbit-draw";

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { BurnRow } from "../../cockpit/shared/demo/index";
+import type { BurnRow } from "../../modules/useCockpitProjectScope/shared/demo/index";
 import { compactNumber, engineCard, engineEmptyText, engineSubtitle } from "./engine";
 
 const row = (over: Partial<BurnRow>): BurnRow => ({

@@ -1,6 +1,6 @@
 // The burn rate engine panel's texts: one card per burn row with its window
 // bar and four values, and the panel's subtitle and empty text.
-import type { BurnRow } from "../../cockpit/shared/demo/index";
+import type { BurnRow } from "../../modules/useCockpitProjectScope/index";
 
 type Json = Record<string, unknown>;
 

@@ -5,8 +5,8 @@
 import { createPortal } from "preact/compat";
 import { useEffect, useRef, useState } from "preact/hooks";
 import { isDesktopShell, openDetachedCockpit } from "../../runtime/index";
-import { costNote, formatUsd } from "../../cockpit/shared/index";
-import { useDriverPing } from "../../cockpit/surface/index";
+import { costNote, formatUsd } from "../../modules/useCockpitProjectScope/index";
+import { useDriverPing } from "../../modules/cockpit-surface-capabilities/index";
 import {
   HUD_GAUGES,
   HUD_PLACEMENT_KEY,
@@ -21,7 +21,7 @@ import {
   type HudPlacement,
 } from "./strip-model";
 import { AlertBanner } from "./CockpitStrip";
-import { budgetAlertBanner } from "../../cockpit/shared/index";
+import { budgetAlertBanner } from "../../modules/useCockpitProjectScope/index";
 import type { SurfaceCells } from "./surface-cells";
 import type { CockpitInputs } from "./cockpit-inputs";
 

@@ -2,8 +2,8 @@
 // the selected cells, the policy chip and the alert banner, coloured by its
 // posture. The whole Strip opens the HUD; MINI and FULL toggle the detached
 // surfaces (shown only inside the shell).
-import { budgetAlertBanner, formatUsd, type BudgetAlertBanner } from "../../cockpit/shared/index";
-import { useDriverPing, type CellValue } from "../../cockpit/surface/index";
+import { budgetAlertBanner, formatUsd, type BudgetAlertBanner } from "../../modules/useCockpitProjectScope/index";
+import { useDriverPing, type CellValue } from "../../modules/cockpit-surface-capabilities/index";
 import { stripPalette, stripPolicyChip, stripPosture } from "./strip-model";
 import type { SurfaceCells } from "./surface-cells";
 import type { CockpitInputs } from "./cockpit-inputs";

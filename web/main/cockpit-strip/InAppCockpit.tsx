@@ -2,7 +2,7 @@
 // it, both fed from the root's records. The root holds the display
 // preferences and project scope, which the Control Center edits.
 import { hideDetachedCockpit, hideMiniCockpit, isDesktopShell, openDetachedCockpit, openMiniCockpit } from "../../runtime/index";
-import type { CockpitDisplayPrefs, ProjectScopeView } from "../../cockpit/project-scope/index";
+import type { CockpitDisplayPrefs, ProjectScopeView } from "../../modules/useCockpitProjectScope/index";
 import { usePageVisible } from "../../runtime/index";
 import { CockpitHud } from "./CockpitHud";
 import { CockpitStrip } from "./CockpitStrip";

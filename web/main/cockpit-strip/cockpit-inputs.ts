@@ -2,12 +2,12 @@
 // snapshot in the shape the cell catalogue reads, built from the root's
 // records, figures and settings, plus the model identities and the alert
 // state the frames colour themselves by.
-import { alertDeliveryPosture, budgetCycleSpend, numericValue, type BudgetAlert, type SpendAmount } from "../../cockpit/shared/index";
-import { apiActiveModel, currentModel, frontierStatsActiveModel, type ActiveModel } from "../../cockpit/shared/model-labels/index";
+import { alertDeliveryPosture, budgetCycleSpend, numericValue, type BudgetAlert, type SpendAmount } from "../../modules/useCockpitProjectScope/index";
+import { apiActiveModel, currentModel, frontierStatsActiveModel, type ActiveModel } from "../../modules/useCockpitProjectScope/index";
 import { killSwitchSummary, type SettingsRecord } from "../settings/settings-record";
 import type { SharedMetrics } from "../data/shared-metrics";
 import type { LiveRecords } from "../data/live-data";
-import { asObject as obj, type JsonObject as Json } from "../../limits/policy/json";
+import { asObject as obj, type JsonObject as Json } from "../limits/policy/json";
 
 export interface CockpitModels {
   current: ActiveModel;

@@ -1,10 +1,10 @@
 // The in-app cockpit's pure parts, shared by the Strip and the HUD: the
 // collector readout, the spend tone, the policy chips, the Strip's posture
 // and palette, the HUD's budget bar, gauges, limit timer and placement.
-import { formatCompact, numericValue, percentUsedText, shareUsed, type SpendAmount } from "../../cockpit/shared/index";
+import { formatCompact, numericValue, percentUsedText, shareUsed, type SpendAmount } from "../../modules/useCockpitProjectScope/index";
 import { PROVIDER_REGISTRY } from "../../runtime/index";
 import { budgetShareColor } from "../dashboard/dashboard-panels";
-import { asObject as obj, type JsonObject as Json } from "../../limits/policy/json";
+import { asObject as obj, type JsonObject as Json } from "../limits/policy/json";
 
 export type ReadoutTone = "demo" | "idle" | "warning" | "stale";
 

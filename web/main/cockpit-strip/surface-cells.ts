@@ -10,9 +10,9 @@ import {
   spendIdentities,
   type CellValue,
   type SignalState,
-} from "../../cockpit/surface/index";
+} from "../../modules/cockpit-surface-capabilities/index";
 import { appModeMeta } from "../../runtime/index";
-import { projectScopeBadge, type CockpitDisplayPrefs, type ProjectScopeView, type ProjectScopeBadge } from "../../cockpit/project-scope/index";
+import { projectScopeBadge, type CockpitDisplayPrefs, type ProjectScopeView, type ProjectScopeBadge } from "../../modules/useCockpitProjectScope/index";
 import { collectorReadout, hudPalette, modePalette, spendTone, type CollectorReadout } from "./strip-model";
 import type { CockpitInputs } from "./cockpit-inputs";
 

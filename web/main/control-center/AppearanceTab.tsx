@@ -11,9 +11,9 @@ import {
   resolveVisualForm,
   type OptionRecord,
   type SignalState,
-} from "../../cockpit/surface/index";
-import type { DeliveryPostureSummary } from "../../cockpit/shared/alert-posture";
-import type { CockpitDisplayPrefs, CockpitSurface } from "../../cockpit/project-scope/index";
+} from "../../modules/cockpit-surface-capabilities/index";
+import type { DeliveryPostureSummary } from "../../modules/useCockpitProjectScope/index";
+import type { CockpitDisplayPrefs, CockpitSurface } from "../../modules/useCockpitProjectScope/index";
 import type { ToggleMessage } from "./display-composer";
 import { MODE_BADGE_TEXTS, detachedChangeMessage, materialBadge, signalGrid, visibleSignalToggles, visualFormMessage } from "./appearance-texts";
 

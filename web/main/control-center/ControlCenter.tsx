@@ -5,9 +5,9 @@
 import type { ComponentChildren } from "preact";
 import { useState } from "preact/hooks";
 import { isDesktopShell } from "../../runtime/index";
-import { globalSpendDisplay, spendIdentities, type ProjectionOptions } from "../../cockpit/surface/index";
-import type { CockpitDisplayPrefsHook, CockpitProjectScopeHook, CockpitSurface } from "../../cockpit/project-scope/index";
-import type { DeliveryPostureSummary } from "../../cockpit/shared/alert-posture";
+import { globalSpendDisplay, spendIdentities, type ProjectionOptions } from "../../modules/cockpit-surface-capabilities/index";
+import type { CockpitDisplayPrefsHook, CockpitProjectScopeHook, CockpitSurface } from "../../modules/useCockpitProjectScope/index";
+import type { DeliveryPostureSummary } from "../../modules/useCockpitProjectScope/index";
 import { cockpitInputs, type CockpitInputSource } from "../cockpit-strip/cockpit-inputs";
 import { surfaceCells } from "../cockpit-strip/surface-cells";
 import { AppearanceTab } from "./AppearanceTab";

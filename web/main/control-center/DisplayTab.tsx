@@ -1,8 +1,8 @@
 // The Cockpit Display tab: pick a surface, then turn its cells on and off.
 // Every change is one save through the shared display-preference hook, so
 // the detached surfaces redraw from the same record.
-import { COCKPIT_SURFACES, SURFACE_NAMES, formsForSurface, resolveVisualForm, type ProjectionOptions } from "../../cockpit/surface/index";
-import type { CockpitDisplayPrefs, CockpitSurface, ProjectScopeView } from "../../cockpit/project-scope/index";
+import { COCKPIT_SURFACES, SURFACE_NAMES, formsForSurface, resolveVisualForm, type ProjectionOptions } from "../../modules/cockpit-surface-capabilities/index";
+import type { CockpitDisplayPrefs, CockpitSurface, ProjectScopeView } from "../../modules/useCockpitProjectScope/index";
 import {
   cellGroupLayout,
   cellRow,

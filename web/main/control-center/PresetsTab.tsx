@@ -1,7 +1,7 @@
 // The View Presets tab: named layouts applied in one save, the
 // Project-Focused project-view flow and the sandbox reset seeds.
-import { COCKPIT_SURFACES, SURFACE_NAMES } from "../../cockpit/surface/index";
-import { resolveProjectScopeView, type CockpitDisplayPrefs, type CockpitSurface, type ProjectScopeView } from "../../cockpit/project-scope/index";
+import { COCKPIT_SURFACES, SURFACE_NAMES } from "../../modules/cockpit-surface-capabilities/index";
+import { resolveProjectScopeView, type CockpitDisplayPrefs, type CockpitSurface, type ProjectScopeView } from "../../modules/useCockpitProjectScope/index";
 import { modeEntry } from "../app/nav";
 import { ProjectScopePicker } from "./ProjectScopePicker";
 import type { ToggleMessage } from "./display-composer";

@@ -18,7 +18,7 @@ import {
   openHaloCockpit,
   openMiniCockpit,
 } from "../../runtime/index";
-import type { RuntimeDoctorContext } from "../../ghost/doctor/index";
+import type { RuntimeDoctorContext } from "../../modules/vexa-doctor-snapshot/index";
 import { toggleDetachedWindow, type WindowOp } from "../cockpit-strip/window-toggle";
 import {
   ALL_CLOSED,

@@ -1,9 +1,9 @@
 // The Appearance tab's texts: the signal switches and what each says on and
 // off, the signal status grid read from the shared signal record, and the
 // messages the visual form and shell material choices show.
-import { DEFCON_BADGES, PROVIDER_SIGNALS, type SignalState } from "../../cockpit/surface/index";
-import type { DeliveryPostureSummary } from "../../cockpit/shared/alert-posture";
-import type { CockpitDisplayPrefs } from "../../cockpit/project-scope/index";
+import { DEFCON_BADGES, PROVIDER_SIGNALS, type SignalState } from "../../modules/cockpit-surface-capabilities/index";
+import type { DeliveryPostureSummary } from "../../modules/useCockpitProjectScope/index";
+import type { CockpitDisplayPrefs } from "../../modules/useCockpitProjectScope/index";
 
 type Prefs = CockpitDisplayPrefs & Record<string, unknown>;
 

@@ -1,7 +1,7 @@
 // What the Cockpit Display tab calls each cell and says under it, and the
 // categories it groups cells into.
-import { titleCaseLabel, type CellCategory } from "../../cockpit/surface/index";
-import type { CockpitSurface, ProjectScopeView } from "../../cockpit/project-scope/index";
+import { titleCaseLabel, type CellCategory } from "../../modules/cockpit-surface-capabilities/index";
+import type { CockpitSurface, ProjectScopeView } from "../../modules/useCockpitProjectScope/index";
 
 export interface CellCategoryText {
   id: CellCategory;

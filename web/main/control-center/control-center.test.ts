@@ -4,7 +4,7 @@ import {
   normalizeCockpitDisplayPrefs,
   resolveProjectScopeView,
   type CockpitDisplayPrefs,
-} from "../../cockpit/project-scope/index";
+} from "../../modules/useCockpitProjectScope/project-scope/index";
 import { cellDescription, cellLabel } from "./cell-texts";
 import { CONTROL_TABS, controlTab, tabNumber } from "./control-tabs";
 import { DETACHED_SURFACES, surfaceDetail, surfaceInitials, surfacePill } from "./detached-surfaces";

@@ -11,8 +11,8 @@ import {
   type ProjectedCell,
   type ProjectionOptions,
   type SurfaceProjection,
-} from "../../cockpit/surface/index";
-import { normalizeCockpitDisplayPrefs, type CockpitDisplayPrefs, type CockpitSurface, type ProjectScopeView } from "../../cockpit/project-scope/index";
+} from "../../modules/cockpit-surface-capabilities/index";
+import { normalizeCockpitDisplayPrefs, type CockpitDisplayPrefs, type CockpitSurface, type ProjectScopeView } from "../../modules/useCockpitProjectScope/index";
 import { CELL_CATEGORIES, cellDescription, cellLabel, type CellCategoryText } from "./cell-texts";
 
 export interface Violation {

@@ -12,7 +12,7 @@ import {
   frontendIdentity,
   placeholderDoctorContext,
   type RuntimeDoctorContext,
-} from "../../ghost/doctor/index";
+} from "../../modules/vexa-doctor-snapshot/index";
 
 type Json = Record<string, unknown>;
 const obj = (v: unknown): Json | null => (v !== null && typeof v === "object" && !Array.isArray(v) ? (v as Json) : null);

@@ -1,8 +1,8 @@
 // Named cockpit layouts: which cells each preset shows on each surface, which
 // preset the current preferences match, the patch that applies one in a
 // single save, and what the Project-Focused preset's project-view flow reads.
-import { COCKPIT_SURFACES, SURFACE_RULES, planSurfaceCells, type CellId } from "../../cockpit/surface/index";
-import type { CockpitDisplayPrefs, CockpitSurface, ProjectScopeView } from "../../cockpit/project-scope/index";
+import { COCKPIT_SURFACES, SURFACE_RULES, planSurfaceCells, type CellId } from "../../modules/cockpit-surface-capabilities/index";
+import type { CockpitDisplayPrefs, CockpitSurface, ProjectScopeView } from "../../modules/useCockpitProjectScope/index";
 
 export type PresetId = "default" | "project_focused" | "traffic_watch" | "guardrails" | "model_watch";
 export type ProjectView = "global" | "all" | "project";

@@ -1,7 +1,7 @@
 // The budget panel: this Vexa month's spend against the enforced limit,
 // with its cycle texts below.
 import { budgetMeterView } from "./dashboard-panels";
-import type { SpendAmount } from "../../cockpit/shared/index";
+import type { SpendAmount } from "../../modules/useCockpitProjectScope/index";
 
 export interface BudgetMeterProps {
   spent: SpendAmount;

@@ -2,8 +2,8 @@
 // the drill-down row of the selected card and the Agent Ops block. It
 // reads the root's records and shared metrics and owns no request.
 import { providerDisplay } from "../../runtime/index";
-import { frontierStatsActiveModel } from "../../cockpit/shared/model-labels/index";
-import { budgetCycleSpend, type SpendAmount } from "../../cockpit/shared/index";
+import { frontierStatsActiveModel } from "../../modules/useCockpitProjectScope/index";
+import { budgetCycleSpend, type SpendAmount } from "../../modules/useCockpitProjectScope/index";
 import { AgentOpsPanel } from "../agent-ops/index";
 import { DashboardSetup } from "../setup/DashboardSetup";
 import { budgetNumbers } from "../settings/settings-record";
@@ -15,7 +15,7 @@ import { SpendChart } from "./SpendChart";
 import { modelBreakdown, providerCards } from "./dashboard-panels";
 import { DASHBOARD_STYLES } from "./styles";
 import { usePageVisible } from "../../runtime/index";
-import { asObject as obj, type JsonObject as Json } from "../../limits/policy/json";
+import { asObject as obj, type JsonObject as Json } from "../limits/policy/json";
 
 export interface DashboardViewProps {
   inputs: MainViewInputs;

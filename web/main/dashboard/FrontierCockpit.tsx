@@ -4,8 +4,8 @@
 // spotlight spend comparison.
 import { useEffect, useRef, useState } from "preact/hooks";
 import { PROVIDER_REGISTRY, providerDisplay } from "../../runtime/index";
-import { formatCompactDecimal, numericValue } from "../../cockpit/shared/index";
-import { modelLabel } from "../../cockpit/shared/model-labels/index";
+import { formatCompactDecimal, numericValue } from "../../modules/useCockpitProjectScope/index";
+import { modelLabel } from "../../modules/useCockpitProjectScope/index";
 import {
   FRONTIER_CARDS,
   bestObservedModel,
@@ -20,7 +20,7 @@ import {
 } from "./hero-metrics";
 import { platformOf, type FrontierRunwayModel, type MetricId } from "./runway";
 import type { PlanStore } from "./plans";
-import { asObject as obj, type JsonObject as Json } from "../../limits/policy/json";
+import { asObject as obj, type JsonObject as Json } from "../limits/policy/json";
 
 export interface FrontierIdentity {
   status?: string | null;

@@ -27,7 +27,7 @@ import { Gauge } from "./Gauge";
 import { FrontierCockpit, type FrontierIdentity } from "./FrontierCockpit";
 import { PlanEditor } from "./PlanEditor";
 import { readStoredJson, useStoredChoice, writeStoredJson } from "./useStored";
-import { asObject as obj, type JsonObject as Json } from "../../limits/policy/json";
+import { asObject as obj, type JsonObject as Json } from "../limits/policy/json";
 
 export interface HeroScope {
   dashboardScope: string;

@@ -1,9 +1,9 @@
 // The Dashboard's panels below the hero: the budget meter, the provider
 // cards with their provenance chips, the model breakdown of a selected card
 // and the spend-by-provider series.
-import { formatUsd, formatUsdPrecise, numericValue, percentUsedText, shareUsed, type SpendAmount } from "../../cockpit/shared/index";
+import { formatUsd, formatUsdPrecise, numericValue, percentUsedText, shareUsed, type SpendAmount } from "../../modules/useCockpitProjectScope/index";
 import { PROVIDER_REGISTRY } from "../../runtime/index";
-import { asObject as obj, type JsonObject as Json } from "../../limits/policy/json";
+import { asObject as obj, type JsonObject as Json } from "../limits/policy/json";
 
 // Strict thresholds on the share itself (0.9 x 100 is not exactly 90 in
 // floating point): exactly 75 % is green, exactly 90 % amber.

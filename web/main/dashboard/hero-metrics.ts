@@ -2,11 +2,11 @@
 // their stored choices, gauge scale, fill, colours and centre texts, the API
 // source line, the provider cards' plan chip, window tabs and best model,
 // and the spotlight spend comparison.
-import { formatCompact, formatCompactDecimal, numericValue } from "../../cockpit/shared/index";
+import { formatCompact, formatCompactDecimal, numericValue } from "../../modules/useCockpitProjectScope/index";
 import { PROVIDER_REGISTRY, providerDisplay } from "../../runtime/index";
 import { PLAN_DISPLAY_NAMES, findPlan, type FrontierPlanConfig } from "./plans";
 import { SUPPORTED_HOSTS, type FrontierWindow, type MetricId } from "./runway";
-import { asObject as obj, type JsonObject as Json } from "../../limits/policy/json";
+import { asObject as obj, type JsonObject as Json } from "../limits/policy/json";
 
 export type GaugeId = "daily_spend" | "monthly_spend" | "api_calls" | "tpm" | "threat" | "rpm" | "latency";
 

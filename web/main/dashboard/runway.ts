@@ -6,9 +6,9 @@
 //
 // Statistics that say `available: false` are unknown, not zero: the cards
 // read "—" and every window and runway the no-history text.
-import { formatCompactDecimal, formatRunwayHours, numericValue, projectedDatePhrase } from "../../cockpit/shared/index";
+import { formatCompactDecimal, formatRunwayHours, numericValue, projectedDatePhrase } from "../../modules/useCockpitProjectScope/index";
 import { parsePlanDate, type FrontierPlanConfig, type PlanStore } from "./plans";
-import { asObject as obj, type JsonObject as Json } from "../../limits/policy/json";
+import { asObject as obj, type JsonObject as Json } from "../limits/policy/json";
 
 export const NO_HISTORY = "Insufficient provider-window history";
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { buildDemoPayloadWith, createDemoEngine } from "../../cockpit/shared/demo/index";
-import { fakeStorage } from "../../cockpit/shared/demo/test-storage";
+import { buildDemoPayloadWith, createDemoEngine } from "../../modules/useCockpitProjectScope/shared/demo/index";
+import { fakeStorage } from "../../modules/useCockpitProjectScope/shared/demo/test-storage";
 import { demoRecords, sameJson, sandboxOverrides, sandboxPayloadState } from "./demo-data";
 
 const now = new Date(2026, 11, 20, 12, 0, 0);

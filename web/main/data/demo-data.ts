@@ -3,7 +3,7 @@
 // and generated days only where a payload is silent. The sandbox plays the
 // backend's sandbox state with the page's own limit settings and active
 // models laid over it.
-import { numericValue } from "../../cockpit/shared/index";
+import { numericValue } from "../../modules/useCockpitProjectScope/index";
 import { builtInDemoStats, generatedDemoDays, type Row } from "./live-data";
 
 export interface DemoRecords {

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { sandboxWriters } from "./sandbox-writers";
 import { LimitSaveError, settingsWriter } from "./settings-writer";
-import { LimitsRevisionConflict, LimitsValidationError } from "../../limits/index";
+import { LimitsRevisionConflict, LimitsValidationError } from "../limits/index";
 import { normalizeSettings, type SettingsRecord } from "../settings/settings-record";
 
 interface Call {

@@ -1,7 +1,7 @@
 // The main window's writes of the settings record: plain settings, limit
 // settings and the automatic kill switch. Demo modes never send; they change
 // the page's own record only.
-import { LimitsRevisionConflict, LimitsValidationError, syncLegacySettings } from "../../limits/index";
+import { LimitsRevisionConflict, LimitsValidationError, syncLegacySettings } from "../limits/index";
 import { applyDemoSetting, normalizeSettings, type SettingsRecord } from "../settings/settings-record";
 
 const LIMIT_KEYS = new Set(["budget_limit", "warning_limit", "budget_enforcement_enabled", "enforced_limits_v1"]);

@@ -3,8 +3,8 @@
 // records. A provider filter narrows them to the selected providers; demo
 // modes fall back to the built-in demo statistics where the payload is
 // silent. Live figures without evidence stay unknown (null), never 0.
-import { activeProviderFilter, numericValue, periodCost, todaySpend, type SpendAmount } from "../../cockpit/shared/index";
-import { admitBurnData } from "../../cockpit/shared/demo/index";
+import { activeProviderFilter, numericValue, periodCost, todaySpend, type SpendAmount } from "../../modules/useCockpitProjectScope/index";
+import { admitBurnData } from "../../modules/useCockpitProjectScope/index";
 import { builtInDemoStats, type Row } from "./live-data";
 
 export interface ProviderFilter {

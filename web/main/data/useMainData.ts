@@ -6,7 +6,7 @@
 // keeps the window resident for alerts.
 import { useEffect, useRef, useState } from "preact/hooks";
 import { API_BASE } from "../../runtime/index";
-import { buildDemoPayload, writeSandboxOverrides } from "../../cockpit/shared/demo/index";
+import { buildDemoPayload, writeSandboxOverrides } from "../../modules/useCockpitProjectScope/index";
 import { normalizeSettings, type SettingsRecord } from "../settings/settings-record";
 import { demoRecords, sameJson, sandboxOverrides, sandboxPayloadState } from "./demo-data";
 import { applyLiveRound, fetchLiveRound, jsonGetter, statsSkeleton, type LiveRecords, type Row } from "./live-data";

@@ -20,7 +20,7 @@ import {
   statusCallout,
   statusModeLabel,
   type FlightRulesPolicy,
-} from "../../limits/index";
+} from "../limits/index";
 import { PROVIDER_REGISTRY, providerEntries } from "../../runtime/catalog/index";
 import { OptionPicker } from "../picker/OptionPicker";
 import { OPTION_PICKER_CSS } from "../picker/styles";

@@ -2,7 +2,7 @@
 // older single template, the live tab the extension reports, and the same
 // request builder Ghost uses, fed from the last background status.
 import { API_BASE, copyText } from "../../runtime/index";
-import { composeHandoffRequest, type HandoffProfile } from "../../ghost/doctor/index";
+import { composeHandoffRequest, type HandoffProfile } from "../../modules/vexa-doctor-snapshot/index";
 import { HandoffTemplateEditor } from "./HandoffTemplateEditor";
 
 type Json = Record<string, unknown>;

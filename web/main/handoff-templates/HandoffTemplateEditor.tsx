@@ -24,8 +24,8 @@ import {
   type HandoffProfile,
   type HandoffProfileStore,
   type HandoffRequest,
-} from "../../ghost/doctor/index";
-import { useTemplateStore, type TemplateStoreOps } from "../../ghost/surface-state/index";
+} from "../../modules/vexa-doctor-snapshot/index";
+import { useTemplateStore, type TemplateStoreOps } from "../../modules/ghost-surface-state/index";
 import {
   EDITOR_TONES,
   arrowStep,

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { composeHandoffRequest } from "../../ghost/doctor/index";
+import { composeHandoffRequest } from "../../modules/vexa-doctor-snapshot/index";
 import { identityLine, insertState, keptStorageStatus, neutralizedNote, notStoredMessage, storageChip } from "./editor-model";
 
 describe("template editor texts", () => {

@@ -1,7 +1,7 @@
 // The template editor's texts and decisions, as pure functions: the storage
 // chip, the message for a change that was not stored, the identity line of
 // the assembled request and the insert button's state.
-import type { HandoffRequest } from "../../ghost/doctor/index";
+import type { HandoffRequest } from "../../modules/vexa-doctor-snapshot/index";
 
 export const EDITOR_TONES = { ok: "#6EE7B7", accent: "#BFDBFE", warn: "#FCD34D", crit: "#FCA5A5" } as const;
 export type EditorTone = keyof typeof EDITOR_TONES;

@@ -14,7 +14,7 @@ import {
   sortModels,
   toCatalogView,
 } from "../../runtime/index";
-import { CAPABILITIES, MODEL_SELECTION_PROFILES, TIER_BADGES } from "../../limits/index";
+import { CAPABILITIES, MODEL_SELECTION_PROFILES, TIER_BADGES } from "../limits/index";
 import { modelsForProfile } from "../../runtime/catalog/index";
 import { OptionPicker } from "../picker/OptionPicker";
 import { OPTION_PICKER_CSS } from "../picker/styles";

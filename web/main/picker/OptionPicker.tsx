@@ -1,7 +1,7 @@
 // The searchable option picker of the Models, Flight Rules and assistant
 // views: a trigger and a floating list placed within the viewport.
 import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
-import type { PickerOption } from "../../limits/flight-rules/index";
+import type { PickerOption } from "../limits/flight-rules/index";
 
 // The option record is the limit code's own (its fallback lists build it);
 // the picker re-exports it so its other users need not reach into limits.

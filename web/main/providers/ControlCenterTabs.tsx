@@ -2,8 +2,8 @@
 // Traffic Control (per-provider, per-model and per-project switches) and
 // Alerts & Budget (global budget and warning, enforcement, background
 // recording), one pane at a time: the Control Center's own tabs choose it.
-import { LimitInput } from "../../limits/index";
-import type { ProviderStateStore, ProviderStoreSnapshot } from "../../limits/index";
+import { LimitInput } from "../limits/index";
+import type { ProviderStateStore, ProviderStoreSnapshot } from "../limits/index";
 import { PROVIDER_REGISTRY } from "../../runtime/index";
 import { frontierLinkPosture } from "../cockpit-strip/cockpit-inputs";
 import type { CycleTexts } from "../settings/cycle-texts";

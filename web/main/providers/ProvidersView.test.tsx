@@ -2,7 +2,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { render } from "preact";
 import { act } from "preact/test-utils";
-import type { ProviderStoreSnapshot } from "../../limits/index";
+import type { ProviderStoreSnapshot } from "../limits/index";
 import { normalizeSettings, type SettingsRecord } from "../settings/settings-record";
 import type { VaultState } from "./useVault";
 import { ProvidersView, type ProvidersViewProps } from "./ProvidersView";

@@ -3,8 +3,8 @@
 // actions. Changes go to the provider-state store every page shares.
 import { useRef, useState } from "preact/hooks";
 import { API_BASE, PROVIDER_REGISTRY, PROXY_CAPTURE, liveModels } from "../../runtime/index";
-import { registryTiers } from "../../limits/index";
-import type { ProviderStateStore, ProviderStoreSnapshot } from "../../limits/index";
+import { registryTiers } from "../limits/index";
+import type { ProviderStateStore, ProviderStoreSnapshot } from "../limits/index";
 import type { SettingsRecord } from "../settings/settings-record";
 import { ApiKeyPanel, proxySnippet } from "../setup/index";
 import type { CollectorReadout } from "./collector-readout";

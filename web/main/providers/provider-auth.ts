@@ -2,7 +2,7 @@
 // a vault key, an environment key, or (Google only) the device's Vertex AI
 // application-default credentials. Google without any entry reads as
 // "unknown" rather than guessing between the key and the device route.
-import { authEntry, providerAuthStatus as sharedAuthStatus, type ProviderAuthStatus } from "../../assistant/project-scope/index";
+import { authEntry, providerAuthStatus as sharedAuthStatus, type ProviderAuthStatus } from "../../modules/assistant-project-scope/index";
 
 export type { ProviderAuthStatus };
 

@@ -10,7 +10,7 @@ import {
   type BudgetAlert,
   type ScopeGroup,
   type SpendAmount,
-} from "../../cockpit/shared/index";
+} from "../../modules/useCockpitProjectScope/index";
 import type { BudgetNumbers, SettingsRecord } from "./settings-record";
 
 type Row = Record<string, unknown>;

@@ -2,7 +2,7 @@
 // one settings write and the page keeps only the masks the service answers;
 // removing an override is the same write with an empty key.
 import type { ProjectKeyHandlers } from "../app/ViewSwitch";
-import { asObject as record } from "../../limits/policy/json";
+import { asObject as record } from "../limits/policy/json";
 import type { SettingsRecord } from "./settings-record";
 
 export function projectKeyHandlers(

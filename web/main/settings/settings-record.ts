@@ -2,7 +2,7 @@
 // backend sends is kept, and the keys the page relies on are given their
 // defaults and types here, in one place.
 import { normalizeNotificationSettings, type WarningNotificationSettings } from "../alerts/notification-prefs";
-import { numericValue } from "../../cockpit/shared/index";
+import { numericValue } from "../../modules/useCockpitProjectScope/index";
 
 export interface BackgroundRecording {
   enabled: boolean;

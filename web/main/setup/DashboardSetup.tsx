@@ -1,10 +1,10 @@
 // The Dashboard's checklist slot: builds the steps from the root's records and
 // the agent usage, and shows the checklist only in Live once both have
 // loaded, while a step is open and until the user hides it.
-import type { AgentUsageHook } from "../../cockpit/agent-tracker/index";
+import type { AgentUsageHook } from "../../modules/agent-tracker-strip/index";
 import { API_BASE } from "../../runtime/index";
 import { useStoredChoice } from "../dashboard/useStored";
-import { numericValue } from "../../cockpit/shared/spend-format";
+import { numericValue } from "../../modules/useCockpitProjectScope/index";
 import { LiveSetupChecklist } from "./LiveSetupChecklist";
 import { LIVE_SETUP_DISMISSED_KEY, liveSetupSteps, showLiveSetup } from "./setup-steps";
 

@@ -1,6 +1,6 @@
 // The small rules behind saving, revealing, copying and deleting a stored
 // provider key: masks, request paths and bodies, and the outcome texts.
-import { formatUsd } from "../../cockpit/shared/spend-format";
+import { formatUsd } from "../../modules/useCockpitProjectScope/index";
 import { isValidPin } from "../security/pin-client";
 
 export type KeySource = "env" | "vault" | "local" | string;

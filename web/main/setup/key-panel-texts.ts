@@ -2,7 +2,7 @@
 // the per-request proxy block and the diagnostic readout, from the service's
 // collector, proxy and capability records.
 import { formatStatusTime, maskKey, moneyWithPartial } from "./key-helpers";
-import { asObject as obj } from "../../limits/policy/json";
+import { asObject as obj } from "../limits/policy/json";
 
 function count(value: unknown): number {
   return typeof value === "number" && Number.isFinite(value) ? value : 0;

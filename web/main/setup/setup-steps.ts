@@ -2,7 +2,7 @@
 // service reports: a stored key, a metered request, an armed budget, a
 // browser extension heartbeat, an agent's local session files.
 import { PROXY_CAPTURE } from "../../runtime/catalog/index";
-import { asObject as obj } from "../../limits/policy/json";
+import { asObject as obj } from "../limits/policy/json";
 
 export interface SetupStep {
   id: string;

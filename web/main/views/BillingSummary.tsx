@@ -14,7 +14,7 @@ import {
   type MainViewInputs,
   type PlanStore,
 } from "../shared";
-import { useCockpitProjectScope } from "../../cockpit/project-scope/index";
+import { useCockpitProjectScope } from "../../modules/useCockpitProjectScope/index";
 import {
   NO_OPTIONS,
   billingModel,

@@ -2,9 +2,9 @@
 // cards, a chart, a comparison matrix and CSV or JSON export. Live shows
 // measured telemetry only and says when the chosen range was not applied.
 import { useEffect, useMemo, useRef, useState } from "preact/hooks";
-import { useAssistantProjectScope } from "../../assistant/project-scope/index";
-import { useCockpitProjectScope } from "../../cockpit/project-scope/index";
-import { resolveDemoScenario, seedDemoProviders } from "../../cockpit/shared/demo/index";
+import { useAssistantProjectScope } from "../../modules/assistant-project-scope/index";
+import { useCockpitProjectScope } from "../../modules/useCockpitProjectScope/index";
+import { resolveDemoScenario, seedDemoProviders } from "../../modules/useCockpitProjectScope/index";
 import { API_BASE, createPollGate, downloadText, PROVIDER_REGISTRY, useProviderStore, type MainViewInputs } from "../shared";
 import { CustomPicker } from "./EvaluateHub/CustomPicker";
 import { appliedRange, type RangeDraft } from "./EvaluateHub/custom-range";

@@ -3,8 +3,8 @@
 // Nothing an agent reports is telemetry; the view labels it a self-report.
 import { useMemo, useState } from "preact/hooks";
 import { agentActivityRequest, useProviderStore, type MainViewInputs } from "../shared";
-import { useAssistantProjectScope } from "../../assistant/project-scope/index";
-import { useExecutionLanes } from "../../cockpit/agent-tracker/index";
+import { useAssistantProjectScope } from "../../modules/assistant-project-scope/index";
+import { useExecutionLanes } from "../../modules/agent-tracker-strip/index";
 import { ConnectSection } from "./GiveToAgent/ConnectSection";
 import { takeDebriefReturn } from "./GiveToAgent/debrief-return";
 import { ImportPanel } from "./GiveToAgent/ImportPanel";

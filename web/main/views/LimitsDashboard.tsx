@@ -41,7 +41,7 @@ import {
   type ScopePath,
 } from "../shared";
 import type { MainViewInputs } from "../shared";
-import { useAssistantProjectScope } from "../../assistant/project-scope/index";
+import { useAssistantProjectScope } from "../../modules/assistant-project-scope/index";
 import { saveLimitsDraft } from "./LimitsDashboard/save";
 import { ProjectsTab } from "./LimitsDashboard/ProjectsTab";
 import { ModelSelector } from "./LimitsDashboard/ModelSelector";

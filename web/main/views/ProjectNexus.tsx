@@ -13,8 +13,8 @@ import {
   type MainViewInputs,
   type ProjectListEntry,
 } from "../shared";
-import { useAssistantProjectScope } from "../../assistant/project-scope/index";
-import { projectLimitContractLabel } from "../../limits/project-contract/index";
+import { useAssistantProjectScope } from "../../modules/assistant-project-scope/index";
+import { projectLimitContractLabel } from "../../modules/project-limit-contract/index";
 import { projectBudgetDisplay } from "./ProjectNexus/budget";
 import { DetailPanel, KillToggle } from "./ProjectNexus/DetailPanel";
 import { dockLayout, expandedDockWidth } from "./ProjectNexus/dock";

@@ -3,8 +3,8 @@
 // the one-off credits. Live reads the service's forecasts; the demonstration
 // modes build the same record from their own payload.
 import { useEffect, useMemo, useRef, useState } from "preact/hooks";
-import { useCockpitProjectScope } from "../../cockpit/project-scope/index";
-import { buildDemoPayload, DEFAULT_PLAN_TRACKERS } from "../../cockpit/shared/demo/index";
+import { useCockpitProjectScope } from "../../modules/useCockpitProjectScope/index";
+import { buildDemoPayload, DEFAULT_PLAN_TRACKERS } from "../../modules/useCockpitProjectScope/index";
 import { API_BASE, createPollGate, findPlan, PROVIDER_REGISTRY, type MainViewInputs } from "../shared";
 import { PlanEditor, type CreditGrant, type GrantClient, type PlanDraft } from "./TokenIntelligence/PlanEditor";
 import {

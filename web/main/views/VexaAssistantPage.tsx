@@ -32,9 +32,9 @@ import {
   type StageStates,
   type PendingStage,
   type Json,
-} from "../../assistant/project-scope/index";
-import { promptSuggestions, type PromptSuggestion } from "../../assistant/prompt-suggestions/index";
-import { enforcedProjectScope, projectLimitPacket } from "../../limits/project-contract/index";
+} from "../../modules/assistant-project-scope/index";
+import { promptSuggestions, type PromptSuggestion } from "../../modules/assistant-prompt-suggestions/index";
+import { enforcedProjectScope, projectLimitPacket } from "../../modules/project-limit-contract/index";
 import { OPTION_PICKER_CSS, OptionPicker, type MainViewInputs } from "../shared";
 import { AnswerPanel } from "./VexaAssistantPage/AnswerPanel";
 import { PacketInspector } from "./VexaAssistantPage/PacketInspector";

@@ -2,7 +2,7 @@
 // 1280 x 800 canvas as the galaxy (one selected, demo motion) and as the
 // constellation; each frame's placing and drawing timed on its own.
 import { PROVIDER_REGISTRY } from "../../runtime/catalog/index";
-import { projectList } from "../../limits/projects/index";
+import { projectList } from "../../main/limits/projects/index";
 import { canvasCache } from "../../main/views/ProjectNexus/canvas-kit";
 import { constellationLayout, drawConstellation, placeConstellation } from "../../main/views/ProjectNexus/constellation-scene";
 import { drawGalaxy, galaxyLayout, placeGalaxy } from "../../main/views/ProjectNexus/galaxy-scene";

@@ -2,7 +2,7 @@
 // publishes what it holds, plus the store and the lane operations, on the
 // window for the test to drive.
 import { h, render } from "preact";
-import { pageExecutionLaneStore, updateLane, useExecutionLanes, LANES_KEY, LANES_LOCK } from "../../cockpit/agent-tracker/index";
+import { pageExecutionLaneStore, updateLane, useExecutionLanes, LANES_KEY, LANES_LOCK } from "../../modules/agent-tracker-strip/index";
 
 function Probe() {
   const [lanes, , extras] = useExecutionLanes();

@@ -1,7 +1,7 @@
 // A bare page for the live-state browser test: mounts the cockpit state hook
 // and publishes what it holds on the window for the test to read.
 import { h, render } from "preact";
-import { useVexaCockpitState } from "../../runtime/live-state/index";
+import { useVexaCockpitState } from "../../modules/useVexaCockpitState/index";
 
 function Probe() {
   const state = useVexaCockpitState();

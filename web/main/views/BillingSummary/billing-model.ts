@@ -4,8 +4,8 @@
 // Unknown stays unknown: an amount without evidence is null, and a sum with
 // unknown or partial parts is marked partial (shown as a lower bound).
 import { PROVIDER_REGISTRY, findPlan, resolvePlanPrice, type FrontierPlanConfig, type PlanStore } from "../../shared";
-import { numericValue } from "../../../cockpit/shared/index";
-import { DEFAULT_PLAN_TRACKERS } from "../../../cockpit/shared/demo/index";
+import { numericValue } from "../../../modules/useCockpitProjectScope/index";
+import { DEFAULT_PLAN_TRACKERS } from "../../../modules/useCockpitProjectScope/index";
 
 export type Source = "api" | "frontier" | "combined";
 export type Period = "thisMonth" | "last7" | "last30";

@@ -2,7 +2,7 @@
 // reviewed and only then saved — a report into an agent-reported lane, a
 // setup into the preferences, a debrief's suggestions one click at a time.
 import { useState } from "preact/hooks";
-import type { ExecutionLane, LaneStore } from "../../../cockpit/agent-tracker/index";
+import type { ExecutionLane, LaneStore } from "../../../modules/agent-tracker-strip/index";
 import { AgentButton, FieldLabel, GlassSection, LaneTextField, NoticeLine, SectionHeader } from "../../shared";
 import {
   BLOCK_TAGS,

@@ -2,7 +2,7 @@
 // preferences, ask for a debrief, import what the agent wrote back, and
 // turn reporting off again.
 import { useRef, useState } from "preact/hooks";
-import type { ExecutionLane } from "../../../cockpit/agent-tracker/index";
+import type { ExecutionLane } from "../../../modules/agent-tracker-strip/index";
 import {
   AgentButton,
   ChoiceField,

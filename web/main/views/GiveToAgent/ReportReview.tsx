@@ -4,7 +4,7 @@
 // captured when the button is pressed, so the confirmation applies to what
 // was on screen.
 import { useRef } from "preact/hooks";
-import type { ExecutionLane } from "../../../cockpit/agent-tracker/index";
+import type { ExecutionLane } from "../../../modules/agent-tracker-strip/index";
 import { AgentButton, FieldLabel, NoticeLine, laneLifecycleLabel } from "../../shared";
 import type { AgentReport, UsageValue } from "./blocks";
 import { laneStatusOfReport, matchingLane, planLaneUpdate, type LaneUpdatePlan } from "./lane-plans";

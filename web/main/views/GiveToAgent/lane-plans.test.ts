@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { addLane, normalizeLane, type ExecutionLane, type LaneStore } from "../../../cockpit/agent-tracker/index";
+import { addLane, normalizeLane, type ExecutionLane, type LaneStore } from "../../../modules/agent-tracker-strip/index";
 import { parseReport, type AgentReport } from "./blocks";
 import { addReportedLane, importIntoLane, matchingLane, newLaneFields, planLaneUpdate, usageNote } from "./lane-plans";
 

@@ -13,7 +13,7 @@ import {
   type LanePatch,
   type LaneStatus,
   type LaneStore,
-} from "../../../cockpit/agent-tracker/index";
+} from "../../../modules/agent-tracker-strip/index";
 import type { AgentReport, ReportStatus, UsageValue } from "./blocks";
 import { gitSourceLabel, githubSourceLabel, usageSourceLabel } from "./instructions";
 

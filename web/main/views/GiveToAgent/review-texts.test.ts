@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { normalizeLane, type ExecutionLane } from "../../../cockpit/agent-tracker/index";
+import { normalizeLane, type ExecutionLane } from "../../../modules/agent-tracker-strip/index";
 import { parseReport } from "./blocks";
 import { planLaneUpdate } from "./lane-plans";
 import { planButton, planWarnings } from "./ReportReview";

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { normalizeLane, type ExecutionLane, type LaneStore } from "../../../cockpit/agent-tracker/index";
+import { normalizeLane, type ExecutionLane, type LaneStore } from "../../../modules/agent-tracker-strip/index";
 import { defaultPrefs } from "./prefs";
 import { actionLabel, applyLaneNote, applyNextStep, laneResult, laneSignature, limitPresentation, reportingDiff, reportingResult } from "./suggestions";
 import type { LimitProposal } from "./blocks";

@@ -2,7 +2,7 @@
 // preferences diff, a next step or a note on a lane (guarded against the
 // lane changing after review), a limit shown against the saved limits, and
 // the labels and result texts of each.
-import { executionSignature, updateLane, type ExecutionLane, type LaneStore } from "../../../cockpit/agent-tracker/index";
+import { executionSignature, updateLane, type ExecutionLane, type LaneStore } from "../../../modules/agent-tracker-strip/index";
 import type { LimitProposal, NextStepProposal, ReportingProposal, Suggestion, SuggestionKind } from "./blocks";
 import { DETAIL, INCLUDES, PERSISTENCE, TRIGGERS, labelOf, normalizePrefs, type GiveToAgentPrefs } from "./prefs";
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { ProviderStateStore } from "../../../limits/store/index";
+import { ProviderStateStore } from "../../limits/store/index";
 import { newProjectRecord } from "./ProjectsTab";
 
 describe("a project added in the Limits view", () => {

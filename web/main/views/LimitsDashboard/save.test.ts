@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { ProviderStateStore, type StorageLike, type Timers } from "../../../limits/store/index";
+import { ProviderStateStore, type StorageLike, type Timers } from "../../limits/store/index";
 import type { JsonObject, LimitPolicy } from "../../shared";
 import { newProjectRecord } from "./ProjectsTab";
 import { saveLimitsDraft } from "./save";

@@ -1,7 +1,7 @@
 // The galaxy's layout: deterministic (seeded from texts through 32-bit
 // FNV-1a), shaped by how many projects there are, so the same projects land
 // in the same places on every frame and every reload.
-import { fnv1a32 } from "../../../cockpit/shared/demo/demo-random";
+import { fnv1a32 } from "../../../modules/useCockpitProjectScope/index";
 import { lookupModel, projectNumber, type ProjectListEntry } from "../../shared";
 
 export type GalaxyPosture = "hero" | "orbital" | "dense" | "extreme";

@@ -1,7 +1,7 @@
 // The Grounded Answer panel: summary, two-step stage cards, the answer's
 // sections, grounding chips, refine status, lane path and context pack.
 // Every text comes from the service or a model and is rendered as text.
-import { provenanceLabel, type HybridViewModel, text, type Json } from "../../../assistant/project-scope/index";
+import { provenanceLabel, type HybridViewModel, text, type Json } from "../../../modules/assistant-project-scope/index";
 import { groundingChips, lanePathChips, sectionText } from "./answer-chips";
 
 export interface AnswerPanelProps {

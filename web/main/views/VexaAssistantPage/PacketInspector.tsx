@@ -2,7 +2,7 @@
 // last answer (redacted), its coverage and size, and how it differs from the
 // previous request. Collapsed at first.
 import { useMemo, useState } from "preact/hooks";
-import { isObject, obj, text, type Json } from "../../../assistant/project-scope/index";
+import { isObject, obj, text, type Json } from "../../../modules/assistant-project-scope/index";
 
 const list = (v: unknown): string[] => (Array.isArray(v) ? v.map((x) => String(x ?? "")).filter((x) => x !== "") : []);
 const upper = (v: string) => v.toUpperCase().replace(/_/g, " ");

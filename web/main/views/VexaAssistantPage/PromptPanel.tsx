@@ -1,7 +1,7 @@
 // The Operator Prompt panel: chips, the prompt box, the two-step status
 // block, recent prompts, Send and Stop.
-import type { HybridViewModel } from "../../../assistant/project-scope/index";
-import type { PromptSuggestion } from "../../../assistant/prompt-suggestions/index";
+import type { HybridViewModel } from "../../../modules/assistant-project-scope/index";
+import type { PromptSuggestion } from "../../../modules/assistant-prompt-suggestions/index";
 import type { AssistantRunState } from "./run-store";
 import { shortenPrompt } from "./shorten";
 

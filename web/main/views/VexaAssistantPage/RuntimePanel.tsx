@@ -16,7 +16,7 @@ import {
   type AssistantSelection,
   type ProviderAuthStatus,
   type RuntimeType,
-} from "../../../assistant/project-scope/index";
+} from "../../../modules/assistant-project-scope/index";
 import { OptionPicker } from "../../shared";
 import { endpointHost, localStatusLabel, type Badge, type LocalStatus, type Readiness } from "./readiness";
 import {

@@ -1,6 +1,6 @@
 // The grounding and lane-path chips under an answer: what the service says
 // the answer was grounded to and which hops computed it.
-import { servedModelNote, isObject, obj, shownText as text, type Json } from "../../../assistant/project-scope/index";
+import { servedModelNote, isObject, obj, shownText as text, type Json } from "../../../modules/assistant-project-scope/index";
 
 const upper = (v: unknown) => text(v).toUpperCase().replace(/_/g, " ");
 const texts = (v: unknown): string[] => (Array.isArray(v) ? v.map(text).filter((t) => t !== "") : []);

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { cloudModelOptions, providerAuthStatus, type Lane } from "../../../assistant/project-scope/index";
+import { cloudModelOptions, providerAuthStatus, type Lane } from "../../../modules/assistant-project-scope/index";
 import { cloudBadge, cloudPathLabel, endpointHost, localBadge, localModelOptions, localStatusLabel, readiness, type LocalStatus } from "./readiness";
 import { budgetPosture, budgetTexts, cloudActionText, cloudWarning, contextLabel, laneReadinessText, promptActionText, statusChips } from "./texts";
 import { shortenPrompt, withRecentPrompt } from "./shorten";

@@ -8,7 +8,7 @@ import {
   type AssistantOption,
   type Lane,
   type ProviderAuthStatus,
-} from "../../../assistant/project-scope/index";
+} from "../../../modules/assistant-project-scope/index";
 
 export interface LocalStatus {
   loading: boolean;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { AssistantRequestError, assistantErrorText, type DraftSelection } from "../../../assistant/project-scope/index";
+import { AssistantRequestError, assistantErrorText, type DraftSelection } from "../../../modules/assistant-project-scope/index";
 import { createRunController, createRunStore, nextRunId, type PostFn, type StageView } from "./run-store";
 
 type Json = Record<string, unknown>;

@@ -16,7 +16,7 @@ import {
   type PendingStage,
   type StageStates,
   type Json,
-} from "../../../assistant/project-scope/index";
+} from "../../../modules/assistant-project-scope/index";
 import { withRecentPrompt } from "./shorten";
 
 export interface AssistantRunState {

@@ -1,6 +1,6 @@
 // The assistant view's guidance texts, chosen from the readiness of the
 // lane's cloud and local sides.
-import { isGoogleAuthUnknown, type Lane, type ProviderAuthStatus } from "../../../assistant/project-scope/index";
+import { isGoogleAuthUnknown, type Lane, type ProviderAuthStatus } from "../../../modules/assistant-project-scope/index";
 import { cloudSituation, type LocalStatus, type Readiness } from "./readiness";
 
 export interface TextInputs {

@@ -17,7 +17,7 @@ import {
   type ProviderAuthStatus,
   isObject,
   type Json,
-} from "../../../assistant/project-scope/index";
+} from "../../../modules/assistant-project-scope/index";
 import { startVisiblePolling } from "../../shared";
 import type { LocalStatus } from "./readiness";
 

@@ -1,4 +1,0 @@
-// The live cockpit state's poll: the runtime's visible-only loop, every 3 s.
-export { startVisiblePolling, type VisibilityTarget, type VisiblePollingOptions } from "../visible-polling";
-
-export const LIVE_POLL_MS = 3000;
