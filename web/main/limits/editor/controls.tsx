@@ -208,6 +208,9 @@ export interface LimitSliderProps {
   path?: ScopePath;
 }
 
+// The range stops at the parent ceiling; the number field does not: an
+// amount typed above it is a draft that asks for the parent's increase in
+// the review panel, instead of being cut back without a word.
 export function LimitSlider({ label, value, max, color = "#10B981", onChange, unit, disabled, step, path }: LimitSliderProps) {
   const reading = useLimitConstraints(path);
   const upper = max !== undefined ? max : (reading.maximum ?? Infinity);
@@ -235,14 +238,7 @@ export function LimitSlider({ label, value, max, color = "#10B981", onChange, un
           onPointerUp={() => (frozen.current = null)}
           onInput={(e) => onChange(Math.min(Number((e.currentTarget as HTMLInputElement).value), upper))}
         />
-        <LimitInput
-          value={value}
-          label={label}
-          unit={unit}
-          disabled={disabled}
-          maxValue={max !== undefined ? max : null}
-          onChange={(v) => onChange(Math.min(v, upper))}
-        />
+        <LimitInput value={value} label={label} unit={unit} disabled={disabled} maxValue={max !== undefined ? max : null} onChange={onChange} />
       </div>
     </div>
   );
