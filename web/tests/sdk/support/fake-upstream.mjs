@@ -158,3 +158,37 @@ export function googleStream(n, { model = "gemini-2.5-flash", input = 8 } = {}) 
   }
   return events;
 }
+
+// OpenAI Responses API events (what the Codex CLI streams): the response
+// created, one assistant message with `text`, and the completed response
+// with its usage.
+export function responsesStream(text, { model = "gpt-5.5", input = 1200, output = 8 } = {}) {
+  const response = { id: "resp_fake", object: "response", created_at: 1_700_000_000, status: "in_progress", model, output: [] };
+  const item = { type: "message", id: "msg_fake", role: "assistant", status: "completed", content: [{ type: "output_text", text, annotations: [] }] };
+  const usage = {
+    input_tokens: input,
+    input_tokens_details: { cached_tokens: 0 },
+    output_tokens: output,
+    output_tokens_details: { reasoning_tokens: 0 },
+    total_tokens: input + output,
+  };
+  return [
+    named("response.created", { type: "response.created", sequence_number: 0, response }),
+    named("response.output_item.added", {
+      type: "response.output_item.added",
+      sequence_number: 1,
+      output_index: 0,
+      item: { ...item, status: "in_progress", content: [] },
+    }),
+    named("response.output_text.delta", {
+      type: "response.output_text.delta",
+      sequence_number: 2,
+      item_id: item.id,
+      output_index: 0,
+      content_index: 0,
+      delta: text,
+    }),
+    named("response.output_item.done", { type: "response.output_item.done", sequence_number: 3, output_index: 0, item }),
+    named("response.completed", { type: "response.completed", sequence_number: 4, response: { ...response, status: "completed", output: [item], usage } }),
+  ];
+}
