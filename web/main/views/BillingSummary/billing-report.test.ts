@@ -54,6 +54,13 @@ describe("report cells", () => {
     ["two\nlines", '"two\nlines"'],
     ["cr\rhere", '"cr\rhere"'],
     [null, "unknown"],
+    ["=1+2", "'=1+2"],
+    ["@SUM(A1)", "'@SUM(A1)"],
+    ["+cmd", "'+cmd"],
+    ["-2+3", "'-2+3"],
+    ['=HYPERLINK("x")', '"\'=HYPERLINK(""x"")"'],
+    ["-0.1875", "-0.1875"],
+    ["+12", "+12"],
   ])("writes %j in CSV as %s", (value, cell) => {
     expect(csvCell(value)).toBe(cell);
   });
@@ -95,7 +102,7 @@ describe("report texts", () => {
       [
         "# VEXA-MONITOR BILLING REPORT",
         "# Mode: LIVE",
-        `# Project: ${PROJECT}`,
+        '"# Project: Acme ""R&D"", Ops|<b>x</b>"',
         "",
         "## SUMMARY",
         "",
@@ -117,6 +124,16 @@ describe("report texts", () => {
         "# LIVE Vexa context.",
       ].join("\n"),
     );
+  });
+
+  it("keeps each metadata and note line one cell, whatever the project is called", () => {
+    const named: Report = { ...fixture, meta: [["Project", 'Acme, "X"\n=1+2']], notes: ["a, b"] };
+    const lines = reportCsv(named).split("\n");
+    expect(lines.slice(0, 3)).toEqual(["# VEXA-MONITOR BILLING REPORT", '"# Project: Acme, ""X""', '=1+2"']);
+    expect(lines.at(-1)).toBe('"# a, b"');
+    const md = reportMarkdown(named).split("\n");
+    expect(md[1]).toBe('- **Project:** Acme, "X"<br>=1+2');
+    expect(md.at(-1)).toBe("- a, b");
   });
 
   it("writes the Markdown form", () => {
@@ -161,9 +178,9 @@ describe("report texts", () => {
         "# Mode: LIVE",
         "# Source: API",
         "# Live API Provenance: [LIVE] PROXY",
-        "# Date Range: Mar 01, 2026 - Mar 15, 2026",
+        '"# Date Range: Mar 01, 2026 - Mar 15, 2026"',
         "# Provider: GLOBAL",
-        `# Project: ${PROJECT} (estimated allocation)`,
+        '"# Project: Acme ""R&D"", Ops|<b>x</b> (estimated allocation)"',
         "# Generated: 2026-03-15T12:00:00.000Z",
         "",
         "## SUMMARY",
@@ -204,9 +221,9 @@ describe("report texts", () => {
         "",
         "# LIVE Vexa context.",
         "# API spend and Zodovira/DOM API-equivalent estimates are distinct sources. Equivalent estimates are not provider invoices.",
-        "# unknown and — mean unavailable, not zero. >= marks a known lower bound. API amounts retain four decimal places; plan/equivalent amounts retain their existing rounding.",
-        "# Project allocation is estimated, not directly captured per-project billing.",
-        "# Current Billing slice shows $0.4375 proxy-captured API spend. Project scope is estimated via provider allocation ratios, and provenance spend is scaled by the same visible slice.",
+        '"# unknown and — mean unavailable, not zero. >= marks a known lower bound. API amounts retain four decimal places; plan/equivalent amounts retain their existing rounding."',
+        '"# Project allocation is estimated, not directly captured per-project billing."',
+        '"# Current Billing slice shows $0.4375 proxy-captured API spend. Project scope is estimated via provider allocation ratios, and provenance spend is scaled by the same visible slice."',
       ].join("\n"),
     );
   });

@@ -222,8 +222,14 @@ export function buildReport(model: BillingModel, appMode: string, now: Date): Re
 
 // ---- text forms -------------------------------------------------------------
 
+// A spreadsheet runs a cell that starts with one of these as a formula; a
+// plain signed number is still read as the number it is.
+const FORMULA_START = /^[=+\-@\t\r]/;
+const PLAIN_NUMBER = /^[+-]?\d+(\.\d+)?$/;
+
 export function csvCell(value: string | null): string {
-  const text = value ?? "unknown";
+  const given = value ?? "unknown";
+  const text = FORMULA_START.test(given) && !PLAIN_NUMBER.test(given) ? `'${given}` : given;
   return /[",\r\n]/.test(text) ? `"${text.replaceAll('"', '""')}"` : text;
 }
 
@@ -236,28 +242,33 @@ export function markdownCell(value: string | null): string {
 
 const csvLine = (cells: readonly (string | null)[]) => cells.map(csvCell).join(",");
 const mdLine = (cells: readonly (string | null)[]) => `| ${cells.map(markdownCell).join(" | ")} |`;
+// Outside a table only a line break could start a line of its own.
+const mdInline = (text: string) => text.replace(/\r\n|\r|\n/g, "<br>");
+// Metadata and note lines are one cell each, so a comma, quote or line break
+// in a project name can neither split them nor start a row of its own.
+const csvComment = (text: string) => csvCell(`# ${text}`);
 
 export function reportCsv(report: Report): string {
-  const lines = [`# ${REPORT_HEADING}`, ...report.meta.map(([k, v]) => `# ${k}: ${v}`), "", "## SUMMARY", ""];
+  const lines = [csvComment(REPORT_HEADING), ...report.meta.map(([k, v]) => csvComment(`${k}: ${v}`)), "", "## SUMMARY", ""];
   for (const pair of report.summary) lines.push(csvLine(pair));
   for (const s of report.sections) {
-    lines.push("", `## ${s.title}`, "");
+    lines.push("", csvCell(`## ${s.title}`), "");
     if (s.rows.length === 0) lines.push("# No rows available.");
     else lines.push(csvLine(s.headers), ...s.rows.map(csvLine));
   }
-  lines.push("", "## Truth / provenance notes", "", ...report.notes.map((n) => `# ${n}`));
+  lines.push("", "## Truth / provenance notes", "", ...report.notes.map(csvComment));
   return lines.join("\n");
 }
 
 export function reportMarkdown(report: Report): string {
-  const lines = [`# ${REPORT_HEADING}`, ...report.meta.map(([k, v]) => `- **${k}:** ${v}`), "", "## Summary", ""];
-  for (const [k, v] of report.summary) lines.push(`- **${k}:** ${v}`);
+  const lines = [`# ${REPORT_HEADING}`, ...report.meta.map(([k, v]) => `- **${mdInline(k)}:** ${mdInline(v)}`), "", "## Summary", ""];
+  for (const [k, v] of report.summary) lines.push(`- **${mdInline(k)}:** ${mdInline(v)}`);
   for (const s of report.sections) {
-    lines.push("", `## ${s.title}`, "");
+    lines.push("", `## ${mdInline(s.title)}`, "");
     if (s.rows.length === 0) lines.push("No rows available.");
     else lines.push(mdLine(s.headers), mdLine(s.headers.map(() => "---")), ...s.rows.map(mdLine));
   }
-  lines.push("", "## Truth / provenance notes", "", ...report.notes.map((n) => `- ${n}`));
+  lines.push("", "## Truth / provenance notes", "", ...report.notes.map((n) => `- ${mdInline(n)}`));
   return lines.join("\n");
 }
 
