@@ -2,6 +2,7 @@
 
 #include <sys/resource.h>
 #include <cerrno>
+#include <string_view>
 
 #include <httplib.h>
 
@@ -33,12 +34,28 @@ void apply_common_headers(const httplib::Request& req, httplib::Response& res) {
     }
 }
 
-GuardVerdict refuse(httplib::Response& res, int status, const char* detail) {
+// Refusals are written on the lane of callers without the token.
+GuardDecision refuse(httplib::Response& res, int status, const char* detail) {
     send_reply(res, reply_error(status, detail));
-    return GuardVerdict::Answered;
+    return {GuardVerdict::Answered, kOtherLane};
 }
 
-GuardVerdict guard_request(const ServiceConfig& config, const httplib::Request& req, httplib::Response& res) {
+bool holds_local_token(const ServiceConfig& config, const httplib::Request& req) {
+    std::string presented;
+    if (req.has_header("X-Vexa-Local-Token")) presented = req.get_header_value("X-Vexa-Local-Token");
+    else if (path_accepts_query_token(req.path) && req.has_param("vexa_token"))
+        presented = req.get_param_value("vexa_token");
+    return token_matches(presented, config.local_token);
+}
+
+// Token-free callers are told apart by what they may reach without it.
+std::size_t token_free_lane(std::string_view path) {
+    if (path.substr(0, 7) == "/proxy/") return kProxyLane;
+    if (path.substr(0, 10) == "/frontier/") return kExtensionLane;
+    return kOtherLane;
+}
+
+GuardDecision guard_request(const ServiceConfig& config, const httplib::Request& req, httplib::Response& res) {
     apply_common_headers(req, res);
     if (!req.has_header("Host") || !host_is_allowed(req.get_header_value("Host"), config.bind_port))
         return refuse(res, 403, "Host not allowed.");
@@ -51,16 +68,12 @@ GuardVerdict guard_request(const ServiceConfig& config, const httplib::Request& 
         res.set_header("Access-Control-Allow-Methods", kAllowedMethods);
         res.set_header("Access-Control-Allow-Headers", kAllowedHeaders);
         res.set_header("Access-Control-Max-Age", "600");
-        return GuardVerdict::Answered;
+        return {GuardVerdict::Answered, kOtherLane};
     }
 
-    if (path_skips_token(req.path)) return GuardVerdict::Continue;
-    std::string presented;
-    if (req.has_header("X-Vexa-Local-Token")) presented = req.get_header_value("X-Vexa-Local-Token");
-    else if (path_accepts_query_token(req.path) && req.has_param("vexa_token"))
-        presented = req.get_param_value("vexa_token");
-    if (!token_matches(presented, config.local_token)) return refuse(res, 401, "Missing or invalid local token.");
-    return GuardVerdict::Continue;
+    if (holds_local_token(config, req)) return {GuardVerdict::Continue, kAppLane};
+    if (path_skips_token(req.path)) return {GuardVerdict::Continue, token_free_lane(req.path)};
+    return refuse(res, 401, "Missing or invalid local token.");
 }
 
 }  // namespace
@@ -77,6 +90,22 @@ Result<void> raise_open_file_limit() {
 }
 
 }  // namespace
+
+HttpOptions service_http_options() {
+    HttpOptions options;
+    constexpr std::size_t kMiB = 1024 * 1024;
+    options.lanes.assign(4, Lane{});
+    // Refusals and answers at hand: no body is ever read there.
+    options.lanes[kOtherLane] = Lane{16, 1 * kMiB, 256};
+    // The pages' polls, saves and event streams, the assistant's calls.
+    options.lanes[kAppLane] = Lane{512, 64 * kMiB, 1024};
+    // A streamed call holds its worker for its whole length: room for
+    // thousands at once, and for the bodies of the largest uploads.
+    options.lanes[kProxyLane] = Lane{2048, 192 * kMiB, 1024};
+    // Heartbeats, reports and hand-off long polls of a handful of tabs.
+    options.lanes[kExtensionLane] = Lane{128, 16 * kMiB, 256};
+    return options;
+}
 
 std::unique_ptr<HttpServer> make_server(const ServiceConfig& config, const HttpOptions& options) {
     auto server = std::make_unique<HttpServer>(options);

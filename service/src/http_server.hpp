@@ -4,6 +4,7 @@
 // error bodies for the server's own refusals.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "config.hpp"
@@ -12,7 +13,16 @@
 
 namespace vexa::service {
 
-std::unique_ptr<HttpServer> make_server(const ServiceConfig& config, const HttpOptions& options = {});
+// The service's lanes (see Lane): the app's own requests (they carry the
+// local token) have workers and body room no caller without the token can
+// take, and each kind of token-free caller (provider SDKs on the capture
+// proxy, the browser extension, everything else, which is refused or
+// answered at once) has its own.
+enum ServiceLane : std::size_t { kOtherLane = 0, kAppLane, kProxyLane, kExtensionLane };
+HttpOptions service_http_options();
+
+std::unique_ptr<HttpServer> make_server(const ServiceConfig& config,
+                                        const HttpOptions& options = service_http_options());
 
 // Raises the open-file limit to what the system allows (thousands of
 // connections need as many descriptors), binds the configured loopback

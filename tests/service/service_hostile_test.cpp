@@ -12,7 +12,10 @@
 
 #include <sqlite3.h>
 
+#include "service/fake_extension.hpp"
+#include "service/held_streams.hpp"
 #include "service/proxy_fixture.hpp"
+#include "service/raw_socket.hpp"
 
 namespace vexa::test {
 namespace {
@@ -33,6 +36,43 @@ protected:
     }
 
     int rows() const { return get_json("/stats?source=live")["total_requests"].get<int>(); }
+
+    // The head of a token-free request as a local program would send it.
+    std::string token_free_head(const std::string& method, const std::string& path,
+                                const std::vector<std::string>& more) const {
+        std::string head = method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(service_->port()) +
+                           "\r\nContent-Type: application/json\r\n";
+        for (const auto& line : more) head += line + "\r\n";
+        return head + "\r\n";
+    }
+
+    // The app's own requests, each with the local token, answered in a
+    // bound far above the goal (the figure itself is the benchmark's).
+    void expect_app_is_served(const std::string& during) const {
+        struct Call {
+            const char* what;
+            std::string method, path;
+            Json body;
+        };
+        const Call calls[] = {
+            {"a page's poll", "GET", "/stats?source=live", nullptr},
+            {"a settings save", "POST", "/settings", {{"ghost_handoff_prompt_template", "x"}}},
+            {"the kill switch engaged", "POST", "/settings", {{"kill_switch_active", true}}},
+            {"the kill switch released", "POST", "/settings", {{"kill_switch_active", false}}},
+            {"a PIN check", "POST", "/security/pin/verify", {{"pin", "123456"}}},
+        };
+        for (const auto& c : calls) {
+            Request r;
+            r.method = c.method;
+            r.path = c.path;
+            if (!c.body.is_null()) r.body = c.body.dump();
+            r.quiet = std::chrono::seconds(5);
+            HttpAnswer a = service_->send(r);
+            EXPECT_NE(a.status, 0) << c.what << " got no answer " << during;
+            EXPECT_NE(a.status, 503) << c.what << " " << during << ": " << a.body;
+            EXPECT_LT(a.status, 500) << c.what << " " << during << ": " << a.body;
+        }
+    }
 
     FakeProvider elsewhere_;  // the attacker's host
 };
@@ -436,6 +476,101 @@ TEST_F(ServiceHostile, RequestsABrowserMakesForAWebPageNeverReachTheProvider) {
     EXPECT_EQ(service_->send(app).status, 200);
     EXPECT_EQ(attack("POST", "/proxy/openai/v1/chat/completions", chat_text()).status, 200);
     EXPECT_EQ(fake_.requests_arrived(), 3);
+}
+
+// A provider whose event streams stay open, for the tests that hold
+// thousands of them through the proxy.
+class ServiceHostileStreams : public ServiceHostile {
+protected:
+    void add_sources(Json& sources) override { sources["proxy_upstreams"]["openai"] = held_.base() + "/v1"; }
+    HeldStreams held_;
+};
+
+TEST_F(ServiceHostileStreams, TheAppIsServedAndTheKillSwitchHoldsWhileThousandsOfStreamsAreOpen) {
+    // 2,000 streams; fewer only where this process may not open them (each
+    // costs a descriptor on either side of the proxy here).
+    const std::size_t count = std::min<std::size_t>(2000, (raise_open_file_limit() - 512) / 2);
+    const std::string body = chat(true).dump();
+    const std::string call = token_free_head("POST", "/proxy/openai/v1/chat/completions",
+                                             {std::string("Authorization: Bearer ") + kOwnKey,
+                                              "Content-Length: " + std::to_string(body.size())}) +
+                             body;
+    std::vector<UniqueFd> streams;
+    for (std::size_t i = 0; i < count; ++i) {
+        UniqueFd fd = connect_loopback(service_->port());
+        ASSERT_TRUE(fd) << "stream " << i;
+        ASSERT_TRUE(send_all(fd.get(), call)) << "stream " << i;
+        streams.push_back(std::move(fd));
+    }
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (held_.holding() < count && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(held_.holding(), count) << "every streamed call reaches the provider";
+
+    expect_app_is_served("while " + std::to_string(count) + " streams are open");
+    // Once on, the kill switch refuses the very next proxied call.
+    Request engage;
+    engage.method = "POST";
+    engage.path = "/settings";
+    engage.body = Json{{"kill_switch_active", true}}.dump();
+    engage.quiet = std::chrono::seconds(5);
+    ASSERT_EQ(service_->send(engage).status, 200);
+    const std::size_t held_before = held_.holding();
+    HttpAnswer next = attack("POST", "/proxy/openai/v1/chat/completions", body);
+    EXPECT_EQ(next.status, 403) << next.body;
+    EXPECT_EQ(held_.holding(), held_before) << "the refused call never reached the provider";
+}
+
+TEST_F(ServiceHostile, UploadsWithoutTheTokenCannotTakeTheAppsBodyRoom) {
+    // Token-free uploads that announce the proxy's largest body (or come
+    // chunked, which may grow to it) and then never send it: as many as
+    // the service takes. Each learns at once whether it was let in.
+    std::vector<UniqueFd> uploads;
+    int held = 0, refused = 0;
+    for (int i = 0; i < 24; ++i) {
+        UniqueFd fd = connect_loopback(service_->port());
+        ASSERT_TRUE(fd);
+        std::string framing = i % 2 ? "Transfer-Encoding: chunked" : "Content-Length: " + std::to_string(32 << 20);
+        ASSERT_TRUE(send_all(fd.get(), token_free_head("POST", "/proxy/openai/v1/chat/completions",
+                                                       {std::string("Authorization: Bearer ") + kOwnKey, framing,
+                                                        "Expect: 100-continue"})));
+        int status = read_answer_status(fd.get(), std::chrono::seconds(10));
+        if (status == 100) ++held;
+        else if (status == 503) ++refused;
+        else ADD_FAILURE() << "upload " << i << " answered " << status;
+        uploads.push_back(std::move(fd));
+    }
+    EXPECT_GT(held, 0);
+    EXPECT_GT(refused, 0) << "the uploads should fill the room token-free callers have";
+
+    expect_app_is_served("while token-free uploads hold every body they can");
+    // Each token-free kind of caller has room of its own: the extension's
+    // reports still get in.
+    FakeExtension extension{*service_};
+    Json tab = {{"page_id", "t1"},
+                {"provider", "chatgpt"},
+                {"url", "https://chatgpt.com/c/abc"},
+                {"focused", true},
+                {"visible", true}};
+    EXPECT_EQ(extension.report(tab).status, 200);
+}
+
+TEST_F(ServiceHostile, LongPollsWithoutTheTokenCannotTakeEveryWorker) {
+    const std::size_t count = std::min<std::size_t>(1100, raise_open_file_limit() - 512);
+    const std::string body = R"({"page_id":"tab-1","wait_ms":10000})";
+    const std::string claim = token_free_head("POST", "/frontier/handoff/claim",
+                                              {"Origin: " + std::string(FakeExtension::kOrigin),
+                                               "Content-Length: " + std::to_string(body.size())}) +
+                              body;
+    std::vector<UniqueFd> polls;
+    for (std::size_t i = 0; i < count; ++i) {
+        UniqueFd fd = connect_loopback(service_->port());
+        ASSERT_TRUE(fd) << "long poll " << i;
+        ASSERT_TRUE(send_all(fd.get(), claim)) << "long poll " << i;
+        polls.push_back(std::move(fd));
+    }
+    // Each claim waits ten seconds for a request; the app is answered long before.
+    expect_app_is_served("while " + std::to_string(count) + " long polls wait");
 }
 
 mode_t mode_of(const std::string& path) {

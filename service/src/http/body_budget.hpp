@@ -1,7 +1,7 @@
 // A bound on the request-body bytes the service holds at once, over every
-// connection: a body is admitted only when its size (or, for a chunked
-// body, its route's limit) fits in what is left, so many large uploads at
-// once cannot grow the process without bound. The reservation is given
+// connection of a lane: a body is admitted only when its size (or, for a
+// chunked body, its route's limit) fits in what is left, so many large
+// uploads at once cannot grow the process without bound. The reservation is given
 // back when the request has been answered.
 #pragma once
 

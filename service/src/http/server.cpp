@@ -78,8 +78,15 @@ constexpr std::size_t kReadPiece = 4 * 1024;
 class Connection;
 
 struct ServerCore {
-    explicit ServerCore(const HttpOptions& o)
-        : options(o), table(o.caps), budget(o.body_budget_bytes), pool(o.max_workers, 4, std::chrono::seconds(30)) {}
+    explicit ServerCore(const HttpOptions& o) : options(o), table(o.caps) {
+        if (options.lanes.empty()) options.lanes.emplace_back();
+        for (const Lane& lane : options.lanes) {
+            budgets.push_back(std::make_unique<BodyBudget>(lane.body_budget_bytes));
+            pools.push_back(std::make_unique<WorkerPool>(lane.max_workers, std::min<std::size_t>(lane.max_workers, 4),
+                                                         std::chrono::seconds(30)));
+        }
+        lane_load.assign(options.lanes.size(), 0);
+    }
 
     void accept();
     void on_accept(error_code ec, tcp::socket socket);
@@ -87,10 +94,11 @@ struct ServerCore {
     void release_if_done();
     const Route* match(httplib::Request& req) const;
     void own_answer(Exchange& ex, int status, const char* detail) const;
+    void shut_down_pools();
 
-    // Declared so that on destruction the pool's threads are joined first,
+    // Declared so that on destruction the pools' threads are joined first,
     // then the I/O context drops the connections it still holds, while the
-    // tables they leave are still there.
+    // tables and budgets they leave are still there.
     HttpOptions options;
     std::vector<Route> routes;
     Guard guard;
@@ -101,7 +109,9 @@ struct ServerCore {
     std::unordered_map<ConnectionTable::Id, Connection*> open;
     ConnectionTable::Id next_id = 1;
     std::size_t busy = 0;  // connections whose request is with a worker (I/O thread only)
-    BodyBudget budget;
+    // Per lane: requests posted to its pool and not yet handed back (I/O thread only).
+    std::vector<std::size_t> lane_load;
+    std::vector<std::unique_ptr<BodyBudget>> budgets;
     std::atomic<bool> running{false};
     std::atomic<bool> stop_requested{false};
 
@@ -109,7 +119,7 @@ struct ServerCore {
     tcp::acceptor acceptor{io};
     asio::steady_timer accept_retry{io};
     std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work{asio::make_work_guard(io)};
-    WorkerPool pool;
+    std::vector<std::unique_ptr<WorkerPool>> pools;
 };
 
 namespace {
@@ -150,6 +160,8 @@ public:
 
     void after_answer(bool keep_alive, bool cut_short) {
         --core_.busy;
+        if (in_lane_) --core_.lane_load[lane_];
+        in_lane_ = false;
         if (state_ != State::Closed) {
             if (!core_.running || cut_short) close_now();
             else if (keep_alive) begin_request(false);
@@ -188,6 +200,7 @@ private:
         // Bodies are bounded per route once the head names one.
         parser_->body_limit(boost::none);
         ex_ = std::make_shared<Exchange>();
+        lane_ = 0;
         scanned_ = 0;
         head_started_ = first || buffer_.size() > 0;
         stream_.expires_after(head_started_ ? core_.options.head_timeout : core_.options.idle_timeout);
@@ -249,7 +262,11 @@ private:
         ex_->keep_alive = parser_->keep_alive();
         const bool has_body = !parser_->is_done();
 
-        if (core_.guard && core_.guard(req, ex_->res) == GuardVerdict::Answered) return dispatch(has_body);
+        if (core_.guard) {
+            GuardDecision decision = core_.guard(req, ex_->res);
+            lane_ = decision.lane < core_.pools.size() ? decision.lane : 0;
+            if (decision.verdict == GuardVerdict::Answered) return dispatch(has_body);
+        }
         route_ = core_.match(req);
         if (!route_) return refuse(404, "Not found.", has_body);
         if (!has_body) {
@@ -260,7 +277,7 @@ private:
         std::size_t limit = route_->limit.max_bytes ? route_->limit.max_bytes : core_.options.default_body_bytes;
         auto announced = parser_->content_length();
         if (announced && *announced > limit) return too_large();
-        auto reserved = core_.budget.reserve(announced ? static_cast<std::size_t>(*announced) : limit);
+        auto reserved = core_.budgets[lane_]->reserve(announced ? static_cast<std::size_t>(*announced) : limit);
         if (!reserved) {
             ex_->res.set_header("Retry-After", "1");
             return refuse(503, "The service is holding too many request bodies; retry shortly.", true);
@@ -325,8 +342,21 @@ private:
     }
 
     void dispatch(bool close) {
+        const Lane& lane = core_.options.lanes[lane_];
+        if (core_.lane_load[lane_] >= lane.max_workers + lane.max_waiting) {
+            // Every worker of the lane is busy and its queue is full: say so
+            // now instead of holding the connection in a queue.
+            ex_->res = httplib::Response();
+            ex_->res.set_header("Retry-After", "1");
+            core_.own_answer(*ex_, 503, "The service is answering too many requests of this kind; retry shortly.");
+            become_busy(true);
+            write_on_io();
+            return;
+        }
         become_busy(close);
-        core_.pool.post([core = &core_, self = shared_from_this(), ex = std::move(ex_)]() mutable {
+        ++core_.lane_load[lane_];
+        in_lane_ = true;
+        core_.pools[lane_]->post([core = &core_, self = shared_from_this(), ex = std::move(ex_)]() mutable {
             run_exchange(*core, std::move(self), std::move(ex));
         });
     }
@@ -352,6 +382,13 @@ private:
             return true;
         }
         become_busy(false);
+        write_on_io();
+        return true;
+    }
+
+    // Writes ex_'s plain answer from the I/O thread, asynchronously.
+    void write_on_io() {
+        httplib::Response& res = ex_->res;
         if (res.status < 0) res.status = 200;
         AnswerFraming framing;
         framing.keep_alive = ex_->keep_alive && core_.running;
@@ -369,7 +406,6 @@ private:
                               self->head_out_.clear();
                               self->after_answer(keep && !ec, static_cast<bool>(ec));
                           });
-        return true;
     }
 
     // Closes our side, then drops what the peer still sends until it closes
@@ -406,6 +442,8 @@ private:
     std::shared_ptr<Exchange> ex_;
     std::string head_out_;  // a quick answer's head while it is written
     const Route* route_ = nullptr;
+    std::size_t lane_ = 0;
+    bool in_lane_ = false;     // counted in the lane's load until handed back
     std::size_t scanned_ = 0;  // head bytes already checked for loose line ends
     bool head_started_ = false;
 };
@@ -516,6 +554,10 @@ void ServerCore::shut_down_on_io() {
     release_if_done();
 }
 
+void ServerCore::shut_down_pools() {
+    for (auto& pool : pools) pool->shutdown();
+}
+
 void ServerCore::release_if_done() {
     if (!running && busy == 0) work.reset();
 }
@@ -526,7 +568,7 @@ using http_detail::ServerCore;
 
 HttpServer::HttpServer(HttpOptions options) : core_(std::make_unique<ServerCore>(options)) {}
 
-HttpServer::~HttpServer() { core_->pool.shutdown(); }
+HttpServer::~HttpServer() { core_->shut_down_pools(); }
 
 HttpServer& HttpServer::add(const char* method, const std::string& pattern, Handler handler, BodyLimit limit,
                             QuickAnswer quick) {
@@ -607,7 +649,7 @@ Result<void> HttpServer::run() {
             // go on being served.
         }
     }
-    core_->pool.shutdown();
+    core_->shut_down_pools();
     return ok();
 }
 

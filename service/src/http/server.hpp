@@ -1,9 +1,10 @@
 // The service's HTTP/1.1 server. One I/O thread (Asio) accepts connections
 // and reads request heads and bodies asynchronously, each against a
 // deadline, so an idle or trickling connection costs a socket and a little
-// memory but never a thread. A complete request runs on a worker pool that
-// grows with the number of requests being answered (a page's poll takes
-// milliseconds, a proxied call seconds, an event stream minutes); the worker
+// memory but never a thread. A complete request runs on its lane's worker
+// pool, which grows with the number of requests being answered (a page's
+// poll takes milliseconds, a proxied call seconds, an event stream minutes),
+// so a lane full of long calls never delays another lane's; the worker
 // writes the answer, content providers included, and hands the connection
 // back to the I/O thread for its next request. A route may also give a
 // quick answer: one already at hand (a kept text, a fixed record), given
@@ -22,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "http/connection_table.hpp"
 #include "support/result.hpp"
@@ -51,10 +53,25 @@ struct BodyLimit {
 // worker).
 using QuickAnswer = std::function<bool(const httplib::Request&, httplib::Response&)>;
 
+// Requests are answered in lanes, each with workers and body room of its
+// own: callers of one kind (programs without the local token, say) can
+// take all of their own lane's and nothing of another's. The guard puts
+// each request in its lane; a request refused before the guard runs (a
+// malformed head) and a lane the options do not have mean lane 0.
+struct Lane {
+    std::size_t max_workers = 1024;
+    // Every request body the lane's requests hold at once.
+    std::size_t body_budget_bytes = 256 * 1024 * 1024;
+    // Requests that may wait for one of the lane's workers; beyond that the
+    // server answers 503 at once, from the I/O thread, and closes: a busy
+    // connection cannot be evicted for a newcomer, so an unbounded queue
+    // would let one lane fill the connection caps.
+    std::size_t max_waiting = 1024;
+};
+
 struct HttpOptions {
     std::size_t default_body_bytes = 1024 * 1024;
-    // Every request body held at once, over all connections.
-    std::size_t body_budget_bytes = 256 * 1024 * 1024;
+    std::vector<Lane> lanes{Lane{}};
     std::size_t max_head_bytes = 32 * 1024;
     std::size_t max_target_bytes = 8 * 1024;
     // From a new connection, or a request's first byte, to the end of its head.
@@ -69,13 +86,16 @@ struct HttpOptions {
     // ends its connection, so it reads that answer instead of a reset.
     std::chrono::milliseconds linger{2'000};
     ConnectionCaps caps;
-    std::size_t max_workers = 1024;
 };
 
 enum class GuardVerdict { Continue, Answered };
+struct GuardDecision {
+    GuardVerdict verdict = GuardVerdict::Continue;
+    std::size_t lane = 0;  // where the request (or the guard's answer) is served
+};
 // Runs on the I/O thread for every request once its head is read, before
 // routing and before the body is read: keep it free of blocking work.
-using Guard = std::function<GuardVerdict(const httplib::Request&, httplib::Response&)>;
+using Guard = std::function<GuardDecision(const httplib::Request&, httplib::Response&)>;
 // Fills the server's own refusals (malformed head, no route, body too
 // large, a handler's exception) for a status with a fixed detail text.
 using OwnAnswer = std::function<void(const httplib::Request&, httplib::Response&, int status, const char* detail)>;

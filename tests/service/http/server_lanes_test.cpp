@@ -1,0 +1,124 @@
+// Lanes: a lane whose workers are all held and whose queue is full answers
+// 503 at once, and a lane whose body room is taken refuses further bodies,
+// while another lane's requests are answered as if nothing were happening.
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include "http/server.hpp"
+#include "service/raw_socket.hpp"
+
+namespace vexa::service {
+namespace {
+
+using vexa::test::connect_loopback;
+using vexa::test::read_answer_status;
+using vexa::test::send_all;
+
+// Handlers on /hold wait here until the test ends.
+struct Gate {
+    std::mutex mu;
+    std::condition_variable cv;
+    int held = 0;
+    bool open = false;
+
+    void hold() {
+        std::unique_lock lock(mu);
+        ++held;
+        cv.notify_all();
+        cv.wait(lock, [this] { return open; });
+    }
+    bool wait_held(int n) {
+        std::unique_lock lock(mu);
+        return cv.wait_for(lock, std::chrono::seconds(10), [&] { return held >= n; });
+    }
+    void release() {
+        std::lock_guard lock(mu);
+        open = true;
+        cv.notify_all();
+    }
+};
+
+class ServerLanes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        HttpOptions options;
+        // Lane 0: the crowd, one worker, one waiting place, room for one
+        // small body. Lane 1: callers the guard trusts.
+        options.lanes = {Lane{1, 1000, 1}, Lane{8, 1000, 8}};
+        server_ = std::make_unique<HttpServer>(options);
+        server_->set_guard([](const httplib::Request& req, httplib::Response&) {
+            return GuardDecision{GuardVerdict::Continue, req.has_header("X-Trusted") ? 1u : 0u};
+        });
+        server_->Get("/hold", [this](const httplib::Request&, httplib::Response& res) {
+            gate_.hold();
+            res.set_content("held", "text/plain");
+        });
+        server_->Get("/quick",
+                     [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
+        server_->Post("/upload",
+                      [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
+        ASSERT_TRUE(server_->bind("127.0.0.1", 0));
+        port_ = server_->port();
+        thread_ = std::thread([this] { (void)server_->run(); });
+    }
+    void TearDown() override {
+        gate_.release();
+        server_->stop();
+        thread_.join();
+    }
+
+    vexa::UniqueFd open(const std::string& head) const {
+        vexa::UniqueFd fd = connect_loopback(port_);
+        EXPECT_TRUE(fd);
+        EXPECT_TRUE(send_all(fd.get(), head));
+        return fd;
+    }
+    int ask(const std::string& target, bool trusted) const {
+        vexa::UniqueFd fd = open("GET " + target + " HTTP/1.1\r\nHost: x\r\n" + (trusted ? "X-Trusted: 1\r\n" : "") +
+                                 "Connection: close\r\n\r\n");
+        return read_answer_status(fd.get(), std::chrono::seconds(10));
+    }
+
+    Gate gate_;
+    std::unique_ptr<HttpServer> server_;
+    std::thread thread_;
+    std::uint16_t port_ = 0;
+};
+
+TEST_F(ServerLanes, AFullLaneAnswersBusyAtOnceAndAnotherLaneIsServed) {
+    const std::string hold = "GET /hold HTTP/1.1\r\nHost: x\r\n\r\n";
+    vexa::UniqueFd running = open(hold);
+    ASSERT_TRUE(gate_.wait_held(1));
+    vexa::UniqueFd waiting = open(hold);
+    // The lane's worker is held and its one waiting place taken: a third
+    // request of the lane is told so, a request of the other lane is served.
+    int full = 0;
+    for (int i = 0; i < 100 && full != 503; ++i) full = ask("/quick", false);
+    EXPECT_EQ(full, 503);
+    EXPECT_EQ(ask("/quick", true), 200);
+    vexa::UniqueFd trusted_hold = open("GET /hold HTTP/1.1\r\nHost: x\r\nX-Trusted: 1\r\n\r\n");
+    EXPECT_TRUE(gate_.wait_held(2)) << "the trusted lane has workers of its own";
+}
+
+TEST_F(ServerLanes, ALanesBodyRoomIsItsOwn) {
+    // A body announced and never sent holds the crowd's whole room.
+    vexa::UniqueFd trickle =
+        open("POST /upload HTTP/1.1\r\nHost: x\r\nContent-Length: 900\r\nExpect: 100-continue\r\n\r\n");
+    ASSERT_EQ(read_answer_status(trickle.get(), std::chrono::seconds(10)), 100);
+    const std::string body(500, 'x');
+    auto upload = [&](bool trusted) {
+        vexa::UniqueFd fd =
+            open("POST /upload HTTP/1.1\r\nHost: x\r\n" + std::string(trusted ? "X-Trusted: 1\r\n" : "") +
+                 "Content-Length: 500\r\nConnection: close\r\n\r\n" + body);
+        return read_answer_status(fd.get(), std::chrono::seconds(10));
+    };
+    EXPECT_EQ(upload(false), 503);
+    EXPECT_EQ(upload(true), 200);
+}
+
+}  // namespace
+}  // namespace vexa::service
