@@ -8,7 +8,8 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
-import { mkdirSync, readFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { bundleMissing } from "./support/browser.mjs";
@@ -23,13 +24,16 @@ const block = (tag, doc) => `${tag}\n${JSON.stringify(doc, null, 2)}`;
 
 describe("give to agent against the real backend", { skip: bundleSkip ?? false }, () => {
   let app;
+  // The service's user has a home of their own: no status line of theirs.
+  const home = mkdtempSync(join(tmpdir(), "vexa-g2a-home-"));
   before(async () => {
     mkdirSync(RESULTS, { recursive: true });
-    app = await startLiveApp();
+    app = await startLiveApp({ env: { HOME: home } });
     if (app.skip) console.log(`# backend tests skipped: ${app.skip}`);
   });
   after(async () => {
     await app?.close();
+    rmSync(home, { recursive: true, force: true });
   });
 
   test("live: preview, connect, first report from the installed hook, disconnect", async (t) => {
@@ -42,8 +46,10 @@ describe("give to agent against the real backend", { skip: bundleSkip ?? false }
       assert.equal(await connectButton.isDisabled(), true, "no CONNECT before a preview");
       await page.getByTestId("connect-preview").click();
       await page.getByTestId("connect-preview-text").getByText("Vexa will create my-site/.claude/settings.local.json").waitFor();
+      await page.getByTestId("status-line-preview").getByText("Vexa will also set Claude Code's status line").waitFor();
       await page.getByText("SHOW EXACT CHANGE").click();
       assert.match(await page.getByLabel("Exact change").inputValue(), /--marker vexa-monitor-v1/);
+      assert.match(await page.getByLabel("Exact change").inputValue(), /"statusLine"/);
       await page.screenshot({ path: join(RESULTS, "give-to-agent-preview.png"), fullPage: true });
 
       // Editing the folder drops the preview.
@@ -54,6 +60,7 @@ describe("give to agent against the real backend", { skip: bundleSkip ?? false }
       await page.getByTestId("connect-preview-text").waitFor();
       await connectButton.click();
       await page.getByText("Listening — start Claude Code in this folder:").waitFor();
+      await page.getByTestId("status-line-result").getByText("Claude Code's status line now reports your 5-hour and weekly usage limits").waitFor();
       await page
         .getByTestId("integration-state")
         .filter({ hasText: /^Connected$/ })
@@ -61,6 +68,7 @@ describe("give to agent against the real backend", { skip: bundleSkip ?? false }
 
       // Claude Code starting in the folder runs the installed hook command.
       const settings = JSON.parse(readFileSync(join(root, ".claude/settings.local.json"), "utf8"));
+      assert.match(settings.statusLine.command, / statusline --marker vexa-monitor-v1 --usage-file /);
       const command = settings.hooks.SessionStart[0].hooks[0].command;
       const run = spawnSync("/bin/sh", ["-c", command], {
         input: JSON.stringify({ session_id: "browser-1", cwd: root, hook_event_name: "SessionStart", source: "startup" }),
@@ -77,8 +85,7 @@ describe("give to agent against the real backend", { skip: bundleSkip ?? false }
       await page.getByTestId("disconnect").click();
       await page.getByTestId("disconnect-confirm").click();
       await page.getByTestId("connected-projects").waitFor({ state: "detached" });
-      const after = JSON.parse(readFileSync(join(root, ".claude/settings.local.json"), "utf8"));
-      assert.deepEqual(after, {}, "the hooks are gone and nothing else was there");
+      assert.equal(existsSync(join(root, ".claude")), false, "connecting made the settings file and its folder, and only ours was in them");
       assert.deepEqual(errors, []);
     } finally {
       await close();

@@ -16,7 +16,15 @@ import {
   shortenPath,
   type AgentActivityRequest,
 } from "../../shared";
-import { integrationErrorText, integrationStateText, lastFolderName, startCommand, waitingTooLong } from "./connect-texts";
+import {
+  integrationErrorText,
+  integrationStateText,
+  lastFolderName,
+  type StatusLineAnswer,
+  startCommand,
+  statusLineText,
+  waitingTooLong,
+} from "./connect-texts";
 
 type Preset = "recommended" | "minimal" | "detailed";
 const PRESETS: readonly { id: Preset; label: string; text: string }[] = [
@@ -40,6 +48,8 @@ interface IntegrationsAnswer {
 interface Preview {
   folder: string;
   preset: Preset;
+  statusLine: boolean;
+  status_line?: StatusLineAnswer;
   will_create: boolean;
   project_name: string;
   merged_json_text: string;
@@ -49,6 +59,7 @@ interface Installation {
   project_root: string;
   installed_at: string;
   exclude_skipped_reason: string | null;
+  status_line?: StatusLineAnswer;
 }
 
 function localTime(iso: string): string {
@@ -61,6 +72,7 @@ export function ConnectSection({ request }: { request: AgentActivityRequest }) {
   const [live, setLive] = useState<boolean | null>(null);
   const [folder, setFolder] = useState("");
   const [preset, setPreset] = useState<Preset>("recommended");
+  const [statusLine, setStatusLine] = useState(true);
   const [preview, setPreview] = useState<Preview | null>(null);
   const [showChange, setShowChange] = useState(false);
   const [installation, setInstallation] = useState<Installation | null>(null);
@@ -161,16 +173,21 @@ export function ConnectSection({ request }: { request: AgentActivityRequest }) {
 
   const doPreview = () =>
     act(async () => {
-      const r = await request<Omit<Preview, "folder" | "preset">>("/integrations/preview", "POST", { provider: "claude_code", project_path: folder, preset });
+      const r = await request<Omit<Preview, "folder" | "preset" | "statusLine">>("/integrations/preview", "POST", {
+        provider: "claude_code",
+        project_path: folder,
+        preset,
+        status_line: statusLine,
+      });
       if (!mounted.current) return;
       if (r.ok && r.data) {
-        setPreview({ ...r.data, folder, preset });
+        setPreview({ ...r.data, folder, preset, statusLine });
         setShowChange(false);
       } else setError(failText(r.error));
     });
-  const connect = (root: string, chosen: Preset, digest?: string) =>
+  const connect = (root: string, chosen: Preset, digest?: string, withStatusLine = true) =>
     act(async () => {
-      const body: Record<string, unknown> = { provider: "claude_code", project_path: root, preset: chosen };
+      const body: Record<string, unknown> = { provider: "claude_code", project_path: root, preset: chosen, status_line: withStatusLine };
       if (digest) body.digest = digest;
       const r = await request<Installation>("/integrations", "POST", body);
       if (!mounted.current) return;
@@ -215,7 +232,9 @@ export function ConnectSection({ request }: { request: AgentActivityRequest }) {
       else setError(failText(r.error));
     });
 
-  const previewFits = preview !== null && preview.folder === folder && preview.preset === preset;
+  const previewFits = preview !== null && preview.folder === folder && preview.preset === preset && preview.statusLine === statusLine;
+  const previewStatusLine = previewFits ? statusLineText(preview?.status_line, "preview") : null;
+  const installedStatusLine = installation ? statusLineText(installation.status_line, "connected") : null;
   const integrations = answer?.integrations ?? [];
 
   return (
@@ -263,6 +282,18 @@ export function ConnectSection({ request }: { request: AgentActivityRequest }) {
         </div>
       ))}
 
+      <div class="g2a-step">4 · Usage limits</div>
+      <ToggleChip
+        label="Track Claude Code's usage limits through its status line"
+        checked={statusLine}
+        testId="connect-status-line"
+        onToggle={() => {
+          setStatusLine(!statusLine);
+          setPreview(null);
+        }}
+      />
+      <div class="g2a-note">Claude Code tells its status line your 5-hour and weekly usage; a status line you already have is kept.</div>
+
       <div style={{ marginTop: 10 }}>
         <AgentButton testId="connect-preview" disabled={!canAct || folder.trim() === ""} onClick={() => void doPreview()}>
           PREVIEW
@@ -271,7 +302,7 @@ export function ConnectSection({ request }: { request: AgentActivityRequest }) {
           testId="connect-install"
           tone="solid"
           disabled={!canAct || !previewFits}
-          onClick={() => preview && void connect(folder, preset, preview.digest)}
+          onClick={() => preview && void connect(folder, preset, preview.digest, statusLine)}
         >
           CONNECT
         </AgentButton>
@@ -281,6 +312,11 @@ export function ConnectSection({ request }: { request: AgentActivityRequest }) {
           <NoticeLine tone="info">
             {`Vexa will ${preview.will_create ? "create" : "update"} ${preview.project_name}/.claude/settings.local.json and add it to this project's local git ignore list. Nothing is committed or shared.`}
           </NoticeLine>
+          {previewStatusLine && (
+            <NoticeLine tone="info" testId="status-line-preview">
+              {previewStatusLine}
+            </NoticeLine>
+          )}
           <AgentButton onClick={() => setShowChange(!showChange)}>{showChange ? "HIDE EXACT CHANGE" : "SHOW EXACT CHANGE"}</AgentButton>
           {showChange && <InstructionPreview text={preview.merged_json_text} label="Exact change" />}
         </div>
@@ -303,6 +339,14 @@ export function ConnectSection({ request }: { request: AgentActivityRequest }) {
               Connected. Vexa couldn't safely update this project's git ignore list, so add .claude/settings.local.json to your ignore file yourself if you
               don't want it in git status.
             </NoticeLine>
+          )}
+          {installedStatusLine && (
+            <NoticeLine tone={installation.status_line?.state === "added" ? "ok" : "info"} testId="status-line-result">
+              {installedStatusLine}
+            </NoticeLine>
+          )}
+          {installation.status_line?.state === "kept_yours" && (
+            <CopyButton label="COPY VEXA'S STATUS-LINE COMMAND" text={() => installation.status_line?.command ?? ""} />
           )}
           {firstReportAt ? (
             <NoticeLine tone="ok" testId="first-report">{`Connected · first report received ${localTime(firstReportAt)}.`}</NoticeLine>

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { integrationErrorText, integrationStateText, startCommand, waitingTooLong } from "./connect-texts";
+import { integrationErrorText, integrationStateText, startCommand, statusLineText, waitingTooLong } from "./connect-texts";
 
 describe("connection texts", () => {
   it.each([
@@ -19,6 +19,19 @@ describe("connection texts", () => {
       "Not installed",
       "Can't read settings",
     ]);
+  });
+
+  it("says what connecting did about the status line, and how to combine one the user has", () => {
+    const command = "'/opt/vexa/vexa-agent-hook' statusline --marker vexa-monitor-v1 --usage-file '/home/me/.claude/vexa-usage.jsonl'";
+    expect(statusLineText({ state: "added", found_in: null, command }, "connected")).toBe(
+      "Claude Code's status line now reports your 5-hour and weekly usage limits to Vexa.",
+    );
+    const kept = statusLineText({ state: "kept_yours", found_in: "/home/me/.claude/settings.json", command }, "preview");
+    expect(kept).toContain("(in /home/me/.claude/settings.json)");
+    expect(kept).toContain("Vexa keeps it as it is");
+    expect(kept).toContain(`printf '%s' "$input" |`);
+    expect(statusLineText({ state: "not_requested", found_in: null, command }, "connected")).toBeNull();
+    expect(statusLineText(undefined, "preview")).toBeNull();
   });
 
   it("quotes the project root in the start command", () => {

@@ -29,6 +29,24 @@ export function integrationStateText(state: string): string {
   return STATES[state] ?? state;
 }
 
+// What connecting did about Claude Code's status line (the service's
+// status_line answer), said to the operator; null when there is nothing to say.
+export interface StatusLineAnswer {
+  state: "added" | "kept_yours" | "not_requested";
+  found_in: string | null;
+  command: string;
+}
+export function statusLineText(answer: StatusLineAnswer | null | undefined, when: "preview" | "connected"): string | null {
+  if (!answer) return null;
+  if (answer.state === "added")
+    return when === "preview"
+      ? "Vexa will also set Claude Code's status line, which hands Vexa your 5-hour and weekly usage limits as Claude Code sees them."
+      : "Claude Code's status line now reports your 5-hour and weekly usage limits to Vexa.";
+  if (answer.state === "kept_yours")
+    return `You already have a Claude Code status line${answer.found_in ? ` (in ${answer.found_in})` : ""}; Vexa keeps it as it is. To have Vexa track your usage limits too, let your status line pass its input on: read it once (input=$(cat)), run printf '%s' "$input" | <Vexa's status-line command> >/dev/null, then draw your line from "$input".`;
+  return null;
+}
+
 export function singleQuoted(text: string): string {
   return `'${text.replace(/'/g, "'\\''")}'`;
 }
