@@ -9,6 +9,7 @@ import {
   findPlan,
   localDateText,
   planFromEditor,
+  planPriceError,
   planPriceText,
   planSourceLabel,
   resetDateText,
@@ -51,7 +52,9 @@ export function PlanEditor({ currentConfig, allPlanConfigs, preSelectedProvider,
       setPriceText(typeof stored.priceUsd === "number" ? String(stored.priceUsd) : "");
     }
   };
-  const ready = Boolean(provider && presetId && startDate);
+  const priced = Boolean(plan && !plan.isCustom && plan.priceBasis !== "sales");
+  const priceError = priced ? planPriceError(priceText) : null;
+  const ready = Boolean(provider && presetId && startDate) && priceError === null;
   const save = () => {
     if (!ready || !provider) return;
     onSave(planFromEditor({ provider, presetId, budgetText, startDate, priceText }));
@@ -133,7 +136,7 @@ export function PlanEditor({ currentConfig, allPlanConfigs, preSelectedProvider,
                 </span>
               </label>
             ) : null}
-            {plan && !plan.isCustom && plan.priceBasis !== "sales" ? (
+            {plan && priced ? (
               <div class="plan-field">
                 <span>
                   SUBSCRIPTION PRICE <small>· recurring plan, not an API balance or credit</small>
@@ -146,17 +149,24 @@ export function PlanEditor({ currentConfig, allPlanConfigs, preSelectedProvider,
                     step="0.01"
                     class="plan-price"
                     aria-label="Subscription price you pay"
+                    aria-invalid={priceError !== null}
                     placeholder={plan.priceUsd !== null ? String(plan.priceUsd) : "what you pay"}
                     value={priceText}
                     onInput={(e) => setPriceText((e.target as HTMLInputElement).value)}
                   />{" "}
                   {per}
                 </span>
-                <small>
-                  {priceText.trim() === ""
-                    ? `Using ${listText}${sourceLabel ? ` (${sourceLabel})` : ""}. Enter your own if it differs.`
-                    : `Your price overrides the list price${plan.priceUsd !== null ? ` (${dollarsText(plan.priceUsd)})` : ""}.`}
-                </small>
+                {priceError ? (
+                  <small role="alert" class="plan-price-error">
+                    {priceError}
+                  </small>
+                ) : (
+                  <small>
+                    {priceText.trim() === ""
+                      ? `Using ${listText}${sourceLabel ? ` (${sourceLabel})` : ""}. Enter your own if it differs.`
+                      : `Your price overrides the list price${plan.priceUsd !== null ? ` (${dollarsText(plan.priceUsd)})` : ""}.`}
+                  </small>
+                )}
                 <small>One-off provider credits are recorded separately under Burn Rate → plan.</small>
               </div>
             ) : null}

@@ -286,6 +286,16 @@ export function writePlanStore(appMode: string, store: PlanStore, storage: PlanS
 }
 
 // What the editor saves from its fields.
+// The price field takes the price the operator pays, or nothing for the
+// list price; anything else is refused rather than quietly dropped.
+export const PLAN_PRICE_ERROR = "Enter the price you pay as $0 or more, or leave the field empty to use the list price.";
+
+export function planPriceError(priceText: string): string | null {
+  const text = priceText.trim();
+  if (text === "") return null;
+  return priceNumber(Number(text)) === null ? PLAN_PRICE_ERROR : null;
+}
+
 export function planFromEditor(fields: { provider: string; presetId: string; budgetText: string; startDate: string; priceText: string }): FrontierPlanConfig {
   const plan = findPlan(fields.provider, fields.presetId);
   const budget = Number.parseInt(fields.budgetText, 10);

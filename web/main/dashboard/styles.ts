@@ -22,6 +22,7 @@ export const PLAN_EDITOR_STYLES = `
 .plan-provider{display:flex;gap:10px;align-items:center;font:700 11px "JetBrains Mono",monospace}
 .plan-field{display:grid;gap:4px;font:700 11px "JetBrains Mono",monospace;margin-top:8px}
 .plan-field input{background:#07040E;border:1px solid #3B2D63;border-radius:6px;color:#fff;padding:4px 8px;width:140px}
+.plan-price-error{color:#FCA5A5}
 `;
 
 export const DASHBOARD_STYLES = `${PLAN_EDITOR_STYLES}
