@@ -68,6 +68,7 @@ Result<ServiceConfig> load_service_config(const std::vector<std::string>& args, 
     cfg.agent_inbox = env("VEXA_AGENT_INBOX").value_or("");
     cfg.agent_db = env("VEXA_AGENT_DB").value_or("");
     cfg.notification_keychain_service = env("VEXA_NOTIFICATION_KEYCHAIN_SERVICE").value_or("");
+    cfg.test_clock_file = env("VEXA_TEST_CLOCK_FILE").value_or("");
     return cfg;
 }
 

@@ -25,6 +25,9 @@ struct ServiceConfig {
     std::string agent_inbox;                    // VEXA_AGENT_INBOX
     std::string agent_db;                       // VEXA_AGENT_DB
     std::string notification_keychain_service;  // VEXA_NOTIFICATION_KEYCHAIN_SERVICE
+    // VEXA_TEST_CLOCK_FILE: the process tests' offset file (clock/clock.hpp);
+    // empty runs on the system clock.
+    std::string test_clock_file;
 };
 
 using EnvLookup = std::function<std::optional<std::string>(const char* name)>;

@@ -6,6 +6,7 @@
 
 #include <sodium.h>
 
+#include "clock/clock.hpp"
 #include "config.hpp"
 #include "crypto/secret_box.hpp"
 #include "http_server.hpp"
@@ -52,10 +53,12 @@ int main(int argc, char** argv) {
     auto secrets = SecretBox::open_or_create(config->data_dir + "/vexa-secrets.key");
     if (!secrets) return startup_failure("secret key could not be prepared", secrets.error());
 
-    PinGuard pins(**db, PinPolicy{});
+    SystemClock system_clock;
+    OffsetFileClock test_clock(config->test_clock_file);
+    const Clock& clock = config->test_clock_file.empty() ? static_cast<const Clock&>(system_clock) : test_clock;
+    PinGuard pins(**db, clock, PinPolicy{});
     SettingsService settings(**db, pins, *secrets);
-    ServiceContext ctx{
-        *config, **db, pins, *secrets, settings, std::chrono::steady_clock::now(), std::chrono::system_clock::now()};
+    ServiceContext ctx{*config, clock, **db, pins, *secrets, settings, clock.monotonic(), clock.wall()};
 
     auto server = make_server(*config);
     register_all_routes(*server, ctx);

@@ -9,6 +9,7 @@
 
 namespace vexa::service {
 
+class Clock;
 class Database;
 class PinGuard;
 class SecretBox;
@@ -16,6 +17,7 @@ class SettingsService;
 
 struct ServiceContext {
     const ServiceConfig& config;
+    const Clock& clock;
     Database& db;
     PinGuard& pins;
     SecretBox& secrets;

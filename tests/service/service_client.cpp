@@ -10,7 +10,9 @@
 #include <unistd.h>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -67,17 +69,17 @@ Json HttpAnswer::json() const { return Json::parse(body, nullptr, false); }
 
 namespace {
 
-std::string read_until_closed(std::uint16_t port, const std::string& bytes,
-                              std::chrono::milliseconds quiet = std::chrono::seconds(10)) {
+// A connection with the bytes sent (as far as they could be); -1 when none.
+int connect_and_send(std::uint16_t port, const std::string& bytes) {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return {};
+    if (fd < 0) return -1;
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(port);
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
         ::close(fd);
-        return {};
+        return -1;
     }
     std::size_t sent = 0;
     while (sent < bytes.size()) {
@@ -85,7 +87,13 @@ std::string read_until_closed(std::uint16_t port, const std::string& bytes,
         if (n <= 0) break;
         sent += static_cast<std::size_t>(n);
     }
+    return fd;
+}
+
+// Reads until the peer closes or stays quiet for `quiet`, then closes fd.
+std::string read_and_close(int fd, std::chrono::milliseconds quiet) {
     std::string raw;
+    if (fd < 0) return raw;
     char buf[16384];
     while (true) {
         pollfd p{fd, POLLIN, 0};
@@ -98,7 +106,24 @@ std::string read_until_closed(std::uint16_t port, const std::string& bytes,
     return raw;
 }
 
+std::string read_until_closed(std::uint16_t port, const std::string& bytes,
+                              std::chrono::milliseconds quiet = std::chrono::seconds(10)) {
+    return read_and_close(connect_and_send(port, bytes), quiet);
+}
+
 }  // namespace
+
+SentRequest::SentRequest(std::uint16_t port, const std::string& bytes) : fd_(connect_and_send(port, bytes)) {}
+
+SentRequest::~SentRequest() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+HttpAnswer SentRequest::answer(std::chrono::milliseconds quiet) {
+    const int fd = fd_;
+    fd_ = -1;
+    return parse_answer(read_and_close(fd, quiet));
+}
 
 HttpAnswer raw_exchange(std::uint16_t port, const std::string& bytes, std::chrono::milliseconds quiet) {
     return parse_answer(read_until_closed(port, bytes, quiet));
@@ -181,6 +206,7 @@ std::unique_ptr<ServiceProcess> ServiceProcess::launch(const Options& options, b
     env.push_back("VEXA_OWNER_PID=" + std::to_string(options.owner_pid ? *options.owner_pid : ::getpid()));
     env.push_back("VEXA_RUNTIME_DIR=" + options.dir);
     env.push_back("VEXA_DESKTOP_MODE=1");
+    env.push_back("VEXA_TEST_CLOCK_FILE=" + p->clock_file());
     env.push_back("ASAN_OPTIONS=detect_leaks=0");
     for (const auto& extra : options.extra_env) env.push_back(extra);
     std::vector<char*> argv, envp;
@@ -261,6 +287,17 @@ HttpAnswer ServiceProcess::post(const std::string& path, const Json& body, const
     r.body = body.dump();
     r.headers = {{"X-Vexa-Mode", mode}};
     return send(r);
+}
+
+void ServiceProcess::advance_clock(std::chrono::milliseconds by) {
+    clock_offset_ += by;
+    // Written beside and renamed over, so the service never reads half a number.
+    const std::string next = clock_file() + ".next";
+    {
+        std::ofstream out(next, std::ios::binary | std::ios::trunc);
+        out << clock_offset_.count();
+    }
+    ASSERT_EQ(std::rename(next.c_str(), clock_file().c_str()), 0) << "could not move the service's clock";
 }
 
 void ServiceProcess::kill_hard() {

@@ -37,6 +37,22 @@ HttpAnswer raw_exchange(std::uint16_t port, const std::string& bytes,
 // as long as its Content-Length (so no answer to HEAD among them).
 std::vector<HttpAnswer> raw_exchange_all(std::uint16_t port, const std::string& bytes);
 
+// A request already sent whose answer is read later: once constructed, the
+// service has the bytes, so a test can order what it does next after them
+// instead of sleeping until the service has probably read them.
+class SentRequest {
+public:
+    SentRequest(std::uint16_t port, const std::string& bytes);
+    ~SentRequest();
+    SentRequest(const SentRequest&) = delete;
+    SentRequest& operator=(const SentRequest&) = delete;
+    // Reads until the service closes the connection (once).
+    HttpAnswer answer(std::chrono::milliseconds quiet = std::chrono::seconds(10));
+
+private:
+    int fd_ = -1;
+};
+
 struct Request {
     std::string method = "GET";
     std::string path = "/";
@@ -81,6 +97,10 @@ public:
     std::string db_path() const { return options_.dir + "/vexa.db"; }
     std::string log_text() const;
 
+    // Moves the service's clock (wall and monotonic) ahead, as if that much
+    // time had passed: what expires after it has expired at the next request.
+    void advance_clock(std::chrono::milliseconds by);
+
     void kill_hard();
     // The exit status (as waitpid reports it), or nothing when still running at the deadline.
     std::optional<int> wait_exit(std::chrono::milliseconds limit);
@@ -89,9 +109,11 @@ private:
     // One try on options.port; lost_port says the service could not bind it.
     static std::unique_ptr<ServiceProcess> launch(const Options& options, bool& lost_port, std::string& log);
     explicit ServiceProcess(Options o) : options_(std::move(o)) {}
+    std::string clock_file() const { return options_.dir + "/test-clock-offset-ms"; }
     Options options_;
     pid_t pid_ = -1;
     bool reaped_ = false;
+    std::chrono::milliseconds clock_offset_{0};
 };
 
 }  // namespace vexa::test

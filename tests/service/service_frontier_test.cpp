@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <thread>
 
 #include "service/fake_extension.hpp"
 #include "service/service_client.hpp"
@@ -62,7 +61,8 @@ TEST_F(ServiceFrontier, GaugeStatesFollowTheReportedTabs) {
         const char* frontier_state;
         const char* selected;
     };
-    // Each step's reports are sent, then the status is read after the wait.
+    // Each step's reports are sent, then the service's clock moves by the
+    // wait and the status is read.
     const Step steps[] = {
         {"nothing reported", {}, 0ms, "UNAVAILABLE", "disconnected", nullptr},
         {"one focused tab", {tab("t1", true, "aaa")}, 0ms, "SELECTED", "connected", "t1"},
@@ -84,7 +84,7 @@ TEST_F(ServiceFrontier, GaugeStatesFollowTheReportedTabs) {
     };
     for (const Step& step : steps) {
         for (const Json& r : step.reports) ASSERT_EQ(extension().report(r).status, 200) << step.what;
-        std::this_thread::sleep_for(step.wait);
+        service_->advance_clock(step.wait);
         Json s = status();
         const Json& gauge = s["context_gauge"];
         EXPECT_EQ(gauge["state"], step.state) << step.what;

@@ -1,21 +1,18 @@
 // The hand-off between a page and the browser extension, and the page pin,
 // against the running service: the page side with the local token, the
 // extension side as the fake extension client sends it. The service runs
-// with short report, expiry and pin windows.
+// with short report, expiry and pin windows, and the tests move its clock
+// through them.
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <future>
 #include <iterator>
-#include <thread>
 
 #include "service/fake_extension.hpp"
 #include "service/service_client.hpp"
 
 namespace vexa::test {
 namespace {
-
-using namespace std::chrono_literals;
 
 constexpr int kStaleMs = 1000;
 constexpr int kGoneMs = 2000;
@@ -111,14 +108,13 @@ TEST_F(ServiceHandoff, AnActiveRequestIsClaimedAndReportedOnce) {
 
 TEST_F(ServiceHandoff, OfTwoWaitingClaimersOneWins) {
     ASSERT_EQ(extension().report(tab("t1", "abc")).status, 200);
-    auto claimer = [this] {
-        return extension().claim({{"page_id", "t1"}, {"wait_ms", 1500}}).json().value("claimed", false);
-    };
-    auto first = std::async(std::launch::async, claimer);
-    auto second = std::async(std::launch::async, claimer);
-    std::this_thread::sleep_for(200ms);  // both wait before the request comes
+    // The loser waits out its whole wait, well inside the request's expiry.
+    auto first = extension().start_claim({{"page_id", "t1"}, {"wait_ms", 1000}});
+    auto second = extension().start_claim({{"page_id", "t1"}, {"wait_ms", 1000}});
+    // Both claims are on the wire before the request comes.
     ASSERT_EQ(service_->post("/ghost/ask-handoff", ask(nonce_of('b'), "t1", "text")).status, 200);
-    EXPECT_EQ(int(first.get()) + int(second.get()), 1);
+    auto claimed = [](SentRequest& claim) { return claim.answer().json().value("claimed", false); };
+    EXPECT_EQ(int(claimed(*first)) + int(claimed(*second)), 1);
     EXPECT_EQ(state_of(nonce_of('b'))["state"], "claimed");
 }
 
@@ -177,15 +173,14 @@ TEST_F(ServiceHandoff, RefusalsAre4xxWithADetail) {
     }
     EXPECT_EQ(poll(nonce_of('e')).status, 404);
     // A stale tab is refused too.
-    std::this_thread::sleep_for(std::chrono::milliseconds(kStaleMs + 300));
+    service_->advance_clock(std::chrono::milliseconds(kStaleMs + 300));
     EXPECT_EQ(service_->post("/ghost/ask-handoff", ask(nonce_of('f'), "t1", "x")).status, 409);
     // The extension side refuses a web origin and results for unclaimed requests.
     EXPECT_EQ(extension()
                   .post_to("/frontier/handoff/claim", R"({"page_id":"t1"})", "application/json", "https://evil.example")
                   .status,
               403);
-    // A fresh request (the sleep above may have outlived the first one's
-    // expiry on a loaded machine) for the result checks.
+    // A fresh request, from a fresh report, for the result checks.
     ASSERT_EQ(extension().report(tab("t1", "abc")).status, 200);
     ASSERT_EQ(service_->post("/ghost/ask-handoff", ask(nonce_of('7'), "t1", "x")).status, 200);
     EXPECT_EQ(extension().result({{"nonce", nonce_of('7')}, {"state", "pasted"}}).status, 409);
@@ -199,7 +194,7 @@ TEST_F(ServiceHandoff, RequestsExpireAndLeaveNoTextBehind) {
     ASSERT_EQ(service_->post("/ghost/ask-handoff", ask(nonce_of('2'), "t9", marker + " refused")).status, 409);
     ASSERT_EQ(service_->post("/ghost/ask-handoff", ask(nonce_of('1'), "t1", marker + " again")).status, 409);
     EXPECT_EQ(poll(nonce_of('1')).status, 200);
-    std::this_thread::sleep_for(std::chrono::milliseconds(kExpiryMs + 300));
+    service_->advance_clock(std::chrono::milliseconds(kExpiryMs + 300));
     EXPECT_EQ(poll(nonce_of('1')).status, 404);
     // An expired request is never handed out.
     EXPECT_EQ(extension().claim({{"page_id", "t1"}, {"wait_ms", 0}}).json()["claimed"], false);
@@ -234,7 +229,7 @@ TEST_F(ServiceHandoff, ThePinFollowsItsThreadUntilItGoesUnseen) {
 
     // The pinned tab goes quiet: stale, and the other tab still does not take over.
     for (int i = 0; i < 3; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(kStaleMs / 2));
+        service_->advance_clock(std::chrono::milliseconds(kStaleMs / 2));
         ASSERT_EQ(extension().report(tab("t2", "other")).status, 200);
     }
     g = gauge();
@@ -250,14 +245,14 @@ TEST_F(ServiceHandoff, ThePinFollowsItsThreadUntilItGoesUnseen) {
     EXPECT_EQ(g["monitored_page"]["pinned"], true);
 
     // Every tab of the thread gone: the remembered identity, then the release.
-    std::this_thread::sleep_for(std::chrono::milliseconds(kGoneMs + 300));
+    service_->advance_clock(std::chrono::milliseconds(kGoneMs + 300));
     g = gauge();
     EXPECT_EQ(g["state"], "PINNED_UNAVAILABLE");
     EXPECT_EQ(g["monitored_page"]["pin_remembered"], true);
     EXPECT_EQ(g["monitored_page"]["conversation_id"], "abc");
     EXPECT_LE(g["monitored_page"]["pin_expires_in_seconds"].get<double>(), kPinTtlMs / 1000.0);
     EXPECT_TRUE(service_->get("/background/status?mode=live").json()["frontier"]["context_pressure"].is_null());
-    std::this_thread::sleep_for(std::chrono::milliseconds(kPinTtlMs - kGoneMs));
+    service_->advance_clock(std::chrono::milliseconds(kPinTtlMs - kGoneMs));
     g = gauge();
     EXPECT_NE(g["state"], "PINNED_UNAVAILABLE");
     EXPECT_EQ(g["pin_released"]["reason"], "ttl_expired");

@@ -83,5 +83,24 @@ TEST_F(ServicePin, RepeatedWrongPinsLockCheckingOut) {
     EXPECT_EQ(service_->post("/settings", {{"kill_switch_active", false}, {"pin", "1357"}}).status, 429);
 }
 
+TEST_F(ServicePin, ALockoutEndsWhenItsTimeHasPassedAndTheNextOneIsLonger) {
+    ASSERT_EQ(service_->post("/security/pin", {{"pin", "1357"}}).status, 200);
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(verify("0000"), 403) << "attempt " << i;
+    ASSERT_EQ(verify("0000"), 429);
+    const int first = status()["locked_seconds"].get<int>();
+    EXPECT_GT(first, 0);
+
+    service_->advance_clock(std::chrono::seconds(first + 1));
+    EXPECT_EQ(status()["locked_seconds"], 0);
+    // Still past the free attempts: one more miss locks again, for longer.
+    EXPECT_EQ(verify("0000"), 429);
+    const int second = status()["locked_seconds"].get<int>();
+    EXPECT_GT(second, first);
+
+    service_->advance_clock(std::chrono::seconds(second + 1));
+    EXPECT_EQ(verify("1357"), 200);
+    EXPECT_EQ(status()["failed_attempts"], 0);
+}
+
 }  // namespace
 }  // namespace vexa::test

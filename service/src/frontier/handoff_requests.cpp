@@ -43,8 +43,7 @@ std::optional<HandoffAnswer> HandoffRequests::answer(const std::string& nonce, s
 }
 
 std::optional<HandoffClaim> HandoffRequests::take(const std::string& page_id, const std::string& nonce) {
-    prune(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-              .count());
+    prune(clock_.wall_ms());
     for (auto& [key, e] : entries_) {
         if (e.state != HandoffState::Registered) continue;
         bool mine = (!nonce.empty() && key == nonce) || (!e.reg.paste && !page_id.empty() && e.reg.page_id == page_id);

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "clock/clock.hpp"
 #include "support/result.hpp"
 
 namespace vexa::service {
@@ -56,7 +57,7 @@ enum class HandoffRefusal { NonceReused, TooMany, Unknown, NotClaimed, AlreadyRe
 
 class HandoffRequests {
 public:
-    explicit HandoffRequests(HandoffLimits limits = {}) : limits_(limits) {}
+    HandoffRequests(const Clock& clock, HandoffLimits limits) : clock_(clock), limits_(limits) {}
 
     std::optional<HandoffRefusal> add(HandoffRegistration reg, std::int64_t now_ms);
     std::optional<HandoffAnswer> answer(const std::string& nonce, std::int64_t now_ms);
@@ -78,6 +79,7 @@ private:
     void prune(std::int64_t now_ms);
     std::optional<HandoffClaim> take(const std::string& page_id, const std::string& nonce);
 
+    const Clock& clock_;  // a claim's waits prune at the time they wake
     HandoffLimits limits_;
     std::mutex mu_;
     std::condition_variable added_;

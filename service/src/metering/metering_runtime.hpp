@@ -33,7 +33,7 @@ struct MeteringRuntime {
           admission(c.db, c.settings, p),
           agents(sources.codex_sessions_dir, sources.claude_code_usage_file),
           frontier(sources.frontier),
-          handoffs(HandoffLimits{sources.frontier.handoff_expiry_ms}),
+          handoffs(c.clock, HandoffLimits{sources.frontier.handoff_expiry_ms}),
           collectors(std::make_unique<OrgCollectors>(c.db, c.secrets, c.settings, p, sources.collectors)) {}
 
     ServiceContext& ctx;

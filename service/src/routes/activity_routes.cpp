@@ -7,6 +7,7 @@
 #include <httplib.h>
 
 #include "assistant/assistant_runtime.hpp"
+#include "clock/clock.hpp"
 #include "collectors/org_collectors.hpp"
 #include "frontier/frontier_status.hpp"
 #include "http/server.hpp"
@@ -158,7 +159,7 @@ Result<StatusStored> status_stored(ServiceContext& ctx, MeteringRuntime& rt, Tx&
 void send_status(MeteringRuntime& rt, AppMode mode, const StatusStored& stored, httplib::Response& res) {
     // Built outside the database lock: the reports live in memory, and the
     // device's credentials file is read as it is now.
-    std::int64_t now = wall_ms();
+    std::int64_t now = rt.ctx.clock.wall_ms();
     if (!stored.live_recording) rt.frontier.clear();
     FrontierGate gate = is_demo_mode(mode)       ? FrontierGate::DemoMode
                         : !stored.live_recording ? FrontierGate::RecordingOff

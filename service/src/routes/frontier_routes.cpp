@@ -6,12 +6,12 @@
 // off; nothing of a report is logged.
 #include <httplib.h>
 
+#include "clock/clock.hpp"
 #include "frontier/frontier_status.hpp"
 #include "frontier/heartbeat_report.hpp"
 #include "http/server.hpp"
 #include "http_reply.hpp"
 #include "metering/metering_runtime.hpp"
-#include "metering/request_row.hpp"
 #include "routes/extension_caller.hpp"
 #include "settings/settings_service.hpp"
 
@@ -28,7 +28,7 @@ void register_frontier_routes(HttpServer& server, std::shared_ptr<MeteringRuntim
         if (auto refused = refuse_extension_caller(req, kMaxReportBytes)) return send_reply(res, *refused);
         auto body = parse_json_object(req.body, kMaxReportBytes);
         if (!body) return send_reply(res, reply_error(400, body.error().message));
-        std::int64_t now = wall_ms();
+        std::int64_t now = rt->ctx.clock.wall_ms();
         auto report = read_heartbeat_report(*body, now);
         if (!report) return send_reply(res, reply_error(400, report.error().message));
 

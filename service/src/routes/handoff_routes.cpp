@@ -8,11 +8,11 @@
 // held in memory until it is claimed; it is never logged or written.
 #include <httplib.h>
 
+#include "clock/clock.hpp"
 #include "frontier/handoff_input.hpp"
 #include "http/server.hpp"
 #include "http_reply.hpp"
 #include "metering/metering_runtime.hpp"
-#include "metering/request_row.hpp"
 #include "routes/extension_caller.hpp"
 
 namespace vexa::service {
@@ -45,7 +45,7 @@ void register_handoff_routes(HttpServer& server, std::shared_ptr<MeteringRuntime
         if (!reg) return send_reply(res, reply_error(400, reg.error().message));
         if (*mode != AppMode::Live)
             return send_reply(res, reply_error(409, "Hand-off insertion runs on the Live page only."));
-        std::int64_t now = wall_ms();
+        std::int64_t now = rt->ctx.clock.wall_ms();
         if (!reg->paste && !rt->frontier.is_live_tab(reg->page_id, now))
             return send_reply(res,
                               reply_error(409, "That page is not a tracked browser tab with a current heartbeat."));
@@ -58,7 +58,7 @@ void register_handoff_routes(HttpServer& server, std::shared_ptr<MeteringRuntime
 
     server.Get("/ghost/ask-handoff/([0-9A-Fa-f]{32})", [rt](const httplib::Request& req, httplib::Response& res) {
         res.set_header("Cache-Control", "no-store");
-        auto answer = rt->handoffs.answer(handoff_nonce(req.matches[1].str()), wall_ms());
+        auto answer = rt->handoffs.answer(handoff_nonce(req.matches[1].str()), rt->ctx.clock.wall_ms());
         if (!answer) return send_reply(res, refusal_reply(HandoffRefusal::Unknown));
         send_reply(res, reply_ok({{"state", handoff_state_word(answer->state)}, {"detail", answer->detail}}));
     });
@@ -88,7 +88,7 @@ void register_handoff_routes(HttpServer& server, std::shared_ptr<MeteringRuntime
         if (!body) return send_reply(res, reply_error(400, body.error().message));
         auto in = read_handoff_result(*body);
         if (!in) return send_reply(res, reply_error(400, in.error().message));
-        if (auto refused = rt->handoffs.finish(in->nonce, in->pasted, std::move(in->detail), wall_ms()))
+        if (auto refused = rt->handoffs.finish(in->nonce, in->pasted, std::move(in->detail), rt->ctx.clock.wall_ms()))
             return send_reply(res, refusal_reply(*refused));
         send_reply(res, reply_ok({{"accepted", true}}));
     });

@@ -5,6 +5,7 @@
 
 #include <httplib.h>
 
+#include "clock/clock.hpp"
 #include "http/server.hpp"
 #include "http_reply.hpp"
 #include "routes/routes.hpp"
@@ -24,8 +25,7 @@ std::string iso_utc(std::chrono::system_clock::time_point t) {
 }
 
 void fill_health(const ServiceContext& ctx, httplib::Response& res) {
-    auto uptime =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - ctx.started_at);
+    auto uptime = std::chrono::duration_cast<std::chrono::milliseconds>(ctx.clock.monotonic() - ctx.started_at);
     Json instance = {
         {"pid", static_cast<std::uint32_t>(::getpid())},
         {"owner_pid", ctx.config.owner_pid ? Json(*ctx.config.owner_pid) : Json(nullptr)},

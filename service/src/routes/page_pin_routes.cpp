@@ -5,12 +5,12 @@
 // is no page to pin.
 #include <httplib.h>
 
+#include "clock/clock.hpp"
 #include "frontier/frontier_status.hpp"
 #include "frontier/heartbeat_report.hpp"
 #include "http/server.hpp"
 #include "http_reply.hpp"
 #include "metering/metering_runtime.hpp"
-#include "metering/request_row.hpp"
 #include "settings/settings_service.hpp"
 
 namespace vexa::service {
@@ -34,7 +34,7 @@ void register_page_pin_routes(HttpServer& server, std::shared_ptr<MeteringRuntim
         auto settings = rt->ctx.db.read([&](Tx& tx) { return rt->ctx.settings.stored(tx, AppMode::Live); });
         if (!settings) return send_reply(res, reply_storage_failure());
         bool recording = frontier_recording_enabled(**settings);
-        std::int64_t now = wall_ms();
+        std::int64_t now = rt->ctx.clock.wall_ms();
         if (action == "unpin") {
             rt->frontier.unpin();
         } else if (is_demo_mode(*mode)) {

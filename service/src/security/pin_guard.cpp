@@ -57,7 +57,7 @@ Result<PinStatus> PinGuard::status() {
         PinStatus s;
         s.pin_set = r.hash.has_value();
         s.failed_attempts = static_cast<int>(r.failures);
-        s.locked_seconds = std::max<std::int64_t>(0, r.locked_until - unix_now());
+        s.locked_seconds = std::max<std::int64_t>(0, r.locked_until - now_seconds());
         return s;
     });
 }
@@ -71,7 +71,7 @@ PinCheck PinGuard::verify_locked(std::string_view pin) {
     auto record = db_.read([&](Tx& tx) { return load_record(tx); });
     if (!record) return {PinOutcome::StorageFailed, 0};
     if (!record->hash) return {PinOutcome::NotSet, 0};
-    std::int64_t now = unix_now();
+    std::int64_t now = now_seconds();
     if (record->locked_until > now) return {PinOutcome::Locked, record->locked_until - now};
     if (!pin_is_well_formed(pin)) return {PinOutcome::Malformed, 0};
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "clock/clock.hpp"
 #include "storage/database.hpp"
 
 namespace vexa::service {
@@ -47,7 +48,7 @@ bool pin_is_well_formed(std::string_view pin);
 
 class PinGuard {
 public:
-    PinGuard(Database& db, PinPolicy policy) : db_(db), policy_(policy) {}
+    PinGuard(Database& db, const Clock& clock, PinPolicy policy) : db_(db), clock_(clock), policy_(policy) {}
 
     Result<PinStatus> status();
     PinCheck verify(std::string_view pin);
@@ -56,7 +57,9 @@ public:
 
 private:
     PinCheck verify_locked(std::string_view pin);
+    std::int64_t now_seconds() const { return clock_.wall_ms() / 1000; }
     Database& db_;
+    const Clock& clock_;
     PinPolicy policy_;
     std::mutex mu_;
 };
