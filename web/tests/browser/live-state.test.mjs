@@ -11,6 +11,7 @@ import { startStaticServer } from "./support/static-server.mjs";
 import { startBackend } from "./support/backend.mjs";
 import { relayWithAppOrigin } from "./support/app-origin-relay.mjs";
 import { buildProbePage } from "./support/probe-page.mjs";
+import { runPageTimersFor } from "./support/page-clock.mjs";
 
 // The probe page is built here, so only the browser itself is required.
 
@@ -84,6 +85,7 @@ describe("live cockpit state polling", () => {
           document.dispatchEvent(new Event("visibilitychange"));
         }, state);
 
+      await page.clock.install();
       await page.goto(server.url("/index.html"), { waitUntil: "load" });
       await until(() => polls().length >= 3, 12000, "three polls");
       const times = polls().map((r) => r.at);
@@ -102,7 +104,7 @@ describe("live cockpit state polling", () => {
 
       await setVisibility("hidden");
       const whileHidden = polls().length;
-      await new Promise((r) => setTimeout(r, 7000));
+      await runPageTimersFor(page, 7000, backend.apiBase);
       assert.equal(polls().length, whileHidden, "no poll while hidden");
 
       await setVisibility("visible");

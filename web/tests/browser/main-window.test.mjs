@@ -15,6 +15,7 @@ import { bundleDir, bundleMissing, launchBrowser, openPage } from "./support/bro
 import { startStaticServer } from "./support/static-server.mjs";
 import { startBackend } from "./support/backend.mjs";
 import { relayWithAppOrigin } from "./support/app-origin-relay.mjs";
+import { runPageTimersFor } from "./support/page-clock.mjs";
 
 const RESULTS = resolve(dirname(fileURLToPath(import.meta.url)), "../../test-results");
 const PIN = "2468";
@@ -139,6 +140,7 @@ describe("main window against the real backend", { skip: bundleSkip ?? false }, 
       await prepare(page, { mode: "live" });
       const seen = [];
       await relay(page, seen);
+      await page.clock.install();
       await page.goto(server.url("/index.html"), { waitUntil: "load" });
       await waitFor(() => count(seen, "/stats?source=live") >= 3, 20000, "three live rounds");
       for (const path of [
@@ -159,9 +161,9 @@ describe("main window against the real backend", { skip: bundleSkip ?? false }, 
         Object.defineProperty(document, "visibilityState", { configurable: true, get: () => "hidden" });
         document.dispatchEvent(new Event("visibilitychange"));
       });
-      await new Promise((r) => setTimeout(r, 1000));
+      await runPageTimersFor(page, 1000, backend.apiBase);
       const whileHidden = count(seen, "/stats?source=live");
-      await new Promise((r) => setTimeout(r, 11000));
+      await runPageTimersFor(page, 11000, backend.apiBase);
       assert.equal(count(seen, "/stats?source=live"), whileHidden, "no round while hidden");
 
       await page.evaluate(() => {
