@@ -138,6 +138,8 @@ export interface ReadoutArgs {
   contextFloor?: ThreadContextFloor | null;
   nowMs?: number;
   pin?: unknown;
+  // Why the monitored-page status could not be read ("" when it was).
+  syncError?: string;
 }
 
 interface FloorView {
@@ -245,7 +247,10 @@ export function buildOperationalReadout(args: ReadoutArgs = {}): OperationalCont
     } else {
       basis = "none";
       state = "UNKNOWN";
-      reason = signal.fresh ? signal.detail : STALE_REASON;
+      // Without a reading, a failed status request is the reason, not
+      // whatever the model-only observation would say of itself.
+      const failed = typeof args.syncError === "string" ? args.syncError.trim() : "";
+      reason = failed ? `Context status request failed: ${failed}.` : signal.fresh ? signal.detail : STALE_REASON;
     }
   } else {
     const choice = chooseContextEvidence(observation ?? {}, signal.sizeEvidence, signal.contextCeilingTokens, signal.band, thresholds.values);

@@ -74,6 +74,21 @@ describe("ghost lines", () => {
     expect(v.tracking.display).toBe("UNAVAILABLE · UNKNOWN (UNKNOWN)");
   });
 
+  it("gives a failed showcase status request as the CONTEXT reason, as its WHY line does", () => {
+    // The demo data carries the active browser model but no pressure reading.
+    const failed = {
+      contextGauge: null,
+      contextGaugeSyncError: "background status 500",
+      frontierContextPressure: null,
+      frontierActiveModel: { status: "active", provider: "anthropic", model: "claude-sonnet-4" },
+    };
+    const v = view(failed, { lines: ["ctxPressure", "ctxReason"] });
+    expect(lineOf(v, "ctxPressure").title).toContain("Reason: Context status request failed: background status 500.");
+    expect(lineOf(v, "ctxPressure").title).not.toContain("context pressure is available");
+    expect(v.gauge.title).toContain("Reason: Context status request failed: background status 500.");
+    expect(lineOf(v, "ctxReason").display).toContain("background status 500");
+  });
+
   it("reads a 62% lower bound as HANDOFF SOON ≥62%", () => {
     const v = view({ contextGauge: gauge, frontierContextPressure: lowerBound62 });
     const context = lineOf(v, "ctxPressure");

@@ -133,7 +133,8 @@ export function buildGhostView(input: GhostViewInput): GhostView {
     thresholdProfile: input.profile,
     nowMs: input.nowMs,
   };
-  const operational = buildOperationalReadout({ ...readoutArgs, tracking: data.contextGauge });
+  const syncError = typeof data.contextGaugeSyncError === "string" ? data.contextGaugeSyncError : "";
+  const operational = buildOperationalReadout({ ...readoutArgs, tracking: data.contextGauge, syncError });
   const contextReadout = buildContextReadout(data, readoutArgs);
   const visual = contextReadout.visual;
   const tracking = ghostTrackingReadout(data, visual.evidence_state);

@@ -210,6 +210,7 @@ export function buildContextReadout(pageData: unknown, options: ContextReadoutOp
     contextFloor: options.contextFloor !== undefined ? options.contextFloor : ((data.__ghostContextFloor as ThreadContextFloor | null) ?? null),
     thresholdProfile: options.thresholdProfile ?? data.thresholdProfile ?? "balanced",
     nowMs,
+    syncError: typeof data.contextGaugeSyncError === "string" ? data.contextGaugeSyncError : "",
   });
   const t = buildTrackingReadout(data, visual.evidence_state);
   const tone = visual.text_tone;
