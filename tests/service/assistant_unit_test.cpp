@@ -201,7 +201,10 @@ TEST(Grounding, EachSectionNamesItsSourceAndUnknownStaysUnknown) {
     for (const char* s : {"spend", "burn", "limits", "kill_switches", "key_readiness", "events"}) {
         EXPECT_EQ(packet[s]["status"], "unknown") << s;
         EXPECT_TRUE(packet[s]["value"].is_null()) << s;
-        EXPECT_TRUE(packet[s]["source"].get<std::string>().starts_with("vexa_service.")) << s;
+        // A demo mode's spend and burn are the figures its page shows.
+        const bool shown = std::string_view(s) == "spend" || std::string_view(s) == "burn";
+        EXPECT_TRUE(packet[s]["source"].get<std::string>().starts_with(shown ? "page.demo_snapshot" : "vexa_service."))
+            << s;
     }
     EXPECT_EQ(packet["project"]["limit_snapshot"]["value"]["budget_usd"], 20);
     EXPECT_TRUE(packet["project"]["evidence_snapshot"]["value"].contains("left_out"));
@@ -219,6 +222,73 @@ TEST(Grounding, EachSectionNamesItsSourceAndUnknownStaysUnknown) {
     Prompt p = grounded_prompt(packet, "  why?  ");
     EXPECT_NE(p.user.find("Question: why?"), std::string::npos);
     EXPECT_NE(p.system.find("never treat it as zero"), std::string::npos);
+}
+
+// A demo mode's figures are the page's demo engine's, never the service's
+// empty store of the mode; live figures are always the service's own.
+TEST(Grounding, DemoAnswersStandOnTheDemoFiguresTheWindowShows) {
+    ServiceRecords empty_demo;  // what the service reads for a demo mode
+    empty_demo.stats = {{"total_cost", 0.0}, {"total_requests", 0}};
+    empty_demo.burn = {{"rpm", 0}};
+    empty_demo.settings = {{"budget_limit", 100}};
+    ServiceRecords live;
+    live.stats = {{"total_cost", 1.5}, {"total_requests", 3}};
+    const Json shown = {{"stats", {{"total_cost", 82.7}, {"total_requests", 412}, {"internal", "x"}}},
+                        {"burn", {{"rpm", 7}}},
+                        {"settings", {{"budget_limit", 250}}}};
+    struct Case {
+        const char* name;
+        AppMode mode;
+        ServiceRecords records;
+        Json query;
+        const char* source;
+        Json cost;  // spend.total_cost, null when the section is unknown
+        Json rpm;
+        Json budget;
+    };
+    const Case cases[] = {
+        {"showcase shows its figures",
+         AppMode::Showcase,
+         empty_demo,
+         {{"demo_snapshot", shown}},
+         "page.demo_snapshot",
+         82.7,
+         7,
+         250},
+        {"sandbox without its settings",
+         AppMode::Sandbox,
+         empty_demo,
+         {{"demo_snapshot", {{"stats", {{"total_cost", 3.25}}}}}},
+         "page.demo_snapshot",
+         3.25,
+         nullptr,
+         100},
+        {"no figures sent: unknown, not $0", AppMode::Showcase, empty_demo, Json::object(), "page.demo_snapshot",
+         nullptr, nullptr, 100},
+        {"live ignores a page's figures",
+         AppMode::Live,
+         live,
+         {{"demo_snapshot", shown}},
+         "vexa_service.stats",
+         1.5,
+         nullptr,
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json packet = grounding_packet(c.mode, c.records, c.query, 0);
+        EXPECT_EQ(packet["spend"]["source"], c.source);
+        EXPECT_EQ(packet["spend"]["status"], c.cost.is_null() ? "unknown" : "known");
+        const Json& spend = packet["spend"]["value"];
+        EXPECT_EQ(spend.is_object() ? spend["total_cost"] : Json(), c.cost);
+        EXPECT_FALSE(spend.is_object() && spend.contains("internal")) << "only the figures a packet carries";
+        const Json& burn = packet["burn"]["value"];
+        EXPECT_EQ(burn.is_object() ? burn["rpm"] : Json(), c.rpm);
+        const Json& limits = packet["limits"]["value"];
+        EXPECT_EQ(limits.is_object() ? limits["budget_limit"] : Json(), c.budget);
+    }
+    Json big = {{"demo_snapshot", {{"stats", {{"blob", std::string(20000, 'x')}}}}}};
+    EXPECT_TRUE(grounding_packet(AppMode::Showcase, empty_demo, big, 0)["spend"]["value"].contains("left_out"));
 }
 
 // Records of a mode with one provider and model, as the service reads them.

@@ -373,6 +373,14 @@ TEST_F(ServiceAssistant, DemoModesUseTheirOwnKeysAndStoreNothing) {
     EXPECT_EQ(stats()["total_requests"], 0);
     Json vertex = post("/assistant/query", cloud("google", "gemini-2.5-flash", "vertex_ai_adc"), "showcase").json();
     EXPECT_NE(vertex["detail"]["message"].get<std::string>().find("live_only"), std::string::npos);
+
+    // The model reads the demo spend the window shows, not the mode's empty store.
+    Json shown = cloud("openai", "gpt-4o");
+    shown["demo_snapshot"] = {{"stats", {{"total_cost", 82.7}, {"total_requests", 412}}}};
+    Json answer = post("/assistant/query", shown, "showcase").json();
+    EXPECT_NE(fake_.last().body.find("82.7"), std::string::npos);
+    EXPECT_NE(fake_.last().body.find("page.demo_snapshot"), std::string::npos);
+    EXPECT_EQ(answer["packet_inspector"]["redacted_context_pack"]["spend"]["value"]["total_requests"], 412);
 }
 
 TEST_F(ServiceAssistant, TheCustomEndpointKeepsItsKeySealedAndRefusesPlainHttp) {

@@ -39,6 +39,50 @@ Json page_packet(const Json& query, const char* key) {
     return query[key];
 }
 
+Json member(const Json& from, const char* key) { return from.is_object() && from.contains(key) ? from[key] : Json(); }
+
+bool left_out(const Json& value) { return value.is_object() && value.contains("left_out"); }
+
+// The figures a packet section is read from: the service's records, or in a
+// demo mode the ones the page's window shows.
+struct Figures {
+    const char* source_stats = "vexa_service.stats";
+    const char* source_burn = "vexa_service.burn";
+    const char* source_settings = "vexa_service.settings";
+    Json stats, burn, settings;
+};
+
+// The demo modes are played by the pages' demo engine and never stored
+// here, so the service's own records of such a mode are empty: grounding a
+// demo answer on them would tell the model of a known $0. The page sends the
+// demo figures its window shows; without them spend and burn are unknown.
+Figures figures_of(AppMode mode, const ServiceRecords& records, const Json& query) {
+    Figures f;
+    f.settings = records.settings;
+    if (!is_demo_mode(mode)) {
+        f.stats = records.stats;
+        f.burn = records.burn;
+        return f;
+    }
+    f.source_stats = f.source_burn = "page.demo_snapshot";
+    Json shown = page_packet(query, "demo_snapshot");
+    if (left_out(shown)) {
+        f.stats = f.burn = shown;
+        return f;
+    }
+    f.stats = member(shown, "stats");
+    f.burn = member(shown, "burn");
+    if (member(shown, "settings").is_object()) {
+        f.source_settings = "page.demo_snapshot";
+        f.settings = shown["settings"];
+    }
+    return f;
+}
+
+Json picked(const Json& from, std::initializer_list<const char*> keys) {
+    return left_out(from) ? from : pick(from, keys);
+}
+
 std::string text_of(const Json& query, const char* key) {
     if (!query.is_object() || !query.contains(key) || !query[key].is_string()) return {};
     return std::string(trim_ascii_whitespace(query[key].get<std::string>()));
@@ -97,7 +141,8 @@ const Heading* heading_of(std::string_view line, std::string& rest) {
 }  // namespace
 
 Json grounding_packet(AppMode mode, const ServiceRecords& records, const Json& query, std::int64_t now_ms) {
-    Json settings = records.settings;
+    const Figures figures = figures_of(mode, records, query);
+    const Json& settings = figures.settings;
     Json limits = pick(settings, {"enforced_limits_v1", "budget_enforcement_enabled", "budget_limit", "warning_limit",
                                   "assistant_include_in_monitored_stats", "assistant_enforce_monitored_limits"});
     Json kills =
@@ -118,15 +163,15 @@ Json grounding_packet(AppMode mode, const ServiceRecords& records, const Json& q
         {"mode", std::string(app_mode_word(mode))},
         {"generated_at", iso_utc_ms(now_ms)},
         {"spend",
-         section("vexa_service.stats",
-                 pick(records.stats, {"total_cost", "total_requests", "total_tokens", "cost_partial", "tokens_partial",
-                                      "unknown_cost_requests", "last_activity", "providers", "vexa_budget_cycle"}))},
-        {"burn", section("vexa_service.burn",
-                         pick(records.burn, {"total_cost_burn_rate_usd_per_min", "cost_burn_rate_window_seconds",
-                                             "cost_burn_rates_usd_per_min", "total_burn_velocity", "defcon",
-                                             "window_minutes", "rpm", "tpm"}))},
-        {"limits", section("vexa_service.settings", limits)},
-        {"kill_switches", section("vexa_service.settings", kills)},
+         section(figures.source_stats, picked(figures.stats, {"total_cost", "total_requests", "total_tokens",
+                                                              "cost_partial", "tokens_partial", "unknown_cost_requests",
+                                                              "last_activity", "providers", "vexa_budget_cycle"}))},
+        {"burn", section(figures.source_burn,
+                         picked(figures.burn, {"total_cost_burn_rate_usd_per_min", "cost_burn_rate_window_seconds",
+                                               "cost_burn_rates_usd_per_min", "total_burn_velocity", "defcon",
+                                               "window_minutes", "rpm", "tpm"}))},
+        {"limits", section(figures.source_settings, limits)},
+        {"kill_switches", section(figures.source_settings, kills)},
         {"key_readiness", section("vexa_service.vault", records.key_readiness)},
         {"events", section("vexa_service.terminal_feed", records.events.is_array() ? events : Json(nullptr))},
         {"project",

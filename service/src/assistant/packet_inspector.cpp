@@ -163,9 +163,12 @@ Json question_analysis(const Json& packet, const PacketFacts& facts, const std::
             {"evidence_terms", terms}};
 }
 
-std::string missing_reason(const std::string& name, const Json& s) {
+// A section the page sends with the question rather than one of the service's records.
+bool from_page(const Json& s) { return s.value("source", std::string()).starts_with("page."); }
+
+std::string missing_reason(const Json& s) {
     if (left_out(s.value("value", Json()))) return "The page's packet is larger than the assistant sends to a model.";
-    if (name.starts_with("project_")) return "The page sent no such packet for the selected project.";
+    if (from_page(s)) return "The page sent no such packet with the question.";
     return "The service could not read this record.";
 }
 
@@ -184,15 +187,14 @@ Json coverage_contract(const Json& packet, const PacketFacts& facts, const Json&
     for (const SectionRef& ref : kSections) {
         const Json& s = section_at(packet, ref.pointer);
         const bool req = required.count(ref.name) != 0;
-        const bool page_packet = std::string_view(ref.name).starts_with("project_");
         if (present(s)) {
             (req ? req_present : optional).insert(ref.name);
             continue;
         }
-        if (left_out(s.value("value", Json()))) (page_packet ? unavailable : excluded).insert(ref.name);
+        if (left_out(s.value("value", Json()))) (from_page(s) ? unavailable : excluded).insert(ref.name);
         if (req) {
             req_missing.insert(ref.name);
-            reasons[ref.name] = missing_reason(ref.name, s);
+            reasons[ref.name] = missing_reason(s);
         }
     }
     // The per-provider detail goes first when the packet outgrows its bound.

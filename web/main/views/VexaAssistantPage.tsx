@@ -9,6 +9,7 @@ import {
   assistantErrorText,
   cloudModelOptions,
   defaultModel,
+  demoSnapshot,
   googleRoute,
   hybridViewModel,
   keyReady,
@@ -200,6 +201,7 @@ function AssistantView({ inputs }: { inputs: MainViewInputs }) {
         evidenceSnapshot: projectEvidencePacket(project, scopeProject, mode),
         prompt,
         currentView: inputs.lastNonAssistantView || "dashboard",
+        demoSnapshot: demoSnapshot(mode, { stats: inputs.records.stats, burn: inputs.burn, settings: inputs.settings }),
       }),
     });
   };

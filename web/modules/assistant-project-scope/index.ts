@@ -17,6 +17,7 @@ export * from "./answer-texts";
 export * from "./context-snapshot";
 export * from "./scope";
 export * from "./evidence";
+export * from "./demo-figures";
 
 export const assistantScopeKey = SCOPE_KEY;
 

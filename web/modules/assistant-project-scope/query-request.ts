@@ -23,6 +23,8 @@ export interface QueryInputs {
   prompt: string;
   currentView: string;
   pageContext?: Json;
+  // A demo mode's shown figures (demoSnapshot); omitted in live.
+  demoSnapshot?: Json | null;
 }
 
 export function queryRequest(q: QueryInputs): Json {
@@ -45,6 +47,7 @@ export function queryRequest(q: QueryInputs): Json {
   body.prompt = q.prompt.trim();
   body.current_view = q.currentView;
   if (q.pageContext) body.page_context = q.pageContext;
+  if (q.demoSnapshot) body.demo_snapshot = q.demoSnapshot;
   return body;
 }
 
