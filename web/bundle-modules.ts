@@ -12,9 +12,9 @@
 //   reach it only through the folder's index.ts.
 // - Code used by one page only sits beside its entry (web/cockpit/cockpit/...,
 //   web/ghost/page/...); it is inlined into the page's own module. Code of one
-//   lazy view sits under web/main/views/<View>/ and is inlined into that view's
-//   module; the main window's own code (web/main/, its limits code under
-//   web/main/limits/ included) is inlined into `main`.
+//   view sits in web/main/views/<id>/; a lazy view's is inlined into that
+//   view's module (named below), the rest of the main window's own code (its
+//   limits code under web/main/limits/ included) into `main`.
 // - Code used by several modules must sit in a module folder. A file that two
 //   modules share but no module folder holds becomes an extra chunk with a
 //   generated name, and the bundle no longer has its fixed module set (the
@@ -47,15 +47,21 @@ export const entryDocuments: Record<string, string> = {
   "assistant.html": "assistant",
 };
 
-// The main window's lazily loaded views: web/main/views/<name>.tsx, each its
-// own module of the same name.
-export const lazyViewModules = [
-  "BillingSummary",
-  "LimitsDashboard",
-  "AlertsPage",
-  "EvaluateHub",
-  "VexaAssistantPage",
-  "TokenIntelligence",
-  "ProjectNexus",
-  "GiveToAgent",
-] as const;
+// The main window's lazily loaded views (web/main/views/<id>/index.tsx, the
+// views main/core/views.ts gives a loader) and the module each is built as.
+export const lazyViewModules: Readonly<Record<string, string>> = Object.freeze({
+  billing: "BillingSummary",
+  limits: "LimitsDashboard",
+  alerts_center: "AlertsPage",
+  analysis: "EvaluateHub",
+  assistant: "VexaAssistantPage",
+  token_intelligence: "TokenIntelligence",
+  projects: "ProjectNexus",
+  give_to_agent: "GiveToAgent",
+});
+
+// The module name of a chunk whose entry is a lazy view's index file.
+export function lazyViewModuleOf(facadeModuleId: string | null): string | null {
+  const view = /\/web\/main\/views\/([^/]+)\/index\.tsx$/.exec(facadeModuleId?.replaceAll("\\", "/") ?? "");
+  return view ? (lazyViewModules[view[1]] ?? null) : null;
+}

@@ -1,7 +1,7 @@
 import { resolve } from "node:path";
 import { defineConfig } from "vitest/config";
 import preact from "@preact/preset-vite";
-import { bundleModuleOf, entryDocuments } from "./bundle-modules.ts";
+import { bundleModuleOf, entryDocuments, lazyViewModuleOf } from "./bundle-modules.ts";
 import { vexaBuildIdentity } from "./runtime/build-identity/vite-plugin.ts";
 import { vexaEmojiFont } from "./fonts/emoji-font-plugin.ts";
 
@@ -22,7 +22,7 @@ export default defineConfig({
       input: Object.fromEntries(Object.keys(entryDocuments).map((doc) => [doc.replace(/\.html$/, ""), resolve(root, doc)])),
       output: {
         entryFileNames: (chunk) => `assets/${chunk.name === "index" ? "main" : chunk.name}-[hash].js`,
-        chunkFileNames: "assets/[name]-[hash].js",
+        chunkFileNames: (chunk) => `assets/${lazyViewModuleOf(chunk.facadeModuleId) ?? "[name]"}-[hash].js`,
         assetFileNames: "assets/[name]-[hash][extname]",
         codeSplitting: {
           includeDependenciesRecursively: false,

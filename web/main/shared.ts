@@ -1,10 +1,9 @@
 // What the main window's lazily loaded views take from the main window's own
 // code. The entry (main.tsx) re-exports it, so it is built into the `main`
 // module and a view that imports it reuses the module the page already has.
-export { NotBuiltPanel } from "./not-built";
+export { NotBuiltPanel } from "./core/not-built";
 // The limit code lazy views take from here rather than importing it.
 export * from "./limits/index";
-export { lazyViews } from "./app/ViewSwitch";
 // The Zodovira plans and the runway helpers Billing and Token Intelligence share.
 export * from "./dashboard/plans";
 export { PlanEditor } from "./dashboard/PlanEditor";
@@ -22,9 +21,9 @@ export {
 export { OptionPicker, pickerPlacement, type PickerOption } from "./picker/OptionPicker";
 export { OPTION_PICKER_CSS } from "./picker/styles";
 // The mode's provider-state store.
-export { useProviderStore } from "./app/provider-store-context";
+export { useProviderStore } from "./core/provider-store-context";
 export { PROVIDER_REGISTRY, lookupModel, providerEntries } from "../runtime/catalog/index";
-export type { MainViewInputs } from "./app/ViewSwitch";
+export type { MainViewInputs } from "./core/view-inputs";
 // The agent surfaces' request function, lane lifecycle labels and controls.
 export * from "./agent-surface/index";
 // Newer answers win over slow older ones.
@@ -68,6 +67,6 @@ export type { AlertDeliveryState, PreviewEvent } from "./alerts/useAlertDelivery
 export { backgroundMonitoringPosture } from "./alerts/alert-derivation";
 export type { NotificationContentPrefs } from "./alerts/notification-prefs";
 export type { ChecklistItem, ProofLane } from "./alerts/proof-lanes";
-export type { AlertProofState } from "./app/useAlertProof";
+export type { AlertProofState } from "./alerts/proof-state";
 export type { WebPushState } from "./push/useWebPush";
 export { isDesktopShell } from "../runtime/index";

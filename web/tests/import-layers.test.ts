@@ -6,6 +6,7 @@
 import { existsSync, readdirSync, readFileSync, statSync } from "node:fs";
 import { dirname, join, relative, resolve } from "node:path";
 import { describe, expect, it } from "vitest";
+import { lazyViewModules } from "../bundle-modules.ts";
 
 const webDir = resolve(import.meta.dirname, "..");
 
@@ -43,23 +44,42 @@ const RUNTIME_MODULE = "useCockpitMode";
 // Entry files by page folder; each is the module of its own name.
 const ENTRY_FILES = ["main/main.tsx", "cockpit/cockpit.tsx", "cockpit/cockpit-mini.tsx", "cockpit/halo.tsx", "ghost/ghost.tsx", "assistant/assistant.tsx"];
 const VIEWS_SHARED_MODULE = "main/shared.ts";
+const VIEW_TABLE_FILE = "main/core/views.ts";
 const entryModuleOf = (file: string) => file.replace(/^.*\//, "").replace(/\.tsx?$/, "");
 
-// A folder of the rules and the built modules its code goes into.
+// A folder of the rules and the built modules its code goes into. Inside
+// web/main/ every folder is one of its own, in a tier: the root (the entry and
+// app/), the views (views/<id>/), the module lazy views take the main window's
+// code from (shared.ts), and below them the rest (core/, limits/ and the
+// helper folders).
 interface Folder {
   name: string;
   modules: readonly string[];
+  mainTier?: MainTier;
+}
+
+enum MainTier {
+  Rest = 0,
+  Shared = 1,
+  View = 2,
+  Root = 3,
 }
 
 function folderOf(file: string): Folder {
   const shared = /^modules\/([^/]+)\//.exec(file);
   if (shared) return { name: `modules/${shared[1]}`, modules: [shared[1]] };
   if (file.startsWith("runtime/")) return { name: "runtime", modules: [RUNTIME_MODULE] };
-  const view = /^main\/views\/([^/.]+)(?:\/|\.tsx?$)/.exec(file);
-  if (view) return { name: `main/views/${view[1]}`, modules: [view[1]] };
+  const view = /^main\/views\/([^/]+)\//.exec(file);
+  if (view) return { name: `main/views/${view[1]}`, modules: [lazyViewModules[view[1]] ?? "main"], mainTier: MainTier.View };
+  if (file === VIEWS_SHARED_MODULE) return { name: "main/shared", modules: ["main"], mainTier: MainTier.Shared };
+  const inMain = /^main\/(?:([^/]+)\/)?/.exec(file);
+  if (inMain) {
+    const name = inMain[1] === undefined ? "main" : `main/${inMain[1]}`;
+    return { name, modules: ["main"], mainTier: name === "main" || name === "main/app" ? MainTier.Root : MainTier.Rest };
+  }
   // The build's own configuration and plugins run under node, on the runtime.
   if (/^([^/]+|fonts\/[^/]+)$/.test(file)) return { name: "build", modules: [] };
-  const page = /^(main|cockpit|ghost|assistant)\//.exec(file);
+  const page = /^(cockpit|ghost|assistant)\//.exec(file);
   if (page) return { name: page[1], modules: ENTRY_FILES.filter((entry) => entry.startsWith(`${page[1]}/`)).map(entryModuleOf) };
   throw new Error(`${file} belongs to no folder of the rules`);
 }
@@ -79,8 +99,10 @@ function reachedFrom(module: string, seen = new Set<string>()): Set<string> {
 // module that does not itself reach the importer: never back up.
 function allowed(from: Folder, to: Folder, dynamic: boolean, typeOnly: boolean): boolean {
   if (from.name === "build") return to.name === "runtime";
+  // Code built into the same module.
+  if (to.modules.every((m) => from.modules.includes(m))) return true;
   const reached = new Set(from.modules.flatMap((m) => staticImports[m] ?? []));
-  if (dynamic && from.name === "main") for (const view of lazyViews) reached.add(view);
+  if (dynamic && from.modules.includes("main")) for (const view of lazyViews) reached.add(view);
   if (to.modules.some((m) => reached.has(m))) return true;
   return typeOnly && to.modules.every((m) => !from.modules.some((own) => reachedFrom(m).has(own)));
 }
@@ -158,9 +180,35 @@ describe("page import graph", () => {
 
   it("lets lazy views reach the main window's code only through its shared module", () => {
     const refused = imports
-      .filter((i) => folderOf(i.from).name.startsWith("main/views/") && folderOf(i.to).name === "main" && i.to !== VIEWS_SHARED_MODULE)
+      .filter((i) => lazyViewModules[folderOf(i.from).name.replace("main/views/", "")] !== undefined)
+      .filter((i) => i.to.startsWith("main/") && folderOf(i.to).name !== folderOf(i.from).name && i.to !== VIEWS_SHARED_MODULE)
       .map((i) => `${i.from} -> ${i.to}`);
     expect(refused).toEqual([]);
+  });
+
+  it("keeps each tier of web/main/ above the next: root, views, the shared module, the rest", () => {
+    const refused = crossing
+      .filter((i) => {
+        const from = folderOf(i.from).mainTier;
+        const to = folderOf(i.to).mainTier;
+        if (from === undefined || to === undefined) return false;
+        // The view table is where the lazy views are loaded from.
+        if (i.dynamic && i.from === VIEW_TABLE_FILE && to === MainTier.View) return false;
+        return to > from || (to === from && (to === MainTier.View || to === MainTier.Shared));
+      })
+      .map((i) => `${i.from} -> ${i.to}`);
+    expect(refused).toEqual([]);
+  });
+
+  it("names a built module for every view the view table loads lazily, and loads no other view lazily", () => {
+    const loaded = imports.filter((i) => i.dynamic && folderOf(i.to).mainTier === MainTier.View);
+    expect(loaded.map((i) => i.from).filter((from) => from !== VIEW_TABLE_FILE)).toEqual([]);
+    expect(loaded.map((i) => i.to).sort()).toEqual(
+      Object.keys(lazyViewModules)
+        .map((id) => `main/views/${id}/index.tsx`)
+        .sort(),
+    );
+    expect(Object.values(lazyViewModules).sort()).toEqual([...lazyViews].sort());
   });
 
   it("imports no entry file", () => {

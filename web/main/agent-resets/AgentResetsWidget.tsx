@@ -11,7 +11,7 @@ import {
   type Tier,
   type UsageMap,
 } from "../../modules/agent-tracker-strip/index";
-import { modeVisual } from "../app/nav";
+import { modeVisual } from "../core/nav";
 import { PINS_KEY, TIERS, ownerLabel, readPins, resolveSlot, type AgentResetSlot, type Pins } from "./reset-slots";
 import { RESETS_STYLES } from "./styles";
 

@@ -6,7 +6,7 @@ import { readStoredAppMode, setAppMode as sendAppMode, writeAppMode, type AppMod
 import { VaultGate } from "../security/VaultGate";
 import { DetachedHeroMirror } from "./DetachedHeroMirror";
 import { MainWindowApp } from "./MainWindowApp";
-import { ProviderStoreProvider } from "./provider-store-context";
+import { ProviderStoreProvider } from "../core/provider-store-context";
 import { FRAME_STYLES } from "./styles";
 import { EMOJI_FONT_STYLES } from "./emoji-font";
 

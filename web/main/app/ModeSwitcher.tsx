@@ -3,7 +3,7 @@
 import { createPortal } from "preact/compat";
 import { useEffect, useRef, useState } from "preact/hooks";
 import type { AppMode } from "../../runtime/index";
-import { MODES, modeEntry } from "./nav";
+import { MODES, modeEntry } from "../core/nav";
 
 export function ModeSwitcher({ appMode, setAppMode }: { appMode: string; setAppMode(mode: AppMode): void }) {
   const [open, setOpen] = useState(false);

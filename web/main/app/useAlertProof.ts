@@ -5,13 +5,15 @@
 // flag are page memory; a stored proof record counts only for its session.
 import { useRef, useState } from "preact/hooks";
 import type { DeliveryPostureSummary } from "../../modules/useCockpitProjectScope/index";
-import { isDesktopShell, sendNativeNotification, type WindowVisibility } from "../../runtime/index";
-import { checkLiveWarningProof, hiddenResidentEvidence, proofSessionId, type InAppAlert, type LiveWarningProofRecord } from "../alerts/alert-derivation";
-import { proofLanes, setupChecklist, type ChecklistItem, type ExternalChannel, type ProofLane } from "../alerts/proof-lanes";
+import { isDesktopShell, sendNativeNotification } from "../../runtime/index";
+import { checkLiveWarningProof, hiddenResidentEvidence, proofSessionId, type LiveWarningProofRecord } from "../alerts/alert-derivation";
+import { proofLanes, setupChecklist, type ExternalChannel } from "../alerts/proof-lanes";
 import { backgroundSmokeRunner, IDLE_SMOKE, warningLoopRunner, type SmokeRunner, type SmokeState } from "../alerts/smoke-runners";
 import type { SettingsRecord } from "../settings/settings-record";
-import type { BudgetAlert } from "../../modules/useCockpitProjectScope/index";
-import { readStored, writeStored } from "./nav";
+import { readStored, writeStored } from "../core/nav";
+import type { AlertProofState, MirrorPost } from "../alerts/proof-state";
+
+export type { AlertProofState, MirrorPost } from "../alerts/proof-state";
 
 export const PROOF_RECORD_KEY = "vexa_live_warning_proof_record_v1";
 
@@ -26,30 +28,6 @@ export function readProofRecord(text: string | null): LiveWarningProofRecord | n
   } catch {
     return null;
   }
-}
-
-export interface AlertProofState {
-  sessionId: string;
-  lanes: ProofLane[];
-  checklist: ChecklistItem[];
-  backgroundSmoke: SmokeState;
-  warningLoop: SmokeState;
-  armed: boolean;
-  armAllowed: boolean;
-  arm(): void;
-  startBackgroundSmoke(): string;
-  startWarningLoop(): string;
-  // The budget strip's native mirror posted; while armed this may prove the Live lane.
-  mirrorPosted(post: MirrorPost): void;
-}
-
-export interface MirrorPost {
-  banner: InAppAlert;
-  currentAlert: BudgetAlert | null;
-  threshold: number;
-  spend: number | null;
-  windowState: WindowVisibility | null;
-  result: { ok: boolean; status: string } | null;
 }
 
 export interface AlertProofInputs {

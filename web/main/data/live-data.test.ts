@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { applyLiveRound, NOT_SENT, statsSkeleton, type Answer, type LiveRecords, type LiveRound } from "./live-data";
-import { initialView, sanitizeProviderCaches, type KeyValueStore } from "../app/nav";
+import { initialView, sanitizeProviderCaches, type KeyValueStore } from "../core/nav";
 import { isUnlocked, rememberUnlock, UNLOCK_LIFETIME_MS } from "../security/vault-unlock";
 
 const ok = (body: unknown): Answer => ({ ok: true, status: 200, body });

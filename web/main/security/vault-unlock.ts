@@ -2,7 +2,7 @@
 // gate on this device for a while: every action the PIN guards is checked by
 // the service again, so the remembered pass expires rather than lasting for
 // ever. An old pass without an expiry counts as expired.
-import { STORAGE_KEYS, readStored, writeStored, type KeyValueStore } from "../app/nav";
+import { STORAGE_KEYS, readStored, writeStored, type KeyValueStore } from "../core/nav";
 
 export const UNLOCK_LIFETIME_MS = 12 * 60 * 60 * 1000;
 

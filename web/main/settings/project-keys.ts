@@ -1,9 +1,17 @@
 // The root's per-project provider-key handlers. A key goes to the service in
 // one settings write and the page keeps only the masks the service answers;
 // removing an override is the same write with an empty key.
-import type { ProjectKeyHandlers } from "../app/ViewSwitch";
 import { asObject as record } from "../limits/policy/json";
 import type { SettingsRecord } from "./settings-record";
+
+export interface ProjectKeyHandlers {
+  globalMasked: Record<string, string>;
+  projectMasked: Record<string, Record<string, string>>;
+  // Where each provider's global key comes from ("env" for the backend's environment).
+  globalSources: Record<string, string>;
+  save(project: string, provider: string, key: string): Promise<boolean>;
+  remove(project: string, provider: string): Promise<boolean>;
+}
 
 export function projectKeyHandlers(
   settings: SettingsRecord,

@@ -3,9 +3,9 @@
 // constellation; each frame's placing and drawing timed on its own.
 import { PROVIDER_REGISTRY } from "../../runtime/catalog/index";
 import { projectList } from "../../main/limits/projects/index";
-import { canvasCache } from "../../main/views/ProjectNexus/canvas-kit";
-import { constellationLayout, drawConstellation, placeConstellation } from "../../main/views/ProjectNexus/constellation-scene";
-import { drawGalaxy, galaxyLayout, placeGalaxy } from "../../main/views/ProjectNexus/galaxy-scene";
+import { canvasCache } from "../../main/views/projects/canvas-kit";
+import { constellationLayout, drawConstellation, placeConstellation } from "../../main/views/projects/constellation-scene";
+import { drawGalaxy, galaxyLayout, placeGalaxy } from "../../main/views/projects/galaxy-scene";
 
 const WIDTH = 1280;
 const HEIGHT = 800;

@@ -1,0 +1,144 @@
+// @vitest-environment happy-dom
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { render } from "preact";
+import { act } from "preact/test-utils";
+import type { SecurityClient, SecurityRequestResult } from "../../security/pin-client";
+import { DefconPanel } from "./DefconPanel";
+
+let root: HTMLElement;
+
+beforeEach(() => {
+  root = document.createElement("div");
+  document.body.append(root);
+  // The track is 400 px wide at the page's left edge.
+  vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockReturnValue({
+    left: 0,
+    top: 0,
+    width: 400,
+    height: 44,
+    right: 400,
+    bottom: 44,
+    x: 0,
+    y: 0,
+    toJSON: () => ({}),
+  });
+});
+
+afterEach(() => {
+  render(null, root);
+  root.remove();
+  vi.restoreAllMocks();
+});
+
+const OK: SecurityRequestResult = { ok: true, status: "ok", message: "" };
+
+function fakeClient(answers: { verify: SecurityRequestResult | null; post: SecurityRequestResult | "throw" }) {
+  const posted: unknown[] = [];
+  const client = {
+    verifyPinForAction: vi.fn(async () => answers.verify),
+    setKillSwitch: vi.fn(async () => OK),
+    postSecurityRequest: vi.fn(async (_path: string, body: unknown) => {
+      posted.push(body);
+      if (answers.post === "throw") throw new Error("boom");
+      return answers.post;
+    }),
+  } as unknown as SecurityClient;
+  return { client, posted };
+}
+
+const button = (text: string) => [...document.querySelectorAll<HTMLButtonElement>("button")].find((b) => b.textContent?.trim() === text);
+
+async function openProviderPin(level: number, client: SecurityClient, onCutoff: (t: string) => void) {
+  await act(async () =>
+    render(
+      <DefconPanel
+        level={level}
+        burnVelocity={1200}
+        burnData={{ velocities: { openai: 1200 } }}
+        killSwitchActive={false}
+        client={client}
+        onCutoff={onCutoff}
+        onKillSwitchChanged={() => undefined}
+      />,
+      root,
+    ),
+  );
+  const knob = root.querySelector('[data-testid="cutoff-knob"]');
+  if (!knob) return false;
+  await act(async () => {
+    knob.dispatchEvent(new PointerEvent("pointerdown", { bubbles: true, clientX: 20 }));
+  });
+  await act(async () => {
+    window.dispatchEvent(new PointerEvent("pointermove", { clientX: 395 }));
+  });
+  await act(async () => root.querySelector<HTMLButtonElement>('button[data-provider="openai"]')?.click());
+  return true;
+}
+
+async function confirmPin(pin: string) {
+  const input = root.querySelector<HTMLInputElement>('[data-testid="pin-dialog"] input');
+  if (!input) throw new Error("no PIN field");
+  await act(async () => {
+    input.value = pin;
+    input.dispatchEvent(new Event("input", { bubbles: true }));
+  });
+  await act(async () => button("CONFIRM")?.click());
+  // The confirm runs two requests in turn; let both answers land.
+  await act(async () => new Promise((done) => setTimeout(done, 0)));
+}
+
+describe("the DEFCON panel's provider cutoff", () => {
+  it.each([
+    ["stored by the service", { verify: null, post: OK }, true, ""],
+    ["when the request throws", { verify: null, post: "throw" as const }, false, "The PIN could not be checked."],
+    [
+      "refused by the service",
+      { verify: null, post: { ok: false, status: "error", message: "kill switches must be true or false." } as SecurityRequestResult },
+      false,
+      "kill switches must be true or false.",
+    ],
+    [
+      "with the service unreachable",
+      { verify: null, post: { ok: false, status: "offline", message: "Vexa's local service is not reachable." } as SecurityRequestResult },
+      false,
+      "Vexa's local service is not reachable.",
+    ],
+    [
+      "with a wrong PIN",
+      { verify: { ok: false, status: "incorrect", message: "Incorrect Master PIN." } as SecurityRequestResult, post: OK },
+      false,
+      "Incorrect Master PIN.",
+    ],
+  ])("%s", async (_name, answers, done, message) => {
+    vi.spyOn(console, "error").mockImplementation(() => undefined);
+    const onCutoff = vi.fn();
+    const { client, posted } = fakeClient(answers);
+    expect(await openProviderPin(2, client, onCutoff)).toBe(true);
+    expect(root.querySelector('[data-testid="pin-dialog"] h3')?.textContent).toBe("AUTHORIZE CUTOFF");
+    await confirmPin("2468");
+    const dialog = root.querySelector('[data-testid="pin-dialog"]');
+    if (done) {
+      expect(dialog).toBeNull();
+      expect(onCutoff).toHaveBeenCalledWith("openai");
+      expect(posted).toEqual([{ provider_killswitches: { openai: true } }]);
+    } else {
+      expect(dialog?.querySelector(".pin-error")?.textContent).toBe(message);
+      expect(onCutoff).not.toHaveBeenCalled();
+    }
+  });
+
+  it("checks the PIN's form before sending anything", async () => {
+    const { client, posted } = fakeClient({ verify: null, post: OK });
+    await openProviderPin(1, client, vi.fn());
+    await confirmPin("123");
+    expect(root.querySelector(".pin-error")?.textContent).toBe("PIN must be 4 digits.");
+    expect(client.verifyPinForAction).not.toHaveBeenCalled();
+    expect(posted).toEqual([]);
+  });
+
+  it("shows no slider at level 3", async () => {
+    const { client } = fakeClient({ verify: null, post: OK });
+    expect(await openProviderPin(3, client, vi.fn())).toBe(false);
+    expect(root.querySelector('[data-testid="protocols-dialog"]')).toBeNull();
+  });
+});

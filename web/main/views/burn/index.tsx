@@ -1,0 +1,50 @@
+// The Burn Rate view: the DEFCON panel, the orbital trajectory, the token
+// intelligence slot the view switch fills, and the burn rate engine panel.
+import type { ComponentChildren } from "preact";
+import { useMemo } from "preact/hooks";
+import { API_BASE } from "../../../runtime/index";
+import { admitBurnData, burnSummary } from "../../../modules/useCockpitProjectScope/index";
+import { securityClient } from "../../security/pin-client";
+import type { MainViewInputs } from "../../core/view-inputs";
+import { BurnRateEnginePanel } from "./BurnRateEnginePanel";
+import { DefconPanel } from "./DefconPanel";
+import { OrbitalBurnTrajectory } from "./OrbitalBurnTrajectory";
+import { BURN_STYLES } from "./styles";
+
+function finite(value: unknown): number | null {
+  return typeof value === "number" && Number.isFinite(value) ? value : null;
+}
+
+// Live reads the measured total of the burn summary (none without a measured
+// window); the demo modes their data's own total, 0 when absent.
+export function burnVelocity(appMode: string, burn: unknown): number | null {
+  if (appMode === "live") {
+    const summary = burnSummary(appMode, admitBurnData(appMode, burn));
+    return summary.available ? summary.totalVelocity : null;
+  }
+  const admitted = admitBurnData(appMode, burn);
+  return finite(admitted?.total_burn_velocity) ?? 0;
+}
+
+export function BurnRateView({ inputs, tokenSlot }: { inputs: MainViewInputs; tokenSlot: ComponentChildren }) {
+  const { appMode, burn, metrics, settings } = inputs;
+  const client = useMemo(() => securityClient(API_BASE), []);
+  const admitted = admitBurnData(appMode, burn);
+  return (
+    <div class="burn-view" data-testid="burn-view">
+      <style>{BURN_STYLES}</style>
+      <DefconPanel
+        level={metrics.defcon}
+        burnVelocity={burnVelocity(appMode, burn)}
+        burnData={admitted}
+        killSwitchActive={settings.kill_switch_active === true}
+        client={client}
+        onCutoff={(target) => console.log("Kill switch engaged:", target)}
+        onKillSwitchChanged={inputs.setKillSwitchActive}
+      />
+      <OrbitalBurnTrajectory key={appMode} burnData={burn} defconLevel={metrics.defcon} highlightProvider={inputs.burnHighlight} appMode={appMode} />
+      {tokenSlot}
+      <BurnRateEnginePanel burnData={admitted} appMode={appMode} />
+    </div>
+  );
+}
