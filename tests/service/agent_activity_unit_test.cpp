@@ -13,6 +13,7 @@
 #include "agent_activity/agent_event.hpp"
 #include "agent_activity/claude_hooks.hpp"
 #include "agent_activity/git_probe.hpp"
+#include "agent_activity/status_line.hpp"
 #include "agent_activity/text_rules.hpp"
 #include "support/case_file.hpp"
 
@@ -158,6 +159,27 @@ TEST(AgentActivityEvents, TakesSessionIdsThatAreNotPlainTokens) {
     }
     file["session_id"] = std::string(129, 'a');
     EXPECT_FALSE(event_from_json(file));
+}
+
+TEST(AgentActivityStatusLine, TheUsageFileKeepsTheLatestWindowsWithinItsBound) {
+    char tmpl[] = "/tmp/vexa-status-line-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    const std::string file = std::string(tmpl) + "/.claude/vexa-usage.jsonl";
+    auto input = [](int percent) {
+        return Json{{"rate_limits", {{"five_hour", {{"used_percentage", percent}, {"resets_at", 1790000000}}}}}};
+    };
+    EXPECT_FALSE(usage_line_of(Json{{"model", {{"id", "m"}}}})) << "no windows, nothing to record";
+    EXPECT_FALSE(usage_line_of(input(-1))) << "a negative share is not a reading";
+    for (int i = 0; i < 2000; ++i) ASSERT_TRUE(record_usage_line(file, *usage_line_of(input(i % 100))));
+    std::error_code ec;
+    EXPECT_LE(std::filesystem::file_size(file, ec), 64u * 1024);
+    std::ifstream in(file);
+    std::string line, last;
+    while (std::getline(in, line)) last = line;
+    EXPECT_EQ(Json::parse(last)["five_hour"]["used_percent"], 99);
+    EXPECT_EQ(Json::parse(last).contains("seven_day"), false);
+    EXPECT_FALSE(record_usage_line("relative/file.jsonl", *usage_line_of(input(1))));
+    std::filesystem::remove_all(tmpl);
 }
 
 // The rule the pages' agentText applies too, from the case table both run.

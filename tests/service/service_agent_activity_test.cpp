@@ -640,14 +640,14 @@ TEST_F(AgentActivity, AStatusLineRedrawRecordsTheWindowsTheAgentUsageAnswerShows
     EXPECT_EQ(usage["seven_day"]["used_percent"], 18);
     EXPECT_EQ(usage["seven_day"]["window_minutes"], 10080);
 
-    // The same windows again leave the bytes as they are; new ones replace them.
+    // The same windows again leave the bytes as they are; new ones are added.
     const std::string first = read_text(usage_file);
     run_with_stdin(command, input.dump());
     EXPECT_EQ(read_text(usage_file), first);
     input["rate_limits"]["five_hour"]["used_percentage"] = 50;
     run_with_stdin(command, input.dump());
     EXPECT_EQ(service_->get("/agents/usage").json()["claude_code"]["five_hour"]["used_percent"], 50);
-    EXPECT_EQ(count_of(read_text(usage_file), "\n"), 1u) << "one line, replaced whole";
+    EXPECT_EQ(count_of(read_text(usage_file), "\n"), 2u) << "new windows are a line of their own";
     struct stat st {};
     ASSERT_EQ(::stat(usage_file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);

@@ -5,10 +5,12 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cmath>
+#include <string_view>
 
 #include "agent_activity/text_rules.hpp"
 #include "support/atomic_file.hpp"
 #include "support/paths.hpp"
+#include "support/unique_fd.hpp"
 
 namespace vexa::agent_activity {
 
@@ -80,21 +82,48 @@ std::string status_text(const Json& input) {
     return out.empty() ? "Vexa-Monitor" : out;
 }
 
+namespace {
+
+// The last line of a file's text (without its line end).
+std::string_view last_line(std::string_view text) {
+    if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+    const auto nl = text.rfind('\n');
+    return nl == std::string_view::npos ? text : text.substr(nl + 1);
+}
+
+// The file with only this line: a temporary file renamed over it.
+Result<void> rewrite(const std::string& usage_file, const std::string& text) {
+    const std::string tmp = usage_file + "." + random_hex(6) + ".tmp";
+    UniqueFd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd) return fail(os_error("open", errno));
+    auto written = write_all(fd.get(), text);
+    fd.reset();
+    if (written && ::rename(tmp.c_str(), usage_file.c_str()) != 0) written = fail(os_error("rename", errno));
+    if (!written) (void)::unlink(tmp.c_str());
+    return written;
+}
+
+}  // namespace
+
 Result<void> record_usage_line(const std::string& usage_file, const Json& line) {
     if (usage_file.empty() || usage_file[0] != '/') return fail(ErrorKind::InvalidInput, "usage file must be absolute");
     const std::string text = line.dump() + "\n";
-    if (auto now = read_file(usage_file, kUsageFileBytes); now && *now == text) {
+    auto now = read_file(usage_file, kUsageFileBytes);
+    if (now && last_line(*now) == last_line(text)) {
         // The same windows: only say that Claude Code reported them again.
         if (::utimensat(AT_FDCWD, usage_file.c_str(), nullptr, 0) != 0) return fail(os_error("utimensat", errno));
         return ok();
     }
     // Claude Code's own folder normally exists; it is only made when missing.
     if (::mkdir(parent_folder(usage_file).c_str(), 0700) != 0 && errno != EEXIST) return fail(os_error("mkdir", errno));
-    // Several sessions may redraw at once: each writes its own temporary file.
-    AtomicWrite how;
-    how.temp_path = usage_file + "." + random_hex(6) + ".tmp";
-    how.mode = 0600;
-    return write_file_atomic(usage_file, text, how);
+    // A file grown to its bound (or unreadable) starts again with this line.
+    if (!now || now->size() + text.size() > kUsageFileBytes) return rewrite(usage_file, text);
+    // New windows are appended in one write, which sessions redrawing at once
+    // cannot interleave; nothing is synced, as a redraw must not wait for the
+    // disk and the next one writes the reading again.
+    UniqueFd fd(::open(usage_file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd) return fail(os_error("open", errno));
+    return write_all(fd.get(), text);
 }
 
 }  // namespace vexa::agent_activity

@@ -6,12 +6,15 @@
 // answers (for subscribers, after the session's first answer).
 //
 // The windows are recorded in the usage file the service's agent usage
-// reader watches (~/.claude/vexa-usage.jsonl by default): one JSON line,
+// reader watches (~/.claude/vexa-usage.jsonl by default) as JSON lines,
 //   {"v":1,"writer":"vexa-agent-hook","five_hour":{"used_percent":P,
 //    "window_minutes":300,"resets_at":S},"seven_day":{...10080...}}
-// replaced whole (a temporary sibling renamed over it) when the windows
-// change, and only touched when they do not, so the file's time says when
-// Claude Code last reported. Input without windows leaves the file alone.
+// of which the last one counts. A redraw with the windows of the last line
+// only renews the file's time (so the time says when Claude Code last
+// reported); new windows are appended in one write (a reader skips a last
+// line still being written); past 64 KiB the file is replaced by a
+// temporary file holding only the new line. Input without windows leaves
+// the file alone.
 #pragma once
 
 #include <optional>
@@ -30,8 +33,9 @@ std::optional<nlohmann::json> usage_line_of(const nlohmann::json& input);
 // known), or "Vexa-Monitor" when the input names nothing.
 std::string status_text(const nlohmann::json& input);
 
-// Writes the line to the usage file (creating its folder 0700) unless the
-// file already holds exactly it; then only its time is renewed.
+// Records the line in the usage file (creating its folder 0700 when
+// missing) unless it is already the file's last line; then only the file's
+// time is renewed.
 Result<void> record_usage_line(const std::string& usage_file, const nlohmann::json& line);
 
 }  // namespace vexa::agent_activity
