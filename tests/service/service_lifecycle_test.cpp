@@ -105,7 +105,17 @@ TEST(ServiceLifecycle, EndsItselfWhenAStopCannotFinish) {
     while (!upstream.started() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(upstream.started()) << service->log_text();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // The first chunk reaching the caller shows the service is inside the relay.
+    std::string relayed;
+    char buf[4096];
+    while (relayed.find("chatcmpl-1") == std::string::npos) {
+        pollfd p{caller.get(), POLLIN, 0};
+        if (::poll(&p, 1, 10000) <= 0) break;
+        ssize_t n = ::recv(caller.get(), buf, sizeof buf, 0);
+        if (n <= 0) break;
+        relayed.append(buf, static_cast<std::size_t>(n));
+    }
+    ASSERT_NE(relayed.find("chatcmpl-1"), std::string::npos) << service->log_text();
 
     ::kill(service->pid(), SIGTERM);
     auto status = service->wait_exit(std::chrono::seconds(25));

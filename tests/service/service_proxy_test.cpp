@@ -263,18 +263,22 @@ TEST_F(ServiceProxy, CallsWithoutAnOutputCeilingHoldWhatTheirModelMayWrite) {
 
 TEST_F(ServiceProxy, EventStreamDeliversAnEventAndHeartbeats) {
     std::string received;
-    std::atomic<bool> saw_event{false}, saw_heartbeat{false};
+    std::atomic<bool> connected{false}, saw_event{false}, saw_heartbeat{false};
     std::thread reader([&] {
         httplib::Client c = client();
         std::string path = "/stream/terminal?mode=live&vexa_token=" + service_->token();
         c.Get(path.c_str(), [&](const char* data, std::size_t n) {
             received.append(data, n);
+            // The stream greets once its reader is subscribed.
+            if (received.find(": connected") != std::string::npos) connected = true;
             if (received.find("\"class\":\"api_call\"") != std::string::npos) saw_event = true;
             if (received.find(": heartbeat") != std::string::npos) saw_heartbeat = true;
             return !(saw_event && saw_heartbeat);
         });
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto subscribed_by = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!connected && std::chrono::steady_clock::now() < subscribed_by)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(post_openai("/chat/completions", chat(false))->status, 200);
     reader.join();
     EXPECT_TRUE(saw_event);
