@@ -7,6 +7,7 @@ import { takeStashedProposal } from "../changes/index";
 import { ProjectLimitsEditor } from "./ProjectLimitsEditor";
 
 let root: HTMLElement;
+let unsubscribe = () => {};
 
 beforeEach(() => {
   vi.useFakeTimers();
@@ -17,6 +18,7 @@ beforeEach(() => {
 });
 
 afterEach(async () => {
+  unsubscribe();
   render(null, root);
   // A proposal the unmount's failed closing save kept is not the next test's.
   for (let i = 0; i < 5; i += 1) await Promise.resolve();
@@ -47,7 +49,7 @@ function editorWith(globalLimit: number) {
       root,
     );
   act(draw);
-  store.subscribe(() => act(draw));
+  unsubscribe = store.subscribe(() => act(draw));
   return store;
 }
 
