@@ -372,6 +372,8 @@ export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
       refreshStatus={data.refreshStatus}
       enforcementHint={viewInputs.limitEnforcementHint}
       navigate={navigate}
+      proofLanes={alertProof.lanes}
+      deliveryTruthLabel={delivery.summary.truthLabel}
     />
   );
   const control = (

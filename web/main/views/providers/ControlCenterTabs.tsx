@@ -9,6 +9,9 @@ import { frontierLinkPosture } from "../../cockpit-strip/cockpit-inputs";
 import type { CycleTexts } from "../../settings/cycle-texts";
 import type { SettingsRecord } from "../../settings/settings-record";
 import { ApiVaultTab, providerName } from "./ApiVaultTab";
+import { isDesktopShell } from "../../../runtime/index";
+import type { ProofLane } from "../../alerts/proof-lanes";
+import { alertsCardChips } from "./alerts-card";
 import { collectorStatusLabel } from "./collector-readout";
 import { num, obj, type Row } from "./record-values";
 import { PROVIDER_STYLES } from "./styles";
@@ -29,6 +32,9 @@ export interface ControlCenterTabsProps {
   navigate(view: string): void;
   // The pane shown.
   only: "vault" | "traffic" | "budget";
+  // The delivery truth ladder and summary the Alerts card's chips read.
+  proofLanes: readonly ProofLane[];
+  deliveryTruthLabel: string;
 }
 
 export function ControlCenterTabs(props: ControlCenterTabsProps) {
@@ -205,6 +211,15 @@ function AlertsAndBudget(props: ControlCenterTabsProps) {
       <div class="cc-semantics">
         <strong>VEXA MONTHLY SEMANTICS</strong>
         <p>Global budget and warning thresholds apply to the current Vexa calendar month only. Vexa resets at local midnight on the first of the next month.</p>
+        <p>
+          <strong>Window:</strong> {props.cycleTexts.window}
+        </p>
+        <p>
+          <strong>Next reset:</strong> {props.cycleTexts.nextReset}
+        </p>
+        <p>
+          <strong>Timezone:</strong> {props.cycleTexts.timeZone}
+        </p>
         <p>Provider plan resets and billing-cycle readouts in Billing remain provider-defined and separate from Vexa monthly budget semantics.</p>
       </div>
       <div class="cc-recording">
@@ -264,6 +279,18 @@ function AlertsAndBudget(props: ControlCenterTabsProps) {
         <button type="button" onClick={() => props.navigate("alerts_center")}>
           OPEN ALERTS
         </button>
+        <div class="cc-alerts-chips">
+          {alertsCardChips({
+            desktopShell: isDesktopShell(),
+            backgroundMonitoring: settings.background_monitoring === true,
+            lanes: props.proofLanes,
+            truthLabel: props.deliveryTruthLabel,
+          }).map((chip) => (
+            <span key={chip.label} class="vault-pill" style={{ color: chip.color, border: `1px solid ${chip.color}` }}>
+              {chip.label}
+            </span>
+          ))}
+        </div>
       </div>
     </section>
   );

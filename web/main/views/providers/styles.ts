@@ -58,4 +58,5 @@ export const PROVIDER_STYLES = `
 .cc-enforcement-hint{border:1px solid #FBBF24;border-radius:10px;padding:8px;color:#FDE68A}
 .cc-budget-field{display:flex;gap:8px;align-items:center;margin:6px 0}
 .cc-semantics,.cc-alerts-card{border:1px solid #2A1F48;border-radius:10px;padding:10px;margin:10px 0;font-size:12px}
+.cc-alerts-chips{display:flex;flex-wrap:wrap;gap:6px;margin-top:8px}
 `;

@@ -1,0 +1,77 @@
+// @vitest-environment happy-dom
+import { describe, expect, it } from "vitest";
+import { render } from "preact";
+import { act } from "preact/test-utils";
+import { domRoot } from "../../../tests/dom-root";
+import type { ProofLane } from "../../alerts/proof-lanes";
+import { normalizeSettings } from "../../settings/settings-record";
+import { alertsCardChips } from "./alerts-card";
+import { ControlCenterTabs, type ControlCenterTabsProps } from "./ControlCenterTabs";
+import type { VaultState } from "./useVault";
+
+const root = domRoot();
+
+const lane = (key: ProofLane["key"], label: string, tone: string): ProofLane => ({
+  key,
+  lane: key,
+  title: key,
+  testHint: "",
+  state: "s",
+  label,
+  tone,
+  detail: "",
+});
+const LANES = [lane("live_spend_warning", "NOT PROVEN YET", "#94A3B8"), lane("provider_delivery", "DELIVERY NOT PROVEN", "#FCD34D")];
+
+function showBudget(extra: Partial<ControlCenterTabsProps> = {}) {
+  const props: ControlCenterTabsProps = {
+    appMode: "live",
+    settings: normalizeSettings({}),
+    backgroundStatus: null,
+    vault: {} as VaultState,
+    store: null,
+    snapshot: null,
+    cycleTexts: { window: "Current local calendar month", nextReset: "Jan 1 · 12:00 AM", timeZone: "Europe/Berlin (CET)" },
+    updateSetting: async () => true,
+    saveLimitSettings: async () => null,
+    refreshStatus: async () => {},
+    enforcementHint: { show: false, maybeExplain: () => {}, dismiss: () => {} },
+    navigate: () => {},
+    only: "budget",
+    proofLanes: LANES,
+    deliveryTruthLabel: "",
+    ...extra,
+  };
+  act(() => render(<ControlCenterTabs {...props} />, root()));
+}
+
+describe("the Alerts & Budget tab", () => {
+  it("states the Vexa month's window, next reset and time zone under the monthly semantics", () => {
+    showBudget();
+    const text = root().querySelector(".cc-semantics")?.textContent ?? "";
+    expect(text).toContain("Window: Current local calendar month");
+    expect(text).toContain("Next reset: Jan 1 · 12:00 AM");
+    expect(text).toContain("Timezone: Europe/Berlin (CET)");
+  });
+
+  it("shows the Alerts card's chips", () => {
+    showBudget({ deliveryTruthLabel: "DELIVERY NOT PROVEN" });
+    const chips = [...root().querySelectorAll(".cc-alerts-chips span")].map((c) => c.textContent);
+    expect(chips).toEqual(["BACKGROUND N/A", "LIVE PROOF · NOT PROVEN YET", "CHANNELS · DELIVERY NOT PROVEN", "DELIVERY NOT PROVEN"]);
+  });
+});
+
+describe("the Alerts card's chips", () => {
+  it.each([
+    [false, true, "BACKGROUND N/A", "#94A3B8"],
+    [true, true, "BACKGROUND ON", "#67E8F9"],
+    [true, false, "BACKGROUND OFF", "#94A3B8"],
+  ])("in the shell %s with background monitoring %s: %s", (desktopShell, backgroundMonitoring, label, color) => {
+    const [background, ...rest] = alertsCardChips({ desktopShell, backgroundMonitoring, lanes: LANES, truthLabel: "" });
+    expect(background).toEqual({ label, color });
+    expect(rest).toEqual([
+      { label: "LIVE PROOF · NOT PROVEN YET", color: "#94A3B8" },
+      { label: "CHANNELS · DELIVERY NOT PROVEN", color: "#FCD34D" },
+    ]);
+  });
+});
