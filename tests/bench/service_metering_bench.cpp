@@ -230,7 +230,8 @@ bool agent_usage(bench::Report& report, const std::string& binary, std::uint64_t
     const std::string claude_filler = R"({"session":"s1","note":")" + std::string(300, 'y') + R"("})";
     auto t = Clock::now();
     // Older rollout files are only looked at, never read; the newest one and
-    // the Claude Code push file are read whole.
+    // the Claude Code push file are read from their ends back to their last
+    // usable line.
     const std::uint64_t older = total_bytes / 8;
     bool written =
         write_usage_file(sessions + "/rollout-2026-01-01T09-00-00-old.jsonl", older, codex_report, codex_filler) &&
@@ -261,8 +262,8 @@ bool agent_usage(bench::Report& report, const std::string& binary, std::uint64_t
     std::ofstream(claude, std::ios::app) << claude_report << "\n";
     auto pushed = timed_gets(backend, "/agents/usage", 1, errors, 60s);
     if (first.empty() || cached.empty() || pushed.empty()) return false;
-    report.add(bench::at_most("GET /agents/usage first read", first[0] / 1000, "s", 10));
-    report.add(bench::at_most("GET /agents/usage after a push", pushed[0] / 1000, "s", 10));
+    report.add(bench::at_most("GET /agents/usage first read", first[0] / 1000, "s", 1));
+    report.add(bench::at_most("GET /agents/usage after a push", pushed[0] / 1000, "s", 1));
     report.add(bench::figure("GET /agents/usage cached p50", bench::median(cached), "ms"));
     report.add(bench::figure("agent usage errors", static_cast<double>(errors), ""));
     return true;
