@@ -22,10 +22,11 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "agent_activity/agent_event.hpp"
+#include "agent_activity/text_rules.hpp"
 #include "bench/backend_process.hpp"
 #include "bench/report.hpp"
 
@@ -146,17 +147,6 @@ bool status_line_cost(bench::Report& report, const std::string& hook, int runs) 
     return true;
 }
 
-std::string iso_utc(std::chrono::system_clock::time_point t) {
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
-    std::time_t secs = static_cast<std::time_t>(ms / 1000);
-    std::tm tm{};
-    gmtime_r(&secs, &tm);
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                  tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms % 1000));
-    return buf;
-}
-
 bool run_git(const std::string& dir, const std::string& args) {
     const std::string cmd =
         "git -C '" + dir + "' -c user.email=b@example.invalid -c user.name=B " + args + " >/dev/null 2>&1";
@@ -166,30 +156,22 @@ bool run_git(const std::string& dir, const std::string& args) {
 // The inbox files the hook writes (inbox.hpp), `events` of them across
 // three projects and 30 sessions, oldest first.
 bool write_backlog(const std::string& inbox, const std::vector<std::string>& projects, int events) {
+    namespace aa = vexa::agent_activity;
     fs::create_directories(inbox);
-    std::mt19937_64 random(7);
-    const auto now = std::chrono::system_clock::now();
-    const char* kinds[] = {"turn_start", "turn_end"};
+    const std::int64_t now = aa::now_ms();
     for (int i = 0; i < events; ++i) {
-        char id[33];
-        std::snprintf(id, sizeof id, "%016llx%016llx", static_cast<unsigned long long>(random()),
-                      static_cast<unsigned long long>(random()));
-        const auto at = now - std::chrono::milliseconds(events - i);
-        json e = {{"v", 1},
-                  {"event_id", id},
-                  {"kind", kinds[i % 2]},
-                  {"provider", "claude_code"},
-                  {"session_id", "session-" + std::to_string(i % 30)},
-                  {"cwd", projects[static_cast<std::size_t>(i) % projects.size()]},
-                  {"at", iso_utc(at)},
-                  {"source", "hook"}};
+        aa::AgentEvent e;
+        e.event_id = aa::random_hex(16);
+        e.kind = i % 2 == 0 ? "turn_start" : "turn_end";
+        e.provider = "claude_code";
+        e.session_id = "session-" + std::to_string(i % 30);
+        e.cwd = projects[static_cast<std::size_t>(i) % projects.size()];
+        e.at_ms = now - (events - i);
+        e.source = "hook";
         char name[64];
-        std::snprintf(name, sizeof name, "%013lld-%.16s.json",
-                      static_cast<long long>(
-                          std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count()),
-                      id);
+        std::snprintf(name, sizeof name, "%013lld-%.16s.json", static_cast<long long>(e.at_ms), e.event_id.c_str());
         std::ofstream f(inbox + "/" + name);
-        f << e.dump() << "\n";
+        f << aa::event_to_json(e).dump() << "\n";
         if (!f) return false;
     }
     return true;

@@ -20,6 +20,7 @@ import { dirname, join } from "node:path";
 import { backendBinary, startBackend } from "../browser/support/backend.mjs";
 import { gitProject } from "../browser/support/git-project.mjs";
 import { until } from "../browser/support/until.mjs";
+import { backendApi } from "./support/backend-api.mjs";
 import { anthropicStream, responsesStream, sendEvents, sendJson, startFakeUpstream } from "./support/fake-upstream.mjs";
 
 const require = createRequire(import.meta.url);
@@ -139,15 +140,7 @@ async function startRig() {
     await fake.close();
     throw new Error(backend.skip);
   }
-  const api = async (path, init = {}) => {
-    const res = await fetch(`${backend.apiBase}${path}`, {
-      ...init,
-      headers: { "X-Vexa-Local-Token": backend.token, "X-Vexa-Mode": "live", "Content-Type": "application/json", ...(init.headers ?? {}) },
-    });
-    const text = await res.text();
-    assert.equal(res.status, 200, `${path}: ${text}`);
-    return JSON.parse(text);
-  };
+  const api = backendApi(backend, { "X-Vexa-Mode": "live" });
   return {
     fake,
     backend,

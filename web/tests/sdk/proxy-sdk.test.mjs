@@ -13,6 +13,7 @@ import OpenAI from "openai";
 import Anthropic from "@anthropic-ai/sdk";
 import { GoogleGenAI } from "@google/genai";
 import { backendBinary, startBackend } from "../browser/support/backend.mjs";
+import { backendApi } from "./support/backend-api.mjs";
 import {
   anthropicErrorEvent,
   anthropicStream,
@@ -38,15 +39,7 @@ async function startRig() {
     await fake.close();
     throw new Error(backend.skip);
   }
-  const api = async (path, init = {}) => {
-    const res = await fetch(`${backend.apiBase}${path}`, {
-      ...init,
-      headers: { "X-Vexa-Local-Token": backend.token, "Content-Type": "application/json", ...(init.headers ?? {}) },
-    });
-    const text = await res.text();
-    assert.equal(res.status, 200, `${path}: ${text}`);
-    return JSON.parse(text);
-  };
+  const api = backendApi(backend);
   let stored = 0;
   const rig = {
     fake,
