@@ -300,7 +300,8 @@ TEST_F(ServiceCollectors, AnthropicReportsPageByCursor) {
     EXPECT_NEAR(stats["total_cost"].get<double>(), cost, 1e-6);
     EXPECT_EQ(stats["cost_partial"], false);
     double spent = 0;
-    for (const Json& day : get_json("/stats/spending?days=7")) spent += day["amount"].get<double>();
+    for (const Json& day : get_json("/stats/spending?days=7"))
+        if (!day["amount"].is_null()) spent += day["amount"].get<double>();
     EXPECT_NEAR(spent, cost, 1e-5);
 }
 

@@ -93,7 +93,7 @@ TEST_F(ServiceProxy, RecordsTokensAndCostOfEachCallPlainAndStreamed) {
     EXPECT_NEAR(today["amount"].get<double>(), known, 1e-6);
     EXPECT_EQ(today["amount_partial"], true);
     EXPECT_NEAR(today["anthropic"].get<double>(), 2 * messages_cost, 1e-6);
-    EXPECT_EQ(days.front()["amount"], 0.0);  // a day without traffic spent nothing
+    EXPECT_TRUE(days.front()["amount"].is_null());  // a day without traffic is no data, not a known $0
 
     Json replay = get_json("/replay/recent?count=80")["entries"];
     EXPECT_EQ(replay.size(), 5u);

@@ -121,6 +121,30 @@ TEST_F(SpendingDays, NameTheSpendOfEachCaptureMethod) {
     EXPECT_EQ(rows.front()["__capture"], Json::object());
 }
 
+// A day without stored rows has no amount at all: it is no data, not a known
+// $0, and names no provider. A day with rows keeps its sum, $0 included.
+TEST_F(SpendingDays, ADayWithoutRowsHasNoAmount) {
+    const std::int64_t today = kMarch31Noon - kHour;
+    add(today, "openai", "proxy_request", 0);  // a free call: a known $0
+    add(kMarch31Noon - 2 * 24 * kHour, "openai", "proxy_request", 700);
+    Json rows = days(kMarch31Noon);
+    ASSERT_EQ(rows.size(), 31u);
+    struct Case {
+        std::size_t at;
+        Json amount;
+        std::int64_t requests;
+    };
+    for (const Case& c : {Case{30, 0.0, 1}, Case{29, nullptr, 0}, Case{28, 0.0007, 1}, Case{0, nullptr, 0}}) {
+        SCOPED_TRACE(rows[c.at]["date"].get<std::string>());
+        EXPECT_EQ(rows[c.at]["amount"], c.amount);
+        EXPECT_EQ(rows[c.at]["requests"], c.requests);
+        EXPECT_EQ(rows[c.at].contains("openai"), c.requests > 0);
+    }
+    auto fresh = db_->read([&](Tx& tx) { return spending_days(tx, AppMode::Sandbox, kMarch31Noon, 30); });
+    ASSERT_TRUE(fresh);
+    for (const Json& day : *fresh) EXPECT_TRUE(day["amount"].is_null()) << day["date"];
+}
+
 TEST(CaptureKind, FoldsUnnamedWordsIntoLegacy) {
     EXPECT_STREQ(capture_kind("proxy_request"), "proxy_request");
     EXPECT_STREQ(capture_kind("assistant_cloud"), "assistant_cloud");

@@ -358,7 +358,9 @@ Result<Json> spending_days(Tx& tx, AppMode mode, std::int64_t now_ms, int days) 
             if (auto c = capture.find({date, g.provider}); c != capture.end()) methods[g.provider] = c->second;
             total.add(g);
         }
-        row["amount"] = total.requests == 0 && !total.cost_micros ? Json(0.0) : dollars_json(total.cost_micros);
+        // A day without stored rows is a day without data, not a known $0:
+        // the pages count only days with data (their run rates, empty states).
+        row["amount"] = per_day[date].empty() ? Json(nullptr) : dollars_json(total.cost_micros);
         row["amount_partial"] = total.cost_micros.has_value() && total.unknown_cost_rows > 0;
         row["amount_unknown_rows"] = total.unknown_cost_rows;
         row["requests"] = total.requests;

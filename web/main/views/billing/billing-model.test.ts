@@ -190,6 +190,37 @@ describe("API rows", () => {
     expect(m.emptyText).toBe("Live API telemetry exists, but nothing falls inside the current date range, provider scope, or project scope.");
   });
 
+  // The service sends a row for every day; a day without stored rows has no
+  // amount and names no provider.
+  const quiet = (date: string) => ({ date, amount: null, amount_partial: false, requests: 0, providers_partial: {}, __capture: {} });
+  const month = Array.from({ length: 15 }, (_, i) => quiet(`2026-03-${String(i + 1).padStart(2, "0")}`));
+
+  it("reaches the empty state on a fresh install, where every day is without rows", () => {
+    const m = billingModel(inputs({ spending: month, stats: {} }), sel());
+    expect(m.slice.rows).toEqual([]);
+    expect(m.cards[0].value).toBe("—");
+    expect(m.emptyText).toBe(
+      "No live API spend is stored for this view yet. This panel only uses source=live API rows from proxy_request and/or polling_admin.",
+    );
+  });
+
+  it("runs the rate over the days with data, not every day of the month", () => {
+    const spending = month.map((row) =>
+      row.date === "2026-03-14"
+        ? { ...row, amount: 3, requests: 2, openai: 3 }
+        : row.date === "2026-03-15"
+          ? { ...row, amount: 1, requests: 1, openai: 1 }
+          : row,
+    );
+    const m = billingModel(inputs({ spending }), sel());
+    expect(m.slice.rows.map((r) => r.date)).toEqual(["2026-03-14", "2026-03-15"]);
+    expect(m.cards.map((c) => [c.title, c.value, c.sub])).toEqual([
+      ["CURRENT BILL", "$4.0000", "2 days in view"],
+      ["PROJECTED MONTHLY", "$62.00", "31 day estimate"],
+      ["DAILY RUN RATE", "$2.0000", "avg cost per day"],
+    ]);
+  });
+
   it.each([
     ["live", {}, 0, "No live API spend is stored for this view yet. This panel only uses source=live API rows from proxy_request and/or polling_admin."],
     [

@@ -292,6 +292,9 @@ function readRow(raw: unknown, visible: readonly string[], now: Date): Omit<ApiR
     for (const kind of CAPTURE_KINDS) if (Object.hasOwn(spend, kind)) capture[p][kind] = num(spend[kind]);
   }
   const parts = Object.values(providers);
+  // The service's row for a day without stored rows: no data, not a known $0,
+  // so it is no row of the slice (nor a day of its run rate).
+  if (parts.length === 0 && Object.hasOwn(row, "amount") && row.amount === null) return null;
   return { date: String(row.date), day, amount: parts.length ? sumAmounts(parts) : KNOWN_ZERO, providers, capture };
 }
 
