@@ -93,7 +93,9 @@ public:
     // processes now rather than with the first window, so that window's page
     // does not wait for them: the first window then takes over the view made
     // here (with a blank page of the app's origin) and its process.
-    void warm_engine();
+    // on_loaded, if given, runs once on the UI thread when that page has
+    // loaded, for callers that want the first window to find it there.
+    void warm_engine(std::function<void()> on_loaded = {});
 
     // Windows. create_window returns the handle once the window is built.
     Result<WindowRef> create_window(WindowOptions options);

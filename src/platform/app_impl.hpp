@@ -83,6 +83,7 @@ struct App::Impl {
     // origin so its web process is running when that window is built.
     GObjectPtr<WebKitWebView> spare_view;
     GObjectPtr<WebKitUserContentManager> spare_content;
+    std::function<void()> spare_loaded;
     std::vector<RunEventHandler> run_handlers;
     bool running = false;
     bool exiting = false;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 #include <nlohmann/json.hpp>
 
 #include "platform/app_impl.hpp"
@@ -285,13 +286,23 @@ void apply_acceleration_policy(const App::Impl& impl, WebKitWebView* view) {
 
 }  // namespace
 
-void App::warm_engine() {
+void App::warm_engine(std::function<void()> on_loaded) {
     if (!on_ui_thread() || !impl_->windows.empty() || impl_->spare_view) return;
+    impl_->spare_loaded = std::move(on_loaded);
     impl_->spare_content.reset(webkit_user_content_manager_new());
     auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", impl_->context.get(),
                                               "user-content-manager", impl_->spare_content.get(), nullptr));
     impl_->spare_view.reset(WEBKIT_WEB_VIEW(g_object_ref_sink(view)));
     apply_acceleration_policy(*impl_, view);
+    if (impl_->spare_loaded) {
+        g_signal_connect(view, "load-changed",
+                         G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+                             auto& impl = *static_cast<App::Impl*>(data);
+                             if (event != WEBKIT_LOAD_FINISHED || !impl.spare_loaded) return;
+                             std::exchange(impl.spare_loaded, {})();
+                         }),
+                         impl_.get());
+    }
     // A page of the app's own origin: the first window's page then follows it
     // into the same process (about:blank starts none; another origin would be
     // swapped out). The address answers 404; nothing shows it.

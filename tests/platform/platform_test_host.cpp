@@ -153,8 +153,8 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<platform::AutomationServer> automation;
     // As the desktop shell does: the engine is warmed first and the windows
-    // come a little later, so the first window takes over a view whose
-    // warm-up page has loaded.
+    // come later; here they wait for the warm-up page, so the first window
+    // always takes over a view that holds it.
     std::function<void()> create_windows = [&] {
         for (const char* label : kLabels) {
             platform::WindowOptions window;
@@ -196,11 +196,7 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     };
     const int code = app.run([&] {
-        app.warm_engine();
-        std::thread([&app, &create_windows] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            app.post(create_windows);
-        }).detach();
+        app.warm_engine([&app, &create_windows] { app.post(create_windows); });
     });
     automation.reset();
     host.shortcuts.reset();
