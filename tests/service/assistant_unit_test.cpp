@@ -21,6 +21,8 @@ namespace vexa::service::assistant {
 namespace {
 
 using Json = nlohmann::json;
+// The service these calls are made for listens on a port none of them names.
+const outbound::OwnListener kNotOurs{"127.0.0.1", 9};
 
 StreamedText read_in_pieces(WireFormat f, const std::string& body, std::size_t piece) {
     StreamReader r(f);
@@ -171,9 +173,9 @@ TEST(CustomEndpoint, HttpsOrLoopbackHttpOnly) {
                           Case{"http://192.168.1.20:8000", false}, Case{"http://127.attacker.example", false},
                           Case{"http://127.0.0.9:81", true}, Case{"http://api.example.com", false},
                           Case{"https://user:pw@api.example.com", false}, Case{"file:///etc/passwd", false}}) {
-        EXPECT_EQ(checked_custom_base(c.url).has_value(), c.accepted) << c.url;
+        EXPECT_EQ(checked_custom_base(c.url, kNotOurs).has_value(), c.accepted) << c.url;
     }
-    EXPECT_EQ(*checked_custom_base("https://api.example.com/v1/"), "https://api.example.com/v1");
+    EXPECT_EQ(*checked_custom_base("https://api.example.com/v1/", kNotOurs), "https://api.example.com/v1");
 }
 
 TEST(ProviderAuth, VertexIsLiveOnlyAndNamesItsGaps) {

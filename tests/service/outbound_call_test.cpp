@@ -8,7 +8,11 @@
 #include <cstdlib>
 #include <thread>
 
+#include <atomic>
+
+#include "outbound/curl_handles.hpp"
 #include "outbound/https_call.hpp"
+#include "outbound/own_listener.hpp"
 #include "service/loopback_certificate.hpp"
 #include "support/scoped_env.hpp"
 
@@ -18,6 +22,9 @@ using namespace std::chrono_literals;
 using vexa::service::outbound::call;
 using vexa::service::outbound::Request;
 namespace outbound = vexa::service::outbound;
+
+// The service these calls are made for listens on a port none of them uses.
+const outbound::OwnListener kNotOurs{"127.0.0.1", 9};
 
 // A server on a free loopback port, stopped and joined on destruction.
 template <class Server>
@@ -84,7 +91,7 @@ TEST(OutboundCall, PlainAnswersRedirectsAndCaps) {
     post.url = peer.base() + "/echo";
     post.headers = {{"Authorization", "Bearer abc"}};
     post.body = R"({"x":1})";
-    auto echoed = call(post);
+    auto echoed = call(post, kNotOurs);
     ASSERT_TRUE(echoed) << echoed.error().message;
     EXPECT_EQ(echoed->status, 200);
     EXPECT_EQ(echoed->body, post.body);
@@ -92,7 +99,7 @@ TEST(OutboundCall, PlainAnswersRedirectsAndCaps) {
 
     Request moved;
     moved.url = peer.base() + "/moved";
-    auto redirect = call(moved);
+    auto redirect = call(moved, kNotOurs);
     ASSERT_TRUE(redirect);
     EXPECT_EQ(redirect->status, 302) << "a redirect is handed back, never followed";
     EXPECT_EQ(redirect->header("location"), "/echo");
@@ -100,21 +107,21 @@ TEST(OutboundCall, PlainAnswersRedirectsAndCaps) {
     Request big;
     big.url = peer.base() + "/big";
     big.max_answer_bytes = 1024;
-    auto capped = call(big);
+    auto capped = call(big, kNotOurs);
     ASSERT_FALSE(capped);
     EXPECT_EQ(capped.error().message, outbound::kTooLarge);
 
     for (const char* url : {"file:///etc/passwd", "ftp://127.0.0.1/", "127.0.0.1:80", ""}) {
         Request r;
         r.url = url;
-        auto refused = call(r);
+        auto refused = call(r, kNotOurs);
         ASSERT_FALSE(refused) << url;
         EXPECT_EQ(refused.error().message, outbound::kBadAddress) << url;
     }
 
     Request closed;
     closed.url = "http://127.0.0.1:1/";
-    auto unreachable = call(closed);
+    auto unreachable = call(closed, kNotOurs);
     ASSERT_FALSE(unreachable);
     EXPECT_EQ(unreachable.error().message, outbound::kUnreachable);
 }
@@ -131,7 +138,7 @@ TEST(OutboundCall, StreamsPiecesStopsEarlyAndEndsAStall) {
         seen.append(piece);
         return true;
     };
-    auto whole = call(stream);
+    auto whole = call(stream, kNotOurs);
     ASSERT_TRUE(whole) << whole.error().message;
     EXPECT_EQ(seen, "data: 0\n\ndata: 1\n\ndata: 2\n\n");
     EXPECT_TRUE(whole->body.empty());
@@ -139,7 +146,7 @@ TEST(OutboundCall, StreamsPiecesStopsEarlyAndEndsAStall) {
 
     int pieces = 0;
     stream.on_chunk = [&](std::string_view) { return ++pieces < 1; };
-    auto stopped = call(stream);
+    auto stopped = call(stream, kNotOurs);
     ASSERT_TRUE(stopped) << "a stop asked for is not a failure";
     EXPECT_TRUE(stopped->stopped);
     EXPECT_EQ(pieces, 1);
@@ -148,14 +155,14 @@ TEST(OutboundCall, StreamsPiecesStopsEarlyAndEndsAStall) {
     stall.url = peer.base() + "/stall";
     stall.idle_timeout = 500ms;
     stall.total_timeout = 10s;
-    auto ended = call(stall);
+    auto ended = call(stall, kNotOurs);
     ASSERT_FALSE(ended);
     EXPECT_EQ(ended.error().kind, vexa::ErrorKind::TimedOut);
     EXPECT_EQ(ended.error().message, outbound::kStalled) << "the idle limit, not the total one, ended it";
 
     stall.idle_timeout = 0ms;
     stall.total_timeout = 400ms;
-    auto late = call(stall);
+    auto late = call(stall, kNotOurs);
     ASSERT_FALSE(late);
     EXPECT_EQ(late.error().message, outbound::kTimedOut);
 }
@@ -173,16 +180,94 @@ TEST(OutboundCall, TrustsACertificateOnlyThroughTheExtraCaFile) {
     r.url = peer.base("https") + "/ok";
     {
         vexa::test::ScopedEnv no_ca("VEXA_TLS_CA_FILE", nullptr);
-        auto untrusted = call(r);
+        auto untrusted = call(r, kNotOurs);
         ASSERT_FALSE(untrusted);
         EXPECT_EQ(untrusted.error().message, outbound::kUntrusted);
     }
     {
         vexa::test::ScopedEnv ca("VEXA_TLS_CA_FILE", tls.cert);
-        auto trusted = call(r);
+        auto trusted = call(r, kNotOurs);
         ASSERT_TRUE(trusted) << trusted.error().message;
         EXPECT_EQ(trusted->body, "fine");
     }
+}
+
+TEST(OwnListener, EveryLocalSpellingOfTheListenersPortIsItsOwn) {
+    const outbound::OwnListener own{"127.0.0.1", 4317};
+    struct Case {
+        const char* url;
+        bool own;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:4317/proxy/openai/v1", true},
+        {"https://127.0.0.1:4317", true},
+        {"http://localhost:4317/", true},
+        {"http://LocalHost.:4317/", true},
+        {"http://api.localhost:4317/", true},
+        {"http://[::1]:4317/", true},
+        {"http://[::]:4317/", true},
+        {"http://0.0.0.0:4317/", true},
+        {"http://127.1:4317/", true},
+        {"http://2130706433:4317/", true},
+        {"http://0x7f000001:4317/", true},
+        {"http://127.44.0.9:4317/", true},
+        {"http://[::ffff:127.0.0.1]:4317/", true},
+        {"http://127.0.0.1:4318/", false},
+        {"http://127.0.0.1/", false},
+        {"http://10.0.0.1:4317/", false},
+        {"http://127.0.0.1.example.com:4317/", false},
+        {"https://ntfy.sh", false},
+        {"not a url", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(outbound::url_names_own_listener(c.url, own), c.own) << c.url;
+    // Port 80 or 443 is the listener's when a URL names no port.
+    EXPECT_TRUE(outbound::url_names_own_listener("http://localhost/", {"127.0.0.1", 80}));
+    EXPECT_TRUE(outbound::url_names_own_listener("https://[::1]/", {"127.0.0.1", 443}));
+    EXPECT_TRUE(outbound::names_own_listener("127.0.0.1", 4317, own));
+    EXPECT_FALSE(outbound::names_own_listener("mail.example.com", 4317, own));
+}
+
+TEST(OwnListener, NoConnectionToTheListenerIsOpenedWhateverTheNameResolvesTo) {
+    Running<httplib::Server> peer;
+    std::atomic<int> arrived{0};
+    peer.server.Get("/x", [&](const httplib::Request&, httplib::Response& res) {
+        ++arrived;
+        res.set_content("x", "text/plain");
+    });
+    peer.start();
+    const outbound::OwnListener own{"127.0.0.1", static_cast<std::uint16_t>(peer.port)};
+
+    // By its text, before anything resolves.
+    Request direct;
+    direct.url = peer.base() + "/x";
+    auto refused = call(direct, own);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message, outbound::kOwnListener);
+
+    // A name that resolves to loopback only at send time (as a name under
+    // the caller's control may): the connection itself is refused.
+    outbound::EasyHandle easy(curl_easy_init());
+    ASSERT_TRUE(easy);
+    const std::string port = std::to_string(peer.port);
+    outbound::CurlList resolve(curl_slist_append(nullptr, ("vexa-peer.test:" + port + ":127.0.0.1").c_str()));
+    const std::string url = "http://vexa-peer.test:" + port + "/x";
+    curl_easy_setopt(easy.get(), CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy.get(), CURLOPT_RESOLVE, resolve.get());
+    curl_easy_setopt(easy.get(), CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(
+        easy.get(), CURLOPT_WRITEFUNCTION, +[](char*, std::size_t size, std::size_t n, void*) { return size * n; });
+    {
+        outbound::ListenerGuard guard(easy.get(), own);
+        EXPECT_NE(curl_easy_perform(easy.get()), CURLE_OK);
+        EXPECT_TRUE(guard.fired());
+    }
+    // The same handle guarded for another listener connects.
+    {
+        outbound::ListenerGuard guard(easy.get(), kNotOurs);
+        EXPECT_EQ(curl_easy_perform(easy.get()), CURLE_OK);
+        EXPECT_FALSE(guard.fired());
+    }
+    EXPECT_EQ(arrived.load(), 1);
 }
 
 }  // namespace

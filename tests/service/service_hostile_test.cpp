@@ -573,6 +573,106 @@ TEST_F(ServiceHostile, LongPollsWithoutTheTokenCannotTakeEveryWorker) {
     expect_app_is_served("while " + std::to_string(count) + " long polls wait");
 }
 
+// A service whose senders are set, through its environment, to its own listener.
+class ServiceAimedAtItself : public ServiceHostile {
+protected:
+    void add_options(ServiceProcess::Options& o) override {
+        o.port = free_loopback_port();
+        const std::string port = std::to_string(o.port);
+        o.extra_env = {"VEXA_TELEGRAM_API_BASE=http://localhost:" + port, "VEXA_TELEGRAM_BOT_TOKEN=123:TOKEN",
+                       "VEXA_SMTP_HOST=127.0.0.1", "VEXA_SMTP_PORT=" + port, "VEXA_SMTP_FROM=vexa@example.com"};
+    }
+    static bool says_own(const std::string& text) { return text.find("Vexa's own") != std::string::npos; }
+};
+
+TEST_F(ServiceAimedAtItself, NoDestinationMayBeTheServicesOwnListener) {
+    const std::string p = std::to_string(service_->port());
+    auto on = [](const std::string& recipient) { return Json{{"enabled", true}, {"recipient", recipient}}; };
+    struct Save {
+        const char* name;
+        std::string path;
+        Json body;
+    };
+    const Save saves[] = {
+        {"an ntfy server", "/notifications/secrets/ntfy_server_url", {{"value", "http://127.0.0.1:" + p}}},
+        {"an ntfy server by name",
+         "/notifications/secrets/ntfy_server_url",
+         {{"value", "http://LocalHost.:" + p + "/"}}},
+        {"a webhook on IPv6 loopback",
+         "/settings",
+         {{"warning_notifications", {{"channels", {{"http_webhook", on("http://[::1]:" + p + "/hook")}}}}}}},
+        {"a webhook on the unspecified address",
+         "/settings",
+         {{"warning_notifications", {{"webhook_url", "http://0.0.0.0:" + p + "/hook"}}}}},
+        {"a Slack address in a short IPv4 form",
+         "/settings",
+         {{"warning_notifications", {{"channels", {{"slack", on("https://127.1:" + p + "/services/x")}}}}}}},
+        {"a Discord address elsewhere in 127/8",
+         "/settings",
+         {{"warning_notifications", {{"discord_webhook_url", "https://127.8.9.10:" + p + "/api/webhooks/1/t"}}}}},
+        {"an assistant endpoint on the proxy",
+         "/assistant/custom-provider",
+         {{"display_name", "loop"}, {"base_url", "http://127.0.0.1:" + p + "/proxy/openai/v1"}, {"model", "gpt-4o"}}},
+        {"a push subscription",
+         "/notifications/web_push/subscribe",
+         {{"subscription",
+           {{"endpoint", "http://127.0.0.1:" + p + "/push"}, {"keys", {{"p256dh", "x"}, {"auth", "y"}}}}}}},
+    };
+    for (const auto& c : saves) {
+        HttpAnswer a = service_->post(c.path, c.body);
+        EXPECT_EQ(a.status, 400) << c.name << ": " << a.body;
+        EXPECT_TRUE(says_own(a.body)) << c.name << ": " << a.body;
+    }
+    // A local runtime is named with each call rather than saved.
+    HttpAnswer probe =
+        service_->post("/assistant/runtime/test", {{"runtime_class", "local"},
+                                                   {"runtime_type", "openai_compatible"},
+                                                   {"local_base_url", "http://localhost:" + p + "/proxy/openai/v1"},
+                                                   {"local_model", "gpt-4o"}});
+    EXPECT_TRUE(says_own(probe.body)) << probe.body;
+    EXPECT_EQ(fake_.requests_arrived(), 0);
+
+    // Addresses set outside the app are refused when a send would use them.
+    set_settings(
+        {{"warning_notifications",
+          {{"master_enabled", true}, {"channels", {{"telegram", on("424242")}, {"email", on("ops@example.com")}}}}}});
+    for (const char* channel : {"telegram", "email"}) {
+        HttpAnswer sent = service_->post("/notifications/test", {{"mode", "live"}, {"channel", channel}});
+        ASSERT_EQ(sent.status, 200) << sent.body;
+        Json d = sent.json()["deliveries"][channel];
+        EXPECT_EQ(d["ok"], false) << channel << ": " << d;
+        EXPECT_TRUE(says_own(d["detail"].get<std::string>())) << channel << ": " << d;
+    }
+    // Nothing the refused sends would have asked of this service reached it.
+    EXPECT_EQ(get_json("/terminal/recent?count=80&mode=live").dump().find("sendMessage"), std::string::npos);
+
+    // Elsewhere on loopback is still fine.
+    HttpAnswer other = service_->post("/notifications/secrets/ntfy_server_url",
+                                      {{"value", "http://127.0.0.1:" + std::to_string(fake_.port())}});
+    EXPECT_EQ(other.status, 200) << other.body;
+}
+
+TEST(ServiceSources, AProxyUpstreamThatIsTheServiceItselfIsNeverUsed) {
+    ServiceProcess::Options options;
+    options.dir = make_temp_dir();
+    options.port = free_loopback_port();
+    const std::string self = "http://127.0.0.1:" + std::to_string(options.port) + "/proxy/openai/v1";
+    std::ofstream(options.dir + "/local-sources.json") << Json{{"proxy_upstreams", {{"openai", self}}}}.dump();
+    auto service = ServiceProcess::start(options);
+    ASSERT_NE(service, nullptr);
+    Request r;
+    r.method = "POST";
+    r.path = "/proxy/openai/v1/chat/completions";
+    r.body = chat_text();
+    r.headers = {{"Authorization", std::string("Bearer ") + kOwnKey}};
+    r.with_token = false;
+    r.quiet = std::chrono::seconds(5);
+    HttpAnswer a = service->send(r);
+    EXPECT_EQ(a.status, 502) << a.body;
+    HttpAnswer stats = service->get("/stats?source=live");
+    EXPECT_EQ(stats.json()["total_requests"], 0) << "a forwarded loop would have stored its hops";
+}
+
 mode_t mode_of(const std::string& path) {
     struct stat st {};
     EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;

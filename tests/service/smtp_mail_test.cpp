@@ -28,6 +28,8 @@ namespace {
 using namespace std::chrono_literals;
 namespace nt = vexa::service::notifications;
 using Json = nlohmann::json;
+// The service these mails are sent for listens on a port no fake uses.
+const vexa::service::outbound::OwnListener kNotOurs{"127.0.0.1", 9};
 
 constexpr const char* kUser = "mailer";
 constexpr const char* kPassword = "s3cret-pass";
@@ -125,7 +127,7 @@ TEST(SmtpMail, StartTlsIsRequiredAndTheMessageArrivesWhole) {
     FakeSmtp fake("starttls", certs);
     ASSERT_NE(fake.port, 0) << "the fake SMTP server did not start (python3-aiosmtpd)";
 
-    auto sent = nt::send_mail(server_at(fake.port, "starttls"), kMessage, 10s);
+    auto sent = nt::send_mail(server_at(fake.port, "starttls"), kMessage, 10s, kNotOurs);
     ASSERT_TRUE(sent) << sent.error().message;
     expect_delivered(fake);
     auto logins = fake.of("auth");
@@ -142,7 +144,7 @@ TEST(SmtpMail, ImplicitTlsDelivers) {
     vexa::test::ScopedEnv ca("VEXA_TLS_CA_FILE", certs.file("ca.pem"));
     FakeSmtp fake("tls", certs);
     ASSERT_NE(fake.port, 0);
-    auto sent = nt::send_mail(server_at(fake.port, "tls"), kMessage, 10s);
+    auto sent = nt::send_mail(server_at(fake.port, "tls"), kMessage, 10s, kNotOurs);
     ASSERT_TRUE(sent) << sent.error().message;
     expect_delivered(fake);
 }
@@ -168,7 +170,7 @@ TEST(SmtpMail, RefusesBeforeAnyLoginWithoutTrustedTls) {
         vexa::test::ScopedEnv ca("VEXA_TLS_CA_FILE", c.trust_ca ? ca_file.c_str() : nullptr);
         FakeSmtp fake(c.mode, certs, c.cert);
         ASSERT_NE(fake.port, 0);
-        auto sent = nt::send_mail(server_at(fake.port, c.security), kMessage, 10s);
+        auto sent = nt::send_mail(server_at(fake.port, c.security), kMessage, 10s, kNotOurs);
         ASSERT_FALSE(sent) << c.mode << " " << c.cert;
         EXPECT_EQ(sent.error().message, c.message) << c.mode << " " << c.cert;
         EXPECT_TRUE(fake.of("auth").empty()) << "no login was tried";
@@ -185,7 +187,7 @@ TEST(SmtpMail, AWrongPasswordIsALoginFailure) {
     ASSERT_NE(fake.port, 0);
     auto server = server_at(fake.port, "starttls");
     server.password = "wrong";
-    auto sent = nt::send_mail(server, kMessage, 10s);
+    auto sent = nt::send_mail(server, kMessage, 10s, kNotOurs);
     ASSERT_FALSE(sent);
     EXPECT_EQ(sent.error().message, nt::kMailLoginFailed);
     EXPECT_TRUE(fake.of("message").empty());
@@ -203,7 +205,7 @@ TEST(SmtpMail, ASilentServerTimesOut) {
     ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
     ASSERT_EQ(::listen(fd, 4), 0);
     ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
-    auto sent = nt::send_mail(server_at(ntohs(addr.sin_port), "starttls"), kMessage, 500ms);
+    auto sent = nt::send_mail(server_at(ntohs(addr.sin_port), "starttls"), kMessage, 500ms, kNotOurs);
     ::close(fd);
     ASSERT_FALSE(sent);
     EXPECT_EQ(sent.error().message, nt::kMailTimedOut);
@@ -238,7 +240,7 @@ TEST(SmtpMail, RefusesBadSettingsAndHeaderInjectionWithoutConnecting) {
         {with([](auto& s) { s.port = 0; }), kMessage, nt::kMailBadServer},
     };
     for (const auto& c : cases) {
-        auto sent = nt::send_mail(c.server, c.message, 2s);
+        auto sent = nt::send_mail(c.server, c.message, 2s, kNotOurs);
         ASSERT_FALSE(sent) << c.message.to << " / " << c.message.subject;
         EXPECT_EQ(sent.error().message, c.error) << c.message.to << " / " << c.message.subject;
     }

@@ -27,6 +27,8 @@ namespace np = vexa::service::notifications;
 namespace crypto = vexa::service::notifications::push_crypto;
 using vexa::service::base64url_decode;
 using vexa::service::base64url_encode;
+// The service these pushes are sent for listens on a port no fake uses.
+const vexa::service::outbound::OwnListener kNotOurs{"127.0.0.1", 9};
 
 std::string decoded(std::string_view text) {
     auto out = base64url_decode(text);
@@ -251,7 +253,8 @@ TEST(WebPushDelivery, AnIndependentPushServiceVerifiesAndDecrypts) {
     };
     const std::string payload = R"({"title":"Spend alert","body":"OpenAI reached 92 % — code 481516"})";
     for (const auto& c : cases) {
-        auto outcome = np::send_web_push(push.subscription(c.status), *key, "mailto:ops@example.com", payload, 60);
+        auto outcome =
+            np::send_web_push(push.subscription(c.status), *key, "mailto:ops@example.com", payload, 60, kNotOurs);
         ASSERT_TRUE(outcome) << outcome.error().message;
         EXPECT_EQ(outcome->status, c.status);
         EXPECT_EQ(outcome->delivered(), c.delivered) << c.status;
@@ -274,7 +277,7 @@ TEST(WebPushDelivery, AnIndependentPushServiceVerifiesAndDecrypts) {
     // Nothing reached a push service that is not there.
     auto closed =
         np::send_web_push({"http://127.0.0.1:1/push/x", push.subscription(201).p256dh, push.subscription(201).auth},
-                          *key, "mailto:ops@example.com", payload, 60);
+                          *key, "mailto:ops@example.com", payload, 60, kNotOurs);
     ASSERT_FALSE(closed);
 }
 

@@ -195,7 +195,8 @@ Json answer_of(const Lane& lane, AppMode mode, const Json& body, const Json& pac
 CallLimits AssistantRuntime::limits() const {
     const AssistantSources& s = rt_.sources.assistant;
     return CallLimits{std::chrono::milliseconds(s.connect_timeout_ms), std::chrono::milliseconds(s.idle_timeout_ms),
-                      std::chrono::milliseconds(s.total_timeout_ms), s.max_answer_bytes};
+                      std::chrono::milliseconds(s.total_timeout_ms), s.max_answer_bytes,
+                      outbound::OwnListener{rt_.ctx.config.bind_host, rt_.ctx.config.bind_port}};
 }
 
 VertexSetup AssistantRuntime::vertex_setup() const { return read_vertex_setup(rt_.sources.assistant, env_); }
@@ -224,6 +225,8 @@ Lane AssistantRuntime::run_local(const Json& body, const Prompt& prompt, const c
     lane.auth_label = "Local runtime";
     if (!is_valid_runtime_base(lane.base_url))
         return refused(lane, 400, "The local runtime endpoint is not an http or https URL.");
+    if (outbound::url_names_own_listener(lane.base_url, limits().own_listener))
+        return refused(lane, 400, outbound::kOwnListener);
     if (lane.model.empty()) return refused(lane, 400, "Choose a local model first.");
     std::string key = body.is_object() && body.contains("local_api_key") && body["local_api_key"].is_string()
                           ? body["local_api_key"].get<std::string>()
@@ -336,7 +339,7 @@ Lane AssistantRuntime::run_cloud(AppMode mode, const Json& body, const Prompt& p
         if (!endpoint) return refused(lane, 503, "The vault could not be read.");
         if (!*endpoint || (*endpoint)->base_url.empty())
             return refused(lane, 400, "No custom endpoint is saved for " + mode_word + " mode.");
-        auto base = checked_custom_base((*endpoint)->base_url);
+        auto base = checked_custom_base((*endpoint)->base_url, limits().own_listener);
         if (!base) return refused(lane, 400, base.error().message);
         if (!(*endpoint)->key)
             return refused(lane, 400,
@@ -665,7 +668,7 @@ Reply AssistantRuntime::save_custom_endpoint(AppMode mode, const Json& body) {
     std::string name = text_of(body, "display_name");
     std::string model = text_of(body, "model");
     if (name.size() > 120 || model.size() > 200) return reply_error(400, "The display name or model is too long.");
-    auto base = checked_custom_base(text_of(body, "base_url"));
+    auto base = checked_custom_base(text_of(body, "base_url"), limits().own_listener);
     if (!base) return reply_error(400, base.error().message);
     if (model.empty()) return reply_error(400, "Name the model the endpoint serves.");
     std::string key = text_of(body, "api_key");

@@ -28,7 +28,7 @@ bool loopback_host(const std::string& host) {
 
 }  // namespace
 
-Result<std::string> checked_custom_base(std::string_view url) {
+Result<std::string> checked_custom_base(std::string_view url, const outbound::OwnListener& own) {
     std::string u(trim_ascii_whitespace(url));
     auto base = parse_upstream_base(u);
     if (!base)
@@ -36,6 +36,7 @@ Result<std::string> checked_custom_base(std::string_view url) {
     if (base->scheme != "https" && !loopback_host(base->host))
         return fail(ErrorKind::InvalidInput,
                     "The endpoint must use https; plain http is accepted only for a loopback host.");
+    if (outbound::url_names_own_listener(u, own)) return fail(ErrorKind::InvalidInput, outbound::kOwnListener);
     return without_trailing_slash(u);
 }
 

@@ -13,6 +13,7 @@
 
 #include "app_mode.hpp"
 #include "crypto/secret_box.hpp"
+#include "outbound/own_listener.hpp"
 #include "storage/database.hpp"
 
 namespace vexa::service::assistant {
@@ -27,7 +28,7 @@ struct CustomEndpoint {
 inline constexpr const char* kCustomDefaultLabel = "Custom (OpenAI-compatible)";
 
 // The base without trailing slashes, or the refusal text.
-Result<std::string> checked_custom_base(std::string_view url);
+Result<std::string> checked_custom_base(std::string_view url, const outbound::OwnListener& own);
 
 Result<std::optional<CustomEndpoint>> load_custom_endpoint(Tx& tx, AppMode mode);
 Result<void> save_custom_endpoint(Tx& tx, AppMode mode, const CustomEndpoint& endpoint);

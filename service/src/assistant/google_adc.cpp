@@ -148,7 +148,7 @@ Result<std::string> VertexTokens::token(const AdcFile& adc, const std::string& t
     }
     r = with_limits(std::move(r), limits);
     r.max_answer_bytes = 64 * 1024;
-    auto answer = outbound::call(r);
+    auto answer = outbound::call(r, limits.own_listener);
     if (!answer) return fail(answer.error().kind, "Google token exchange: " + answer.error().message);
     std::vector<std::string> secrets = {adc.client_secret, adc.refresh_token, adc.private_key};
     if (answer->status != 200)

@@ -75,9 +75,13 @@ Json probe_local_runtime(RuntimeType type, const std::string& base, const std::s
         status["detail"] = "The local runtime endpoint is not an http or https URL.";
         return status;
     }
+    if (outbound::url_names_own_listener(base, limits.own_listener)) {
+        status["detail"] = outbound::kOwnListener;
+        return status;
+    }
     outbound::Request r =
         with_limits(type == RuntimeType::Ollama ? ollama_tags(base, key) : openai_models(base, key), limits);
-    auto answer = outbound::call(r);
+    auto answer = outbound::call(r, limits.own_listener);
     std::vector<std::string> secrets;
     if (!key.empty()) secrets.push_back(key);
     if (!answer) {

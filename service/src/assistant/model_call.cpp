@@ -37,7 +37,7 @@ Result<ModelReply> run_model_call(const ModelCall& call, const CallLimits& limit
         return true;
     };
     auto started = Clock::now();
-    auto answer = outbound::call(r);
+    auto answer = outbound::call(r, limits.own_listener);
     auto latency = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
     error.latency_ms = latency;
     auto failed = [&](CallFailure kind, int status, std::string message) -> Result<ModelReply> {

@@ -19,6 +19,7 @@ struct CallLimits {
     std::chrono::milliseconds idle{60'000};
     std::chrono::milliseconds total{120'000};
     std::size_t max_answer_bytes = 4 * 1024 * 1024;
+    outbound::OwnListener own_listener;  // the service's own listener, never called
 };
 
 struct ModelReply {

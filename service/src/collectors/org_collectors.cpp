@@ -95,8 +95,8 @@ bool api_recording_enabled(const Json& settings) {
 }
 
 OrgCollectors::OrgCollectors(Database& db, const SecretBox& box, SettingsService& settings, const PriceTable& prices,
-                             CollectorConfig config)
-    : db_(db), box_(box), settings_(settings), prices_(prices), config_(std::move(config)) {
+                             CollectorConfig config, outbound::OwnListener own)
+    : db_(db), box_(box), settings_(settings), prices_(prices), config_(std::move(config)), own_(std::move(own)) {
     for (const char* p : {"openai", "anthropic"})
         if (auto v = process_env(env_name(p)); v && !v->empty()) env_keys_[p] = *v;
 }
@@ -183,8 +183,8 @@ CollectorAnswer OrgCollectors::run(const std::string& provider, CollectorAction 
             return {false, r.detail, nullptr};
         }
         int limit = action == CollectorAction::Validate ? 1 : 31;
-        auto got =
-            fetch_report(base->second + usage_report_target(*format, start_s, limit, page), headers, config_.timeout);
+        auto got = fetch_report(base->second + usage_report_target(*format, start_s, limit, page), headers,
+                                config_.timeout, own_);
         if (!got) {
             RunRecord r{"error", got.error().message, got.error().message + " Nothing was stored.", std::nullopt,
                         false};

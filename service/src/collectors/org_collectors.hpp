@@ -24,6 +24,7 @@
 #include "app_mode.hpp"
 #include "collectors/collector_config.hpp"
 #include "crypto/secret_box.hpp"
+#include "outbound/own_listener.hpp"
 #include "pricing/price_table.hpp"
 #include "storage/database.hpp"
 
@@ -41,8 +42,9 @@ struct CollectorAnswer {
 
 class OrgCollectors {
 public:
+    // own: the service's listener, which no report fetch may be aimed at.
     OrgCollectors(Database& db, const SecretBox& box, SettingsService& settings, const PriceTable& prices,
-                  CollectorConfig config);
+                  CollectorConfig config, outbound::OwnListener own);
     ~OrgCollectors();
     OrgCollectors(const OrgCollectors&) = delete;
     OrgCollectors& operator=(const OrgCollectors&) = delete;
@@ -67,6 +69,7 @@ private:
     SettingsService& settings_;
     const PriceTable& prices_;
     CollectorConfig config_;
+    const outbound::OwnListener own_;
     std::map<std::string, std::string> env_keys_;  // read once at start
     std::mutex run_mu_;
     std::mutex stop_mu_;

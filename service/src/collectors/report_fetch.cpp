@@ -6,7 +6,8 @@ namespace vexa::service {
 
 Result<FetchAnswer> fetch_report(const std::string& url,
                                  const std::vector<std::pair<std::string, std::string>>& headers,
-                                 std::chrono::milliseconds timeout, std::size_t max_bytes) {
+                                 std::chrono::milliseconds timeout, const outbound::OwnListener& own,
+                                 std::size_t max_bytes) {
     outbound::Request request;
     request.url = url;
     request.headers = headers;
@@ -14,11 +15,12 @@ Result<FetchAnswer> fetch_report(const std::string& url,
     request.connect_timeout = timeout;
     request.total_timeout = timeout;
     request.max_answer_bytes = max_bytes;
-    auto got = outbound::call(request);
+    auto got = outbound::call(request, own);
     if (!got) {
         const Error& e = got.error();
         if (e.kind == ErrorKind::TimedOut)
             return fail(ErrorKind::TimedOut, "The provider's usage API did not answer in time.");
+        if (e.message == outbound::kOwnListener) return fail(ErrorKind::InvalidInput, outbound::kOwnListener);
         if (e.message == outbound::kTooLarge)
             return fail(ErrorKind::InvalidInput, "The usage report answer is too large.");
         return fail(ErrorKind::Other, "The provider's usage API could not be reached.");

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "outbound/own_listener.hpp"
 #include "support/result.hpp"
 
 namespace vexa::service {
@@ -20,6 +21,7 @@ struct FetchAnswer {
 
 Result<FetchAnswer> fetch_report(const std::string& url,
                                  const std::vector<std::pair<std::string, std::string>>& headers,
-                                 std::chrono::milliseconds timeout, std::size_t max_bytes = 8 * 1024 * 1024);
+                                 std::chrono::milliseconds timeout, const outbound::OwnListener& own,
+                                 std::size_t max_bytes = 8 * 1024 * 1024);
 
 }  // namespace vexa::service

@@ -34,7 +34,8 @@ struct MeteringRuntime {
           agents(sources.codex_sessions_dir, sources.claude_code_usage_file),
           frontier(sources.frontier),
           handoffs(c.clock, HandoffLimits{sources.frontier.handoff_expiry_ms}),
-          collectors(std::make_unique<OrgCollectors>(c.db, c.secrets, c.settings, p, sources.collectors)) {}
+          collectors(std::make_unique<OrgCollectors>(c.db, c.secrets, c.settings, p, sources.collectors,
+                                                     outbound::OwnListener{c.config.bind_host, c.config.bind_port})) {}
 
     ServiceContext& ctx;
     LocalSources sources;

@@ -87,6 +87,7 @@ std::optional<std::string> channel_refusal(Channel c, const NotificationPrefs& p
     }
     if (d.full.empty()) return missing_destination_text(c);
     if (auto bad = destination_refusal(c, d.full)) return bad;
+    if (auto self = own_listener_refusal(c, setup, d.full)) return self;
     auto missing = missing_sender_fields(c, setup);
     if (!missing.empty()) {
         std::string list;
@@ -98,13 +99,13 @@ std::optional<std::string> channel_refusal(Channel c, const NotificationPrefs& p
 
 SendOutcome send_on_channel(Database& db, const SecretBox& box, AppMode mode, Channel c, const SenderSetup& setup,
                             const Destination& d, const AlertMessage& m) {
-    if (c == Channel::WebPush) return send_web_push_all(db, box, mode, m);
+    if (c == Channel::WebPush) return send_web_push_all(db, box, mode, m, setup.own_listener);
     if (c == Channel::Email) return send_email(setup, d.full, m);
     auto now_s =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     outbound::Request request = channel_request(c, setup, d.full, m, now_s);
     request.max_answer_bytes = 64 * 1024;
-    SendOutcome o = channel_outcome(c, outbound::call(request));
+    SendOutcome o = channel_outcome(c, outbound::call(request, setup.own_listener));
     // A provider's explanation may quote the destination back.
     if (d.full.size() >= 6)
         for (std::size_t at = o.detail.find(d.full); at != std::string::npos; at = o.detail.find(d.full, at))

@@ -4,8 +4,10 @@
 
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 #include "crypto/secret_box.hpp"
+#include "notifications/http_channels.hpp"
 #include "notifications/store.hpp"
 #include "support/ascii.hpp"
 
@@ -131,6 +133,21 @@ Result<void> seal_chat_webhooks(Tx& tx, const SecretBox& box, AppMode mode, Json
         wn[flat] = shown;
     }
     return {};
+}
+
+std::optional<std::string> own_listener_destination(const Json& wn, const outbound::OwnListener& own) {
+    if (!wn.is_object()) return std::nullopt;
+    for (Channel c : {Channel::Webhook, Channel::Slack, Channel::Discord}) {
+        const std::string word(channel_word(c));
+        std::vector<std::string> urls;
+        if (has_text(wn, flat_recipient_key(c))) urls.push_back(text_at(wn, flat_recipient_key(c)));
+        if (wn.contains("channels") && wn["channels"].is_object() && wn["channels"].contains(word) &&
+            wn["channels"][word].is_object() && has_text(wn["channels"][word], "recipient"))
+            urls.push_back(text_at(wn["channels"][word], "recipient"));
+        for (const auto& url : urls)
+            if (outbound::url_names_own_listener(url, own)) return channel_name(c) + ": " + outbound::kOwnListener;
+    }
+    return std::nullopt;
 }
 
 Result<std::string> chat_webhook_url(Tx& tx, const SecretBox& box, AppMode mode, Channel channel,

@@ -5,6 +5,7 @@
 // the mask back keeps the sealed address.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,7 @@
 
 #include "app_mode.hpp"
 #include "notifications/channels.hpp"
+#include "outbound/own_listener.hpp"
 #include "storage/database.hpp"
 
 namespace vexa::service {
@@ -38,6 +40,11 @@ std::string mask_recipient(std::string_view recipient);
 // addresses sealed and replaced by their masks (both in the channel entry
 // and the flat key).
 Result<void> seal_chat_webhooks(Tx& tx, const SecretBox& box, AppMode mode, nlohmann::json& warning_notifications);
+
+// The refusal of a settings write whose webhook, Slack or Discord address
+// (in a channel entry or its flat key) is the service's own listener.
+std::optional<std::string> own_listener_destination(const nlohmann::json& warning_notifications,
+                                                    const outbound::OwnListener& own);
 
 // The sealed address behind a Slack or Discord mask read from the settings;
 // empty when none matches.

@@ -106,7 +106,7 @@ Reply NotificationService::dispatch(AppMode mode, const Json& body) {
         Prepared p;
         p.prefs = std::move(m.prefs);
         p.enforcement = m.enforcement_enabled;
-        VEXA_ASSIGN_OR_RETURN(p.setup, load_sender_setup(tx, box_));
+        VEXA_ASSIGN_OR_RETURN(p.setup, load_sender_setup(tx, box_, own_));
         VEXA_ASSIGN_OR_RETURN(auto subs, subscription_fingerprints(tx, mode));
         p.subscriptions = static_cast<int>(subs.size());
         return p;

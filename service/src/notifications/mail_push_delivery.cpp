@@ -84,12 +84,13 @@ SendOutcome send_email(const SenderSetup& setup, const std::string& to, const Al
     server.username = setup.smtp_username;
     server.password = setup.smtp_password;
     server.from = setup.smtp_from;
-    auto sent = send_mail(server, MailMessage{to, m.title, m.body}, std::chrono::seconds(10));
+    auto sent = send_mail(server, MailMessage{to, m.title, m.body}, std::chrono::seconds(10), setup.own_listener);
     if (!sent) return SendOutcome{false, 0, "Email failed: " + sent.error().message, {}};
     return SendOutcome{true, 0, "The mail server accepted the message — delivery is not proven until you see it", {}};
 }
 
-SendOutcome send_web_push_all(Database& db, const SecretBox& box, AppMode mode, const AlertMessage& m) {
+SendOutcome send_web_push_all(Database& db, const SecretBox& box, AppMode mode, const AlertMessage& m,
+                              const outbound::OwnListener& own) {
     struct Loaded {
         std::optional<VapidKey> key;
         std::vector<StoredSubscription> subs;
@@ -120,7 +121,7 @@ SendOutcome send_web_push_all(Database& db, const SecretBox& box, AppMode mode, 
         Json j = Json::parse(stored.sealed_json, nullptr, false);
         PushSubscription sub{j.value("endpoint", std::string()), j["keys"].value("p256dh", std::string()),
                              j["keys"].value("auth", std::string())};
-        auto sent = send_web_push(sub, *loaded->key, subject, payload, kPushTtlSeconds);
+        auto sent = send_web_push(sub, *loaded->key, subject, payload, kPushTtlSeconds, own);
         if (!sent) {
             last_failure = sent.error().message;
             continue;

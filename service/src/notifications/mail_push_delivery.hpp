@@ -21,7 +21,8 @@ namespace vexa::service::notifications {
 SendOutcome send_email(const SenderSetup& setup, const std::string& to, const AlertMessage& m);
 // To every subscription of the mode; a subscription its push service
 // reports gone (404/410) is dropped.
-SendOutcome send_web_push_all(Database& db, const SecretBox& box, AppMode mode, const AlertMessage& m);
+SendOutcome send_web_push_all(Database& db, const SecretBox& box, AppMode mode, const AlertMessage& m,
+                              const outbound::OwnListener& own);
 
 // The service's VAPID key: VEXA_WEB_PUSH_VAPID_PUBLIC_KEY and _PRIVATE_KEY
 // when both are set, else the key made once and kept sealed in the store.

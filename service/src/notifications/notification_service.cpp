@@ -94,7 +94,7 @@ Reply NotificationService::status(AppMode mode) {
     }
     auto r = db_.read([&](Tx& tx) -> Result<Json> {
         VEXA_ASSIGN_OR_RETURN(ModePrefs l, read_mode_prefs(tx, settings_, mode));
-        return notification_status(tx, box_, mode, l.prefs, agent_activity::now_ms());
+        return notification_status(tx, box_, mode, l.prefs, own_, agent_activity::now_ms());
     });
     if (!r) {
         log_line("notification status read failed");
@@ -121,7 +121,7 @@ Reply NotificationService::save_secret(AppMode mode, const std::string& name, co
         return reply_with(400, {{"ok", false}, {"detail", "value must be text."}});
     std::string value(trim_ascii_whitespace(body["value"].get<std::string>()));
     if (value.size() > 1 && !spec->secret && value.back() == '/') value.pop_back();
-    if (auto refusal = sender_secret_refusal(*spec, value))
+    if (auto refusal = sender_secret_refusal(*spec, value, own_))
         return reply_with(400, {{"ok", false}, {"detail", *refusal}});
     auto r = db_.write([&](Tx& tx) -> Result<Json> {
         VEXA_TRY(save_sender_secret(tx, box_, *spec, value));
@@ -164,7 +164,7 @@ Reply NotificationService::test(AppMode mode, const Json& body) {
     auto prepared = db_.read([&](Tx& tx) -> Result<Prepared> {
         VEXA_ASSIGN_OR_RETURN(ModePrefs l, read_mode_prefs(tx, settings_, mode));
         Prepared p{l.prefs, {}, {}, std::nullopt};
-        VEXA_ASSIGN_OR_RETURN(p.setup, load_sender_setup(tx, box_));
+        VEXA_ASSIGN_OR_RETURN(p.setup, load_sender_setup(tx, box_, own_));
         VEXA_ASSIGN_OR_RETURN(p.dest, resolve_destination(tx, box_, mode, c, p.prefs));
         VEXA_ASSIGN_OR_RETURN(auto subs, subscription_fingerprints(tx, mode));
         p.refusal = asked_mode != "live" ? std::optional<std::string>("Outbound delivery is blocked outside live mode.")
@@ -269,7 +269,7 @@ Reply NotificationService::detect_telegram_chat(AppMode mode) {
     if (mode != AppMode::Live)
         return reply_with(
             403, {{"ok", false}, {"detail", "Chat id detection is live-mode only."}, {"candidates", Json::array()}});
-    auto setup = db_.read([&](Tx& tx) { return load_sender_setup(tx, box_); });
+    auto setup = db_.read([&](Tx& tx) { return load_sender_setup(tx, box_, own_); });
     if (!setup) return reply_storage_failure();
     if (setup->telegram_bot_token.empty())
         return reply_with(409, {{"ok", false},
@@ -278,7 +278,7 @@ Reply NotificationService::detect_telegram_chat(AppMode mode) {
     if (!token_text_ok(setup->telegram_bot_token))
         return reply_with(
             409, {{"ok", false}, {"detail", "The Telegram bot token is not valid."}, {"candidates", Json::array()}});
-    auto found = telegram_candidates(outbound::call(telegram_updates_request(*setup)));
+    auto found = telegram_candidates(outbound::call(telegram_updates_request(*setup), own_));
     if (!found)
         return reply_with(502, {{"ok", false}, {"detail", found.error().message}, {"candidates", Json::array()}});
     Json list = Json::array();
@@ -297,6 +297,7 @@ Reply NotificationService::subscribe_web_push(AppMode mode, const Json& body) {
     // The rule the sender applies: https, or plain http to a loopback push service.
     if (!bounded_text(sub, "endpoint", 2048, endpoint, true) || !push_endpoint_origin(endpoint))
         return reply_error(400, "The subscription's endpoint must be an https URL.");
+    if (outbound::url_names_own_listener(endpoint, own_)) return reply_error(400, outbound::kOwnListener);
     if (!sub.contains("keys") || !sub["keys"].is_object() ||
         !base64url_text(sub["keys"].value("p256dh", Json()), 200) ||
         !base64url_text(sub["keys"].value("auth", Json()), 100))

@@ -14,6 +14,7 @@
 #include "app_mode.hpp"
 #include "http_reply.hpp"
 #include "notifications/preferences.hpp"
+#include "outbound/own_listener.hpp"
 #include "storage/database.hpp"
 
 namespace vexa::service {
@@ -36,8 +37,9 @@ inline Reply reply_with(int status, nlohmann::json body) { return Reply{status, 
 
 class NotificationService {
 public:
-    NotificationService(Database& db, const SecretBox& box, SettingsService& settings)
-        : db_(db), box_(box), settings_(settings) {}
+    // own: the service's listener, which no delivery may be aimed at.
+    NotificationService(Database& db, const SecretBox& box, SettingsService& settings, outbound::OwnListener own)
+        : db_(db), box_(box), settings_(settings), own_(std::move(own)) {}
 
     Reply status(AppMode mode);
     Reply secrets(AppMode mode);
@@ -54,6 +56,7 @@ private:
     Database& db_;
     const SecretBox& box_;
     SettingsService& settings_;
+    const outbound::OwnListener own_;
     // A cooldown check and the row that claims the send are one step, so
     // two dispatches of the same event cannot both pass it.
     std::mutex claim_mu_;

@@ -93,7 +93,8 @@ bool token_text_ok(std::string_view token) {
     return !token.empty();
 }
 
-std::optional<std::string> sender_secret_refusal(const SenderSecretSpec& spec, std::string_view value) {
+std::optional<std::string> sender_secret_refusal(const SenderSecretSpec& spec, std::string_view value,
+                                                 const outbound::OwnListener& own) {
     if (value.empty()) return "Paste a value first.";
     if (value.size() > kMaxValue) return "The value is too long.";
     for (char ch : value) {
@@ -103,6 +104,7 @@ std::optional<std::string> sender_secret_refusal(const SenderSecretSpec& spec, s
     if (spec.secret && !token_text_ok(value)) return "A token holds only letters, digits and : _ - . ~";
     if (!spec.secret && !http_url_check(value, UrlRule::HttpOrHttps))
         return "The server URL must be an http(s) address.";
+    if (!spec.secret && outbound::url_names_own_listener(value, own)) return outbound::kOwnListener;
     return std::nullopt;
 }
 

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "outbound/own_listener.hpp"
 #include "storage/database.hpp"
 
 namespace vexa::service {
@@ -44,7 +45,8 @@ Result<nlohmann::json> sender_secret_record(Tx& tx, const SecretBox& box, const 
 bool token_text_ok(std::string_view token);
 
 // The refusal text when the value cannot be saved under this name.
-std::optional<std::string> sender_secret_refusal(const SenderSecretSpec& spec, std::string_view value);
+std::optional<std::string> sender_secret_refusal(const SenderSecretSpec& spec, std::string_view value,
+                                                 const outbound::OwnListener& own);
 Result<void> save_sender_secret(Tx& tx, const SecretBox& box, const SenderSecretSpec& spec, std::string_view value);
 Result<bool> clear_sender_secret(Tx& tx, const SenderSecretSpec& spec);
 

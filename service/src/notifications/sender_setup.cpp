@@ -1,6 +1,9 @@
 #include "notifications/sender_setup.hpp"
 
+#include <charconv>
+
 #include "notifications/destinations.hpp"
+#include "notifications/http_channels.hpp"
 #include "notifications/sender_secrets.hpp"
 #include "support/ascii.hpp"
 #include "support/environment.hpp"
@@ -21,8 +24,9 @@ std::string no_trailing_slash(std::string s) {
 
 }  // namespace
 
-Result<SenderSetup> load_sender_setup(Tx& tx, const SecretBox& box) {
+Result<SenderSetup> load_sender_setup(Tx& tx, const SecretBox& box, const outbound::OwnListener& own) {
     SenderSetup s;
+    s.own_listener = own;
     s.telegram_api_base = no_trailing_slash(env_or("VEXA_TELEGRAM_API_BASE", "https://api.telegram.org"));
     VEXA_ASSIGN_OR_RETURN(s.telegram_bot_token, sender_secret_value(tx, box, "telegram_bot_token"));
     s.pushover_api_base = no_trailing_slash(env_or("VEXA_PUSHOVER_API_BASE", "https://api.pushover.net"));
@@ -102,6 +106,33 @@ std::vector<std::string> missing_destination_fields(Channel c, const std::string
     if (destination.empty()) return {"destination_url"};
     if (!http_url_check(destination, rule)) return {"url_valid"};
     return {};
+}
+
+std::optional<std::string> own_listener_refusal(Channel c, const SenderSetup& s, const std::string& destination) {
+    const outbound::OwnListener& own = s.own_listener;
+    auto refused = [&] { return channel_name(c) + ": " + outbound::kOwnListener; };
+    std::string server;
+    switch (c) {
+        case Channel::Email: {
+            unsigned port = 0;
+            auto [end, ec] = std::from_chars(s.smtp_port.data(), s.smtp_port.data() + s.smtp_port.size(), port);
+            bool whole = ec == std::errc() && end == s.smtp_port.data() + s.smtp_port.size() && port <= 65535;
+            if (whole && outbound::names_own_listener(s.smtp_host, static_cast<std::uint16_t>(port), own))
+                return refused();
+            return std::nullopt;
+        }
+        case Channel::Sms:
+        case Channel::WhatsApp: server = s.twilio_api_base; break;
+        case Channel::Telegram: server = s.telegram_api_base; break;
+        case Channel::Pushover: server = s.pushover_api_base; break;
+        case Channel::Ntfy: server = s.ntfy_server_url; break;
+        case Channel::Webhook:
+        case Channel::Slack:
+        case Channel::Discord: server = destination; break;
+        case Channel::WebPush: return std::nullopt;  // each subscription is checked as it is saved and sent
+    }
+    if (outbound::url_names_own_listener(server, own)) return refused();
+    return std::nullopt;
 }
 
 }  // namespace vexa::service::notifications

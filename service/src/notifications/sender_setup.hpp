@@ -5,10 +5,12 @@
 // maps to its labels.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "notifications/channels.hpp"
+#include "outbound/own_listener.hpp"
 #include "storage/database.hpp"
 
 namespace vexa::service {
@@ -24,14 +26,18 @@ struct SenderSetup {
     std::string twilio_api_base, twilio_account_sid, twilio_auth_token, twilio_sms_from, twilio_whatsapp_from;
     std::string webhook_secret;
     std::string smtp_host, smtp_port, smtp_username, smtp_password, smtp_from, smtp_transport;
+    outbound::OwnListener own_listener;  // never sent to
 };
 
-Result<SenderSetup> load_sender_setup(Tx& tx, const SecretBox& box);
+Result<SenderSetup> load_sender_setup(Tx& tx, const SecretBox& box, const outbound::OwnListener& own);
 
 // The sender-side fields the channel still lacks; the destination is checked
 // apart (missing_destination_fields).
 std::vector<std::string> missing_sender_fields(Channel c, const SenderSetup& s);
 // "destination_url" / "url_valid" for the URL channels, empty for the others.
 std::vector<std::string> missing_destination_fields(Channel c, const std::string& destination);
+// The refusal of a channel whose server, or whose destination URL, is the
+// service's own listener.
+std::optional<std::string> own_listener_refusal(Channel c, const SenderSetup& s, const std::string& destination);
 
 }  // namespace vexa::service::notifications

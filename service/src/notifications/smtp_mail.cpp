@@ -61,10 +61,13 @@ Unexpected failure_of(CURLcode rc, long reply) {
 
 }  // namespace
 
-Result<void> send_mail(const SmtpServer& server, const MailMessage& message, std::chrono::milliseconds timeout) {
+Result<void> send_mail(const SmtpServer& server, const MailMessage& message, std::chrono::milliseconds timeout,
+                       const outbound::OwnListener& own) {
     const bool implicit_tls = server.security == "tls";
     if ((!implicit_tls && server.security != "starttls") || !plain_host(server.host) || server.port == 0)
         return fail(ErrorKind::InvalidInput, kMailBadServer);
+    if (outbound::names_own_listener(server.host, server.port, own))
+        return fail(ErrorKind::InvalidInput, outbound::kOwnListener);
     VEXA_ASSIGN_OR_RETURN(std::string text,
                           compose_mail(server.from, message, std::chrono::system_clock::now(), random_token()));
 
@@ -84,6 +87,7 @@ Result<void> send_mail(const SmtpServer& server, const MailMessage& message, std
     // never optional, so AUTH can only happen once the channel is encrypted.
     curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
     outbound::verify_peers(c);
+    outbound::ListenerGuard guard(c, own);
     if (!server.username.empty()) {
         curl_easy_setopt(c, CURLOPT_USERNAME, server.username.c_str());
         curl_easy_setopt(c, CURLOPT_PASSWORD, server.password.c_str());
@@ -99,6 +103,7 @@ Result<void> send_mail(const SmtpServer& server, const MailMessage& message, std
 
     const CURLcode rc = curl_easy_perform(c);
     if (rc == CURLE_OK) return ok();
+    if (guard.fired()) return fail(ErrorKind::InvalidInput, outbound::kOwnListener);
     long reply = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply);
     return failure_of(rc, reply);

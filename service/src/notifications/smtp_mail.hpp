@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "outbound/own_listener.hpp"
 #include "support/result.hpp"
 
 namespace vexa::service::notifications {
@@ -41,6 +42,8 @@ inline constexpr const char* kMailLoginFailed = "The mail server refused the log
 inline constexpr const char* kMailRefused = "The mail server refused the message.";
 
 // Sends the message or fails with one of the texts above.
-Result<void> send_mail(const SmtpServer& server, const MailMessage& message, std::chrono::milliseconds timeout);
+// A server that is the service's own listener is refused (kOwnListener).
+Result<void> send_mail(const SmtpServer& server, const MailMessage& message, std::chrono::milliseconds timeout,
+                       const outbound::OwnListener& own);
 
 }  // namespace vexa::service::notifications

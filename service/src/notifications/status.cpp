@@ -60,8 +60,8 @@ void web_push_extra(Tx& tx, Json& s, const std::vector<std::string>& fingerprint
 }  // namespace
 
 Result<Json> notification_status(Tx& tx, const SecretBox& box, AppMode mode, const NotificationPrefs& prefs,
-                                 std::int64_t now_ms) {
-    VEXA_ASSIGN_OR_RETURN(SenderSetup setup, load_sender_setup(tx, box));
+                                 const outbound::OwnListener& own, std::int64_t now_ms) {
+    VEXA_ASSIGN_OR_RETURN(SenderSetup setup, load_sender_setup(tx, box, own));
     VEXA_ASSIGN_OR_RETURN(auto fingerprints, subscription_fingerprints(tx, mode));
     const int sub_count = static_cast<int>(fingerprints.size());
     Json channels = Json::object();

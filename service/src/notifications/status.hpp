@@ -8,6 +8,7 @@
 
 #include "app_mode.hpp"
 #include "notifications/preferences.hpp"
+#include "outbound/own_listener.hpp"
 #include "storage/database.hpp"
 
 namespace vexa::service {
@@ -17,6 +18,6 @@ class SecretBox;
 namespace vexa::service::notifications {
 
 Result<nlohmann::json> notification_status(Tx& tx, const SecretBox& box, AppMode mode, const NotificationPrefs& prefs,
-                                           std::int64_t now_ms);
+                                           const outbound::OwnListener& own, std::int64_t now_ms);
 
 }  // namespace vexa::service::notifications

@@ -124,7 +124,7 @@ Result<std::string> vapid_authorization(const VapidKey& key, std::string_view en
 }
 
 Result<PushOutcome> send_web_push(const PushSubscription& subscription, const VapidKey& key, std::string_view subject,
-                                  std::string_view payload, int ttl_seconds) {
+                                  std::string_view payload, int ttl_seconds, const outbound::OwnListener& own) {
     VEXA_ASSIGN_OR_RETURN(std::string authorization, vapid_authorization(key, subscription.endpoint, subject));
     VEXA_ASSIGN_OR_RETURN(std::string body, encrypt_push_payload(subscription, payload));
 
@@ -139,7 +139,7 @@ Result<PushOutcome> send_web_push(const PushSubscription& subscription, const Va
     };
     request.body = std::move(body);
     request.max_answer_bytes = 64 * 1024;
-    VEXA_ASSIGN_OR_RETURN(outbound::Answer answer, outbound::call(request));
+    VEXA_ASSIGN_OR_RETURN(outbound::Answer answer, outbound::call(request, own));
     return outcome_of(answer.status);
 }
 

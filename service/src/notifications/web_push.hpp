@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "outbound/own_listener.hpp"
 #include "support/result.hpp"
 
 namespace vexa::service::notifications {
@@ -78,6 +79,6 @@ Result<std::string> vapid_authorization(const VapidKey& key, std::string_view en
 // not connect, certificate not trusted, timed out); every answer, good or
 // bad, comes back as a PushOutcome.
 Result<PushOutcome> send_web_push(const PushSubscription& subscription, const VapidKey& key, std::string_view subject,
-                                  std::string_view payload, int ttl_seconds);
+                                  std::string_view payload, int ttl_seconds, const outbound::OwnListener& own);
 
 }  // namespace vexa::service::notifications

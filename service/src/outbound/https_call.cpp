@@ -89,8 +89,9 @@ std::string Answer::header(std::string_view lower_name) const {
     return {};
 }
 
-Result<Answer> call(const Request& request) {
+Result<Answer> call(const Request& request, const OwnListener& own) {
     if (!http_url(request.url)) return fail(ErrorKind::InvalidInput, kBadAddress);
+    if (url_names_own_listener(request.url, own)) return fail(ErrorKind::InvalidInput, kOwnListener);
     EasyHandle easy(curl_easy_init());
     if (!easy) return fail(ErrorKind::Other, kUnreachable);
     curl_slist* raw = nullptr;
@@ -109,6 +110,7 @@ Result<Answer> call(const Request& request) {
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     verify_peers(c);
+    ListenerGuard guard(c, own);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connect_timeout.count()));
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.total_timeout.count()));
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &on_header);
@@ -132,6 +134,7 @@ Result<Answer> call(const Request& request) {
     }
 
     CURLcode rc = curl_easy_perform(c);
+    if (rc != CURLE_OK && guard.fired()) return fail(ErrorKind::InvalidInput, kOwnListener);
     if (t.over) return fail(ErrorKind::InvalidInput, kTooLarge);
     if (t.stalled) return fail(ErrorKind::TimedOut, kStalled);
     if (rc == CURLE_OPERATION_TIMEDOUT) return fail(ErrorKind::TimedOut, kTimedOut);

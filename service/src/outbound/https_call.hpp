@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "outbound/own_listener.hpp"
 #include "support/result.hpp"
 
 namespace vexa::service::outbound {
@@ -49,7 +50,7 @@ struct Answer {
 };
 
 // Failure kinds: TimedOut for the total or idle time-out, InvalidInput for
-// an address that is not http(s) or an answer over the cap, Other for a peer
+// an address that is not http(s), the service's own, or an answer over the cap, Other for a peer
 // that could not be reached or whose certificate is not trusted. The
 // messages are the fixed texts below.
 inline constexpr const char* kTimedOut = "The request did not finish in time.";
@@ -59,7 +60,8 @@ inline constexpr const char* kUntrusted = "The server's certificate is not trust
 inline constexpr const char* kTooLarge = "The answer is too large.";
 inline constexpr const char* kBadAddress = "The address is not an http or https URL.";
 
-// libcurl's global set-up runs when the service registers its routes.
-Result<Answer> call(const Request& request);
+// libcurl's global set-up runs when the service registers its routes. A
+// connection to `own` is never opened: the call fails with kOwnListener.
+Result<Answer> call(const Request& request, const OwnListener& own);
 
 }  // namespace vexa::service::outbound

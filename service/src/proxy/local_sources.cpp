@@ -96,7 +96,24 @@ LocalSources default_local_sources(const std::string& home) {
     return s;
 }
 
-Result<LocalSources> load_local_sources(const std::string& data_dir, const std::string& home) {
+namespace {
+
+Result<void> refuse_own_listener(const LocalSources& s, const outbound::OwnListener& own) {
+    auto check = [&](const char* what, const std::string& url) -> Result<void> {
+        if (outbound::url_names_own_listener(url, own))
+            return fail(ErrorKind::InvalidInput, std::string(what) + ": " + outbound::kOwnListener);
+        return ok();
+    };
+    for (const auto& [provider, url] : s.upstreams) VEXA_TRY(check("proxy_upstreams", url));
+    for (const auto& [provider, url] : s.collectors.bases) VEXA_TRY(check("admin_api_bases", url));
+    for (const auto& [provider, url] : s.assistant.cloud_bases) VEXA_TRY(check("assistant", url));
+    return check("assistant", s.assistant.oauth_token_url);
+}
+
+}  // namespace
+
+Result<LocalSources> load_local_sources(const std::string& data_dir, const std::string& home,
+                                        const outbound::OwnListener& own) {
     LocalSources s = default_local_sources(home);
     auto text = read_file(data_dir + "/local-sources.json");
     if (!text) return s;  // no file: the defaults
@@ -139,6 +156,7 @@ Result<LocalSources> load_local_sources(const std::string& data_dir, const std::
     }
     if (auto read = read_collector_config(doc, s.collectors); !read) return fail(read.error());
     if (doc.contains("assistant")) VEXA_TRY(read_assistant_sources(doc["assistant"], s.assistant));
+    VEXA_TRY(refuse_own_listener(s, own));
     return s;
 }
 

@@ -18,6 +18,7 @@
 
 #include "collectors/collector_config.hpp"
 #include "frontier/frontier_windows.hpp"
+#include "outbound/own_listener.hpp"
 #include "proxy/assistant_sources.hpp"
 #include "support/result.hpp"
 
@@ -39,7 +40,10 @@ struct LocalSources {
 LocalSources default_local_sources(const std::string& home);
 
 // The defaults with the file's values over them. A malformed file is an
-// error (the service refuses to start rather than proxy somewhere unexpected).
-Result<LocalSources> load_local_sources(const std::string& data_dir, const std::string& home);
+// error (the service refuses to start rather than proxy somewhere unexpected),
+// and so is an address that is the service's own listener: a proxy upstream
+// so aimed would forward every call back into the proxy without end.
+Result<LocalSources> load_local_sources(const std::string& data_dir, const std::string& home,
+                                        const outbound::OwnListener& own);
 
 }  // namespace vexa::service

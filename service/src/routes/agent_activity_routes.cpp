@@ -108,7 +108,8 @@ void register_agent_activity_routes(HttpServer& server, ServiceContext& ctx) {
     // The status line records the usage windows where the usage reader looks.
     const std::string home = process_env("HOME").value_or("");
     std::string usage_file = default_local_sources(home).claude_code_usage_file;
-    if (auto sources = load_local_sources(ctx.config.data_dir, home)) usage_file = sources->claude_code_usage_file;
+    if (auto sources = load_local_sources(ctx.config.data_dir, home, {ctx.config.bind_host, ctx.config.bind_port}))
+        usage_file = sources->claude_code_usage_file;
     rt->setup.hooks = {hook_program_path(), inbox, usage_file};
     if (!home.empty()) rt->setup.user_settings_file = home + "/.claude/settings.json";
     rt->setup.sessions_dir = ctx.config.data_dir + "/agent-sessions";

@@ -12,7 +12,8 @@ namespace vexa::service {
 
 void register_metering_routes(HttpServer& server, ServiceContext& ctx) {
     std::string home = process_env("HOME").value_or("");
-    auto sources = load_local_sources(ctx.config.data_dir, home);
+    const outbound::OwnListener own{ctx.config.bind_host, ctx.config.bind_port};
+    auto sources = load_local_sources(ctx.config.data_dir, home, own);
     LocalSources chosen;
     if (sources) {
         chosen = std::move(*sources);
@@ -22,6 +23,7 @@ void register_metering_routes(HttpServer& server, ServiceContext& ctx) {
         log_line("local-sources.json refused: " + sources.error().message);
         chosen = default_local_sources(home);
         chosen.upstreams.clear();
+        chosen.collectors.bases.clear();
     }
     auto rt = std::make_shared<MeteringRuntime>(ctx, std::move(chosen), PriceTable::embedded());
     register_proxy_routes(server, rt);

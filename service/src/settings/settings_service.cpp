@@ -260,6 +260,10 @@ Reply SettingsService::apply(AppMode mode, const Json& body) {
         if (check.outcome != PinOutcome::Ok) return reply_for_pin_check(check);
     }
 
+    for (const auto& [key, check] : checks_)
+        if (patch.values.contains(key))
+            if (auto refusal = check(next[key])) return reply_error(400, *refusal + " Nothing saved.");
+
     auto written = db_.write([&](Tx& tx) -> Result<Json> {
         for (const auto& [key, sealer] : sealers_)
             if (patch.values.contains(key)) VEXA_TRY(sealer(tx, mode, next[key]));

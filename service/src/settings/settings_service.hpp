@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,10 @@ public:
     // notifications seal their chat webhook addresses and keep masks).
     using WriteSealer = std::function<Result<void>(Tx& tx, AppMode mode, Json& value)>;
     void seal_on_write(std::string key, WriteSealer sealer) { sealers_[std::move(key)] = std::move(sealer); }
+    // A refusal (a fixed text) of one key's value as it would be stored,
+    // checked before anything is written; set the same way.
+    using WriteCheck = std::function<std::optional<std::string>(const Json& value)>;
+    void check_on_write(std::string key, WriteCheck check) { checks_[std::move(key)] = std::move(check); }
 
 private:
     // Every poll and every proxied call reads the settings, and they change
@@ -84,6 +89,7 @@ private:
     std::mutex kept_mu_;        // taken inside a transaction, never the other way round
     std::array<Kept, 3> kept_;  // by AppMode
     std::map<std::string, WriteSealer> sealers_;
+    std::map<std::string, WriteCheck> checks_;
 };
 
 // The stored keys of a mode over the defaults (no derived keys). A stored
