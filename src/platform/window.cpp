@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
-#include <utility>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "platform/app_impl.hpp"
 #include "platform/bridge_protocol.hpp"
@@ -295,8 +295,7 @@ void App::warm_engine(std::function<void()> on_loaded) {
     impl_->spare_view.reset(WEBKIT_WEB_VIEW(g_object_ref_sink(view)));
     apply_acceleration_policy(*impl_, view);
     if (impl_->spare_loaded) {
-        g_signal_connect(view, "load-changed",
-                         G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+        g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
                              auto& impl = *static_cast<App::Impl*>(data);
                              if (event != WEBKIT_LOAD_FINISHED || !impl.spare_loaded) return;
                              std::exchange(impl.spare_loaded, {})();

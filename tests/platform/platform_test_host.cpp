@@ -195,9 +195,7 @@ int main(int argc, char** argv) {
         std::printf("ready\n");
         std::fflush(stdout);
     };
-    const int code = app.run([&] {
-        app.warm_engine([&app, &create_windows] { app.post(create_windows); });
-    });
+    const int code = app.run([&] { app.warm_engine([&app, &create_windows] { app.post(create_windows); }); });
     automation.reset();
     host.shortcuts.reset();
     return code;
