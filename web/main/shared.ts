@@ -23,7 +23,7 @@ export { OPTION_PICKER_CSS } from "./picker/styles";
 // The mode's provider-state store.
 export { useProviderStore } from "./core/provider-store-context";
 export { PROVIDER_REGISTRY, lookupModel, providerEntries } from "../runtime/catalog/index";
-export type { MainViewInputs } from "./core/view-inputs";
+export type { ViewData, ViewSettingsWriter, ViewSelection, ViewAlertDelivery, ViewSlices } from "./core/view-inputs";
 // The agent surfaces' request function, lane lifecycle labels and controls.
 export * from "./agent-surface/index";
 // Newer answers win over slow older ones.

@@ -33,7 +33,7 @@ import { useVault } from "../views/providers/useVault";
 import { ModeSwitcher } from "./ModeSwitcher";
 import { STORAGE_KEYS, formatTopBarDate, initialView, modeVisual, readStored, sanitizeProviderCaches, writeStored } from "../core/nav";
 import { VIEWS } from "../core/views";
-import type { MainViewInputs } from "../core/view-inputs";
+import type { ViewSlices } from "../core/view-inputs";
 import { ViewSwitch } from "./ViewSwitch";
 import { useAssistantContextPublisher, useAssistantScopeCheck } from "./assistant-context";
 import { InAppCockpit } from "../cockpit-strip/InAppCockpit";
@@ -279,58 +279,62 @@ export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
     providerStore?.store.followVaultKeys(vault.maskedKeys);
   }, [vaultMasks, vault.store.loaded, vault.store.error, providerStore?.store]);
 
-  const viewInputs: MainViewInputs = {
-    appMode,
-    agentUsage,
-    settings,
-    records,
-    burn: data.burn,
-    demoActivity: data.demoActivity,
-    sandboxState: data.sandboxState,
-    metrics,
-    projects: (providerState?.projects as Record<string, unknown> | undefined) ?? null,
-    cycleTexts,
-    currentBudgetAlert: alert,
-    navigate,
-    updateSetting: writer.updateSetting,
-    saveLimitSettings: writer.saveLimitSettings,
-    settingsError,
-    projectKeys: projectKeyHandlers(settings, records.backgroundStatus, writer.updateSetting),
-    flightRulesStatus: (records.stats as Record<string, unknown>).flight_rules ?? null,
-    limitEnforcementHint: {
-      show: hintShown,
-      maybeExplain: (enabled) => {
-        if (enabled && readStored(STORAGE_KEYS.limitEnforcementHintSeen) !== "true") setHintShown(true);
-      },
-      dismiss: () => {
-        writeStored(STORAGE_KEYS.limitEnforcementHintSeen, "true");
-        setHintShown(false);
-      },
+  const slices: ViewSlices = {
+    data: {
+      appMode,
+      agentUsage,
+      records,
+      burn: data.burn,
+      demoActivity: data.demoActivity,
+      sandboxState: data.sandboxState,
+      metrics,
+      projects: (providerState?.projects as Record<string, unknown> | undefined) ?? null,
+      cycleTexts,
+      currentBudgetAlert: alert,
+      flightRulesStatus: (records.stats as Record<string, unknown>).flight_rules ?? null,
     },
-    sandbox: { ...sandbox, busy: sandboxBusy, error: sandboxError },
-    dashboard: {
-      scope: dashboardScope,
-      setScope: setDashboardScope,
-      scopeMode,
-      setScopeMode,
-      selectedProviderIds,
-      setSelectedProviderIds,
-      providerLock,
-      setProviderLock,
-      selectedProvider,
-      setSelectedProvider,
-      drillTarget,
-      setDrillTarget,
+    writer: {
+      settings,
+      updateSetting: writer.updateSetting,
+      saveLimitSettings: writer.saveLimitSettings,
+      settingsError,
+      projectKeys: projectKeyHandlers(settings, records.backgroundStatus, writer.updateSetting),
+      limitEnforcementHint: {
+        show: hintShown,
+        maybeExplain: (enabled) => {
+          if (enabled && readStored(STORAGE_KEYS.limitEnforcementHintSeen) !== "true") setHintShown(true);
+        },
+        dismiss: () => {
+          writeStored(STORAGE_KEYS.limitEnforcementHintSeen, "true");
+          setHintShown(false);
+        },
+      },
+      sandbox: { ...sandbox, busy: sandboxBusy, error: sandboxError },
+      setKillSwitchActive: (active) => data.setSettings({ ...settingsRef.current, kill_switch_active: active }),
     },
-    analysisPreselect,
-    setAnalysisPreselect,
-    burnHighlight,
-    setBurnHighlight,
-    setKillSwitchActive: (active) => data.setSettings({ ...settingsRef.current, kill_switch_active: active }),
-    webPush,
-    alertProof,
-    lastNonAssistantView,
-    alertDelivery: delivery,
+    selection: {
+      navigate,
+      lastNonAssistantView,
+      dashboard: {
+        scope: dashboardScope,
+        setScope: setDashboardScope,
+        scopeMode,
+        setScopeMode,
+        selectedProviderIds,
+        setSelectedProviderIds,
+        providerLock,
+        setProviderLock,
+        selectedProvider,
+        setSelectedProvider,
+        drillTarget,
+        setDrillTarget,
+      },
+      analysisPreselect,
+      setAnalysisPreselect,
+      burnHighlight,
+      setBurnHighlight,
+    },
+    alerts: { webPush, alertProof, alertDelivery: delivery },
   };
 
   const visual = modeVisual(appMode);
@@ -370,7 +374,7 @@ export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
       updateSetting={writer.updateSetting}
       saveLimitSettings={writer.saveLimitSettings}
       refreshStatus={data.refreshStatus}
-      enforcementHint={viewInputs.limitEnforcementHint}
+      enforcementHint={slices.writer.limitEnforcementHint}
       navigate={navigate}
       proofLanes={alertProof.lanes}
       deliveryTruthLabel={delivery.summary.truthLabel}
@@ -556,7 +560,7 @@ export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
           </section>
         ) : null}
         <section class="vexa-view" data-view={view}>
-          <ViewSwitch view={view} appMode={appMode} control={control} providers={providersView} inputs={viewInputs} />
+          <ViewSwitch view={view} appMode={appMode} control={control} providers={providersView} slices={slices} />
         </section>
         {drillTarget !== null ? <MetricDrillIn target={drillTarget} stats={records.stats} frontierStats={records.frontierStats} onClose={closeDrill} /> : null}
       </main>

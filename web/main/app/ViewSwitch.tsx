@@ -4,7 +4,7 @@ import { lazy, Suspense } from "preact/compat";
 import type { ComponentChildren, ComponentType } from "preact";
 import { NotBuiltPanel } from "../core/not-built";
 import { VIEW_TABLE, VIEWS } from "../core/views";
-import type { MainViewInputs } from "../core/view-inputs";
+import type { ViewSettingsWriter, ViewSlices } from "../core/view-inputs";
 import { DashboardView } from "../views/dashboard/index";
 import { FlightRulesView } from "../views/flight_rules/index";
 import { MissionGuide } from "../views/mission_guide/index";
@@ -14,7 +14,7 @@ import { BurnRateView } from "../views/burn/index";
 import { TerminalView } from "../views/alerts/index";
 import { SessionReplayView } from "../views/replay/index";
 
-type LazyView = ComponentType<{ inputs: MainViewInputs }>;
+type LazyView = ComponentType<ViewSlices>;
 
 // One lazy component per view the table gives a loader, made once.
 const lazyViews: Record<string, LazyView> = Object.fromEntries(VIEW_TABLE.flatMap((v) => (v.load ? [[v.id, lazy(v.load)]] : [])));
@@ -23,9 +23,9 @@ const LOADING = <div class="glass-panel view-loading">LOADING VIEW</div>;
 
 // Live saves through the limit settings; the sandbox keeps its own settings
 // record in the service; the showcase is a fixed demonstration.
-function flightRulesSaver(inputs: MainViewInputs): ((patch: unknown) => Promise<unknown>) | null {
-  if (inputs.appMode === "live") return inputs.saveLimitSettings;
-  if (inputs.appMode === "sandbox") return inputs.sandbox.saveSandboxSettings;
+function flightRulesSaver(appMode: string, writer: ViewSettingsWriter): ((patch: unknown) => Promise<unknown>) | null {
+  if (appMode === "live") return writer.saveLimitSettings;
+  if (appMode === "sandbox") return writer.sandbox.saveSandboxSettings;
   return null;
 }
 
@@ -34,52 +34,54 @@ export interface ViewSwitchProps {
   appMode: string;
   control: ComponentChildren;
   providers?: ComponentChildren;
-  inputs: MainViewInputs;
+  // Every slice the root holds; each view's props name the ones it reads.
+  slices: ViewSlices;
 }
 
-export function ViewSwitch({ view, appMode, control, providers, inputs }: ViewSwitchProps) {
+export function ViewSwitch({ view, appMode, control, providers, slices }: ViewSwitchProps) {
+  const { data, writer, selection } = slices;
   const Lazy = lazyViews[view];
   if (Lazy) {
     return (
       <Suspense fallback={LOADING}>
-        <Lazy inputs={inputs} />
+        <Lazy {...slices} />
       </Suspense>
     );
   }
   switch (view) {
     case "dashboard":
-      return <DashboardView inputs={inputs} projects={inputs.projects} />;
+      return <DashboardView {...slices} />;
     case "burn": {
       const Token = lazyViews.token_intelligence;
       return (
         <BurnRateView
-          inputs={inputs}
+          {...slices}
           tokenSlot={
             <Suspense fallback={LOADING}>
-              <Token inputs={inputs} />
+              <Token {...slices} />
             </Suspense>
           }
         />
       );
     }
     case "alerts":
-      return <TerminalView appMode={appMode} demoActivity={inputs.demoActivity} />;
+      return <TerminalView appMode={appMode} demoActivity={data.demoActivity} />;
     case "replay":
-      return <SessionReplayView appMode={appMode} demoActivity={inputs.demoActivity} />;
+      return <SessionReplayView appMode={appMode} demoActivity={data.demoActivity} />;
     case "flight_rules":
       return (
         <FlightRulesView
           appMode={appMode}
-          settings={inputs.settings}
-          flightRulesStatus={inputs.flightRulesStatus}
-          onSaveLimitSettings={flightRulesSaver(inputs)}
-          onNavigateToLimits={() => inputs.navigate("limits")}
+          settings={writer.settings}
+          flightRulesStatus={data.flightRulesStatus}
+          onSaveLimitSettings={flightRulesSaver(appMode, writer)}
+          onNavigateToLimits={() => selection.navigate("limits")}
         />
       );
     case "models":
       return <ModelsView appMode={appMode} />;
     case "threat":
-      return <SignalIntelligenceView appMode={appMode} burnData={inputs.burn} usageData={inputs.records.stats} />;
+      return <SignalIntelligenceView appMode={appMode} burnData={data.burn} usageData={data.records.stats} />;
     case "control":
       return <>{control}</>;
     case "providers":

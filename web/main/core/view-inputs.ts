@@ -12,10 +12,10 @@ import type { WebPushState } from "../push/useWebPush";
 import type { AlertProofState } from "../alerts/proof-state";
 import type { AlertDeliveryState } from "../alerts/useAlertDelivery";
 
-export interface MainViewInputs {
+// The mode's records and the figures the root derives from them.
+export interface ViewData {
   appMode: string;
   agentUsage: AgentUsageHook;
-  settings: SettingsRecord;
   records: LiveRecords;
   burn: unknown;
   demoActivity: Row | null;
@@ -25,41 +25,66 @@ export interface MainViewInputs {
   projects: Record<string, unknown> | null;
   cycleTexts: CycleTexts;
   currentBudgetAlert: BudgetAlert | null;
-  navigate(id: string): void;
+  // The "flight_rules" object of the statistics answer, null when absent.
+  flightRulesStatus: unknown;
+}
+
+// The settings record, the writes the views make through the root and what
+// those writes answer.
+export interface ViewSettingsWriter {
+  settings: SettingsRecord;
   updateSetting(key: string, value: unknown, pin?: string): Promise<boolean>;
   saveLimitSettings(changes: unknown): Promise<SettingsRecord | null>;
   // Why the last settings write was refused ("" when it was not).
   settingsError: string;
   // Per-project provider keys: the service stores them, pages see masks only.
   projectKeys: ProjectKeyHandlers;
-  // The "flight_rules" object of the statistics answer, null when absent.
-  flightRulesStatus: unknown;
   // The enforcement hint the Limits view and the Control Center share.
   limitEnforcementHint: { show: boolean; maybeExplain(enabled: boolean): void; dismiss(): void };
   sandbox: SandboxWriters & { busy: boolean; error: string };
-  dashboard: {
-    scope: string;
-    setScope(scope: string): void;
-    scopeMode: string;
-    setScopeMode(mode: string): void;
-    selectedProviderIds: string[];
-    setSelectedProviderIds(ids: string[]): void;
-    providerLock: boolean;
-    setProviderLock(locked: boolean): void;
-    selectedProvider: string | null;
-    setSelectedProvider(provider: string | null): void;
-    drillTarget: unknown;
-    setDrillTarget(target: unknown): void;
-  };
+  // The service confirmed the global kill switch on or off.
+  setKillSwitchActive(active: boolean): void;
+}
+
+// The dashboard's scope and selections.
+export interface DashboardSelection {
+  scope: string;
+  setScope(scope: string): void;
+  scopeMode: string;
+  setScopeMode(mode: string): void;
+  selectedProviderIds: string[];
+  setSelectedProviderIds(ids: string[]): void;
+  providerLock: boolean;
+  setProviderLock(locked: boolean): void;
+  selectedProvider: string | null;
+  setSelectedProvider(provider: string | null): void;
+  drillTarget: unknown;
+  setDrillTarget(target: unknown): void;
+}
+
+// The selections the root keeps for the views, and moving between views.
+export interface ViewSelection {
+  navigate(id: string): void;
+  // The last view shown before the assistant view (the one it answers about).
+  lastNonAssistantView: string;
+  dashboard: DashboardSelection;
   analysisPreselect: string | null;
   setAnalysisPreselect(provider: string | null): void;
   burnHighlight: string | null;
   setBurnHighlight(provider: string | null): void;
-  // The service confirmed the global kill switch on or off.
-  setKillSwitchActive(active: boolean): void;
+}
+
+// Alert delivery: web push, the delivery proof and the delivery state.
+export interface ViewAlertDelivery {
   webPush: WebPushState;
   alertProof: AlertProofState;
-  // The last view shown before the assistant view (the one it answers about).
-  lastNonAssistantView: string;
   alertDelivery: AlertDeliveryState;
+}
+
+// Every slice the root holds; a view takes the ones it reads.
+export interface ViewSlices {
+  data: ViewData;
+  writer: ViewSettingsWriter;
+  selection: ViewSelection;
+  alerts: ViewAlertDelivery;
 }

@@ -2,9 +2,9 @@
 // from it, and the views it gives a loader are built as modules of their own,
 // loaded on first use (bundle-modules.ts names those modules).
 import type { ComponentType } from "preact";
-import type { MainViewInputs } from "./view-inputs";
+import type { ViewSlices } from "./view-inputs";
 
-export type LazyViewModule = { default: ComponentType<{ inputs: MainViewInputs }> };
+export type LazyViewModule = { default: ComponentType<ViewSlices> };
 
 export interface ViewEntry {
   id: string;

@@ -2,23 +2,12 @@
 // the live loop (seven requests in parallel) changes them. A failed request
 // keeps the last good value; only a round's exception clears the
 // background status.
+import { FLIGHT_RULES_STATUS_DEFAULTS } from "../limits/flight-rules/index";
+
 export type Row = Record<string, unknown>;
 
-export const FLIGHT_RULES_DEFAULTS: Readonly<Row> = Object.freeze({
-  observe_override: false,
-  action_mode: "block",
-  mode_label: "STANDARD BLOCKING",
-  fallback_model: "",
-  provider_fallback_models: {},
-  configured_reroute_providers: 0,
-  reroute_armed: false,
-  total_observed: 0,
-  last_observed_at: null,
-  total_reroute_executed: 0,
-  total_reroute_failed: 0,
-  last_reroute_at: null,
-  last_reroute_status: null,
-});
+// What the service reports before its proxy has seen a would-block event.
+export const FLIGHT_RULES_DEFAULTS: Readonly<Row> = FLIGHT_RULES_STATUS_DEFAULTS;
 
 export function flightRulesDefaults(): Row {
   return { ...FLIGHT_RULES_DEFAULTS, provider_fallback_models: {} };

@@ -2,7 +2,7 @@
 // its own: every value and handler comes from the main window's alert
 // delivery actions, and every label states only what is proven.
 import {
-  type MainViewInputs,
+  type ViewSlices,
   isDesktopShell,
   CHANNEL_DESCRIPTORS,
   OUTBOUND_CHANNELS,
@@ -25,11 +25,12 @@ const GROUPS: Array<[string, "inbox" | "automation" | "carrier"]> = [
   ["CARRIER MESSAGING", "carrier"],
 ];
 
-export default function AlertsPage({ inputs }: { inputs: MainViewInputs }) {
-  const { appMode, settings } = inputs;
-  const delivery = inputs.alertDelivery;
-  const proof = inputs.alertProof;
-  const push = inputs.webPush;
+export default function AlertsPage({ data, writer, alerts }: Pick<ViewSlices, "data" | "writer" | "alerts">) {
+  const { appMode } = data;
+  const { settings } = writer;
+  const delivery = alerts.alertDelivery;
+  const proof = alerts.alertProof;
+  const push = alerts.webPush;
   const prefs = settings.warning_notifications;
   const live = appMode === "live";
   const desktopShell = isDesktopShell();
@@ -41,7 +42,7 @@ export default function AlertsPage({ inputs }: { inputs: MainViewInputs }) {
     masterEnabled,
     inApp: prefs.in_app !== false,
     backgroundMonitoring: settings.background_monitoring,
-    setBackgroundMonitoring: (on) => void inputs.updateSetting("background_monitoring", on),
+    setBackgroundMonitoring: (on) => void writer.updateSetting("background_monitoring", on),
     delivery,
     proof,
   };

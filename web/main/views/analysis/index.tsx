@@ -5,7 +5,7 @@ import { useEffect, useMemo, useRef, useState } from "preact/hooks";
 import { useAssistantProjectScope } from "../../../modules/assistant-project-scope/index";
 import { useCockpitProjectScope } from "../../../modules/useCockpitProjectScope/index";
 import { resolveDemoScenario, seedDemoProviders } from "../../../modules/useCockpitProjectScope/index";
-import { API_BASE, createPollGate, downloadText, PROVIDER_REGISTRY, useProviderStore, type MainViewInputs } from "../../shared";
+import { API_BASE, createPollGate, downloadText, PROVIDER_REGISTRY, useProviderStore, type ViewSlices } from "../../shared";
 import { CustomPicker } from "./CustomPicker";
 import { appliedRange, type RangeDraft } from "./custom-range";
 import { NEON_MODES, NeonChart, RadarChart, StandardChart, type ChartSeries } from "./Chart";
@@ -48,11 +48,11 @@ const colorOf = (id: string) => PROVIDER_REGISTRY[id]?.color ?? "#818CF8";
 
 type Fetched = { state: "idle" | "loading" | "failed" } | { state: "done"; series: Series | null };
 
-export default function EvaluateHub({ inputs }: { inputs?: MainViewInputs }) {
+export default function EvaluateHub({ data, selection }: Partial<Pick<ViewSlices, "data" | "selection">>) {
   const project = useAssistantProjectScope();
   const { scope } = useCockpitProjectScope();
   const store = useProviderStore();
-  const appMode = inputs?.appMode ?? "showcase";
+  const appMode = data?.appMode ?? "showcase";
   const live = appMode === "live";
   const registry = Object.keys(PROVIDER_REGISTRY);
   const state = store?.snapshot.state;
@@ -66,7 +66,7 @@ export default function EvaluateHub({ inputs }: { inputs?: MainViewInputs }) {
     ];
     return [...new Set(list)];
   };
-  const preselect = inputs?.analysisPreselect ?? null;
+  const preselect = selection?.analysisPreselect ?? null;
   const opened = useRef(Date.now()).current;
   const [selected, setSelected] = useState<string[]>(() =>
     preselect && activeProviders.includes(preselect) ? [preselect, ...activeProviders.filter((p) => p !== preselect)] : activeProviders,
@@ -125,10 +125,10 @@ export default function EvaluateHub({ inputs }: { inputs?: MainViewInputs }) {
   const series: Series = useMemo(() => {
     if (live) {
       const windowed = fetched.state === "done" ? fetched.series : null;
-      return windowed ?? liveNowSeries(inputs?.records?.stats, registry, Date.now());
+      return windowed ?? liveNowSeries(data?.records?.stats, registry, Date.now());
     }
     const scenario = resolveDemoScenario(
-      appMode === "sandbox" ? (inputs?.sandboxState ?? {}) : { preset_id: "showcase_baseline" },
+      appMode === "sandbox" ? (data?.sandboxState ?? {}) : { preset_id: "showcase_baseline" },
       appMode === "sandbox" ? "sandbox" : "showcase",
     );
     const seeds = seedDemoProviders(scenario);
@@ -142,7 +142,7 @@ export default function EvaluateHub({ inputs }: { inputs?: MainViewInputs }) {
       projects: Object.keys(projects).map((name) => ({ name, providers: projectProviders(name) })),
     });
     return built;
-  }, [live, fetched, inputs?.records?.stats, appMode, hours, custom?.start, custom?.end, JSON.stringify(projects)]);
+  }, [live, fetched, data?.records?.stats, appMode, hours, custom?.start, custom?.end, JSON.stringify(projects)]);
   const rangeAware = series.rangeTruth.rangeAware;
   const failed = live && fetched.state === "failed";
   const disclosure = live && !rangeAware ? (failed ? NOT_APPLIED_FAILED : NOT_APPLIED) : null;

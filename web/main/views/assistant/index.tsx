@@ -36,7 +36,7 @@ import {
 } from "../../../modules/assistant-project-scope/index";
 import { promptSuggestions, type PromptSuggestion } from "../../../modules/assistant-prompt-suggestions/index";
 import { enforcedProjectScope, projectLimitPacket } from "../../../modules/project-limit-contract/index";
-import { OPTION_PICKER_CSS, OptionPicker, type MainViewInputs } from "../../shared";
+import { OPTION_PICKER_CSS, OptionPicker, type ViewSlices } from "../../shared";
 import { AnswerPanel } from "./AnswerPanel";
 import { PacketInspector } from "./PacketInspector";
 import { PromptPanel } from "./PromptPanel";
@@ -68,12 +68,14 @@ function useRunState(mode: string): AssistantRunState {
   return state;
 }
 
-export default function VexaAssistantPage({ inputs }: { inputs: MainViewInputs }) {
-  return <AssistantView key={inputs.appMode} inputs={inputs} />;
+type AssistantSlices = Pick<ViewSlices, "data" | "writer" | "selection" | "alerts">;
+
+export default function VexaAssistantPage(slices: AssistantSlices) {
+  return <AssistantView key={slices.data.appMode} {...slices} />;
 }
 
-function AssistantView({ inputs }: { inputs: MainViewInputs }) {
-  const mode = inputs.appMode;
+function AssistantView({ data, writer, selection, alerts }: AssistantSlices) {
+  const mode = data.appMode;
   const demo = mode !== "live";
   const badge = modeBadge(mode);
   const rt = useAssistantRuntime(mode);
@@ -86,16 +88,16 @@ function AssistantView({ inputs }: { inputs: MainViewInputs }) {
 
   // Project scope of this mode: its own key when stored, else the main
   // window's selected project; cleared when the mode has no such project.
-  const projectOptions = projectOptionsOf(inputs.projects);
+  const projectOptions = projectOptionsOf(data.projects);
   const optionsKey = projectOptions.map((o) => o.name).join("\n");
-  const selectedProjectName = inputs.dashboard.scope !== "global" ? inputs.dashboard.scope : "";
+  const selectedProjectName = selection.dashboard.scope !== "global" ? selection.dashboard.scope : "";
   const [scope, setScope] = useState(() => readKey(modeScopeKey(mode)) ?? selectedProjectName);
   useEffect(() => writeKey(modeScopeKey(mode), scope), [scope]);
   useEffect(() => {
-    if (inputs.projects === null) return;
+    if (data.projects === null) return;
     const resolved = resolveProjectScope(scope, projectOptions);
     if (resolved.projectName !== scope) setScope(resolved.projectName);
-  }, [mode, scope, optionsKey, inputs.projects === null]);
+  }, [mode, scope, optionsKey, data.projects === null]);
   const scoped = resolveProjectScope(scope, projectOptions);
   const scopeProject = scoped.project;
 
@@ -120,7 +122,7 @@ function AssistantView({ inputs }: { inputs: MainViewInputs }) {
     localModel: s.local.model,
     localOptions: localOpts,
   });
-  const budget = budgetPosture(inputs.settings as unknown as Json);
+  const budget = budgetPosture(writer.settings as unknown as Json);
   const t: TextInputs = { r, auth, lane, kind: kind.label, modeLabel: badge.label, demo, counted: budget.counted, enforced: budget.enforced };
   const cloudPath = cloudPathLabel(r, auth, providerEntryStatus(answer, provider));
   const runtimeBadge = s.runtime_class === "cloud" ? cloudBadge(r, auth, lane) : localBadge(r);
@@ -139,11 +141,11 @@ function AssistantView({ inputs }: { inputs: MainViewInputs }) {
 
   // Chips for the view the question is about.
   const chips = promptSuggestions({
-    currentView: inputs.lastNonAssistantView,
+    currentView: selection.lastNonAssistantView,
     selectedProjectName: scoped.projectName,
     projectContextAvailable: scoped.status === "valid_in_mode",
-    notificationSummary: inputs.alertDelivery?.summary ?? null,
-    currentBudgetAlert: inputs.currentBudgetAlert,
+    notificationSummary: alerts.alertDelivery?.summary ?? null,
+    currentBudgetAlert: data.currentBudgetAlert,
     maxChips: 7,
   });
   const chosen: PromptSuggestion | null = chips.find((c) => c.intent === run.activeIntent && c.prompt.trim() === run.prompt.trim()) ?? null;
@@ -197,11 +199,11 @@ function AssistantView({ inputs }: { inputs: MainViewInputs }) {
         localModel: s.local.model,
         localApiKey: s.local.api_key,
         selectedProject: project,
-        limitSnapshot: project ? projectLimitPacket(scopeProject, enforcedProjectScope(inputs.settings, project)) : null,
+        limitSnapshot: project ? projectLimitPacket(scopeProject, enforcedProjectScope(writer.settings, project)) : null,
         evidenceSnapshot: projectEvidencePacket(project, scopeProject, mode),
         prompt,
-        currentView: inputs.lastNonAssistantView || "dashboard",
-        demoSnapshot: demoSnapshot(mode, { stats: inputs.records.stats, burn: inputs.burn, settings: inputs.settings }),
+        currentView: selection.lastNonAssistantView || "dashboard",
+        demoSnapshot: demoSnapshot(mode, { stats: data.records.stats, burn: data.burn, settings: writer.settings }),
       }),
     });
   };
@@ -274,9 +276,9 @@ function AssistantView({ inputs }: { inputs: MainViewInputs }) {
           providerLabel={regLabel}
           setProvider={setProvider}
           budget={budget}
-          onUpdateSetting={(key, value) => inputs.updateSetting(key, value)}
-          onNavigateToControl={() => inputs.navigate("control")}
-          onNavigateToGuide={() => inputs.navigate("mission_guide")}
+          onUpdateSetting={(key, value) => writer.updateSetting(key, value)}
+          onNavigateToControl={() => selection.navigate("control")}
+          onNavigateToGuide={() => selection.navigate("mission_guide")}
         />
         <PromptPanel
           run={run}

@@ -11,7 +11,7 @@ import {
   useProviderStore,
   writePlanStore,
   type FrontierPlanConfig,
-  type MainViewInputs,
+  type ViewSlices,
   type PlanStore,
 } from "../../shared";
 import { useCockpitProjectScope } from "../../../modules/useCockpitProjectScope/index";
@@ -65,10 +65,10 @@ function localPlans(appMode: string): PlanStore {
   return readPlanStore(appMode, typeof localStorage === "undefined" ? null : localStorage);
 }
 
-export default function BillingSummary({ inputs }: { inputs: MainViewInputs }) {
+export default function BillingSummary({ data }: Pick<ViewSlices, "data">) {
   const { scope } = useCockpitProjectScope();
   const providerStore = useProviderStore();
-  const appMode = inputs.appMode;
+  const appMode = data.appMode;
   const live = appMode === "live";
   const [source, setSource] = useState<Source>("api");
   const [focus, setFocus] = useState("global");
@@ -99,7 +99,7 @@ export default function BillingSummary({ inputs }: { inputs: MainViewInputs }) {
   }, [appMode]);
 
   // A selected project that disappears takes the project scope with it.
-  const projects = inputs.projects;
+  const projects = data.projects;
   useEffect(() => {
     if (project !== "all" && !(projects && Object.hasOwn(projects, project))) {
       setProject("all");
@@ -131,7 +131,7 @@ export default function BillingSummary({ inputs }: { inputs: MainViewInputs }) {
 
   const plans = billingPlans(appMode, stored);
   const activeProviders = providerStore?.snapshot.state.activeProviders ?? [];
-  const records = inputs.records;
+  const records = data.records;
   const sel: Selection = { source, focus, period, projectScope, project, options };
   const billingInputs: BillingInputs = {
     appMode,

@@ -5,7 +5,7 @@ import { useMemo } from "preact/hooks";
 import { API_BASE } from "../../../runtime/index";
 import { admitBurnData, burnSummary } from "../../../modules/useCockpitProjectScope/index";
 import { securityClient } from "../../security/pin-client";
-import type { MainViewInputs } from "../../core/view-inputs";
+import type { ViewSlices } from "../../core/view-inputs";
 import { BurnRateEnginePanel } from "./BurnRateEnginePanel";
 import { DefconPanel } from "./DefconPanel";
 import { OrbitalBurnTrajectory } from "./OrbitalBurnTrajectory";
@@ -26,8 +26,9 @@ export function burnVelocity(appMode: string, burn: unknown): number | null {
   return finite(admitted?.total_burn_velocity) ?? 0;
 }
 
-export function BurnRateView({ inputs, tokenSlot }: { inputs: MainViewInputs; tokenSlot: ComponentChildren }) {
-  const { appMode, burn, metrics, settings } = inputs;
+export function BurnRateView({ data, writer, selection, tokenSlot }: Pick<ViewSlices, "data" | "writer" | "selection"> & { tokenSlot: ComponentChildren }) {
+  const { appMode, burn, metrics } = data;
+  const { settings } = writer;
   const client = useMemo(() => securityClient(API_BASE), []);
   const admitted = admitBurnData(appMode, burn);
   return (
@@ -40,9 +41,9 @@ export function BurnRateView({ inputs, tokenSlot }: { inputs: MainViewInputs; to
         killSwitchActive={settings.kill_switch_active === true}
         client={client}
         onCutoff={(target) => console.log("Kill switch engaged:", target)}
-        onKillSwitchChanged={inputs.setKillSwitchActive}
+        onKillSwitchChanged={writer.setKillSwitchActive}
       />
-      <OrbitalBurnTrajectory key={appMode} burnData={burn} defconLevel={metrics.defcon} highlightProvider={inputs.burnHighlight} appMode={appMode} />
+      <OrbitalBurnTrajectory key={appMode} burnData={burn} defconLevel={metrics.defcon} highlightProvider={selection.burnHighlight} appMode={appMode} />
       {tokenSlot}
       <BurnRateEnginePanel burnData={admitted} appMode={appMode} />
     </div>

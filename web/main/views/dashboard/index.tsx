@@ -8,7 +8,7 @@ import { AgentOpsPanel } from "../../agent-ops/index";
 import { DashboardSetup } from "../../setup/DashboardSetup";
 import { budgetNumbers } from "../../settings/settings-record";
 import { builtInDemoStats } from "../../data/live-data";
-import type { MainViewInputs } from "../../core/view-inputs";
+import type { ViewSlices } from "../../core/view-inputs";
 import { HeroMetrics } from "../../dashboard/HeroMetrics";
 import { BudgetMeter } from "../../dashboard/BudgetMeter";
 import { SpendChart } from "../../dashboard/SpendChart";
@@ -17,10 +17,7 @@ import { DASHBOARD_STYLES } from "../../dashboard/styles";
 import { usePageVisible } from "../../../runtime/index";
 import { asObject as obj, type JsonObject as Json } from "../../limits/policy/json";
 
-export interface DashboardViewProps {
-  inputs: MainViewInputs;
-  projects: Record<string, unknown> | null;
-}
+export type DashboardViewProps = Pick<ViewSlices, "data" | "writer" | "selection">;
 
 // This Vexa month's spend: the service's budget cycle in live mode, the demo
 // total elsewhere.
@@ -30,8 +27,10 @@ export function cycleSpendOf(appMode: string, stats: unknown): SpendAmount {
   return { amount: typeof total === "number" ? total : 142.5, partial: false };
 }
 
-export function DashboardView({ inputs, projects }: DashboardViewProps) {
-  const { appMode, records, metrics, settings, dashboard } = inputs;
+export function DashboardView({ data, writer, selection }: DashboardViewProps) {
+  const { appMode, records, metrics } = data;
+  const { settings } = writer;
+  const { dashboard } = selection;
   const live = appMode === "live";
   const visible = usePageVisible();
   const stats = records.stats;
@@ -45,7 +44,7 @@ export function DashboardView({ inputs, projects }: DashboardViewProps) {
   const selected = dashboard.selectedProvider;
   const selectedEntry = selected ? obj(providers[selected]) : null;
   const models = selectedEntry ? modelBreakdown(selectedEntry) : [];
-  const cycle = inputs.cycleTexts;
+  const cycle = data.cycleTexts;
 
   return (
     <div class={`vexa-dashboard${visible ? "" : " motion-paused"}`}>
@@ -57,8 +56,8 @@ export function DashboardView({ inputs, projects }: DashboardViewProps) {
         budgetLimit={settings.budget_limit}
         enforcement={numbers.enforcement}
         liveStatsLoaded={records.liveStatsLoaded}
-        agents={inputs.agentUsage}
-        navigate={inputs.navigate}
+        agents={data.agentUsage}
+        navigate={selection.navigate}
       />
       <HeroMetrics
         appMode={appMode}
@@ -78,7 +77,7 @@ export function DashboardView({ inputs, projects }: DashboardViewProps) {
         frontierLimits={records.frontierLimits}
         frontierStats={records.frontierStats}
         currentFrontierIdentity={identity}
-        projects={projects}
+        projects={data.projects}
         onDrillIn={dashboard.setDrillTarget}
         motion={visible}
         scope={{
@@ -156,7 +155,7 @@ export function DashboardView({ inputs, projects }: DashboardViewProps) {
           </section>
         </div>
       ) : null}
-      <AgentOpsPanel liveTelemetryEnabled={live} onNav={inputs.navigate} usage={inputs.agentUsage.usage} />
+      <AgentOpsPanel liveTelemetryEnabled={live} onNav={selection.navigate} usage={data.agentUsage.usage} />
     </div>
   );
 }

@@ -2,7 +2,7 @@
 // or hand any agent plain instructions and review the blocks it pastes back.
 // Nothing an agent reports is telemetry; the view labels it a self-report.
 import { useMemo, useState } from "preact/hooks";
-import { agentActivityRequest, useProviderStore, type MainViewInputs } from "../../shared";
+import { agentActivityRequest, useProviderStore, type ViewSlices } from "../../shared";
 import { useAssistantProjectScope } from "../../../modules/assistant-project-scope/index";
 import { useExecutionLanes } from "../../../modules/agent-tracker-strip/index";
 import { ConnectSection } from "./ConnectSection";
@@ -46,7 +46,7 @@ const STYLES = `
 .g2a select { font-family: inherit; font-size: 12px; color: #E2E8F0; background: rgba(15,17,35,0.7); border: 1px solid rgba(167,139,250,0.3); border-radius: 6px; padding: 4px 6px; }
 `;
 
-export default function GiveToAgent({ inputs }: { inputs?: MainViewInputs }) {
+export default function GiveToAgent({ selection }: Partial<Pick<ViewSlices, "selection">>) {
   const project = useAssistantProjectScope();
   const [lanesState, updateLanes] = useExecutionLanes();
   const providerStore = useProviderStore();
@@ -70,7 +70,7 @@ export default function GiveToAgent({ inputs }: { inputs?: MainViewInputs }) {
     const p = (snap.state as Record<string, unknown>).limitProfiles;
     return p && typeof p === "object" && !Array.isArray(p) ? (p as Record<string, unknown>) : {};
   }, [providerStore?.snapshot]);
-  const onNav = inputs ? (view: string) => inputs.navigate(view) : null;
+  const onNav = selection ? (view: string) => selection.navigate(view) : null;
 
   return (
     <div class="g2a" data-project={project ?? ""} data-testid="give-to-agent-view">

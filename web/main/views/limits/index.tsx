@@ -40,7 +40,7 @@ import {
   type LimitUnit,
   type ScopePath,
 } from "../../shared";
-import type { MainViewInputs } from "../../shared";
+import type { ViewSlices } from "../../shared";
 import { useAssistantProjectScope } from "../../../modules/assistant-project-scope/index";
 import { saveLimitsDraft } from "./save";
 import { ProjectsTab } from "./ProjectsTab";
@@ -75,7 +75,9 @@ interface Stash {
 const amountText = (value: number, unit: LimitUnit) =>
   unit === "dollars" ? `$${value.toFixed(2)}` : `${Math.round(value).toLocaleString("en-US")} ${UNIT_LABELS[unit]}`;
 
-export default function LimitsDashboard({ inputs }: { inputs: MainViewInputs }) {
+type LimitsSlices = Pick<ViewSlices, "data" | "writer" | "selection">;
+
+export default function LimitsDashboard(slices: LimitsSlices) {
   const project = useAssistantProjectScope();
   const providerStore = useProviderStore();
   if (!providerStore)
@@ -84,11 +86,12 @@ export default function LimitsDashboard({ inputs }: { inputs: MainViewInputs }) 
         LOADING LIMITS
       </div>
     );
-  return <LimitsView inputs={inputs} providerStore={providerStore} />;
+  return <LimitsView {...slices} providerStore={providerStore} />;
 }
 
-function LimitsView({ inputs, providerStore }: { inputs: MainViewInputs; providerStore: NonNullable<ReturnType<typeof useProviderStore>> }) {
-  const { appMode, settings } = inputs;
+function LimitsView({ data, writer, selection, providerStore }: LimitsSlices & { providerStore: NonNullable<ReturnType<typeof useProviderStore>> }) {
+  const { appMode } = data;
+  const { settings } = writer;
   const { store, snapshot } = providerStore;
   const state = snapshot.state;
   const unit = (["dollars", "tpm", "rpm"].includes(state.limitDisplayMode) ? state.limitDisplayMode : "dollars") as LimitUnit;
@@ -140,7 +143,7 @@ function LimitsView({ inputs, providerStore }: { inputs: MainViewInputs; provide
       legacyKeys: [...legacyKeys.current],
       projectNames: [...projectNames.current],
       store,
-      onSaveLimitSettings: inputs.saveLimitSettings,
+      onSaveLimitSettings: writer.saveLimitSettings,
     });
 
   const autosave = useMemo(
@@ -169,7 +172,7 @@ function LimitsView({ inputs, providerStore }: { inputs: MainViewInputs; provide
           }
         },
       ),
-    [appMode, store, inputs.saveLimitSettings],
+    [appMode, store, writer.saveLimitSettings],
   );
 
   // Leaving the view with pending edits saves them once more; a failure
@@ -220,7 +223,7 @@ function LimitsView({ inputs, providerStore }: { inputs: MainViewInputs; provide
   const editValue = (key: string, field: "limit" | "warning", value: number) => write(key, editedBucket(view(key), field, value));
   const setEnforcement = (key: string, enabled: boolean) => {
     write(key, enforcementBucket(draft, limitKeyPath(key, providers), unit, window, enabled, legacyOf(key)));
-    if (enabled) inputs.limitEnforcementHint.maybeExplain(true);
+    if (enabled) writer.limitEnforcementHint.maybeExplain(true);
   };
   const setDraftPolicy = (next: LimitPolicy) => {
     setDraft(next);
@@ -256,7 +259,7 @@ function LimitsView({ inputs, providerStore }: { inputs: MainViewInputs; provide
     globalThis.setTimeout(() => scrollToLimit(elementOf(bucket.path)), 50);
   };
 
-  const summary = flightRulesSummary(readFlightRulesStatus(inputs.flightRulesStatus), Date.now());
+  const summary = flightRulesSummary(readFlightRulesStatus(data.flightRulesStatus), Date.now());
   const activeProviders = state.activeProviders;
   const selectedModels = Object.values(state.activeModels).reduce((n, list) => n + list.length, 0);
   const switchUnit = (next: string) => store.setLimitDisplayMode(next);
@@ -330,7 +333,7 @@ function LimitsView({ inputs, providerStore }: { inputs: MainViewInputs; provide
           appMode={appMode}
           expectedRevision={revision}
           store={store}
-          onSaveLimitSettings={inputs.saveLimitSettings}
+          onSaveLimitSettings={writer.saveLimitSettings}
           onEdit={jump}
           onApplied={(result, policy) => {
             autosave.cancel();
@@ -387,7 +390,7 @@ function LimitsView({ inputs, providerStore }: { inputs: MainViewInputs; provide
               Dedicated routing and policy surface. Check the live summary here, then open the full Flight Rules page for mode changes, fallback targets,
               observability, and guided testing.
             </p>
-            <button type="button" onClick={() => inputs.navigate("flight_rules")}>
+            <button type="button" onClick={() => selection.navigate("flight_rules")}>
               OPEN FLIGHT RULES →
             </button>
           </div>
@@ -413,11 +416,11 @@ function LimitsView({ inputs, providerStore }: { inputs: MainViewInputs; provide
             <button key={id} type="button" role="tab" aria-selected={tab === id} onClick={() => setTab(id)}>{`${icon} ${label}`}</button>
           ))}
         </div>
-        {inputs.limitEnforcementHint.show && (
+        {writer.limitEnforcementHint.show && (
           <div class="ld-hint" role="note">
             <b>Enforcement is opt-in.</b>
             <span>Turning a limit on changes Vexa from passive monitoring to active enforcement.</span>
-            <button type="button" onClick={inputs.limitEnforcementHint.dismiss}>
+            <button type="button" onClick={writer.limitEnforcementHint.dismiss}>
               DISMISS
             </button>
           </div>
@@ -509,7 +512,7 @@ function LimitsView({ inputs, providerStore }: { inputs: MainViewInputs; provide
             ceilingControls={ceilingControls}
             appMode={appMode}
             settings={settingsRecord}
-            onSaveLimitSettings={inputs.saveLimitSettings}
+            onSaveLimitSettings={writer.saveLimitSettings}
             onRemoved={(name: string) => {
               projectNames.current.delete(name);
               const next = { ...live.current.draft, projects: { ...(live.current.draft.projects as JsonObject) } };
@@ -527,7 +530,7 @@ function LimitsView({ inputs, providerStore }: { inputs: MainViewInputs; provide
               focusProject={name}
               appMode={appMode}
               settings={settingsRecord}
-              onSaveLimitSettings={inputs.saveLimitSettings}
+              onSaveLimitSettings={writer.saveLimitSettings}
               store={store}
               state={state}
               onClose={() => store.updateProject(name, { showLimits: false })}

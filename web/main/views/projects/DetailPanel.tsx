@@ -73,7 +73,7 @@ function Bar({ percent, hot }: { percent: number; hot?: boolean }) {
 }
 
 export function DetailPanel({ env, project, budget, telemetry, error, setError, onClose, onDeleted }: DetailPanelProps) {
-  const { appMode, inputs, store, state, registry } = env;
+  const { appMode, writer, store, state, registry } = env;
   const live = appMode === "live";
   const name = project.name;
   const stored = asObject(state.projects[name]);
@@ -122,9 +122,9 @@ export function DetailPanel({ env, project, budget, telemetry, error, setError, 
   };
 
   // ---- kill switch and arming ---------------------------------------------------
-  const livePolicy = live ? inputs.settings.enforced_limits_v1 : state.limitProfiles;
+  const livePolicy = live ? writer.settings.enforced_limits_v1 : state.limitProfiles;
   const enforced = hasEnforcedProfile(livePolicy, name);
-  const canArm = !enforced || typeof inputs.saveLimitSettings === "function";
+  const canArm = !enforced || typeof writer.saveLimitSettings === "function";
   const toggleArm = async () => {
     setError("");
     let bypass = !budget.limitsDisabled;
@@ -136,7 +136,7 @@ export function DetailPanel({ env, project, budget, telemetry, error, setError, 
     if (flip) {
       let saved: unknown;
       try {
-        saved = await inputs.saveLimitSettings({ enforced_limits_v1: flip.profiles });
+        saved = await writer.saveLimitSettings({ enforced_limits_v1: flip.profiles });
       } catch (e) {
         setError(errorText(e, MSG_SAVE_FAILED));
         return;
@@ -177,19 +177,19 @@ export function DetailPanel({ env, project, budget, telemetry, error, setError, 
       setError(errorText(e, MSG_SAVE_FAILED));
       return;
     }
-    const baseline = withEmptyPolicy(live ? inputs.settings.enforced_limits_v1 : store.getState().limitProfiles);
+    const baseline = withEmptyPolicy(live ? writer.settings.enforced_limits_v1 : store.getState().limitProfiles);
     const { proposal, violations } = projectSaveProposal(baseline, name, record, patch);
     if (violations.length > 0) {
       setReview({ baseline, proposal, revenue: patch.revenue, profit: patch.profit });
       return;
     }
-    if (typeof inputs.saveLimitSettings !== "function") {
+    if (typeof writer.saveLimitSettings !== "function") {
       setError(MSG_SAVE_UNAVAILABLE);
       return;
     }
     setSaving(true);
     try {
-      const saved = await inputs.saveLimitSettings({ enforced_limits_v1: proposal });
+      const saved = await writer.saveLimitSettings({ enforced_limits_v1: proposal });
       if (!saved) {
         setError(MSG_PROPOSAL_FAILED);
         return;
@@ -212,7 +212,7 @@ export function DetailPanel({ env, project, budget, telemetry, error, setError, 
     setKeyDrafts({});
     setKeyResults({});
   }, [name]);
-  const keys = inputs.projectKeys;
+  const keys = writer.projectKeys;
   const saveKey = async (provider: string) => {
     const text = (keyDrafts[provider] ?? "").trim();
     if (!canSaveProjectKey(appMode, text)) return;
@@ -632,9 +632,9 @@ export function DetailPanel({ env, project, budget, telemetry, error, setError, 
           limits={review.proposal}
           baseline={review.baseline}
           appMode={appMode}
-          expectedRevision={typeof inputs.settings.limits_revision === "string" ? inputs.settings.limits_revision : null}
+          expectedRevision={typeof writer.settings.limits_revision === "string" ? writer.settings.limits_revision : null}
           store={store}
-          onSaveLimitSettings={(payload) => inputs.saveLimitSettings(payload)}
+          onSaveLimitSettings={(payload) => writer.saveLimitSettings(payload)}
           onEdit={() => store.updateProject(name, { showLimits: true })}
           onApplied={(result) => {
             const kept: JsonObject = {};

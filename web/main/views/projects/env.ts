@@ -1,12 +1,12 @@
 // What every part of the Projects view reads: the mode, the settings, the
 // provider-state store and its state, the registry and the root's writers.
-import type { MainViewInputs, ProviderState, ProviderStateStore } from "../../shared";
+import type { ProviderState, ProviderStateStore, ViewSettingsWriter } from "../../shared";
 import type { BudgetDisplay } from "./budget";
 import type { Registry } from "./galaxy-layout";
 
 export interface NexusEnv {
   appMode: string;
-  inputs: MainViewInputs;
+  writer: ViewSettingsWriter;
   store: ProviderStateStore;
   state: ProviderState;
   registry: Registry;

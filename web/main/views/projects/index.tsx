@@ -10,7 +10,7 @@ import {
   projectList,
   projectSummary,
   useProviderStore,
-  type MainViewInputs,
+  type ViewSlices,
   type ProjectListEntry,
 } from "../../shared";
 import { useAssistantProjectScope } from "../../../modules/assistant-project-scope/index";
@@ -46,7 +46,7 @@ function useWidth(): number {
   return width;
 }
 
-export default function ProjectNexus({ inputs }: { inputs: MainViewInputs }) {
+export default function ProjectNexus({ data, writer }: Pick<ViewSlices, "data" | "writer">) {
   const scope = useAssistantProjectScope();
   const provider = useProviderStore();
   const width = useWidth();
@@ -62,7 +62,7 @@ export default function ProjectNexus({ inputs }: { inputs: MainViewInputs }) {
   const chosen: ProjectListEntry | null = list.find((p) => p.name === selected) ?? null;
   // The demo figures are drawn afresh only when the mode, the selection or
   // the project's spend changes, not on every render.
-  const telemetry = useMemo(() => (chosen ? projectTelemetry(chosen, inputs.appMode, Date.now()) : null), [inputs.appMode, chosen?.name, chosen?.spent]);
+  const telemetry = useMemo(() => (chosen ? projectTelemetry(chosen, data.appMode, Date.now()) : null), [data.appMode, chosen?.name, chosen?.spent]);
   if (!provider || !state) {
     return (
       <div class="glass-panel" data-limits={projectLimitContractLabel(scope)}>
@@ -71,16 +71,16 @@ export default function ProjectNexus({ inputs }: { inputs: MainViewInputs }) {
     );
   }
   const { store } = provider;
-  const appMode = inputs.appMode;
+  const appMode = data.appMode;
   const env: NexusEnv = {
     appMode,
-    inputs,
+    writer,
     store,
     state,
     registry: PROVIDER_REGISTRY,
     // Live, only the service's policy is enforced: a project it holds no
     // budget for is shown as bypassed, whatever the page's flags say.
-    budgetOf: (name, fallback) => projectBudgetDisplay(inputs.settings, name, (key) => appMode === "live" || isUnlimited(state, key), fallback ?? 500),
+    budgetOf: (name, fallback) => projectBudgetDisplay(writer.settings, name, (key) => appMode === "live" || isUnlimited(state, key), fallback ?? 500),
     toggleKill: async (name) => {
       const project = state.projects[name];
       if (!project) return;
@@ -90,8 +90,8 @@ export default function ProjectNexus({ inputs }: { inputs: MainViewInputs }) {
       // Live, only the service's switch stops the proxy: the store follows
       // once the service accepted it.
       if (appMode === "live") {
-        const switches = { ...(inputs.settings.project_killswitches ?? {}), [name]: active };
-        if (!(await inputs.updateSetting("project_killswitches", switches))) {
+        const switches = { ...(writer.settings.project_killswitches ?? {}), [name]: active };
+        if (!(await writer.updateSetting("project_killswitches", switches))) {
           setKillRefused(true);
           return;
         }
@@ -101,7 +101,7 @@ export default function ProjectNexus({ inputs }: { inputs: MainViewInputs }) {
   };
   const summary = projectSummary(list);
   const dock = dockLayout({ width, selected: chosen !== null, collapsed });
-  const killError = killRefused ? `${MSG_KILL_REFUSED} ${inputs.settingsError || "The service did not accept it."}` : "";
+  const killError = killRefused ? `${MSG_KILL_REFUSED} ${writer.settingsError || "The service did not accept it."}` : "";
   const limitsProject = list.find((p) => p.showLimits === true) ?? null;
 
   const panel =
@@ -224,8 +224,8 @@ export default function ProjectNexus({ inputs }: { inputs: MainViewInputs }) {
         onClose={() => limitsProject && store.updateProject(limitsProject.name, { showLimits: false })}
         focusProject={limitsProject?.name ?? null}
         appMode={appMode}
-        settings={inputs.settings}
-        onSaveLimitSettings={(payload) => inputs.saveLimitSettings(payload)}
+        settings={writer.settings}
+        onSaveLimitSettings={(payload) => writer.saveLimitSettings(payload)}
         store={store}
         state={state}
       />

@@ -5,7 +5,7 @@
 import { useEffect, useMemo, useRef, useState } from "preact/hooks";
 import { useCockpitProjectScope } from "../../../modules/useCockpitProjectScope/index";
 import { buildDemoPayload, DEFAULT_PLAN_TRACKERS } from "../../../modules/useCockpitProjectScope/index";
-import { API_BASE, createPollGate, findPlan, PROVIDER_REGISTRY, type MainViewInputs } from "../../shared";
+import { API_BASE, createPollGate, findPlan, PROVIDER_REGISTRY, type ViewSlices } from "../../shared";
 import { PlanEditor, type CreditGrant, type GrantClient, type PlanDraft } from "./PlanEditor";
 import {
   EMPTY_PLAN,
@@ -303,9 +303,9 @@ function SourcePanel({
   );
 }
 
-export default function TokenIntelligence(props: { inputs?: MainViewInputs; appMode?: string }) {
+export default function TokenIntelligence(props: Partial<Pick<ViewSlices, "data">> & { appMode?: string }) {
   const { scope: projectScope } = useCockpitProjectScope();
-  const mode = props.appMode ?? props.inputs?.appMode ?? "live";
+  const mode = props.appMode ?? props.data?.appMode ?? "live";
   const live = mode === "live";
   const [payload, setPayload] = useState<RunwayPayload | null>(null);
   const [series, setSeries] = useState<{ api: unknown[]; frontier: unknown[] }>({ api: [], frontier: [] });
