@@ -208,6 +208,44 @@ TEST_F(ServiceFrontier, DemoModesNeverShowTheUsersPage) {
     EXPECT_EQ(gauge_state(), "SELECTED") << "live still shows it";
 }
 
+TEST_F(ServiceFrontier, TheBrowserStatisticsAndWebLimitsComeFromTheReportedTabs) {
+    auto frontier_stats = [&](const std::string& mode) { return service_->get("/stats?source=frontier", mode).json(); };
+    auto web_limits = [&](const std::string& mode) {
+        return service_->get("/stats/web_limits?source=frontier", mode).json();
+    };
+    EXPECT_EQ(frontier_stats("live")["available"], false) << "nothing reported yet";
+    EXPECT_EQ(web_limits("live")["chatgpt"]["source"], "unobserved");
+
+    Json report = tab("t1", true, "abc");
+    report["context_pressure"] = {{"confidence", "observed"}, {"estimated_tokens", 79360}, {"band", "CONSIDER"}};
+    report["model_evidence"] = {{"model", "gpt-5-3"}, {"turn_count", 4}};
+    ASSERT_EQ(extension().report(report).status, 200);
+    Json stats = frontier_stats("live");
+    EXPECT_EQ(stats["available"], true);
+    EXPECT_NE(stats["detail"], "Vexa has no browser-page telemetry yet.");
+    EXPECT_EQ(stats["providers"]["openai"]["requests"], 4);
+    EXPECT_EQ(stats["providers"]["openai"]["tokens"], 79360);
+    EXPECT_TRUE(stats["providers"]["openai"]["cost"].is_null()) << "a page has no price";
+    EXPECT_TRUE(stats["providers"]["openai"]["last_activity"].is_string());
+    EXPECT_EQ(stats["total_requests"], 4);
+    EXPECT_FALSE(stats["providers"].contains("anthropic"));
+    Json limits = web_limits("live");
+    EXPECT_EQ(limits["chatgpt"]["source"], "extension");
+    EXPECT_EQ(limits["chatgpt"]["limit_active"], false);
+    EXPECT_EQ(limits["claude"]["source"], "unobserved");
+
+    // A tab without figures is watched, its counts unknown rather than 0.
+    ASSERT_EQ(
+        extension().report({{"page_id", "t2"}, {"provider", "claude"}, {"url", "https://claude.ai/chat/x"}}).status,
+        200);
+    EXPECT_TRUE(frontier_stats("live")["providers"]["anthropic"]["tokens"].is_null());
+
+    for (const char* mode : {"showcase", "sandbox"}) {
+        EXPECT_EQ(frontier_stats(mode)["available"], false) << mode;
+        EXPECT_EQ(web_limits(mode)["chatgpt"]["source"], "unobserved") << mode;
+    }
+}
+
 TEST_F(ServiceFrontier, ReportsAreDroppedWhileRecordingIsOff) {
     ASSERT_EQ(extension().report(tab("t1", true, "abc")).status, 200);
     ASSERT_EQ(service_->post("/settings", {{"background_recording", {{"frontier_enabled", false}}}}).status, 200);

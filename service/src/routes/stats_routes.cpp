@@ -1,11 +1,13 @@
 // GET /stats, /stats/providers, /stats/burn_rate, /stats/spending,
 // /stats/web_limits, /stats/usage_series and /intelligence/runway, per app
 // mode (X-Vexa-Mode). source "live" (the default) reads the proxied request
-// rows; "frontier" is the browser-page source, which this service does not
-// collect, so it answers the same shapes with nothing observed.
+// rows; "frontier" is the browser-page source: the stats record and the web
+// limits come from the tabs the extension reports (live mode only), the
+// other answers have the same shapes with nothing observed.
 #include <httplib.h>
 
 #include "credits/credit_records.hpp"
+#include "frontier/frontier_stats.hpp"
 #include "http/server.hpp"
 #include "http_reply.hpp"
 #include "metering/flight_status.hpp"
@@ -39,6 +41,12 @@ void answer(ServiceContext& ctx, const httplib::Request& req, httplib::Response&
     if (!source) return send_reply(res, reply_error(400, source.error().message));
     auto body = ctx.db.read([&](Tx& tx) { return build(tx, *mode, *source, wall_ms()); });
     send_reply(res, body ? reply_ok(std::move(*body)) : reply_storage_failure());
+}
+
+// The user's browser tabs belong to live mode; the demo modes never show them.
+std::vector<TabRecord> reported_tabs(MeteringRuntime& rt, AppMode mode) {
+    if (mode != AppMode::Live) return {};
+    return rt.frontier.current(rt.ctx.clock.wall_ms());
 }
 
 enum class KeptStats { Only, OrBuilt };
@@ -88,7 +96,8 @@ void register_stats_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> 
             if (!mode) return send_reply(res, reply_error(400, mode.error().message));
             auto source = source_of(req);
             if (!source) return send_reply(res, reply_error(400, source.error().message));
-            if (*source == Source::Frontier) return send_reply(res, reply_ok(frontier_stats_record()));
+            if (*source == Source::Frontier)
+                return send_reply(res, reply_ok(frontier_stats_from_tabs(reported_tabs(*rt, *mode))));
             auto text =
                 ctx.db.read([&](Tx& tx) { return live_stats(ctx, *rt, tx, *mode, wall_ms(), KeptStats::OrBuilt); });
             send_reply(res, text ? reply_ok_text(std::move(*text)) : reply_storage_failure());
@@ -112,17 +121,19 @@ void register_stats_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> 
             return spending_days(tx, mode, now, 30);
         });
     });
-    // A fixed record: nothing to wait for.
+    // Built from the reports in memory: nothing to wait for.
     server.GetQuick(
         "/stats/web_limits",
-        [](const httplib::Request& req, httplib::Response& res) {
-            if (!request_mode(req) || !source_of(req)) return false;
-            send_reply(res, reply_ok(web_limits_record()));
+        [rt](const httplib::Request& req, httplib::Response& res) {
+            auto mode = request_mode(req);
+            if (!mode || !source_of(req)) return false;
+            send_reply(res, reply_ok(web_limits_from_tabs(reported_tabs(*rt, *mode))));
             return true;
         },
-        [&ctx](const httplib::Request& req, httplib::Response& res) {
-            answer(ctx, req, res,
-                   [](Tx&, AppMode, Source, std::int64_t) -> Result<Json> { return web_limits_record(); });
+        [&ctx, rt](const httplib::Request& req, httplib::Response& res) {
+            answer(ctx, req, res, [&rt](Tx&, AppMode mode, Source, std::int64_t) -> Result<Json> {
+                return web_limits_from_tabs(reported_tabs(*rt, mode));
+            });
         });
     server.Get("/stats/usage_series", [&ctx](const httplib::Request& req, httplib::Response& res) {
         auto q = parse_series_query(req.get_param_value("start"), req.get_param_value("end"),

@@ -108,6 +108,15 @@ describe("runway model", () => {
     expect(model.model.runwayForecasts.semantics).toBe("fixed_cycle");
   });
 
+  it.each([
+    ["no tab reported: nothing watched", "unobserved", "unobserved", "—"],
+    ["a ChatGPT tab reported without a notice", "extension", "unobserved", "CLEAR"],
+  ])("reads the limit reset with %s", (_name, chatgpt, claude, text) => {
+    const off = { limit_active: false, exhausted_at: 0, refresh_at: null, estimated_tokens: null, seconds_until_refresh: null };
+    const limits = { chatgpt: { ...off, source: chatgpt }, claude: { ...off, source: claude }, gemini: { ...off, source: "unobserved" } };
+    expect(buildFrontierRunwayModel({ limits, stats: null, scope: ["ALL"], plans: {}, now: NOW }).metrics.refresh_remain).toBe(text);
+  });
+
   it("names the soonest active limit and the limit reset", () => {
     const limits = { claude: { limit_active: true, seconds_until_refresh: 59 }, chatgpt: { limit_active: false, seconds_until_refresh: 10 } };
     expect(buildFrontierRunwayModel({ limits, stats: null, scope: ["ALL"], plans: {}, now: NOW }).metrics.refresh_remain).toBe("0m");

@@ -428,6 +428,9 @@ export function buildFrontierRunwayModel(input: RunwayInputs): FrontierRunwayMod
     .map((r) => numericValue(obj(limits[r.platform.platform]).seconds_until_refresh))
     .filter((v): v is number => v !== null);
   const limitReset = runs.some((r) => r.limitActive) ? (activeResets.length > 0 ? Math.min(...activeResets) : 0) : null;
+  // CLEAR says no limit notice was seen; with no web app watched at all
+  // (no extension tab reported) nothing was seen either way.
+  const limitsWatched = runs.some((r) => obj(limits[r.platform.platform]).source !== "unobserved");
 
   // 4. Burn state.
   const totalBurn = sum((r) => r.burn);
@@ -655,7 +658,7 @@ export function buildFrontierRunwayModel(input: RunwayInputs): FrontierRunwayMod
     cycle_tokens: used === null ? dash : `${compact(used)}${left !== null ? ` · ${compact(left)} left` : ""}`,
     total_tokens: available ? compact(effectiveAllTime) : dash,
     turns: available ? compact(allTimeRequests) : dash,
-    refresh_remain: limitResetText(limitReset),
+    refresh_remain: limitsWatched || limitReset !== null ? limitResetText(limitReset) : "—",
     api_equiv: !available ? dash : allTimeCost > 0 ? `$${allTimeCost.toFixed(2)}` : effectiveAllTime > 0 ? dash : "$0.00",
     tokens_remaining: left === null ? dash : compact(left),
     chatgpt_tokens: available ? compact(platformTokens.chatgpt) : dash,

@@ -15,6 +15,7 @@ import { startStaticServer } from "./support/static-server.mjs";
 import { startBackend } from "./support/backend.mjs";
 import { answerWithUsage, startFakeUpstream } from "../sdk/support/fake-upstream.mjs";
 import { relayWithAppOrigin } from "./support/app-origin-relay.mjs";
+import { chatTab, fakeExtension } from "./support/fake-extension.mjs";
 
 const RESULTS = resolve(dirname(fileURLToPath(import.meta.url)), "../../test-results");
 
@@ -174,7 +175,7 @@ describe("dashboard against the real backend", { skip: bundleSkip ?? false }, ()
     }
   });
 
-  test("the plan editor from MANAGE PLANS stores the plan under its provider, keeps it after a reload, and saves a bad price as none", async (t) => {
+  test("the plan editor from MANAGE PLANS stores the plan under its provider, keeps it after a reload, and refuses a negative price", async (t) => {
     if (backend.skip) return t.skip(backend.skip);
     const { page, errors, close } = await open();
     try {
@@ -185,9 +186,12 @@ describe("dashboard against the real backend", { skip: bundleSkip ?? false }, ()
       await editor.locator('button[data-provider="anthropic"]').click();
       await editor.locator('button[data-plan="claude_max"]').click();
       assert.match(await editor.textContent(), /Using \$100\/mo \(list price · 2026-10-06\)\. Enter your own if it differs\./);
-      await editor.locator(".plan-price").fill("-5");
-      assert.match(await editor.textContent(), /Your price overrides the list price \(\$100\)\./);
       await editor.locator(".plan-date").fill("2026-03-05");
+      await editor.locator(".plan-price").fill("-5");
+      await editor.getByRole("alert").getByText("Enter the price you pay as $0 or more, or leave the field empty to use the list price.").waitFor();
+      assert.equal(await editor.locator(".plan-confirm").isDisabled(), true, "a negative price is not saved");
+      await editor.locator(".plan-price").fill("");
+      assert.match(await editor.textContent(), /Using \$100\/mo/);
       await page.screenshot({ path: join(RESULTS, "dashboard-plan-editor.png") });
       await editor.locator(".plan-confirm", { hasText: "CONFIRM PLAN" }).click();
       await editor.waitFor({ state: "detached" });
@@ -205,6 +209,32 @@ describe("dashboard against the real backend", { skip: bundleSkip ?? false }, ()
       await editor.locator("button", { hasText: "CANCEL" }).click();
       assert.deepEqual(errors, []);
     } finally {
+      await close();
+    }
+  });
+
+  test("live: once the extension reports a tab, the Frontier cockpit shows its figures and LIMIT RESET reads CLEAR", async (t) => {
+    if (backend.skip) return t.skip(backend.skip);
+    const extension = fakeExtension(backend.apiBase);
+    const { page, errors, close } = await open();
+    const card = (id) => page.locator(`.frontier-card[data-card="${id}"] .frontier-card-value`);
+    try {
+      await page.locator(".frontier-detail", { hasText: "Vexa has no browser-page telemetry yet." }).waitFor({ timeout: 15000 });
+      assert.equal(await card("refresh_remain").textContent(), "—", "no web app watched: no limit seen either way");
+      await extension.report(
+        chatTab("tab-1", "abc", { pressure: { confidence: "observed", estimated_tokens: 79_360 }, model: { model: "gpt-5-3", turn_count: 4 } }),
+      );
+      await waitFor(
+        async () => (await page.locator(".frontier-detail", { hasText: "no browser-page telemetry" }).count()) === 0,
+        15000,
+        "the cockpit to see the tab",
+      );
+      await waitFor(async () => (await card("turns").textContent()) === "4", 15000, "TURNS from the extension's report");
+      assert.equal(await card("refresh_remain").textContent(), "CLEAR");
+      await page.screenshot({ path: join(RESULTS, "dashboard-frontier-extension.png") });
+      assert.deepEqual(errors, []);
+    } finally {
+      await extension.closeAll();
       await close();
     }
   });
