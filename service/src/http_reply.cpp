@@ -1,5 +1,7 @@
 #include "http_reply.hpp"
 
+#include <cerrno>
+
 #include <httplib.h>
 
 namespace vexa::service {
@@ -11,6 +13,11 @@ struct TooDeep {};
 }  // namespace
 
 Reply reply_storage_failure() { return reply_error(500, "The local data store is unavailable."); }
+
+Reply reply_storage_failure(const Error& error) {
+    if (error.os_code == ENOSPC) return reply_error(507, kDiskFull);
+    return reply_storage_failure();
+}
 
 void send_reply(httplib::Response& res, const Reply& reply) {
     res.status = reply.status;

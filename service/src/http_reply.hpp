@@ -36,7 +36,11 @@ inline Reply reply_ok_text(std::shared_ptr<const std::string> text) { return Rep
 inline Reply reply_error(int status, Json detail) {
     return Reply{status, Json{{"detail", std::move(detail)}}, 0, nullptr};
 }
+// A store that could not be used. The disk being full (the error's os_code
+// ENOSPC, as storage/ sets it) has a message of its own: the user can act on it.
 Reply reply_storage_failure();
+Reply reply_storage_failure(const Error& error);
+inline constexpr const char* kDiskFull = "The disk is full: Vexa could not save. Free some space and try again.";
 
 // A body as it is sent.
 std::string reply_text(const Json& body);

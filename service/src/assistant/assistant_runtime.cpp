@@ -649,7 +649,7 @@ Json assistant_auth_member(AppMode mode, const Json& stored, const AssistantSour
 
 Reply AssistantRuntime::provider_status(AppMode mode) {
     auto stored = rt_.ctx.db.read([&](Tx& tx) { return assistant_auth_stored(tx, mode); });
-    if (!stored) return reply_storage_failure();
+    if (!stored) return reply_storage_failure(stored.error());
     // The device's credentials file is read after the store's transaction.
     Json member = assistant_auth_member(mode, *stored, rt_.sources.assistant, env_);
     Json google = member["provider_auth"]["google"];
@@ -660,7 +660,7 @@ Reply AssistantRuntime::provider_status(AppMode mode) {
 
 Reply AssistantRuntime::custom_endpoint(AppMode mode) {
     auto endpoint = rt_.ctx.db.read([&](Tx& tx) { return load_custom_endpoint(tx, mode); });
-    if (!endpoint) return reply_storage_failure();
+    if (!endpoint) return reply_storage_failure(endpoint.error());
     return reply_ok(custom_endpoint_record(*endpoint));
 }
 
@@ -686,13 +686,13 @@ Reply AssistantRuntime::save_custom_endpoint(AppMode mode, const Json& body) {
         VEXA_TRY(assistant::save_custom_endpoint(tx, mode, e));
         return std::optional<CustomEndpoint>(std::move(e));
     });
-    if (!saved) return reply_storage_failure();
+    if (!saved) return reply_storage_failure(saved.error());
     return reply_ok(custom_endpoint_record(*saved));
 }
 
 Reply AssistantRuntime::test_custom_endpoint(AppMode mode) {
     auto endpoint = rt_.ctx.db.read([&](Tx& tx) { return load_custom_endpoint(tx, mode); });
-    if (!endpoint) return reply_storage_failure();
+    if (!endpoint) return reply_storage_failure(endpoint.error());
     Json record = custom_endpoint_record(*endpoint);
     if (!record["configured"].get<bool>()) return reply_error(400, "No custom endpoint is saved for this mode.");
     Json body = {{"runtime_class", "cloud"}, {"provider", kCustomProvider}, {"model", record["model"]}};

@@ -111,7 +111,7 @@ Reply NotificationService::dispatch(AppMode mode, const Json& body) {
         p.subscriptions = static_cast<int>(subs.size());
         return p;
     });
-    if (!prepared) return reply_storage_failure();
+    if (!prepared) return reply_storage_failure(prepared.error());
     if (auto refusal = send_refusal(mode, prepared->prefs))
         return reply_with(409, {{"ok", false}, {"detail", *refusal}});
     if (prepared->enforcement && ask.message.event_type == "global_budget_limit_reached")
@@ -177,7 +177,7 @@ Reply NotificationService::dispatch(AppMode mode, const Json& body) {
             });
             if (!claimed) {
                 log_line("notification dispatch could not record its event");
-                return reply_storage_failure();
+                return reply_storage_failure(claimed.error());
             }
         }
         if (refusal || cooling) {
@@ -195,7 +195,7 @@ Reply NotificationService::dispatch(AppMode mode, const Json& body) {
             ++accepted;
         }
         auto finished = db_.write([&](Tx& tx) { return finish_event(tx, e.id, e.status, e.detail, e.sent_ms); });
-        if (!finished) return reply_storage_failure();
+        if (!finished) return reply_storage_failure(finished.error());
         results[word] = {{"status", e.status}, {"detail", e.detail}, {"event", event_json(e, mode)}};
     }
     bool ok = attempted == 0 || accepted > 0 || cooled > 0;

@@ -105,7 +105,7 @@ Reply NotificationService::status(AppMode mode) {
 
 Reply NotificationService::secrets(AppMode mode) {
     auto r = db_.read([&](Tx& tx) { return sender_secret_status(tx, box_); });
-    if (!r) return reply_storage_failure();
+    if (!r) return reply_storage_failure(r.error());
     Json body = std::move(*r);
     body["mode"] = app_mode_word(mode);
     // Demo modes read the status but can change nothing.
@@ -127,7 +127,7 @@ Reply NotificationService::save_secret(AppMode mode, const std::string& name, co
         VEXA_TRY(save_sender_secret(tx, box_, *spec, value));
         return sender_secret_record(tx, box_, *spec);
     });
-    if (!r) return reply_storage_failure();
+    if (!r) return reply_storage_failure(r.error());
     return reply_ok({{"ok", true}, {"detail", kSavedSecret}, {"secret", std::move(*r)}});
 }
 
@@ -140,7 +140,7 @@ Reply NotificationService::clear_secret(AppMode mode, const std::string& name) {
         VEXA_ASSIGN_OR_RETURN(Json record, sender_secret_record(tx, box_, *spec));
         return std::make_pair(removed, std::move(record));
     });
-    if (!r) return reply_storage_failure();
+    if (!r) return reply_storage_failure(r.error());
     std::string detail = r->second["source"] == "env"
                              ? "Saved value cleared. A backend environment value is still set and now applies."
                          : r->first ? "Saved value cleared."
@@ -172,7 +172,7 @@ Reply NotificationService::test(AppMode mode, const Json& body) {
         if (!p.refusal) p.refusal = channel_refusal(c, p.prefs, p.setup, p.dest, static_cast<int>(subs.size()));
         return p;
     });
-    if (!prepared) return reply_storage_failure();
+    if (!prepared) return reply_storage_failure(prepared.error());
 
     const std::int64_t now = agent_activity::now_ms();
     const std::string code = new_receipt_code();
@@ -189,14 +189,14 @@ Reply NotificationService::test(AppMode mode, const Json& body) {
         e.status = "blocked";
         e.detail = *prepared->refusal;
         auto id = db_.write([&](Tx& tx) { return insert_event(tx, mode, e); });
-        if (!id) return reply_storage_failure();
+        if (!id) return reply_storage_failure(id.error());
         e.id = *id;
         return reply_ok(delivery_answer(c, mode, false, e.status, e.detail, Json::object(), event_json(e, mode)));
     }
     e.status = "sending";
     e.detail = "Sending the test message.";
     auto id = db_.write([&](Tx& tx) { return insert_event(tx, mode, e); });
-    if (!id) return reply_storage_failure();
+    if (!id) return reply_storage_failure(id.error());
     e.id = *id;
 
     SendOutcome o = send_on_channel(db_, box_, mode, c, prepared->setup, prepared->dest, m);
@@ -208,7 +208,7 @@ Reply NotificationService::test(AppMode mode, const Json& body) {
         if (o.accepted) VEXA_TRY(arm_receipt(tx, box_, mode, c, code, now));
         return {};
     });
-    if (!finished) return reply_storage_failure();
+    if (!finished) return reply_storage_failure(finished.error());
     Json diagnostics = {{"http_status", o.http_status}, {"receipt_code_sent", o.accepted}};
     if (c == Channel::WebPush) diagnostics["accepted_endpoint_fingerprints"] = o.accepted_fingerprints;
     if (o.accepted) diagnostics["receipt_expires_at"] = iso_utc_ms(now + kReceiptLifetimeMs);
@@ -261,7 +261,7 @@ Reply NotificationService::verify_receipt(AppMode mode, const Json& body) {
         VEXA_ASSIGN_OR_RETURN(e.id, insert_event(tx, mode, e));
         return Json{{"ok", true}, {"reason", "confirmed"}, {"detail", e.detail}, {"event", event_json(e, mode)}};
     });
-    if (!r) return reply_storage_failure();
+    if (!r) return reply_storage_failure(r.error());
     return reply_ok(std::move(*r));
 }
 
@@ -270,7 +270,7 @@ Reply NotificationService::detect_telegram_chat(AppMode mode) {
         return reply_with(
             403, {{"ok", false}, {"detail", "Chat id detection is live-mode only."}, {"candidates", Json::array()}});
     auto setup = db_.read([&](Tx& tx) { return load_sender_setup(tx, box_, own_); });
-    if (!setup) return reply_storage_failure();
+    if (!setup) return reply_storage_failure(setup.error());
     if (setup->telegram_bot_token.empty())
         return reply_with(409, {{"ok", false},
                                 {"detail", "Set VEXA_TELEGRAM_BOT_TOKEN on the backend first."},
@@ -311,7 +311,7 @@ Reply NotificationService::subscribe_web_push(AppMode mode, const Json& body) {
         VEXA_ASSIGN_OR_RETURN(auto all, subscription_fingerprints(tx, mode));
         return all.size();
     });
-    if (!r) return reply_storage_failure();
+    if (!r) return reply_storage_failure(r.error());
     return reply_ok({{"ok", true}, {"fingerprint", fingerprint}, {"endpoint_host", host}, {"subscription_count", *r}});
 }
 
@@ -319,7 +319,7 @@ Reply NotificationService::unsubscribe_web_push(AppMode mode, const Json& body) 
     std::string endpoint;
     if (!bounded_text(body, "endpoint", 2048, endpoint, true)) return reply_error(400, "endpoint must be text.");
     auto r = db_.write([&](Tx& tx) { return delete_subscription(tx, mode, endpoint_fingerprint(endpoint)); });
-    if (!r) return reply_storage_failure();
+    if (!r) return reply_storage_failure(r.error());
     return reply_ok({{"ok", true}, {"removed", *r}});
 }
 

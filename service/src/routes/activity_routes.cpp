@@ -182,7 +182,7 @@ void register_activity_routes(HttpServer& server, std::shared_ptr<MeteringRuntim
         if (!mode) return send_reply(res, reply_error(400, mode.error().message));
         std::size_t count = count_param(req, 80, 500);
         auto entries = ctx.db.read([&](Tx& tx) { return replay_entries(tx, *mode, count); });
-        if (!entries) return send_reply(res, reply_storage_failure());
+        if (!entries) return send_reply(res, reply_storage_failure(entries.error()));
         send_reply(res, reply_ok({{"mode", app_mode_word(*mode)}, {"entries", std::move(*entries)}}));
     });
 
@@ -236,7 +236,7 @@ void register_activity_routes(HttpServer& server, std::shared_ptr<MeteringRuntim
             auto mode = query_or_header_mode(req);
             if (!mode) return send_reply(res, reply_error(400, mode.error().message));
             auto stored = ctx.db.read([&](Tx& tx) { return status_stored(ctx, *rt, tx, *mode, KeptStatus::OrBuilt); });
-            if (!stored) return send_reply(res, reply_storage_failure());
+            if (!stored) return send_reply(res, reply_storage_failure(stored.error()));
             send_status(*rt, *mode, *stored, res);
         });
 }

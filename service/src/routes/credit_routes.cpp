@@ -44,7 +44,7 @@ void register_credit_routes(HttpServer& server, ServiceContext& ctx) {
         if (!plan) return send_reply(res, reply_error(400, plan.error().message));
         auto stored = ctx.db.write(
             [&](Tx& tx) { return mode_document_put(tx, *mode, kCreditPlanSpace, provider, plan->dump()); });
-        if (!stored) return send_reply(res, reply_storage_failure());
+        if (!stored) return send_reply(res, reply_storage_failure(stored.error()));
         Json answer = *plan;
         answer["provider"] = provider;
         answer["configured"] = true;
@@ -61,7 +61,8 @@ void register_credit_routes(HttpServer& server, ServiceContext& ctx) {
         }
         const std::string today = local_date_of(wall_ms());
         auto grants = ctx.db.read([&](Tx& tx) { return credit_grants_list(tx, *mode, provider, today); });
-        send_reply(res, grants ? reply_ok(Json{{"grants", std::move(*grants)}}) : reply_storage_failure());
+        send_reply(res,
+                   grants ? reply_ok(Json{{"grants", std::move(*grants)}}) : reply_storage_failure(grants.error()));
     });
     server.Post("/credit-grants", [&ctx](const httplib::Request& req, httplib::Response& res) {
         auto mode = writable_mode(req, res);
@@ -73,14 +74,14 @@ void register_credit_routes(HttpServer& server, ServiceContext& ctx) {
         const std::int64_t now = wall_ms();
         auto stored = ctx.db.write(
             [&](Tx& tx) { return credit_grant_add(tx, *mode, std::move(*grant), now, local_date_of(now)); });
-        send_reply(res, stored ? reply_ok(std::move(*stored)) : reply_storage_failure());
+        send_reply(res, stored ? reply_ok(std::move(*stored)) : reply_storage_failure(stored.error()));
     });
     server.Delete("/credit-grants/([^/]+)", [&ctx](const httplib::Request& req, httplib::Response& res) {
         auto mode = writable_mode(req, res);
         if (!mode) return;
         const std::string id = req.matches[1];
         auto removed = ctx.db.write([&](Tx& tx) { return credit_grant_remove(tx, *mode, id); });
-        if (!removed) return send_reply(res, reply_storage_failure());
+        if (!removed) return send_reply(res, reply_storage_failure(removed.error()));
         if (!*removed) return send_reply(res, reply_error(404, "No credit record with that id."));
         res.status = 204;  // nothing to answer
     });

@@ -34,7 +34,7 @@ void register_frontier_routes(HttpServer& server, std::shared_ptr<MeteringRuntim
 
         // Reports are live data: the live settings decide whether they are kept.
         auto settings = rt->ctx.db.read([&](Tx& tx) { return rt->ctx.settings.stored(tx, AppMode::Live); });
-        if (!settings) return send_reply(res, reply_storage_failure());
+        if (!settings) return send_reply(res, reply_storage_failure(settings.error()));
         if (!frontier_recording_enabled(**settings)) {
             rt->frontier.clear();
             return send_reply(res, reply_ok({{"accepted", false}, {"reason", "frontier_recording_off"}}));

@@ -32,7 +32,7 @@ void register_page_pin_routes(HttpServer& server, std::shared_ptr<MeteringRuntim
                 return send_reply(res, reply_error(400, "page_id must be 1-80 letters, digits or . _ : -"));
         }
         auto settings = rt->ctx.db.read([&](Tx& tx) { return rt->ctx.settings.stored(tx, AppMode::Live); });
-        if (!settings) return send_reply(res, reply_storage_failure());
+        if (!settings) return send_reply(res, reply_storage_failure(settings.error()));
         bool recording = frontier_recording_enabled(**settings);
         std::int64_t now = rt->ctx.clock.wall_ms();
         if (action == "unpin") {

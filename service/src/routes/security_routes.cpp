@@ -26,7 +26,7 @@ Result<std::string> text_member(const Json& body, const char* key) {
 void register_security_routes(HttpServer& server, ServiceContext& ctx) {
     server.Get("/security/pin/status", [&ctx](const httplib::Request&, httplib::Response& res) {
         auto status = ctx.pins.status();
-        if (!status) return send_reply(res, reply_storage_failure());
+        if (!status) return send_reply(res, reply_storage_failure(status.error()));
         send_reply(res, reply_ok({{"pin_set", status->pin_set},
                                   {"locked_seconds", status->locked_seconds},
                                   {"failed_attempts", status->failed_attempts}}));

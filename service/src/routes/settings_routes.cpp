@@ -24,7 +24,7 @@ void register_settings_routes(HttpServer& server, ServiceContext& ctx) {
             auto mode = request_mode(req);
             if (!mode) return send_reply(res, reply_error(400, mode.error().message));
             auto record = ctx.settings.record_text(*mode);
-            send_reply(res, record ? reply_ok_text(std::move(*record)) : reply_storage_failure());
+            send_reply(res, record ? reply_ok_text(std::move(*record)) : reply_storage_failure(record.error()));
         });
     server.Post("/settings", [&ctx](const httplib::Request& req, httplib::Response& res) {
         auto mode = request_mode(req);

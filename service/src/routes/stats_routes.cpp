@@ -40,7 +40,7 @@ void answer(ServiceContext& ctx, const httplib::Request& req, httplib::Response&
     auto source = source_of(req);
     if (!source) return send_reply(res, reply_error(400, source.error().message));
     auto body = ctx.db.read([&](Tx& tx) { return build(tx, *mode, *source, wall_ms()); });
-    send_reply(res, body ? reply_ok(std::move(*body)) : reply_storage_failure());
+    send_reply(res, body ? reply_ok(std::move(*body)) : reply_storage_failure(body.error()));
 }
 
 // The user's browser tabs belong to live mode; the demo modes never show them.
@@ -100,7 +100,7 @@ void register_stats_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> 
                 return send_reply(res, reply_ok(frontier_stats_from_tabs(reported_tabs(*rt, *mode))));
             auto text =
                 ctx.db.read([&](Tx& tx) { return live_stats(ctx, *rt, tx, *mode, wall_ms(), KeptStats::OrBuilt); });
-            send_reply(res, text ? reply_ok_text(std::move(*text)) : reply_storage_failure());
+            send_reply(res, text ? reply_ok_text(std::move(*text)) : reply_storage_failure(text.error()));
         });
     server.Get("/stats/providers", [&ctx, rt](const httplib::Request& req, httplib::Response& res) {
         answer(ctx, req, res, [&rt](Tx& tx, AppMode mode, Source source, std::int64_t now) -> Result<Json> {

@@ -123,7 +123,7 @@ void send_no_store(httplib::Response& res, const Reply& reply) {
 Reply store_answer(Result<std::optional<Json>> written, AppMode mode) {
     if (!written) {
         log_line("credential store write failed in " + std::string(app_mode_word(mode)));
-        return reply_storage_failure();
+        return reply_storage_failure(written.error());
     }
     if (!*written) return reply_error(404, "No credential with this id is stored in this mode.");
     return reply_ok(std::move(**written));
@@ -136,7 +136,7 @@ void register_vault_routes(HttpServer& server, ServiceContext& ctx) {
         auto mode = request_mode(req);
         if (!mode) return send_reply(res, reply_error(400, mode.error().message));
         auto store = ctx.db.read([&](Tx& tx) { return store_json(tx, *mode); });
-        if (!store) return send_no_store(res, reply_storage_failure());
+        if (!store) return send_no_store(res, reply_storage_failure(store.error()));
         send_no_store(res, reply_ok(std::move(*store)));
     });
 
@@ -213,7 +213,7 @@ void register_vault_routes(HttpServer& server, ServiceContext& ctx) {
             if (!project.empty()) return load_provider_key(tx, ctx.secrets, AppMode::Live, project, *provider);
             return active_secret(tx, ctx.secrets, AppMode::Live, *provider);
         });
-        if (!key) return send_no_store(res, reply_storage_failure());
+        if (!key) return send_no_store(res, reply_storage_failure(key.error()));
         if (!*key)
             return send_no_store(
                 res, reply_error(404, project.empty() ? "No vault key is stored for " + *provider + "."

@@ -224,7 +224,7 @@ Reply SettingsService::apply(AppMode mode, const Json& body) {
         VEXA_ASSIGN_OR_RETURN(bool pin_set, master_pin_is_set(tx));
         return std::make_pair(std::move(stored), pin_set);
     });
-    if (!current_read) return reply_storage_failure();
+    if (!current_read) return reply_storage_failure(current_read.error());
     auto [stored, pin_set] = std::move(*current_read);
     const Json& current = stored.values;
     auto unreadable = [&](const std::string& key) {
@@ -244,7 +244,7 @@ Reply SettingsService::apply(AppMode mode, const Json& body) {
         std::string stored_revision = policy_revision(current["enforced_limits_v1"]);
         if (patch.expected_limits_revision && *patch.expected_limits_revision != stored_revision) {
             auto now = record(mode);
-            if (!now) return reply_storage_failure();
+            if (!now) return reply_storage_failure(now.error());
             return reply_error(409, {{"message", "Limits changed since this proposal was built."}, {"current", *now}});
         }
         next["enforced_limits_v1"] = limits.policy;
@@ -287,7 +287,7 @@ Reply SettingsService::apply(AppMode mode, const Json& body) {
     });
     if (!written) {
         log_line("settings write failed: " + written.error().message);
-        return reply_storage_failure();
+        return reply_storage_failure(written.error());
     }
     return reply_ok(std::move(*written));
 }

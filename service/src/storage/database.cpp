@@ -1,5 +1,7 @@
 #include "storage/database.hpp"
 
+#include <cerrno>
+
 #include <sqlite3.h>
 
 #include <chrono>
@@ -12,11 +14,20 @@ namespace vexa::service {
 
 namespace {
 
+// SQLite says SQLITE_FULL when a write found no room (or the file at its
+// largest); an I/O error may carry ENOSPC from the write itself.
+bool disk_full(sqlite3* db, int rc) {
+    if ((rc & 0xff) == SQLITE_FULL) return true;
+    return db && (rc & 0xff) == SQLITE_IOERR && sqlite3_system_errno(db) == ENOSPC;
+}
+
 Error sqlite_error(sqlite3* db, const char* what) {
     std::string msg = what;
     msg += ": ";
     msg += db ? sqlite3_errmsg(db) : "out of memory";
-    return make_error(ErrorKind::Other, msg);
+    Error e = make_error(ErrorKind::Other, msg);
+    if (db && disk_full(db, sqlite3_extended_errcode(db))) e.os_code = ENOSPC;
+    return e;
 }
 
 }  // namespace
@@ -234,7 +245,9 @@ Result<void> Database::exec(const char* sql) {
         std::string msg = "exec: ";
         msg += err ? err : sqlite3_errstr(rc);
         sqlite3_free(err);
-        return fail(ErrorKind::Other, msg);
+        Error e = make_error(ErrorKind::Other, msg);
+        if (disk_full(db_, sqlite3_extended_errcode(db_))) e.os_code = ENOSPC;
+        return fail(std::move(e));
     }
     return ok();
 }
