@@ -559,6 +559,41 @@ TEST_F(Notifications, WebPushGoesEncryptedToEverySubscriptionAndDropsGoneOnes) {
     EXPECT_EQ(test_send(*svc, "web_push")["detail"], "No browser is subscribed to Web Push.");
 }
 
+// A subscription no message could be encrypted to is refused, never stored
+// or counted; the service's own public key is a valid P-256 point.
+TEST_F(Notifications, WebPushRefusesKeysNoMessageCanBeEncryptedTo) {
+    FakeDeliveryPeers peers;
+    auto svc = start(peers);
+    const std::string point = status_of(*svc, "web_push")["diagnostics"]["vapid_public_key"];
+    const std::string auth = "AAECAwQFBgcICQoLDA0ODw";  // 16 bytes
+    struct Case {
+        const char* name;
+        std::string p256dh, auth;
+        const char* refusal;  // nullptr: accepted
+    };
+    const Case cases[] = {
+        {"off the curve", "BA" + std::string(85, 'B'), auth, "p256dh key is not a P-256 public key"},
+        {"compressed point", "Aw" + point.substr(2, 41), auth, "p256dh key is not a P-256 public key"},
+        {"too short", point.substr(0, 40), auth, "p256dh key is not a P-256 public key"},
+        {"short auth secret", point, "AAECAwQFBgcICQoLDA0O", "auth secret must be 16 bytes"},
+        {"a valid subscription", point, auth, nullptr},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json sub = {{"endpoint", "https://push.example/send/" + std::to_string(++n)},
+                    {"keys", {{"p256dh", c.p256dh}, {"auth", c.auth}}}};
+        auto r = svc->post("/notifications/web_push/subscribe", {{"subscription", sub}});
+        if (c.refusal) {
+            EXPECT_EQ(r.status, 400) << r.body;
+            EXPECT_NE(r.json().value("detail", std::string()).find(c.refusal), std::string::npos) << r.body;
+        } else {
+            EXPECT_EQ(r.status, 200) << r.body;
+        }
+    }
+    EXPECT_EQ(status_of(*svc, "web_push")["subscription_count"], 1);
+}
+
 TEST_F(Notifications, EmailGoesThroughSmtpWithStartTlsAndCarriesTheCode) {
     ReportingProcess smtp(
         {"/usr/bin/python3", VEXA_FAKE_SMTP, "--mode", "starttls", "--cert", tls_->cert, "--key", tls_->key});

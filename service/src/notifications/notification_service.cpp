@@ -14,6 +14,7 @@
 #include "notifications/sender_secrets.hpp"
 #include "notifications/status.hpp"
 #include "notifications/vapid.hpp"
+#include "notifications/web_push.hpp"
 #include "settings/settings_service.hpp"
 #include "stats/row_sums.hpp"
 #include "storage/database.hpp"
@@ -302,6 +303,10 @@ Reply NotificationService::subscribe_web_push(AppMode mode, const Json& body) {
         !base64url_text(sub["keys"].value("p256dh", Json()), 200) ||
         !base64url_text(sub["keys"].value("auth", Json()), 100))
         return reply_error(400, "The subscription's keys p256dh and auth must be base64url text.");
+    if (auto keys = check_subscription_keys(
+            {endpoint, sub["keys"]["p256dh"].get<std::string>(), sub["keys"]["auth"].get<std::string>()});
+        !keys)
+        return reply_error(400, keys.error().message);
     Json kept = {{"endpoint", endpoint}, {"keys", {{"p256dh", sub["keys"]["p256dh"]}, {"auth", sub["keys"]["auth"]}}}};
     const std::string fingerprint = endpoint_fingerprint(endpoint);
     std::string host = endpoint.substr(endpoint.find("://") + 3);

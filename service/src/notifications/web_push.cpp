@@ -94,6 +94,14 @@ PushOutcome outcome_of(int status) {
 
 }  // namespace
 
+Result<void> check_subscription_keys(const PushSubscription& subscription) {
+    auto pub = base64url_decode(subscription.p256dh);
+    if (!pub || !crypto::key_from_public(*pub)) return fail(ErrorKind::InvalidInput, kBadSubscriberKey);
+    auto auth = base64url_decode(subscription.auth);
+    if (!auth || auth->size() != kAuthBytes) return fail(ErrorKind::InvalidInput, kBadSubscriberAuth);
+    return ok();
+}
+
 Result<VapidKey> generate_vapid_key() {
     VEXA_ASSIGN_OR_RETURN(crypto::KeyPair pair, crypto::generate_key());
     VapidKey key{base64url_encode(pair.private_key), base64url_encode(pair.public_key)};

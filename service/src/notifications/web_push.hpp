@@ -47,6 +47,9 @@ struct PushOutcome {
 inline constexpr std::size_t kMaxPushPlaintext = 3993;
 
 inline constexpr const char* kBadSubscription = "The push subscription is not valid.";
+inline constexpr const char* kBadSubscriberKey =
+    "The subscription's p256dh key is not a P-256 public key (an uncompressed point on the curve).";
+inline constexpr const char* kBadSubscriberAuth = "The subscription's auth secret must be 16 bytes.";
 inline constexpr const char* kBadVapidKey = "The Web Push key is not valid.";
 inline constexpr const char* kBadVapidSubject = "The Web Push contact must be a mailto: or https: address.";
 inline constexpr const char* kBadEndpoint = "The push endpoint must be an https address.";
@@ -57,6 +60,12 @@ inline constexpr const char* kPushDelivered = "The push service accepted the mes
 inline constexpr const char* kPushGone = "The push service no longer knows this subscription.";
 inline constexpr const char* kPushRejected = "The push service refused the message.";
 inline constexpr const char* kPushFailed = "The push service failed to take the message.";
+
+// Whether a message can be encrypted to a subscription's keys, checked when
+// a browser subscribes so that a key no message could ever reach is never
+// stored or counted: p256dh an uncompressed P-256 point on the curve, auth a
+// 16-byte secret, both base64url. The error is one of the two texts above.
+Result<void> check_subscription_keys(const PushSubscription& subscription);
 
 // A fresh P-256 key pair for VAPID.
 Result<VapidKey> generate_vapid_key();
