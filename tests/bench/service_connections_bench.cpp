@@ -9,7 +9,10 @@
 //  - GET /health on fresh connections while 2,000 connections trickle their
 //    heads in, against none;
 //  - a burst of 1,000 connections opened at once: the slowest connect (a
-//    dropped SYN costs a second before the client tries again).
+//    dropped SYN costs a second before the client tries again);
+//  - the app's own requests (a poll, a settings save, the kill switch) while
+//    token-free callers hold 2,000 streamed proxied calls open, then 1,100
+//    hand-off long polls, then every upload body they can, against none.
 //
 //   service_connections_bench --backend PATH --out FILE
 #include <fcntl.h>
@@ -26,6 +29,7 @@
 #include "bench/backend_process.hpp"
 #include "bench/proc_tree.hpp"
 #include "bench/report.hpp"
+#include "service/held_streams.hpp"
 #include "service/raw_socket.hpp"
 
 namespace {
@@ -364,6 +368,96 @@ bool connection_burst(bench::Report& report, const std::string& binary) {
     return true;
 }
 
+// ---- the app's requests while token-free callers crowd the service ---------
+
+constexpr std::size_t kHeldStreams = 2000;
+constexpr std::size_t kLongPolls = 1100;
+constexpr int kUploads = 8;
+constexpr int kAppSamples = 100;
+
+// The app's own calls in turn (a poll, a settings save, the kill switch on
+// and off), each on a fresh connection: milliseconds per call.
+std::vector<double> app_calls(const bench::Backend& b, std::size_t& errors) {
+    httplib::Client c("127.0.0.1", b.port);
+    c.set_read_timeout(10, 0);
+    std::vector<double> ms;
+    for (int i = 0; i < kAppSamples; ++i) {
+        auto t = Clock::now();
+        const std::string save =
+            i % 3 == 1 ? R"({"ghost_handoff_prompt_template":"x"})" : json{{"kill_switch_active", i % 2 == 0}}.dump();
+        auto r = i % 3 == 0 ? c.Get("/stats?source=live", b.headers())
+                            : c.Post("/settings", b.headers(), save, "application/json");
+        if (!r || r->status != 200) ++errors;
+        else ms.push_back(ms_since(t));
+    }
+    // The proxied calls that follow must not meet the kill switch.
+    auto off = c.Post("/settings", b.headers(), R"({"kill_switch_active":false})", "application/json");
+    if (!off || off->status != 200) ++errors;
+    return ms;
+}
+
+std::string token_free(std::uint16_t port, const std::string& path, const std::string& lines, const std::string& body) {
+    return "POST " + path + " HTTP/1.1\r\n" + host_line(port) + "Content-Type: application/json\r\n" + lines +
+           (body.empty() ? "" : "Content-Length: " + std::to_string(body.size()) + "\r\n") + "\r\n" + body;
+}
+
+bool crowded_app(bench::Report& report, const std::string& binary) {
+    vexa::test::HeldStreams held;
+    bench::TempDir dir("vexa-connections-bench");
+    bench::Backend backend;
+    if (dir.path.empty() || !backend.start(binary, dir.path, {{"proxy_upstreams", {{"openai", held.base() + "/v1"}}}}))
+        return false;
+    std::size_t errors = 0;
+    app_calls(backend, errors);  // warm
+    auto quiet = app_calls(backend, errors);
+
+    const std::string stream = token_free(backend.port, "/proxy/openai/v1/chat/completions",
+                                          "Authorization: Bearer sk-bench-caller\r\n", kStreamBody);
+    std::vector<UniqueFd> crowd;
+    for (std::size_t i = 0; i < kHeldStreams; ++i) {
+        UniqueFd fd = vexa::test::connect_loopback(backend.port);
+        if (!fd || !vexa::test::send_all(fd.get(), stream)) return false;
+        crowd.push_back(std::move(fd));
+    }
+    auto deadline = Clock::now() + 60s;
+    while (held.holding() < kHeldStreams && Clock::now() < deadline) std::this_thread::sleep_for(20ms);
+    auto streams = app_calls(backend, errors);
+    report.add(bench::figure("streams held open through the proxy", static_cast<double>(held.holding()), ""));
+
+    const std::string poll = token_free(backend.port, "/frontier/handoff/claim",
+                                        "Origin: chrome-extension://abcdefghijklmnopabcdefghijklmnop\r\n",
+                                        R"({"page_id":"tab-1","wait_ms":10000})");
+    for (std::size_t i = 0; i < kLongPolls; ++i) {
+        UniqueFd fd = vexa::test::connect_loopback(backend.port);
+        if (!fd || !vexa::test::send_all(fd.get(), poll)) return false;
+        crowd.push_back(std::move(fd));
+    }
+    auto polls = app_calls(backend, errors);
+
+    // Uploads that send all but the end of the proxy's largest body and
+    // stall, more than the proxy's callers have room for.
+    const std::string most = std::string(31 << 20, 'x');
+    for (int i = 0; i < kUploads; ++i) {
+        UniqueFd fd = vexa::test::connect_loopback(backend.port);
+        std::string head = token_free(backend.port, "/proxy/openai/v1/chat/completions",
+                                      "Authorization: Bearer sk-bench-caller\r\nContent-Length: 33554432\r\n", "");
+        if (!fd || !vexa::test::send_all(fd.get(), head) || !vexa::test::send_all(fd.get(), most)) return false;
+        crowd.push_back(std::move(fd));
+    }
+    auto uploads = app_calls(backend, errors);
+    if (quiet.empty() || streams.empty() || polls.empty() || uploads.empty()) return false;
+    report.add(bench::figure("app call p50, no crowd", bench::median(quiet), "ms"));
+    report.add(bench::figure("app call p99, no crowd", bench::percentile(quiet, 99), "ms"));
+    report.add(bench::figure("app call p50, 2,000 held streams", bench::median(streams), "ms"));
+    report.add(bench::at_most("app call p99, 2,000 held streams", bench::percentile(streams, 99), "ms", 100));
+    report.add(bench::figure("app call p50, + 1,100 long polls", bench::median(polls), "ms"));
+    report.add(bench::at_most("app call p99, + 1,100 long polls", bench::percentile(polls, 99), "ms", 100));
+    report.add(bench::figure("app call p50, + held uploads", bench::median(uploads), "ms"));
+    report.add(bench::at_most("app call p99, + held uploads", bench::percentile(uploads, 99), "ms", 100));
+    report.add(bench::at_most("app calls failed in the crowd", static_cast<double>(errors), "", 0));
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -374,7 +468,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     // Thousands of sockets on this side too.
-    if (vexa::test::raise_open_file_limit() < 2 * (kSlow + kStreams) + 512) {
+    if (vexa::test::raise_open_file_limit() < 2 * (kSlow + kStreams) + 2 * kHeldStreams + kLongPolls + 512) {
         std::fprintf(stderr, "connections bench: the open-file limit is too low for this run\n");
         return 1;
     }
@@ -387,6 +481,8 @@ int main(int argc, char** argv) {
     ok = slow_connections(report, backend) && ok;
     std::fprintf(stderr, "connections bench: connection burst\n");
     ok = connection_burst(report, backend) && ok;
+    std::fprintf(stderr, "connections bench: the app's requests in a token-free crowd\n");
+    ok = crowded_app(report, backend) && ok;
     report.note("Loopback, one machine: the callers, the fake provider and the service share the cores.");
     report.print();
     if (!report.write(out)) return 1;

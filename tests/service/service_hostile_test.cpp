@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <thread>
 
@@ -523,25 +524,39 @@ TEST_F(ServiceHostileStreams, TheAppIsServedAndTheKillSwitchHoldsWhileThousandsO
 
 TEST_F(ServiceHostile, UploadsWithoutTheTokenCannotTakeTheAppsBodyRoom) {
     // Token-free uploads that announce the proxy's largest body (or come
-    // chunked, which may grow to it) and then never send it: as many as
-    // the service takes. Each learns at once whether it was let in.
+    // chunked, which may grow to it), send all of it but the end and stall:
+    // as many as it takes for the service to refuse one for want of room.
+    const std::size_t most = 32 << 20, sent = most - (1 << 20);
+    const std::string bytes(sent, 'x');
+    char chunk[32];
+    std::snprintf(chunk, sizeof chunk, "%zx\r\n", most);
     std::vector<UniqueFd> uploads;
-    int held = 0, refused = 0;
-    for (int i = 0; i < 24; ++i) {
+    auto refused = [&uploads] {
+        // An upload still held has nothing to read; a refused one has its answer.
+        for (auto& fd : uploads) {
+            pollfd p{fd.get(), POLLIN, 0};
+            if (::poll(&p, 1, 0) > 0 && read_answer_status(fd.get(), std::chrono::seconds(5)) == 503) return true;
+        }
+        return false;
+    };
+    bool full = false;
+    for (int i = 0; i < 12 && !full; ++i) {
         UniqueFd fd = connect_loopback(service_->port());
         ASSERT_TRUE(fd);
-        std::string framing = i % 2 ? "Transfer-Encoding: chunked" : "Content-Length: " + std::to_string(32 << 20);
+        const bool chunked = i % 2;
+        std::string framing = chunked ? "Transfer-Encoding: chunked" : "Content-Length: " + std::to_string(most);
         ASSERT_TRUE(send_all(fd.get(), token_free_head("POST", "/proxy/openai/v1/chat/completions",
-                                                       {std::string("Authorization: Bearer ") + kOwnKey, framing,
-                                                        "Expect: 100-continue"})));
-        int status = read_answer_status(fd.get(), std::chrono::seconds(10));
-        if (status == 100) ++held;
-        else if (status == 503) ++refused;
-        else ADD_FAILURE() << "upload " << i << " answered " << status;
+                                                       {std::string("Authorization: Bearer ") + kOwnKey, framing})));
+        ASSERT_TRUE(send_all(fd.get(), (chunked ? std::string(chunk) : std::string()) + bytes)) << "upload " << i;
         uploads.push_back(std::move(fd));
+        full = refused();
     }
-    EXPECT_GT(held, 0);
-    EXPECT_GT(refused, 0) << "the uploads should fill the room token-free callers have";
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!full && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        full = refused();
+    }
+    ASSERT_TRUE(full) << "the uploads should fill the room token-free callers have";
 
     expect_app_is_served("while token-free uploads hold every body they can");
     // Each token-free kind of caller has room of its own: the extension's
@@ -569,6 +584,13 @@ TEST_F(ServiceHostile, LongPollsWithoutTheTokenCannotTakeEveryWorker) {
         ASSERT_TRUE(send_all(fd.get(), claim)) << "long poll " << i;
         polls.push_back(std::move(fd));
     }
+    // A connection made after them is answered on the I/O thread once it
+    // has taken every claim in.
+    Request health;
+    health.path = "/health";
+    health.with_token = false;
+    health.quiet = std::chrono::seconds(30);
+    ASSERT_EQ(service_->send(health).status, 200);
     // Each claim waits ten seconds for a request; the app is answered long before.
     expect_app_is_served("while " + std::to_string(count) + " long polls wait");
 }

@@ -17,6 +17,7 @@
 
 #include "http/answer_writer.hpp"
 #include "http/body_budget.hpp"
+#include "http/charged_body.hpp"
 #include "http/request_head.hpp"
 #include "http/worker_pool.hpp"
 #include "support/ascii.hpp"
@@ -72,6 +73,9 @@ struct Exchange {
 // Heads are read (and lingering bytes dropped) in pieces this size; most
 // heads fit in one, and an idle connection keeps no more than that.
 constexpr std::size_t kReadPiece = 4 * 1024;
+// What a body is charged before its first bytes arrive (less when it
+// announces less): room for most bodies whole, the rest charged as they come.
+constexpr std::size_t kFirstBodyCharge = 16 * 1024;
 
 }  // namespace
 
@@ -277,13 +281,13 @@ private:
         std::size_t limit = route_->limit.max_bytes ? route_->limit.max_bytes : core_.options.default_body_bytes;
         auto announced = parser_->content_length();
         if (announced && *announced > limit) return too_large();
-        auto reserved = core_.budgets[lane_]->reserve(announced ? static_cast<std::size_t>(*announced) : limit);
-        if (!reserved) {
-            ex_->res.set_header("Retry-After", "1");
-            return refuse(503, "The service is holding too many request bodies; retry shortly.", true);
-        }
+        std::size_t first = std::min(announced ? static_cast<std::size_t>(*announced) : limit, kFirstBodyCharge);
+        auto reserved = core_.budgets[lane_]->reserve(first);
+        if (!reserved) return refuse_body();
         ex_->reservation.emplace(std::move(*reserved));
         parser_->body_limit(static_cast<std::uint64_t>(limit));
+        parser_->get().body().reservation = &*ex_->reservation;
+        parser_->get().body().limit = limit;
         stream_.expires_after(core_.options.body_timeout);
         if (req.version == "HTTP/1.1" &&
             equals_ascii_case_insensitive(req.get_header_value("Expect"), "100-continue")) {
@@ -303,6 +307,7 @@ private:
         bhttp::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](error_code ec, std::size_t) {
             if (self->state_ == State::Closed) return;
             if (ec == bhttp::error::body_limit) return self->too_large();
+            if (ec == body_room_full()) return self->refuse_body();
             if (ec) {
                 // A malformed body (a bad chunk) is answered; a peer that went
                 // away or ran out of time is not.
@@ -311,7 +316,7 @@ private:
                 if (malformed) return self->refuse(400, "Bad request.", true);
                 return self->close_now();
             }
-            self->ex_->req.body = std::move(self->parser_->get().body());
+            self->ex_->req.body = std::move(self->parser_->get().body().text);
             self->ex_->run = &self->route_->handler;
             self->dispatch(false);
         });
@@ -324,6 +329,12 @@ private:
             return dispatch(true);
         }
         refuse(400, "Request body is too large.", true);
+    }
+
+    void refuse_body() {
+        ex_->reservation.reset();
+        ex_->res.set_header("Retry-After", "1");
+        refuse(503, "The service is holding too many request bodies; retry shortly.", true);
     }
 
     void refuse(int status, const char* detail, bool close) {
@@ -438,7 +449,7 @@ private:
     const std::string peer_;
     const int peer_port_;
     State state_ = State::Waiting;
-    std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
+    std::optional<bhttp::request_parser<ChargedBody>> parser_;
     std::shared_ptr<Exchange> ex_;
     std::string head_out_;  // a quick answer's head while it is written
     const Route* route_ = nullptr;

@@ -1,6 +1,7 @@
 // Lanes: a lane whose workers are all held and whose queue is full answers
-// 503 at once, and a lane whose body room is taken refuses further bodies,
-// while another lane's requests are answered as if nothing were happening.
+// 503 at once, and a lane whose body room is taken (by bytes that arrived,
+// not by sizes announced) refuses further bodies, while another lane's
+// requests are answered as if nothing were happening.
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -46,9 +47,9 @@ class ServerLanes : public ::testing::Test {
 protected:
     void SetUp() override {
         HttpOptions options;
-        // Lane 0: the crowd, one worker, one waiting place, room for one
-        // small body. Lane 1: callers the guard trusts.
-        options.lanes = {Lane{1, 1000, 1}, Lane{8, 1000, 8}};
+        // Lane 0: the crowd, one worker, one waiting place, room for a few
+        // small bodies. Lane 1: callers the guard trusts.
+        options.lanes = {Lane{1, 64 * 1024, 1}, Lane{8, 64 * 1024, 8}};
         server_ = std::make_unique<HttpServer>(options);
         server_->set_guard([](const httplib::Request& req, httplib::Response&) {
             return GuardDecision{GuardVerdict::Continue, req.has_header("X-Trusted") ? 1u : 0u};
@@ -104,19 +105,27 @@ TEST_F(ServerLanes, AFullLaneAnswersBusyAtOnceAndAnotherLaneIsServed) {
     EXPECT_TRUE(gate_.wait_held(2)) << "the trusted lane has workers of its own";
 }
 
-TEST_F(ServerLanes, ALanesBodyRoomIsItsOwn) {
-    // A body announced and never sent holds the crowd's whole room.
-    vexa::UniqueFd trickle =
-        open("POST /upload HTTP/1.1\r\nHost: x\r\nContent-Length: 900\r\nExpect: 100-continue\r\n\r\n");
-    ASSERT_EQ(read_answer_status(trickle.get(), std::chrono::seconds(10)), 100);
-    const std::string body(500, 'x');
+TEST_F(ServerLanes, BodiesAreChargedAsTheyArriveAndALanesRoomIsItsOwn) {
+    auto upload_head = [](bool trusted, std::size_t length, bool expect) {
+        return "POST /upload HTTP/1.1\r\nHost: x\r\n" + std::string(trusted ? "X-Trusted: 1\r\n" : "") +
+               "Content-Length: " + std::to_string(length) + "\r\n" + (expect ? "Expect: 100-continue\r\n" : "") +
+               "\r\n";
+    };
+    // Announcing far more than the lane's room holds only what arrives.
+    vexa::UniqueFd announced = open(upload_head(false, 1000000, true));
+    ASSERT_EQ(read_answer_status(announced.get(), std::chrono::seconds(10)), 100);
+    // A body that really comes takes the room as it arrives and keeps it.
+    vexa::UniqueFd sent = open(upload_head(false, 1000000, true));
+    ASSERT_EQ(read_answer_status(sent.get(), std::chrono::seconds(10)), 100);
+    ASSERT_TRUE(send_all(sent.get(), std::string(56 * 1024, 'x')));
     auto upload = [&](bool trusted) {
-        vexa::UniqueFd fd =
-            open("POST /upload HTTP/1.1\r\nHost: x\r\n" + std::string(trusted ? "X-Trusted: 1\r\n" : "") +
-                 "Content-Length: 500\r\nConnection: close\r\n\r\n" + body);
+        vexa::UniqueFd fd = open(upload_head(trusted, 20 * 1024, false) + std::string(20 * 1024, 'y'));
         return read_answer_status(fd.get(), std::chrono::seconds(10));
     };
-    EXPECT_EQ(upload(false), 503);
+    // Once the held bytes are in, the crowd's room is full; the trusted lane's is not.
+    int crowd = 0;
+    for (int i = 0; i < 200 && crowd != 503; ++i) crowd = upload(false);
+    EXPECT_EQ(crowd, 503);
     EXPECT_EQ(upload(true), 200);
 }
 
