@@ -1,8 +1,11 @@
-// The pages' source import graph against the folder rules: which folders may
-// import which, lazy views reaching the main window's code only through its
-// shared module, no entry file imported by anything, and no cycle of static
-// imports between folders. The bundle graph test checks the built modules;
-// this one checks the sources, so a wrong import fails before a build.
+// The pages' source import graph against the bundle's module graph: a folder
+// imports only what its modules import in the graph the bundle graph test
+// pins, a module folder is entered only through its index.ts, lazy views reach
+// the main window's code only through its shared module, the folders inside
+// web/main/ keep their tiers, no entry file is imported by anything, and no
+// static imports run in a cycle between folders. The bundle graph test checks
+// the built modules; this one checks the sources, so a wrong import fails
+// before a build.
 import { existsSync, readdirSync, readFileSync, statSync } from "node:fs";
 import { dirname, join, relative, resolve } from "node:path";
 import { describe, expect, it } from "vitest";
