@@ -35,6 +35,8 @@ import { STORAGE_KEYS, formatTopBarDate, initialView, modeVisual, readStored, sa
 import { VIEWS } from "../core/views";
 import type { ViewSlices } from "../core/view-inputs";
 import { ViewSwitch } from "./ViewSwitch";
+import { useDashboardSelection } from "../dashboard/useDashboardSelection";
+import { useLimitEnforcementHint } from "./useLimitEnforcementHint";
 import { useAssistantContextPublisher, useAssistantScopeCheck } from "./assistant-context";
 import { InAppCockpit } from "../cockpit-strip/InAppCockpit";
 import { useCockpitDisplayPrefs, useCockpitProjectScope } from "../../modules/useCockpitProjectScope/index";
@@ -62,12 +64,8 @@ export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
   const [settingsError, setSettingsError] = useState("");
   const [pinAction, setPinAction] = useState<KillSwitchAction | null>(null);
   const [, setTick] = useState(0);
-  const [dashboardScope, setDashboardScope] = useState(() => readStored(STORAGE_KEYS.dashboardScope) ?? "global");
-  const [scopeMode, setScopeMode] = useState("providers");
-  const [selectedProviderIds, setSelectedProviderIds] = useState<string[]>(["ALL"]);
-  const [providerLock, setProviderLock] = useState(false);
-  const [selectedProvider, setSelectedProvider] = useState<string | null>(null);
-  const [drillTarget, setDrillTarget] = useState<unknown>(null);
+  const dashboard = useDashboardSelection();
+  const { setDrillTarget } = dashboard;
   const closeDrill = useCallback(() => setDrillTarget(null), []);
   const [analysisPreselect, setAnalysisPreselect] = useExpiringSelection<string>(view, "analysis");
   const [burnHighlight, setBurnHighlight] = useExpiringSelection<string>(view, "burn");
@@ -78,7 +76,7 @@ export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
   // window is seen.
   const pageVisible = usePageVisible();
   const agentUsage = useAgentUsage(appMode === "live" && pageVisible);
-  const [hintShown, setHintShown] = useState(false);
+  const limitEnforcementHint = useLimitEnforcementHint();
   const providerState = providerStore?.snapshot.state ?? null;
   // One display-preference and project-scope hook for the in-app cockpit and
   // the Control Center, so an edit redraws the Strip at once.
@@ -139,7 +137,6 @@ export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
   }, [pageVisible]);
 
   useEffect(() => writeStored(STORAGE_KEYS.stripVisible, String(stripVisible)), [stripVisible]);
-  useEffect(() => writeStored(STORAGE_KEYS.dashboardScope, dashboardScope), [dashboardScope]);
   useEffect(() => writeStored(STORAGE_KEYS.hudVisible, String(hudVisible)), [hudVisible]);
   useEffect(() => {
     void setBackgroundMonitoring(settings.background_monitoring);
@@ -225,7 +222,7 @@ export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
     spending: records.spending,
     burn: data.burn,
     projectCount,
-    filter: { scopeMode, selectedIds: selectedProviderIds },
+    filter: { scopeMode: dashboard.scopeMode, selectedIds: dashboard.selectedProviderIds },
     now: new Date(),
   });
   const syncMessage = cockpitSyncMessage(metrics);
@@ -299,36 +296,14 @@ export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
       saveLimitSettings: writer.saveLimitSettings,
       settingsError,
       projectKeys: projectKeyHandlers(settings, records.backgroundStatus, writer.updateSetting),
-      limitEnforcementHint: {
-        show: hintShown,
-        maybeExplain: (enabled) => {
-          if (enabled && readStored(STORAGE_KEYS.limitEnforcementHintSeen) !== "true") setHintShown(true);
-        },
-        dismiss: () => {
-          writeStored(STORAGE_KEYS.limitEnforcementHintSeen, "true");
-          setHintShown(false);
-        },
-      },
+      limitEnforcementHint,
       sandbox: { ...sandbox, busy: sandboxBusy, error: sandboxError },
       setKillSwitchActive: (active) => data.setSettings({ ...settingsRef.current, kill_switch_active: active }),
     },
     selection: {
       navigate,
       lastNonAssistantView,
-      dashboard: {
-        scope: dashboardScope,
-        setScope: setDashboardScope,
-        scopeMode,
-        setScopeMode,
-        selectedProviderIds,
-        setSelectedProviderIds,
-        providerLock,
-        setProviderLock,
-        selectedProvider,
-        setSelectedProvider,
-        drillTarget,
-        setDrillTarget,
-      },
+      dashboard,
       analysisPreselect,
       setAnalysisPreselect,
       burnHighlight,
@@ -562,7 +537,9 @@ export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
         <section class="vexa-view" data-view={view}>
           <ViewSwitch view={view} appMode={appMode} control={control} providers={providersView} slices={slices} />
         </section>
-        {drillTarget !== null ? <MetricDrillIn target={drillTarget} stats={records.stats} frontierStats={records.frontierStats} onClose={closeDrill} /> : null}
+        {dashboard.drillTarget !== null ? (
+          <MetricDrillIn target={dashboard.drillTarget} stats={records.stats} frontierStats={records.frontierStats} onClose={closeDrill} />
+        ) : null}
       </main>
       {pinAction ? (
         <KillSwitchPinModal
