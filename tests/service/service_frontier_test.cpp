@@ -1,7 +1,8 @@
 // POST /frontier/heartbeat against the running service, fed by a fake
 // browser extension (raw HTTP, no local token, as the extension sends it),
 // and the context_gauge and frontier parts of GET /background/status that
-// the reports produce. The service runs with short report windows.
+// the reports produce. The service runs with report windows of its own, and
+// the tests move its clock through them.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -14,8 +15,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kStaleMs = 1000;
-constexpr int kGoneMs = 2500;
+// Far longer than a test takes in real time: only the moved clock crosses them.
+constexpr int kStaleMs = 10'000;
+constexpr int kGoneMs = 25'000;
 
 Json tab(const std::string& id, bool focused, const std::string& conversation) {
     return {{"page_id", id},

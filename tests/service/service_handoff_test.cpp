@@ -1,7 +1,7 @@
 // The hand-off between a page and the browser extension, and the page pin,
 // against the running service: the page side with the local token, the
 // extension side as the fake extension client sends it. The service runs
-// with short report, expiry and pin windows, and the tests move its clock
+// with its own report, expiry and pin windows, and the tests move its clock
 // through them.
 #include <gtest/gtest.h>
 
@@ -14,10 +14,11 @@
 namespace vexa::test {
 namespace {
 
-constexpr int kStaleMs = 1000;
-constexpr int kGoneMs = 2000;
-constexpr int kExpiryMs = 1500;
-constexpr int kPinTtlMs = 3500;
+// Far longer than a test takes in real time: only the moved clock crosses them.
+constexpr int kStaleMs = 10'000;
+constexpr int kGoneMs = 20'000;
+constexpr int kExpiryMs = 15'000;
+constexpr int kPinTtlMs = 35'000;
 
 Json tab(const std::string& id, const std::string& conversation, bool focused = true) {
     return {{"page_id", id},
@@ -108,9 +109,8 @@ TEST_F(ServiceHandoff, AnActiveRequestIsClaimedAndReportedOnce) {
 
 TEST_F(ServiceHandoff, OfTwoWaitingClaimersOneWins) {
     ASSERT_EQ(extension().report(tab("t1", "abc")).status, 200);
-    // The loser waits out its whole wait, well inside the request's expiry.
-    auto first = extension().start_claim({{"page_id", "t1"}, {"wait_ms", 1000}});
-    auto second = extension().start_claim({{"page_id", "t1"}, {"wait_ms", 1000}});
+    auto first = extension().start_claim({{"page_id", "t1"}, {"wait_ms", 1500}});
+    auto second = extension().start_claim({{"page_id", "t1"}, {"wait_ms", 1500}});
     // Both claims are on the wire before the request comes.
     ASSERT_EQ(service_->post("/ghost/ask-handoff", ask(nonce_of('b'), "t1", "text")).status, 200);
     auto claimed = [](SentRequest& claim) { return claim.answer().json().value("claimed", false); };
