@@ -65,6 +65,25 @@ protected:
     std::string seen_;  // every answer body, to look for secrets in
 };
 
+// Writes a kept store into a data folder: the SQL text its build's store
+// dumped as vexa.db, and the secret key file it sealed its secrets with.
+void load_kept_store(const std::string& name, const std::string& dir) {
+    const std::string kept = std::string(VEXA_SOURCE_DIR) + "/tests/service/kept_stores/" + name;
+    std::ifstream sql_file(kept + ".sql");
+    ASSERT_TRUE(sql_file) << kept << ".sql";
+    std::stringstream sql;
+    sql << sql_file.rdbuf();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir + "/vexa.db").c_str(), &db), SQLITE_OK);
+    const int loaded = sqlite3_exec(db, sql.str().c_str(), nullptr, nullptr, nullptr);
+    const std::string error = sqlite3_errmsg(db);
+    sqlite3_close(db);
+    ASSERT_EQ(loaded, SQLITE_OK) << error;
+    namespace fs = std::filesystem;
+    fs::copy_file(kept + ".secrets.key", dir + "/vexa-secrets.key");
+    fs::permissions(dir + "/vexa-secrets.key", fs::perms::owner_read | fs::perms::owner_write);
+}
+
 TEST_F(ServiceVault, CredentialsAreKeptPerModeWithOneDefault) {
     Json first = create("OpenAI", kSecretA, {{"auth_type", "api_key"}});
     EXPECT_EQ(first["store"], "live");
@@ -255,22 +274,14 @@ TEST_F(ServiceVault, RevealNeedsTheMasterPin) {
 }
 
 TEST_F(ServiceVault, StoredKeysMoveIntoTheStoreOnUpgrade) {
-    // A store written by this build, turned back into the schema before the
-    // credential stores (the tables added since dropped with it):
-    // the global key in provider_keys beside a project override.
-    create("openai", kSecretA);
-    set_settings({{"project_api_keys", {{"beta", {{"openai", "sk-project-beta-4455"}}}}}});
+    // A store kept from the schema before the credential stores, written by
+    // that build (tests/service/kept_stores/): the global key in
+    // provider_keys beside a project override, sealed with its key file.
     const std::string dir = service_->dir();
     service_.reset();
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((dir + "/vexa.db").c_str(), &db), SQLITE_OK);
-    const char* downgrade =
-        "INSERT INTO provider_keys (mode, project, provider, nonce, sealed, masked, updated_at)"
-        " SELECT mode, '', provider, nonce, sealed, masked, 1700000000 FROM provider_credentials;"
-        "DROP TABLE provider_credentials; DROP TABLE polled_usage; DROP TABLE collector_runs;"
-        "PRAGMA user_version = 5;";
-    ASSERT_EQ(sqlite3_exec(db, downgrade, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-    sqlite3_close(db);
+    for (const char* file : {"/vexa.db", "/vexa.db-wal", "/vexa.db-shm", "/vexa-secrets.key"})
+        std::filesystem::remove(dir + file);
+    ASSERT_NO_FATAL_FAILURE(load_kept_store("schema-5-provider-keys", dir));
 
     ServiceProcess::Options options;
     options.dir = dir;
