@@ -65,6 +65,34 @@ function localPlans(appMode: string): PlanStore {
   return readPlanStore(appMode, typeof localStorage === "undefined" ? null : localStorage);
 }
 
+// One group of the advanced panel's check boxes, each flipping its option.
+function OptionChecks({
+  heading,
+  choices,
+  options,
+  setOptions,
+}: {
+  heading: string;
+  choices: [keyof ViewOptions, string, string][];
+  options: ViewOptions;
+  setOptions(options: ViewOptions): void;
+}) {
+  return (
+    <div>
+      <h3>{heading}</h3>
+      {choices.map(([key, label, hint]) => (
+        <label key={key}>
+          <input type="checkbox" checked={options[key]} onChange={() => setOptions({ ...options, [key]: !options[key] })} />
+          <span>
+            {label}
+            <small>{hint}</small>
+          </span>
+        </label>
+      ))}
+    </div>
+  );
+}
+
 export default function BillingSummary({ data }: Pick<ViewSlices, "data">) {
   const { scope } = useCockpitProjectScope();
   const providerStore = useProviderStore();
@@ -353,32 +381,8 @@ export default function BillingSummary({ data }: Pick<ViewSlices, "data">) {
 
       {advancedOpen ? (
         <section class="billing-box billing-advanced">
-          {source === "api" ? (
-            <div>
-              <h3>VIEW COLUMNS</h3>
-              {COLUMN_OPTIONS.map(([key, label, hint]) => (
-                <label key={key}>
-                  <input type="checkbox" checked={options[key]} onChange={() => setOptions({ ...options, [key]: !options[key] })} />
-                  <span>
-                    {label}
-                    <small>{hint}</small>
-                  </span>
-                </label>
-              ))}
-            </div>
-          ) : null}
-          <div>
-            <h3>EXPORT APPENDICES</h3>
-            {APPENDIX_OPTIONS.map(([key, label, hint]) => (
-              <label key={key}>
-                <input type="checkbox" checked={options[key]} onChange={() => setOptions({ ...options, [key]: !options[key] })} />
-                <span>
-                  {label}
-                  <small>{hint}</small>
-                </span>
-              </label>
-            ))}
-          </div>
+          {source === "api" ? <OptionChecks heading="VIEW COLUMNS" choices={COLUMN_OPTIONS} options={options} setOptions={setOptions} /> : null}
+          <OptionChecks heading="EXPORT APPENDICES" choices={APPENDIX_OPTIONS} options={options} setOptions={setOptions} />
           {source !== "frontier" && ["google", "anthropic", "openai"].includes(model.focus) ? <ModelPricing provider={model.focus} /> : null}
         </section>
       ) : null}
