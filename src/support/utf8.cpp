@@ -49,6 +49,43 @@ std::size_t utf8_whole_length(std::string_view text) {
     return text.size() - (lead - 1) < need ? lead - 1 : text.size();
 }
 
+std::string with_invalid_utf8_replaced(std::string_view text) {
+    if (is_valid_utf8(text)) return std::string(text);
+    std::string out;
+    out.reserve(text.size() + 8);
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (DecodedCodePoint d = decode_utf8_at(text, i); d.length > 0) {
+            out.append(text.substr(i, d.length));
+            i += d.length;
+            continue;
+        }
+        // The lead byte and as many continuation bytes as could still have
+        // begun a well-formed sequence with it form one replaced subsequence.
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t need = lead >= 0xC2 && lead <= 0xDF   ? 2
+                                 : lead >= 0xE0 && lead <= 0xEF ? 3
+                                 : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                                : 1;
+        std::size_t j = i + 1;
+        while (j < text.size() && j < i + need) {
+            const auto c = static_cast<unsigned char>(text[j]);
+            unsigned char low = 0x80, high = 0xBF;
+            if (j == i + 1) {
+                if (lead == 0xE0) low = 0xA0;
+                if (lead == 0xED) high = 0x9F;
+                if (lead == 0xF0) low = 0x90;
+                if (lead == 0xF4) high = 0x8F;
+            }
+            if (c < low || c > high) break;
+            ++j;
+        }
+        out.append("\xEF\xBF\xBD");
+        i = j;
+    }
+    return out;
+}
+
 bool is_unicode_whitespace(char32_t cp) {
     return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
            (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F ||

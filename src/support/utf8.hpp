@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace vexa {
@@ -21,6 +22,12 @@ DecodedCodePoint decode_utf8_at(std::string_view text, std::size_t offset);
 // The length of `text` without a multi-byte sequence cut short at its end,
 // for text cut at a byte count: "ab\xE2\x82" -> 2.
 std::size_t utf8_whole_length(std::string_view text);
+
+// The text with each maximal ill-formed subsequence replaced by U+FFFD, as
+// the Unicode standard recommends (so "\xE2\x82" cut short is one U+FFFD, a
+// stray "\xFF\xFE" two): a peer's one bad byte costs one character, not
+// the text around it.
+std::string with_invalid_utf8_replaced(std::string_view text);
 
 // The White_Space property of the Unicode character database: the ASCII
 // blanks and controls 09-0D and 20, U+0085, U+00A0, U+1680, U+2000-U+200A,

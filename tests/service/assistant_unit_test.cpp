@@ -97,6 +97,22 @@ INSTANTIATE_TEST_SUITE_P(
                  "{\"model\":\"g\",\"choices\":[{\"message\":{\"content\":\"AB\"}}],\"usage\":{\"prompt_tokens\":50,"
                  "\"completion_tokens\":1,\"prompt_tokens_details\":{\"cached_tokens\":20}}}",
                  "AB", "g", 50, 1, 20},
+        // A bad byte in a runtime's text costs that character, not the reply.
+        WireCase{"ollama_bad_byte", WireFormat::OllamaNdjson,
+                 "{\"model\":\"m1\",\"response\":\"caf\xE9 \",\"done\":false}\n{\"response\":\"ok\",\"done\":true}",
+                 "caf\xEF\xBF\xBD ok", "m1", std::nullopt, std::nullopt},
+        WireCase{"ollama_whole_bad_byte", WireFormat::OllamaNdjson,
+                 "{\"model\":\"m1\",\"response\":\"caf\xE9\",\"done\":true}", "caf\xEF\xBF\xBD", "m1", std::nullopt,
+                 std::nullopt},
+        WireCase{"openai_sse_bad_byte", WireFormat::OpenAiChat,
+                 "data: {\"model\":\"g\",\"choices\":[{\"delta\":{\"content\":\"A\xFF\"}}]}\n\n"
+                 "data: {\"choices\":[{\"delta\":{\"content\":\"B\"}}]}\n\ndata: [DONE]\n\n",
+                 "A\xEF\xBF\xBD"
+                 "B",
+                 "g", std::nullopt, std::nullopt},
+        WireCase{"openai_whole_bad_byte", WireFormat::OpenAiChat,
+                 "{\"model\":\"g\",\"choices\":[{\"message\":{\"content\":\"A\xE2\x82 B\"}}]}", "A\xEF\xBF\xBD B", "g",
+                 std::nullopt, std::nullopt},
         WireCase{"gemini_list", WireFormat::GeminiContent,
                  "[{\"candidates\":[{\"content\":{\"parts\":[{\"text\":\"Ge\"}]}}]},{\"candidates\":[{\"content\":{"
                  "\"parts\":[{\"text\":\"mini\"}]}}],\"modelVersion\":\"gem\"}]",

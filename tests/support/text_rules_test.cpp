@@ -150,6 +150,30 @@ TEST_P(UnderLocale, ValidUtf8IsStrict) {
     EXPECT_EQ(decode_utf8_at("\xC2\x85", 0).length, 2u);
 }
 
+TEST_P(UnderLocale, InvalidUtf8IsReplacedPerMaximalSubpart) {
+    const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+    struct Case {
+        std::string in, out;
+    };
+    const Case cases[] = {
+        {"plain \xE2\x82\xAC", "plain \xE2\x82\xAC"},
+        {"a\xFF"
+         "b",
+         "a" + r + "b"},
+        {"ab\xE2\x82", "ab" + r},  // cut short: one
+        {"\xE2\x82x\xE2\x82\xAC", r + "x\xE2\x82\xAC"},
+        {"\xFF\xFE", r + r},                  // two stray bytes: two
+        {"\xC0\x80", r + r},                  // overlong: no prefix of a valid sequence
+        {"\xED\xA0\x80", r + r + r},          // a surrogate
+        {"\xF0\x9F\x98", r},                  // an emoji cut short
+        {"\xF4\x90\x80\x80", r + r + r + r},  // above U+10FFFF
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(with_invalid_utf8_replaced(c.in), c.out) << ::testing::PrintToString(c.in);
+        EXPECT_TRUE(is_valid_utf8(with_invalid_utf8_replaced(c.in)));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Locales, UnderLocale, ::testing::Values("C", kTurkish),
                          [](const ::testing::TestParamInfo<const char*>& p) {
                              return std::string(p.param) == "C" ? "C" : "Turkish";

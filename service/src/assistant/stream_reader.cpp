@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/ascii.hpp"
+#include "support/utf8.hpp"
 
 namespace vexa::service::assistant {
 
@@ -87,7 +88,10 @@ void absorb_ollama(const Json& j, StreamedText& out) {
 }  // namespace
 
 void StreamReader::absorb_json(std::string_view text) {
-    Json j = Json::parse(text, nullptr, false);
+    // A runtime may send a stray byte that is not UTF-8 (a local model's
+    // tokenizer splitting a character): the JSON parser would refuse the
+    // whole piece, so the bad bytes become U+FFFD and the text around stays.
+    Json j = Json::parse(with_invalid_utf8_replaced(text), nullptr, false);
     if (j.is_discarded()) return;
     if (auto e = error_of(j); !e.empty()) result_.error = e;
     // The model and the usage are read as the proxy reads them, so an
