@@ -195,17 +195,26 @@ TEST(FrontierTabsRegistry, DropsGoneTabsCapsTheCountAndRemovesClosedOnes) {
         r.page_id = id;
         return r;
     };
+    auto ids = [&](std::int64_t now) {
+        std::string out;
+        for (const auto& t : tabs.current(now)) out += t.report.page_id;
+        return out;
+    };
     EXPECT_EQ(tabs.upsert(tab("a"), kNow), UpsertOutcome::Stored);
-    EXPECT_EQ(tabs.upsert(tab("b"), kNow), UpsertOutcome::Stored);
-    EXPECT_EQ(tabs.upsert(tab("c"), kNow), UpsertOutcome::Stored);
-    EXPECT_EQ(tabs.upsert(tab("d"), kNow), UpsertOutcome::TooManyTabs);
-    EXPECT_EQ(tabs.upsert(tab("a"), kNow), UpsertOutcome::Stored) << "a known tab is always updated";
-    TabReport closed = tab("b");
+    EXPECT_EQ(tabs.upsert(tab("b"), kNow + 1), UpsertOutcome::Stored);
+    EXPECT_EQ(tabs.upsert(tab("c"), kNow + 2), UpsertOutcome::Stored);
+    EXPECT_EQ(tabs.upsert(tab("a"), kNow + 3), UpsertOutcome::Stored) << "a known tab is always updated";
+    // Full: the tab heard from least recently (b, now that a spoke again) gives way.
+    EXPECT_EQ(tabs.upsert(tab("d"), kNow + 4), UpsertOutcome::Stored);
+    EXPECT_EQ(ids(kNow + 4), "acd");
+    EXPECT_EQ(tabs.upsert(tab("e"), kNow + 5), UpsertOutcome::Stored);
+    EXPECT_EQ(ids(kNow + 5), "ade");
+    TabReport closed = tab("d");
     closed.closed = true;
-    EXPECT_EQ(tabs.upsert(closed, kNow), UpsertOutcome::Removed);
-    EXPECT_EQ(tabs.current(kNow).size(), 2u);
+    EXPECT_EQ(tabs.upsert(closed, kNow + 5), UpsertOutcome::Removed);
+    EXPECT_EQ(tabs.current(kNow + 5).size(), 2u);
     // Past the gone window every tab is dropped.
-    EXPECT_TRUE(tabs.current(kNow + 6'001).empty());
+    EXPECT_TRUE(tabs.current(kNow + 6'006).empty());
 }
 
 TEST(FrontierTabsRegistry, AReportWithoutAnObservationKeepsThePreviousOne) {

@@ -171,9 +171,11 @@ TEST_F(ServiceFrontier, BodiesAndTabsAreBounded) {
     EXPECT_EQ(extension().post("{not json").status, 400);
     EXPECT_EQ(extension().report(Json{{"provider", "chatgpt"}}).status, 400);
     for (const char* id : {"t1", "t2", "t3"}) EXPECT_EQ(extension().report(tab(id, false, id)).status, 200);
-    EXPECT_EQ(extension().report(tab("t4", false, "t4")).status, 429);
-    EXPECT_EQ(extension().report(tab("t1", true, "t1")).status, 200) << "a known tab still reports";
+    EXPECT_EQ(extension().report(tab("t2", false, "t2")).status, 200) << "a known tab still reports";
+    // Full: the tab heard from least recently (t1) gives way to a new one.
+    EXPECT_EQ(extension().report(tab("t4", true, "t4")).status, 200);
     EXPECT_EQ(status()["context_gauge"]["candidate_count"], 3);
+    EXPECT_EQ(status()["context_gauge"]["monitored_page"]["selected_page_id"], "t4");
 }
 
 TEST_F(ServiceFrontier, NoUnknownKeyQueryOrPageTextIsKeptOrLogged) {

@@ -695,6 +695,27 @@ TEST(ServiceSources, AProxyUpstreamThatIsTheServiceItselfIsNeverUsed) {
     EXPECT_EQ(stats.json()["total_requests"], 0) << "a forwarded loop would have stored its hops";
 }
 
+TEST_F(ServiceHostile, MadeUpTabsCannotKeepTheExtensionsRealTabOut) {
+    // Any local program can send the extension's Origin: it fills every tab slot.
+    FakeExtension extension{*service_};
+    auto tab = [](const std::string& id, bool focused) {
+        return Json{{"page_id", id},
+                    {"provider", "chatgpt"},
+                    {"url", "https://chatgpt.com/c/" + id},
+                    {"focused", focused},
+                    {"visible", focused}};
+    };
+    for (int i = 0; i < 64; ++i) ASSERT_EQ(extension.report(tab("fake-" + std::to_string(i), false)).status, 200);
+    // The fakes keep beating, all but the first.
+    for (int i = 1; i < 64; ++i) ASSERT_EQ(extension.report(tab("fake-" + std::to_string(i), false)).status, 200);
+
+    HttpAnswer real = extension.report(tab("real-tab", true));
+    EXPECT_EQ(real.status, 200) << real.body;
+    Json gauge = get_json("/background/status?mode=live")["context_gauge"];
+    EXPECT_EQ(gauge["candidate_count"], 64);
+    EXPECT_EQ(gauge["monitored_page"]["selected_page_id"], "real-tab") << gauge;
+}
+
 mode_t mode_of(const std::string& path) {
     struct stat st {};
     EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;

@@ -22,7 +22,15 @@ UpsertOutcome FrontierTabs::upsert(TabReport report, std::int64_t now_ms) {
         return UpsertOutcome::Removed;
     }
     if (it == tabs_.end()) {
-        if (tabs_.size() >= windows_.max_tabs) return UpsertOutcome::TooManyTabs;
+        // Full: the tab heard from least recently gives way. Refusing the
+        // newcomer instead would let any local program that fills the slots
+        // with made-up tabs keep the real extension's tabs out for good.
+        if (tabs_.size() >= windows_.max_tabs && !tabs_.empty()) {
+            auto quietest = std::min_element(tabs_.begin(), tabs_.end(), [](const auto& a, const auto& b) {
+                return a.second.last_heartbeat_ms < b.second.last_heartbeat_ms;
+            });
+            tabs_.erase(quietest);
+        }
         TabRecord fresh;
         fresh.first_seen_ms = now_ms;
         it = tabs_.emplace(report.page_id, std::move(fresh)).first;

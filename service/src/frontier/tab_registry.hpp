@@ -1,7 +1,8 @@
 // The browser tabs the extension reports, held in memory only (nothing of a
 // chat page is ever written to disk). One record per page id; records age
 // out after the gone window, and the count is capped so a runaway client
-// cannot grow the service.
+// cannot grow the service: past the cap the tab heard from least recently
+// gives way to the new one.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +28,7 @@ struct TabRecord {
     std::int64_t last_signal_ms = 0;  // last report carrying pressure or model evidence; 0 none
 };
 
-enum class UpsertOutcome { Stored, Removed, TooManyTabs };
+enum class UpsertOutcome { Stored, Removed };
 
 enum class FrontierGate;
 struct FrontierStatusParts;

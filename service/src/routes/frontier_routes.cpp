@@ -42,8 +42,6 @@ void register_frontier_routes(HttpServer& server, std::shared_ptr<MeteringRuntim
         switch (rt->frontier.upsert(std::move(*report), now)) {
             case UpsertOutcome::Stored: return send_reply(res, reply_ok({{"accepted", true}}));
             case UpsertOutcome::Removed: return send_reply(res, reply_ok({{"accepted", true}, {"removed", true}}));
-            case UpsertOutcome::TooManyTabs:
-                return send_reply(res, reply_error(429, "Too many browser tabs reported."));
         }
     });
     register_handoff_routes(server, rt);
