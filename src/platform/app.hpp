@@ -31,7 +31,8 @@ namespace platform {
 
 // Whether the web views composite with the GPU. Engine leaves it to the
 // engine (which also reads WEBKIT_DISABLE_COMPOSITING_MODE); Off keeps every
-// view on the non-accelerated path.
+// view on the non-accelerated path. Every page reads the policy as
+// window.__NATIVE_COMPOSITING__: "engine", "on" or "off".
 enum class HardwareAcceleration { Engine, On, Off };
 
 struct AppOptions {

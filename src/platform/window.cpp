@@ -284,6 +284,17 @@ void apply_acceleration_policy(const App::Impl& impl, WebKitWebView* view) {
                                                          : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 }
 
+// Tells the pages how their view paints, as window.__NATIVE_COMPOSITING__
+// ("on", "off" or "engine"): without compositing every change repaints on the
+// CPU whatever lies over it, so a page may pace its decorative motion there.
+std::string compositing_flag_script(HardwareAcceleration policy) {
+    const char* value = policy == HardwareAcceleration::On    ? "on"
+                        : policy == HardwareAcceleration::Off ? "off"
+                                                              : "engine";
+    return std::string(R"(Object.defineProperty(window, "__NATIVE_COMPOSITING__", {value: ")") + value +
+           R"(", writable: false, enumerable: false, configurable: false});)";
+}
+
 }  // namespace
 
 void App::warm_engine(std::function<void()> on_loaded) {
@@ -336,6 +347,7 @@ Result<WindowState*> build_window(App::Impl& impl, WindowOptions options) {
     const char* allow_list[] = {allow.c_str(), nullptr};
     std::vector<std::string> scripts;
     scripts.push_back(bridge_shim_script(options.label, granted, kBridgeHandlerName));
+    scripts.push_back(compositing_flag_script(impl.options.hardware_acceleration));
     for (auto& s : options.startup_scripts) scripts.push_back(std::move(s));
     for (const auto& source : scripts) {
         WebKitUserScript* script =

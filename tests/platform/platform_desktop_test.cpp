@@ -99,6 +99,13 @@ TEST_F(PlatformDesktop, PagesSeeTheirInjectedGlobals) {
         const json seen = host_->eval_json(label, "return window.__SEEN_AT_START__");
         EXPECT_EQ(seen, (json{{"bridge", "object"}, {"label", label}})) << label;
         EXPECT_EQ(host_->eval_json(label, "return window.__NATIVE_BRIDGE__.window.label"), label);
+        // The host leaves compositing to the engine, and a page cannot change what it was told.
+        EXPECT_EQ(
+            host_->eval_json(
+                label,
+                "try { window.__NATIVE_COMPOSITING__ = 'off'; } catch (e) {} return window.__NATIVE_COMPOSITING__"),
+            "engine")
+            << label;
     }
     EXPECT_EQ(host_->eval_json("one", "return typeof window.__NATIVE_BRIDGE__.invoke"), "function");
     EXPECT_EQ(host_->eval_json("one", "return window.isSecureContext && !!crypto.subtle"), true);

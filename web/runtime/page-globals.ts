@@ -11,6 +11,9 @@ export const PAGE_GLOBALS = {
   ghostWindow: "__VEXA_GHOST_WINDOW__",
   assistantWindow: "__VEXA_ASSISTANT_WINDOW__",
   frontendIdentity: "__VEXA_FRONTEND_IDENTITY",
+  // Set by the webview framework itself: "off" when the views paint on the
+  // CPU without compositing.
+  nativeCompositing: "__NATIVE_COMPOSITING__",
 } as const;
 
 export type PageGlobalName = (typeof PAGE_GLOBALS)[keyof typeof PAGE_GLOBALS];

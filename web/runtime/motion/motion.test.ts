@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { afterEach, describe, expect, it } from "vitest";
-import { followMotion, MOTION_ATTRIBUTE, motionState, watchMotion, type MotionState } from "./motion";
+import { followMotion, MOTION_ATTRIBUTE, motionState, PAINT_ATTRIBUTE, watchMotion, type MotionState } from "./motion";
 
 // A page whose visibility and reduced-motion preference the test sets.
 function fakePage() {
@@ -34,6 +34,7 @@ function fakePage() {
 afterEach(() => {
   document.getElementById("vexa-motion-rules")?.remove();
   document.documentElement.removeAttribute(MOTION_ATTRIBUTE);
+  document.documentElement.removeAttribute(PAINT_ATTRIBUTE);
 });
 
 describe("decorative motion", () => {
@@ -77,5 +78,18 @@ describe("decorative motion", () => {
     expect(document.documentElement.getAttribute(MOTION_ATTRIBUTE)).toBe("hidden");
     stopFirst();
     stopSecond();
+  });
+
+  it.each([
+    ["off", "cpu"],
+    ["on", null],
+    ["engine", null],
+    [undefined, null],
+  ])("marks the root for CPU painting only when the framework says its views do not composite (%s)", (compositing, mark) => {
+    const page = fakePage();
+    Object.assign(page.win, { __NATIVE_COMPOSITING__: compositing });
+    const stop = followMotion(document, page.win);
+    expect(document.documentElement.getAttribute(PAINT_ATTRIBUTE)).toBe(mark);
+    stop();
   });
 });

@@ -5,9 +5,22 @@
 // reduced-motion page straight to their end, so no page needs rules of its
 // own for that. Motion driven from script asks motionState() or the
 // useMotionState() hook and runs its timers and frames only while "on".
+//
+// Where the views paint on the CPU without compositing (the shell's choice
+// on a software-only GL stack), every frame of a motion repaints what lies
+// over it, which for the full-window background is the whole window. The
+// root then also carries data-vexa-paint="cpu" and script-driven motion asks
+// cpuPainted() to pace itself.
+import { PAGE_GLOBALS } from "../page-globals";
+
 export type MotionState = "on" | "hidden" | "reduced";
 
 export const MOTION_ATTRIBUTE = "data-vexa-motion";
+export const PAINT_ATTRIBUTE = "data-vexa-paint";
+// The root's selector on that path, for style sheets that stop a decorative
+// CSS animation there: each of its steps would be a repaint of its own
+// between the field's frames.
+export const CPU_PAINTED_ROOT = `:root[${PAINT_ATTRIBUTE}="cpu"]`;
 const STYLE_ID = "vexa-motion-rules";
 const REDUCED_QUERY = "(prefers-reduced-motion: reduce)";
 
@@ -18,6 +31,11 @@ export const MOTION_RULES = [
 
 function reducedQuery(win: Window): MediaQueryList | null {
   return typeof win.matchMedia === "function" ? win.matchMedia(REDUCED_QUERY) : null;
+}
+
+// True when the framework says its views paint without compositing.
+export function cpuPainted(win: Window = window): boolean {
+  return (win as unknown as Record<string, unknown>)[PAGE_GLOBALS.nativeCompositing] === "off";
 }
 
 export function motionState(doc: Document = document, win: Window = window): MotionState {
@@ -53,5 +71,6 @@ export function followMotion(doc: Document = document, win: Window = window): ()
     style.textContent = MOTION_RULES;
     (doc.head ?? doc.documentElement).appendChild(style);
   }
+  if (cpuPainted(win)) doc.documentElement.setAttribute(PAINT_ATTRIBUTE, "cpu");
   return watchMotion((state) => doc.documentElement.setAttribute(MOTION_ATTRIBUTE, state), doc, win);
 }
