@@ -1,55 +1,39 @@
 // The faint drifting constellation behind the whole main window: a fixed
-// canvas under the content that takes no pointer events. Its frames run
-// only while the page shows and motion is allowed.
+// canvas under the content that takes no pointer events, its backing store
+// scaled to the window by the page. When and how often it draws is the
+// field loop's (field-loop.ts).
 import { useEffect, useRef } from "preact/hooks";
-import { useMotionState } from "../../runtime/index";
+import { startAmbientField } from "./field-loop";
 import { drawParticles, type GlowSprites } from "./particle-draw";
-import { makeParticles, stepParticle, type Particle } from "./particles";
 
 export function AmbientParticleField() {
   const canvas = useRef<HTMLCanvasElement>(null);
-  const particles = useRef<Particle[] | null>(null);
-  const sprites = useRef<GlowSprites>(new Map());
-  const motion = useMotionState();
 
   useEffect(() => {
     const el = canvas.current;
     const ctx = el?.getContext("2d");
     if (!el || !ctx) return;
-    const sizeCanvas = () => {
-      el.width = window.innerWidth;
-      el.height = window.innerHeight;
-    };
-    sizeCanvas();
-    particles.current ??= makeParticles(el.width, el.height);
-    const list = particles.current;
-    window.addEventListener("resize", sizeCanvas);
-    if (motion !== "on") {
-      drawParticles(ctx, list, el.width, el.height, sprites.current);
-      const still = () => drawParticles(ctx, list, el.width, el.height, sprites.current);
-      window.addEventListener("resize", still);
-      return () => {
-        window.removeEventListener("resize", sizeCanvas);
-        window.removeEventListener("resize", still);
-      };
-    }
-    let frame = requestAnimationFrame(function step() {
-      drawParticles(ctx, list, el.width, el.height, sprites.current);
-      for (const p of list) stepParticle(p, el.width, el.height);
-      frame = requestAnimationFrame(step);
+    const sprites: GlowSprites = new Map();
+    let scale = 1;
+    return startAmbientField({
+      size(width, height, nextScale) {
+        scale = nextScale;
+        el.width = Math.max(1, Math.round(width * scale));
+        el.height = Math.max(1, Math.round(height * scale));
+      },
+      draw(list, width, height) {
+        ctx.setTransform(scale, 0, 0, scale, 0, 0);
+        drawParticles(ctx, list, width, height, sprites);
+      },
     });
-    return () => {
-      cancelAnimationFrame(frame);
-      window.removeEventListener("resize", sizeCanvas);
-    };
-  }, [motion]);
+  }, []);
 
   return (
     <canvas
       ref={canvas}
       class="ambient-particles"
       data-testid="ambient-particles"
-      style={{ position: "fixed", inset: 0, zIndex: 0, pointerEvents: "none", opacity: 0.6 }}
+      style={{ position: "fixed", inset: 0, width: "100%", height: "100%", zIndex: 0, pointerEvents: "none", opacity: 0.6 }}
     />
   );
 }

@@ -32,11 +32,17 @@ export function makeParticles(width: number, height: number, random: () => numbe
   }));
 }
 
-// Moves a particle one frame on; past 10 px beyond an edge it comes back at the opposite one.
-export function stepParticle(p: Particle, width: number, height: number): void {
-  p.x += p.vx;
-  p.y += p.vy;
-  p.phase += p.pulseSpeed;
+// Velocities and pulse speeds are per frame at 60 frames a second: a field
+// drawn less often moves each particle that many frames on at once, so its
+// drift speed never depends on the frame rate.
+export const FRAME_MS = 1000 / 60;
+
+// Moves a particle `frames` frames on (1 by default, fractions allowed); past
+// 10 px beyond an edge it comes back at the opposite one.
+export function stepParticle(p: Particle, width: number, height: number, frames = 1): void {
+  p.x += p.vx * frames;
+  p.y += p.vy * frames;
+  p.phase += p.pulseSpeed * frames;
   if (p.x < -WRAP_MARGIN) p.x = width + WRAP_MARGIN;
   else if (p.x > width + WRAP_MARGIN) p.x = -WRAP_MARGIN;
   if (p.y < -WRAP_MARGIN) p.y = height + WRAP_MARGIN;
