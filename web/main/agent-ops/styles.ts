@@ -1,4 +1,6 @@
 // The Agent Ops block's style sheet.
+import { CPU_PAINTED_ROOT } from "../../runtime/index";
+
 export const AGENT_OPS_STYLES = `
 .agent-ops{margin-top:18px;font:12px "JetBrains Mono",monospace;color:#E2E8F0}
 .agent-ops h3,.agent-ops h4,.agent-ops h5{font-family:"JetBrains Mono",monospace;letter-spacing:.16em;color:#A78BFA;margin:0}
@@ -53,7 +55,8 @@ export const AGENT_OPS_STYLES = `
 .ao-lane-head{display:flex;flex-wrap:wrap;align-items:center;gap:6px}
 .ao-pill{border:1px solid;border-radius:999px;background:transparent;font:700 10px "JetBrains Mono",monospace;padding:1px 8px;cursor:pointer;text-transform:uppercase}
 .ao-pill i{display:inline-block;width:6px;height:6px;border-radius:50%;margin-right:5px;background:currentColor}
-.ao-pill.running i{animation:ao-pulse 1.4s ease-in-out infinite}
+.ao-pill.running i{animation:ao-pulse 1.4s steps(4) infinite}
+${CPU_PAINTED_ROOT} .ao-pill.running i{animation:none}
 .ao-tag{font-size:9px;border:1px solid rgba(255,255,255,.15);border-radius:4px;padding:0 4px;color:#9DA3C9}
 .ao-lane dl{display:grid;grid-template-columns:auto 1fr;gap:1px 8px;margin:4px 0 0}
 .ao-lane dt{color:#8B90B5;font-size:10px}

@@ -1,4 +1,6 @@
 // The frame's style sheet, rendered as a <style> element by the page root.
+import { CPU_PAINTED_ROOT } from "../../runtime/index";
+
 export const FRAME_STYLES = `
 *{box-sizing:border-box}
 body{margin:0;background:#07040E;color:#E5E7EB;font-family:"Outfit","JetBrains Mono",system-ui,sans-serif}
@@ -17,6 +19,7 @@ body{margin:0;background:#07040E;color:#E5E7EB;font-family:"Outfit","JetBrains M
 .mode-badge{display:inline-flex;align-items:center;gap:8px;padding:4px 10px;border-radius:999px;font:600 11px "JetBrains Mono",monospace;letter-spacing:.08em}
 /* The dots pulse in a few steps a second: each step is a repaint, and a smooth pulse would repaint every display frame. */
 .mode-badge-dot{width:8px;height:8px;border-radius:50%;animation:vexa-pulse 2s steps(4) infinite}
+${CPU_PAINTED_ROOT} .mode-badge-dot{animation:none}
 .enforced-chip{display:inline-flex;align-items:center;gap:6px;padding:4px 10px;border-radius:999px;border:1px solid #EF4444;color:#FCA5A5;font:700 11px "JetBrains Mono",monospace}
 .enforced-chip i{width:7px;height:7px;border-radius:50%;background:#EF4444;animation:vexa-pulse .9s steps(3) infinite}
 @keyframes vexa-pulse{50%{opacity:.3}}

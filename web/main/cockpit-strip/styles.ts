@@ -2,7 +2,10 @@
 // are decorative: they stop for reduced motion and while the page is hidden
 // (the runtime's shared motion rules), and move in steps, each a repaint,
 // rather than on every display frame; the scan line moves by transform, so a
-// step costs no layout.
+// step costs no layout. Where views paint on the CPU the scan line and the
+// pilot's idle pulse stop (a ping still plays).
+import { CPU_PAINTED_ROOT } from "../../runtime/index";
+
 export const COCKPIT_STYLES = `
 .cockpit-strip{position:relative;overflow:hidden;display:flex;align-items:center;gap:10px;flex-wrap:wrap;padding:8px 12px;border:1px solid;border-radius:12px;background:rgba(8,14,12,.82);cursor:pointer;margin-bottom:14px;font:600 11px "JetBrains Mono",monospace}
 .cockpit-strip.posture-critical{background:rgba(40,8,8,.86)}
@@ -13,6 +16,8 @@ export const COCKPIT_STYLES = `
 .strip-pilot.ping,.hud-pilot.ping{animation:strip-ping .35s ease-in-out 2}
 @keyframes strip-pulse{50%{opacity:.45}}
 @keyframes strip-ping{50%{transform:scale(1.9)}}
+${CPU_PAINTED_ROOT} .strip-scan{display:none}
+${CPU_PAINTED_ROOT} .strip-pilot:not(.ping),${CPU_PAINTED_ROOT} .hud-pilot:not(.ping){animation:none}
 .strip-model,.strip-cell{display:flex;flex-direction:column;line-height:1.2}
 .strip-model small,.strip-cell small{font-size:9px;letter-spacing:.1em;opacity:.7}
 .strip-model b{font-size:12px}
