@@ -69,11 +69,15 @@ export function useMainData(inputs: MainDataInputs): MainData {
       : liveStart(),
   );
   const recordsRef = useRef(records);
+  // An answer the same as the one before redraws nothing: every poll would
+  // otherwise redraw the whole window, which on a CPU-painted path repaints it.
   const setRecords = (next: LiveRecords) => {
+    if (sameJson(next, recordsRef.current)) return;
     recordsRef.current = next;
     setRecordsState(next);
   };
-  const [burn, setBurn] = useState<unknown>(start?.burn ?? null);
+  const [burn, setBurnState] = useState<unknown>(start?.burn ?? null);
+  const setBurn = (next: unknown) => setBurnState((was: unknown) => (sameJson(was, next) ? was : next));
   const [demoActivity, setDemoActivity] = useState<Row | null>(start?.demoActivity ?? null);
   const [settings, setSettingsState] = useState<SettingsRecord>(() => normalizeSettings(start?.settings ?? {}));
   const [sandboxState, setSandboxStateRaw] = useState<unknown>(null);
@@ -122,7 +126,10 @@ export function useMainData(inputs: MainDataInputs): MainData {
         if (stopped) return;
         const next = applyLiveRound(recordsRef.current, answers);
         setRecords(next);
-        if (next.settingsBody !== undefined) setSettings(normalizeSettings(next.settingsBody));
+        if (next.settingsBody !== undefined) {
+          const read = normalizeSettings(next.settingsBody);
+          if (!sameJson(read, settingsRef.current)) setSettings(read);
+        }
       } catch (error) {
         if (!stopped) setRecords({ ...recordsRef.current, backgroundStatus: null });
         console.warn("Live refresh failed:", error);
