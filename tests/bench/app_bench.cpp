@@ -6,13 +6,18 @@
 //
 // Start-up, in each compositing mode: exec to the main page drawn with its
 // first data (the Master PIN gate's prompt, which needs the backend's answer),
-// and exec to all six surfaces loaded less the start-up sequence's fixed
-// pause before the prewarms. Then, in one session per mode: the PSS of every
-// process of the tree with the six surfaces prewarmed, and the CPU of the
-// whole tree while idle with the main window shown and with every window
-// hidden, with the threads that spent the most.
+// as measured and less the fixed pause between health polls, and exec to all
+// six surfaces loaded less the start-up sequence's fixed pause before the
+// prewarms. Then the main window as people leave it (app_views.hpp): the
+// first-run PIN screen, a PIN created through it, each view in each app mode
+// idle, every window hidden; once as the shell chooses its compositing, once
+// with the desktop's animations off and once with compositing asked for
+// (the last two on the Dashboard only). Beside them the bare program drawing
+// only the main window's ambient field the same way: the engine's floor.
 //
 //   app_bench --shell PATH --backend PATH --baseline PATH --out FILE [--runs N] [--idle-seconds S]
+//             [--settle-seconds S] [--modes live,showcase,sandbox] [--views dashboard,...]
+//   app_bench --shell PATH --backend PATH --baseline PATH --out FILE --soak-minutes M
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +29,9 @@
 #include <thread>
 #include <vector>
 
+#include "bench/app_idle.hpp"
 #include "bench/app_session.hpp"
+#include "bench/app_views.hpp"
 #include "bench/child.hpp"
 #include "bench/proc_tree.hpp"
 #include "bench/report.hpp"
@@ -34,12 +41,28 @@ namespace {
 using nlohmann::json;
 using namespace std::chrono_literals;
 
-constexpr double kPrewarmPauseMs = 500;  // the start-up sequence's fixed pause before the first prewarm
-constexpr auto kSettle = 10s;
+constexpr double kPrewarmPauseMs = 500;     // the start-up sequence's fixed pause before the first prewarm
+constexpr double kHealthPollPauseMs = 100;  // the fixed pause between the start-up's health polls
+constexpr int kSoakSampleSeconds = 30;
 
+std::vector<std::string> list_arg(int argc, char** argv, const char* name, const std::vector<std::string>& fallback) {
+    std::string text;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], name) == 0) text = argv[i + 1];
+    if (text.empty()) return fallback;
+    std::vector<std::string> out;
+    for (std::size_t start = 0; start <= text.size();) {
+        const auto end = std::min(text.find(',', start), text.size());
+        if (end > start) out.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+// The last value given for `name`, so arguments added at the end override.
 std::string arg(int argc, char** argv, const char* name, std::string fallback = {}) {
     for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], name) == 0) return argv[i + 1];
+        if (std::strcmp(argv[i], name) == 0) fallback = argv[i + 1];
     return fallback;
 }
 
@@ -65,13 +88,6 @@ std::map<std::string, double> log_marks(const std::string& log) {
     return marks;
 }
 
-// The log line telling how the shell set its web views' acceleration.
-std::string acceleration_line(const std::string& log) {
-    std::smatch m;
-    if (std::regex_search(log, m, std::regex(R"(Web views: [^\n]*)"))) return m[0].str();
-    return "no acceleration line in the launcher log";
-}
-
 vexa::Result<json> start_run(const bench::AppLaunch& launch) {
     VEXA_ASSIGN_OR_RETURN(auto session, bench::AppSession::start(launch));
     VEXA_ASSIGN_OR_RETURN(const double first_data, session.main_first_data_ms(60s));
@@ -92,106 +108,53 @@ vexa::Result<json> start_run(const bench::AppLaunch& launch) {
     return out;
 }
 
-std::string role_of(pid_t pid, const std::string& name, pid_t shell, const std::vector<pid_t>& backend_tree) {
-    if (pid == shell) return "shell";
-    if (std::find(backend_tree.begin(), backend_tree.end(), pid) != backend_tree.end()) return "backend";
-    if (name == "WebKitWebProces") return "web";
-    if (name == "WebKitNetworkPr") return "network";
-    return name;
-}
-
-struct Roles {
-    pid_t shell = 0;
-    std::vector<pid_t> backend_tree;
-    std::string of(pid_t pid, const std::string& name) const { return role_of(pid, name, shell, backend_tree); }
-};
-
-Roles roles_of(const bench::AppSession& session) {
-    Roles roles;
-    roles.shell = session.pid();
-    if (auto backend = session.backend_pid()) roles.backend_tree = bench::process_tree(*backend);
-    return roles;
-}
-
-// PSS per role (KiB) and the whole tree's.
-json memory_of(const bench::AppSession& session, const Roles& roles) {
-    json per_role = json::object();
-    std::uint64_t total = 0;
-    for (const auto& p : bench::process_tree_info(session.pid())) {
-        const std::string role = roles.of(p.pid, p.name);
-        per_role[role] = per_role.value(role, 0.0) + static_cast<double>(p.pss_kib) / 1024;
-        total += p.pss_kib;
-    }
-    return json{{"total_mib", static_cast<double>(total) / 1024}, {"per_process_mib", per_role}};
-}
-
-// Every thread of the tree: (role, pid, tid, name) -> ticks.
-using ThreadKey = std::tuple<std::string, pid_t, pid_t, std::string>;
-std::map<ThreadKey, std::uint64_t> thread_snapshot(const bench::AppSession& session, const Roles& roles) {
-    std::map<ThreadKey, std::uint64_t> out;
-    for (pid_t pid : session.process_tree()) {
-        const auto info = bench::process_info(pid);
-        const std::string role = roles.of(pid, info ? info->name : "?");
-        for (const auto& t : bench::thread_ticks(pid)) out[{role, pid, t.tid, t.name}] = t.ticks;
-    }
-    return out;
-}
-
-// CPU of the whole tree over `seconds`, in % of one core: total, per role and
-// the ten threads that spent the most.
-json idle_cpu(const bench::AppSession& session, const Roles& roles, int seconds) {
-    const auto before = thread_snapshot(session, roles);
-    std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    const auto after = thread_snapshot(session, roles);
-    const double per_tick = 100.0 / static_cast<double>(bench::ticks_per_second()) / seconds;
-    double total = 0;
-    json per_role = json::object();
-    std::vector<std::pair<double, std::string>> threads;
-    for (const auto& [key, ticks] : after) {
-        const auto was = before.find(key);
-        const std::uint64_t spent = ticks - (was == before.end() ? 0 : std::min(ticks, was->second));
-        if (spent == 0) continue;
-        const double percent = static_cast<double>(spent) * per_tick;
-        const auto& [role, pid, tid, name] = key;
-        total += percent;
-        per_role[role] = per_role.value(role, 0.0) + percent;
-        threads.emplace_back(percent, role + "/" + name + " (tid " + std::to_string(tid) + ")");
-    }
-    std::sort(threads.rbegin(), threads.rend());
-    json top = json::array();
-    for (std::size_t i = 0; i < threads.size() && i < 10; ++i)
-        top.push_back(json{{"thread", threads[i].second}, {"percent", threads[i].first}});
-    return json{{"total_percent", total}, {"per_process_percent", per_role}, {"top_threads", top}};
-}
-
-vexa::Result<json> idle_session(const bench::AppLaunch& launch, int seconds) {
-    VEXA_ASSIGN_OR_RETURN(auto session, bench::AppSession::start(launch));
-    VEXA_TRY(session.main_first_data_ms(60s));
-    VEXA_TRY(session.surfaces_loaded_ms(60s));
-    std::this_thread::sleep_for(kSettle);
-    const Roles roles = roles_of(session);
-    json out{{"acceleration", acceleration_line(session.launcher_log())}, {"memory", memory_of(session, roles)}};
-    out["cpu_main_shown"] = idle_cpu(session, roles, seconds);
-    if (!session.hide_main_window()) return vexa::fail(vexa::ErrorKind::Other, "the main window could not be hidden");
-    std::this_thread::sleep_for(3s);
-    out["cpu_all_hidden"] = idle_cpu(session, roles, seconds);
-    return out;
-}
-
 double median_of(const std::vector<json>& runs, const char* key) {
     std::vector<double> values;
     for (const auto& r : runs) values.push_back(r.at(key).get<double>());
     return bench::median(values);
 }
 
-std::string top_threads_text(const json& cpu) {
-    std::string text;
-    for (std::size_t i = 0; i < cpu["top_threads"].size() && i < 5; ++i) {
-        char share[32];
-        std::snprintf(share, sizeof share, "%.2f%%", cpu["top_threads"][i]["percent"].get<double>());
-        text += (i ? ", " : "") + cpu["top_threads"][i]["thread"].get<std::string>() + " " + share;
+// The bare program drawing the field: its whole tree's CPU over the same window.
+vexa::Result<json> field_floor(const std::string& baseline, const std::string& pace, const std::string& size,
+                               const char* compositing, bench::DesktopMotion motion, int settle, int idle) {
+    std::vector<std::string> args = {
+        "--field",           pace, "--size", size, "--settle-seconds", std::to_string(settle), "--idle-seconds",
+        std::to_string(idle)};
+    if (motion == bench::DesktopMotion::Reduced) args.push_back("--reduced-motion");
+    return bench::run_for_json(baseline, args, {std::string("WEBKIT_DISABLE_COMPOSITING_MODE=") + compositing},
+                               std::chrono::seconds(120 + settle + idle));
+}
+
+const json* row_of(const json& walk, const std::string& view, const std::string& mode) {
+    for (const auto& row : walk["rows"])
+        if (row["view"] == view && row["mode"] == mode) return &row;
+    return nullptr;
+}
+
+double cpu_of(const json& row) { return row["cpu"]["total_percent"].get<double>(); }
+
+int soak(const std::string& shell, const std::string& backend, const std::string& out, double minutes) {
+    std::fprintf(stderr, "app bench: the Dashboard idle for %.1f minutes\n", minutes);
+    auto soaked = bench::soak_dashboard(bench::AppLaunch{shell, backend, {}}, minutes, kSoakSampleSeconds);
+    if (!soaked) {
+        std::fprintf(stderr, "app bench (soak): %s\n", soaked.error().message.c_str());
+        return 1;
     }
-    return text.empty() ? "none" : text;
+    const json& s = *soaked;
+    const double first = s["first_median_mib"].get<double>();
+    const double last = s["last_median_mib"].get<double>();
+    bench::Report report("the main window left on the Dashboard (live mode, unlocked), PSS of the whole tree");
+    const std::string window = " (" + bench::number_text(s["window_minutes"].get<double>()) + " min)";
+    report.add(bench::figure("PSS, whole tree, first minutes median" + window, first, "MiB"));
+    report.add(bench::at_most("PSS, whole tree, last minutes median" + window, last, "MiB", 300));
+    report.add(bench::at_most("  growth, last / first", (last / first - 1) * 100, "%", 5));
+    report.add(bench::figure("  PSS web, first minutes median", s["web_first_median_mib"].get<double>(), "MiB"));
+    report.add(bench::figure("  PSS web, last minutes median", s["web_last_median_mib"].get<double>(), "MiB"));
+    report.note("soak: " + bench::number_text(minutes) + " min, one PSS reading every " +
+                std::to_string(kSoakSampleSeconds) + " s (VEXA_BENCH_SOAK_MINUTES sets the length)");
+    report.extra()["soak"] = s;
+    report.print();
+    return report.write(out) ? 0 : 1;
 }
 
 }  // namespace
@@ -203,12 +166,18 @@ int main(int argc, char** argv) {
     const std::string out = arg(argc, argv, "--out");
     const int runs = std::atoi(arg(argc, argv, "--runs", "3").c_str());
     const int idle_seconds = std::atoi(arg(argc, argv, "--idle-seconds", "20").c_str());
-    if (shell.empty() || backend.empty() || baseline.empty() || out.empty() || runs < 1 || idle_seconds < 1) {
-        std::fprintf(
-            stderr,
-            "usage: app_bench --shell PATH --backend PATH --baseline PATH --out FILE [--runs N] [--idle-seconds S]\n");
+    const int settle_seconds = std::atoi(arg(argc, argv, "--settle-seconds", "5").c_str());
+    const double soak_minutes = std::atof(arg(argc, argv, "--soak-minutes", "0").c_str());
+    const auto modes_asked = list_arg(argc, argv, "--modes", bench::kAppModes);
+    const auto views_asked = list_arg(argc, argv, "--views", bench::kMainViews);
+    if (shell.empty() || backend.empty() || baseline.empty() || out.empty() || runs < 1 || idle_seconds < 1 ||
+        settle_seconds < 0 || soak_minutes < 0) {
+        std::fprintf(stderr,
+                     "usage: app_bench --shell PATH --backend PATH --baseline PATH --out FILE [--runs N] "
+                     "[--idle-seconds S] [--settle-seconds S] [--modes a,b] [--views a,b] | --soak-minutes M\n");
         return 2;
     }
+    if (soak_minutes > 0) return soak(shell, backend, out, soak_minutes);
     const std::vector<Mode> modes = {
         {"shell_choice", "compositing as the shell chooses", {}},
         {"compositing_asked",
@@ -236,14 +205,58 @@ int main(int argc, char** argv) {
             if (i > 0) app_runs[mode.key].push_back(std::move(*a));
         }
     }
-    std::map<std::string, json> idle;
-    for (const auto& mode : modes) {
-        auto s = idle_session(bench::AppLaunch{shell, backend, mode.env}, idle_seconds);
-        if (!s) {
-            std::fprintf(stderr, "app bench (%s): %s\n", mode.key.c_str(), s.error().message.c_str());
+
+    // The main window idle: every view in every mode as the shell chooses;
+    // the Dashboard with reduced motion and with compositing asked for.
+    struct Walk {
+        std::string key;
+        bench::AppLaunch launch;
+        bench::ViewWalk walk;
+    };
+    const bench::ViewWalk dashboard{{"live"}, {"dashboard"}, settle_seconds, idle_seconds};
+    const std::vector<Walk> walk_plan = {
+        {"shell_choice", {shell, backend, {}}, {modes_asked, views_asked, settle_seconds, idle_seconds}},
+        {"reduced_motion", {shell, backend, {}, bench::DesktopMotion::Reduced}, dashboard},
+        {"compositing_asked", {shell, backend, modes[1].env}, dashboard},
+    };
+    std::vector<std::pair<std::string, json>> walks;
+    for (const auto& w : walk_plan) {
+        auto done = bench::walk_views(w.launch, w.walk);
+        if (!done) {
+            std::fprintf(stderr, "app bench (%s): %s\n", w.key.c_str(), done.error().message.c_str());
             return 1;
         }
-        idle[mode.key] = std::move(*s);
+        walks.emplace_back(w.key, std::move(*done));
+    }
+    const json& shown = walks[0].second;
+    const json& reduced = walks[1].second;
+    const json& composited = walks[2].second;
+
+    // The engine's floor: the bare program drawing only the field, the same
+    // way the main window does on each path, at the main window's size.
+    const std::string size = shown.value("main_size", std::string("1600x980"));
+    struct Floor {
+        std::string key;
+        std::string pace;
+        const char* compositing;
+        bench::DesktopMotion motion;
+    };
+    const std::vector<Floor> floor_plan = {
+        {"cpu_paced", "cpu", "1", bench::DesktopMotion::Allowed},
+        {"every_frame", "full", "1", bench::DesktopMotion::Allowed},
+        {"reduced_motion", "cpu", "1", bench::DesktopMotion::Reduced},
+        {"composited_every_frame", "full", "0", bench::DesktopMotion::Allowed},
+    };
+    std::map<std::string, double> floors;
+    json floor_runs = json::object();
+    for (const auto& f : floor_plan) {
+        auto r = field_floor(baseline, f.pace, size, f.compositing, f.motion, settle_seconds + 5, idle_seconds);
+        if (!r) {
+            std::fprintf(stderr, "app bench (field floor %s): %s\n", f.key.c_str(), r.error().message.c_str());
+            return 1;
+        }
+        floors[f.key] = r->at("cpu_percent").get<double>();
+        floor_runs[f.key] = std::move(*r);
     }
 
     const double base = median_of(base_runs, "first_loaded_ms");
@@ -253,43 +266,71 @@ int main(int argc, char** argv) {
     report.add(bench::figure("baseline: exec to page loaded", base, "ms"));
     for (const auto& mode : modes) {
         const auto& r = app_runs[mode.key];
-        const auto& s = idle[mode.key];
         const double first = median_of(r, "first_data_ms");
         const double six = median_of(r, "six_loaded_ms");
         const std::string m = " [" + mode.key + "]";
         report.add(bench::figure("exec to main page drawn with first data" + m, first, "ms"));
-        report.add(bench::at_most("  / baseline" + m, first / base, "x", 1.3));
+        report.add(bench::figure("  / baseline" + m, first / base, "x"));
+        report.add(bench::at_most("  less the 100 ms health-poll pause, / baseline" + m,
+                                  (first - kHealthPollPauseMs) / base, "x", 1.3));
         report.add(bench::figure("exec to six surfaces loaded" + m, six, "ms"));
         report.add(bench::at_most("  less the 500 ms pause, / baseline" + m, (six - kPrewarmPauseMs) / base, "x", 1.5));
-        report.add(
-            bench::at_most("PSS, whole tree, six surfaces" + m, s["memory"]["total_mib"].get<double>(), "MiB", 250));
-        for (const auto& [role, mib] : s["memory"]["per_process_mib"].items())
-            report.add(bench::figure("  PSS " + role + m, mib.get<double>(), "MiB"));
-        report.add(
-            bench::at_most("idle CPU, main shown" + m, s["cpu_main_shown"]["total_percent"].get<double>(), "%", 2));
-        for (const auto& [role, percent] : s["cpu_main_shown"]["per_process_percent"].items())
-            report.add(bench::figure("  CPU " + role + m, percent.get<double>(), "%"));
-        report.add(
-            bench::at_most("idle CPU, all hidden" + m, s["cpu_all_hidden"]["total_percent"].get<double>(), "%", 1));
-        for (const auto& [role, percent] : s["cpu_all_hidden"]["per_process_percent"].items())
-            report.add(bench::figure("  CPU " + role + m, percent.get<double>(), "%"));
-        report.note(mode.key + ": " + mode.title + "; " + s["acceleration"].get<std::string>());
-        report.note(mode.key + ", busiest threads, main shown: " + top_threads_text(s["cpu_main_shown"]));
-        report.note(mode.key + ", busiest threads, all hidden: " + top_threads_text(s["cpu_all_hidden"]));
     }
+    for (const auto& [key, walk] : walks) {
+        const std::string m = " [" + key + "]";
+        const json& pin = walk["rows"][0];
+        report.add(bench::at_most("PSS, whole tree, PIN screen, six surfaces" + m,
+                                  pin["memory"]["total_mib"].get<double>(), "MiB", 250));
+        report.add(bench::at_most("idle CPU, PIN screen" + m, cpu_of(pin), "%", 2));
+        report.add(
+            bench::at_most("idle CPU, all hidden" + m, walk["all_hidden"]["total_percent"].get<double>(), "%", 1));
+        report.note(key + ": " + walk["acceleration"].get<std::string>() +
+                    (walk.value("reduced_motion", false) ? "; the page reads prefers-reduced-motion: reduce" : ""));
+        report.note(key + ", busiest threads, PIN screen: " + bench::top_threads_text(pin["cpu"]));
+        report.note(key + ", busiest threads, all hidden: " + bench::top_threads_text(walk["all_hidden"]));
+    }
+    // The busiest unlocked view and the Dashboard, with the floor beside each.
+    const json* busiest = nullptr;
+    for (const auto& row : shown["rows"])
+        if (row["mode"] != "-" && (!busiest || cpu_of(row) > cpu_of(*busiest))) busiest = &row;
+    if (busiest) {
+        report.add(bench::at_most("idle CPU, main shown, busiest view (" + busiest->at("view").get<std::string>() +
+                                      ", " + busiest->at("mode").get<std::string>() + ") [shell_choice]",
+                                  cpu_of(*busiest), "%", 10));
+        report.note("shell_choice, busiest threads, " + busiest->at("view").get<std::string>() + ": " +
+                    bench::top_threads_text(busiest->at("cpu")));
+    }
+    if (const json* dash = row_of(shown, "dashboard", "live")) {
+        report.add(bench::at_most("idle CPU, Dashboard (live) [shell_choice]", cpu_of(*dash), "%", 10));
+        report.add(bench::at_most("PSS, whole tree, Dashboard (live) [shell_choice]",
+                                  dash->at("memory").at("total_mib").get<double>(), "MiB", 300));
+        report.note("shell_choice, busiest threads, Dashboard: " + bench::top_threads_text(dash->at("cpu")));
+    }
+    report.add(bench::figure("  floor: bare program, the field at half size, 8 fps", floors["cpu_paced"], "%"));
+    report.add(bench::figure("  floor: bare program, the field on every frame", floors["every_frame"], "%"));
+    if (const json* dash = row_of(reduced, "dashboard", "live"))
+        report.add(bench::at_most("idle CPU, Dashboard (live) [reduced_motion]", cpu_of(*dash), "%", 2));
+    report.add(bench::figure("  floor: bare program, the field's one still frame", floors["reduced_motion"], "%"));
+    if (const json* dash = row_of(composited, "dashboard", "live"))
+        report.add(bench::figure("idle CPU, Dashboard (live) [compositing_asked]", cpu_of(*dash), "%"));
+    report.add(bench::figure("  floor: bare program, the field on every frame, composited",
+                             floors["composited_every_frame"], "%"));
     report.note("start-up: medians of " + std::to_string(runs) +
                 " runs after one warm-up, each from a fresh home (first-run Master PIN gate); the baseline is the "
                 "webview benchmark's bare program (compositing off)");
-    report.note("idle: " + std::to_string(idle_seconds) + " s per figure after a " +
-                std::to_string(static_cast<int>(kSettle.count())) +
-                " s settle, % of one core summed over every thread of the tree; hidden = main window closed to the "
-                "background with background monitoring on, the five other surfaces prewarmed hidden");
+    report.note("idle: " + std::to_string(idle_seconds) + " s per figure after a " + std::to_string(settle_seconds) +
+                " s settle (10 s after start-up), % of one core summed over every thread of the tree; hidden = main "
+                "window closed to the background with background monitoring on, the five other surfaces prewarmed "
+                "hidden; the floors draw a " +
+                size + " window");
     report.note(
         "PSS divides shared pages among every process that maps them, so other WebKit programs running at "
         "the same time lower the PSS figures");
     report.extra()["baseline_runs"] = base_runs;
     report.extra()["app_runs"] = app_runs;
-    report.extra()["idle"] = idle;
+    report.extra()["walks"] = json(walks);
+    report.extra()["field_floors"] = floor_runs;
+    bench::print_view_table(walks);
     report.print();
     if (!report.write(out)) {
         std::fprintf(stderr, "app bench: cannot write %s\n", out.c_str());

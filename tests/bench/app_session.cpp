@@ -47,6 +47,68 @@ const nav = performance.getEntriesByType("navigation")[0];
 return nav && nav.loadEventEnd > 0 ? performance.timeOrigin + nav.loadEventEnd : null;
 )JS";
 
+// Waits, within a bound, for a condition of the page: the scripts below
+// start with it.
+constexpr const char* kUntil = R"JS(
+const until = async (what, test, ms) => {
+  const end = Date.now() + ms;
+  while (!test()) {
+    if (Date.now() > end) throw new Error("timed out waiting for " + what);
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+};
+)JS";
+
+// Types the PIN twice into the first-run gate's four fields, one digit at a
+// time into the focused field as the keyboard would, then waits for the
+// views' side bar.
+constexpr const char* kCreatePinScript = R"JS(
+const pin = "2580";
+const text = () => (document.body ? document.body.textContent : "");
+const fields = () => [...document.querySelectorAll(".vault-pin-input")];
+const ready = () => fields().length === 4 && fields().every((f) => !f.disabled && f.value === "");
+const typePin = async () => {
+  for (const digit of pin) {
+    await until("a focused PIN field", () => fields().includes(document.activeElement), 5000);
+    const field = document.activeElement;
+    field.value = digit;
+    field.dispatchEvent(new Event("input", { bubbles: true }));
+  }
+};
+await until("the PIN set-up prompt", () => text().includes("Create a 4-digit Master PIN") && ready(), 20000);
+await typePin();
+await until("the PIN confirmation prompt", () => text().includes("Re-enter the new PIN") && ready(), 10000);
+await typePin();
+await until("the unlocked main window", () => document.querySelector("nav.vexa-sidebar") !== null, 20000);
+return true;
+)JS";
+
+constexpr const char* kChooseModeScript = R"JS(
+const root = () => document.querySelector(".vexa-root");
+if (root() && root().dataset.appMode !== mode) {
+  document.querySelector(".mode-switcher").click();
+  await until("the mode menu", () => document.querySelectorAll(".mode-menu-item").length > 0, 5000);
+  const items = [...document.querySelectorAll(".mode-menu-item")];
+  const index = ["live", "showcase", "sandbox"].indexOf(mode);
+  if (index < 0 || !items[index]) throw new Error("no such mode: " + mode);
+  items[index].click();
+}
+await until("mode " + mode, () => root() && root().dataset.appMode === mode, 10000);
+return true;
+)JS";
+
+constexpr const char* kShowViewScript = R"JS(
+const button = () => document.querySelector(`nav.vexa-sidebar button[data-view="${view}"]`);
+await until("the side bar button of " + view, () => button() !== null, 10000);
+button().click();
+await until("view " + view, () => button().classList.contains("active"), 10000);
+return true;
+)JS";
+
+std::string with_value(const char* name, const std::string& value, const char* body) {
+    return std::string(kUntil) + "const " + name + " = " + json(value).dump() + ";\n" + body;
+}
+
 std::string read_text(const std::string& path) {
     std::ifstream in(path);
     std::ostringstream out;
@@ -64,6 +126,13 @@ bool deadline_passed(std::chrono::steady_clock::time_point until) { return std::
 
 }  // namespace
 
+void write_gtk_motion_setting(const std::string& config_home, DesktopMotion motion) {
+    const std::filesystem::path dir = std::filesystem::path(config_home) / "gtk-3.0";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "settings.ini") << "[Settings]\ngtk-enable-animations="
+                                        << (motion == DesktopMotion::Reduced ? "false" : "true") << "\n";
+}
+
 double epoch_ms() {
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
@@ -80,6 +149,7 @@ vexa::Result<AppSession> AppSession::start(const AppLaunch& launch) {
     place(launch.shell, app / "vexa-desktop-test");
     place(launch.backend, app / "binaries" / "vexa-backend");
 
+    write_gtk_motion_setting((home / "config").string(), launch.motion);
     const auto& identity = vexa::test::test_identity();
     const std::string socket = (home / "automation.sock").string();
     ChildOptions options;
@@ -167,6 +237,28 @@ vexa::Result<std::map<std::string, double>> AppSession::surfaces_loaded_ms(std::
         std::this_thread::sleep_for(10ms);
     }
     return loaded;
+}
+
+vexa::Result<void> AppSession::create_pin_and_unlock() {
+    VEXA_TRY(eval("main", std::string(kUntil) + kCreatePinScript, 60s));
+    return vexa::ok();
+}
+
+vexa::Result<void> AppSession::choose_mode(const std::string& mode) {
+    VEXA_TRY(eval("main", with_value("mode", mode, kChooseModeScript), 30s));
+    return vexa::ok();
+}
+
+vexa::Result<void> AppSession::show_view(const std::string& view) {
+    VEXA_TRY(eval("main", with_value("view", view, kShowViewScript), 30s));
+    return vexa::ok();
+}
+
+vexa::Result<std::string> AppSession::main_inner_size() {
+    VEXA_ASSIGN_OR_RETURN(const std::string size, eval("main", "return `${innerWidth}x${innerHeight}`"));
+    const json parsed = json::parse(size, nullptr, false);
+    if (!parsed.is_string()) return vexa::fail(vexa::ErrorKind::Other, "main window size: " + size);
+    return parsed.get<std::string>();
 }
 
 bool AppSession::hide_main_window() {

@@ -21,11 +21,20 @@ namespace bench {
 inline const std::vector<std::string> kSurfaceLabels = {"main", "cockpit", "cockpit-mini",
                                                         "halo", "ghost",   "assistant"};
 
+// Whether the desktop asks for reduced motion: GTK's animation setting, which
+// the pages read as prefers-reduced-motion.
+enum class DesktopMotion { Allowed, Reduced };
+
 struct AppLaunch {
     std::string shell;                   // the built test shell
     std::string backend;                 // the built backend, placed in binaries/ beside the shell
     std::vector<std::string> extra_env;  // "NAME=value", added to the bench's own environment
+    DesktopMotion motion = DesktopMotion::Allowed;
 };
+
+// GTK's own settings file in a fresh XDG config folder; Reduced turns the
+// desktop's animations off. Shared with the bare program's runs.
+void write_gtk_motion_setting(const std::string& config_home, DesktopMotion motion);
 
 double epoch_ms();
 
@@ -54,6 +63,17 @@ public:
     vexa::Result<double> main_first_data_ms(std::chrono::milliseconds limit);
     // When each surface's document finished loading (its load event's end).
     vexa::Result<std::map<std::string, double>> surfaces_loaded_ms(std::chrono::milliseconds limit);
+
+    // Creates a Master PIN on the first-run gate as a user does (each digit
+    // typed into its field, then again to confirm) and waits until the main
+    // window's views show behind it.
+    vexa::Result<void> create_pin_and_unlock();
+    // Picks the app mode ("live", "showcase", "sandbox") in the top bar's
+    // menu, then the view in the side bar, each once the page shows it.
+    vexa::Result<void> choose_mode(const std::string& mode);
+    vexa::Result<void> show_view(const std::string& view);
+    // The main page's window size, "WIDTHxHEIGHT" in CSS pixels.
+    vexa::Result<std::string> main_inner_size();
 
     // Asks for the main window's close with background monitoring on, so it
     // hides to the background as a user's close does; true once it is hidden.

@@ -17,19 +17,19 @@ const char* verdict_text(Verdict v) {
     return "";
 }
 
-std::string number(double v) {
+std::string limit_text(const char* op, double limit, const std::string& unit) {
+    return std::string(op) + " " + number_text(limit) + (unit.empty() ? "" : " " + unit);
+}
+
+}  // namespace
+
+std::string number_text(double v) {
     char buf[64];
     if (std::fabs(v) >= 100 || v == std::floor(v)) std::snprintf(buf, sizeof buf, "%.0f", v);
     else if (std::fabs(v) >= 1) std::snprintf(buf, sizeof buf, "%.2f", v);
     else std::snprintf(buf, sizeof buf, "%.3f", v);
     return buf;
 }
-
-std::string limit_text(const char* op, double limit, const std::string& unit) {
-    return std::string(op) + " " + number(limit) + (unit.empty() ? "" : " " + unit);
-}
-
-}  // namespace
 
 Row at_most(std::string name, double value, std::string unit, double limit, bool strict) {
     const bool pass = strict ? value < limit : value <= limit;
@@ -53,7 +53,7 @@ void Report::print() const {
     std::printf("\n%s\n", title_.c_str());
     std::printf("  %-*s  %14s  %-14s  %s\n", static_cast<int>(width), "measure", "value", "target", "result");
     for (const auto& r : rows_) {
-        const std::string value = number(r.value) + (r.unit.empty() ? "" : " " + r.unit);
+        const std::string value = number_text(r.value) + (r.unit.empty() ? "" : " " + r.unit);
         std::printf("  %-*s  %14s  %-14s  %s\n", static_cast<int>(width), r.name.c_str(), value.c_str(),
                     r.target.c_str(), verdict_text(r.verdict));
     }

@@ -45,6 +45,9 @@ private:
     nlohmann::json extra_ = nlohmann::json::object();
 };
 
+// A value as the table prints it: no decimals from 100 up, two from 1, three below.
+std::string number_text(double v);
+
 // Percentile by nearest rank over a copy of the samples (p in 0..100).
 double percentile(std::vector<double> samples, double p);
 double median(std::vector<double> samples);
