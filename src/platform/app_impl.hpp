@@ -44,6 +44,7 @@ struct WindowState {
     LogicalSize requested_size;
     std::optional<PhysicalPosition> last_position;
     std::optional<PhysicalSize> last_size;
+    bool obscured = false;
     // The last pointer press on the view: window-manager drags start from it.
     int press_button = 1;
     int press_root_x = 0, press_root_y = 0;

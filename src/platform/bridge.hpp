@@ -59,4 +59,11 @@ inline constexpr std::string_view kWindowResizedEvent = "platform://window-resiz
 // without a local path send nothing). The shim's onDragDrop listens to it.
 inline constexpr std::string_view kWindowDragDropEvent = "platform://drag-drop";
 
+// The event the framework sends to a window when it becomes fully covered
+// by other windows or stops being so; payload {"obscured": bool}. The engine
+// keeps a covered page "visible" and its frames running, so a page that
+// draws for show stops on this. The X server reports it only where no
+// compositing manager runs (with one, nothing is ever covered).
+inline constexpr std::string_view kWindowObscuredEvent = "platform://window-obscured";
+
 }  // namespace platform

@@ -118,6 +118,16 @@ gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer data) {
     return FALSE;
 }
 
+gboolean on_visibility(GtkWidget*, GdkEventVisibility* visibility, gpointer data) {
+    auto* state = static_cast<WindowState*>(data);
+    const bool obscured = visibility->state == GDK_VISIBILITY_FULLY_OBSCURED;
+    if (obscured == state->obscured) return FALSE;
+    state->obscured = obscured;
+    const std::string script = event_dispatch_script(kWindowObscuredEvent, json{{"obscured", obscured}}.dump());
+    webkit_web_view_evaluate_javascript(state->view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    return FALSE;
+}
+
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
     auto* state = static_cast<WindowState*>(data);
     WindowEvent event;
@@ -410,6 +420,8 @@ Result<WindowState*> build_window(App::Impl& impl, WindowOptions options) {
     g_signal_connect(state->view, "print", G_CALLBACK(on_print_request), raw);
     g_signal_connect(state->view, "button-press-event", G_CALLBACK(on_button_press), raw);
     g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), raw);
+    gtk_widget_add_events(window, GDK_VISIBILITY_NOTIFY_MASK);
+    g_signal_connect(window, "visibility-notify-event", G_CALLBACK(on_visibility), raw);
     g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), raw);
     g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus_change), raw);
     g_signal_connect(window, "focus-out-event", G_CALLBACK(on_focus_change), raw);

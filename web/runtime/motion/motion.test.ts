@@ -92,4 +92,30 @@ describe("decorative motion", () => {
     expect(document.documentElement.getAttribute(PAINT_ATTRIBUTE)).toBe(mark);
     stop();
   });
+
+  it("counts a window other windows fully cover as hidden, until it is uncovered", async () => {
+    const page = fakePage();
+    let deliver: ((payload: unknown) => void) | null = null;
+    let listening = 0;
+    Object.assign(page.win, {
+      __NATIVE_BRIDGE__: {
+        listen: async (event: string, handler: (payload: unknown) => void) => {
+          if (event === "platform://window-obscured") deliver = handler;
+          listening++;
+          return () => listening--;
+        },
+      },
+    });
+    const seen: MotionState[] = [];
+    const stop = watchMotion((s) => seen.push(s), document, page.win);
+    await Promise.resolve();
+    deliver!({ obscured: true });
+    deliver!({ obscured: true });
+    deliver!({ obscured: false });
+    page.setReduced(true);
+    deliver!({ obscured: true });
+    stop();
+    expect(seen).toEqual(["on", "hidden", "on", "reduced"]);
+    expect(listening).toBe(0);
+  });
 });

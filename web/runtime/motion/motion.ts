@@ -43,12 +43,24 @@ export function motionState(doc: Document = document, win: Window = window): Mot
   return doc.visibilityState === "hidden" ? "hidden" : "on";
 }
 
+// The framework's event for a window other windows fully cover: the engine
+// keeps such a page "visible", with its frames running.
+const OBSCURED_EVENT = "platform://window-obscured";
+
+interface ObscuredSource {
+  listen?(event: string, handler: (payload: unknown) => void): Promise<() => void>;
+}
+
 // Calls `changed` with the state at once and on every change of the page's
-// visibility or the reduced-motion preference; returns the release.
+// visibility (a window covered by others counts as hidden) or the
+// reduced-motion preference; returns the release.
 export function watchMotion(changed: (state: MotionState) => void, doc: Document = document, win: Window = window): () => void {
   let last: MotionState | null = null;
+  let obscured = false;
+  let released = false;
   const update = () => {
-    const next = motionState(doc, win);
+    const seen = motionState(doc, win);
+    const next = seen === "on" && obscured ? "hidden" : seen;
     if (next === last) return;
     last = next;
     changed(next);
@@ -56,8 +68,24 @@ export function watchMotion(changed: (state: MotionState) => void, doc: Document
   const query = reducedQuery(win);
   doc.addEventListener("visibilitychange", update);
   query?.addEventListener?.("change", update);
+  let unlisten: (() => void) | null = null;
+  const bridge = (win as unknown as { __NATIVE_BRIDGE__?: ObscuredSource }).__NATIVE_BRIDGE__;
+  bridge
+    ?.listen?.(OBSCURED_EVENT, (payload) => {
+      obscured = (payload as { obscured?: unknown } | null)?.obscured === true;
+      update();
+    })
+    .then(
+      (stop) => {
+        if (released) stop();
+        else unlisten = stop;
+      },
+      () => {},
+    );
   update();
   return () => {
+    released = true;
+    unlisten?.();
     doc.removeEventListener("visibilitychange", update);
     query?.removeEventListener?.("change", update);
   };
