@@ -7,11 +7,13 @@ namespace platform_test {
 
 struct OtherXClient::Impl {
     Display* display = nullptr;
+    Window cover = 0;
 };
 
 OtherXClient::OtherXClient() : impl_(std::make_unique<Impl>()) { impl_->display = vexa::test::open_tolerant_display(); }
 
 OtherXClient::~OtherXClient() {
+    uncover_screen();
     if (impl_->display) XCloseDisplay(impl_->display);
 }
 
@@ -24,6 +26,28 @@ bool OtherXClient::grab_ctrl_shift(const char* keysym_name) {
              GrabModeAsync);
     XSync(impl_->display, False);
     return key != 0;
+}
+
+bool OtherXClient::cover_screen() {
+    if (!impl_->display || impl_->cover) return false;
+    Display* d = impl_->display;
+    const int screen = DefaultScreen(d);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = BlackPixel(d, screen);
+    impl_->cover = XCreateWindow(d, RootWindow(d, screen), 0, 0, static_cast<unsigned>(DisplayWidth(d, screen)),
+                                 static_cast<unsigned>(DisplayHeight(d, screen)), 0, CopyFromParent, InputOutput,
+                                 CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(d, impl_->cover);
+    XSync(d, False);
+    return impl_->cover != 0;
+}
+
+void OtherXClient::uncover_screen() {
+    if (!impl_->display || !impl_->cover) return;
+    XDestroyWindow(impl_->display, impl_->cover);
+    XSync(impl_->display, False);
+    impl_->cover = 0;
 }
 
 }  // namespace platform_test

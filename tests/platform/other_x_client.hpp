@@ -1,5 +1,6 @@
 // A second X client that holds a key grab, to show how the framework reports
-// a shortcut someone else owns. Kept apart because Xlib's macros clash with
+// a shortcut someone else owns, or a window over the whole screen, to show
+// how a covered window hears so. Kept apart because Xlib's macros clash with
 // GoogleTest's names.
 #pragma once
 
@@ -17,6 +18,10 @@ public:
     bool connected() const;
     // Grabs Ctrl+Shift+<key> on the root window; true once the server accepted it.
     bool grab_ctrl_shift(const char* keysym_name);
+    // Maps a window over the whole screen, above every other; true once the
+    // server has it. The window goes with this client.
+    bool cover_screen();
+    void uncover_screen();
 
 private:
     struct Impl;

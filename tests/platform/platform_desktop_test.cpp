@@ -297,6 +297,21 @@ TEST_F(PlatformDesktop, AShortcutHeldByAnotherClientIsReportedByName) {
               "shortcut Ctrl+Shift+L is already grabbed by another application");
 }
 
+// The engine keeps a covered page visible; the framework tells it. The host's
+// windows all sit at the same place, "five" (the last shown) on top.
+TEST_F(PlatformDesktop, AWindowHearsWhenAnotherFullyCoversItAndWhenItNoLongerDoes) {
+    (void)host_->eval_json("five",
+                           "window.__OBSCURED__ = []; await __NATIVE_BRIDGE__.listen('platform://window-obscured', "
+                           "(p) => window.__OBSCURED__.push(p.obscured)); return null");
+    platform_test::OtherXClient other;
+    ASSERT_TRUE(other.cover_screen());
+    EXPECT_EQ(host_->eval_until("five", "return window.__OBSCURED__", json::array({true})), json::array({true}));
+    EXPECT_EQ(host_->eval_json("five", "return document.visibilityState"), "visible");
+    other.uncover_screen();
+    EXPECT_EQ(host_->eval_until("five", "return window.__OBSCURED__", json::array({true, false})),
+              json::array({true, false}));
+}
+
 // The first window took over the view the engine was warmed with: its
 // warm-up page sits before the window's own in that view's history, and
 // going back is refused rather than showing it.
