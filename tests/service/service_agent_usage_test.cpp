@@ -56,6 +56,28 @@ TEST(ServiceAgentUsage, ReadsTheAgentsLocalUsageFiles) {
         << R"({"five_hour":{"used_percent":31.5,"resets_at":1767390000},"seven_day":{"used_percent":55,"resets_at":1767900000}})"
         << "\n";
     EXPECT_EQ(service->get("/agents/usage").json()["claude_code"]["five_hour"]["used_percent"], 31.5);
+
+    // Files are read from their end back to the last usable line: one that
+    // spans several read blocks counts whole; a longer one than a line may
+    // be, or one still being written (no line end, not yet JSON), is passed
+    // over for the line before it.
+    const std::string padding(600u << 10, 'p');
+    std::ofstream(claude, std::ios::app)
+        << R"({"pad":")" << padding
+        << R"(","five_hour":{"used_percent":44,"resets_at":1767390000},"seven_day":{"used_percent":56,"resets_at":1767900000}})"
+        << "\n"
+        << R"({"session":"no windows here"})"
+        << "\n"
+        << R"({"five_hour":{"used_percent":99,"resets)";
+    Json spanning = service->get("/agents/usage").json()["claude_code"];
+    EXPECT_EQ(spanning["five_hour"]["used_percent"], 44) << spanning.dump().substr(0, 300);
+    EXPECT_EQ(spanning["seven_day"]["used_percent"], 56);
+    std::ofstream(claude, std::ios::app) << "\n"
+                                         << R"({"pad":")" << std::string(5u << 20, 'q')
+                                         << R"(","five_hour":{"used_percent":77}})"
+                                         << "\n";
+    EXPECT_EQ(service->get("/agents/usage").json()["claude_code"]["five_hour"]["used_percent"], 44)
+        << "a line past the bound is not read";
     // Demonstration modes keep their own synthetic usage.
     EXPECT_EQ(service->get("/agents/usage", "showcase").status, 400);
 }
