@@ -6,18 +6,12 @@
 
 #include <sodium.h>
 
-#include "clock/clock.hpp"
 #include "config.hpp"
-#include "crypto/secret_box.hpp"
 #include "http_server.hpp"
 #include "lifecycle.hpp"
 #include "log.hpp"
 #include "routes/routes.hpp"
-#include "security/pin_guard.hpp"
-#include "service_context.hpp"
-#include "settings/settings_service.hpp"
-#include "storage/database.hpp"
-#include "storage/private_files.hpp"
+#include "service_root.hpp"
 
 using namespace vexa;
 using namespace vexa::service;
@@ -46,22 +40,14 @@ int main(int argc, char** argv) {
     // the stop signals reach only the lifecycle watch.
     if (auto b = block_stop_signals(); !b) return startup_failure("signal set-up failed", b.error());
 
-    if (auto p = make_folder_private(config->data_dir); !p)
-        return startup_failure("data folder could not be made private", p.error());
-    auto db = Database::open(config->db_path);
-    if (!db) return startup_failure("database could not be opened", db.error());
-    auto secrets = SecretBox::open_or_create(config->data_dir + "/vexa-secrets.key");
-    if (!secrets) return startup_failure("secret key could not be prepared", secrets.error());
-
-    SystemClock system_clock;
-    OffsetFileClock test_clock(config->test_clock_file);
-    const Clock& clock = config->test_clock_file.empty() ? static_cast<const Clock&>(system_clock) : test_clock;
-    PinGuard pins(**db, clock, PinPolicy{});
-    SettingsService settings(**db, pins, *secrets);
-    ServiceContext ctx{*config, clock, **db, pins, *secrets, settings, clock.monotonic(), clock.wall()};
-
+    auto root = build_service_root(*config);
+    if (!root) {
+        log_line(root.error().message);
+        return 1;
+    }
     auto server = make_server(*config);
-    register_all_routes(*server, ctx);
+    register_all_routes(*server, (*root)->ctx, (*root)->parts);
+    start_background_work(**root);
 
     auto watch = LifecycleWatch::start(config->owner_pid, [&server](std::string reason) {
         log_line("stopping: " + reason);

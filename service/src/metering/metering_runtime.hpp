@@ -1,7 +1,8 @@
 // What the proxy, statistics, activity, agent and frontier endpoints share:
 // the sources configuration, the price table, admission control, the
-// terminal feed and the browser tabs the extension reports. Built once by register_metering_routes and kept alive by
-// the route handlers that hold it.
+// terminal feed and the browser tabs the extension reports. Built once by
+// the composition root (service_root) and kept alive by it and by the route
+// handlers that hold it.
 #pragma once
 
 #include <memory>
@@ -22,8 +23,6 @@
 #include "storage/kept_answer.hpp"
 
 namespace vexa::service {
-
-class HttpServer;
 
 struct MeteringRuntime {
     MeteringRuntime(ServiceContext& c, LocalSources s, const PriceTable& p)
@@ -54,16 +53,5 @@ struct MeteringRuntime {
     HandoffRequests handoffs;
     std::unique_ptr<OrgCollectors> collectors;  // last: its poller stops first
 };
-
-void register_proxy_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> rt);
-void register_stats_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> rt);
-void register_activity_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> rt);
-void register_agent_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> rt);
-void register_frontier_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> rt);
-void register_collector_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> rt);
-void register_handoff_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> rt);
-void register_page_pin_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> rt);
-// The assistant's queries, runtimes and provider access (assistant/).
-void register_assistant_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> rt);
 
 }  // namespace vexa::service

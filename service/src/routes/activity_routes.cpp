@@ -13,6 +13,7 @@
 #include "http/server.hpp"
 #include "http_reply.hpp"
 #include "metering/metering_runtime.hpp"
+#include "routes/routes.hpp"
 #include "settings/settings_service.hpp"
 #include "stats/row_sums.hpp"
 #include "vault/credential_store.hpp"

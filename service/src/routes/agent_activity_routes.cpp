@@ -4,22 +4,12 @@
 // agents need no token and the service need not be up. Live mode only:
 // every route answers {"available": false} in the demonstration modes.
 #include <httplib.h>
-#include <unistd.h>
-#include <climits>
 
-#include "agent_activity/activity_views.hpp"
-#include "agent_activity/agent_store.hpp"
-#include "agent_activity/ingest.hpp"
-#include "agent_activity/integrations.hpp"
+#include "agent_activity/activity_runtime.hpp"
 #include "agent_activity/text_rules.hpp"
-#include "config.hpp"
 #include "http/server.hpp"
 #include "http_reply.hpp"
-#include "log.hpp"
-#include "proxy/local_sources.hpp"
 #include "routes/routes.hpp"
-#include "service_context.hpp"
-#include "support/paths.hpp"
 
 namespace vexa::service {
 
@@ -27,21 +17,7 @@ namespace {
 
 namespace aa = vexa::agent_activity;
 
-struct AgentActivityRuntime {
-    std::unique_ptr<aa::AgentStore> store;
-    std::unique_ptr<aa::AgentIngest> ingest;
-    aa::IntegrationSetup setup;
-    aa::GitFactsCache git;
-    std::string data_dir;
-};
-
-std::string hook_program_path() {
-    char buf[PATH_MAX];
-    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return {};
-    buf[n] = '\0';
-    return parent_folder(buf) + "/vexa-agent-hook";
-}
+using aa::AgentActivityRuntime;
 
 Reply answer(int status, Json body) { return Reply{status, std::move(body), 0, nullptr}; }
 
@@ -98,34 +74,7 @@ Reply details(Result<std::optional<Json>> r, const char* not_found_detail) {
 
 }  // namespace
 
-void register_agent_activity_routes(HttpServer& server, ServiceContext& ctx) {
-    auto rt = std::make_shared<AgentActivityRuntime>();
-    rt->data_dir = ctx.config.data_dir;
-    const std::string db =
-        ctx.config.agent_db.empty() ? ctx.config.data_dir + "/agent_activity.db" : ctx.config.agent_db;
-    const std::string inbox =
-        ctx.config.agent_inbox.empty() ? ctx.config.data_dir + "/agent-inbox" : ctx.config.agent_inbox;
-    // The status line records the usage windows where the usage reader looks.
-    const std::string home = process_env("HOME").value_or("");
-    std::string usage_file = default_local_sources(home).claude_code_usage_file;
-    if (auto sources = load_local_sources(ctx.config.data_dir, home, {ctx.config.bind_host, ctx.config.bind_port}))
-        usage_file = sources->claude_code_usage_file;
-    rt->setup.hooks = {hook_program_path(), inbox, usage_file};
-    if (!home.empty()) rt->setup.user_settings_file = home + "/.claude/settings.json";
-    rt->setup.sessions_dir = ctx.config.data_dir + "/agent-sessions";
-    rt->setup.hook_available =
-        !rt->setup.hooks.hook_program.empty() && ::access(rt->setup.hooks.hook_program.c_str(), X_OK) == 0;
-    if (auto store = aa::AgentStore::open(db)) {
-        rt->store = std::move(*store);
-        rt->ingest = std::make_unique<aa::AgentIngest>(inbox, *rt->store);
-        if (!rt->ingest->start()) {
-            log_line("agent activity: the inbox could not be watched; reports are not ingested");
-            rt->ingest.reset();
-        }
-    } else {
-        log_line("agent activity store could not be opened: " + store.error().message);
-    }
-
+void register_agent_activity_routes(HttpServer& server, std::shared_ptr<AgentActivityRuntime> rt) {
     server.Get("/agent-activity/integrations",
                gated(rt, false, [](AgentActivityRuntime& r, const httplib::Request&, const Json&) {
                    return from(aa::list_integrations(r.setup, *r.store));

@@ -5,6 +5,7 @@
 #include "http/server.hpp"
 #include "http_reply.hpp"
 #include "metering/metering_runtime.hpp"
+#include "routes/routes.hpp"
 
 namespace vexa::service {
 

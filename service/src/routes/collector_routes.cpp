@@ -7,6 +7,7 @@
 #include "http/server.hpp"
 #include "http_reply.hpp"
 #include "metering/metering_runtime.hpp"
+#include "routes/routes.hpp"
 #include "support/ascii.hpp"
 
 namespace vexa::service {

@@ -13,6 +13,7 @@
 #include "http_reply.hpp"
 #include "metering/metering_runtime.hpp"
 #include "routes/extension_caller.hpp"
+#include "routes/routes.hpp"
 #include "settings/settings_service.hpp"
 
 namespace vexa::service {
@@ -44,8 +45,6 @@ void register_frontier_routes(HttpServer& server, std::shared_ptr<MeteringRuntim
             case UpsertOutcome::Removed: return send_reply(res, reply_ok({{"accepted", true}, {"removed", true}}));
         }
     });
-    register_handoff_routes(server, rt);
-    register_page_pin_routes(server, rt);
 }
 
 }  // namespace vexa::service

@@ -14,6 +14,7 @@
 #include "http_reply.hpp"
 #include "metering/metering_runtime.hpp"
 #include "routes/extension_caller.hpp"
+#include "routes/routes.hpp"
 
 namespace vexa::service {
 

@@ -50,16 +50,7 @@ auto with_body(std::shared_ptr<NotificationService> svc, Action action) {
 
 }  // namespace
 
-void register_notification_routes(HttpServer& server, ServiceContext& ctx) {
-    outbound::OwnListener own{ctx.config.bind_host, ctx.config.bind_port};
-    auto svc = std::make_shared<NotificationService>(ctx.db, ctx.secrets, ctx.settings, own);
-    ctx.settings.check_on_write("warning_notifications", [own](const Json& value) {
-        return notifications::own_listener_destination(value, own);
-    });
-    // The chat webhook addresses are bearer secrets: the settings record keeps their masks.
-    ctx.settings.seal_on_write("warning_notifications", [&box = ctx.secrets](Tx& tx, AppMode mode, Json& value) {
-        return notifications::seal_chat_webhooks(tx, box, mode, value);
-    });
+void register_notification_routes(HttpServer& server, std::shared_ptr<notifications::NotificationService> svc) {
     server.Get("/notifications/status", [svc](const httplib::Request& req, httplib::Response& res) {
         auto mode = request_mode(req);
         if (!mode) return send_no_store(res, reply_error(400, mode.error().message));

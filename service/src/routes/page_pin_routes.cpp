@@ -11,6 +11,7 @@
 #include "http/server.hpp"
 #include "http_reply.hpp"
 #include "metering/metering_runtime.hpp"
+#include "routes/routes.hpp"
 #include "settings/settings_service.hpp"
 
 namespace vexa::service {

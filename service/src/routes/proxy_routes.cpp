@@ -23,6 +23,7 @@
 #include "proxy/proxy_input.hpp"
 #include "proxy/upstream_call.hpp"
 #include "proxy/usage_reader.hpp"
+#include "routes/routes.hpp"
 #include "security/request_guard.hpp"
 #include "storage/provider_keys.hpp"
 #include "support/ascii.hpp"

@@ -12,6 +12,7 @@
 #include "http_reply.hpp"
 #include "metering/flight_status.hpp"
 #include "metering/metering_runtime.hpp"
+#include "routes/routes.hpp"
 #include "settings/settings_service.hpp"
 #include "stats/stats_views.hpp"
 #include "storage/kv.hpp"
