@@ -10,7 +10,8 @@
 // opening; a sandbox edit left after 200 ms stays in the store and sends
 // nothing; a budget and a rate limit armed from the view refuse the proxied
 // requests over them, and OBSERVE chosen in Flight Rules lets one through and
-// counts it; a Flight Rules mode saved in the sandbox outlives a reload.
+// counts it; a Flight Rules mode saved in the sandbox outlives a reload; a new
+// project's limit switch and a later edit of its ceiling both save.
 // Screenshots go to web/test-results/.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
@@ -203,6 +204,33 @@ describe("limits and flight rules against the real backend", { skip: bundleSkip 
     await provider.locator(".plm-expand").click();
     return { editor, provider };
   }
+
+  test("live: a new project's limit switched on saves, and a later edit of its ceiling saves on the answered revision", async (t) => {
+    if (app.skip) return t.skip(app.skip);
+    await storePolicy({});
+    const { page, errors, close } = await openView("limits");
+    const acme = async () => (await backendSettings()).enforced_limits_v1?.projects?.Acme?.budget?.monthly ?? null;
+    const saveBar = page.locator(".ld-save-bar");
+    try {
+      await page.locator('.ld-tabs button[role="tab"]', { hasText: "PROJECTS" }).click();
+      await page.getByPlaceholder("Project name...").fill("Acme");
+      await page.locator(".ld-projects select").selectOption("openai");
+      await page.locator(".ld-projects button", { hasText: "+ ADD PROJECT" }).click();
+      const card = page.locator('[id="project::Acme"]');
+      await card.locator('button[role="switch"][aria-label="Project limit"]').click();
+      await until(async () => ((await acme())?.enabled === true ? true : null), 10000, "the project's monthly limit enabled in the service");
+      await saveBar.locator(".ld-save-success", { hasText: "All synced" }).waitFor({ timeout: 10000 });
+      const field = card.locator('input[type="number"]').first();
+      await field.fill("20");
+      await field.press("Enter");
+      await until(async () => ((await acme())?.limit === 20 ? true : null), 10000, "the edited ceiling stored");
+      await saveBar.locator(".ld-save-success", { hasText: "All synced" }).waitFor({ timeout: 10000 });
+      assert.doesNotMatch(await saveBar.textContent(), /Budget must be an object|Limits changed since/);
+      assert.deepEqual(errors, []);
+    } finally {
+      await close();
+    }
+  });
 
   test("live: a hierarchy-breaking edit in the project limits editor asks for one parent increase, and applying raises it", async (t) => {
     if (app.skip) return t.skip(app.skip);
