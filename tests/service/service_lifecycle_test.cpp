@@ -123,6 +123,46 @@ TEST(ServiceLifecycle, EndsItselfWhenAStopCannotFinish) {
     EXPECT_NE(service->log_text().find("stop did not finish within 10 s"), std::string::npos) << service->log_text();
 }
 
+// An event stream reader waits for the feed's next event or heartbeat (a
+// minute here): the stop ends its stream at once, so the service stops
+// without the forced exit, and the reader sees its stream end.
+TEST(ServiceLifecycle, AnEventStreamReaderEndsAtTheStop) {
+    ServiceProcess::Options options;
+    options.dir = make_temp_dir();
+    std::ofstream(options.dir + "/local-sources.json") << Json{{"stream_heartbeat_ms", 60000}}.dump();
+    auto service = ServiceProcess::start(options);
+    ASSERT_NE(service, nullptr);
+
+    UniqueFd reader = connect_loopback(service->port());
+    ASSERT_TRUE(reader);
+    ASSERT_TRUE(send_all(reader.get(), "GET /stream/terminal?mode=live&vexa_token=" + service->token() +
+                                           " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(service->port()) +
+                                           "\r\n\r\n"));
+    // Read the stream until `until` arrives or it ends; false when it ended first.
+    std::string seen;
+    auto read_until = [&](std::string_view until) {
+        char buf[4096];
+        while (seen.find(until) == std::string::npos) {
+            pollfd p{reader.get(), POLLIN, 0};
+            if (::poll(&p, 1, 20000) <= 0) return false;
+            ssize_t n = ::recv(reader.get(), buf, sizeof buf, 0);
+            if (n <= 0) return false;
+            seen.append(buf, static_cast<std::size_t>(n));
+        }
+        return true;
+    };
+    ASSERT_TRUE(read_until(": connected")) << seen;
+
+    ::kill(service->pid(), SIGTERM);
+    auto status = service->wait_exit(std::chrono::seconds(25));
+    ASSERT_TRUE(status) << "still running 25 s after its stop signal";
+    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(service->log_text().find("stop did not finish"), std::string::npos) << service->log_text();
+    EXPECT_NE(service->log_text().find("stopped"), std::string::npos) << service->log_text();
+    // The stream's last chunk, then the connection's end.
+    EXPECT_TRUE(read_until("\r\n0\r\n\r\n")) << seen;
+}
+
 TEST(ServiceLifecycle, CommittedWritesSurviveAHardKillMidWrite) {
     std::string dir = make_temp_dir();
     ServiceProcess::Options options;

@@ -72,12 +72,25 @@ std::vector<Json> TerminalFeed::recent(AppMode mode, std::size_t count) const {
 
 std::vector<Json> TerminalFeed::wait_after(AppMode mode, std::uint64_t& after_seq, int wait_ms) const {
     std::unique_lock lock(mu_);
-    cv_.wait_for(lock, std::chrono::milliseconds(wait_ms), [&] { return seq_ > after_seq; });
+    cv_.wait_for(lock, std::chrono::milliseconds(wait_ms), [&] { return seq_ > after_seq || closed_; });
     std::vector<Json> out;
     for (const auto& e : events_)
         if (e.seq > after_seq && e.mode == mode) out.push_back(e.body);
     after_seq = seq_;
     return out;
+}
+
+void TerminalFeed::close() {
+    {
+        std::lock_guard lock(mu_);
+        closed_ = true;
+    }
+    cv_.notify_all();
+}
+
+bool TerminalFeed::closed() const {
+    std::lock_guard lock(mu_);
+    return closed_;
 }
 
 std::uint64_t TerminalFeed::last_seq() const {

@@ -1,7 +1,7 @@
 // The terminal feed: events the service itself authors (proxied calls,
 // blocks, errors), kept per app mode in memory (the newest 400) and handed
 // to stream readers as they happen. Readers wait with a time-out so they can
-// send heartbeats and notice the server stopping.
+// send heartbeats; closing the feed at the stop wakes them to end.
 #pragma once
 
 #include <condition_variable>
@@ -37,8 +37,13 @@ public:
     std::vector<nlohmann::json> recent(AppMode mode, std::size_t count) const;
 
     // The events of the mode after `after_seq`; waits up to `wait_ms` when
-    // there are none. Updates after_seq.
+    // there are none, and not at all once the feed is closed. Updates after_seq.
     std::vector<nlohmann::json> wait_after(AppMode mode, std::uint64_t& after_seq, int wait_ms) const;
+
+    // At the service's stop: every waiting reader wakes at once, and none
+    // waits again, so its stream ends instead of holding the stop.
+    void close();
+    bool closed() const;
     std::uint64_t last_seq() const;
 
     // Where a reader that last saw the event `last_event_id` ("evt-N", as the
@@ -52,6 +57,7 @@ private:
     mutable std::condition_variable cv_;
     std::deque<TerminalEvent> events_;  // all modes, newest last
     std::uint64_t seq_ = 0;
+    bool closed_ = false;
 };
 
 }  // namespace vexa::service

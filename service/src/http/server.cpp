@@ -667,8 +667,11 @@ Result<void> HttpServer::run() {
 void HttpServer::stop() {
     core_->stop_requested = true;
     core_->running = false;
+    for (const auto& hook : stop_hooks_) hook();
     asio::post(core_->io, [core = core_.get()] { core->shut_down_on_io(); });
 }
+
+void HttpServer::on_stop(std::function<void()> hook) { stop_hooks_.push_back(std::move(hook)); }
 
 bool HttpServer::is_running() const { return core_->running; }
 

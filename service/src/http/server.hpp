@@ -138,12 +138,17 @@ public:
     Result<void> run();
     void stop();  // from any thread
     bool is_running() const;
+    // Runs in stop(), on the stopping thread: a handler that waits (an event
+    // stream) wakes through it and ends, so the stop does not wait on it.
+    // Registered before run(), with the routes.
+    void on_stop(std::function<void()> hook);
     std::uint16_t port() const;
 
 private:
     HttpServer& add(const char* method, const std::string& pattern, Handler handler, BodyLimit limit,
                     QuickAnswer quick = {});
     std::unique_ptr<http_detail::ServerCore> core_;
+    std::vector<std::function<void()>> stop_hooks_;
 };
 
 }  // namespace vexa::service

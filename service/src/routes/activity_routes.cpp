@@ -194,6 +194,8 @@ void register_activity_routes(HttpServer& server, std::shared_ptr<MeteringRuntim
         send_reply(res, reply_ok(Json(std::move(events))));
     });
 
+    // Event streams end at the stop rather than hold it until their next heartbeat.
+    server.on_stop([rt] { rt->feed.close(); });
     server.Get("/stream/terminal", [rt, &server](const httplib::Request& req, httplib::Response& res) {
         auto mode = query_or_header_mode(req);
         if (!mode) return send_reply(res, reply_error(400, mode.error().message));
@@ -209,8 +211,9 @@ void register_activity_routes(HttpServer& server, std::shared_ptr<MeteringRuntim
             "text/event-stream", [rt, &server, m, after, heartbeat_ms](std::size_t, httplib::DataSink& sink) {
                 std::string hello = "retry: 3000\n: connected\n\n";
                 if (!sink.write(hello.data(), hello.size())) return false;
-                while (server.is_running()) {
+                while (server.is_running() && !rt->feed.closed()) {
                     auto events = rt->feed.wait_after(m, *after, heartbeat_ms);
+                    if (events.empty() && rt->feed.closed()) break;
                     std::string out;
                     for (const auto& e : events)
                         out += "id: " + e.value("id", "") +
