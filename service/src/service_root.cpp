@@ -39,6 +39,12 @@ std::shared_ptr<MeteringRuntime> make_metering_runtime(ServiceContext& ctx) {
         chosen.upstreams.clear();
         chosen.collectors.bases.clear();
     }
+    // Calls a previous run left in flight count as what they were reserved at.
+    auto settled = ctx.db.write([](Tx& tx) { return settle_abandoned_reservations(tx); });
+    if (!settled) log_line("unsettled proxied calls could not be recorded: " + settled.error().message);
+    else if (*settled > 0)
+        log_line(std::to_string(*settled) +
+                 " proxied calls in flight when the service last stopped are recorded unsettled");
     return std::make_shared<MeteringRuntime>(ctx, std::move(chosen), PriceTable::embedded());
 }
 

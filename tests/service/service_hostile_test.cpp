@@ -522,6 +522,55 @@ TEST_F(ServiceHostileStreams, TheAppIsServedAndTheKillSwitchHoldsWhileThousandsO
     EXPECT_EQ(held_.holding(), held_before) << "the refused call never reached the provider";
 }
 
+int reservation_rows(const std::string& db_path) {
+    sqlite3* db = nullptr;
+    int count = -1;
+    if (sqlite3_open_v2(db_path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM request_reservations", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            count = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return count;
+}
+
+TEST_F(ServiceHostileStreams, ACallInFlightWhenTheServiceIsKilledIsCountedOnce) {
+    set_settings({{"enforced_limits_v1", monthly_budget(5)}});
+    const std::string body = chat(true).dump();
+    UniqueFd stream = connect_loopback(service_->port());
+    ASSERT_TRUE(stream);
+    ASSERT_TRUE(send_all(stream.get(), token_free_head("POST", "/proxy/openai/v1/chat/completions",
+                                                       {std::string("Authorization: Bearer ") + kOwnKey,
+                                                        "Content-Length: " + std::to_string(body.size())}) +
+                                           body));
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (held_.holding() < 1 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(held_.holding(), 1u) << "the call reaches the provider";
+    EXPECT_EQ(reservation_rows(service_->db_path()), 1) << "recorded before it was forwarded";
+
+    // Killed with the call in flight: the provider bills it, so it must count.
+    ServiceProcess::Options again;
+    again.dir = service_->dir();
+    service_->kill_hard();
+    service_.reset();
+    for (int round = 0; round < 2; ++round) {
+        service_ = ServiceProcess::start(again);
+        ASSERT_NE(service_, nullptr);
+        Json stats = get_json("/stats?source=live");
+        EXPECT_EQ(stats["total_requests"], 1) << "round " << round << ": counted once, however often it restarts";
+        Json row = get_json("/replay/recent?count=5")["entries"][0];
+        EXPECT_EQ(row["outcome"], "unsettled") << row;
+        // At what it was reserved at: the budget holds that much for it.
+        EXPECT_GT(row["cost"].get<double>(), 0.0) << row;
+        EXPECT_NEAR(stats["providers"]["openai"]["cost"].get<double>(), row["cost"].get<double>(), 1e-9);
+        EXPECT_EQ(reservation_rows(service_->db_path()), 0);
+        service_.reset();
+    }
+}
+
 TEST_F(ServiceHostile, UploadsWithoutTheTokenCannotTakeTheAppsBodyRoom) {
     // Token-free uploads that announce the proxy's largest body (or come
     // chunked, which may grow to it), send all of it but the end and stall:

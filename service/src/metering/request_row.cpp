@@ -19,6 +19,7 @@ const char* request_outcome_word(RequestOutcome outcome) {
         case RequestOutcome::UpstreamCut: return "upstream_cut";
         case RequestOutcome::UpstreamError: return "upstream_error";
         case RequestOutcome::ClientAbort: return "client_abort";
+        case RequestOutcome::Unsettled: return "unsettled";
     }
     return "complete";
 }
@@ -49,7 +50,58 @@ Result<void> insert_request_row(Tx& tx, const RequestRow& row) {
     bind_optional(st, 13, row.cost_micros);
     st.bind(14, row.capture_method).bind(15, static_cast<std::int64_t>(row.streamed ? 1 : 0));
     st.bind(16, std::string_view(request_outcome_word(row.outcome)));
-    return st.run();
+    VEXA_TRY(st.run());
+    if (!row.reservation_id) return ok();
+    VEXA_ASSIGN_OR_RETURN(auto drop, Statement::prepare(tx, "DELETE FROM request_reservations WHERE id = ?1"));
+    drop.bind(1, *row.reservation_id);
+    return drop.run();
+}
+
+Result<std::int64_t> insert_reservation_row(Tx& tx, const RequestRow& row, std::optional<std::int64_t> cost_micros) {
+    VEXA_ASSIGN_OR_RETURN(
+        auto st,
+        Statement::prepare(tx,
+                           "INSERT INTO request_reservations (mode, ts_ms, provider, model, model_key, project,"
+                           " endpoint, streamed, capture_method, cost_micros)"
+                           " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10) RETURNING id"));
+    st.bind(1, app_mode_word(row.mode)).bind(2, row.ts_ms).bind(3, row.provider).bind(4, row.model);
+    st.bind(5, row.model_key).bind(6, row.project).bind(7, row.endpoint);
+    st.bind(8, static_cast<std::int64_t>(row.streamed ? 1 : 0)).bind(9, row.capture_method);
+    bind_optional(st, 10, cost_micros);
+    VEXA_ASSIGN_OR_RETURN(bool got, st.step());
+    if (!got) return fail(ErrorKind::Other, "reservation: no id");
+    return st.integer(0);
+}
+
+Result<std::int64_t> settle_abandoned_reservations(Tx& tx) {
+    VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx,
+                                                      "SELECT id, mode, ts_ms, provider, model, model_key, project,"
+                                                      " endpoint, streamed, capture_method, cost_micros"
+                                                      " FROM request_reservations ORDER BY id"));
+    std::vector<RequestRow> rows;
+    while (true) {
+        VEXA_ASSIGN_OR_RETURN(bool row, st.step());
+        if (!row) break;
+        RequestRow r;
+        r.reservation_id = st.integer(0);
+        auto mode = parse_app_mode(st.text(1));
+        r.mode = mode ? *mode : AppMode::Live;
+        r.ts_ms = st.integer(2);
+        r.provider = st.text(3);
+        r.model = st.text(4);
+        r.model_key = st.text(5);
+        r.project = st.text(6);
+        r.endpoint = st.text(7);
+        r.streamed = st.integer(8) != 0;
+        r.capture_method = st.text(9);
+        // What it was reserved at is what the budgets held for it; its
+        // tokens were never reported, so they stay unknown.
+        if (!st.is_null(10)) r.cost_micros = st.integer(10);
+        r.outcome = RequestOutcome::Unsettled;
+        rows.push_back(std::move(r));
+    }
+    for (const auto& r : rows) VEXA_TRY(insert_request_row(tx, r));
+    return static_cast<std::int64_t>(rows.size());
 }
 
 Result<WindowSums> window_sums(Tx& tx, AppMode mode, std::int64_t since_ms, const ScopeFilter& scope) {

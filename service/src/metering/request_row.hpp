@@ -20,9 +20,12 @@ enum class RequestOutcome {
     UpstreamCut,    // the provider's answer stopped before its end, or never came
     UpstreamError,  // the provider reported an error inside its answer (a mid-stream error event)
     ClientAbort,    // the caller went away before the answer ended
+    // The process ended while the call was in flight: the row holds what
+    // the call was reserved at, since what the provider billed is unknown.
+    Unsettled,
 };
 
-// "complete", "upstream_cut", "upstream_error", "client_abort".
+// "complete", "upstream_cut", "upstream_error", "client_abort", "unsettled".
 const char* request_outcome_word(RequestOutcome outcome);
 
 struct RequestRow {
@@ -44,9 +47,21 @@ struct RequestRow {
     // Usage and cost of an incomplete request come from what was reported
     // before it ended, so they may fall short of what the provider bills.
     RequestOutcome outcome = RequestOutcome::Complete;
+    // The call's reservation row, removed as this row is stored.
+    std::optional<std::int64_t> reservation_id;
 };
 
+// Stores the row, and drops its reservation row in the same transaction.
 Result<void> insert_request_row(Tx& tx, const RequestRow& row);
+
+// Writes the reservation row of an admitted call about to be forwarded
+// (ts_ms, provider, model, model key, project, endpoint, streaming and
+// capture method of `row`, cost as reserved); its id.
+Result<std::int64_t> insert_reservation_row(Tx& tx, const RequestRow& row, std::optional<std::int64_t> cost_micros);
+
+// Turns every reservation row left by a process that ended with its call
+// in flight into a request row at its reservation, outcome Unsettled; how many.
+Result<std::int64_t> settle_abandoned_reservations(Tx& tx);
 
 // Which rows a sum covers; an empty member matches every value.
 struct ScopeFilter {

@@ -194,6 +194,7 @@ private:
             case RequestOutcome::UpstreamCut: return "cut off by the upstream";
             case RequestOutcome::UpstreamError: return "error event from the upstream";
             case RequestOutcome::ClientAbort: return "abandoned by the client";
+            case RequestOutcome::Unsettled: return "unsettled";
             case RequestOutcome::Complete: break;
         }
         return "complete";
@@ -293,6 +294,7 @@ void handle(const std::shared_ptr<MeteringRuntime>& rt, const ProxyProviderRow& 
     AdmissionTarget target{provider, model.empty() ? "unknown" : model,
                            ex->row.model_key.empty() ? "unknown" : ex->row.model_key, project, evidence};
     auto decision = rt->admission.admit(target, estimate);
+    std::optional<std::int64_t> reserved_cost = estimate.cost_micros;  // of the model that will run
     std::optional<std::string> rerouted_body;
     std::string reroute_source;  // set once a reroute is dispatched
     if (decision.flight == AdmissionControl::Flight::Observed) {
@@ -321,6 +323,7 @@ void handle(const std::shared_ptr<MeteringRuntime>& rt, const ProxyProviderRow& 
                 req.body.size(), *facts, ex->row.endpoint == "embeddings" ? OutputKind::None : OutputKind::Generates,
                 rt->prices.lookup(provider, fallback));
             second = rt->admission.admit(next, next_estimate, AdmissionControl::Rules::Plain);
+            if (second.block == BlockKind::None) reserved_cost = next_estimate.cost_micros;
             if (second.block != BlockKind::None) status = "fallback_blocked";
         }
         res.set_header("X-Vexa-Flight-Rule", "reroute");
@@ -415,6 +418,11 @@ void handle(const std::shared_ptr<MeteringRuntime>& rt, const ProxyProviderRow& 
                           {"upstream_status", status}},
                          "api_proxy");
     };
+    // Recorded before the first byte goes upstream: a process killed with
+    // the call in flight leaves this row, and the provider may bill the call.
+    auto reservation = ctx.db.write([&](Tx& tx) { return insert_reservation_row(tx, ex->row, reserved_cost); });
+    if (reservation) ex->row.reservation_id = *reservation;
+    else log_line("a proxied call's reservation could not be stored: " + reservation.error().message);
     auto call = UpstreamCall::start(rt->upstreams, up);
     if (!call || !(*call)->wait_head()) {
         ex->row.status = 0;

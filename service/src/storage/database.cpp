@@ -219,9 +219,11 @@ void Database::note_change(void* self, int, const char*, const char* table, long
     // Called inside the statement that changes the row, so under mu_. The
     // summary rows (a table without row ids) are never reported; they only
     // change with the request rows.
+    // A call's reservation row is read only at start-up: no kept answer or
+    // sum depends on it, so writing one per call moves no stamp.
     auto& changes = static_cast<Database*>(self)->changes_;
     if (std::strcmp(table, "requests") == 0) ++changes.requests;
-    else ++changes.documents;
+    else if (std::strcmp(table, "request_reservations") != 0) ++changes.documents;
 }
 
 void Database::roll_back() {

@@ -324,6 +324,19 @@ const std::vector<Migration>& schema_migrations() {
          // statistics read them by mode and start time).
          "CREATE INDEX IF NOT EXISTS polled_usage_by_start ON polled_usage (mode, bucket_start_ms);"
          "PRAGMA user_version = 11;"},
+        {12,
+         // A proxied call admitted and about to be forwarded, written before
+         // any byte goes upstream and removed in the transaction that stores
+         // its request row. One still here at start-up belongs to a call the
+         // process did not outlive: the provider may bill it, so it becomes
+         // a request row at its reservation, marked "unsettled". Nothing sums
+         // this table: a call is counted by its reservation in memory while
+         // it runs, by its row after.
+         "CREATE TABLE IF NOT EXISTS request_reservations ("
+         "  id INTEGER PRIMARY KEY, mode TEXT NOT NULL, ts_ms INTEGER NOT NULL, provider TEXT NOT NULL,"
+         "  model TEXT NOT NULL, model_key TEXT NOT NULL, project TEXT NOT NULL, endpoint TEXT NOT NULL,"
+         "  streamed INTEGER NOT NULL, capture_method TEXT NOT NULL, cost_micros INTEGER);"
+         "PRAGMA user_version = 12;"},
     };
     return list;
 }
