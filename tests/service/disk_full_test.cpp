@@ -4,41 +4,26 @@
 // page ceiling stands in for the disk: it fails the write with the same
 // SQLITE_FULL a disk without room gives.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "http_reply.hpp"
 #include "storage/database.hpp"
 #include "storage/kv.hpp"
+#include "support/temp_dir.hpp"
 
 namespace vexa::service {
 namespace {
 
-namespace fs = std::filesystem;
-
-struct TempStore {
-    TempStore() {
-        std::string templ = (fs::temp_directory_path() / "vexa-full-XXXXXX").string();
-        dir = ::mkdtemp(templ.data());
-        auto opened = Database::open(dir + "/vexa.db");
-        if (opened) db = std::move(*opened);
-    }
-    ~TempStore() {
-        db.reset();
-        fs::remove_all(dir);
-    }
-    std::string dir;
-    std::unique_ptr<Database> db;
-};
-
 TEST(DiskFull, AWriteWithNoRoomSaysTheDiskIsFullAndKeepsNothing) {
-    TempStore store;
-    ASSERT_NE(store.db, nullptr);
-    ASSERT_TRUE(store.db->write([](Tx& tx) { return mode_document_put(tx, AppMode::Live, "t", "small", "1"); }));
+    vexa::test::TempDir dir("vexa-full");
+    auto opened = Database::open(dir.file("vexa.db"));
+    ASSERT_TRUE(opened) << opened.error().message;
+    std::unique_ptr<Database> db = std::move(*opened);
+    ASSERT_TRUE(db->write([](Tx& tx) { return mode_document_put(tx, AppMode::Live, "t", "small", "1"); }));
     // No page beyond those the file has now.
-    ASSERT_TRUE(store.db->write([](Tx& tx) -> Result<void> {
+    ASSERT_TRUE(db->write([](Tx& tx) -> Result<void> {
         VEXA_ASSIGN_OR_RETURN(auto count, Statement::prepare(tx, "PRAGMA page_count"));
         VEXA_ASSIGN_OR_RETURN(bool row, count.step());
         if (!row) return fail(ErrorKind::Other, "no page count");
@@ -49,8 +34,8 @@ TEST(DiskFull, AWriteWithNoRoomSaysTheDiskIsFullAndKeepsNothing) {
         return ok();
     }));
 
-    auto full = store.db->write(
-        [](Tx& tx) { return mode_document_put(tx, AppMode::Live, "t", "large", std::string(1 << 20, 'x')); });
+    auto full =
+        db->write([](Tx& tx) { return mode_document_put(tx, AppMode::Live, "t", "large", std::string(1 << 20, 'x')); });
     ASSERT_FALSE(full);
     EXPECT_EQ(full.error().os_code, ENOSPC) << full.error().message;
     Reply answer = reply_storage_failure(full.error());
@@ -58,7 +43,7 @@ TEST(DiskFull, AWriteWithNoRoomSaysTheDiskIsFullAndKeepsNothing) {
     EXPECT_EQ(answer.body["detail"], kDiskFull);
 
     // What was stored before is there, and the refused write left nothing.
-    auto read = store.db->read([](Tx& tx) -> Result<std::pair<bool, bool>> {
+    auto read = db->read([](Tx& tx) -> Result<std::pair<bool, bool>> {
         VEXA_ASSIGN_OR_RETURN(auto small, mode_document_get(tx, AppMode::Live, "t", "small"));
         VEXA_ASSIGN_OR_RETURN(auto large, mode_document_get(tx, AppMode::Live, "t", "large"));
         return std::make_pair(small.has_value(), large.has_value());
