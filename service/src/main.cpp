@@ -6,10 +6,10 @@
 
 #include <sodium.h>
 
-#include "config.hpp"
-#include "http_server.hpp"
-#include "lifecycle.hpp"
-#include "log.hpp"
+#include "core/config.hpp"
+#include "core/lifecycle.hpp"
+#include "core/log.hpp"
+#include "front_door/http_server.hpp"
 #include "routes/routes.hpp"
 #include "service_root.hpp"
 

@@ -4,7 +4,7 @@
 #include <climits>
 
 #include "agent_activity/activity_runtime.hpp"
-#include "log.hpp"
+#include "core/log.hpp"
 #include "metering/metering_runtime.hpp"
 #include "notifications/destinations.hpp"
 #include "notifications/notification_service.hpp"

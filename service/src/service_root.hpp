@@ -11,11 +11,11 @@
 #include <memory>
 
 #include "clock/clock.hpp"
-#include "config.hpp"
+#include "core/config.hpp"
+#include "core/service_context.hpp"
 #include "crypto/secret_box.hpp"
 #include "routes/routes.hpp"
 #include "security/pin_guard.hpp"
-#include "service_context.hpp"
 #include "settings/settings_service.hpp"
 #include "storage/database.hpp"
 #include "support/result.hpp"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "http_reply.hpp"
+#include "core/http_reply.hpp"
 #include "storage/database.hpp"
 #include "storage/kv.hpp"
 #include "support/temp_dir.hpp"

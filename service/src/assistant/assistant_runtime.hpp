@@ -12,11 +12,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app_mode.hpp"
 #include "assistant/google_adc.hpp"
 #include "assistant/model_call.hpp"
 #include "assistant/packet_inspector.hpp"
-#include "http_reply.hpp"
+#include "core/app_mode.hpp"
+#include "core/http_reply.hpp"
 #include "storage/database.hpp"
 
 namespace vexa::service {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "assistant/model_call.hpp"
-#include "config.hpp"
+#include "core/config.hpp"
 #include "proxy/assistant_sources.hpp"
 #include "support/result.hpp"
 

@@ -12,9 +12,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app_mode.hpp"
 #include "assistant/model_requests.hpp"
 #include "assistant/packet_inspector.hpp"
+#include "core/app_mode.hpp"
 
 namespace vexa::service::assistant {
 

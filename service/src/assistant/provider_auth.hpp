@@ -10,8 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app_mode.hpp"
 #include "assistant/google_adc.hpp"
+#include "core/app_mode.hpp"
 
 namespace vexa::service::assistant {
 

@@ -21,8 +21,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app_mode.hpp"
 #include "collectors/collector_config.hpp"
+#include "core/app_mode.hpp"
 #include "crypto/secret_box.hpp"
 #include "outbound/own_listener.hpp"
 #include "pricing/price_table.hpp"

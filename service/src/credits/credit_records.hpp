@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app_mode.hpp"
+#include "core/app_mode.hpp"
 #include "storage/database.hpp"
 #include "support/local_date.hpp"
 

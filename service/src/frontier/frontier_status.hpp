@@ -26,7 +26,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app_mode.hpp"
+#include "core/app_mode.hpp"
 #include "frontier/page_pin.hpp"
 #include "frontier/tab_registry.hpp"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app_mode.hpp"
+#include "core/app_mode.hpp"
 #include "frontier/frontier_windows.hpp"
 #include "frontier/heartbeat_report.hpp"
 #include "frontier/page_pin.hpp"

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/log.hpp"
 #include "limits/flight_rules.hpp"
 #include "limits/model_membership.hpp"
-#include "log.hpp"
 #include "metering/rate_room.hpp"
 #include "pricing/price_table.hpp"
 #include "settings/settings_service.hpp"

@@ -10,6 +10,7 @@
 #include "activity/terminal_feed.hpp"
 #include "agents/agent_usage.hpp"
 #include "collectors/org_collectors.hpp"
+#include "core/service_context.hpp"
 #include "frontier/handoff_requests.hpp"
 #include "frontier/tab_registry.hpp"
 #include "metering/admission.hpp"
@@ -18,7 +19,6 @@
 #include "proxy/key_projects.hpp"
 #include "proxy/local_sources.hpp"
 #include "proxy/upstream_call.hpp"
-#include "service_context.hpp"
 #include "stats/row_sums.hpp"
 #include "storage/kept_answer.hpp"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app_mode.hpp"
+#include "core/app_mode.hpp"
 #include "storage/database.hpp"
 
 namespace vexa::service {

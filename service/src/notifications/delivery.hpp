@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app_mode.hpp"
+#include "core/app_mode.hpp"
 #include "notifications/http_channels.hpp"
 #include "notifications/preferences.hpp"
 #include "notifications/store.hpp"

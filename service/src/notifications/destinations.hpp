@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app_mode.hpp"
+#include "core/app_mode.hpp"
 #include "notifications/channels.hpp"
 #include "outbound/own_listener.hpp"
 #include "storage/database.hpp"

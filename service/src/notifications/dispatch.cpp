@@ -6,8 +6,8 @@
 #include <set>
 
 #include "agent_activity/text_rules.hpp"
+#include "core/log.hpp"
 #include "crypto/secret_box.hpp"
-#include "log.hpp"
 #include "notifications/delivery.hpp"
 #include "notifications/notification_service.hpp"
 #include "settings/settings_service.hpp"

@@ -3,8 +3,8 @@
 #include <charconv>
 
 #include "agent_activity/text_rules.hpp"
+#include "core/log.hpp"
 #include "crypto/secret_box.hpp"
-#include "log.hpp"
 #include "notifications/smtp_mail.hpp"
 #include "notifications/store.hpp"
 #include "notifications/web_push.hpp"

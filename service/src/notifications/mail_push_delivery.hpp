@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app_mode.hpp"
+#include "core/app_mode.hpp"
 #include "notifications/http_channels.hpp"
 #include "storage/database.hpp"
 

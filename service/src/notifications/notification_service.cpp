@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "agent_activity/text_rules.hpp"
+#include "core/log.hpp"
 #include "crypto/secret_box.hpp"
-#include "log.hpp"
 #include "notifications/delivery.hpp"
 #include "notifications/destinations.hpp"
 #include "notifications/mail_push_delivery.hpp"

@@ -11,8 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app_mode.hpp"
-#include "http_reply.hpp"
+#include "core/app_mode.hpp"
+#include "core/http_reply.hpp"
 #include "notifications/preferences.hpp"
 #include "outbound/own_listener.hpp"
 #include "storage/database.hpp"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app_mode.hpp"
+#include "core/app_mode.hpp"
 #include "notifications/channels.hpp"
 #include "storage/database.hpp"
 

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app_mode.hpp"
+#include "core/app_mode.hpp"
 #include "notifications/preferences.hpp"
 #include "outbound/own_listener.hpp"
 #include "storage/database.hpp"

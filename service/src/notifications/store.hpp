@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app_mode.hpp"
+#include "core/app_mode.hpp"
 #include "storage/database.hpp"
 
 namespace vexa::service {

@@ -2,7 +2,7 @@
 
 #include <sodium.h>
 
-#include "app_mode.hpp"
+#include "core/app_mode.hpp"
 #include "security/request_guard.hpp"
 #include "storage/provider_keys.hpp"
 

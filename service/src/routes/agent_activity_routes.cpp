@@ -7,8 +7,8 @@
 
 #include "agent_activity/activity_runtime.hpp"
 #include "agent_activity/text_rules.hpp"
+#include "core/http_reply.hpp"
 #include "http/server.hpp"
-#include "http_reply.hpp"
 #include "routes/routes.hpp"
 
 namespace vexa::service {

@@ -2,8 +2,8 @@
 // files. Live only: demonstration modes show their own synthetic usage.
 #include <httplib.h>
 
+#include "core/http_reply.hpp"
 #include "http/server.hpp"
-#include "http_reply.hpp"
 #include "metering/metering_runtime.hpp"
 #include "routes/routes.hpp"
 

@@ -6,9 +6,9 @@
 #include <httplib.h>
 
 #include "assistant/assistant_runtime.hpp"
-#include "config.hpp"
+#include "core/config.hpp"
+#include "core/http_reply.hpp"
 #include "http/server.hpp"
-#include "http_reply.hpp"
 #include "metering/metering_runtime.hpp"
 #include "routes/routes.hpp"
 

@@ -4,8 +4,8 @@
 #include <httplib.h>
 
 #include "collectors/org_collectors.hpp"
+#include "core/http_reply.hpp"
 #include "http/server.hpp"
-#include "http_reply.hpp"
 #include "metering/metering_runtime.hpp"
 #include "routes/routes.hpp"
 #include "support/ascii.hpp"

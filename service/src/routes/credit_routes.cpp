@@ -4,12 +4,12 @@
 // Showcase is read-only: its writes are refused before anything is stored.
 #include <httplib.h>
 
+#include "core/http_reply.hpp"
+#include "core/service_context.hpp"
 #include "credits/credit_records.hpp"
 #include "http/server.hpp"
-#include "http_reply.hpp"
 #include "metering/request_row.hpp"
 #include "routes/routes.hpp"
-#include "service_context.hpp"
 #include "storage/kv.hpp"
 
 namespace vexa::service {

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "http_reply.hpp"
+#include "core/http_reply.hpp"
 
 namespace vexa::service {
 

@@ -9,9 +9,9 @@
 #include <httplib.h>
 
 #include "clock/clock.hpp"
+#include "core/http_reply.hpp"
 #include "frontier/handoff_input.hpp"
 #include "http/server.hpp"
-#include "http_reply.hpp"
 #include "metering/metering_runtime.hpp"
 #include "routes/extension_caller.hpp"
 #include "routes/routes.hpp"

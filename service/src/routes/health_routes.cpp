@@ -6,10 +6,10 @@
 #include <httplib.h>
 
 #include "clock/clock.hpp"
+#include "core/http_reply.hpp"
+#include "core/service_context.hpp"
 #include "http/server.hpp"
-#include "http_reply.hpp"
 #include "routes/routes.hpp"
-#include "service_context.hpp"
 
 namespace vexa::service {
 

@@ -5,11 +5,11 @@
 // enabled enclosing one.
 #include <httplib.h>
 
+#include "core/http_reply.hpp"
+#include "core/service_context.hpp"
 #include "http/server.hpp"
-#include "http_reply.hpp"
 #include "limits/policy_check.hpp"
 #include "routes/routes.hpp"
-#include "service_context.hpp"
 
 namespace vexa::service {
 

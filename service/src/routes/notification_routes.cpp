@@ -15,12 +15,12 @@
 
 #include <memory>
 
+#include "core/http_reply.hpp"
+#include "core/service_context.hpp"
 #include "http/server.hpp"
-#include "http_reply.hpp"
 #include "notifications/destinations.hpp"
 #include "notifications/notification_service.hpp"
 #include "routes/routes.hpp"
-#include "service_context.hpp"
 #include "settings/settings_service.hpp"
 
 namespace vexa::service {

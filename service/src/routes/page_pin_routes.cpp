@@ -6,10 +6,10 @@
 #include <httplib.h>
 
 #include "clock/clock.hpp"
+#include "core/http_reply.hpp"
 #include "frontier/frontier_status.hpp"
 #include "frontier/heartbeat_report.hpp"
 #include "http/server.hpp"
-#include "http_reply.hpp"
 #include "metering/metering_runtime.hpp"
 #include "routes/routes.hpp"
 #include "settings/settings_service.hpp"

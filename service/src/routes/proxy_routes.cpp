@@ -15,9 +15,9 @@
 
 #include <httplib.h>
 
+#include "core/http_reply.hpp"
+#include "core/log.hpp"
 #include "http/server.hpp"
-#include "http_reply.hpp"
-#include "log.hpp"
 #include "metering/metering_runtime.hpp"
 #include "proxy/provider_errors.hpp"
 #include "proxy/proxy_input.hpp"

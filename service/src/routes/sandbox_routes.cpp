@@ -3,10 +3,10 @@
 // POST /demo/sandbox/reset ({preset}); each answers {state, settings}.
 #include <httplib.h>
 
+#include "core/http_reply.hpp"
+#include "core/service_context.hpp"
 #include "http/server.hpp"
-#include "http_reply.hpp"
 #include "routes/routes.hpp"
-#include "service_context.hpp"
 #include "settings/settings_service.hpp"
 #include "storage/database.hpp"
 #include "storage/kv.hpp"

@@ -4,12 +4,12 @@
 // from live mode only, and checked in any mode.
 #include <httplib.h>
 
+#include "core/http_reply.hpp"
+#include "core/service_context.hpp"
 #include "http/server.hpp"
-#include "http_reply.hpp"
 #include "routes/routes.hpp"
 #include "security/pin_guard.hpp"
 #include "security/pin_reply.hpp"
-#include "service_context.hpp"
 
 namespace vexa::service {
 

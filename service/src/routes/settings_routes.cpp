@@ -1,10 +1,10 @@
 // GET /settings and POST /settings, per app mode (X-Vexa-Mode).
 #include <httplib.h>
 
+#include "core/http_reply.hpp"
+#include "core/service_context.hpp"
 #include "http/server.hpp"
-#include "http_reply.hpp"
 #include "routes/routes.hpp"
-#include "service_context.hpp"
 #include "settings/settings_service.hpp"
 
 namespace vexa::service {

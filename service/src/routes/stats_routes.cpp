@@ -6,10 +6,10 @@
 // other answers have the same shapes with nothing observed.
 #include <httplib.h>
 
+#include "core/http_reply.hpp"
 #include "credits/credit_records.hpp"
 #include "frontier/frontier_stats.hpp"
 #include "http/server.hpp"
-#include "http_reply.hpp"
 #include "metering/flight_status.hpp"
 #include "metering/metering_runtime.hpp"
 #include "routes/routes.hpp"

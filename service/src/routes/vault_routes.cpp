@@ -6,13 +6,13 @@
 // reveal; no answer but it, and no log line, carries one.
 #include <httplib.h>
 
+#include "core/http_reply.hpp"
+#include "core/log.hpp"
+#include "core/service_context.hpp"
 #include "http/server.hpp"
-#include "http_reply.hpp"
-#include "log.hpp"
 #include "routes/routes.hpp"
 #include "security/pin_guard.hpp"
 #include "security/pin_reply.hpp"
-#include "service_context.hpp"
 #include "stats/row_sums.hpp"
 #include "storage/provider_keys.hpp"
 #include "support/ascii.hpp"

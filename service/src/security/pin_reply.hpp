@@ -2,7 +2,7 @@
 // 400 malformed, 403 incorrect, 409 no PIN set, 429 locked out.
 #pragma once
 
-#include "http_reply.hpp"
+#include "core/http_reply.hpp"
 #include "security/pin_guard.hpp"
 
 namespace vexa::service {

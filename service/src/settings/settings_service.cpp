@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/log.hpp"
 #include "crypto/secret_box.hpp"
 #include "limits/flight_rules.hpp"
 #include "limits/policy_check.hpp"
-#include "log.hpp"
 #include "security/pin_guard.hpp"
 #include "security/pin_reply.hpp"
 #include "settings/settings_record.hpp"

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "app_mode.hpp"
+#include "core/app_mode.hpp"
 #include "stats/row_sums.hpp"
 #include "storage/database.hpp"
 

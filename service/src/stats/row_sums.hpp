@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app_mode.hpp"
+#include "core/app_mode.hpp"
 #include "storage/database.hpp"
 
 namespace vexa::service {

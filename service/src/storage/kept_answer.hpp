@@ -16,8 +16,8 @@
 #include <string>
 #include <utility>
 
-#include "app_mode.hpp"
-#include "http_reply.hpp"
+#include "core/app_mode.hpp"
+#include "core/http_reply.hpp"
 #include "storage/database.hpp"
 
 namespace vexa::service {

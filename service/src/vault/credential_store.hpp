@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app_mode.hpp"
+#include "core/app_mode.hpp"
 #include "crypto/secret_box.hpp"
 #include "storage/database.hpp"
 

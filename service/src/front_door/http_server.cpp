@@ -1,4 +1,4 @@
-#include "http_server.hpp"
+#include "front_door/http_server.hpp"
 
 #include <sys/resource.h>
 #include <cerrno>
@@ -6,8 +6,8 @@
 
 #include <httplib.h>
 
-#include "http_reply.hpp"
-#include "log.hpp"
+#include "core/http_reply.hpp"
+#include "core/log.hpp"
 #include "security/request_guard.hpp"
 
 namespace vexa::service {

@@ -1,4 +1,4 @@
-#include "http_reply.hpp"
+#include "core/http_reply.hpp"
 
 #include <cerrno>
 

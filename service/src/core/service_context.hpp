@@ -1,11 +1,11 @@
-// Everything an endpoint family needs, built once in main and handed to each
-// register_*_routes function (routes/routes.hpp). Members are owned by main
-// and outlive the server.
+// Everything an endpoint family needs, built once by the composition root
+// (service_root) and handed to each register_*_routes function
+// (routes/routes.hpp). The root owns the members; they outlive the server.
 #pragma once
 
 #include <chrono>
 
-#include "config.hpp"
+#include "core/config.hpp"
 
 namespace vexa::service {
 

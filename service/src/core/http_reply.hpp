@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app_mode.hpp"
+#include "core/app_mode.hpp"
 #include "support/result.hpp"
 
 namespace httplib {

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <memory>
 
-#include "config.hpp"
+#include "core/config.hpp"
 #include "http/server.hpp"
 #include "support/result.hpp"
 

@@ -1,4 +1,4 @@
-#include "lifecycle.hpp"
+#include "core/lifecycle.hpp"
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -9,7 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "log.hpp"
+#include "core/log.hpp"
 
 namespace vexa::service {
 

@@ -1,4 +1,4 @@
-#include "app_mode.hpp"
+#include "core/app_mode.hpp"
 
 namespace vexa::service {
 
