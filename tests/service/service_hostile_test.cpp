@@ -642,6 +642,15 @@ TEST_F(ServiceHostile, LongPollsWithoutTheTokenCannotTakeEveryWorker) {
     ASSERT_EQ(service_->send(health).status, 200);
     // Each claim waits ten seconds for a request; the app is answered long before.
     expect_app_is_served("while " + std::to_string(count) + " long polls wait");
+    // The polls wait without holding workers: the extension's own reports
+    // are answered beside them.
+    FakeExtension extension{*service_};
+    Json tab = {{"page_id", "t2"},
+                {"provider", "chatgpt"},
+                {"url", "https://chatgpt.com/c/abc"},
+                {"focused", true},
+                {"visible", true}};
+    EXPECT_EQ(extension.report(tab).status, 200);
 }
 
 // A service whose senders are set, through its environment, to its own listener.

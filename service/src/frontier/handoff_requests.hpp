@@ -8,9 +8,10 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <list>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -52,6 +53,17 @@ struct HandoffLimits {
     std::size_t max_requests = 32;
 };
 
+// A claimer waiting for a request addressed to it, without a thread: it
+// is answered once, by whoever decides first (a request arriving here, or
+// its wait ending where it waits).
+struct HandoffWaiter {
+    std::string page_id;
+    std::string nonce;
+    std::chrono::steady_clock::time_point until;  // surely decided elsewhere after this
+    std::function<bool()> decide;                 // true once, for the first to ask
+    std::function<void(HandoffClaim)> give;       // after decide() said true here
+};
+
 // Why a registration or a result was refused; the route answers a 4xx.
 enum class HandoffRefusal { NonceReused, TooMany, Unknown, NotClaimed, AlreadyReported };
 
@@ -61,11 +73,13 @@ public:
 
     std::optional<HandoffRefusal> add(HandoffRegistration reg, std::int64_t now_ms);
     std::optional<HandoffAnswer> answer(const std::string& nonce, std::int64_t now_ms);
-    // Waits up to `wait` for a registered request addressed to the page (an
-    // active request for its page id, or any request of the nonce its URL
-    // carries) and claims it; none when nothing came in time.
-    std::optional<HandoffClaim> claim(const std::string& page_id, const std::string& nonce,
-                                      std::chrono::milliseconds wait);
+    // Claims a registered request addressed to the page (an active request
+    // for its page id, or any request of the nonce its URL carries); none
+    // when there is none now.
+    std::optional<HandoffClaim> claim_now(const std::string& page_id, const std::string& nonce);
+    // The same, or, when there is none now, keeps the waiter until one is
+    // added for it. A claim returned here was decided for the waiter.
+    std::optional<HandoffClaim> claim_or_wait(HandoffWaiter waiter);
     std::optional<HandoffRefusal> finish(const std::string& nonce, bool pasted, std::string detail,
                                          std::int64_t now_ms);
 
@@ -77,13 +91,14 @@ private:
         std::int64_t registered_ms = 0;
     };
     void prune(std::int64_t now_ms);
+    Entry* find_claimable(const std::string& page_id, const std::string& nonce);
     std::optional<HandoffClaim> take(const std::string& page_id, const std::string& nonce);
 
-    const Clock& clock_;  // a claim's waits prune at the time they wake
+    const Clock& clock_;  // a claim prunes at the time it looks
     HandoffLimits limits_;
     std::mutex mu_;
-    std::condition_variable added_;
     std::map<std::string, Entry> entries_;
+    std::list<HandoffWaiter> waiters_;  // oldest first; none matches a registered request
 };
 
 }  // namespace vexa::service

@@ -40,6 +40,7 @@ struct Route {
     Handler handler;
     BodyLimit limit;
     QuickAnswer quick;
+    LaterHandler later;  // set: the route runs this instead of handler
     // What every path the pattern matches starts with, and whether that is
     // the whole pattern: most paths are told apart without running the
     // expression (the longest part of routing a poll otherwise).
@@ -66,6 +67,7 @@ struct Exchange {
     httplib::Request req;
     httplib::Response res;
     const Handler* run = nullptr;  // null: res already holds the answer
+    const LaterHandler* later = nullptr;
     bool keep_alive = true;
     std::optional<BodyBudget::Reservation> reservation;
 };
@@ -160,7 +162,50 @@ public:
     }
     // Ends a busy connection's answer from the outside (stop): the worker's
     // next write fails and it hands the connection back.
-    void cut() { ::shutdown(fd(), SHUT_RDWR); }
+    void cut() {
+        ::shutdown(fd(), SHUT_RDWR);
+        park_timer_.cancel();  // a parked answer ends now, its write failing
+    }
+
+    // A handler left ex's answer for later: the worker is free, and the
+    // connection waits for give() or the end of the wait.
+    void park(std::shared_ptr<Exchange> ex, std::chrono::milliseconds wait, std::shared_ptr<LaterAnswer> later,
+              LaterAnswer::Fill on_timeout) {
+        if (in_lane_) --core_.lane_load[lane_];
+        in_lane_ = false;
+        parked_ = std::move(ex);
+        park_timer_.expires_after(core_.running ? wait : std::chrono::milliseconds(0));
+        park_timer_.async_wait(
+            [self = shared_from_this(), later = std::move(later), on_timeout = std::move(on_timeout)](error_code) {
+                if (later->decide()) self->unpark(on_timeout);
+            });
+    }
+
+    void unpark(const LaterAnswer::Fill& fill) {
+        park_timer_.cancel();
+        if (!parked_) return;
+        ex_ = std::move(parked_);
+        try {
+            fill(ex_->res);
+        } catch (...) {
+            if (core_.exception_log) core_.exception_log(ex_->req);
+            ex_->res = httplib::Response();
+            core_.own_answer(*ex_, 500, "Internal error.");
+        }
+        write_on_io();
+    }
+
+    // Wires a parked answer's give() to this connection: it is answered on
+    // the I/O thread, after the park (posted first) took effect.
+    static std::shared_ptr<LaterAnswer> later_answer(ServerCore& core, std::weak_ptr<Connection> conn) {
+        auto later = std::make_shared<LaterAnswer>();
+        later->deliver_ = [&core, conn = std::move(conn)](LaterAnswer::Fill fill) {
+            asio::post(core.io, [conn, fill = std::move(fill)] {
+                if (auto c = conn.lock()) c->unpark(fill);
+            });
+        };
+        return later;
+    }
 
     void after_answer(bool keep_alive, bool cut_short) {
         --core_.busy;
@@ -275,7 +320,7 @@ private:
         if (!route_) return refuse(404, "Not found.", has_body);
         if (!has_body) {
             if (route_->quick && answer_quickly()) return;
-            ex_->run = &route_->handler;
+            run_route();
             return dispatch(false);
         }
         std::size_t limit = route_->limit.max_bytes ? route_->limit.max_bytes : core_.options.default_body_bytes;
@@ -317,9 +362,14 @@ private:
                 return self->close_now();
             }
             self->ex_->req.body = std::move(self->parser_->get().body().text);
-            self->ex_->run = &self->route_->handler;
+            self->run_route();
             self->dispatch(false);
         });
+    }
+
+    void run_route() {
+        ex_->run = &route_->handler;
+        if (route_->later) ex_->later = &route_->later;
     }
 
     void too_large() {
@@ -450,6 +500,8 @@ private:
     const int peer_port_;
     State state_ = State::Waiting;
     std::optional<bhttp::request_parser<ChargedBody>> parser_;
+    std::shared_ptr<Exchange> parked_;  // a request whose answer comes later
+    asio::steady_timer park_timer_{stream_.get_executor()};
     std::shared_ptr<Exchange> ex_;
     std::string head_out_;  // a quick answer's head while it is written
     const Route* route_ = nullptr;
@@ -463,10 +515,26 @@ namespace {
 
 void run_exchange(ServerCore& core, std::shared_ptr<Connection> conn, std::shared_ptr<Exchange> ex) {
     if (ex->run) {
+        Parking parking;
         try {
-            (*ex->run)(ex->req, ex->res);
+            if (ex->later) {
+                parking.park_ = [&core, &conn, &ex](std::chrono::milliseconds wait, LaterAnswer::Fill on_timeout) {
+                    auto later = Connection::later_answer(core, conn);
+                    // Posted before the handler can hand `later` to anyone,
+                    // so the park is in place before any give() arrives.
+                    asio::post(core.io, [conn, ex, wait, later, on_timeout = std::move(on_timeout)]() mutable {
+                        conn->park(std::move(ex), wait, std::move(later), std::move(on_timeout));
+                    });
+                    return later;
+                };
+                (*ex->later)(ex->req, ex->res, parking);
+                if (parking.parked()) return;
+            } else {
+                (*ex->run)(ex->req, ex->res);
+            }
         } catch (...) {
             if (core.exception_log) core.exception_log(ex->req);
+            if (parking.parked()) return;  // answered when its wait ends
             ex->res = httplib::Response();
             core.own_answer(*ex, 500, "Internal error.");
         }
@@ -582,10 +650,10 @@ HttpServer::HttpServer(HttpOptions options) : core_(std::make_unique<ServerCore>
 HttpServer::~HttpServer() { core_->shut_down_pools(); }
 
 HttpServer& HttpServer::add(const char* method, const std::string& pattern, Handler handler, BodyLimit limit,
-                            QuickAnswer quick) {
+                            QuickAnswer quick, LaterHandler later) {
     auto [prefix, literal] = http_detail::plain_start(pattern);
     core_->routes.push_back(http_detail::Route{method, std::regex(pattern), std::move(handler), std::move(limit),
-                                               std::move(quick), std::move(prefix), literal});
+                                               std::move(quick), std::move(later), std::move(prefix), literal});
     return *this;
 }
 
@@ -597,6 +665,9 @@ HttpServer& HttpServer::GetQuick(const std::string& p, QuickAnswer q, Handler h)
 }
 HttpServer& HttpServer::Post(const std::string& p, Handler h, BodyLimit l) {
     return add("POST", p, std::move(h), std::move(l));
+}
+HttpServer& HttpServer::PostLater(const std::string& p, LaterHandler h, BodyLimit l) {
+    return add("POST", p, {}, std::move(l), {}, std::move(h));
 }
 HttpServer& HttpServer::Put(const std::string& p, Handler h, BodyLimit l) {
     return add("PUT", p, std::move(h), std::move(l));

@@ -17,6 +17,7 @@
 // body, or a content provider, with or without a length, or chunked).
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -104,7 +105,47 @@ using AnswerLog = std::function<void(const httplib::Request&, const httplib::Res
 
 namespace http_detail {
 struct ServerCore;
-}
+class Connection;
+}  // namespace http_detail
+
+// An answer a handler leaves for later (a long poll's) instead of waiting
+// for it on its worker: the request then holds no thread while it waits.
+// It is answered once, by whichever comes first: give() from any thread, or
+// the end of its wait, which answers with the handler's on_timeout. Its
+// answer has a plain body.
+class LaterAnswer {
+public:
+    using Fill = std::function<void(httplib::Response&)>;
+
+    // Takes the right to answer: true for the first caller only (the end of
+    // the wait takes it too). Whoever got true must call give() once.
+    bool decide() { return !decided_.exchange(true); }
+    void give(Fill fill) { deliver_(std::move(fill)); }
+
+private:
+    friend class http_detail::Connection;
+    std::atomic<bool> decided_{false};
+    std::function<void(Fill)> deliver_;
+};
+
+// Handed to the handler of a PostLater route.
+class Parking {
+public:
+    // Leaves the request's answer for later, waiting at most `wait`; the
+    // handler leaves res alone from here on.
+    std::shared_ptr<LaterAnswer> park(std::chrono::milliseconds wait, LaterAnswer::Fill on_timeout) {
+        parked_ = true;
+        return park_(wait, std::move(on_timeout));
+    }
+    bool parked() const { return parked_; }
+
+    std::function<std::shared_ptr<LaterAnswer>(std::chrono::milliseconds, LaterAnswer::Fill)> park_;
+
+private:
+    bool parked_ = false;
+};
+
+using LaterHandler = std::function<void(const httplib::Request&, httplib::Response&, Parking&)>;
 
 class HttpServer {
 public:
@@ -119,6 +160,8 @@ public:
     // A GET route whose answer is often at hand: quick first, handler when it declines.
     HttpServer& GetQuick(const std::string& pattern, QuickAnswer quick, Handler handler);
     HttpServer& Post(const std::string& pattern, Handler handler, BodyLimit limit = {});
+    // A POST route whose handler may park its answer (see LaterAnswer).
+    HttpServer& PostLater(const std::string& pattern, LaterHandler handler, BodyLimit limit = {});
     HttpServer& Put(const std::string& pattern, Handler handler, BodyLimit limit = {});
     HttpServer& Patch(const std::string& pattern, Handler handler, BodyLimit limit = {});
     HttpServer& Delete(const std::string& pattern, Handler handler, BodyLimit limit = {});
@@ -146,7 +189,7 @@ public:
 
 private:
     HttpServer& add(const char* method, const std::string& pattern, Handler handler, BodyLimit limit,
-                    QuickAnswer quick = {});
+                    QuickAnswer quick = {}, LaterHandler later = {});
     std::unique_ptr<http_detail::ServerCore> core_;
     std::vector<std::function<void()>> stop_hooks_;
 };

@@ -34,6 +34,19 @@ Reply refusal_reply(HandoffRefusal refusal) {
     return reply_error(409, "The hand-off request was refused.");
 }
 
+void send_claim(httplib::Response& res, std::optional<HandoffClaim> claim) {
+    if (!claim) return send_reply(res, reply_ok({{"claimed", false}}));
+    Json out = {{"claimed", true}, {"nonce", claim->nonce}, {"target", claim->paste ? "paste" : "active"}};
+    if (claim->paste) {
+        out["url"] = claim->url;
+        out["payload_sha256"] = claim->payload_sha256.empty() ? Json(nullptr) : Json(claim->payload_sha256);
+    } else {
+        out["text"] = std::move(claim->text);
+    }
+    res.set_header("Cache-Control", "no-store");
+    send_reply(res, reply_ok(std::move(out)));
+}
+
 }  // namespace
 
 void register_handoff_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> rt) {
@@ -64,23 +77,23 @@ void register_handoff_routes(HttpServer& server, std::shared_ptr<MeteringRuntime
         send_reply(res, reply_ok({{"state", handoff_state_word(answer->state)}, {"detail", answer->detail}}));
     });
 
-    server.Post("/frontier/handoff/claim", [rt](const httplib::Request& req, httplib::Response& res) {
+    // The long poll waits parked, holding no worker: a request added for
+    // the tab, or the end of its wait, answers it.
+    server.PostLater("/frontier/handoff/claim", [rt](const httplib::Request& req, httplib::Response& res,
+                                                     Parking& parking) {
         if (auto refused = refuse_extension_caller(req, kMaxExtensionBodyBytes)) return send_reply(res, *refused);
         auto body = parse_json_object(req.body, kMaxExtensionBodyBytes);
         if (!body) return send_reply(res, reply_error(400, body.error().message));
         auto in = read_handoff_claim(*body);
         if (!in) return send_reply(res, reply_error(400, in.error().message));
-        auto claim = rt->handoffs.claim(in->page_id, in->nonce, in->wait);
-        if (!claim) return send_reply(res, reply_ok({{"claimed", false}}));
-        Json out = {{"claimed", true}, {"nonce", claim->nonce}, {"target", claim->paste ? "paste" : "active"}};
-        if (claim->paste) {
-            out["url"] = claim->url;
-            out["payload_sha256"] = claim->payload_sha256.empty() ? Json(nullptr) : Json(claim->payload_sha256);
-        } else {
-            out["text"] = std::move(claim->text);
-        }
-        res.set_header("Cache-Control", "no-store");
-        send_reply(res, reply_ok(std::move(out)));
+        if (in->wait.count() <= 0) return send_claim(res, rt->handoffs.claim_now(in->page_id, in->nonce));
+        auto later = parking.park(in->wait, [](httplib::Response& r) { send_claim(r, std::nullopt); });
+        auto give = [later](HandoffClaim claim) {
+            later->give([claim = std::move(claim)](httplib::Response& r) mutable { send_claim(r, std::move(claim)); });
+        };
+        HandoffWaiter waiter{in->page_id, in->nonce, std::chrono::steady_clock::now() + in->wait,
+                             [later] { return later->decide(); }, give};
+        if (auto claim = rt->handoffs.claim_or_wait(std::move(waiter))) give(std::move(*claim));
     });
 
     server.Post("/frontier/handoff/result", [rt](const httplib::Request& req, httplib::Response& res) {

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -60,6 +61,19 @@ protected:
         });
         server_->Get("/quick",
                      [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
+        server_->PostLater("/later", [this](const httplib::Request& req, httplib::Response&, Parking& parking) {
+            auto wait = std::chrono::milliseconds(req.has_header("X-Soon") ? 50 : 60'000);
+            auto later = parking.park(wait, [](httplib::Response& res) { res.set_content("timed out", "text/plain"); });
+            std::lock_guard lock(gate_.mu);
+            parked_.push_back(later);
+            gate_.cv.notify_all();
+        });
+        server_->Post("/wake", [this](const httplib::Request&, httplib::Response& res) {
+            std::lock_guard lock(gate_.mu);
+            for (auto& later : parked_)
+                if (later->decide()) later->give([](httplib::Response& r) { r.set_content("woken", "text/plain"); });
+            res.set_content("ok", "text/plain");
+        });
         server_->Post("/upload",
                       [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
         ASSERT_TRUE(server_->bind("127.0.0.1", 0));
@@ -85,6 +99,7 @@ protected:
     }
 
     Gate gate_;
+    std::vector<std::shared_ptr<LaterAnswer>> parked_;  // under gate_.mu
     std::unique_ptr<HttpServer> server_;
     std::thread thread_;
     std::uint16_t port_ = 0;
@@ -127,6 +142,29 @@ TEST_F(ServerLanes, BodiesAreChargedAsTheyArriveAndALanesRoomIsItsOwn) {
     for (int i = 0; i < 200 && crowd != 503; ++i) crowd = upload(false);
     EXPECT_EQ(crowd, 503);
     EXPECT_EQ(upload(true), 200);
+}
+
+TEST_F(ServerLanes, ParkedAnswersHoldNoWorkerAndAreAnsweredOnce) {
+    // Far more parked requests than the lane has workers and waiting
+    // places, each parked before the next comes.
+    std::vector<vexa::UniqueFd> parked;
+    for (std::size_t i = 0; i < 8; ++i) {
+        parked.push_back(open("POST /later HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n"));
+        std::unique_lock lock(gate_.mu);
+        ASSERT_TRUE(gate_.cv.wait_for(lock, std::chrono::seconds(10), [&] { return parked_.size() == i + 1; }));
+    }
+    EXPECT_EQ(ask("/quick", false), 200) << "the lane's worker is free";
+    vexa::UniqueFd soon = open("POST /later HTTP/1.1\r\nHost: x\r\nX-Soon: 1\r\nContent-Length: 0\r\n\r\n");
+    EXPECT_EQ(read_answer_status(soon.get(), std::chrono::seconds(10)), 200) << "its wait ended";
+    // The wake answers the eight still parked (the timed-out one is decided
+    // already and keeps its answer), each once, on its kept-alive connection.
+    vexa::UniqueFd wake = open("POST /wake HTTP/1.1\r\nHost: x\r\nX-Trusted: 1\r\nContent-Length: 0\r\n\r\n");
+    EXPECT_EQ(read_answer_status(wake.get(), std::chrono::seconds(10)), 200);
+    for (auto& fd : parked) EXPECT_EQ(read_answer_status(fd.get(), std::chrono::seconds(10)), 200);
+    for (auto& fd : parked) {
+        ASSERT_TRUE(send_all(fd.get(), "GET /quick HTTP/1.1\r\nHost: x\r\n\r\n"));
+        EXPECT_EQ(read_answer_status(fd.get(), std::chrono::seconds(10)), 200);
+    }
 }
 
 }  // namespace
