@@ -379,17 +379,51 @@ TEST_F(Notifications, DemoModesAndTheMasterSwitchSendNothing) {
     Json prefs = every_channel(peers);
     save(*svc, prefs, "showcase");
     save(*svc, prefs, "sandbox");
+    // Every route a demo mode may not use refuses in one shape.
+    struct Route {
+        const char* method;
+        std::string path;
+        Json body;
+    };
+    const Route routes[] = {
+        {"POST", "/notifications/test", {{"mode", "live"}, {"channel", "telegram"}}},
+        {"POST", "/notifications/test", {{"mode", "live"}, {"channel", "sms"}}},
+        {"POST",
+         "/notifications/dispatch",
+         {{"mode", "live"},
+          {"event_key", "k1"},
+          {"event_type", "global_budget_warning"},
+          {"severity", "warning"},
+          {"title", "Vexa: spend warning"},
+          {"message", "API spend crossed your warning threshold this cycle."},
+          {"channels", {"telegram", "sms"}}}},
+        {"POST", "/notifications/verify_receipt", {{"channel", "telegram"}, {"code", "123456"}}},
+        {"POST", "/notifications/telegram/detect_chat_id", Json::object()},
+        {"POST", "/notifications/secrets/telegram_bot_token", {{"value", "123:abc"}}},
+        {"DELETE", "/notifications/secrets/telegram_bot_token", nullptr},
+        {"POST",
+         "/notifications/web_push/subscribe",
+         {{"subscription", {{"endpoint", "https://push.example/1"}, {"keys", {{"p256dh", "x"}, {"auth", "y"}}}}}}},
+    };
     for (const char* mode : {"showcase", "sandbox"}) {
-        SCOPED_TRACE(mode);
-        for (const char* channel : {"telegram", "http_webhook", "sms"}) {
-            Json d = test_send(*svc, channel, mode);
-            EXPECT_EQ(d["ok"], false);
-            EXPECT_EQ(d["detail"], "Outbound delivery is blocked outside live mode.");
+        for (const Route& route : routes) {
+            SCOPED_TRACE(std::string(mode) + " " + route.method + " " + route.path);
+            vexa::test::Request req;
+            req.method = route.method;
+            req.path = route.path;
+            if (!route.body.is_null()) req.body = route.body.dump();
+            req.headers = {{"X-Vexa-Mode", mode}, {"Content-Type", "application/json"}};
+            auto r = svc->send(req);
+            EXPECT_EQ(r.status, 403) << r.body;
+            Json answer = Json::parse(r.body, nullptr, false);
+            EXPECT_EQ(answer.value("ok", true), false) << r.body;
+            EXPECT_FALSE(answer.value("detail", std::string()).empty()) << r.body;
         }
-        int status = 0;
-        dispatch(*svc, "k1", "warning", "global_budget_warning", {"telegram", "sms"}, &status, mode);
-        EXPECT_EQ(status, 403);
-        EXPECT_EQ(svc->post("/notifications/telegram/detect_chat_id", Json::object(), mode).status, 403);
+        vexa::test::Request status;
+        status.path = "/notifications/status";
+        status.headers = {{"X-Vexa-Mode", mode}};
+        EXPECT_TRUE(svc->send(status).json()["channels"]["telegram"]["last_attempt"].is_null())
+            << "a refused test records no attempt";
     }
     prefs["master_enabled"] = false;
     save(*svc, prefs);
@@ -403,7 +437,8 @@ TEST_F(Notifications, DemoModesAndTheMasterSwitchSendNothing) {
     prefs["master_enabled"] = true;
     save(*svc, prefs);
     auto r = svc->post("/notifications/test", {{"mode", "showcase"}, {"channel", "telegram"}});
-    EXPECT_EQ(r.json()["deliveries"]["telegram"]["ok"], false);
+    EXPECT_EQ(r.status, 403) << r.body;
+    EXPECT_EQ(r.json()["detail"], "Outbound delivery is blocked outside live mode.");
     EXPECT_EQ(peers.count(), 0u) << "no fake saw any request";
     EXPECT_EQ(status_of(*svc, "telegram")["last_attempt"]["status"], "blocked");
 }

@@ -57,7 +57,7 @@ std::optional<std::string> destination_refusal(Channel c, const std::string& d) 
 }  // namespace
 
 std::optional<std::string> send_refusal(AppMode mode, const NotificationPrefs& prefs) {
-    if (mode != AppMode::Live) return "Outbound delivery is blocked outside live mode.";
+    if (mode != AppMode::Live) return std::string(kBlockedOutsideLive);
     if (!prefs.master_enabled) return "Alerts are off — sends are paused with the master switch.";
     return std::nullopt;
 }

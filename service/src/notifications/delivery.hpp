@@ -21,6 +21,8 @@ class SecretBox;
 
 namespace vexa::service::notifications {
 
+inline constexpr const char* kBlockedOutsideLive = "Outbound delivery is blocked outside live mode.";
+
 // The refusal of any send in this mode with these preferences, or nothing.
 std::optional<std::string> send_refusal(AppMode mode, const NotificationPrefs& prefs);
 

@@ -92,8 +92,7 @@ Reply NotificationService::dispatch(AppMode mode, const Json& body) {
     DispatchAsk ask = std::move(*parsed);
     std::string asked_mode =
         body.contains("mode") && body["mode"].is_string() ? body["mode"].get<std::string>() : "live";
-    if (mode != AppMode::Live || asked_mode != "live")
-        return reply_with(403, {{"ok", false}, {"detail", "Outbound delivery is blocked outside live mode."}});
+    if (mode != AppMode::Live || asked_mode != "live") return live_only_refusal(kBlockedOutsideLive);
 
     struct Prepared {
         NotificationPrefs prefs;

@@ -117,7 +117,7 @@ Reply NotificationService::secrets(AppMode mode) {
 Reply NotificationService::save_secret(AppMode mode, const std::string& name, const Json& body) {
     const SenderSecretSpec* spec = find_sender_secret(name);
     if (!spec) return reply_error(404, "No sender secret of this name.");
-    if (mode != AppMode::Live) return reply_with(403, {{"ok", false}, {"detail", kLiveOnlySecrets}});
+    if (mode != AppMode::Live) return live_only_refusal(kLiveOnlySecrets);
     if (!body.contains("value") || !body["value"].is_string())
         return reply_with(400, {{"ok", false}, {"detail", "value must be text."}});
     std::string value(trim_ascii_whitespace(body["value"].get<std::string>()));
@@ -135,7 +135,7 @@ Reply NotificationService::save_secret(AppMode mode, const std::string& name, co
 Reply NotificationService::clear_secret(AppMode mode, const std::string& name) {
     const SenderSecretSpec* spec = find_sender_secret(name);
     if (!spec) return reply_error(404, "No sender secret of this name.");
-    if (mode != AppMode::Live) return reply_with(403, {{"ok", false}, {"detail", kLiveOnlySecrets}});
+    if (mode != AppMode::Live) return live_only_refusal(kLiveOnlySecrets);
     auto r = db_.write([&](Tx& tx) -> Result<std::pair<bool, Json>> {
         VEXA_ASSIGN_OR_RETURN(bool removed, clear_sender_secret(tx, *spec));
         VEXA_ASSIGN_OR_RETURN(Json record, sender_secret_record(tx, box_, *spec));
@@ -154,7 +154,9 @@ Reply NotificationService::test(AppMode mode, const Json& body) {
     auto channel = parse_channel(word);
     if (!channel) return reply_error(400, "channel names no delivery channel.");
     const Channel c = *channel;
-    std::string asked_mode = text_member(body, "mode").value_or("live");
+    // A demo mode, or a test asked for one, sends nothing and records nothing.
+    if (mode != AppMode::Live || text_member(body, "mode").value_or("live") != "live")
+        return live_only_refusal(kBlockedOutsideLive);
 
     struct Prepared {
         NotificationPrefs prefs;
@@ -168,8 +170,7 @@ Reply NotificationService::test(AppMode mode, const Json& body) {
         VEXA_ASSIGN_OR_RETURN(p.setup, load_sender_setup(tx, box_, own_));
         VEXA_ASSIGN_OR_RETURN(p.dest, resolve_destination(tx, box_, mode, c, p.prefs));
         VEXA_ASSIGN_OR_RETURN(auto subs, subscription_fingerprints(tx, mode));
-        p.refusal = asked_mode != "live" ? std::optional<std::string>("Outbound delivery is blocked outside live mode.")
-                                         : send_refusal(mode, p.prefs);
+        p.refusal = send_refusal(mode, p.prefs);
         if (!p.refusal) p.refusal = channel_refusal(c, p.prefs, p.setup, p.dest, static_cast<int>(subs.size()));
         return p;
     });
@@ -221,8 +222,7 @@ Reply NotificationService::verify_receipt(AppMode mode, const Json& body) {
     auto channel = parse_channel(text_member(body, "channel").value_or(""));
     if (!channel) return reply_error(400, "channel names no delivery channel.");
     if (mode != AppMode::Live)
-        return reply_ok(
-            {{"ok", false}, {"reason", "live_only"}, {"detail", "Receipt verification is live-mode only."}});
+        return live_only_refusal("Receipt verification is live-mode only.", {{"reason", "live_only"}});
     std::string code = text_member(body, "code").value_or("");
     bool six_digits = code.size() == 6 && std::all_of(code.begin(), code.end(), is_ascii_digit);
     if (!six_digits)
@@ -268,8 +268,7 @@ Reply NotificationService::verify_receipt(AppMode mode, const Json& body) {
 
 Reply NotificationService::detect_telegram_chat(AppMode mode) {
     if (mode != AppMode::Live)
-        return reply_with(
-            403, {{"ok", false}, {"detail", "Chat id detection is live-mode only."}, {"candidates", Json::array()}});
+        return live_only_refusal("Chat id detection is live-mode only.", {{"candidates", Json::array()}});
     auto setup = db_.read([&](Tx& tx) { return load_sender_setup(tx, box_, own_); });
     if (!setup) return reply_storage_failure(setup.error());
     if (setup->telegram_bot_token.empty())
@@ -290,7 +289,7 @@ Reply NotificationService::detect_telegram_chat(AppMode mode) {
 }
 
 Reply NotificationService::subscribe_web_push(AppMode mode, const Json& body) {
-    if (mode != AppMode::Live) return reply_error(403, "Web push is live-mode only.");
+    if (mode != AppMode::Live) return live_only_refusal("Web push is live-mode only.");
     if (!body.contains("subscription") || !body["subscription"].is_object())
         return reply_error(400, "subscription must be an object.");
     const Json& sub = body["subscription"];

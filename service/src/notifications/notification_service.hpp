@@ -35,6 +35,15 @@ Result<ModePrefs> read_mode_prefs(Tx& tx, SettingsService& settings, AppMode mod
 
 inline Reply reply_with(int status, nlohmann::json body) { return Reply{status, std::move(body), 0, nullptr}; }
 
+// Every notification route a demo mode may not use refuses alike: 403 with
+// {ok: false, detail} (and the route's own empty members), so a page reads
+// one shape.
+inline Reply live_only_refusal(std::string detail, nlohmann::json more = nlohmann::json::object()) {
+    more["ok"] = false;
+    more["detail"] = std::move(detail);
+    return reply_with(403, std::move(more));
+}
+
 class NotificationService {
 public:
     // own: the service's listener, which no delivery may be aimed at.

@@ -201,6 +201,14 @@ describe("receipt confirmation", () => {
     expect(await h.actions.verifyReceipt("ntfy", "654321")).toEqual({ tone, message, confirmed });
     expect(h.calls[0]).toEqual({ path: "/notifications/verify_receipt", method: "POST", body: { channel: "ntfy", code: "654321" } });
   });
+
+  // The service's one refusal shape for a mode that may not verify: 403 {ok: false, detail}.
+  it("says the refusal's own words", async () => {
+    const body = { ok: false, reason: "live_only", detail: "Receipt verification is live-mode only." };
+    const h = harness({ answer: { ok: false, status: 403, body } });
+    expect(await h.actions.verifyReceipt("ntfy", "654321")).toEqual({ tone: "warning", message: "Receipt verification is live-mode only.", confirmed: false });
+    expect(h.calls[0]).toEqual({ path: "/notifications/verify_receipt", method: "POST", body: { channel: "ntfy", code: "654321" } });
+  });
 });
 
 describe("Telegram chat-id detection", () => {

@@ -217,6 +217,8 @@ export function deliveryActions(deps: DeliveryActionDeps) {
           confirmed: true,
         };
       }
+      // A refusal (a demo mode's 403) says why in its detail.
+      if (!answer.ok && text(body.detail)) return { ...warn(text(body.detail)), confirmed: false };
       const reason = text(body.reason);
       const why =
         reason === "code_mismatch"
