@@ -3,6 +3,7 @@
 // the runtime's public surface so pages import from one place.
 import { render, type ComponentChild } from "preact";
 import { followMotion } from "./motion/index";
+import { installPalette } from "./palette/palette";
 
 export * from "./page-runtime";
 export * from "./page-globals";
@@ -29,6 +30,7 @@ export { documentHidden, dropRepeats, startReloadTriggers } from "./reload-trigg
 export { SurfaceErrorBoundary, errorScreenText } from "./surface-error/surface-error-boundary";
 
 export function mountPage(rootId: string, node: ComponentChild): void {
+  installPalette();
   followMotion();
   const root = document.getElementById(rootId);
   if (root) render(node, root);
