@@ -24,31 +24,31 @@ ${CPU_PAINTED_ROOT} .strip-pilot:not(.ping),${CPU_PAINTED_ROOT} .hud-pilot:not(.
 .strip-defcon{flex-direction:row;gap:5px;align-items:center;border:1px solid;border-radius:8px;padding:2px 6px}
 .strip-defcon.pulse,.hud-defcon.pulse{animation:strip-pulse 1s steps(3) infinite}
 .strip-chip,.hud-chip{border:1px solid;border-radius:999px;padding:1px 8px;font:800 10px "JetBrains Mono",monospace}
-.hud-chip.red{color:#FCA5A5;border-color:#EF4444}.hud-chip.amber{color:#FCD34D;border-color:#F59E0B}.hud-chip.green{color:#A7F3D0;border-color:#10B981}
+.hud-chip.red{color:var(--red-300);border-color:var(--red-500)}.hud-chip.amber{color:var(--amber-300);border-color:var(--amber-500)}.hud-chip.green{color:var(--emerald-200);border-color:var(--emerald-500)}
 .cockpit-alert{display:inline-flex;flex-direction:column;border:1px solid;border-radius:8px;padding:2px 8px;font:800 10px "JetBrains Mono",monospace}
 .strip-actions{margin-left:auto;display:flex;gap:6px}
-.strip-actions button{background:#0B1512;border:1px solid #1F4D3D;color:#A7F3D0;border-radius:6px;padding:3px 9px;font:800 10px "JetBrains Mono",monospace;cursor:pointer}
-.cockpit-hud{position:fixed;z-index:65;min-width:320px;max-width:560px;background:rgba(6,10,14,.94);border:1px solid;border-radius:12px;padding:8px 10px;color:#E5E7EB;font:600 11px "JetBrains Mono",monospace;box-shadow:0 12px 40px #000a;animation:hud-in .2s ease-out;user-select:none;cursor:grab}
+.strip-actions button{background:var(--green-l06);border:1px solid var(--green-l21);color:var(--emerald-200);border-radius:6px;padding:3px 9px;font:800 10px "JetBrains Mono",monospace;cursor:pointer}
+.cockpit-hud{position:fixed;z-index:65;min-width:320px;max-width:560px;background:rgba(6,10,14,.94);border:1px solid;border-radius:12px;padding:8px 10px;color:var(--gray-200);font:600 11px "JetBrains Mono",monospace;box-shadow:0 12px 40px var(--black-aaa);animation:hud-in .2s ease-out;user-select:none;cursor:grab}
 @keyframes hud-in{from{opacity:0;transform:translateY(-4px)}}
 .hud-head{display:flex;align-items:center;gap:7px;flex-wrap:wrap}
-.hud-model{color:#F8FAFC;max-width:160px;overflow:hidden;text-overflow:ellipsis;white-space:nowrap}
-.hud-badge{border:1px solid #334155;border-radius:999px;padding:0 6px;font-size:9px}
+.hud-model{color:var(--slate-50);max-width:160px;overflow:hidden;text-overflow:ellipsis;white-space:nowrap}
+.hud-badge{border:1px solid var(--slate-700);border-radius:999px;padding:0 6px;font-size:9px}
 .hud-controls{margin-left:auto;display:flex;gap:4px;align-items:center;cursor:default}
-.hud-controls button{background:#0F172A;border:1px solid #334155;color:#E5E7EB;border-radius:6px;padding:2px 6px;font:700 10px "JetBrains Mono",monospace;cursor:pointer}
+.hud-controls button{background:var(--slate-900);border:1px solid var(--slate-700);color:var(--gray-200);border-radius:6px;padding:2px 6px;font:700 10px "JetBrains Mono",monospace;cursor:pointer}
 .hud-controls button:disabled{opacity:.5;cursor:not-allowed}
 .hud-controls input{width:60px}
 .hud-main{display:flex;gap:10px;flex-wrap:wrap;align-items:center;margin-top:8px}
 .hud-budget{display:grid;gap:2px;min-width:110px}
-.hud-bar{display:block;height:4px;border-radius:2px;background:#ffffff14;overflow:hidden}
+.hud-bar{display:block;height:4px;border-radius:2px;background:var(--white-a14);overflow:hidden}
 .hud-bar i{display:block;height:100%}
 .hud-gauge{display:flex;flex-direction:column;align-items:center;font-size:9px}
 .hud-gauge-text{font:800 10px "JetBrains Mono",monospace}
 .hud-defcon{display:flex;flex-direction:column;align-items:center;border:1px solid;border-radius:8px;padding:2px 6px}
 .hud-cell{display:flex;flex-direction:column}
 .hud-cell small{font-size:9px;opacity:.7}
-.hud-expanded{margin-top:8px;border-top:1px solid #1E293B;padding-top:6px;display:grid;gap:3px}
+.hud-expanded{margin-top:8px;border-top:1px solid var(--slate-800);padding-top:6px;display:grid;gap:3px}
 .hud-row{display:flex;justify-content:space-between;gap:12px}
-.hud-demo-note{margin:4px 0 0;color:#D8B4FE;font-size:10px}
+.hud-demo-note{margin:4px 0 0;color:var(--purple-300);font-size:10px}
 .motion-paused,.motion-paused *{animation-play-state:paused!important}
 @media (prefers-reduced-motion: reduce){.cockpit-strip,.cockpit-strip *,.cockpit-hud,.cockpit-hud *{animation:none!important;transition:none!important}}
 `;
