@@ -26,24 +26,24 @@ function storageOf(kind: "localStorage" | "sessionStorage"): (PrefsStorage & Sto
 }
 
 const STYLES = `
-.g2a { font-family: 'JetBrains Mono', monospace; color: #E2E8F0; max-width: 1100px; }
+.g2a { font-family: 'JetBrains Mono', monospace; color: var(--slate-200); max-width: 1100px; }
 .g2a-head { display: flex; align-items: baseline; gap: 10px; }
-.g2a-head h2 { letter-spacing: 3px; color: #A78BFA; margin: 0; font-size: 18px; }
-.g2a-text { font-size: 12px; line-height: 1.6; color: #CBD5E1; }
+.g2a-head h2 { letter-spacing: 3px; color: var(--violet-400); margin: 0; font-size: 18px; }
+.g2a-text { font-size: 12px; line-height: 1.6; color: var(--slate-300); }
 .g2a-note { font-size: 11px; color: rgba(226,232,240,0.6); }
-.g2a-step { font-size: 11px; letter-spacing: 1px; color: #A78BFA; margin: 10px 0 4px; text-transform: uppercase; }
+.g2a-step { font-size: 11px; letter-spacing: 1px; color: var(--violet-400); margin: 10px 0 4px; text-transform: uppercase; }
 .g2a-card { border: 1px solid rgba(167,139,250,0.2); border-radius: 10px; padding: 12px; margin: 8px 0; background: rgba(15,17,35,0.45); font-size: 12px; }
 .g2a-routes { display: grid; grid-template-columns: repeat(3, 1fr); gap: 10px; }
 .g2a-columns { display: grid; grid-template-columns: 1fr 1fr; gap: 16px; }
-.g2a-title { font-size: 13px; color: #F1F5F9; margin: 4px 0; }
-.g2a-badge { font-size: 10px; letter-spacing: 1px; color: #5EEAD4; }
+.g2a-title { font-size: 13px; color: var(--slate-100); margin: 4px 0; }
+.g2a-badge { font-size: 10px; letter-spacing: 1px; color: var(--teal-300); }
 .g2a-rows th { text-align: left; color: rgba(226,232,240,0.6); font-weight: normal; padding-right: 10px; vertical-align: top; }
 .g2a-tiles { display: grid; grid-template-columns: repeat(4, 1fr); gap: 8px; margin: 8px 0; }
 .g2a-kv { margin: 3px 0; } .g2a-k { color: rgba(226,232,240,0.6); margin-right: 6px; }
 .g2a-row { border-top: 1px solid rgba(167,139,250,0.12); padding: 6px 0; font-size: 12px; }
-.g2a-warnings { color: #FCD34D; font-size: 11px; }
-.g2a-manual-toggle { font-family: inherit; font-size: 11px; letter-spacing: 1px; color: #A78BFA; background: transparent; border: 1px solid rgba(167,139,250,0.45); border-radius: 6px; padding: 6px 12px; cursor: pointer; margin: 4px 0 8px; }
-.g2a select { font-family: inherit; font-size: 12px; color: #E2E8F0; background: rgba(15,17,35,0.7); border: 1px solid rgba(167,139,250,0.3); border-radius: 6px; padding: 4px 6px; }
+.g2a-warnings { color: var(--amber-300); font-size: 11px; }
+.g2a-manual-toggle { font-family: inherit; font-size: 11px; letter-spacing: 1px; color: var(--violet-400); background: transparent; border: 1px solid rgba(167,139,250,0.45); border-radius: 6px; padding: 6px 12px; cursor: pointer; margin: 4px 0 8px; }
+.g2a select { font-family: inherit; font-size: 12px; color: var(--slate-200); background: rgba(15,17,35,0.7); border: 1px solid rgba(167,139,250,0.3); border-radius: 6px; padding: 4px 6px; }
 `;
 
 export default function GiveToAgent({ selection }: Partial<Pick<ViewSlices, "selection">>) {

@@ -2,11 +2,11 @@
 // fewer columns as the window narrows (cards never narrower than their
 // minimum width, nor wider than the page).
 export const GUIDE_STYLES = `
-.mission-guide-view{display:grid;gap:14px;min-width:0;color:#E5E7EB}
+.mission-guide-view{display:grid;gap:14px;min-width:0;color:var(--gray-200)}
 .guide-heading{margin:0;font:800 18px "JetBrains Mono",monospace;letter-spacing:.16em}
-.guide-panel{background:rgba(20,14,38,.72);border:1px solid #2A1F48;border-radius:14px;padding:14px;min-width:0;display:grid;gap:10px;align-content:start}
+.guide-panel{background:rgba(20,14,38,.72);border:1px solid var(--violet-l20b);border-radius:14px;padding:14px;min-width:0;display:grid;gap:10px;align-content:start}
 .guide-panel h2{margin:0;font:800 13px "JetBrains Mono",monospace;letter-spacing:.14em}
-.guide-panel p{margin:0;font-size:13px;line-height:1.5;color:#D1D5DB}
+.guide-panel p{margin:0;font-size:13px;line-height:1.5;color:var(--gray-300)}
 .guide-split{display:flex;flex-wrap:wrap;gap:14px;align-items:stretch}
 .guide-split.brief>.guide-main{flex:1.35 1 420px}
 .guide-split.brief>.guide-side{flex:.95 1 320px;display:grid;gap:10px;align-content:start}
@@ -24,15 +24,15 @@ export const GUIDE_STYLES = `
 .guide-tile{border:1px solid;border-radius:10px;padding:10px;display:grid;gap:3px;min-width:0}
 .guide-tile span{font:800 10px "JetBrains Mono",monospace;letter-spacing:.12em}
 .guide-tile strong{font:800 14px "JetBrains Mono",monospace;overflow-wrap:anywhere}
-.guide-tile small{color:#9CA3AF;font-size:11px}
+.guide-tile small{color:var(--gray-400);font-size:11px}
 .guide-card{border:1px solid;border-radius:12px;padding:12px;min-width:0}
 .guide-card header{display:flex;flex-wrap:wrap;gap:6px;align-items:center;justify-content:space-between;margin-bottom:6px}
 .guide-card h3{margin:0;font:800 11px "JetBrains Mono",monospace;letter-spacing:.12em;overflow-wrap:anywhere}
-.guide-card ul,.guide-card ol{margin:0;padding-left:18px;display:grid;gap:5px;font-size:12px;line-height:1.45;color:#D1D5DB}
-.guide-card p{margin:0;font-size:12px;line-height:1.45;color:#D1D5DB}
+.guide-card ul,.guide-card ol{margin:0;padding-left:18px;display:grid;gap:5px;font-size:12px;line-height:1.45;color:var(--gray-300)}
+.guide-card p{margin:0;font-size:12px;line-height:1.45;color:var(--gray-300)}
 .guide-card.compact{padding:10px}
 .guide-panel-head{display:flex;flex-wrap:wrap;gap:8px;justify-content:space-between;align-items:flex-start}
-.guide-footnote{font-size:11px!important;color:#9CA3AF!important}
+.guide-footnote{font-size:11px!important;color:var(--gray-400)!important}
 .guide-side>.guide-card+.guide-card{margin-top:0}
 .guide-panel.guide-side{display:grid;gap:8px}
 `;
