@@ -2,7 +2,7 @@
 import { FIT_TEXT_CSS } from "../../modules/cockpit-surface-capabilities/index";
 
 const CSS = `
-.vexa-full-frame{position:relative;width:100%;height:100%;display:flex;flex-direction:column;overflow:hidden;color:#E2E8F0;border:1px solid var(--vexa-full-mode-border);font-size:11px}
+.vexa-full-frame{position:relative;width:100%;height:100%;display:flex;flex-direction:column;overflow:hidden;color:var(--slate-200);border:1px solid var(--vexa-full-mode-border);font-size:11px}
 .vexa-full-edge{position:absolute;pointer-events:none}
 .vexa-full-header{display:flex;align-items:center;gap:8px;padding:6px 10px 2px;background:var(--vexa-full-header-bg);backdrop-filter:var(--vexa-full-header-filter)}
 .vexa-full-sub{display:flex;align-items:center;gap:8px;padding:0 10px 4px;font-size:9px;color:rgba(255,255,255,0.5)}
@@ -11,7 +11,7 @@ const CSS = `
 .vexa-full-pilot{width:8px;height:8px;border-radius:50%}
 .vexa-full-pilot.live{animation:cockpit-pulse 2s ease-in-out infinite}
 .vexa-full-pilot.ping{animation:cockpit-pulse .72s ease-in-out 2;box-shadow:0 0 0 3px rgba(255,255,255,0.18)}
-.vexa-full-btn{background:rgba(255,255,255,0.06);color:#E2E8F0;border:1px solid rgba(255,255,255,0.16);border-radius:6px;font:inherit;font-size:9px;padding:2px 8px;cursor:pointer}
+.vexa-full-btn{background:rgba(255,255,255,0.06);color:var(--slate-200);border:1px solid rgba(255,255,255,0.16);border-radius:6px;font:inherit;font-size:9px;padding:2px 8px;cursor:pointer}
 .vexa-full-btn.round{border-radius:50%;width:20px;height:20px;padding:0}
 .vexa-full-chip{display:inline-block;border:1px solid;border-radius:999px;padding:1px 7px;font-size:9px;letter-spacing:1px;white-space:nowrap}
 .vexa-full-body{flex:1;display:grid;gap:8px;padding:6px 10px;min-height:0;grid-template-rows:minmax(0,1fr) 38px}

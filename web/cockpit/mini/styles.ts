@@ -4,7 +4,7 @@
 import { FIT_TEXT_CSS } from "../../modules/cockpit-surface-capabilities/index";
 
 const CSS = `
-.vexa-mini-shell{position:relative;display:flex;align-items:center;height:56px;width:100%;box-sizing:border-box;overflow:hidden;color:#E2E8F0;user-select:none;-webkit-app-region:drag;--vexa-mini-rim:rgba(255,255,255,0.10);--vexa-mini-frame:rgba(255,255,255,0.08);--vexa-mini-accent:#A5B4FC;--vexa-mini-secondary:#67E8F9;--vexa-mini-edge:rgba(165,180,252,0.22);border:1px solid var(--vexa-mini-frame)}
+.vexa-mini-shell{position:relative;display:flex;align-items:center;height:56px;width:100%;box-sizing:border-box;overflow:hidden;color:var(--slate-200);user-select:none;-webkit-app-region:drag;--vexa-mini-rim:rgba(255,255,255,0.10);--vexa-mini-frame:rgba(255,255,255,0.08);--vexa-mini-accent:var(--indigo-300);--vexa-mini-secondary:var(--cyan-300);--vexa-mini-edge:rgba(165,180,252,0.22);border:1px solid var(--vexa-mini-frame)}
 .vexa-mini-shell button{-webkit-app-region:no-drag}
 .vexa-mini-scrim{position:absolute;inset:0;pointer-events:none}
 .vexa-mini-content{position:relative;display:flex;align-items:center;gap:6px;width:100%;height:100%;padding:0 6px 0 12px;box-sizing:border-box;transition:opacity .28s ease}
@@ -21,10 +21,10 @@ const CSS = `
 .vexa-mini-border-glow-edge{--vexa-mini-rim:rgba(191,219,254,0.42);--vexa-mini-frame:rgba(191,219,254,0.30)}
 .vexa-mini-focus-glow{--vexa-mini-rim:rgba(196,181,253,0.46);--vexa-mini-frame:rgba(196,181,253,0.32)}
 .vexa-mini-form-default{border-radius:12px}
-.vexa-mini-form-aura{--vexa-mini-accent:#C4B5FD;--vexa-mini-secondary:#67E8F9;--vexa-mini-edge:rgba(196,181,253,0.28)}
-.vexa-mini-form-vector{border-radius:10px;--vexa-mini-accent:#67E8F9;--vexa-mini-secondary:#A5B4FC;--vexa-mini-edge:rgba(103,232,249,0.30)}
-.vexa-mini-form-horizon{border-radius:14px;--vexa-mini-accent:#7DD3FC;--vexa-mini-secondary:#FCD34D;--vexa-mini-edge:rgba(125,211,252,0.26)}
-.vexa-mini-form-prism{border-radius:14px;--vexa-mini-accent:#E2E8F0;--vexa-mini-secondary:#A5B4FC;--vexa-mini-edge:rgba(226,232,240,0.20)}
+.vexa-mini-form-aura{--vexa-mini-accent:var(--violet-300);--vexa-mini-secondary:var(--cyan-300);--vexa-mini-edge:rgba(196,181,253,0.28)}
+.vexa-mini-form-vector{border-radius:10px;--vexa-mini-accent:var(--cyan-300);--vexa-mini-secondary:var(--indigo-300);--vexa-mini-edge:rgba(103,232,249,0.30)}
+.vexa-mini-form-horizon{border-radius:14px;--vexa-mini-accent:var(--sky-300);--vexa-mini-secondary:var(--amber-300);--vexa-mini-edge:rgba(125,211,252,0.26)}
+.vexa-mini-form-prism{border-radius:14px;--vexa-mini-accent:var(--slate-200);--vexa-mini-secondary:var(--indigo-300);--vexa-mini-edge:rgba(226,232,240,0.20)}
 .vexa-mini-sep{width:1px;align-self:stretch;margin:10px 0;background:rgba(255,255,255,0.08);flex-shrink:0}
 .vexa-mini-small{font-size:8px;letter-spacing:.12em;color:rgba(255,255,255,0.42);font-weight:600;white-space:nowrap}
 .vexa-mini-value{font-weight:700;white-space:nowrap}
