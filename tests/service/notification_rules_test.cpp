@@ -4,7 +4,9 @@
 
 #include "notifications/destinations.hpp"
 #include "notifications/http_channels.hpp"
+#include "notifications/message.hpp"
 #include "notifications/preferences.hpp"
+#include "notifications/sender_setup.hpp"
 
 namespace {
 
@@ -92,6 +94,34 @@ TEST(NotificationRules, WebhookSignatureIsHmacOfTimestampDotBody) {
     // Known answer (Python's hmac): HMAC-SHA256 under "key" of "1700000000.{}".
     EXPECT_EQ(nt::webhook_signature("key", "1700000000", "{}"),
               "sha256=9d713ed406bb7076d4123f0dc2c39d2df5c654ed4b0cd56b52c8b4c940bd63ae");
+}
+
+// The timestamp belongs to the signature: a webhook without a secret is
+// posted with neither header.
+TEST(NotificationRules, OnlyASignedWebhookPostCarriesItsTimestamp) {
+    nt::AlertMessage m;
+    m.alert = {{"schema", "vexa.alert"}};
+    struct Case {
+        const char* secret;
+        bool signed_post;
+    };
+    for (const Case& c : {Case{"", false}, Case{"whsec-1", true}}) {
+        SCOPED_TRACE(c.secret);
+        nt::SenderSetup setup;
+        setup.webhook_secret = c.secret;
+        auto r = nt::channel_request(Channel::Webhook, setup, "https://hooks.example/in", m, 1'700'000'000);
+        auto header = [&](const char* name) -> const std::string* {
+            for (const auto& [k, v] : r.headers)
+                if (k == name) return &v;
+            return nullptr;
+        };
+        ASSERT_EQ(header("X-Vexa-Timestamp") != nullptr, c.signed_post);
+        ASSERT_EQ(header("X-Vexa-Signature") != nullptr, c.signed_post);
+        if (c.signed_post) {
+            EXPECT_EQ(*header("X-Vexa-Timestamp"), "1700000000");
+            EXPECT_EQ(*header("X-Vexa-Signature"), nt::webhook_signature(c.secret, "1700000000", r.body));
+        }
+    }
 }
 
 }  // namespace

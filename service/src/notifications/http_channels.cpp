@@ -151,10 +151,14 @@ Request channel_request(Channel c, const SenderSetup& s, const std::string& dest
         }
         case Channel::Webhook: {
             Request r = json_post(dest, m.alert);
-            const std::string ts = std::to_string(now_s);
-            r.headers.emplace_back("X-Vexa-Timestamp", ts);
-            if (!s.webhook_secret.empty())
+            // The timestamp is part of what the signature signs; an unsigned
+            // post carries neither, so a receiver never reads a bare time
+            // as if it were checked.
+            if (!s.webhook_secret.empty()) {
+                const std::string ts = std::to_string(now_s);
+                r.headers.emplace_back("X-Vexa-Timestamp", ts);
                 r.headers.emplace_back("X-Vexa-Signature", webhook_signature(s.webhook_secret, ts, r.body));
+            }
             return r;
         }
         case Channel::Email:
