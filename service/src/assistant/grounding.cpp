@@ -41,8 +41,6 @@ Json page_packet(const Json& query, const char* key) {
 
 Json member(const Json& from, const char* key) { return from.is_object() && from.contains(key) ? from[key] : Json(); }
 
-bool left_out(const Json& value) { return value.is_object() && value.contains("left_out"); }
-
 // The figures a packet section is read from: the service's records, or in a
 // demo mode the ones the page's window shows.
 struct Figures {

@@ -41,8 +41,6 @@ const Json& section_at(const Json& packet, const char* pointer) {
     return packet.contains(at) && packet[at].is_object() ? packet[at] : none;
 }
 
-bool left_out(const Json& value) { return value.is_object() && value.contains("left_out"); }
-
 // A section the model can read: known and not dropped for its size.
 bool present(const Json& s) {
     return s.value("status", std::string()) == "known" && !left_out(s.value("value", Json()));

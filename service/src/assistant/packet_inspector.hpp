@@ -23,6 +23,9 @@ namespace vexa::service::assistant {
 // JSON per token, so this is also the packet's token budget.
 inline constexpr std::size_t kMaxPacketBytes = 48 * 1024;
 
+// A packet value dropped for its size: {"left_out": why}.
+inline bool left_out(const nlohmann::json& value) { return value.is_object() && value.contains("left_out"); }
+
 // What the inspector needs of the request beside the packet.
 struct PacketFacts {
     std::string question;          // the operator's prompt
