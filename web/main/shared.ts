@@ -37,7 +37,7 @@ export { copyText, downloadText } from "../runtime/index";
 // A loop that polls only while the page is visible.
 export { startVisiblePolling } from "../runtime/index";
 // The motion state and the page's visibility as hooks (the canvas maps).
-export { useMotionState, usePageVisible } from "../runtime/index";
+export { runPacedFrames, useMotionState, usePageVisible } from "../runtime/index";
 // Provider integration status, the setup steps and the stored-key helpers the
 // Providers view and the Control Center share.
 export * from "./setup/index";

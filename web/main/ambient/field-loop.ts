@@ -12,7 +12,7 @@
 // half size and 15 frames a second, 8 % at 10; the cost falls about in step
 // with the rate, and at eight a particle still moves at most about a pixel
 // a frame, so the main window's whole share stays within a tenth of a core.
-import { cpuPainted, watchMotion, type MotionState } from "../../runtime/index";
+import { CPU_PAINT_FRAME_MS, cpuPainted, runPacedFrames, watchMotion, type MotionState } from "../../runtime/index";
 import { FRAME_MS, makeParticles, stepParticle, type Particle } from "./particles";
 
 export interface FieldPace {
@@ -21,7 +21,7 @@ export interface FieldPace {
 }
 
 export const FULL_PACE: FieldPace = { scale: 1, frameMs: 0 };
-export const CPU_PAINT_PACE: FieldPace = { scale: 0.5, frameMs: 125 };
+export const CPU_PAINT_PACE: FieldPace = { scale: 0.5, frameMs: CPU_PAINT_FRAME_MS };
 
 // After a stall (a long task, a suspended process) the field goes on from
 // where it was instead of leaping.
@@ -61,42 +61,18 @@ export function startAmbientField(surface: FieldSurface, options: FieldOptions =
   const list = makeParticles(width, height, options.random);
   const draw = () => surface.draw(list, width, height);
 
-  // Frames come from the engine's animation frames, which a page nobody can
-  // see does not get; on a paced path a timer asks for the frame only once
-  // the next one is due.
   const run = (): (() => void) => {
-    let frame = 0;
-    let timer: number | undefined;
     let last: number | null = null;
-    const tick = (now: number) => {
-      frame = 0;
-      // The timer wakes a display frame early; a frame that still comes
-      // before the next one is due waits for the one after.
-      if (last !== null && now - last < pace.frameMs - FRAME_MS / 2) {
-        frame = win.requestAnimationFrame(tick);
-        return;
-      }
-      const frames = last === null ? 0 : Math.min(MAX_STEP_FRAMES, Math.max(0, (now - last) / FRAME_MS));
-      last = now;
-      for (const p of list) stepParticle(p, width, height, frames);
-      draw();
-      if (pace.frameMs <= 0) {
-        frame = win.requestAnimationFrame(tick);
-        return;
-      }
-      timer = win.setTimeout(
-        () => {
-          timer = undefined;
-          frame = win.requestAnimationFrame(tick);
-        },
-        Math.max(0, pace.frameMs - FRAME_MS),
-      );
-    };
-    frame = win.requestAnimationFrame(tick);
-    return () => {
-      if (frame) win.cancelAnimationFrame(frame);
-      if (timer !== undefined) win.clearTimeout(timer);
-    };
+    return runPacedFrames(
+      (now) => {
+        const frames = last === null ? 0 : Math.min(MAX_STEP_FRAMES, Math.max(0, (now - last) / FRAME_MS));
+        last = now;
+        for (const p of list) stepParticle(p, width, height, frames);
+        draw();
+      },
+      pace.frameMs,
+      win,
+    );
   };
 
   let motion: MotionState = "hidden";

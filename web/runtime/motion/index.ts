@@ -10,3 +10,4 @@ export {
   type MotionState,
 } from "./motion";
 export { useMotionState, usePageVisible } from "./useMotionState";
+export { CPU_PAINT_FRAME_MS, runPacedFrames, showFrameMs } from "./paced-frames";

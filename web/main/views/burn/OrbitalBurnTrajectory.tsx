@@ -2,7 +2,7 @@
 // that follows the DEFCON level. The parent keys it by app mode, so what it
 // remembers starts afresh after a mode change.
 import { useEffect, useMemo, useRef, useState } from "preact/hooks";
-import { PROVIDER_META, useMotionState } from "../../../runtime/index";
+import { PROVIDER_META, runPacedFrames, useMotionState } from "../../../runtime/index";
 import { admitBurnData } from "../../../modules/useCockpitProjectScope/index";
 import { useProviderStore } from "../../core/provider-store-context";
 import { burnModeLabel, canvasSize, legendCost, legendEmptyText, measuredProviders, orbitConfig, orbitEntries, scopeProviders, titleDot } from "./orbit";
@@ -76,14 +76,15 @@ export function OrbitalBurnTrajectory({ burnData, defconLevel = 5, highlightProv
     }
     const start = performance.now();
     let last = start;
-    let frame = requestAnimationFrame(function step(now) {
-      const dt = Math.min((now - last) / 1000, 0.05);
+    // Frames may be an eighth of a second apart where views paint on the
+    // CPU; only a longer stall is cut short.
+    const stop = runPacedFrames((now) => {
+      const dt = Math.min((now - last) / 1000, 0.25);
       last = now;
       if (ctx) scene.draw(ctx, size.current.width, size.current.height, inputs.current, dt, (now - start) / 1000, true);
-      frame = requestAnimationFrame(step);
     });
     return () => {
-      cancelAnimationFrame(frame);
+      stop();
       window.removeEventListener("resize", onResize);
     };
   }, [motion]);

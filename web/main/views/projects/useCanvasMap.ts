@@ -1,9 +1,10 @@
 // One canvas map: sized to its box at a device pixel ratio of at most 2,
-// drawn every animation frame while the page is visible, or, when the
-// system asks for reduced motion, only when what it shows changes. The loop
+// drawn every animation frame while the page is visible (paced where views
+// paint on the CPU), or, when the system asks for reduced motion, only when
+// what it shows changes. The loop
 // stops when the page is hidden and when the view unmounts.
 import { useEffect, useRef, useState } from "preact/hooks";
-import { useMotionState, usePageVisible } from "../../shared";
+import { runPacedFrames, useMotionState, usePageVisible } from "../../shared";
 import type { Ctx } from "./canvas-kit";
 
 export interface MapSize {
@@ -82,13 +83,7 @@ export function useCanvasMap(draw: (ctx: Ctx, size: MapSize, now: number) => voi
       paint(performance.now());
       return;
     }
-    let handle = 0;
-    const loop = (now: number) => {
-      paint(now);
-      handle = requestAnimationFrame(loop);
-    };
-    handle = requestAnimationFrame(loop);
-    return () => cancelAnimationFrame(handle);
+    return runPacedFrames(paint);
   }, [shown, reducedMotion, size, dpr, reducedMotion ? changeKey : "", reducedMotion ? tick : 0]);
 
   return { canvasRef, boxRef, size, reducedMotion, redraw: () => setTick((t) => t + 1) };

@@ -2,7 +2,7 @@
 // provider pulse. Live shows only measured data and says so when there is
 // none; the demonstration modes label their data simulated or estimated.
 import { useEffect, useMemo, useRef, useState } from "preact/hooks";
-import { useMotionState } from "../../../runtime/index";
+import { runPacedFrames, useMotionState } from "../../../runtime/index";
 import { PROVIDER_REGISTRY } from "../../../runtime/catalog/index";
 import { useProviderStore } from "../../core/provider-store-context";
 import { ConstellationLayout } from "./constellation-layout";
@@ -40,7 +40,8 @@ const REGISTRY: Registry = Object.fromEntries(
   Object.entries(PROVIDER_REGISTRY).map(([k, p]) => [k, { name: p.name, color: p.color, models: p.models.map((m) => ({ id: m.id, name: m.name })) }]),
 );
 
-// A canvas sized to its box at a pixel ratio capped at 2, drawn every frame while `run` holds.
+// A canvas sized to its box at a pixel ratio capped at 2, drawn every frame
+// while `run` holds (paced where views paint on the CPU), else once.
 function useCanvas(height: number, draw: (ctx: CanvasRenderingContext2D, w: number, h: number, t: number) => void, run: boolean) {
   const ref = useRef<HTMLCanvasElement>(null);
   const drawRef = useRef(draw);
@@ -48,7 +49,6 @@ function useCanvas(height: number, draw: (ctx: CanvasRenderingContext2D, w: numb
   useEffect(() => {
     const canvas = ref.current;
     if (!canvas) return;
-    let frame = 0;
     const work: number[] = [];
     const paint = (t: number) => {
       const ratio = Math.min(2, window.devicePixelRatio || 1);
@@ -69,9 +69,9 @@ function useCanvas(height: number, draw: (ctx: CanvasRenderingContext2D, w: numb
         canvas.dataset.frameWorkMs = [...work].sort((a, b) => a - b)[30].toFixed(2);
         work.length = 0;
       }
-      if (run) frame = requestAnimationFrame(paint);
     };
-    frame = requestAnimationFrame(paint);
+    if (run) return runPacedFrames(paint);
+    const frame = requestAnimationFrame(paint);
     return () => cancelAnimationFrame(frame);
   }, [height, run]);
   return ref;
