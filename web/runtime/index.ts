@@ -8,6 +8,8 @@ import { installPalette } from "./palette/palette";
 export * from "./page-runtime";
 export * from "./page-globals";
 export * from "./poll-order";
+export * from "./json";
+export * from "./api/index";
 export { BUILD_IDENTITY, type BuildIdentity } from "./build-identity/build-identity";
 export {
   BUILD_HEADER,

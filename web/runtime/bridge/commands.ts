@@ -17,8 +17,9 @@ import {
   type DesktopResult,
 } from "./desktop-results";
 import { errorText, invokeShell, isDesktopShell } from "./native-shim";
+import type { JsonObject } from "../json";
 
-export type JsonObject = Record<string, unknown>;
+export type { JsonObject };
 
 export interface CockpitPrefs {
   expanded: boolean;

@@ -1,6 +1,8 @@
 // The record answers of the notification, background-monitoring and autostart
 // wrappers: callers show a status, so these never reject and always have this
 // shape. Pure mapping of the shell's reply (or rejection text) to the record.
+import { isObject } from "../json";
+
 export interface DesktopResult {
   ok: boolean;
   status: string;
@@ -51,10 +53,6 @@ export const AUTOSTART_NOT_DESKTOP: AutostartResult = Object.freeze({
 export const VISIBILITY_NOT_DESKTOP: WindowVisibility = Object.freeze({ available: false, visible: null, source: NOT_DESKTOP });
 export const VISIBILITY_FROM_WINDOW = "desktop_current_window";
 export const VISIBILITY_QUERY_FAILED = "desktop_window_query_failed";
-
-function isObject(value: unknown): value is Record<string, unknown> {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
-}
 
 function text(value: unknown): string {
   return value === undefined || value === null ? "" : String(value);

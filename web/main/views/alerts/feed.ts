@@ -1,6 +1,7 @@
 // The terminal feed's rules: the feed state, each line's provenance tag and
 // level colour, the demo modes' events from the demo engine's calls, and how
 // received events join the list.
+import { terminalRecentPath } from "../../../runtime/index";
 import { demoCalls, demoCallId } from "../../terminal/demo-calls";
 
 type Json = Record<string, unknown>;
@@ -209,7 +210,7 @@ export function shownEvents(appMode: unknown, received: readonly TerminalEvent[]
 }
 
 export function recentUrl(base: string, appMode: unknown): string {
-  return `${base}/terminal/recent?count=80&mode=${encodeURIComponent(String(appMode ?? "live").toLowerCase())}`;
+  return `${base}${terminalRecentPath(appMode)}`;
 }
 
 export function streamPath(base: string, appMode: unknown): string {

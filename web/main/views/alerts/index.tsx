@@ -3,7 +3,7 @@
 // resumes after the last event received). Demo modes merge in the demo
 // engine's simulated calls; every line of theirs is tagged as demo.
 import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
-import { API_BASE, withStreamToken } from "../../../runtime/index";
+import { API_BASE, getTerminalRecent, SERVICE, withStreamToken } from "../../../runtime/index";
 import {
   demoEvents,
   feedMode,
@@ -14,7 +14,6 @@ import {
   parseStreamMessage,
   receivedList,
   recentAnswer,
-  recentUrl,
   shownEvents,
   streamPath,
   TAGS,
@@ -44,7 +43,7 @@ export function TerminalView({ appMode, demoActivity }: { appMode: string; demoA
     let current = true;
     void (async () => {
       try {
-        const response = await fetch(recentUrl(API_BASE, appMode));
+        const response = await getTerminalRecent(SERVICE, appMode);
         if (!current) return;
         if (!response.ok) throw new Error(String(response.status));
         let body: unknown = null;

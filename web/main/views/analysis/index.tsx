@@ -5,7 +5,8 @@ import { useEffect, useMemo, useRef, useState } from "preact/hooks";
 import { useAssistantProjectScope } from "../../../modules/assistant-project-scope/index";
 import { useCockpitProjectScope } from "../../../modules/useCockpitProjectScope/index";
 import { resolveDemoScenario, seedDemoProviders } from "../../../modules/useCockpitProjectScope/index";
-import { API_BASE, createPollGate, downloadText, PROVIDER_REGISTRY, useProviderStore, type ViewSlices } from "../../shared";
+import { getUsageSeries, SERVICE } from "../../../runtime/index";
+import { createPollGate, downloadText, PROVIDER_REGISTRY, useProviderStore, type ViewSlices } from "../../shared";
 import { CustomPicker } from "./CustomPicker";
 import { appliedRange, type RangeDraft } from "./custom-range";
 import { NEON_MODES, NeonChart, RadarChart, StandardChart, type ChartSeries } from "./Chart";
@@ -101,21 +102,10 @@ export default function EvaluateHub({ data, selection }: Partial<Pick<ViewSlices
     setFetched({ state: "loading" });
     const q = new URLSearchParams({ start: request.start, end: request.end, granularity: request.granularity, source: "live" });
     let closed = false;
-    fetch(`${API_BASE}/stats/usage_series?${q}`)
-      .then((r) => {
-        if (!r.ok) throw new Error(String(r.status));
-        return r.json();
-      })
-      .then(
-        (body) => {
-          if (closed || !order.current.accept(ticket)) return;
-          setFetched({ state: "done", series: windowedSeries(body, request, registry) });
-        },
-        () => {
-          if (closed || !order.current.accept(ticket)) return;
-          setFetched({ state: "failed" });
-        },
-      );
+    void getUsageSeries(SERVICE, q).then((answer) => {
+      if (closed || !order.current.accept(ticket)) return;
+      setFetched(answer.ok ? { state: "done", series: windowedSeries(answer.value, request, registry) } : { state: "failed" });
+    });
     return () => {
       closed = true;
     };

@@ -4,13 +4,15 @@
 import { useEffect, useMemo, useRef, useState } from "preact/hooks";
 import {
   createPollGate,
-  API_BASE,
+  getProviderStats,
+  isObject,
   isLiveEligible,
   lookupModel,
   modelPresentation,
   modelPricing,
   PROVIDER_REGISTRY,
   providerEntries,
+  SERVICE,
   sortModels,
   toCatalogView,
 } from "../../../runtime/index";
@@ -109,15 +111,11 @@ export function ModelsView({ appMode }: { appMode: string }) {
     let stopped = false;
     const poll = () => {
       const ticket = order.current.begin();
-      fetch(`${API_BASE}/stats/providers${live ? "?source=live" : ""}`)
-        .then((r) => (r.ok ? r.json() : null))
-        .then(
-          (body) => {
-            if (stopped || !body || typeof body !== "object" || Array.isArray(body)) return;
-            if (order.current.accept(ticket)) setTelemetry(body as Telemetry);
-          },
-          () => {},
-        );
+      void getProviderStats(SERVICE, live).then((answer) => {
+        const body = answer.ok ? answer.value : null;
+        if (stopped || !isObject(body)) return;
+        if (order.current.accept(ticket)) setTelemetry(body as Telemetry);
+      });
     };
     poll();
     const timer = setInterval(poll, 8000);

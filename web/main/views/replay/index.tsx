@@ -2,7 +2,7 @@
 // card, and a replay that steps through them. Live shows the service's
 // persisted history; the demo modes the demo engine's calls, with no request.
 import { useEffect, useMemo, useRef, useState } from "preact/hooks";
-import { API_BASE, MODE_HEADER } from "../../../runtime/index";
+import { getReplayRecent, SERVICE } from "../../../runtime/index";
 import {
   costText,
   demoReplayRows,
@@ -57,7 +57,7 @@ export function SessionReplayView({ appMode, demoActivity }: { appMode: string; 
     void (async () => {
       let outcome: { entries: unknown[] } | { error: string };
       try {
-        const response = await fetch(`${API_BASE}/replay/recent?count=80`, { headers: { [MODE_HEADER]: "live" } });
+        const response = await getReplayRecent(SERVICE);
         outcome = await replayAnswer(response);
       } catch {
         outcome = { error: REPLAY_LOAD_FAILED };

@@ -5,7 +5,19 @@
 import { useEffect, useMemo, useRef, useState } from "preact/hooks";
 import { useCockpitProjectScope } from "../../../modules/useCockpitProjectScope/index";
 import { buildDemoPayload, DEFAULT_PLAN_TRACKERS } from "../../../modules/useCockpitProjectScope/index";
-import { API_BASE, createPollGate, findPlan, PROVIDER_REGISTRY, type ViewSlices } from "../../shared";
+import {
+  addCreditGrant,
+  type ApiAnswer,
+  failureText,
+  getRunway,
+  getSpending,
+  listCreditGrants,
+  removeCreditGrant,
+  saveProviderCredit,
+  SERVICE,
+  statusText,
+} from "../../../runtime/index";
+import { createPollGate, findPlan, PROVIDER_REGISTRY, type ViewSlices } from "../../shared";
 import { PlanEditor, type CreditGrant, type GrantClient, type PlanDraft } from "./PlanEditor";
 import {
   EMPTY_PLAN,
@@ -85,36 +97,24 @@ function display(id: string) {
   return row ? { name: row.name, color: row.color, icon: row.icon || id[0]?.toUpperCase() } : { name: id, color: "#818CF8", icon: id.charAt(0).toUpperCase() };
 }
 
-async function getJson(path: string, failure: string): Promise<unknown> {
-  const res = await fetch(`${API_BASE}${path}`);
-  if (!res.ok) throw new Error(`${failure} (${res.status})`);
-  return res.json();
-}
-
-async function detailOf(res: Response, fallback: string): Promise<string> {
-  try {
-    const body = await res.json();
-    if (typeof body?.detail === "string" && body.detail) return body.detail;
-  } catch {
-    // no body to read
-  }
-  return `${fallback} (${res.status})`;
+async function answerValue(request: Promise<ApiAnswer<unknown>>, failure: string): Promise<unknown> {
+  const answer = await request;
+  if (!answer.ok) throw new Error(statusText(answer, failure));
+  return answer.value;
 }
 
 const grantClient: GrantClient = {
   async list(provider) {
-    const res = await fetch(`${API_BASE}/credit-grants?provider=${encodeURIComponent(provider)}`);
-    if (!res.ok) throw new Error(`load failed (${res.status})`);
-    const body = await res.json();
+    const body = (await answerValue(listCreditGrants(SERVICE, provider), "load failed")) as { grants?: unknown } | null;
     return Array.isArray(body?.grants) ? (body.grants as CreditGrant[]) : [];
   },
   async add(body) {
-    const res = await fetch(`${API_BASE}/credit-grants`, { method: "POST", headers: { "Content-Type": "application/json" }, body: JSON.stringify(body) });
-    if (!res.ok) throw new Error(await detailOf(res, "save failed"));
+    const answer = await addCreditGrant(SERVICE, body);
+    if (!answer.ok) throw new Error(failureText(answer, "save failed"));
   },
   async remove(id) {
-    const res = await fetch(`${API_BASE}/credit-grants/${encodeURIComponent(id)}`, { method: "DELETE" });
-    if (!res.ok) throw new Error(`remove failed (${res.status})`);
+    const answer = await removeCreditGrant(SERVICE, id);
+    if (!answer.ok) throw new Error(statusText(answer, "remove failed"));
   },
 };
 
@@ -323,9 +323,9 @@ export default function TokenIntelligence(props: Partial<Pick<ViewSlices, "data"
     const now = Date.now();
     const work: Promise<[RunwayPayload, { api: unknown[]; frontier: unknown[] }]> = live
       ? Promise.all([
-          getJson("/intelligence/runway?source=live&source=frontier", "Runway request failed"),
-          getJson("/stats/spending?source=live", "API spending request failed"),
-          getJson("/stats/spending?source=frontier", "Zodovira spending request failed"),
+          answerValue(getRunway(SERVICE), "Runway request failed"),
+          answerValue(getSpending(SERVICE, "live"), "API spending request failed"),
+          answerValue(getSpending(SERVICE, "frontier"), "Zodovira spending request failed"),
         ]).then(([p, a, f]) => [p as RunwayPayload, { api: Array.isArray(a) ? a : [], frontier: Array.isArray(f) ? f : [] }])
       : Promise.resolve().then(() => {
           const built = localPayload(mode, buildDemoPayload(mode), demoPlans(mode, now), now);
@@ -389,17 +389,13 @@ export default function TokenIntelligence(props: Partial<Pick<ViewSlices, "data"
         };
         localStorage.setItem(SANDBOX_PLANS_KEY, JSON.stringify(plans));
       } else {
-        const res = await fetch(`${API_BASE}/credits/${encodeURIComponent(id)}`, {
-          method: "POST",
-          headers: { "Content-Type": "application/json" },
-          body: JSON.stringify({
-            credit_usd: credit,
-            credit_label: draft.credit_label,
-            plan_type: draft.plan_type || "pay-as-you-go",
-            reset_date: draft.reset_date,
-          }),
+        const answer = await saveProviderCredit(SERVICE, id, {
+          credit_usd: credit,
+          credit_label: draft.credit_label,
+          plan_type: draft.plan_type || "pay-as-you-go",
+          reset_date: draft.reset_date,
         });
-        if (!res.ok) throw new Error(`Plan save failed (${res.status})`);
+        if (!answer.ok) throw new Error(statusText(answer, "Plan save failed"));
       }
       setEditing(null);
       load();

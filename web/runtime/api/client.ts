@@ -1,0 +1,83 @@
+// The page side of the service: a client record (base URL and the fetch
+// function) and the one way a request is sent and its answer read. The token,
+// mode and build headers are stamped by the page runtime's fetch bridge on
+// every request to the backend's origin, so a call sets a header itself only
+// where it must differ (an explicit mode wins over the stored one).
+import { API_BASE } from "../page-runtime";
+
+export type FetchFn = (input: RequestInfo | URL, init?: RequestInit) => Promise<Response>;
+
+export interface ApiClient {
+  readonly base: string;
+  // Absent: the global fetch, read per call, so the bridge (or a test's stub)
+  // installed after this record was made is the one used.
+  readonly fetchFn?: FetchFn;
+}
+
+// One answer shape for every route call. status 0: nothing came back (the
+// service is unreachable) and error is the transport's own message. Otherwise
+// error is the service's `detail` text when its failure body names one;
+// callers build their fixed message from the status.
+export type ApiAnswer<T> = { ok: true; status: number; value: T } | { ok: false; status: number; error: string | null };
+
+export function apiClient(base: string = API_BASE, fetchFn?: FetchFn): ApiClient {
+  return fetchFn === undefined ? { base } : { base, fetchFn };
+}
+
+export const SERVICE: ApiClient = apiClient();
+
+// The raw exchange, for callers that read status or headers themselves.
+// `init` is passed on only when given, so a stub sees the call as written.
+export function send(client: ApiClient, path: string, init?: RequestInit): Promise<Response> {
+  const fetchFn: FetchFn = client.fetchFn ?? ((input, options) => globalThis.fetch(input, options));
+  const url = `${client.base}${path}`;
+  return init === undefined ? fetchFn(url) : fetchFn(url, init);
+}
+
+export function jsonInit(method: "POST" | "PUT" | "PATCH" | "DELETE", body: unknown, headers: Record<string, string> = {}): RequestInit {
+  return { method, headers: { "Content-Type": "application/json", ...headers }, body: JSON.stringify(body) };
+}
+
+async function failureDetail(response: Response): Promise<string | null> {
+  try {
+    const body: unknown = await response.json();
+    const detail = body !== null && typeof body === "object" ? (body as { detail?: unknown }).detail : undefined;
+    return typeof detail === "string" && detail !== "" ? detail : null;
+  } catch {
+    return null;
+  }
+}
+
+// The error rule: a thrown fetch is status 0 (requestJson); a non-2xx answer is a failure
+// with the body's detail; a 2xx answer whose body is not JSON is a failure
+// with its status and no detail.
+export async function readAnswer(response: Response): Promise<ApiAnswer<unknown>> {
+  if (!response.ok) return { ok: false, status: response.status, error: await failureDetail(response) };
+  try {
+    return { ok: true, status: response.status, value: (await response.json()) as unknown };
+  } catch {
+    return { ok: false, status: response.status, error: null };
+  }
+}
+
+export async function requestJson(client: ApiClient, path: string, init?: RequestInit): Promise<ApiAnswer<unknown>> {
+  let response: Response;
+  try {
+    response = await send(client, path, init);
+  } catch (e) {
+    return { ok: false, status: 0, error: e instanceof Error ? e.message : null };
+  }
+  return readAnswer(response);
+}
+
+type Failure = { status: number; error: string | null };
+
+// "<fallback> (<status>)", or the transport's message when nothing came back.
+export function statusText(answer: Failure, fallback: string): string {
+  return answer.status === 0 && answer.error ? answer.error : `${fallback} (${answer.status})`;
+}
+
+// The service's detail or the transport's message when known, else statusText.
+export function failureText(answer: Failure, fallback: string): string {
+  return answer.error ?? statusText(answer, fallback);
+}

@@ -1,0 +1,6 @@
+// The service's routes as the pages call them. A new route call is one
+// function in the file of its area here, returning an ApiAnswer.
+export * from "./client";
+export * from "./credits";
+export * from "./stats";
+export * from "./history";
