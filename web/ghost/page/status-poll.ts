@@ -2,7 +2,7 @@
 // mode's context gauge every 3 s while the page is shown (the live poll
 // carries the gauge in live mode). The request record goes into proofs.
 import { useEffect, useRef, useState } from "preact/hooks";
-import { API_BASE } from "../../runtime/index";
+import { API_BASE, SERVICE, send } from "../../runtime/index";
 import type { ProofRequest } from "../../modules/ghost-surface-state/index";
 
 export const STATUS_POLL_MS = 3000;
@@ -17,21 +17,22 @@ export interface StatusPollState {
 
 const EMPTY: StatusPollState = { snapshot: null, error: "", fetch: null };
 
-export function statusRequest(mode: string, nowMs: number): { url: string; init: RequestInit; record: ProofRequest } {
+export function statusRequest(mode: string, nowMs: number): { path: string; init: RequestInit; record: ProofRequest } {
   const headers = { "X-Vexa-Mode": mode, "Cache-Control": "no-cache", Pragma: "no-cache" };
-  const url = `${API_BASE}/background/status?mode=${encodeURIComponent(mode)}&_vexa_ctx_ts=${nowMs}`;
+  const path = `/background/status?mode=${encodeURIComponent(mode)}&_vexa_ctx_ts=${nowMs}`;
+  const url = `${API_BASE}${path}`;
   return {
-    url,
+    path,
     init: { method: "GET", headers, cache: "no-store" },
     record: { mode, method: "GET", url, endpoint: "/background/status", query: { mode, _vexa_ctx_ts: "present" }, headers, cache: "no-store" },
   };
 }
 
 async function pollOnce(mode: string): Promise<StatusPollState> {
-  const { url, init, record } = statusRequest(mode, Date.now());
+  const { path, init, record } = statusRequest(mode, Date.now());
   const fetchedAt = new Date().toISOString();
   try {
-    const res = await fetch(url, init);
+    const res = await send(SERVICE, path, init);
     if (!res.ok) {
       const error = `background status ${res.status}`;
       return { snapshot: null, error, fetch: { error, status: res.status, fetchedAt, request: record } };

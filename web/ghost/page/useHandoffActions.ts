@@ -16,6 +16,8 @@ import {
   readClipboardText,
   readSystemClipboardText,
   releaseListener,
+  SERVICE,
+  send,
 } from "../../runtime/index";
 import {
   activeHandoffProfile,
@@ -239,7 +241,7 @@ export function useHandoffActions(inputs: HandoffActionInputs) {
       return showLocal("PIN UNAVAILABLE · SELECT ONE PAGE", "warning", 1400);
     pinBusy.current = true;
     try {
-      const res = await fetch(`${API_BASE}/page/pin`, {
+      const res = await send(SERVICE, "/page/pin", {
         method: "POST",
         cache: "no-store",
         headers: { "Content-Type": "application/json", "X-Vexa-Mode": now.appMode, "Cache-Control": "no-cache", Pragma: "no-cache" },

@@ -3,7 +3,7 @@
 // runtime's fetch bridge adds the token and mode headers. Failures are
 // values: {ok: false, error} with the service's code, "HTTP <status>", or
 // "local_service_unreachable" when nothing readable came back.
-import { API_BASE } from "../../runtime/index";
+import { API_BASE, apiClient, send } from "../../runtime/index";
 
 export interface AgentActivityResult<T = Record<string, unknown>> {
   ok: boolean;
@@ -30,7 +30,8 @@ export function agentActivityQuery(values: Record<string, string | null | undefi
   return parts.length > 0 ? `?${parts.join("&")}` : "";
 }
 
-export function makeAgentActivityRequest(base: string = API_BASE, fetchImpl: typeof fetch = (...a) => fetch(...a)): AgentActivityRequest {
+export function makeAgentActivityRequest(base: string = API_BASE, fetchImpl?: typeof fetch): AgentActivityRequest {
+  const api = apiClient(base, fetchImpl);
   return async <T>(path: string, method: "GET" | "POST" | "DELETE" = "GET", body?: unknown) => {
     const init: RequestInit = { method };
     if (body !== undefined) {
@@ -40,7 +41,7 @@ export function makeAgentActivityRequest(base: string = API_BASE, fetchImpl: typ
     let status = 0;
     let doc: Record<string, unknown>;
     try {
-      const response = await fetchImpl(`${base}/agent-activity${path}`, init);
+      const response = await send(api, `/agent-activity${path}`, init);
       status = response.status;
       const parsed: unknown = await response.json();
       if (parsed === null || typeof parsed !== "object" || Array.isArray(parsed)) throw new Error("not an object");

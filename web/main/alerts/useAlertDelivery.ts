@@ -5,7 +5,7 @@
 // the automatic dispatch of budget warnings and kill-switch notices.
 import { useEffect, useMemo, useRef, useState } from "preact/hooks";
 import { alertDeliveryPosture, type DeliveryPostureSummary } from "../../modules/useCockpitProjectScope/index";
-import { API_BASE, getAutostartState, setAutostartState as writeAutostart, type AutostartResult } from "../../runtime/index";
+import { getAutostartState, SERVICE, send, setAutostartState as writeAutostart, type AutostartResult } from "../../runtime/index";
 import { budgetDispatchPlan, dispatchLedger, killDispatchPlan, type DispatchPlan } from "./alert-dispatch";
 import { DEFAULT_NTFY_SERVER, OUTBOUND_CHANNELS, type OutboundChannel } from "./channel-descriptors";
 import {
@@ -105,7 +105,7 @@ export interface AlertDeliveryState {
 }
 
 async function jsonRequest(path: string, init: { method?: string; body?: unknown } = {}): Promise<JsonAnswer> {
-  const response = await fetch(`${API_BASE}${path}`, {
+  const response = await send(SERVICE, path, {
     method: init.method ?? "GET",
     headers: init.body === undefined ? {} : { "Content-Type": "application/json" },
     body: init.body === undefined ? undefined : JSON.stringify(init.body),

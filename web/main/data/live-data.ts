@@ -2,6 +2,7 @@
 // the live loop (seven requests in parallel) changes them. A failed request
 // keeps the last good value; only a round's exception clears the
 // background status.
+import { apiClient, send } from "../../runtime/api/client";
 import { FLIGHT_RULES_STATUS_DEFAULTS } from "../limits/flight-rules/index";
 
 export type Row = Record<string, unknown>;
@@ -89,10 +90,11 @@ export function applyLiveRound(previous: LiveRecords, round: LiveRound): LiveRec
 
 export type GetJson = (path: string, headers?: Record<string, string>) => Promise<Answer>;
 
-export function jsonGetter(base: string, fetchImpl: typeof fetch = (...a) => fetch(...a)): GetJson {
+export function jsonGetter(base: string, fetchImpl?: typeof fetch): GetJson {
+  const api = apiClient(base, fetchImpl);
   return async (path, headers = {}) => {
     try {
-      const response = await fetchImpl(`${base}${path}`, { headers, cache: "no-store" });
+      const response = await send(api, path, { headers, cache: "no-store" });
       let body: unknown = null;
       try {
         body = await response.json();

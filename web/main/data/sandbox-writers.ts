@@ -3,6 +3,7 @@
 // value that is not an object, gives null without a request); every failure
 // throws with a fixed text, which is also kept as the sandbox error shown by
 // the sandbox panel and the Control Center.
+import { apiClient, send } from "../../runtime/api/client";
 import { normalizeSettings, type SettingsRecord } from "../settings/settings-record";
 
 type Row = Record<string, unknown>;
@@ -41,13 +42,13 @@ function failure(body: unknown, fallback: string): Error {
 }
 
 export function sandboxWriters(deps: SandboxWriterDeps): SandboxWriters {
-  const doFetch = deps.fetchImpl ?? ((...a: Parameters<typeof fetch>) => fetch(...a));
+  const api = apiClient(deps.base, deps.fetchImpl);
   const inSandbox = deps.appMode === "sandbox";
 
   const post = async (path: string, body: unknown, fallback: string): Promise<unknown> => {
     let response: Response;
     try {
-      response = await doFetch(`${deps.base}${path}`, {
+      response = await send(api, path, {
         method: "POST",
         headers: { "Content-Type": "application/json", "X-Vexa-Mode": "sandbox" },
         body: JSON.stringify(body),

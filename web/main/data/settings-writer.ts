@@ -1,6 +1,7 @@
 // The main window's writes of the settings record: plain settings, limit
 // settings and the automatic kill switch. Demo modes never send; they change
 // the page's own record only.
+import { apiClient, send } from "../../runtime/api/client";
 import { LimitsRevisionConflict, LimitsValidationError, syncLegacySettings } from "../limits/index";
 import { applyDemoSetting, normalizeSettings, type SettingsRecord } from "../settings/settings-record";
 
@@ -38,11 +39,11 @@ function detailOf(body: unknown): unknown {
 }
 
 export function settingsWriter(deps: SettingsWriterDeps) {
-  const doFetch = deps.fetchImpl ?? ((...a: Parameters<typeof fetch>) => fetch(...a));
+  const api = apiClient(deps.base, deps.fetchImpl);
   const demo = deps.appMode !== "live";
   const headers = { "Content-Type": "application/json", "X-Vexa-Mode": deps.appMode };
 
-  const post = (body: Record<string, unknown>) => doFetch(`${deps.base}/settings`, { method: "POST", headers, body: JSON.stringify(body) });
+  const post = (body: Record<string, unknown>) => send(api, "/settings", { method: "POST", headers, body: JSON.stringify(body) });
 
   async function saveLimitSettings(changes: unknown): Promise<SettingsRecord | null> {
     if (!isRecord(changes)) return null;
@@ -96,7 +97,7 @@ export function settingsWriter(deps: SettingsWriterDeps) {
       }
       let record = isRecord(body) ? body : null;
       if (!record) {
-        const again = await doFetch(`${deps.base}/settings`, { headers: { "X-Vexa-Mode": deps.appMode } });
+        const again = await send(api, "/settings", { headers: { "X-Vexa-Mode": deps.appMode } });
         const reread = again.ok ? await readBody(again) : null;
         record = isRecord(reread) ? reread : null;
       }

@@ -2,7 +2,7 @@
 // subscribing and unsubscribing, and the diagnostics round trip with the
 // worker. Inside the desktop shell there is no service worker; the shell's
 // native notifications are used instead.
-import { API_BASE, isDesktopShell } from "../../runtime/index";
+import { isDesktopShell, SERVICE, sendTestNotification, subscribeWebPush, unsubscribeWebPush } from "../../runtime/index";
 import { doctorRequestId, sameServerKey, decodeBase64Url, type PermissionState, type PushCapability } from "./web-push-status";
 
 export const WORKER_URL = "/vexa-web-push-sw.js";
@@ -149,34 +149,17 @@ export const localDisplayTest = (timeoutMs: number, payload?: Record<string, unk
   doctorRoundTrip("VEXA_WEB_PUSH_DOCTOR_LOCAL_DISPLAY", payload, timeoutMs);
 
 export async function saveSubscription(subscription: WebPushSubscription): Promise<void> {
-  const response = await fetch(`${API_BASE}/notifications/web_push/subscribe`, {
-    method: "POST",
-    headers: { "Content-Type": "application/json" },
-    body: JSON.stringify({ subscription, ua: typeof navigator !== "undefined" ? (navigator.userAgent ?? "") : "" }),
-  });
-  if (response.ok) return;
-  const body = (await response.json().catch(() => null)) as { detail?: unknown } | null;
-  throw new Error(typeof body?.detail === "string" && body.detail ? body.detail : `Subscription save failed (${response.status}).`);
+  const answer = await subscribeWebPush(SERVICE, subscription, typeof navigator !== "undefined" ? (navigator.userAgent ?? "") : "");
+  if (answer.ok) return;
+  throw new Error(answer.error ?? `Subscription save failed (${answer.status}).`);
 }
 
 export async function forgetSubscription(endpoint: string): Promise<void> {
-  await fetch(`${API_BASE}/notifications/web_push/unsubscribe`, {
-    method: "POST",
-    headers: { "Content-Type": "application/json" },
-    body: JSON.stringify({ endpoint }),
-  }).catch(() => undefined);
+  await unsubscribeWebPush(SERVICE, endpoint);
 }
 
 export async function sendTestPush(): Promise<unknown> {
-  const response = await fetch(`${API_BASE}/notifications/test`, {
-    method: "POST",
-    headers: { "Content-Type": "application/json" },
-    body: JSON.stringify({ mode: "live", channel: "web_push" }),
-  });
-  const body = await response.json().catch(() => null);
-  if (!response.ok) {
-    const detail = (body as { detail?: unknown } | null)?.detail;
-    throw new Error(typeof detail === "string" && detail ? detail : "Test web push failed.");
-  }
-  return body;
+  const answer = await sendTestNotification(SERVICE, "web_push");
+  if (!answer.ok) throw new Error(answer.error ?? "Test web push failed.");
+  return answer.value;
 }

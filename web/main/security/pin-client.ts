@@ -1,7 +1,7 @@
 // The page's client of the device Master PIN and of the kill-switch settings.
 // Only the service decides whether a PIN is right; the page checks its form,
 // sends it with the request it guards, and never stores it.
-import { API_BASE } from "../../runtime/index";
+import { API_BASE, apiClient, send } from "../../runtime/index";
 
 export type SecurityStatus = "ok" | "invalid" | "unauthorized" | "incorrect" | "not_set" | "locked" | "offline" | "error";
 
@@ -74,11 +74,12 @@ export interface SecurityClient {
   verifyPinForAction(pin: string): Promise<SecurityRequestResult | null>;
 }
 
-export function securityClient(base: string = API_BASE, fetchImpl: typeof fetch = (...args) => fetch(...args)): SecurityClient {
+export function securityClient(base: string = API_BASE, fetchImpl?: typeof fetch): SecurityClient {
+  const api = apiClient(base, fetchImpl);
   const client: SecurityClient = {
     async postSecurityRequest(path, body, headers = {}) {
       try {
-        const response = await fetchImpl(`${base}${path}`, {
+        const response = await send(api, path, {
           method: "POST",
           headers: { "Content-Type": "application/json", ...headers },
           body: JSON.stringify(body),
@@ -90,7 +91,7 @@ export function securityClient(base: string = API_BASE, fetchImpl: typeof fetch 
     },
     async fetchPinStatus() {
       try {
-        const response = await fetchImpl(`${base}/security/pin/status`);
+        const response = await send(api, "/security/pin/status");
         const status = statusFromCode(response.status);
         if (status !== "ok") return { ok: false, status, pinSet: null, lockedSeconds: 0 };
         const body = (await bodyOf(response)) as Record<string, unknown> | null;

@@ -2,7 +2,7 @@
 // retention of the last trustworthy reading), synthetic usage in the demo
 // modes, the shared manual reset trackers and the page's execution lanes.
 import { useCallback, useEffect, useRef, useState } from "preact/hooks";
-import { API_BASE } from "../../runtime/index";
+import { SERVICE, send } from "../../runtime/index";
 import { LANES_KEY, type LaneStore } from "./lanes";
 import { createExecutionLaneStore, type ExecutionLaneStore, type LaneDraft, type LaneStoreState } from "./lane-store";
 import { RESET_TRACKERS_KEY, TRACKERS_CHANGED_EVENT, normalizeTrackerStore, type ResetTrackerStore } from "./reset-trackers";
@@ -60,7 +60,7 @@ export function useAgentUsage(enabled: boolean, pollMs: number = USAGE_POLL_MS):
     const poll = async () => {
       let body: unknown = {};
       try {
-        const res = await fetch(`${API_BASE}/agents/usage`, { cache: "no-store" });
+        const res = await send(SERVICE, "/agents/usage", { cache: "no-store" });
         if (!res.ok) throw new Error(`status ${res.status}`);
         body = await res.json();
       } catch {

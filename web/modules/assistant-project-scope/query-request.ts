@@ -1,6 +1,6 @@
 // The query record both assistant surfaces post, the request itself, and the
 // answer records the two-step lane builds from a local draft.
-import { API_BASE } from "../../runtime/index";
+import { SERVICE, send } from "../../runtime/index";
 import type { Lane, RuntimeType } from "./lanes";
 import { isObject, type Json } from "./json";
 
@@ -93,7 +93,7 @@ export async function postAssistant(path: string, body: Json | null, opts: PostO
   if (body !== null) headers["Content-Type"] = "application/json";
   let res: Response;
   try {
-    res = await fetch(`${API_BASE}${path}`, {
+    res = await send(SERVICE, path, {
       method: "POST",
       headers,
       body: body === null ? undefined : JSON.stringify(body),
@@ -121,7 +121,7 @@ export async function assistantJson(path: string, mode: string | null, init: Ass
   const headers: Record<string, string> = { ...init.headers };
   if (mode !== null) headers["X-Vexa-Mode"] = mode;
   if (init.body !== undefined) headers["Content-Type"] = "application/json";
-  const res = await fetch(`${API_BASE}${path}`, {
+  const res = await send(SERVICE, path, {
     method: init.method ?? "GET",
     headers,
     body: init.body === undefined ? undefined : JSON.stringify(init.body),

@@ -1,6 +1,8 @@
 // The backend requests of one live poll and how each answer is read. Every
 // failure becomes a value (the fallback body and an error text), so one dead
 // endpoint never sinks the whole poll.
+import { apiClient, send } from "../../runtime/api/client";
+
 export type PollRequestName = "stats" | "settings" | "burnRate" | "backgroundStatus" | "spending" | "notifications" | "frontierStats" | "recentReplay";
 
 export interface PollRequest {
@@ -41,21 +43,22 @@ export function backgroundStatusUrl(apiBase: string, nowMs: number): string {
   return `${apiBase}/background/status?mode=live&_vexa_ctx_ts=${nowMs}`;
 }
 
-function requestUrl(request: PollRequest, apiBase: string, nowMs: number): string {
-  return request.name === "backgroundStatus" ? backgroundStatusUrl(apiBase, nowMs) : `${apiBase}${request.path}`;
+function requestPath(request: PollRequest, nowMs: number): string {
+  return request.name === "backgroundStatus" ? backgroundStatusUrl("", nowMs) : request.path;
 }
 
 function failure(request: PollRequest, url: string, status: number, error: string): PollAnswer {
   return { ok: false, status, body: request.fallback(), error, url };
 }
 
-export async function fetchPollAnswer(request: PollRequest, apiBase: string, nowMs: number, fetchFn: typeof fetch): Promise<PollAnswer> {
-  const url = requestUrl(request, apiBase, nowMs);
+export async function fetchPollAnswer(request: PollRequest, apiBase: string, nowMs: number, fetchFn?: typeof fetch): Promise<PollAnswer> {
+  const path = requestPath(request, nowMs);
+  const url = `${apiBase}${path}`;
   const init: RequestInit =
     request.name === "backgroundStatus" ? { method: "GET", headers: { ...BACKGROUND_STATUS_HEADERS }, cache: "no-store" } : { method: "GET" };
   let response: Response;
   try {
-    response = await fetchFn(url, init);
+    response = await send(apiClient(apiBase, fetchFn), path, init);
   } catch (error) {
     const message = error instanceof Error ? error.message : typeof error === "string" ? error : "";
     return failure(request, url, 0, message || `${request.label} unavailable`);
@@ -68,7 +71,7 @@ export async function fetchPollAnswer(request: PollRequest, apiBase: string, now
   }
 }
 
-export async function fetchPollAnswers(apiBase: string, nowMs: number, fetchFn: typeof fetch): Promise<PollAnswers> {
+export async function fetchPollAnswers(apiBase: string, nowMs: number, fetchFn?: typeof fetch): Promise<PollAnswers> {
   const answers = await Promise.all(POLL_REQUESTS.map((r) => fetchPollAnswer(r, apiBase, nowMs, fetchFn)));
   return Object.fromEntries(POLL_REQUESTS.map((r, i) => [r.name, answers[i]])) as PollAnswers;
 }

@@ -32,7 +32,7 @@ export function useVexaCockpitState(options: CockpitStateOptions = {}): VexaCock
 
   if (poller.current === null) {
     poller.current = createCockpitPoller({
-      fetchAnswers: (nowMs) => fetchPollAnswers(API_BASE, nowMs, (input, init) => fetch(input, init)),
+      fetchAnswers: (nowMs) => fetchPollAnswers(API_BASE, nowMs),
       loadProviderState: liveProviderState,
       isHidden: () => typeof document !== "undefined" && document.visibilityState === "hidden",
       onState: (next) => {

@@ -1,10 +1,9 @@
 // The page side of the service: a client record (base URL and the fetch
-// function) and the one way a request is sent and its answer read. The token,
+// function) and the one way a request is sent and its answer read. Free of
+// side effects, so pure modules may import this file alone. The token,
 // mode and build headers are stamped by the page runtime's fetch bridge on
 // every request to the backend's origin, so a call sets a header itself only
 // where it must differ (an explicit mode wins over the stored one).
-import { API_BASE } from "../page-runtime";
-
 export type FetchFn = (input: RequestInfo | URL, init?: RequestInit) => Promise<Response>;
 
 export interface ApiClient {
@@ -20,11 +19,9 @@ export interface ApiClient {
 // callers build their fixed message from the status.
 export type ApiAnswer<T> = { ok: true; status: number; value: T } | { ok: false; status: number; error: string | null };
 
-export function apiClient(base: string = API_BASE, fetchFn?: FetchFn): ApiClient {
+export function apiClient(base: string, fetchFn?: FetchFn): ApiClient {
   return fetchFn === undefined ? { base } : { base, fetchFn };
 }
-
-export const SERVICE: ApiClient = apiClient();
 
 // The raw exchange, for callers that read status or headers themselves.
 // `init` is passed on only when given, so a stub sees the call as written.
@@ -48,16 +45,18 @@ async function failureDetail(response: Response): Promise<string | null> {
   }
 }
 
-// The error rule: a thrown fetch is status 0 (requestJson); a non-2xx answer is a failure
-// with the body's detail; a 2xx answer whose body is not JSON is a failure
-// with its status and no detail.
+// The error rule: the status decides. A thrown fetch is status 0
+// (requestJson); a non-2xx answer is a failure with the body's detail; a 2xx
+// answer succeeds, its value null when the body is not JSON (or empty).
 export async function readAnswer(response: Response): Promise<ApiAnswer<unknown>> {
   if (!response.ok) return { ok: false, status: response.status, error: await failureDetail(response) };
+  let value: unknown = null;
   try {
-    return { ok: true, status: response.status, value: (await response.json()) as unknown };
+    value = await response.json();
   } catch {
-    return { ok: false, status: response.status, error: null };
+    value = null;
   }
+  return { ok: true, status: response.status, value };
 }
 
 export async function requestJson(client: ApiClient, path: string, init?: RequestInit): Promise<ApiAnswer<unknown>> {

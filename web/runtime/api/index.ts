@@ -1,6 +1,8 @@
 // The service's routes as the pages call them. A new route call is one
 // function in the file of its area here, returning an ApiAnswer.
 export * from "./client";
+export * from "./service";
 export * from "./credits";
 export * from "./stats";
 export * from "./history";
+export * from "./notifications";

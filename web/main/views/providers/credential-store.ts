@@ -2,6 +2,7 @@
 // bound to one mode, the store's chips and masked-key map, the checks a
 // secret or label must pass before it is sent, and the catalogue of
 // credential modes per provider. The page only ever holds masked values.
+import { apiClient, send } from "../../../runtime/api/client";
 
 export type AuthType = "api_key" | "admin_key";
 
@@ -206,9 +207,10 @@ export interface StoreAnswer {
   providers?: Record<string, ProviderCredential[]>;
 }
 
-export function credentialClient(base: string, fetchImpl: typeof fetch = (...a) => fetch(...a)): CredentialClient {
-  async function send(mode: string, method: string, path: string, body?: unknown): Promise<StoreAnswer> {
-    const response = await fetchImpl(`${base}${path}`, {
+export function credentialClient(base: string, fetchImpl?: typeof fetch): CredentialClient {
+  const api = apiClient(base, fetchImpl);
+  async function request(mode: string, method: string, path: string, body?: unknown): Promise<StoreAnswer> {
+    const response = await send(api, path, {
       method,
       headers: { "Content-Type": "application/json", "X-Vexa-Mode": mode },
       body: body === undefined ? undefined : JSON.stringify(body),
@@ -228,10 +230,10 @@ export function credentialClient(base: string, fetchImpl: typeof fetch = (...a) 
     return answer as StoreAnswer;
   }
   return {
-    refresh: (mode) => send(mode, "GET", "/vault/credentials"),
-    create: (mode, body) => send(mode, "POST", "/vault/credentials", body),
-    update: (mode, id, change) => send(mode, "PATCH", `/vault/credentials/${encodeURIComponent(id)}`, change),
-    remove: (mode, id) => send(mode, "DELETE", `/vault/credentials/${encodeURIComponent(id)}`),
+    refresh: (mode) => request(mode, "GET", "/vault/credentials"),
+    create: (mode, body) => request(mode, "POST", "/vault/credentials", body),
+    update: (mode, id, change) => request(mode, "PATCH", `/vault/credentials/${encodeURIComponent(id)}`, change),
+    remove: (mode, id) => request(mode, "DELETE", `/vault/credentials/${encodeURIComponent(id)}`),
   };
 }
 

@@ -3,7 +3,7 @@
 // PIN prompts, notices and revealed keys. Everything here is dropped on a
 // mode change; a revealed key lives in page memory for 12 seconds at most.
 import { useEffect, useMemo, useRef, useState } from "preact/hooks";
-import { API_BASE } from "../../../runtime/index";
+import { API_BASE, apiClient, send } from "../../../runtime/index";
 import { keyRevealOutcome, masterPinInputError, vaultKeyRequest } from "../../setup/key-helpers";
 import { answeredReadout, busyReadout, failedReadout, type CollectorReadout } from "./collector-readout";
 import { credentialClient, emptyStore, maskedKeyMap, withAnswer, withRefreshError, type CredentialStoreState, type StoreAnswer } from "./credential-store";
@@ -159,9 +159,9 @@ export function useVault(deps: VaultDeps) {
     if (!live) return false;
     const name = depsRef.current.providerName(provider);
     setReadouts((r) => ({ ...r, [provider]: busyReadout(name, action) }));
-    const doFetch = depsRef.current.fetchImpl ?? ((...a: Parameters<typeof fetch>) => fetch(...a));
+    const api = apiClient(API_BASE, depsRef.current.fetchImpl);
     try {
-      const response = await doFetch(`${API_BASE}/background/providers/${encodeURIComponent(provider)}/${action}`, {
+      const response = await send(api, `/background/providers/${encodeURIComponent(provider)}/${action}`, {
         method: "POST",
         headers: { "Content-Type": "application/json", "X-Vexa-Mode": "live" },
       });
@@ -214,10 +214,10 @@ export function useVault(deps: VaultDeps) {
     if (pinError) return setPrompt({ ...current, pin, error: pinError });
     setPrompt({ ...current, pin, busy: true, error: "" });
     const scope = scopeKey(current.providerId, current.projectName);
-    const doFetch = depsRef.current.fetchImpl ?? ((...a: Parameters<typeof fetch>) => fetch(...a));
+    const api = apiClient(API_BASE, depsRef.current.fetchImpl);
     try {
       const request = vaultKeyRequest(current.providerId.toLowerCase(), current.purpose, pin, current.projectName ?? "");
-      const response = await doFetch(`${API_BASE}${request.path}`, {
+      const response = await send(api, request.path, {
         method: "POST",
         headers: { "Content-Type": "application/json", "X-Vexa-Mode": "live" },
         cache: "no-store",
