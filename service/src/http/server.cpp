@@ -124,6 +124,7 @@ struct ServerCore {
     asio::io_context io{1};
     tcp::acceptor acceptor{io};
     asio::steady_timer accept_retry{io};
+    asio::steady_timer stop_grace{io};
     std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work{asio::make_work_guard(io)};
     std::vector<std::unique_ptr<WorkerPool>> pools;
 };
@@ -153,6 +154,7 @@ public:
 
     void start() { begin_request(true); }
     bool busy() const { return state_ == State::Busy; }
+    bool parked() const { return parked_ != nullptr; }
     int fd() { return stream_.socket().native_handle(); }
 
     void close_now() {
@@ -627,9 +629,19 @@ void ServerCore::shut_down_on_io() {
     std::vector<std::shared_ptr<Connection>> all;
     for (auto& [id, conn] : open) all.push_back(conn->shared_from_this());
     for (auto& conn : all) {
-        if (conn->busy()) conn->cut();
-        else conn->close_now();
+        if (!conn->busy()) conn->close_now();
+        else if (conn->parked()) conn->cut();
     }
+    // An answer the stop hooks woke (an event stream's last chunk) gets a
+    // moment to go out whole; whatever is still being answered then is cut.
+    stop_grace.expires_after(options.linger);
+    stop_grace.async_wait([this](error_code ec) {
+        if (ec) return;
+        std::vector<std::shared_ptr<Connection>> busy_now;
+        for (auto& [id, conn] : open)
+            if (conn->busy()) busy_now.push_back(conn->shared_from_this());
+        for (auto& conn : busy_now) conn->cut();
+    });
     release_if_done();
 }
 
@@ -638,7 +650,9 @@ void ServerCore::shut_down_pools() {
 }
 
 void ServerCore::release_if_done() {
-    if (!running && busy == 0) work.reset();
+    if (running || busy != 0) return;
+    work.reset();
+    stop_grace.cancel();
 }
 
 }  // namespace http_detail
