@@ -126,21 +126,21 @@ TEST_F(ServerLanes, BodiesAreChargedAsTheyArriveAndALanesRoomIsItsOwn) {
                "Content-Length: " + std::to_string(length) + "\r\n" + (expect ? "Expect: 100-continue\r\n" : "") +
                "\r\n";
     };
-    // Announcing far more than the lane's room holds only what arrives.
-    vexa::UniqueFd announced = open(upload_head(false, 1000000, true));
-    ASSERT_EQ(read_answer_status(announced.get(), std::chrono::seconds(10)), 100);
-    // A body that really comes takes the room as it arrives and keeps it.
-    vexa::UniqueFd sent = open(upload_head(false, 1000000, true));
-    ASSERT_EQ(read_answer_status(sent.get(), std::chrono::seconds(10)), 100);
-    ASSERT_TRUE(send_all(sent.get(), std::string(56 * 1024, 'x')));
+    // Announcing far more than the lane's room holds only the first charge
+    // until bytes arrive: four such uploads fit, and then the room is full.
+    std::vector<vexa::UniqueFd> announced;
+    for (int i = 0; i < 4; ++i) {
+        announced.push_back(open(upload_head(false, 1000000, true)));
+        ASSERT_EQ(read_answer_status(announced.back().get(), std::chrono::seconds(10)), 100) << i;
+    }
+    vexa::UniqueFd over = open(upload_head(false, 1000000, true));
+    EXPECT_EQ(read_answer_status(over.get(), std::chrono::seconds(10)), 503);
     auto upload = [&](bool trusted) {
         vexa::UniqueFd fd = open(upload_head(trusted, 20 * 1024, false) + std::string(20 * 1024, 'y'));
         return read_answer_status(fd.get(), std::chrono::seconds(10));
     };
-    // Once the held bytes are in, the crowd's room is full; the trusted lane's is not.
-    int crowd = 0;
-    for (int i = 0; i < 200 && crowd != 503; ++i) crowd = upload(false);
-    EXPECT_EQ(crowd, 503);
+    // The crowd's room is full; the trusted lane's is not.
+    EXPECT_EQ(upload(false), 503);
     EXPECT_EQ(upload(true), 200);
 }
 
