@@ -47,6 +47,18 @@ protected:
         return head + "\r\n";
     }
 
+    // `count` connections, each sending `request` and left open; fewer when
+    // one could not be opened or sent on.
+    std::vector<UniqueFd> open_many(std::size_t count, const std::string& request) const {
+        std::vector<UniqueFd> fds;
+        for (std::size_t i = 0; i < count; ++i) {
+            UniqueFd fd = connect_loopback(service_->port());
+            if (!fd || !send_all(fd.get(), request)) break;
+            fds.push_back(std::move(fd));
+        }
+        return fds;
+    }
+
     // The app's own requests, each with the local token, answered in a
     // bound far above the goal (the figure itself is the benchmark's).
     void expect_app_is_served(const std::string& during) const {
@@ -496,13 +508,8 @@ TEST_F(ServiceHostileStreams, TheAppIsServedAndTheKillSwitchHoldsWhileThousandsO
                                              {std::string("Authorization: Bearer ") + kOwnKey,
                                               "Content-Length: " + std::to_string(body.size())}) +
                              body;
-    std::vector<UniqueFd> streams;
-    for (std::size_t i = 0; i < count; ++i) {
-        UniqueFd fd = connect_loopback(service_->port());
-        ASSERT_TRUE(fd) << "stream " << i;
-        ASSERT_TRUE(send_all(fd.get(), call)) << "stream " << i;
-        streams.push_back(std::move(fd));
-    }
+    std::vector<UniqueFd> streams = open_many(count, call);
+    ASSERT_EQ(streams.size(), count);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (held_.holding() < count && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -626,13 +633,8 @@ TEST_F(ServiceHostile, LongPollsWithoutTheTokenCannotTakeEveryWorker) {
                                               {"Origin: " + std::string(FakeExtension::kOrigin),
                                                "Content-Length: " + std::to_string(body.size())}) +
                               body;
-    std::vector<UniqueFd> polls;
-    for (std::size_t i = 0; i < count; ++i) {
-        UniqueFd fd = connect_loopback(service_->port());
-        ASSERT_TRUE(fd) << "long poll " << i;
-        ASSERT_TRUE(send_all(fd.get(), claim)) << "long poll " << i;
-        polls.push_back(std::move(fd));
-    }
+    std::vector<UniqueFd> polls = open_many(count, claim);
+    ASSERT_EQ(polls.size(), count);
     // A connection made after them is answered on the I/O thread once it
     // has taken every claim in.
     Request health;
