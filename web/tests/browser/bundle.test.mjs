@@ -3,8 +3,8 @@
 // show what went wrong as text.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { bundleDir, bundleMissing, launchBrowser, openPage } from "./support/browser.mjs";
-import { startStaticServer } from "./support/static-server.mjs";
+import { bundleMissing, openPage } from "./support/browser.mjs";
+import { startPages } from "./support/pages.mjs";
 
 const skip = bundleMissing();
 if (skip) console.log(`# bundle browser tests skipped: ${skip}`);
@@ -19,15 +19,15 @@ const documents = [
 ];
 
 describe("page bundle in chromium", { skip: skip ?? false }, () => {
+  let pages;
   let server;
   let browser;
   before(async () => {
-    server = await startStaticServer(bundleDir());
-    browser = await launchBrowser();
+    pages = await startPages();
+    ({ server, browser } = pages);
   });
   after(async () => {
-    await browser?.close();
-    await server?.close();
+    await pages?.close();
   });
 
   for (const doc of documents) {
@@ -156,12 +156,14 @@ describe("page bundle in chromium", { skip: skip ?? false }, () => {
         document.getElementById("halo-root").remove();
         return document.body.innerHTML;
       });
+      // The page's error handlers have run once the browser reports the error.
+      const thrown = page.waitForEvent("pageerror");
       await page.evaluate(() =>
         setTimeout(() => {
           throw new Error("no root");
         }),
       );
-      await page.evaluate(() => new Promise((done) => setTimeout(done, 50)));
+      await thrown;
       assert.equal(await page.evaluate(() => document.body.innerHTML), before);
     } finally {
       await close();

@@ -5,17 +5,14 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { createServer } from "node:http";
-import { rmSync } from "node:fs";
-import { launchBrowser, openPage } from "./support/browser.mjs";
-import { startStaticServer } from "./support/static-server.mjs";
+import { openPage } from "./support/browser.mjs";
 import { startBackend } from "./support/backend.mjs";
 import { relayWithAppOrigin } from "./support/app-origin-relay.mjs";
-import { buildProbePage } from "./support/probe-page.mjs";
+import { startProbe } from "./support/probe-page.mjs";
 import { runPageTimersFor } from "./support/page-clock.mjs";
+import { until } from "./support/until.mjs";
 
 // The probe page is built here, so only the browser itself is required.
-
-const buildLocalProbe = () => buildProbePage("tests/browser/live-state-probe.ts", "live-state");
 
 // Stand-in for the backend: settings answer, everything else is not found.
 async function startStandIn() {
@@ -33,18 +30,9 @@ async function startStandIn() {
   return { apiBase, token: "a".repeat(64), close: () => new Promise((done) => server.close(done)) };
 }
 
-const until = async (check, timeoutMs, what) => {
-  const deadline = Date.now() + timeoutMs;
-  while (Date.now() < deadline) {
-    if (await check()) return;
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  assert.fail(`timed out waiting for ${what}`);
-};
-
 describe("live cockpit state polling", () => {
   let backend;
-  let probeDir;
+  let probe;
   let server;
   let browser;
   before(async () => {
@@ -53,15 +41,12 @@ describe("live cockpit state polling", () => {
       console.log(`# live-state: real backend unavailable (${backend.skip}); using a loopback stand-in`);
       backend = await startStandIn();
     }
-    probeDir = await buildLocalProbe();
-    server = await startStaticServer(probeDir);
-    browser = await launchBrowser();
+    probe = await startProbe("tests/browser/live-state-probe.ts", "live-state");
+    ({ server, browser } = probe);
   });
   after(async () => {
-    await browser?.close();
-    await server?.close();
+    await probe?.close();
     await backend?.close?.();
-    if (probeDir) rmSync(probeDir, { recursive: true, force: true });
   });
 
   test("polls every 3 s while visible and stops while hidden", async () => {

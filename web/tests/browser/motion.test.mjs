@@ -4,8 +4,8 @@
 // it shows, and with reduced motion asked for nothing keeps moving.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { bundleDir, bundleMissing, launchBrowser } from "./support/browser.mjs";
-import { startStaticServer } from "./support/static-server.mjs";
+import { bundleMissing } from "./support/browser.mjs";
+import { startPages } from "./support/pages.mjs";
 
 const bundleSkip = bundleMissing();
 if (bundleSkip) console.log(`# motion browser tests skipped: ${bundleSkip}`);
@@ -28,15 +28,15 @@ const setVisibility = (page, state) =>
   }, state);
 
 describe("decorative motion on the Master PIN gate", { skip: bundleSkip ?? false }, () => {
+  let pages;
   let server;
   let browser;
   before(async () => {
-    server = await startStaticServer(bundleDir());
-    browser = await launchBrowser();
+    pages = await startPages();
+    ({ server, browser } = pages);
   });
   after(async () => {
-    await browser?.close();
-    await server?.close();
+    await pages?.close();
   });
 
   async function gate(options = {}) {
@@ -82,7 +82,8 @@ describe("decorative motion on the Master PIN gate", { skip: bundleSkip ?? false
     const { page, close } = await gate({ reducedMotion: "reduce" });
     try {
       assert.equal(await page.getAttribute("html", "data-vexa-motion"), "reduced");
-      await page.waitForTimeout(100);
+      // Two drawn frames: any animation the styles start is running by then.
+      await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
       const left = (await animations(page)).filter((a) => a.state === "running");
       assert.deepEqual(left, []);
       const turn = await page.$eval(".vault-ring-outer", (el) => getComputedStyle(el).transform);

@@ -9,8 +9,8 @@
 //   await app.postSettings({ … });        // the service, as another caller
 //   await app.close();
 import assert from "node:assert/strict";
-import { bundleDir, launchBrowser, openPage } from "./browser.mjs";
-import { startStaticServer } from "./static-server.mjs";
+import { openPage } from "./browser.mjs";
+import { startPages } from "./pages.mjs";
 import { startBackend } from "./backend.mjs";
 import { relayWithAppOrigin } from "./app-origin-relay.mjs";
 import { startStreamRelay } from "./stream-relay.mjs";
@@ -22,8 +22,8 @@ export async function startLiveApp({ files = {}, sources = null, env = {} } = {}
   const all = sources ? { ...files, "local-sources.json": JSON.stringify(sources) } : files;
   const backend = await startBackend({ files: all, env });
   if (backend.skip) return { skip: backend.skip, close: async () => {} };
-  const server = await startStaticServer(bundleDir());
-  const browser = await launchBrowser();
+  const pages = await startPages();
+  const { server, browser } = pages;
 
   // A request to the backend as a token holder sends it (not through a page).
   const api = (path, { method = "GET", body, mode = "live", headers = {} } = {}) =>
@@ -96,8 +96,7 @@ export async function startLiveApp({ files = {}, sources = null, env = {} } = {}
   }
 
   async function close() {
-    await browser.close();
-    await server.close();
+    await pages.close();
     await backend.close();
   }
 

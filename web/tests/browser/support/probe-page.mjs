@@ -5,8 +5,7 @@ import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { build } from "vite";
-import { launchBrowser } from "./browser.mjs";
-import { startStaticServer } from "./static-server.mjs";
+import { startPages } from "./pages.mjs";
 
 const webDir = resolve(dirname(fileURLToPath(import.meta.url)), "../../..");
 
@@ -33,14 +32,12 @@ export async function buildProbePage(entry, prefix) {
 // undoes all three.
 export async function startProbe(entry, prefix) {
   const dir = await buildProbePage(entry, prefix);
-  const server = await startStaticServer(dir);
-  const browser = await launchBrowser();
+  const pages = await startPages(dir);
   return {
-    server,
-    browser,
+    server: pages.server,
+    browser: pages.browser,
     close: async () => {
-      await browser.close();
-      await server.close();
+      await pages.close();
       rmSync(dir, { recursive: true, force: true });
     },
   };
