@@ -8,8 +8,8 @@ import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { bundleDir, bundleMissing, launchBrowser, openPage } from "./support/browser.mjs";
-import { startStaticServer } from "./support/static-server.mjs";
+import { bundleMissing, openPage } from "./support/browser.mjs";
+import { startPages } from "./support/pages.mjs";
 import { startBackend } from "./support/backend.mjs";
 
 const APP_ORIGIN = "vexa-app://localhost";
@@ -87,6 +87,7 @@ function fakeShell({ apiBase, token, cockpitPrefs }) {
 }
 
 describe("full cockpit page", { skip: bundleSkip ?? false }, () => {
+  let pages;
   let server;
   let browser;
   let backend;
@@ -94,12 +95,11 @@ describe("full cockpit page", { skip: bundleSkip ?? false }, () => {
     mkdirSync(RESULTS_DIR, { recursive: true });
     backend = await startBackend();
     if (backend.skip) console.log(`# live data skipped: ${backend.skip}`);
-    server = await startStaticServer(bundleDir());
-    browser = await launchBrowser();
+    pages = await startPages();
+    ({ server, browser } = pages);
   });
   after(async () => {
-    await browser?.close();
-    await server?.close();
+    await pages?.close();
     if (!backend?.skip) await backend?.close();
   });
 

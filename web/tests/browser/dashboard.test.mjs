@@ -10,8 +10,9 @@ import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { bundleDir, bundleMissing, launchBrowser, openPage } from "./support/browser.mjs";
-import { startStaticServer } from "./support/static-server.mjs";
+import { bundleMissing, openPage } from "./support/browser.mjs";
+import { startPages } from "./support/pages.mjs";
+import { until } from "./support/until.mjs";
 import { startBackend } from "./support/backend.mjs";
 import { answerWithUsage, startFakeUpstream } from "../sdk/support/fake-upstream.mjs";
 import { relayWithAppOrigin } from "./support/app-origin-relay.mjs";
@@ -23,6 +24,7 @@ const bundleSkip = bundleMissing();
 if (bundleSkip) console.log(`# dashboard browser tests skipped: ${bundleSkip}`);
 
 describe("dashboard against the real backend", { skip: bundleSkip ?? false }, () => {
+  let pages;
   let server;
   let browser;
   let backend;
@@ -35,8 +37,8 @@ describe("dashboard against the real backend", { skip: bundleSkip ?? false }, ()
     const sources = { proxy_upstreams: { openai: `${provider.base}/v1`, anthropic: provider.base } };
     backend = await startBackend({ files: { "local-sources.json": JSON.stringify(sources) } });
     if (backend.skip) console.log(`# backend tests skipped: ${backend.skip}`);
-    server = await startStaticServer(bundleDir());
-    browser = await launchBrowser();
+    pages = await startPages();
+    ({ server, browser } = pages);
     if (backend.skip) return;
     // Three calls through the capture proxy, as a user's tools would send them.
     const proxied = [
@@ -64,11 +66,10 @@ describe("dashboard against the real backend", { skip: bundleSkip ?? false }, ()
       });
       assert.equal(res.status, 200, `${path}: ${await res.text()}`);
     }
-    await waitFor(async () => (await backendGet("/stats?source=live")).total_requests === 3, 10000, "three stored rows");
+    await until(async () => (await backendGet("/stats?source=live")).total_requests === 3, 10000, "three stored rows");
   });
   after(async () => {
-    await browser?.close();
-    await server?.close();
+    await pages?.close();
     if (!backend?.skip) await backend?.close();
     await provider?.close();
   });
@@ -85,15 +86,6 @@ describe("dashboard against the real backend", { skip: bundleSkip ?? false }, ()
       headers: { "X-Vexa-Local-Token": backend.token, "X-Vexa-Mode": "live", "Content-Type": "application/json" },
       body: JSON.stringify({ ...body, expected_limits_revision: current.limits_revision }),
     });
-  }
-
-  async function waitFor(predicate, timeoutMs, what) {
-    const deadline = Date.now() + timeoutMs;
-    while (Date.now() < deadline) {
-      if (await predicate()) return;
-      await new Promise((r) => setTimeout(r, 100));
-    }
-    assert.fail(`timed out waiting for ${what}`);
   }
 
   // The shell's start-up script, plus (once per page, not on reload) the
@@ -131,7 +123,7 @@ describe("dashboard against the real backend", { skip: bundleSkip ?? false }, ()
     assert.equal((await postSettings({ budget_limit: 1, warning_limit: 0.9, budget_enforcement_enabled: true })).status, 200);
     const { page, errors, close } = await open({ stored: { "vexa-api-metrics": JSON.stringify(["api_calls", "monthly_spend", "rpm", "tpm", "threat"]) } });
     try {
-      await waitFor(async () => (await gaugeCentre(page, "api_calls")) === "3", 15000, "CALLS from the service");
+      await until(async () => (await gaugeCentre(page, "api_calls")) === "3", 15000, "CALLS from the service");
       const stats = await backendGet("/stats?source=live");
       const month = stats.vexa_budget_cycle.spend_usd;
       assert.equal(await gaugeCentre(page, "monthly_spend"), `$${month.toFixed(2)}`);
@@ -147,7 +139,7 @@ describe("dashboard against the real backend", { skip: bundleSkip ?? false }, ()
       assert.equal(await meter.getAttribute("data-color"), month / 1 > 0.9 ? "#EF4444" : month / 1 > 0.75 ? "#F59E0B" : "#10B981");
 
       const cards = page.locator('[data-testid="provider-cards"] .provider-card');
-      await waitFor(async () => (await cards.count()) === 2, 5000, "one card per provider");
+      await until(async () => (await cards.count()) === 2, 5000, "one card per provider");
       assert.deepEqual(await cards.evaluateAll((els) => els.map((e) => e.dataset.provider).sort()), ["anthropic", "openai"]);
       const openai = page.locator('.provider-card[data-provider="openai"]');
       assert.equal(await openai.locator(".provenance-chip").textContent(), "[LIVE] PROXY");
@@ -163,12 +155,12 @@ describe("dashboard against the real backend", { skip: bundleSkip ?? false }, ()
       await drill.waitFor({ state: "detached" });
 
       await page.locator('.api-cockpit .hero-scope button[data-scope="anthropic"]').click();
-      await waitFor(async () => (await cards.count()) === 1, 5000, "the Anthropic slice");
+      await until(async () => (await cards.count()) === 1, 5000, "the Anthropic slice");
       assert.equal(await cards.first().getAttribute("data-provider"), "anthropic");
-      await waitFor(async () => (await gaugeCentre(page, "api_calls")) === "1", 3000, "CALLS of the slice");
+      await until(async () => (await gaugeCentre(page, "api_calls")) === "1", 3000, "CALLS of the slice");
       assert.match(await page.locator(".api-cockpit .hero-badge").textContent(), /PROVIDER SLICE/);
       await page.locator('.api-cockpit .hero-scope button[data-scope="ALL"]').click();
-      await waitFor(async () => (await cards.count()) === 2, 5000, "all providers again");
+      await until(async () => (await cards.count()) === 2, 5000, "all providers again");
       assert.deepEqual(errors, []);
     } finally {
       await close();
@@ -224,12 +216,12 @@ describe("dashboard against the real backend", { skip: bundleSkip ?? false }, ()
       await extension.report(
         chatTab("tab-1", "abc", { pressure: { confidence: "observed", estimated_tokens: 79_360 }, model: { model: "gpt-5-3", turn_count: 4 } }),
       );
-      await waitFor(
+      await until(
         async () => (await page.locator(".frontier-detail", { hasText: "no browser-page telemetry" }).count()) === 0,
         15000,
         "the cockpit to see the tab",
       );
-      await waitFor(async () => (await card("turns").textContent()) === "4", 15000, "TURNS from the extension's report");
+      await until(async () => (await card("turns").textContent()) === "4", 15000, "TURNS from the extension's report");
       assert.equal(await card("refresh_remain").textContent(), "CLEAR");
       await page.screenshot({ path: join(RESULTS, "dashboard-frontier-extension.png") });
       assert.deepEqual(errors, []);
@@ -247,7 +239,7 @@ describe("dashboard against the real backend", { skip: bundleSkip ?? false }, ()
         const frontier = page.locator('[data-testid="frontier-cockpit"]');
         await frontier.waitFor();
         const value = (id) => frontier.locator(`.frontier-card[data-card="${id}"] .frontier-card-value`).textContent();
-        await waitFor(async () => (await value("total_tokens")) !== "—", 10000, `${mode} demo Zodovira figures`);
+        await until(async () => (await value("total_tokens")) !== "—", 10000, `${mode} demo Zodovira figures`);
         assert.match(await value("total_tokens"), /^~[\d.]+[kMB]?$/);
         assert.equal(await page.locator(".api-cockpit .hero-source b").textContent(), "[DEMO] API");
         assert.ok((await page.locator('[data-testid="provider-cards"] .provider-card').count()) > 0, "demo provider cards");
@@ -354,11 +346,7 @@ describe("dashboard against the real backend", { skip: bundleSkip ?? false }, ()
       await hud.locator(".hud-pin").click();
       await page.keyboard.press("Escape");
       await hud.waitFor({ state: "detached" });
-      await waitFor(
-        async () => (await page.evaluate(() => localStorage.getItem("vexa_cockpit_hud_visible_v2"))) === "false",
-        3000,
-        "the closed HUD kept closed",
-      );
+      await until(async () => (await page.evaluate(() => localStorage.getItem("vexa_cockpit_hud_visible_v2"))) === "false", 3000, "the closed HUD kept closed");
       assert.deepEqual(errors, []);
     } finally {
       await close();
@@ -384,7 +372,7 @@ describe("dashboard against the real backend", { skip: bundleSkip ?? false }, ()
       const { page, errors, close } = await open({}, answers);
       try {
         const strip = page.locator(".cockpit-strip");
-        await waitFor(
+        await until(
           async () => (await strip.getAttribute("data-posture")) === posture,
           10000,
           `the ${posture} Strip (${await strip.getAttribute("data-posture")})`,

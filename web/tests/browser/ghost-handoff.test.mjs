@@ -8,8 +8,8 @@ import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { bundleDir, bundleMissing, launchBrowser, openPage } from "./support/browser.mjs";
-import { startStaticServer } from "./support/static-server.mjs";
+import { bundleMissing, openPage } from "./support/browser.mjs";
+import { startPages } from "./support/pages.mjs";
 import { startBackend } from "./support/backend.mjs";
 import { relayWithAppOrigin } from "./support/app-origin-relay.mjs";
 import { installFakeShell, shellCalls } from "./support/fake-shell.mjs";
@@ -25,6 +25,7 @@ mkdirSync(ARTIFACTS, { recursive: true });
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 describe("Ghost hand-off against the real backend", { skip: bundleSkip ?? false }, () => {
+  let pages;
   let server;
   let browser;
   let backend;
@@ -33,12 +34,11 @@ describe("Ghost hand-off against the real backend", { skip: bundleSkip ?? false 
     backend = await startBackend();
     if (backend.skip) throw new Error(`the backend is built but did not start: ${backend.skip}`);
     extension = fakeExtension(backend.apiBase);
-    server = await startStaticServer(bundleDir());
-    browser = await launchBrowser();
+    pages = await startPages();
+    ({ server, browser } = pages);
   });
   after(async () => {
-    await browser?.close();
-    await server?.close();
+    await pages?.close();
     await backend?.close?.();
   });
 
@@ -110,7 +110,7 @@ describe("Ghost hand-off against the real backend", { skip: bundleSkip ?? false 
       const claim = await extension.claim("tab-h1", { waitMs: 3000 });
       assert.equal(claim.body.claimed, true);
       assert.ok(claim.body.text.startsWith('=== Handoff template: "Universal" (user-editable) ==='), claim.body.text.slice(0, 80));
-      await sleep(600);
+      await until(async () => (await toasts(page)).some((t) => t.startsWith("INSERTING")), 5000, "INSERTING… after the claim");
       assert.equal((await extension.result(claim.body.nonce, "pasted", "inserted")).status, 200);
       await until(async () => (await toasts(page)).some((t) => t.startsWith("INSERTED · VERIFIED")), 8000, "INSERTED · VERIFIED");
       const shown = (await toasts(page)).map((t) => (t.split(" · ")[0] === "COPIED" ? t.slice(0, "COPIED · UNIVERSAL".length) : t.split(" ")[0]));

@@ -8,8 +8,8 @@ import { mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync }
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { bundleDir, bundleMissing, launchBrowser, openPage } from "./support/browser.mjs";
-import { startStaticServer } from "./support/static-server.mjs";
+import { bundleMissing, openPage } from "./support/browser.mjs";
+import { startPages } from "./support/pages.mjs";
 import { startBackend } from "./support/backend.mjs";
 import { relayWithAppOrigin } from "./support/app-origin-relay.mjs";
 import { installFakeShell, shellCalls } from "./support/fake-shell.mjs";
@@ -26,6 +26,7 @@ mkdirSync(ARTIFACTS, { recursive: true });
 const MAX_EVIDENCE_BYTES = 2_097_152;
 
 describe("Ghost page against the real backend", { skip: bundleSkip ?? false }, () => {
+  let pages;
   let server;
   let browser;
   let backend;
@@ -35,13 +36,12 @@ describe("Ghost page against the real backend", { skip: bundleSkip ?? false }, (
     backend = await startBackend();
     if (backend.skip) throw new Error(`the backend is built but did not start: ${backend.skip}`);
     extension = fakeExtension(backend.apiBase);
-    server = await startStaticServer(bundleDir());
-    browser = await launchBrowser();
+    pages = await startPages();
+    ({ server, browser } = pages);
     files = mkdtempSync(join(tmpdir(), "vexa-ghost-evidence-"));
   });
   after(async () => {
-    await browser?.close();
-    await server?.close();
+    await pages?.close();
     await backend?.close?.();
     if (files) rmSync(files, { recursive: true, force: true });
   });

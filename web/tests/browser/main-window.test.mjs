@@ -11,8 +11,9 @@ import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { bundleDir, bundleMissing, launchBrowser, openPage } from "./support/browser.mjs";
-import { startStaticServer } from "./support/static-server.mjs";
+import { bundleMissing, openPage } from "./support/browser.mjs";
+import { startPages } from "./support/pages.mjs";
+import { until } from "./support/until.mjs";
 import { startBackend } from "./support/backend.mjs";
 import { relayWithAppOrigin } from "./support/app-origin-relay.mjs";
 import { runPageTimersFor } from "./support/page-clock.mjs";
@@ -24,6 +25,7 @@ const bundleSkip = bundleMissing();
 if (bundleSkip) console.log(`# main window browser tests skipped: ${bundleSkip}`);
 
 describe("main window against the real backend", { skip: bundleSkip ?? false }, () => {
+  let pages;
   let server;
   let browser;
   let backend;
@@ -31,12 +33,11 @@ describe("main window against the real backend", { skip: bundleSkip ?? false }, 
     mkdirSync(RESULTS, { recursive: true });
     backend = await startBackend();
     if (backend.skip) console.log(`# backend tests skipped: ${backend.skip}`);
-    server = await startStaticServer(bundleDir());
-    browser = await launchBrowser();
+    pages = await startPages();
+    ({ server, browser } = pages);
   });
   after(async () => {
-    await browser?.close();
-    await server?.close();
+    await pages?.close();
     if (!backend?.skip) await backend?.close();
   });
 
@@ -76,15 +77,6 @@ describe("main window against the real backend", { skip: bundleSkip ?? false }, 
   const badge = (page) => page.locator('[data-testid="mode-badge"]');
   const count = (seen, path) => seen.filter((s) => s.path === path && s.method === "GET").length;
 
-  async function waitFor(predicate, timeoutMs, what) {
-    const deadline = Date.now() + timeoutMs;
-    while (Date.now() < deadline) {
-      if (await predicate()) return;
-      await new Promise((r) => setTimeout(r, 100));
-    }
-    assert.fail(`timed out waiting for ${what}`);
-  }
-
   async function chooseMode(page, label) {
     await page.locator(".mode-switcher").click();
     await page.locator(".mode-menu-item", { hasText: label }).click();
@@ -103,15 +95,15 @@ describe("main window against the real backend", { skip: bundleSkip ?? false }, 
       await badge(page).filter({ hasText: "DEMO SHOWCASE" }).waitFor();
       assert.equal(await page.locator(".vexa-sidebar button").count(), 17);
       assert.equal(await page.locator('.vexa-topbar button[title="Showcase plans are read-only"]').isDisabled(), true);
-      await waitFor(() => seen.some((s) => s.path === "/settings" && s.headers["x-vexa-mode"] === "showcase"), 5000, "the showcase settings read");
+      await until(() => seen.some((s) => s.path === "/settings" && s.headers["x-vexa-mode"] === "showcase"), 5000, "the showcase settings read");
       await page.screenshot({ path: join(RESULTS, "main-window-showcase.png") });
 
       await chooseMode(page, "DEMO SANDBOX");
-      await waitFor(() => seen.some((s) => s.path === "/demo/sandbox/state" && s.headers["x-vexa-mode"] === "sandbox"), 5000, "the sandbox state read");
+      await until(() => seen.some((s) => s.path === "/demo/sandbox/state" && s.headers["x-vexa-mode"] === "sandbox"), 5000, "the sandbox state read");
       assert.equal(await page.evaluate(() => localStorage.getItem("vexa_app_mode")), "sandbox");
       // Every surface plays the sandbox the main window read: its state and limit fields land in the shared overrides.
       const overrides = () => page.evaluate(() => JSON.parse(localStorage.getItem("vexa_sandbox_overrides") ?? "null"));
-      await waitFor(async () => (await overrides()) !== null, 5000, "the sandbox overrides");
+      await until(async () => (await overrides()) !== null, 5000, "the sandbox overrides");
       assert.deepEqual(
         Object.keys(await overrides())
           .filter((k) => k.startsWith("budget_") || k === "kill_switch_active")
@@ -121,8 +113,8 @@ describe("main window against the real backend", { skip: bundleSkip ?? false }, 
       await page.screenshot({ path: join(RESULTS, "main-window-sandbox.png") });
 
       await chooseMode(page, "LIVE DATA");
-      await waitFor(async () => (await overrides()) === null, 5000, "the overrides cleared outside sandbox");
-      await waitFor(() => seen.some((s) => s.path === "/stats?source=live" && s.headers["x-vexa-mode"] === "live"), 5000, "the first live round");
+      await until(async () => (await overrides()) === null, 5000, "the overrides cleared outside sandbox");
+      await until(() => seen.some((s) => s.path === "/stats?source=live" && s.headers["x-vexa-mode"] === "live"), 5000, "the first live round");
       await page.screenshot({ path: join(RESULTS, "main-window-live.png") });
 
       await page.reload({ waitUntil: "load" });
@@ -142,7 +134,7 @@ describe("main window against the real backend", { skip: bundleSkip ?? false }, 
       await relay(page, seen);
       await page.clock.install();
       await page.goto(server.url("/index.html"), { waitUntil: "load" });
-      await waitFor(() => count(seen, "/stats?source=live") >= 3, 20000, "three live rounds");
+      await until(() => count(seen, "/stats?source=live") >= 3, 20000, "three live rounds");
       for (const path of [
         "/stats/providers?source=live",
         "/stats/spending?source=live",
@@ -170,7 +162,7 @@ describe("main window against the real backend", { skip: bundleSkip ?? false }, 
         Object.defineProperty(document, "visibilityState", { configurable: true, get: () => "visible" });
         document.dispatchEvent(new Event("visibilitychange"));
       });
-      await waitFor(() => count(seen, "/stats?source=live") > whileHidden, 4000, "a round on becoming visible");
+      await until(() => count(seen, "/stats?source=live") > whileHidden, 4000, "a round on becoming visible");
       assert.deepEqual(errors, []);
     } finally {
       await close();
@@ -245,7 +237,7 @@ describe("main window against the real backend", { skip: bundleSkip ?? false }, 
       await page.goto(server.url("/index.html"), { waitUntil: "load" });
       await page.locator(".enforced-chip", { hasText: "ENFORCED BLOCK" }).waitFor();
       await page.locator(".system-alert-strip.limit", { hasText: "Global enforced block active" }).waitFor();
-      await waitFor(async () => (await backendSettings()).kill_switch_active === true, 10000, "the automatic kill switch");
+      await until(async () => (await backendSettings()).kill_switch_active === true, 10000, "the automatic kill switch");
       await page.screenshot({ path: join(RESULTS, "main-window-live-enforced-block.png") });
       assert.equal(await page.locator(".system-alert-strip button", { hasText: "DISMISS" }).count(), 0);
 
@@ -287,11 +279,11 @@ describe("main window against the real backend", { skip: bundleSkip ?? false }, 
         threat: await hero.getAttribute("data-live-threat"),
         latency: await hero.getAttribute("data-live-latency"),
       });
-      await waitFor(async () => (await figures()).spend === "12", 10000, "the live figures at the mirror");
+      await until(async () => (await figures()).spend === "12", 10000, "the live figures at the mirror");
       assert.deepEqual(await figures(), { spend: "12", rpm: "7", tpm: "1500", threat: "3", latency: "85" });
 
       await chooseMode(main, "DEMO SHOWCASE");
-      await waitFor(async () => !["12", "3.47"].includes((await figures()).spend), 10000, "the showcase figures at the mirror");
+      await until(async () => !["12", "3.47"].includes((await figures()).spend), 10000, "the showcase figures at the mirror");
       const demo = await figures();
       // The engine's payload, not the built-in stand-in statistics (142.5 spent, 840 rpm).
       assert.ok(Number(demo.spend) > 0 && Number(demo.spend) !== 142.5, `showcase spend ${demo.spend}`);
