@@ -10,8 +10,8 @@ import assert from "node:assert/strict";
 import { existsSync, mkdirSync, readFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { bundleDir, bundleMissing, launchBrowser, openPage } from "./support/browser.mjs";
-import { startStaticServer } from "./support/static-server.mjs";
+import { bundleMissing, openPage } from "./support/browser.mjs";
+import { startPages } from "./support/pages.mjs";
 import { installFakeShell, requestedMiniWidth } from "./support/fake-shell.mjs";
 import { routeFakeBackend } from "./support/fake-backend.mjs";
 import { backendBinary, startBackend } from "./support/backend.mjs";
@@ -246,18 +246,18 @@ function emitPrefs(page, prefs) {
 }
 
 describe("cockpit forms fit their windows", { skip: bundleSkip ?? false }, () => {
+  let pages;
   let server;
   let browser;
   let backend;
   before(async () => {
     mkdirSync(ARTIFACTS, { recursive: true });
-    server = await startStaticServer(bundleDir());
-    browser = await launchBrowser();
+    pages = await startPages();
+    ({ server, browser } = pages);
     backend = await startBackend();
   });
   after(async () => {
-    await browser?.close();
-    await server?.close();
+    await pages?.close();
     if (!backend?.skip) await backend?.close();
   });
 

@@ -6,8 +6,8 @@ import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { bundleDir, bundleMissing, launchBrowser, openPage } from "./support/browser.mjs";
-import { startStaticServer } from "./support/static-server.mjs";
+import { bundleMissing, openPage } from "./support/browser.mjs";
+import { startPages } from "./support/pages.mjs";
 import { installFakeShell, requestedMiniWidth, shellCalls } from "./support/fake-shell.mjs";
 import { routeFakeBackend } from "./support/fake-backend.mjs";
 
@@ -54,15 +54,15 @@ const GAUGES = [
 ];
 
 describe("HALO and mini cockpit pages", { skip: bundleSkip ?? false }, () => {
+  let pages;
   let server;
   let browser;
   before(async () => {
-    server = await startStaticServer(bundleDir());
-    browser = await launchBrowser();
+    pages = await startPages();
+    ({ server, browser } = pages);
   });
   after(async () => {
-    await browser?.close();
-    await server?.close();
+    await pages?.close();
   });
 
   async function openHalo(haloPrefs, { width = 240, height = 240 } = {}) {

@@ -5,8 +5,8 @@
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { rmSync } from "node:fs";
-import { bundleDir, bundleMissing, launchBrowser, openPage } from "./support/browser.mjs";
-import { startStaticServer } from "./support/static-server.mjs";
+import { bundleMissing, openPage } from "./support/browser.mjs";
+import { startPages } from "./support/pages.mjs";
 import { startBackend } from "./support/backend.mjs";
 import { buildRuntimeHarness } from "./support/runtime-harness.mjs";
 import { APP_ORIGIN, relayWithAppOrigin } from "./support/app-origin-relay.mjs";
@@ -28,18 +28,18 @@ function injectGlobals(page, apiBase, token) {
 }
 
 describe("page runtime against the real backend", { skip: bundleSkip ?? false }, () => {
+  let pages;
   let server;
   let browser;
   let backend;
   before(async () => {
     backend = await startBackend();
     if (backend.skip) console.log(`# backend tests skipped: ${backend.skip}`);
-    server = await startStaticServer(bundleDir());
-    browser = await launchBrowser();
+    pages = await startPages();
+    ({ server, browser } = pages);
   });
   after(async () => {
-    await browser?.close();
-    await server?.close();
+    await pages?.close();
     if (!backend?.skip) await backend?.close();
   });
 
@@ -182,17 +182,17 @@ const LISTENERS = [
 ];
 
 describe("shell bridge outside the shell", { skip: bundleSkip ?? false }, () => {
+  let pages;
   let server;
   let browser;
   let harness;
   before(async () => {
     harness = await buildRuntimeHarness();
-    server = await startStaticServer(bundleDir());
-    browser = await launchBrowser();
+    pages = await startPages();
+    ({ server, browser } = pages);
   });
   after(async () => {
-    await browser?.close();
-    await server?.close();
+    await pages?.close();
     if (harness) rmSync(harness.dir, { recursive: true, force: true });
   });
 
