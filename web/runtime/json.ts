@@ -20,3 +20,8 @@ export function finiteOrNull(value: unknown): number | null {
 export function numberOr(value: unknown, fallback: number): number {
   return finiteOrNull(value) ?? fallback;
 }
+
+// The record itself, else unknown.
+export function objectOrNull(value: unknown): JsonObject | null {
+  return isObject(value) ? value : null;
+}

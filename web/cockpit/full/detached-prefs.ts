@@ -1,6 +1,7 @@
 // The detached cockpit's own preferences (opacity and pinning, plus what the
 // shell's record carries). The shell's save takes exactly three fields, so
 // the page sends those and nothing else.
+import { isObject } from "../../runtime/json";
 export const DETACHED_PREFS_KEY = "vexa_cockpit_detached_prefs_v1";
 
 export interface DetachedCockpitPrefs {
@@ -12,12 +13,8 @@ export interface DetachedCockpitPrefs {
 
 export const DEFAULT_DETACHED_PREFS: Readonly<DetachedCockpitPrefs> = Object.freeze({ opacity: 0.94, pinned: true });
 
-function isRecord(value: unknown): value is Record<string, unknown> {
-  return value !== null && typeof value === "object" && !Array.isArray(value);
-}
-
 export function mergeDetachedPrefs(base: DetachedCockpitPrefs, incoming: unknown): DetachedCockpitPrefs {
-  if (!isRecord(incoming)) return base;
+  if (!isObject(incoming)) return base;
   const out: DetachedCockpitPrefs = { ...base, ...incoming };
   if (typeof out.opacity !== "number" || !Number.isFinite(out.opacity)) out.opacity = base.opacity;
   if (typeof out.pinned !== "boolean") out.pinned = base.pinned;

@@ -1,6 +1,7 @@
 // The Full cockpit's telemetry packet: one record of every readout the five
 // forms draw, rebuilt from the snapshot, the mode, the selected Full cells
 // and the display flags. Pure apart from the local clock passed in.
+import { objectOrNull } from "../../runtime/json";
 import {
   costNote,
   formatUsd,
@@ -140,10 +141,6 @@ export interface CockpitPacket {
   projectViewBadge: PacketInputs["projectViewBadge"];
 }
 
-function obj(value: unknown): Json | null {
-  return value !== null && typeof value === "object" && !Array.isArray(value) ? (value as Json) : null;
-}
-
 function percent(ratio: number): string {
   return `${Math.round(ratio * 100)}%`;
 }
@@ -168,7 +165,7 @@ function fromCell(cells: readonly CellValue[], id: string, fallback: Readout): R
 }
 
 function modelOf(value: unknown): ActiveModel | null {
-  const m = obj(value);
+  const m = objectOrNull(value);
   return m && typeof m.status === "string" ? (m as unknown as ActiveModel) : null;
 }
 
@@ -234,7 +231,7 @@ function budgetPressureOf(s: Json | null, live: boolean, mode: ModeInfo): Cockpi
   const limit = numericValue(s?.budgetLimit) ?? 0;
   const spend: SpendAmount = { amount: s ? numericValue(s.budgetSpend) : null, partial: s?.budgetSpendPartial === true };
   const ratio = limit > 0 && spend.amount !== null ? Math.min(spend.amount / limit, 1) : null;
-  const level = obj(s?.currentBudgetAlert)?.level;
+  const level = objectOrNull(s?.currentBudgetAlert)?.level;
   const tone =
     level === "limit"
       ? RED
@@ -288,7 +285,7 @@ function budgetPressureOf(s: Json | null, live: boolean, mode: ModeInfo): Cockpi
 }
 
 function contextOf(s: Json | null): CockpitPacket["contextSummary"] {
-  const frontier = obj(s?.frontierContextPressure);
+  const frontier = objectOrNull(s?.frontierContextPressure);
   if (frontier) {
     const raw = numericValue(frontier.score) ?? numericValue(frontier.observedFillRatio);
     const ratio = raw === null ? null : clamp01(raw);
@@ -312,12 +309,12 @@ function contextOf(s: Json | null): CockpitPacket["contextSummary"] {
       title: ["Zodovira context pressure only.", ...extras].join(" "),
     };
   }
-  const gauge = obj(s?.contextGauge);
+  const gauge = objectOrNull(s?.contextGauge);
   if (gauge) {
     const stateText = [gauge.state, gauge.posture].find((v) => typeof v === "string" && v.trim() !== "");
     const state = typeof stateText === "string" ? stateText.trim() : "monitored";
-    const visuals = obj(gauge.visuals);
-    const raw = numericValue(obj(visuals?.raw)?.pressure_ratio) ?? numericValue(visuals?.ring_fill_ratio);
+    const visuals = objectOrNull(gauge.visuals);
+    const raw = numericValue(objectOrNull(visuals?.raw)?.pressure_ratio) ?? numericValue(visuals?.ring_fill_ratio);
     return {
       id: "contextSummary",
       available: true,
@@ -428,10 +425,10 @@ export function horizonPhase(hour: number): { phase: string; label: string; tone
 
 function posturePillOf(s: Json | null, banner: BudgetAlertBanner | null): Readout | null {
   if (!s) return null;
-  const alert = obj(s.currentBudgetAlert);
+  const alert = objectOrNull(s.currentBudgetAlert);
   const message = typeof alert?.message === "string" ? alert.message : "";
-  const summary = obj(s.notificationSummary);
-  const counts = obj(summary?.counts);
+  const summary = objectOrNull(s.notificationSummary);
+  const counts = objectOrNull(summary?.counts);
   const blocked = numericValue(summary?.blockedCount) ?? numericValue(counts?.blocked) ?? 0;
   const enabled = numericValue(summary?.enabledCount) ?? numericValue(counts?.enabled) ?? 0;
   const detail = typeof summary?.detail === "string" && summary.detail !== "" ? summary.detail : "";
@@ -653,7 +650,7 @@ type VectorRow = CockpitPacket["vectorRows"][number];
 
 function vectorStatus(r: Readout, s: Json | null, budget: CockpitPacket["budgetPressure"], context: CockpitPacket["contextSummary"], level: number): VectorRow {
   const kill = s?.killSwitchActive === true;
-  const alertLevel = obj(s?.currentBudgetAlert)?.level;
+  const alertLevel = objectOrNull(s?.currentBudgetAlert)?.level;
   const killTitle = "Projected payload reports the kill switch as active.";
   const st = (status: string, tone: string, title: string): VectorRow => ({ ...r, status, statusTone: tone, statusTitle: title });
   if (kill && (r.id === "defcon" || r.id === "budgetPressure")) return st("BLOCKED", RED, killTitle);
@@ -694,8 +691,8 @@ const IDLE_SMOKE = new Set(["idle", "preactivation", "resolved", "hidden", "off"
 
 function scriptedItems(s: Json, modeLabel: string, budgetLevel: unknown): PulseRailItem[] {
   const smoke = typeof s.prismPulseSmokeState === "string" ? s.prismPulseSmokeState.trim().toLowerCase() : "";
-  const activity = obj(s.demoActivity);
-  const limits = obj(s.frontierLimits);
+  const activity = objectOrNull(s.demoActivity);
+  const limits = objectOrNull(s.frontierLimits);
   if (IDLE_SMOKE.has(smoke) || (!activity && !limits)) return [];
   const item = (id: string, label: string, value: string, tone: string, title: string): PulseRailItem => ({
     id,
@@ -706,7 +703,7 @@ function scriptedItems(s: Json, modeLabel: string, budgetLevel: unknown): PulseR
     sourceLabel: `${modeLabel} SCRIPTED`,
   });
   const out: PulseRailItem[] = [];
-  const alert = obj(s.currentBudgetAlert);
+  const alert = objectOrNull(s.currentBudgetAlert);
   if (budgetLevel === "limit")
     out.push(
       item(
@@ -719,7 +716,7 @@ function scriptedItems(s: Json, modeLabel: string, budgetLevel: unknown): PulseR
     );
   const names: Record<string, string> = { claude: "Claude", chatgpt: "ChatGPT", gemini: "Gemini" };
   for (const [provider, raw] of Object.entries(limits ?? {})) {
-    const l = obj(raw);
+    const l = objectOrNull(raw);
     const tokens = numericValue(l?.estimated_tokens) ?? 0;
     if (l && Boolean(l.limit_active) && tokens > 0) {
       const label = names[provider] ?? provider;
@@ -735,7 +732,7 @@ function scriptedItems(s: Json, modeLabel: string, budgetLevel: unknown): PulseR
       break;
     }
   }
-  const events = Array.isArray(activity?.recentEvents) ? (activity!.recentEvents as unknown[]).map(obj).filter((e): e is Json => e !== null) : [];
+  const events = Array.isArray(activity?.recentEvents) ? (activity!.recentEvents as unknown[]).map(objectOrNull).filter((e): e is Json => e !== null) : [];
   const ref =
     events.find(
       (e) =>
@@ -745,8 +742,8 @@ function scriptedItems(s: Json, modeLabel: string, budgetLevel: unknown): PulseR
     events[events.length - 1] ??
     null;
   const text = (v: unknown) => (typeof v === "string" && v.trim() !== "" && v !== "—" ? v.trim() : "");
-  const current = obj(activity?.currentModel);
-  const api = obj(activity?.apiActiveModel);
+  const current = objectOrNull(activity?.currentModel);
+  const api = objectOrNull(activity?.apiActiveModel);
   const rawModel = text(ref?.modelId) || text(activity?.latestCallModel) || text(current?.model) || text(api?.model);
   const modelLabel = text(ref?.modelLabel) || text(ref?.modelName) || text(current?.label) || text(api?.label) || rawModel;
   const withModel = (i: PulseRailItem, display: string, raw: string): PulseRailItem => ({
@@ -798,7 +795,7 @@ function pulseRailOf(input: PacketInputs, p: Pick<CockpitPacket, "posturePill" |
   const label = (input.modeMeta.label ?? "").toLowerCase();
   const modeLabel = label.includes("sandbox") ? "SANDBOX" : !live || label.includes("showcase") ? "SHOWCASE" : "LIVE";
   const demo = modeLabel !== "LIVE";
-  const alertLevel = obj(s?.currentBudgetAlert)?.level;
+  const alertLevel = objectOrNull(s?.currentBudgetAlert)?.level;
   const candidates: PulseRailItem[] = [];
   const scripted = demo && s ? scriptedItems(s, modeLabel, alertLevel) : [];
   candidates.push(...scripted);
@@ -829,7 +826,7 @@ function pulseRailOf(input: PacketInputs, p: Pick<CockpitPacket, "posturePill" |
     }
     const b = p.budgetPressure;
     if (!pill && (alertLevel === "warning" || alertLevel === "limit" || (b.ratio !== null && b.ratio >= 0.85))) {
-      const message = obj(s.currentBudgetAlert)?.message;
+      const message = objectOrNull(s.currentBudgetAlert)?.message;
       candidates.push(
         own({
           id: "budget",

@@ -1,12 +1,9 @@
 // The HALO input in showcase and sandbox: read from the demo engine's output
 // for the mode, afresh on every redraw. There is no sync gate in these modes.
+import { asObject } from "../../runtime/json";
 import type { HaloInput } from "./halo-readings";
 
 type Json = Record<string, unknown>;
-
-function obj(value: unknown): Json {
-  return value !== null && typeof value === "object" && !Array.isArray(value) ? (value as Json) : {};
-}
 
 function finite(value: unknown): number | null {
   return typeof value === "number" && Number.isFinite(value) ? value : null;
@@ -21,9 +18,9 @@ export interface HaloDemoRecord {
 }
 
 export function haloDemoRecord(payload: unknown): HaloDemoRecord {
-  const data = obj(payload);
-  const settings = obj(data.settings);
-  const burn = obj(data.burnData);
+  const data = asObject(payload);
+  const settings = asObject(data.settings);
+  const burn = asObject(data.burnData);
   const budgetLimit = Math.max(0, finite(settings.budget_limit) ?? 0);
   const warningLimit = finite(settings.warning_limit) ?? 0;
   const enforcement = typeof settings.budget_enforcement_enabled === "boolean" ? settings.budget_enforcement_enabled : budgetLimit > 0 || warningLimit > 0;
@@ -32,7 +29,7 @@ export function haloDemoRecord(payload: unknown): HaloDemoRecord {
     budgetEnforcementEnabled: enforcement,
     budgetSpend: finite(burn.total_spend) ?? 0,
     defconLevel: finite(burn.defcon) ?? 5,
-    projects: obj(obj(data.demoActivity).projects),
+    projects: asObject(asObject(data.demoActivity).projects),
   };
 }
 

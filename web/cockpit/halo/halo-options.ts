@@ -1,6 +1,7 @@
 // The HALO gauge options, their families, and the stored HALO preference
 // record as this page reads and writes it. The window's position and size
 // belong to the shell: the page hands back what it loaded, untouched.
+import { objectOrNull } from "../../runtime/json";
 import type { JsonObject } from "../../runtime/index";
 
 export type HaloFamily = "global" | "project" | "context" | "system";
@@ -93,10 +94,6 @@ export function clampGaugeCount(value: unknown): 1 | 2 | 3 {
   return Math.min(3, Math.max(1, Math.round(value))) as 1 | 2 | 3;
 }
 
-function plainObject(value: unknown): JsonObject | null {
-  return value !== null && typeof value === "object" && !Array.isArray(value) ? (value as JsonObject) : null;
-}
-
 function padded(slots: HaloGaugeSlot[]): HaloGaugeSlot[] {
   return DEFAULT_HALO_SLOTS.map((fallback, i) => slots[i] ?? { ...fallback });
 }
@@ -104,13 +101,13 @@ function padded(slots: HaloGaugeSlot[]): HaloGaugeSlot[] {
 // The stored record applied over the defaults: known options only, three
 // slots always, a gauge count of 1 to 3.
 export function applyHaloPrefs(answer: unknown): LoadedHaloPrefs {
-  const record = plainObject(answer);
-  const shellMembers = { position: plainObject(record?.position), size: plainObject(record?.size) };
+  const record = objectOrNull(answer);
+  const shellMembers = { position: objectOrNull(record?.position), size: objectOrNull(record?.size) };
   if (!record) return { ...defaultHaloSelection(), ...shellMembers };
   if (Array.isArray(record.gauges) && record.gauges.length > 0) {
     const slots: HaloGaugeSlot[] = [];
     for (const entry of record.gauges) {
-      const e = plainObject(entry);
+      const e = objectOrNull(entry);
       if (!e || !isHaloOption(e.option)) continue;
       const family = typeof e.family === "string" && e.family.trim() !== "" ? e.family : familyOfOption(e.option);
       slots.push({ family, option: e.option });

@@ -1,21 +1,18 @@
 // The mini cockpit bar's pure parts: the policy chip, the lanes the default
 // form draws from the projected cells, and the width the bar asks the shell
 // for. Budget alerts count only when enforcement is on in the settings.
+import { asObject } from "../../runtime/json";
 import type { CellValue } from "../../modules/cockpit-surface-capabilities/index";
 
 type Json = Record<string, unknown>;
-
-function obj(value: unknown): Json {
-  return value !== null && typeof value === "object" && !Array.isArray(value) ? (value as Json) : {};
-}
 
 export type AlertLevel = "limit" | "warning" | null;
 
 // The alert level the bar may show: none unless enforcement is on.
 export function enforcedAlertLevel(snapshot: unknown): AlertLevel {
-  const s = obj(snapshot);
+  const s = asObject(snapshot);
   if (s.budgetEnforcementEnabled !== true) return null;
-  const level = obj(s.currentBudgetAlert).level;
+  const level = asObject(s.currentBudgetAlert).level;
   return level === "limit" || level === "warning" ? level : null;
 }
 
@@ -28,12 +25,12 @@ export interface PolicyChip {
 }
 
 function alertScope(snapshot: unknown): string {
-  const scope = obj(obj(snapshot).currentBudgetAlert).scope;
+  const scope = asObject(asObject(snapshot).currentBudgetAlert).scope;
   return typeof scope === "string" && scope.trim() !== "" ? scope.trim() : "global/system budget";
 }
 
 export function policyChip(snapshot: unknown): PolicyChip | null {
-  const s = obj(snapshot);
+  const s = asObject(snapshot);
   const kill = s.killSwitchActive === true;
   const level = enforcedAlertLevel(snapshot);
   const labels: string[] = [];
@@ -132,7 +129,7 @@ export function needsResize(wanted: number, lastRequested: number | null): boole
 export function spendTone(snapshot: unknown, live: boolean, modeAccent: string): string {
   if (snapshot === null || snapshot === undefined) return "rgba(255,255,255,0.5)";
   if (!live) return modeAccent;
-  const s = obj(snapshot);
+  const s = asObject(snapshot);
   const limit = typeof s.budgetLimit === "number" ? s.budgetLimit : 0;
   const spent = typeof s.budgetSpend === "number" ? s.budgetSpend : null;
   const reached = s.budgetEnforcementEnabled === true && limit > 0 && spent !== null && spent >= limit;

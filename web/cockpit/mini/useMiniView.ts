@@ -1,6 +1,7 @@
 // Everything the mini bar draws, for the form the display preferences pick:
 // the data source by app mode, the projected cells and their values, the
 // hero, the policy chip and banner, the form's own pieces and its width.
+import { objectOrNull } from "../../runtime/json";
 import { useMemo } from "preact/hooks";
 import { useAppMode } from "../../runtime/index";
 import { useCockpitProjectInventory } from "../../modules/useCockpitProjectInventory/index";
@@ -75,10 +76,6 @@ export interface MiniView {
   width: number;
   driver: SignalDriver;
   pingLight: boolean;
-}
-
-function objectOrNull(value: unknown): Json | null {
-  return value !== null && typeof value === "object" && !Array.isArray(value) ? (value as Json) : null;
 }
 
 function num(value: unknown): number | null {

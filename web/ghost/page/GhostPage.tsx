@@ -1,5 +1,6 @@
 // The Ghost window: a small floating readout of up to five data lines, a
 // one-ring gauge and a header, configured from its right-click menu.
+import { objectOrNull } from "../../runtime/json";
 import { useCallback, useEffect, useRef, useState } from "preact/hooks";
 import { hideGhostWindow, setWindowLogicalSize, startWindowDrag, useAppMode } from "../../runtime/index";
 import { resolveProjectScopeView, useCockpitDisplayPrefs, useCockpitProjectScope } from "../../modules/useCockpitProjectScope/index";
@@ -55,10 +56,6 @@ export const ESCALATION_MS = 1800;
 export const BURST_MS = 1600;
 const DRAG_THRESHOLD_PX = 3;
 const HEALTH_COLORS = { ok: "#6EE7B7", warning: "#FCD34D", critical: "#F87171", muted: "#94A3B8" } as const;
-
-function obj(value: unknown): Json | null {
-  return value !== null && typeof value === "object" && !Array.isArray(value) ? (value as Json) : null;
-}
 
 function text(value: unknown): string {
   return typeof value === "string" ? value : "";
@@ -123,7 +120,7 @@ export function GhostPage() {
     live && isPinnedSnapshotCurrent(pinOverride, rawData.contextGaugeFetch, nowMs) && pinOverride
       ? { ...memories.data, contextGauge: pinOverride.snapshot }
       : memories.data;
-  const projects = obj(data.projects) ?? {};
+  const projects = objectOrNull(data.projects) ?? {};
   const { scope: cockpitScope } = useCockpitProjectScope(appMode, projects);
   const { feedback, showFeedback } = useFeedback();
   const [menuOpen, setMenuOpen] = useState(false);
@@ -138,7 +135,7 @@ export function GhostPage() {
 
   // Scope: the page's own project identity (AUTO), the Ghost's choice and
   // the cockpit's, against this mode's projects.
-  const monitoredPage = obj(obj(data.contextGauge)?.monitored_page);
+  const monitoredPage = objectOrNull(objectOrNull(data.contextGauge)?.monitored_page);
   const autoIdentity = resolveActiveProjectIdentity({ projects, monitoredPage });
   const autoMatched = autoIdentity.source === "configured_project_mapping" ? autoIdentity.label : "";
   const scope = resolveGhostScope({
@@ -184,8 +181,8 @@ export function GhostPage() {
   const tracking = view.tracking;
 
   // The hand-off workflow.
-  const templates = useHandoffTemplates(live ? text(obj(data.settings)?.ghost_handoff_prompt_template) : "");
-  const pressure = obj(data.frontierContextPressure);
+  const templates = useHandoffTemplates(live ? text(objectOrNull(data.settings)?.ghost_handoff_prompt_template) : "");
+  const pressure = objectOrNull(data.frontierContextPressure);
   const handoff = useHandoffActions({
     appMode,
     store: templates.store,
@@ -307,13 +304,13 @@ export function GhostPage() {
 
   const proofSnapshot = () =>
     buildContextProofSnapshot({
-      status: { context_gauge: data.contextGauge, frontier: { context_pressure: proofPressure(obj(data.frontierContextPressure)) } },
+      status: { context_gauge: data.contextGauge, frontier: { context_pressure: proofPressure(objectOrNull(data.frontierContextPressure)) } },
       derived: {
         operational: view.operational,
         visuals: visual,
         contextReadout: { ...tracking, display: trackingDisplay(tracking) },
       },
-      request: (obj(obj(data.contextGaugeFetch)?.request) as never) ?? {
+      request: (objectOrNull(objectOrNull(data.contextGaugeFetch)?.request) as never) ?? {
         mode: appMode,
         endpoint: "/background/status",
         query: { mode: appMode, _vexa_ctx_ts: "present" },

@@ -3,6 +3,7 @@
 // from the menu, the quick actions, the in-page keys and the shell's
 // shortcut events. One hand-off run at a time: a new one aborts the last and
 // its late phases are dropped. Nothing is ever sent to a chat.
+import { objectOrNull } from "../../runtime/json";
 import { useEffect, useRef, useState } from "preact/hooks";
 import {
   API_BASE,
@@ -63,7 +64,6 @@ export function keyAction(e: Pick<KeyboardEvent, "shiftKey" | "altKey" | "ctrlKe
   return KEY_ACTIONS[e.code] ?? KEY_ACTIONS[e.key.toLowerCase()] ?? null;
 }
 
-const obj = (v: unknown): Json | null => (v !== null && typeof v === "object" && !Array.isArray(v) ? (v as Json) : null);
 const trimmed = (v: unknown): string => (typeof v === "string" ? v.trim() : "");
 
 export interface HandoffActionInputs {
@@ -115,7 +115,7 @@ export function useHandoffActions(inputs: HandoffActionInputs) {
   const openTarget = resolveOpenTarget({ page: inputs.tracking.page, contextReadout: inputs.context.contextReadout });
   const route = resolveMonitoredThreadRoute({ page: inputs.tracking.page });
   const profile = activeHandoffProfile(inputs.store);
-  const pageId = trimmed(obj(inputs.context.pressure)?.page_id);
+  const pageId = trimmed(objectOrNull(inputs.context.pressure)?.page_id);
 
   const showLocal = (message: string, tone: FeedbackTone, ms: number, detail = "", kind = "") => {
     localUntil.current = Date.now() + ms;
@@ -156,7 +156,7 @@ export function useHandoffActions(inputs: HandoffActionInputs) {
     if (!r.isCurrent()) return;
     const show = (phase: AskHandoffPhase) => relay("ask", false, phase);
     if (!copied) return show({ phase: "copy_failed", done: true, reason: "" });
-    const target = trimmed(obj(now.context.pressure)?.page_id);
+    const target = trimmed(objectOrNull(now.context.pressure)?.page_id);
     if (target === "") return show({ phase: "manual", done: true, reason: "no_active_page" });
     show({ phase: "copied", done: false, reason: "" });
     const final = await runAskHandoff({
@@ -247,9 +247,9 @@ export function useHandoffActions(inputs: HandoffActionInputs) {
         headers: { "Content-Type": "application/json", "X-Vexa-Mode": now.appMode, "Cache-Control": "no-cache", Pragma: "no-cache" },
         body: JSON.stringify({ mode: now.appMode, action: pinned ? "unpin" : "pin_current", page_id: trimmed(now.tracking.page?.selected_page_id) || null }),
       });
-      const body = obj(await res.json().catch(() => null));
+      const body = objectOrNull(await res.json().catch(() => null));
       if (!res.ok) throw new Error(trimmed(body?.detail) || `pin request failed: ${res.status}`);
-      const gauge = obj(body?.context_gauge);
+      const gauge = objectOrNull(body?.context_gauge);
       if (gauge && now.appMode === "live") now.onPinSnapshot(gauge);
       await now.refresh();
       showLocal(pinned ? "PAGE UNPINNED" : "PAGE PINNED", "ok", 1400);
@@ -291,12 +291,12 @@ export function useHandoffActions(inputs: HandoffActionInputs) {
       const snapshot = buildDoctorSnapshot({
         status: status.payload,
         statusReachable: status.statusCode !== null,
-        statusParsed: obj(status.payload) !== null && status.parseError === "",
+        statusParsed: objectOrNull(status.payload) !== null && status.parseError === "",
         statusError: doctorStatusError(status),
         request: status.request,
-        preflight: obj(runtime.preflight) ?? {},
-        backendPort: obj(runtime.backendPort) ?? {},
-        repo: obj(runtime.repo) ?? {},
+        preflight: objectOrNull(runtime.preflight) ?? {},
+        backendPort: objectOrNull(runtime.backendPort) ?? {},
+        repo: objectOrNull(runtime.repo) ?? {},
         runtime: { apiBase: trimmed(runtime.apiBase) || API_BASE, apiBaseSource: trimmed(runtime.apiBaseSource) || "browser_api_base" },
         frontendIdentity: { ...frontendIdentity({ source: "ghost_surface_frontend_identity" }), required: true },
         capturedAtMs: Date.now(),

@@ -1,8 +1,9 @@
 // What the main window claims when a budget alert fires: the in-app alert
-// record (banner texts and whether it counts as a rendered notification), the
+// asObject (banner texts and whether it counts as a rendered notification), the
 // text of its desktop mirror, the hidden/resident evidence and the live
 // warning proof check. Configuration is not delivery, acceptance is not
 // display, and nothing synthetic ever counts as live proof.
+import { asObject } from "../../runtime/json";
 import { normalizeAppMode, type AppMode } from "../../runtime/index";
 import type { BudgetAlert } from "../../modules/useCockpitProjectScope/index";
 
@@ -77,10 +78,6 @@ const CAUTION_TONE = "#FCD34D";
 
 type Row = Record<string, unknown>;
 
-function record(value: unknown): Row {
-  return value && typeof value === "object" && !Array.isArray(value) ? (value as Row) : {};
-}
-
 function finite(value: unknown): number | null {
   return typeof value === "number" && Number.isFinite(value) ? value : null;
 }
@@ -109,8 +106,8 @@ export function countdownText(seconds: number | null): string {
 }
 
 function activeFrontierLimit(limits: unknown, nowMs: number): FrontierLimit | null {
-  for (const [provider, value] of Object.entries(record(limits))) {
-    const timer = record(value);
+  for (const [provider, value] of Object.entries(asObject(limits))) {
+    const timer = asObject(value);
     if (!timer.limit_active) continue;
     const left = secondsLeft(timer, nowMs);
     const tokens = finite(timer.estimated_tokens);
@@ -145,7 +142,7 @@ function alertMoney(value: number): string {
 
 export function deriveInAppAlert(input: AlertDerivationInput): InAppAlert {
   const mode = normalizeAppMode(input.appMode);
-  const inAppOn = record(input.notificationSettings).in_app !== false;
+  const inAppOn = asObject(input.notificationSettings).in_app !== false;
   const modeLabel = MODE_LABEL[mode];
   const alert = input.currentAlert;
   const frontier = activeFrontierLimit(input.frontierLimits, input.nowMs);

@@ -3,6 +3,7 @@
 // delivery channels) with their defaults, and their normalisation. Older
 // readers still look at the flat per-channel keys, so those are kept in step
 // with the channel entries.
+import { objectOrNull } from "../../runtime/json";
 export type AlertCategory = "warning" | "limit" | "enforcement";
 export const ALERT_CATEGORIES: readonly AlertCategory[] = Object.freeze(["warning", "limit", "enforcement"]);
 
@@ -65,10 +66,6 @@ export const CONTENT_LABELS: Readonly<Record<keyof NotificationContentPrefs, str
 
 type Row = Record<string, unknown>;
 
-function record(value: unknown): Row | null {
-  return value && typeof value === "object" && !Array.isArray(value) ? (value as Row) : null;
-}
-
 export function normalizeSeverities(value: unknown): AlertCategory[] {
   if (!Array.isArray(value)) return [...ALERT_CATEGORIES];
   const given = new Set(value.map((v) => (typeof v === "string" ? v.trim().toLowerCase() : "")));
@@ -76,7 +73,7 @@ export function normalizeSeverities(value: unknown): AlertCategory[] {
 }
 
 export function normalizeContent(value: unknown): NotificationContentPrefs {
-  const given = record(value) ?? {};
+  const given = objectOrNull(value) ?? {};
   const out = { ...CONTENT_DEFAULTS };
   for (const key of Object.keys(CONTENT_DEFAULTS) as Array<keyof NotificationContentPrefs>) {
     if (given[key] !== undefined && given[key] !== null) out[key] = Boolean(given[key]);
@@ -89,12 +86,12 @@ function recipientText(value: unknown): string {
 }
 
 export function normalizeNotificationSettings(value: unknown): WarningNotificationSettings {
-  const given = record(value) ?? {};
-  const givenChannels = record(given.channels) ?? {};
+  const given = objectOrNull(value) ?? {};
+  const givenChannels = objectOrNull(given.channels) ?? {};
   const channels: Record<string, ChannelPrefs> = {};
   const flat: Row = {};
   for (const [key, enabledKey, recipientKey] of CHANNEL_KEYS) {
-    const entry = record(givenChannels[key]);
+    const entry = objectOrNull(givenChannels[key]);
     const enabledSource = entry && entry.enabled !== undefined ? entry.enabled : given[enabledKey];
     const recipientSource = entry && entry.recipient !== undefined ? entry.recipient : recipientKey ? given[recipientKey] : "";
     const enabled = enabledSource === undefined || enabledSource === null ? false : Boolean(enabledSource);

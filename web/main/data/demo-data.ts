@@ -3,6 +3,7 @@
 // and generated days only where a payload is silent. The sandbox plays the
 // backend's sandbox state with the page's own limit settings and active
 // models laid over it.
+import { objectOrNull } from "../../runtime/json";
 import { numericValue } from "../../modules/useCockpitProjectScope/index";
 import { builtInDemoStats, generatedDemoDays, type Row } from "./live-data";
 
@@ -16,17 +17,13 @@ export interface DemoRecords {
   settings: unknown;
 }
 
-function record(value: unknown): Row | null {
-  return value && typeof value === "object" && !Array.isArray(value) ? (value as Row) : null;
-}
-
 export function demoRecords(payload: unknown, now: Date): DemoRecords {
-  const p = record(payload) ?? {};
+  const p = objectOrNull(payload) ?? {};
   return {
-    stats: record(p.stats) ?? builtInDemoStats(),
+    stats: objectOrNull(p.stats) ?? builtInDemoStats(),
     spending: Array.isArray(p.spendingData) ? p.spendingData : generatedDemoDays(now),
     burn: p.burnData ?? null,
-    demoActivity: record(p.demoActivity),
+    demoActivity: objectOrNull(p.demoActivity),
     frontierStats: p.frontierStats ?? null,
     frontierLimits: p.frontierLimits ?? null,
     settings: p.settings ?? {},
@@ -44,7 +41,7 @@ export interface SandboxLimitFields {
 // limit fields, so every surface plays the same sandbox.
 export function sandboxOverrides(state: unknown, settings: SandboxLimitFields): Row {
   return {
-    ...(record(state) ?? {}),
+    ...(objectOrNull(state) ?? {}),
     budget_limit: Math.max(0, numericValue(settings.budget_limit) ?? 0),
     warning_limit: Math.max(0, numericValue(settings.warning_limit) ?? 0),
     budget_enforcement_enabled: settings.budget_enforcement_enabled === true,

@@ -3,6 +3,7 @@
 // records. A provider filter narrows them to the selected providers; demo
 // modes fall back to the built-in demo statistics where the payload is
 // silent. Live figures without evidence stay unknown (null), never 0.
+import { asObject } from "../../runtime/json";
 import { activeProviderFilter, numericValue, periodCost, todaySpend, type SpendAmount } from "../../modules/useCockpitProjectScope/index";
 import { admitBurnData } from "../../modules/useCockpitProjectScope/index";
 import { builtInDemoStats, type Row } from "./live-data";
@@ -39,10 +40,6 @@ export interface SharedMetrics {
   admittedBurn: Row | null;
 }
 
-function record(value: unknown): Row {
-  return value && typeof value === "object" && !Array.isArray(value) ? (value as Row) : {};
-}
-
 // The filter applies only in the providers scope and when it does not ask for all.
 export function selectedProviders(filter: ProviderFilter): readonly string[] | null {
   return filter.scopeMode === "providers" ? activeProviderFilter(filter.selectedIds) : null;
@@ -51,7 +48,7 @@ export function selectedProviders(filter: ProviderFilter): readonly string[] | n
 function sumOver(providers: Row, ids: readonly string[], field: string): number | null {
   let total: number | null = null;
   for (const id of ids) {
-    const value = numericValue(record(providers[id])[field]);
+    const value = numericValue(asObject(providers[id])[field]);
     if (value !== null) total = (total ?? 0) + value;
   }
   return total;
@@ -59,7 +56,7 @@ function sumOver(providers: Row, ids: readonly string[], field: string): number 
 
 function demoDailySpend(rows: readonly unknown[], ids: readonly string[] | null): SpendAmount | null {
   if (rows.length === 0) return null;
-  const last = record(rows[rows.length - 1]);
+  const last = asObject(rows[rows.length - 1]);
   if (ids) {
     const amount = ids.reduce((sum, id) => sum + (numericValue(last[id]) ?? 0), 0);
     return { amount, partial: false };
@@ -70,7 +67,7 @@ function demoDailySpend(rows: readonly unknown[], ids: readonly string[] | null)
 function activeCount(providers: Row, ids: readonly string[] | null): number {
   const keys = ids ?? Object.keys(providers);
   return keys.filter((id) => {
-    const p = record(providers[id]);
+    const p = asObject(providers[id]);
     return ["requests", "tokens", "cost"].some((field) => (numericValue(p[field]) ?? 0) > 0);
   }).length;
 }
@@ -94,8 +91,8 @@ export function sharedMetrics(input: SharedMetricsInput): SharedMetrics {
   }
   const ids = selectedProviders(input.filter);
   const fallback = live ? {} : builtInDemoStats();
-  const stats = record(input.stats);
-  const providers = Object.keys(record(stats.providers)).length > 0 ? record(stats.providers) : record(fallback.providers);
+  const stats = asObject(input.stats);
+  const providers = Object.keys(asObject(stats.providers)).length > 0 ? asObject(stats.providers) : asObject(fallback.providers);
   const figure = (field: string): number | null => numericValue(stats[field]) ?? numericValue(fallback[field]);
   // Totals come from the record; under a filter, from the selected providers' own figures.
   const filtered = (total: string, perProvider: string): number | null => (ids ? (sumOver(providers, ids, perProvider) ?? 0) : figure(total));
@@ -122,7 +119,7 @@ export function sharedMetrics(input: SharedMetricsInput): SharedMetrics {
   // service leaves it empty (null) when nothing ran in its window, and the
   // statistics' own rate then stands.
   if (admittedBurn && numericValue(admittedBurn.total_burn_velocity) !== null) {
-    const velocities = record(admittedBurn.velocities);
+    const velocities = asObject(admittedBurn.velocities);
     tpm = ids ? ids.reduce((sum, id) => sum + (numericValue(velocities[id]) ?? 0), 0) : numericValue(admittedBurn.total_burn_velocity);
   }
   // The skeleton's 0 is a placeholder, marked by its "unavailable" scope.

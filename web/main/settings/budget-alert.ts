@@ -1,6 +1,7 @@
 // The firing budget alert of the main window: the global level from the
 // enforced limit and warning against the cycle spend, then the scoped monthly
 // budgets of the canonical limits, which can outrank it.
+import { asObject } from "../../runtime/json";
 import {
   budgetAlerts,
   enforcedLevel,
@@ -12,12 +13,6 @@ import {
   type SpendAmount,
 } from "../../modules/useCockpitProjectScope/index";
 import type { BudgetNumbers, SettingsRecord } from "./settings-record";
-
-type Row = Record<string, unknown>;
-
-function record(value: unknown): Row {
-  return value && typeof value === "object" && !Array.isArray(value) ? (value as Row) : {};
-}
 
 export interface BudgetAlertInput {
   appMode: string;
@@ -58,17 +53,17 @@ export function normalizeModelId(id: string): string {
 }
 
 function demoScopeSpend(stats: unknown, group: ScopeGroup, key: string): SpendAmount | null {
-  const providers = record(record(stats).providers);
+  const providers = asObject(asObject(stats).providers);
   if (group === "providers") {
-    const cost = numericValue(record(providers[key]).cost);
+    const cost = numericValue(asObject(providers[key]).cost);
     return cost === null ? null : { amount: cost, partial: false };
   }
   const wanted = normalizeModelId(key);
   let total: number | null = null;
   for (const provider of Object.values(providers)) {
-    for (const [name, model] of Object.entries(record(record(provider).models))) {
+    for (const [name, model] of Object.entries(asObject(asObject(provider).models))) {
       if (name !== key && normalizeModelId(name) !== wanted) continue;
-      const cost = numericValue(record(model).cost);
+      const cost = numericValue(asObject(model).cost);
       if (cost !== null) total = (total ?? 0) + cost;
     }
   }

@@ -1,6 +1,7 @@
 // The budget cycle as the page words it: time zone, window and next reset.
 // The service names its window; a rolling window has a start but no reset,
 // so it is never described as the calendar month.
+import { asObject } from "../../runtime/json";
 type Row = Record<string, unknown>;
 
 export interface CycleTexts {
@@ -12,10 +13,6 @@ export interface CycleTexts {
 export const CALENDAR_MONTH_WINDOW = "Current local calendar month";
 export const DATE_NOT_AVAILABLE = "Not available";
 export const ROLLING_NEXT_RESET = "No fixed reset (rolling 30 days)";
-
-function record(value: unknown): Row {
-  return value && typeof value === "object" && !Array.isArray(value) ? (value as Row) : {};
-}
 
 function readDate(value: unknown): Date | null {
   if (typeof value !== "string" || value.trim() === "") return null;
@@ -43,7 +40,7 @@ export function browserTimeZone(): string | null {
 }
 
 export function budgetCycleTexts(cycleRecord: unknown, now: Date, browserZone: string | null = browserTimeZone()): CycleTexts {
-  const cycle = record(cycleRecord);
+  const cycle = asObject(cycleRecord);
   const timeZone = zoneText(cycle, browserZone);
   if (cycle.window === "rolling_30_days") {
     const start = readDate(cycle.window_start_local) ?? new Date(now.getTime() - 30 * 24 * 3600 * 1000);

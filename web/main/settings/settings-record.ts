@@ -1,6 +1,7 @@
 // The settings record the main window shares with its views: every key the
 // backend sends is kept, and the keys the page relies on are given their
 // defaults and types here, in one place.
+import { objectOrNull } from "../../runtime/json";
 import { normalizeNotificationSettings, type WarningNotificationSettings } from "../alerts/notification-prefs";
 import { numericValue } from "../../modules/useCockpitProjectScope/index";
 
@@ -35,10 +36,6 @@ export interface SettingsRecord {
 
 type Row = Record<string, unknown>;
 
-function record(value: unknown): Row | null {
-  return value && typeof value === "object" && !Array.isArray(value) ? (value as Row) : null;
-}
-
 const TRUE_TEXTS = new Set(["true", "1", "yes", "on"]);
 
 // Records from before the enforcement flag carried the old default pair
@@ -59,7 +56,7 @@ function flag(value: unknown, fallback: boolean): boolean {
 }
 
 export function normalizeSettings(value: unknown): SettingsRecord {
-  const given = record(value) ?? {};
+  const given = objectOrNull(value) ?? {};
   return {
     ...given,
     budget_limit: given.budget_limit ?? 0,
@@ -70,7 +67,12 @@ export function normalizeSettings(value: unknown): SettingsRecord {
     assistant_include_in_monitored_stats: flag(given.assistant_include_in_monitored_stats, true),
     assistant_enforce_monitored_limits: flag(given.assistant_enforce_monitored_limits, false),
     warning_notifications: normalizeNotificationSettings(given.warning_notifications),
-    background_recording: { enabled: true, frontier_enabled: true, api_enabled: true, ...(record(given.background_recording) ?? {}) } as BackgroundRecording,
+    background_recording: {
+      enabled: true,
+      frontier_enabled: true,
+      api_enabled: true,
+      ...(objectOrNull(given.background_recording) ?? {}),
+    } as BackgroundRecording,
     background_monitoring: given.background_monitoring === true || given.background_monitoring === "true",
   };
 }
@@ -84,7 +86,7 @@ export interface KillSwitchSummary {
 }
 
 function countTrue(map: unknown): number {
-  return Object.values(record(map) ?? {}).filter((v) => v === true).length;
+  return Object.values(objectOrNull(map) ?? {}).filter((v) => v === true).length;
 }
 
 export function killSwitchSummary(settings: SettingsRecord): KillSwitchSummary {
@@ -128,7 +130,7 @@ export function maskKey(key: string): string {
 }
 
 function maskedMap(current: unknown, keys: Row): Record<string, string> {
-  const out: Record<string, string> = { ...((record(current) as Record<string, string> | null) ?? {}) };
+  const out: Record<string, string> = { ...((objectOrNull(current) as Record<string, string> | null) ?? {}) };
   for (const [provider, raw] of Object.entries(keys)) {
     const key = typeof raw === "string" ? raw.trim() : "";
     if (key === "") delete out[provider];
@@ -140,12 +142,12 @@ function maskedMap(current: unknown, keys: Row): Record<string, string> {
 // The local change a demo-mode setting write makes (no request is sent).
 export function applyDemoSetting(settings: SettingsRecord, key: string, value: unknown): SettingsRecord {
   if (key === "api_keys") {
-    return normalizeSettings({ ...settings, api_keys_masked: maskedMap(settings.api_keys_masked, record(value) ?? {}) });
+    return normalizeSettings({ ...settings, api_keys_masked: maskedMap(settings.api_keys_masked, objectOrNull(value) ?? {}) });
   }
   if (key === "project_api_keys") {
     const projects: Record<string, Record<string, string>> = { ...(settings.project_api_keys_masked ?? {}) };
-    for (const [project, keys] of Object.entries(record(value) ?? {})) {
-      const next = maskedMap(projects[project], record(keys) ?? {});
+    for (const [project, keys] of Object.entries(objectOrNull(value) ?? {})) {
+      const next = maskedMap(projects[project], objectOrNull(keys) ?? {});
       if (Object.keys(next).length === 0) delete projects[project];
       else projects[project] = next;
     }

@@ -3,6 +3,7 @@
 // any stored form (the current one, the older overrides-only form, or junk)
 // into a clean store. Every text is trimmed and cut to its limit; an empty
 // text is null, never "".
+import { objectOrNull } from "../../runtime/json";
 export const LANES_KEY = "vexa_execution_lanes_v2";
 export const LANES_V1_KEY = "vexa_execution_lanes_v1";
 export const LANES_LOCK = "vexa-execution-lanes";
@@ -106,10 +107,6 @@ type Json = Record<string, unknown>;
 export const DEFAULT_LANE_COLOR = "#818CF8";
 export const DEFAULT_LANE_NAME = "Untitled lane";
 
-function obj(value: unknown): Json | null {
-  return value !== null && typeof value === "object" && !Array.isArray(value) ? (value as Json) : null;
-}
-
 export function cutText(value: unknown, max: number): string | null {
   if (typeof value !== "string") return null;
   const t = value.trim().slice(0, max).trim();
@@ -133,7 +130,7 @@ function oneOf<T extends string>(value: unknown, allowed: readonly T[], fallback
 }
 
 function provenanceOf(value: unknown): LaneReportProvenance | undefined {
-  const p = obj(value);
+  const p = objectOrNull(value);
   if (!p) return undefined;
   return {
     kind: "agent_self_report",
@@ -146,11 +143,11 @@ function provenanceOf(value: unknown): LaneReportProvenance | undefined {
 }
 
 function suggestionsOf(value: unknown, lane: Record<LaneTextField, string | null>): LaneSuggestedFields | undefined {
-  const s = obj(value);
+  const s = objectOrNull(value);
   if (!s) return undefined;
   const out: LaneSuggestedFields = {};
   for (const field of ["nextAction", "blockedReason"] as const) {
-    const one = obj(s[field]);
+    const one = objectOrNull(s[field]);
     if (!one || lane[field] === null) continue;
     out[field] = { kind: "agent_suggestion", by: cutText(one.by, 120), at: positive(one.at) ?? null };
   }
@@ -161,7 +158,7 @@ function customFieldsOf(value: unknown): LaneCustomField[] {
   if (!Array.isArray(value)) return [];
   const out: LaneCustomField[] = [];
   for (const item of value) {
-    const f = obj(item);
+    const f = objectOrNull(item);
     const key = f ? cutText(f.key, 40) : null;
     if (!f || key === null) continue;
     out.push({ key, value: cutText(f.value, 200) ?? "" });
@@ -172,7 +169,7 @@ function customFieldsOf(value: unknown): LaneCustomField[] {
 
 // A stored or patched lane as a clean record; null when it has no id.
 export function normalizeLane(input: unknown): ExecutionLane | null {
-  const raw = obj(input);
+  const raw = objectOrNull(input);
   const id = raw ? cutText(raw.id, 80) : null;
   if (!raw || id === null) return null;
   const texts = {} as Record<LaneTextField, string | null>;
@@ -252,7 +249,7 @@ const OVERRIDE_TEXTS = ["threadName", "model", "effort", "worktree", "branch", "
 // whose override changes anything becomes the user's own.
 function migrateOverrides(overrides: Json): ExecutionLane[] {
   return exampleLanes().map((lane) => {
-    const o = obj(overrides[lane.id]);
+    const o = objectOrNull(overrides[lane.id]);
     if (!o) return lane;
     const next: ExecutionLane = { ...lane };
     let changed = false;
@@ -287,11 +284,11 @@ function migrateOverrides(overrides: Json): ExecutionLane[] {
 // and de-duplicated, the older form migrated, anything else the examples.
 // Example lanes the user deleted are never seeded again.
 export function normalizeLaneStore(input: unknown): LaneStore {
-  const raw = obj(input);
+  const raw = objectOrNull(input);
   if (!raw) return defaultLaneStore();
   if (!Array.isArray(raw.lanes)) {
-    if (raw.version === 1 || obj(raw.overrides)) {
-      return { version: 2, seededDefaultsVersion: 1, seededIds: [...EXAMPLE_LANE_IDS], lanes: migrateOverrides(obj(raw.overrides) ?? {}) };
+    if (raw.version === 1 || objectOrNull(raw.overrides)) {
+      return { version: 2, seededDefaultsVersion: 1, seededIds: [...EXAMPLE_LANE_IDS], lanes: migrateOverrides(objectOrNull(raw.overrides) ?? {}) };
     }
     return defaultLaneStore();
   }

@@ -1,6 +1,7 @@
 // Manual reset trackers: the user's own session and weekly countdowns per
 // agent, kept in local storage and shared between pages. Operations return
 // a new store; an unchanged store is returned as is.
+import { objectOrNull } from "../../runtime/json";
 export const RESET_TRACKERS_KEY = "vexa_agent_reset_trackers_v1";
 export const TRACKERS_CHANGED_EVENT = "vexa:agent-trackers-changed";
 
@@ -42,10 +43,6 @@ const DEFAULTS: { id: string; name: string; color: string; removable: boolean }[
   { id: "antigravity", name: "Google Antigravity", color: "#4285F4", removable: true },
 ];
 
-function obj(value: unknown): Json | null {
-  return value !== null && typeof value === "object" && !Array.isArray(value) ? (value as Json) : null;
-}
-
 function positive(value: unknown): number | null {
   return typeof value === "number" && Number.isFinite(value) && value > 0 ? value : null;
 }
@@ -56,7 +53,7 @@ function clampInterval(value: unknown, fallback: number): number {
 }
 
 function windowOf(raw: unknown, interval: number, fixed: boolean): TrackerWindow {
-  const w = obj(raw) ?? {};
+  const w = objectOrNull(raw) ?? {};
   return { intervalSeconds: fixed ? interval : clampInterval(w.intervalSeconds, interval), resetAt: positive(w.resetAt), updatedAt: positive(w.updatedAt) };
 }
 
@@ -65,7 +62,7 @@ function sourceStatus(value: unknown): TrackerSourceStatus {
 }
 
 function defaultTracker(d: (typeof DEFAULTS)[number], stored: Json | null): ResetTracker {
-  const flat = stored && !obj(stored.session) && "intervalSeconds" in stored ? stored : null;
+  const flat = stored && !objectOrNull(stored.session) && "intervalSeconds" in stored ? stored : null;
   return {
     id: d.id,
     name: d.name,
@@ -82,9 +79,9 @@ export function defaultTrackerStore(): ResetTrackerStore {
 }
 
 export function normalizeTrackerStore(input: unknown): ResetTrackerStore {
-  const src = obj(input);
+  const src = objectOrNull(input);
   if (!src || !Array.isArray(src.trackers)) return defaultTrackerStore();
-  const stored = (src.trackers as unknown[]).map(obj).filter((t): t is Json => t !== null && typeof t.id === "string");
+  const stored = (src.trackers as unknown[]).map(objectOrNull).filter((t): t is Json => t !== null && typeof t.id === "string");
   const dismissed = Array.isArray(src.dismissedDefaults)
     ? (src.dismissedDefaults as unknown[]).filter((id): id is string => DEFAULTS.some((d) => d.removable && d.id === id))
     : [];
@@ -92,7 +89,7 @@ export function normalizeTrackerStore(input: unknown): ResetTrackerStore {
   for (const t of stored) {
     if (DEFAULTS.some((d) => d.id === t.id)) continue;
     const name = typeof t.name === "string" && t.name.trim() !== "" ? t.name.trim().slice(0, 48) : "Custom Tracker";
-    const flat = !obj(t.session) && "intervalSeconds" in t ? t : null;
+    const flat = !objectOrNull(t.session) && "intervalSeconds" in t ? t : null;
     trackers.push({
       id: t.id as string,
       name,

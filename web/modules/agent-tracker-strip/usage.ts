@@ -2,6 +2,7 @@
 // Code, normalised into session (5 h) and weekly (7 d) windows with their
 // freshness, confidence and status. Pure; every time-dependent field takes
 // `nowMs` so a render recomputes it.
+import { objectOrNull } from "../../runtime/json";
 type Json = Record<string, unknown>;
 
 export type TrackerAgentId = "codex" | "claude-code";
@@ -77,10 +78,6 @@ export interface CodexLimitBucket {
 
 export type UsageMap = Partial<Record<TrackerAgentId, UsageEntry>>;
 
-function obj(value: unknown): Json | null {
-  return value !== null && typeof value === "object" && !Array.isArray(value) ? (value as Json) : null;
-}
-
 function text(value: unknown): string | null {
   return typeof value === "string" && value.trim() !== "" ? value.trim() : null;
 }
@@ -131,7 +128,7 @@ function windowConfidence(
 }
 
 function rawWindow(raw: unknown): Json | null {
-  const w = obj(raw);
+  const w = objectOrNull(raw);
   if (!w) return null;
   return finite(w.used_percent) !== null || timestampMs(w.resets_at) !== null || finite(w.window_minutes) !== null ? w : null;
 }
@@ -199,7 +196,7 @@ function telemetryStatusOf(provider: TrackerAgentId, e: UsageEntry, nowMs: numbe
 }
 
 export function normalizeUsageEntry(provider: TrackerAgentId, input: unknown, nowMs: number): UsageEntry {
-  let raw = obj(input) ?? {};
+  let raw = objectOrNull(input) ?? {};
   if (provider === "claude-code") raw = prepareClaudeSnapshot(raw);
   const sourceClass = text(raw.source_class);
   const retained = raw.source_retained === true;
@@ -246,8 +243,8 @@ export function normalizeUsageEntry(provider: TrackerAgentId, input: unknown, no
     entry.nativePrimary = make(rawWindow(raw.primary));
     entry.nativeSecondary = make(rawWindow(raw.secondary));
     const buckets: Record<string, CodexLimitBucket> = {};
-    for (const [id, value] of Object.entries(obj(raw.rate_limits_by_limit_id) ?? {})) {
-      const b = obj(value);
+    for (const [id, value] of Object.entries(objectOrNull(raw.rate_limits_by_limit_id) ?? {})) {
+      const b = objectOrNull(value);
       if (!b) continue;
       const limitId = text(b.limit_id) ?? id;
       buckets[limitId] = {
@@ -267,10 +264,10 @@ export function normalizeUsageEntry(provider: TrackerAgentId, input: unknown, no
 export const USAGE_AGENT_KEYS: Readonly<Record<TrackerAgentId, string>> = Object.freeze({ codex: "codex", "claude-code": "claude_code" });
 
 export function normalizeUsageSnapshot(snapshot: unknown, nowMs: number): UsageMap {
-  const s = obj(snapshot) ?? {};
+  const s = objectOrNull(snapshot) ?? {};
   const out: UsageMap = {};
   for (const [id, key] of Object.entries(USAGE_AGENT_KEYS) as [TrackerAgentId, string][]) {
-    if (obj(s[key])) out[id] = normalizeUsageEntry(id, s[key], nowMs);
+    if (objectOrNull(s[key])) out[id] = normalizeUsageEntry(id, s[key], nowMs);
   }
   return out;
 }
@@ -330,13 +327,13 @@ export interface RetentionResult {
 // A fresh entry with a window replaces (Claude Code: merges into) the
 // remembered one; without one the remembered entry stands in, marked retained.
 export function retainUsage(fresh: unknown, memory: unknown, nowMs: number): RetentionResult {
-  const f = obj(fresh) ?? {};
-  const m = obj(memory) ?? {};
+  const f = objectOrNull(fresh) ?? {};
+  const m = objectOrNull(memory) ?? {};
   const snapshot: Json = {};
   const nextMemory: Json = { ...m };
   for (const key of Object.values(USAGE_AGENT_KEYS)) {
-    const entry = obj(f[key]);
-    const kept = obj(m[key]);
+    const entry = objectOrNull(f[key]);
+    const kept = objectOrNull(m[key]);
     if (entry && entry.status === "ok" && hasWindow(entry, key)) {
       const use = key === "claude_code" && kept ? mergeClaude(entry, kept, nowMs) : entry;
       snapshot[key] = use;

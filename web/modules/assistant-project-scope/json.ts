@@ -1,10 +1,7 @@
 // Reading the service's loosely typed JSON: records, and the texts in them.
 export type Json = Record<string, unknown>;
 
-export const isObject = (v: unknown): v is Json => typeof v === "object" && v !== null && !Array.isArray(v);
-
-// The record itself, else an empty one.
-export const obj = (v: unknown): Json => (isObject(v) ? v : {});
+export { asObject as obj, isObject } from "../../runtime/json";
 
 // A string as is; anything else is no text.
 export const text = (v: unknown): string => (typeof v === "string" ? v : "");

@@ -1,6 +1,7 @@
 // What each projected cell reads: its value text, tone, badge and title from
 // the cockpit's data snapshot, plus the spend identities that drive spend
 // de-duplication, the global spend display and the scope chip.
+import { asObject } from "../../runtime/json";
 import { budgetRunway, costNote, formatUsd, formatUsdPrecise, numericValue, type SpendAmount } from "../useCockpitProjectScope/index";
 import { modelReadout, type ActiveModel } from "../useCockpitProjectScope/index";
 import { projectSpendCell, type ProjectScopeView } from "../useCockpitProjectScope/index";
@@ -53,12 +54,8 @@ export function compactCount(value: unknown): string {
   return String(Math.round(n));
 }
 
-function obj(value: unknown): Json {
-  return value !== null && typeof value === "object" && !Array.isArray(value) ? (value as Json) : {};
-}
-
 function modelOf(value: unknown): ActiveModel | null {
-  const m = obj(value);
+  const m = asObject(value);
   return typeof m.status === "string" ? (m as unknown as ActiveModel) : null;
 }
 
@@ -151,7 +148,7 @@ export interface SpendIdentities {
 // The money each spend cell shows and the scope it stands for; two cells
 // with the same identity show the same figure.
 export function spendIdentities(snapshot: unknown, view: ProjectScopeView | null | undefined, globalSpend: GlobalSpendDisplay | null = null): SpendIdentities {
-  const s = obj(snapshot);
+  const s = asObject(snapshot);
   const spendValue = globalSpend?.value ?? numericValue(s.totalSpend);
   const values: Record<string, string> = {};
   const identities: Record<string, string> = {};
@@ -179,7 +176,7 @@ function none(id: string, label: string, title?: string): CellValue {
 }
 
 function killValue(s: Json): { value: string; tone: string } {
-  const summary = obj(s.killSwitchSummary);
+  const summary = asObject(s.killSwitchSummary);
   if (summary.globalActive === true || s.killSwitchActive === true) return { value: "GLOBAL", tone: "#EF4444" };
   const parts = [
     ["P", summary.providerCount],
@@ -192,7 +189,7 @@ function killValue(s: Json): { value: string; tone: string } {
 }
 
 function budgetStatus(s: Json, live: boolean): { value: string; title: string } {
-  const alert = obj(s.currentBudgetAlert);
+  const alert = asObject(s.currentBudgetAlert);
   const scope = typeof alert.scope === "string" && alert.scope.trim() !== "" ? ` for ${alert.scope.trim()}` : "";
   const enforcement = s.budgetEnforcementEnabled === true;
   const limit = numericValue(s.budgetLimit) ?? 0;
@@ -373,7 +370,7 @@ function valueOf(id: CellId, label: string, s: Json, ctx: CellContext): CellValu
       return ctx.stale ? { id, label, value: "STALE", tone: AMBER } : { id, label, value: ctx.syncAgeText ?? "--", tone: "rgba(255,255,255,0.55)" };
     }
     case "FrontierStatus": {
-      const status = obj(s.frontierStatus);
+      const status = asObject(s.frontierStatus);
       const text = frontierStatusText(status.label, live);
       const tone =
         text === "ONLINE" || text === "ACTIVE"
@@ -395,7 +392,7 @@ function valueOf(id: CellId, label: string, s: Json, ctx: CellContext): CellValu
       return { id, label, value: formatUsd(daily), tone: "#E2E8F0", title: costNote(s.dailySpendPartial === true) };
     }
     case "Notifications": {
-      const summary = obj(s.notificationSummary);
+      const summary = asObject(s.notificationSummary);
       if (typeof summary.label !== "string") return none(id, label);
       return {
         id,
@@ -430,7 +427,7 @@ function valueOf(id: CellId, label: string, s: Json, ctx: CellContext): CellValu
 }
 
 export function cellValues(entries: readonly { id: string; label: string }[], snapshot: unknown, ctx: CellContext): CellValue[] {
-  const s = obj(snapshot);
+  const s = asObject(snapshot);
   const present = snapshot !== null && snapshot !== undefined;
   return entries.map((e) => (present ? valueOf(e.id as CellId, e.label, s, ctx) : none(e.id, e.label)));
 }

@@ -1,6 +1,7 @@
 // The live cockpit state: one record condensed from a poll's backend answers
 // and the shell's stored provider state. Pure, so the merge rules (partial
 // failures, an all-failing poll) are tested without a browser.
+import { objectOrNull } from "../../runtime/json";
 import {
   alertDeliveryPosture,
   budgetAlerts,
@@ -119,12 +120,8 @@ export interface VexaCockpitState {
 
 export type Staleness = "never" | "fresh" | "recent" | "stale";
 
-function obj(value: unknown): Json | null {
-  return value !== null && typeof value === "object" && !Array.isArray(value) ? (value as Json) : null;
-}
-
 function plainObject(value: unknown): Json | null {
-  const o = obj(value);
+  const o = objectOrNull(value);
   if (!o) return null;
   const proto = Object.getPrototypeOf(o);
   return proto === Object.prototype || proto === null ? o : null;
@@ -141,8 +138,8 @@ function trimmed(value: unknown): string {
 }
 
 export function normalizeCockpitSettings(input: unknown): CockpitSettings {
-  const src = obj(input) ?? {};
-  const recording = obj(src.background_recording) ?? {};
+  const src = objectOrNull(input) ?? {};
+  const recording = objectOrNull(src.background_recording) ?? {};
   const flag = (v: unknown) => (typeof v === "boolean" ? v : true);
   return {
     budget_limit: numberOr(src.budget_limit, 0),
@@ -217,7 +214,7 @@ export function cockpitStaleness(lastSyncMs: number, nowMs: number): Staleness {
 }
 
 function truthyCount(value: unknown): number {
-  const o = obj(value);
+  const o = objectOrNull(value);
   return o ? Object.values(o).filter(Boolean).length : 0;
 }
 
@@ -230,7 +227,7 @@ export function frontierLinkStatus(backgroundStatus: unknown, settings: CockpitS
       detail: "Zodovira heartbeat checks pause when Background Recording is turned off.",
     };
   }
-  const frontier = obj(obj(backgroundStatus)?.frontier) ?? {};
+  const frontier = objectOrNull(objectOrNull(backgroundStatus)?.frontier) ?? {};
   const detail = trimmed(frontier.detail);
   if (frontier.connected === true) return { label: "FRONTIER LINK CONNECTED", color: "#6EE7B7", detail: detail || "Extension heartbeat is current." };
   return { label: "FRONTIER LINK DISCONNECTED", color: "#FCA5A5", detail: detail || "No Zodovira heartbeat has been seen yet." };
@@ -246,8 +243,8 @@ interface LatestCall {
 
 function latestCall(replayOk: boolean, replay: unknown): LatestCall {
   if (!replayOk) return { cost: null, status: "unavailable", provider: null, model: null, timestamp: null };
-  const entries = Array.isArray(obj(replay)?.entries) ? (obj(replay)!.entries as unknown[]) : [];
-  const entry = entries.map(obj).find((e): e is Json => e !== null);
+  const entries = Array.isArray(objectOrNull(replay)?.entries) ? (objectOrNull(replay)!.entries as unknown[]) : [];
+  const entry = entries.map(objectOrNull).find((e): e is Json => e !== null);
   if (!entry) return { cost: null, status: "no_rows", provider: null, model: null, timestamp: null };
   const textOrNull = (v: unknown) => (trimmed(v) === "" ? null : trimmed(v));
   // The service stamps rows in epoch milliseconds; older answers carry ISO text.
@@ -286,7 +283,7 @@ export function currentBudgetAlertFor(
     };
   }
   return budgetAlerts(
-    obj(settingsRecord)?.enforced_limits_v1,
+    objectOrNull(settingsRecord)?.enforced_limits_v1,
     (group, key) => enforcedScopeSpend(stats, group, key),
     (amount) => formatUsd(amount),
     alert,
@@ -311,10 +308,10 @@ export function offlineState(previous: VexaCockpitState, error: string): VexaCoc
 }
 
 export function buildCockpitState({ answers, providerState, nowMs }: PollInputs): VexaCockpitState {
-  const stats = obj(answers.stats.body) ?? {};
-  const settingsRecord = obj(answers.settings.body) ?? {};
-  const burn = obj(answers.burnRate.body);
-  const background = obj(answers.backgroundStatus.body);
+  const stats = objectOrNull(answers.stats.body) ?? {};
+  const settingsRecord = objectOrNull(answers.settings.body) ?? {};
+  const burn = objectOrNull(answers.burnRate.body);
+  const background = objectOrNull(answers.backgroundStatus.body);
   const spendingRows = Array.isArray(answers.spending.body) ? (answers.spending.body as unknown[]) : [];
   const frontierStats = answers.frontierStats.body;
   const isLive = answers.stats.ok || answers.settings.ok;
@@ -329,23 +326,23 @@ export function buildCockpitState({ answers, providerState, nowMs }: PollInputs)
   const daily = todaySpend(spendingRows, new Date(nowMs));
   const call = latestCall(answers.recentReplay.ok, answers.recentReplay.body);
 
-  const providerMetrics = obj(stats.providers) ?? {};
+  const providerMetrics = objectOrNull(stats.providers) ?? {};
   const activeProviders = Object.keys(providerMetrics).filter((key) => {
-    const p = obj(providerMetrics[key]) ?? {};
+    const p = objectOrNull(providerMetrics[key]) ?? {};
     return numberOr(p.requests, 0) > 0 || numberOr(p.cost, 0) > 0;
   });
-  const projects = plainObject(obj(providerState)?.projects) ?? plainObject(settingsRecord.projects) ?? {};
+  const projects = plainObject(objectOrNull(providerState)?.projects) ?? plainObject(settingsRecord.projects) ?? {};
 
   const providerCount = truthyCount(settingsRecord.provider_killswitches);
   const modelCount = truthyCount(settingsRecord.model_killswitches);
   const projectCount = truthyCount(settingsRecord.project_killswitches);
 
-  const frontier = obj(background?.frontier);
+  const frontier = objectOrNull(background?.frontier);
   const frontierConnected = frontier?.connected === true;
-  const contextGauge = obj(background?.context_gauge);
+  const contextGauge = objectOrNull(background?.context_gauge);
   const apiModel = isLive ? apiActiveModel(stats) : null;
   const frontierModel = isLive ? resolveFrontierModel(frontier, frontierStatsActiveModel(frontierStats, frontierConnected)) : null;
-  const alertsOn = obj(settings.warning_notifications)?.in_app !== false;
+  const alertsOn = objectOrNull(settings.warning_notifications)?.in_app !== false;
 
   const tpm =
     burn && typeof burn.total_burn_velocity === "number" && Number.isFinite(burn.total_burn_velocity) ? burn.total_burn_velocity : numberOr(stats.tpm, 0);

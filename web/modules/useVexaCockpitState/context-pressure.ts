@@ -1,11 +1,8 @@
 // The monitored chat page's context pressure as the background status reports
 // it, reduced to the fields the surfaces read. Figures without evidence stay
 // null; empty texts count as absent.
+import { objectOrNull } from "../../runtime/json";
 type Json = Record<string, unknown>;
-
-function obj(value: unknown): Json | null {
-  return value !== null && typeof value === "object" && !Array.isArray(value) ? (value as Json) : null;
-}
 
 function finite(value: unknown): number | null {
   return typeof value === "number" && Number.isFinite(value) ? value : null;
@@ -63,7 +60,7 @@ const LEDGER_TEXTS = ["source", "confidence", "first_seen", "last_seen", "calcul
 const IDENTITY_TEXTS = ["provider", "host", "conversation_id", "identity_type", "selected_page_id", "url_path_head", "title_trunc"];
 
 function evidence(value: unknown, numbers: string[], texts: string[]): Json | null {
-  const src = obj(value);
+  const src = objectOrNull(value);
   if (!src) return null;
   const out: Json = {};
   for (const key of numbers) {
@@ -82,7 +79,7 @@ export function normalizeSizeEvidence(value: unknown): Json | null {
 
 export function normalizeLedgerEvidence(value: unknown): Json | null {
   const out = evidence(value, LEDGER_NUMBERS, LEDGER_TEXTS) ?? {};
-  const identity = obj(obj(value)?.identity);
+  const identity = objectOrNull(objectOrNull(value)?.identity);
   if (identity && IDENTITY_TEXTS.some((k) => typeof identity[k] === "string" && (identity[k] as string).trim() !== "")) {
     out.identity = identity;
   }
@@ -124,8 +121,8 @@ export interface ContextPressureReading {
 }
 
 export function contextPressureReading(frontier: unknown): ContextPressureReading | null {
-  const f = obj(frontier);
-  const p = obj(f?.context_pressure);
+  const f = objectOrNull(frontier);
+  const p = objectOrNull(f?.context_pressure);
   if (!f || !p || p.has_signal !== true) return null;
   const size = normalizeSizeEvidence(p.size_evidence);
   const fromSize = (key: string) => finite(size?.[key]);

@@ -1,14 +1,8 @@
 // Plain-JSON helpers shared by the limit modules: every document they handle
 // is untrusted JSON, so shape checks and copies go through these.
-export type JsonObject = Record<string, unknown>;
+import { isObject, type JsonObject } from "../../../runtime/json";
 
-export function isObject(value: unknown): value is JsonObject {
-  return typeof value === "object" && value !== null && !Array.isArray(value);
-}
-
-export function asObject(value: unknown): JsonObject {
-  return isObject(value) ? value : {};
-}
+export { asObject, isObject, type JsonObject } from "../../../runtime/json";
 
 export function cloneJson<T>(value: T): T {
   return value === undefined ? value : (JSON.parse(JSON.stringify(value)) as T);

@@ -3,6 +3,7 @@
 // Zodovira plan rows, the combined rows, the cards and the provenance lines.
 // Unknown stays unknown: an amount without evidence is null, and a sum with
 // unknown or partial parts is marked partial (shown as a lower bound).
+import { asObject } from "../../../runtime/json";
 import { PROVIDER_REGISTRY, findPlan, resolvePlanPrice, type FrontierPlanConfig, type PlanStore } from "../../shared";
 import { numericValue } from "../../../modules/useCockpitProjectScope/index";
 import { DEFAULT_PLAN_TRACKERS } from "../../../modules/useCockpitProjectScope/index";
@@ -54,12 +55,6 @@ export interface BillingInputs {
   activeProviders: readonly string[];
   plans: PlanStore;
   now: Date;
-}
-
-type Obj = Record<string, unknown>;
-
-function obj(value: unknown): Obj {
-  return value && typeof value === "object" && !Array.isArray(value) ? (value as Obj) : {};
 }
 
 export function num(value: unknown): number | null {
@@ -172,8 +167,8 @@ export interface ProjectScope {
 
 function projectCosts(record: unknown): Record<string, number | null> {
   const out: Record<string, number | null> = {};
-  for (const [p, entry] of Object.entries(obj(obj(record).providers))) {
-    const e = obj(entry);
+  for (const [p, entry] of Object.entries(asObject(asObject(record).providers))) {
+    const e = asObject(entry);
     out[p] = Object.hasOwn(e, "cost") ? num(e.cost) : 0;
   }
   return out;
@@ -190,7 +185,7 @@ export function selectedProject(sel: Selection, projects: Record<string, unknown
   if (sel.project !== "all") {
     if (!Object.hasOwn(projects, sel.project)) return null;
     const record = projects[sel.project];
-    return { name: sel.project, costs: projectCosts(record), spent: num(obj(record).spent) };
+    return { name: sel.project, costs: projectCosts(record), spent: num(asObject(record).spent) };
   }
   const costs: Record<string, number | null> = {};
   let spent: number | null = null;
@@ -199,7 +194,7 @@ export function selectedProject(sel: Selection, projects: Record<string, unknown
       if (!Object.hasOwn(costs, p)) costs[p] = c;
       else costs[p] = costs[p] === null || c === null ? null : (costs[p] as number) + c;
     }
-    const s = num(obj(record).spent);
+    const s = num(asObject(record).spent);
     if (s !== null) spent = (spent ?? 0) + s;
   }
   return { name: "all", costs, spent };
@@ -224,14 +219,14 @@ function unique(keys: Iterable<string>): string[] {
 }
 
 export function apiProviders(inputs: BillingInputs, project: ProjectScope | null): string[] {
-  const keys: string[] = [...inputs.activeProviders, ...Object.keys(obj(obj(inputs.stats).providers))];
-  for (const row of inputs.spending) keys.push(...Object.keys(obj(row)));
+  const keys: string[] = [...inputs.activeProviders, ...Object.keys(asObject(asObject(inputs.stats).providers))];
+  for (const row of inputs.spending) keys.push(...Object.keys(asObject(row)));
   if (project) keys.push(...Object.keys(project.costs));
   return unique(keys);
 }
 
 export function frontierProviders(inputs: BillingInputs): string[] {
-  return unique([...Object.keys(obj(obj(inputs.frontierStats).providers)), ...Object.keys(inputs.plans)]);
+  return unique([...Object.keys(asObject(asObject(inputs.frontierStats).providers)), ...Object.keys(inputs.plans)]);
 }
 
 export function providersInUse(source: Source, inputs: BillingInputs, project: ProjectScope | null): string[] {
@@ -275,19 +270,19 @@ export interface ApiSlice {
 export const NO_API_ROWS_TEXT = "No billed API spend recorded for this period.";
 
 function readRow(raw: unknown, visible: readonly string[], now: Date): Omit<ApiRow, "percentOfTotal" | "cumulative" | "dayDelta"> | null {
-  const row = obj(raw);
+  const row = asObject(raw);
   const day = rowDate(row.date, now);
   if (!day) return null;
-  const marks = row.providers_partial && typeof row.providers_partial === "object" ? obj(row.providers_partial) : null;
+  const marks = row.providers_partial && typeof row.providers_partial === "object" ? asObject(row.providers_partial) : null;
   const providers: Record<string, Amount> = {};
   const capture: ApiRow["capture"] = {};
-  const methods = obj(row.__capture);
+  const methods = asObject(row.__capture);
   for (const p of visible) {
     if (!Object.hasOwn(row, p)) continue;
     const value = num(row[p]);
     const marked = marks ? marks[p] === true : row.amount_partial === true;
     providers[p] = { value: value === null ? null : round4(value), partial: value !== null && marked };
-    const spend = obj(methods[p]);
+    const spend = asObject(methods[p]);
     capture[p] = {};
     for (const kind of CAPTURE_KINDS) if (Object.hasOwn(spend, kind)) capture[p][kind] = num(spend[kind]);
   }
@@ -398,9 +393,9 @@ function labelOf(present: readonly CaptureKind[]): string {
 }
 
 export function storedCaptureCounts(stats: unknown): Record<CaptureKind, number> {
-  const methods = obj(obj(obj(stats).telemetry).capture_methods);
+  const methods = asObject(asObject(asObject(stats).telemetry).capture_methods);
   const out = {} as Record<CaptureKind, number>;
-  for (const k of CAPTURE_KINDS) out[k] = num(obj(methods[k]).stored_requests) ?? 0;
+  for (const k of CAPTURE_KINDS) out[k] = num(asObject(methods[k]).stored_requests) ?? 0;
   return out;
 }
 
@@ -524,19 +519,19 @@ export function resetTimeText(ms: number): string {
 }
 
 export function frontierRows(inputs: BillingInputs, sel: Selection, scope: readonly string[]): FrontierRow[] {
-  const stats = obj(obj(inputs.frontierStats).providers);
-  const limits = obj(inputs.frontierLimits);
+  const stats = asObject(asObject(inputs.frontierStats).providers);
+  const limits = asObject(inputs.frontierLimits);
   return scope.map((provider) => {
-    const s = obj(stats[provider]);
+    const s = asObject(stats[provider]);
     const cost = num(s.cost);
     const requests = num(s.requests);
     const tokens = num(s.tokens);
     const equivalent: Amount =
       cost !== null ? { value: cost, partial: s.cost_partial === true } : requests === 0 && (tokens === 0 || tokens === null) ? KNOWN_ZERO : UNKNOWN;
-    const windows = obj(s.windows);
+    const windows = asObject(s.windows);
     const observedTokens = sel.period === "last7" ? num(windows.seven_days_tokens) : (num(windows.month_tokens) ?? tokens);
     const plan = planInfo(provider, inputs.plans[provider]);
-    const timer = obj(limits[TIMER_KEYS[provider] ?? ""]);
+    const timer = asObject(limits[TIMER_KEYS[provider] ?? ""]);
     // Stored as a flag or as 1/0.
     const timerActive = timer.limit_active === true || timer.limit_active === 1;
     const refresh = num(timer.refresh_at);

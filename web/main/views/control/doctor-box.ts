@@ -2,6 +2,7 @@
 // context (or the browser fallback), the three fields it shows, and the
 // copy of the doctor snapshot. The shell, fetch and clipboard come in as
 // arguments so the steps can be tested without them.
+import { objectOrNull } from "../../../runtime/json";
 import {
   backendPortLabel,
   buildDoctorSnapshot,
@@ -14,8 +15,6 @@ import {
   type RuntimeDoctorContext,
 } from "../../../modules/vexa-doctor-snapshot/index";
 
-type Json = Record<string, unknown>;
-const obj = (v: unknown): Json | null => (v !== null && typeof v === "object" && !Array.isArray(v) ? (v as Json) : null);
 const text = (v: unknown): string => (typeof v === "string" ? v.trim() : "");
 
 // Ghost's placeholder, plus the backend port the proof box shows.
@@ -29,7 +28,7 @@ export function fallbackDoctorContext(pageApiBase: string | null): RuntimeDoctor
 // A null or failed answer reads as the fallback.
 export async function loadDoctorContext(load: () => Promise<unknown>, pageApiBase: string | null): Promise<RuntimeDoctorContext> {
   try {
-    const answer = obj(await load());
+    const answer = objectOrNull(await load());
     return answer ? (answer as RuntimeDoctorContext) : fallbackDoctorContext(pageApiBase);
   } catch {
     return fallbackDoctorContext(pageApiBase);
@@ -45,8 +44,8 @@ export interface DoctorFields {
 export function doctorFields(context: RuntimeDoctorContext | null, pageApiBase: string | null): DoctorFields {
   return {
     apiBase: text(context?.apiBase) || pageApiBase || "unavailable",
-    owner: text(obj(context?.preflight)?.headline) || "Backend owner evidence unavailable.",
-    port: backendPortLabel(obj(context?.backendPort)),
+    owner: text(objectOrNull(context?.preflight)?.headline) || "Backend owner evidence unavailable.",
+    port: backendPortLabel(objectOrNull(context?.backendPort)),
   };
 }
 
@@ -75,7 +74,7 @@ export async function copyDoctorSnapshot(deps: DoctorCopyDeps): Promise<DoctorCo
     const snapshot = buildDoctorSnapshot({
       status: probe.payload,
       statusReachable: probe.ok,
-      statusParsed: obj(probe.payload) !== null && probe.parseError === "",
+      statusParsed: objectOrNull(probe.payload) !== null && probe.parseError === "",
       statusError: doctorStatusError(probe),
       request: probe.request,
       runtime: { apiBase: apiBase || null, apiBaseSource: text(context.apiBaseSource) || "browser_api_base" },
@@ -83,9 +82,9 @@ export async function copyDoctorSnapshot(deps: DoctorCopyDeps): Promise<DoctorCo
         ...frontendIdentity({ source: deps.shell ? "control_center_desktop_frontend_identity" : "control_center_browser_frontend_identity" }),
         required: true,
       },
-      repo: obj(context.repo) ?? {},
-      preflight: obj(context.preflight) ?? {},
-      backendPort: obj(context.backendPort) ?? {},
+      repo: objectOrNull(context.repo) ?? {},
+      preflight: objectOrNull(context.preflight) ?? {},
+      backendPort: objectOrNull(context.backendPort) ?? {},
       capturedAtMs: deps.nowMs ? deps.nowMs() : Date.now(),
     });
     if (!(await deps.copy(doctorSnapshotText(snapshot)))) throw new Error("clipboard unavailable");

@@ -2,6 +2,7 @@
 // found in the paste, read as JSON and checked field by field. Every check
 // gives a fixed message; errors make a block unusable, warnings do not.
 // Accepted text is trimmed, scrubbed of secret-looking text and cut.
+import { isObject } from "../../../runtime/json";
 import { scrubSecrets } from "./scrub";
 import {
   DETAIL,
@@ -94,9 +95,6 @@ export function isUnknownLike(value: unknown): boolean {
 }
 
 type Obj = Record<string, unknown>;
-function isObj(v: unknown): v is Obj {
-  return v !== null && typeof v === "object" && !Array.isArray(v);
-}
 const q = (s: string) => `"${s}"`;
 
 // The kind whose tag appears first; a paste with no tag is read as a report.
@@ -151,7 +149,7 @@ export function extractBlock(paste: unknown, tag: string): { object: Obj | null;
     const message = e instanceof Error ? e.message : String(e);
     return { object: null, warnings, errors: [`The block's JSON could not be read (${message.slice(0, 120)}).`] };
   }
-  if (!isObj(value)) return { object: null, warnings, errors: ["The block's JSON must be an object."] };
+  if (!isObject(value)) return { object: null, warnings, errors: ["The block's JSON must be an object."] };
   return { object: value, warnings, errors: [] };
 }
 
@@ -186,7 +184,7 @@ function usageValue(key: "tokens" | "cost", raw: unknown, warnings: string[], er
   if (typeof raw === "number" || typeof raw === "string") {
     warnings.push(`${q(key)} was not in {value, source} form — treated as an agent estimate.`);
     o = { value: raw, source: "agent_estimate" };
-  } else if (isObj(raw)) o = raw;
+  } else if (isObject(raw)) o = raw;
   else {
     errors.push(`${q(key)} must be an object like {"value": …, "source": "agent_estimate"}.`);
     return null;
@@ -253,7 +251,7 @@ function validateReport(o: Obj, requireSchema: boolean): Parsed<AgentReport> {
   const cost = usageValue("cost", o.cost, warnings, errors, scrubbed);
   const provenance: ReportProvenanceClaim = { task_info: "agent_self_report", git: "not_observed", github: "not_observed", usage: "unknown" };
   if (!("provenance" in o)) warnings.push("No provenance was given — Git, GitHub and usage are treated as not observed / unknown.");
-  else if (!isObj(o.provenance)) errors.push(`"provenance" must be an object.`);
+  else if (!isObject(o.provenance)) errors.push(`"provenance" must be an object.`);
   else {
     const p = o.provenance;
     if (p.task_info !== undefined && p.task_info !== "agent_self_report")
@@ -399,7 +397,7 @@ export interface AgentDebrief {
 
 function validateSuggestion(raw: unknown, index: number, warnings: string[], scrubbed: string[]): Suggestion | null {
   const S = `Suggestion ${index + 1}`;
-  if (!isObj(raw)) {
+  if (!isObject(raw)) {
     warnings.push(`${S} is not an object — skipped.`);
     return null;
   }
@@ -418,7 +416,7 @@ function validateSuggestion(raw: unknown, index: number, warnings: string[], scr
   let why = text(raw.why, 280, "why");
   if (why && isUnknownLike(why)) why = null;
   const p = raw.proposal;
-  if (!isObj(p)) {
+  if (!isObject(p)) {
     warnings.push(`${S} (${kind}) has no proposal object — skipped.`);
     return null;
   }
@@ -543,7 +541,7 @@ export function parseDebrief(paste: unknown): Parsed<AgentDebrief> {
     }
     let report: AgentReport | null = null;
     if (o.report !== undefined && o.report !== null) {
-      if (!isObj(o.report)) warnings.push(`The debrief's "report" must be an object — it was left out.`);
+      if (!isObject(o.report)) warnings.push(`The debrief's "report" must be an object — it was left out.`);
       else {
         const withDefaults: Obj = { ...o.report };
         if (withDefaults.agent === undefined) withDefaults.agent = o.agent;

@@ -2,6 +2,7 @@
 // preferences diff, a next step or a note on a lane (guarded against the
 // lane changing after review), a limit shown against the saved limits, and
 // the labels and result texts of each.
+import { isObject } from "../../../runtime/json";
 import { executionSignature, updateLane, type ExecutionLane, type LaneStore } from "../../../modules/agent-tracker-strip/index";
 import type { LimitProposal, NextStepProposal, ReportingProposal, Suggestion, SuggestionKind } from "./blocks";
 import { DETAIL, INCLUDES, PERSISTENCE, TRIGGERS, labelOf, normalizePrefs, type GiveToAgentPrefs } from "./prefs";
@@ -92,7 +93,6 @@ export function applyLaneNote(store: LaneStore, laneId: string, kind: "alert" | 
 // --- limits ---------------------------------------------------------------
 
 type Obj = Record<string, unknown>;
-const isObj = (v: unknown): v is Obj => v !== null && typeof v === "object" && !Array.isArray(v);
 const slug = (s: string) =>
   s
     .toLowerCase()
@@ -102,12 +102,12 @@ const scopeMember = { project: "projects", provider: "providers", model: "models
 const scopeTitle = { project: "Projects", provider: "Providers", model: "Models" } as const;
 
 function findEntry(map: unknown, name: string): Obj | null {
-  if (!isObj(map)) return null;
-  if (isObj(map[name])) return map[name] as Obj;
+  if (!isObject(map)) return null;
+  if (isObject(map[name])) return map[name] as Obj;
   const lower = name.toLowerCase();
-  for (const [k, v] of Object.entries(map)) if (k.toLowerCase() === lower && isObj(v)) return v;
+  for (const [k, v] of Object.entries(map)) if (k.toLowerCase() === lower && isObject(v)) return v;
   const s = slug(name);
-  for (const [k, v] of Object.entries(map)) if (slug(k) === s && isObj(v)) return v;
+  for (const [k, v] of Object.entries(map)) if (slug(k) === s && isObject(v)) return v;
   return null;
 }
 
@@ -139,8 +139,8 @@ function currentLimit(p: LimitProposal, name: string, profiles: Obj | null): str
   let limit: unknown;
   let enabled: unknown;
   if (p.unit === "dollars") {
-    const budget = isObj(entry.budget) ? entry.budget : {};
-    const bucket = isObj(budget[p.window as string]) ? (budget[p.window as string] as Obj) : null;
+    const budget = isObject(entry.budget) ? entry.budget : {};
+    const bucket = isObject(budget[p.window as string]) ? (budget[p.window as string] as Obj) : null;
     if (bucket) {
       limit = bucket.limit;
       enabled = bucket.enabled;
@@ -149,10 +149,10 @@ function currentLimit(p: LimitProposal, name: string, profiles: Obj | null): str
       enabled = entry.enabled;
     } else return none;
   } else {
-    const rates = isObj(entry.rateLimits) ? entry.rateLimits : {};
+    const rates = isObject(entry.rateLimits) ? entry.rateLimits : {};
     let bucket: unknown = rates[p.unit] ?? entry[p.unit];
-    if (isObj(bucket) && isObj(bucket.minute)) bucket = bucket.minute;
-    if (isObj(bucket)) {
+    if (isObject(bucket) && isObject(bucket.minute)) bucket = bucket.minute;
+    if (isObject(bucket)) {
       limit = bucket.limit;
       enabled = bucket.enabled;
     } else {

@@ -2,6 +2,7 @@
 // effects each cockpit surface shows and how the surfaces look. Every caller
 // that stores or compares a record goes through normalizeCockpitDisplayPrefs,
 // so the shell's file and the local mirror always hold the canonical form.
+import { asObject } from "../../../runtime/json";
 type Json = Record<string, unknown>;
 
 export type CockpitSurface = "strip" | "hud" | "mini" | "full";
@@ -106,10 +107,6 @@ export function isSurfaceOverrideKey(key: string): boolean {
   return OVERRIDE_KEY.test(key);
 }
 
-function asRecord(value: unknown): Json {
-  return value !== null && typeof value === "object" && !Array.isArray(value) ? (value as Json) : {};
-}
-
 // Appearance texts compare after trimming, lower-casing and folding blanks
 // and hyphens into single underscores ("Liquid Glass" = "liquid_glass").
 function underscored(value: unknown): string {
@@ -162,7 +159,7 @@ function material<T extends string>(raw: unknown, aliases: Record<string, string
 }
 
 export function normalizeCockpitAppearance(input: unknown): CockpitAppearance {
-  const src = asRecord(input);
+  const src = asObject(input);
   const background = oneOf<AppearanceBackground>(underscored(src.cockpitAppearanceBackground), ["default", "liquid_glass", "transparent"], "default");
   const blurText = underscored(src.cockpitDetachedBlurPolicy);
   const readability = oneOf<DetachedBlurPolicy>(
@@ -205,7 +202,7 @@ function visualForm(raw: unknown, allowed: readonly string[]): string {
 }
 
 export function normalizeCockpitDisplayPrefs(input: unknown): CockpitDisplayPrefs {
-  const src = asRecord(input);
+  const src = asObject(input);
   const out: Json = {};
   for (const [key, fallback] of Object.entries(DISPLAY_SWITCH_DEFAULTS)) {
     out[key] = typeof src[key] === "boolean" ? src[key] : fallback;

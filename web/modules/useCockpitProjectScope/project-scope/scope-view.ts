@@ -1,6 +1,7 @@
 // The scope view model: the scope record and the page's projects turned into
 // what the scoped cells show. Project spend counts only when it is verified;
 // in live mode that needs the backend's own verification mark.
+import { isObject } from "../../../runtime/json";
 import { numericValue } from "../shared/spend-format";
 import { normalizeProjectScope, type CockpitProjectScope, type ProjectScopeMode } from "./scope-record";
 
@@ -50,10 +51,6 @@ export interface ProjectScopeView {
   projectBudgetLimit: number | null;
   projectBudgetRemainingAvailable: boolean;
   projectBudgetRemaining: number | null;
-}
-
-function isObject(value: unknown): value is Json {
-  return value !== null && typeof value === "object" && !Array.isArray(value);
 }
 
 export function projectsMapOf(value: unknown): ProjectsMap {

@@ -2,6 +2,7 @@
 // next step, the summary across channels, and the budget alert banner. Sends
 // are never called delivered: only the user's own receipt confirmation is
 // shown, and even that is not provider delivery proof.
+import { asObject } from "../../../runtime/json";
 import type { BudgetAlert } from "./budget-cycle";
 
 export type ChannelId = "email" | "telegram" | "pushover" | "ntfy" | "http_webhook" | "sms" | "whatsapp" | "slack" | "discord" | "web_push";
@@ -57,10 +58,6 @@ export type ChannelPosture = "cooldown" | "ready" | "missing_recipient" | "uncon
 
 type Row = Record<string, unknown>;
 
-function record(value: unknown): Row {
-  return value && typeof value === "object" && !Array.isArray(value) ? (value as Row) : {};
-}
-
 function list(value: unknown): unknown[] {
   return Array.isArray(value) ? value : [];
 }
@@ -70,7 +67,7 @@ function hasText(value: unknown): boolean {
 }
 
 export function channelPosture(status: unknown): ChannelPosture {
-  const s = record(status);
+  const s = asObject(status);
   if (s.can_send === true) return list(s.active_cooldowns).length > 0 ? "cooldown" : "ready";
   if (s.enabled === true) {
     if (!hasText(s.recipient)) return "missing_recipient";
@@ -111,11 +108,11 @@ const ACTIVITY_FIELDS: Array<[string, ActivityKind]> = [
 ];
 
 export function lastActivity(status: unknown): ChannelActivity | null {
-  const s = record(status);
+  const s = asObject(status);
   let best: ChannelActivity | null = null;
   for (const [field, kind] of ACTIVITY_FIELDS) {
     if (field === "last_event" && s.last_attempt) continue;
-    const event = record(s[field]);
+    const event = asObject(s[field]);
     if (Object.keys(event).length === 0) continue;
     const candidate = { kind, status: typeof event.status === "string" ? event.status : null, at: eventTime(event) };
     if (!best || (candidate.at ?? -Infinity) > (best.at ?? -Infinity)) best = candidate;
@@ -152,7 +149,7 @@ function demoNextStep(mode: string): string {
 
 export function channelView(id: ChannelId, status: unknown): ChannelView {
   const texts = NOTIFICATION_CHANNELS[id];
-  const s = record(status);
+  const s = asObject(status);
   const posture = channelPosture(s);
   const sendable = posture === "ready" || posture === "cooldown";
   const confirmed = receiptConfirmed(s);
@@ -258,7 +255,7 @@ const ZERO_COUNTS: PostureCounts = Object.freeze({
 }) as PostureCounts;
 
 function channelStatuses(status: Row): Row {
-  const nested = record(status.channels);
+  const nested = asObject(status.channels);
   return Object.keys(nested).length > 0 ? nested : status;
 }
 
@@ -286,7 +283,7 @@ export function alertDeliveryPosture(appMode: string, status: unknown, statusErr
   if (statusError) return unknown(statusError);
   if (!status || typeof status !== "object") return unknown("Notification channel state is unavailable.");
 
-  const statuses = channelStatuses(record(status));
+  const statuses = channelStatuses(asObject(status));
   const channels = CHANNEL_ORDER.map((id) => channelView(id, statuses[id]));
   const sendable = channels.filter((c) => c.posture === "ready" || c.posture === "cooldown");
   const confirmed = sendable.filter((c) => c.receiptConfirmed);

@@ -2,17 +2,12 @@
 // reached, the share used, what remains, the runway, and the provider and
 // model alerts. Every answer keeps "unknown" apart from zero: a partial spend
 // below a threshold has not provably reached it, so it reads unknown (null).
+import { asObject } from "../../../runtime/json";
 import { formatUsd, numericValue } from "./spend-format";
 import { UNKNOWN_SPEND, type SpendAmount } from "./spend-amounts";
 
-type Row = Record<string, unknown>;
-
-function record(value: unknown): Row {
-  return value && typeof value === "object" && !Array.isArray(value) ? (value as Row) : {};
-}
-
 function spendFromRecord(cycle: unknown, spendKey: string, knownKey: string, unknownKey: string): SpendAmount {
-  const r = record(cycle);
+  const r = asObject(cycle);
   const spend = numericValue(r[spendKey]);
   if (spend === null || spend < 0) return { ...UNKNOWN_SPEND };
   const known = numericValue(r[knownKey]);
@@ -24,7 +19,7 @@ function spendFromRecord(cycle: unknown, spendKey: string, knownKey: string, unk
 
 // The whole cycle, from the statistics' `vexa_budget_cycle`.
 export function budgetCycleSpend(stats: unknown): SpendAmount {
-  return spendFromRecord(record(stats).vexa_budget_cycle, "spend_usd", "spend_known_rows", "spend_unknown_rows");
+  return spendFromRecord(asObject(stats).vexa_budget_cycle, "spend_usd", "spend_known_rows", "spend_unknown_rows");
 }
 
 // One provider's or model's cycle record.
@@ -34,7 +29,7 @@ export function scopeCycleSpend(scope: unknown): SpendAmount {
 
 // The measure of a provider or model scope in the statistics' per-scope spend.
 export function enforcedScopeSpend(stats: unknown, group: "providers" | "models", key: string): SpendAmount {
-  return scopeCycleSpend(record(record(record(stats).enforced_scope_spend)[group])[key]);
+  return scopeCycleSpend(asObject(asObject(asObject(stats).enforced_scope_spend)[group])[key]);
 }
 
 export function thresholdReached(spend: SpendAmount, threshold: unknown): boolean | null {
@@ -134,8 +129,8 @@ export function budgetAlerts(
   let alert = current;
   const note = windowNote ? ` ${windowNote}` : "";
   for (const group of ["providers", "models"] as const) {
-    for (const [key, scope] of Object.entries(record(record(limits)[group]))) {
-      const monthly = record(record(record(scope).budget).monthly);
+    for (const [key, scope] of Object.entries(asObject(asObject(limits)[group]))) {
+      const monthly = asObject(asObject(asObject(scope).budget).monthly);
       const limit = numericValue(monthly.limit);
       if (monthly.enabled !== true || limit === null || limit <= 0) continue;
       const spend = measure(group, key);

@@ -1,14 +1,11 @@
 // The detached cockpits' snapshot in showcase and sandbox: the demo engine's
 // payload in the live state's shape, always marked demo and never live.
+import { asObject } from "../../../runtime/json";
 import { numericValue } from "./index";
 import { apiActiveModel, frontierStatsActiveModel, type ActiveModel } from "./model-labels/index";
 import { projectsMapOf } from "../project-scope/index";
 
 type Json = Record<string, unknown>;
-
-function obj(value: unknown): Json {
-  return value !== null && typeof value === "object" && !Array.isArray(value) ? (value as Json) : {};
-}
 
 function num(value: unknown, fallback = 0): number {
   return numericValue(value) ?? fallback;
@@ -20,18 +17,18 @@ function flag(value: unknown): boolean {
 }
 
 function countTrue(value: unknown): number {
-  return Object.values(obj(value)).filter((v) => v === true).length;
+  return Object.values(asObject(value)).filter((v) => v === true).length;
 }
 
 const money = (n: number) => n.toFixed(2);
 
 export function demoCockpitSnapshot(appMode: "showcase" | "sandbox", payload: Json | null, overrides: Json = {}): Json | null {
   if (!payload) return null;
-  const stats = obj(payload.stats);
-  const settings = obj(payload.settings);
-  const burn = obj(payload.burnData);
-  const activity = obj(payload.demoActivity);
-  const frontierStats = obj(payload.frontierStats);
+  const stats = asObject(payload.stats);
+  const settings = asObject(payload.settings);
+  const burn = asObject(payload.burnData);
+  const activity = asObject(payload.demoActivity);
+  const frontierStats = asObject(payload.frontierStats);
   const rows = Array.isArray(payload.spendingData) ? (payload.spendingData as unknown[]) : [];
   const totalCost = num(stats.total_cost);
   const budgetLimit = Math.max(0, num(settings.budget_limit));
@@ -47,17 +44,17 @@ export function demoCockpitSnapshot(appMode: "showcase" | "sandbox", payload: Js
   const providerCount = countTrue(settings.provider_killswitches);
   const modelCount = countTrue(settings.model_killswitches);
   const projectCount = countTrue(settings.project_killswitches);
-  const frontierProviders = Object.values(obj(frontierStats.providers)).map(obj);
+  const frontierProviders = Object.values(asObject(frontierStats.providers)).map(asObject);
   const frontierBusy = frontierProviders.some((p) => num(p.requests) > 0 || num(p.tokens) > 0);
-  const apiModel = obj(activity.apiActiveModel).status === "active" ? (activity.apiActiveModel as ActiveModel) : apiActiveModel(stats);
+  const apiModel = asObject(activity.apiActiveModel).status === "active" ? (activity.apiActiveModel as ActiveModel) : apiActiveModel(stats);
   const frontierModel = frontierStatsActiveModel(frontierStats, false);
   const current: ActiveModel =
     frontierModel.status === "active"
       ? { ...frontierModel, source: "frontier" }
-      : obj(activity.currentModel).status === "active"
+      : asObject(activity.currentModel).status === "active"
         ? (activity.currentModel as ActiveModel)
         : apiModel;
-  const last = obj(rows[rows.length - 1]);
+  const last = asObject(rows[rows.length - 1]);
   const projects = projectsMapOf(activity.projects);
   const defcon = num(burn.defcon);
   return {
@@ -90,12 +87,12 @@ export function demoCockpitSnapshot(appMode: "showcase" | "sandbox", payload: Js
     },
     defconLevel: defcon === 0 ? 5 : defcon,
     frontierStatus: { label: frontierBusy ? "SIM ACTIVE" : "SIM QUIET", color: "#C4B5FD", detail: "" },
-    activeProviderCount: Object.keys(obj(stats.providers)).length,
+    activeProviderCount: Object.keys(asObject(stats.providers)).length,
     projectCount: Object.keys(projects).length,
     latestCallCost: numericValue(activity.latestCallCost),
     latestProjectName: activity.latestProjectName ?? null,
     demoActivity: activity,
-    frontierLimits: obj(payload.frontierLimits),
+    frontierLimits: asObject(payload.frontierLimits),
     prismPulseSmokeState: appMode === "sandbox" && typeof overrides.prism_pulse_smoke_state === "string" ? overrides.prism_pulse_smoke_state : "",
     projects,
     apiActiveModel: apiModel,

@@ -2,6 +2,7 @@
 // file: loads at start, on a poll while visible, on focus, on becoming
 // visible and on the record's change event. The event's own record is only a
 // fallback, used when the load answers nothing or fails.
+import { isObject } from "../../../runtime/json";
 import { releaseListener, type Remover } from "../../../runtime/index";
 import { startReloadTriggers } from "./reload-triggers";
 
@@ -21,17 +22,13 @@ export interface RecordSyncOptions {
   doc?: Pick<Document, "addEventListener" | "removeEventListener" | "visibilityState">;
 }
 
-function isRecord(value: unknown): value is Json {
-  return value !== null && typeof value === "object" && !Array.isArray(value);
-}
-
 export function startRecordSync(options: RecordSyncOptions): () => void {
   let alive = true;
   const loadOnce = (eventRecord: Json | null) => {
     options.load().then(
       (reply) => {
         if (!alive) return;
-        if (isRecord(reply)) options.adopt(reply);
+        if (isObject(reply)) options.adopt(reply);
         else if (options.cockpitWindow) {
           if (eventRecord) options.adopt(eventRecord);
         } else options.seed();

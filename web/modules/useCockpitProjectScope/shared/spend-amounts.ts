@@ -1,6 +1,7 @@
 // Spend amounts out of the backend's rows: today's spend and the period cost,
 // optionally per provider. A partial amount means some rows had no knowable
 // cost, so the true value may be higher; the unknown amount is never 0.
+import { asObject } from "../../../runtime/json";
 import { dayLabel, formatUsdPrecise, numericValue, parseRowDay } from "./spend-format";
 
 export interface SpendAmount {
@@ -11,10 +12,6 @@ export interface SpendAmount {
 export const UNKNOWN_SPEND: SpendAmount = Object.freeze({ amount: null, partial: false });
 
 type Row = Record<string, unknown>;
-
-function record(value: unknown): Row {
-  return value && typeof value === "object" && !Array.isArray(value) ? (value as Row) : {};
-}
 
 // A filter applies when it names providers and does not ask for all of them.
 export function activeProviderFilter(filter: readonly string[] | null | undefined): readonly string[] | null {
@@ -33,7 +30,7 @@ export function todaySpend(rows: readonly unknown[] | null | undefined, now: Dat
   const today = dayLabel(now);
   let row: Row | null = null;
   for (const candidate of rows ?? []) {
-    const r = record(candidate);
+    const r = asObject(candidate);
     const day = parseRowDay(r.day ?? r.date, now);
     if (day && dayLabel(day) === today) row = r;
   }
@@ -44,8 +41,8 @@ export function todaySpend(rows: readonly unknown[] | null | undefined, now: Dat
   let partial: boolean;
   let unknownRows: number;
   if (filter) {
-    const flags = record(row.providers_partial);
-    const unknownCounts = record(row.providers_unknown_rows);
+    const flags = asObject(row.providers_partial);
+    const unknownCounts = asObject(row.providers_unknown_rows);
     let sum = 0;
     let known = 0;
     let unknown = 0;
@@ -77,20 +74,20 @@ export function todaySpend(rows: readonly unknown[] | null | undefined, now: Dat
 // provider absent from the statistics had no traffic; one present without a
 // cost is unknown.
 export function periodCost(stats: unknown, providers?: readonly string[] | null): SpendAmount {
-  const s = record(stats);
+  const s = asObject(stats);
   const filter = activeProviderFilter(providers);
   if (!filter) {
     const amount = numericValue(s.total_cost);
     return amount === null ? { ...UNKNOWN_SPEND } : { amount, partial: Boolean(s.cost_partial) };
   }
-  const byProvider = record(s.providers);
+  const byProvider = asObject(s.providers);
   let sum = 0;
   let known = 0;
   let unknown = 0;
   let flagged = false;
   for (const provider of filter) {
     if (!(provider in byProvider)) continue;
-    const entry = record(byProvider[provider]);
+    const entry = asObject(byProvider[provider]);
     if (entry.cost_partial) flagged = true;
     const cost = numericValue(entry.cost);
     if (cost === null) unknown += 1;
@@ -112,9 +109,9 @@ export interface ProviderCostRow {
 }
 
 export function providerCostRows(providers: unknown): ProviderCostRow[] {
-  return Object.entries(record(providers))
+  return Object.entries(asObject(providers))
     .map(([name, value]) => {
-      const entry = record(value);
+      const entry = asObject(value);
       const cost = numericValue(entry.cost);
       return {
         name,

@@ -35,9 +35,7 @@ export function writeJson(storage: DemoStorage | null, key: string, value: unkno
   }
 }
 
-export function isRecord(value: unknown): value is Record<string, unknown> {
-  return value !== null && typeof value === "object" && !Array.isArray(value);
-}
+export { isObject as isRecord } from "../../../../runtime/json";
 
 export function copyJson<T>(value: T): T {
   return JSON.parse(JSON.stringify(value)) as T;

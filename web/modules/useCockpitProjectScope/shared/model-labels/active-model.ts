@@ -1,6 +1,7 @@
 // Which model is active on the API side (last call the backend saw) and on
 // the monitored chat page (the background status's evidence), and which of
 // the two the surfaces name as the current model. Pure.
+import { objectOrNull } from "../../../../runtime/json";
 import { modelLabel, providerFamily, interactionMode } from "./model-label";
 
 type Json = Record<string, unknown>;
@@ -44,10 +45,6 @@ export interface ActiveModel {
 export const DETECTING_LABEL = "Detecting…";
 export const UNAVAILABLE_LABEL = "—";
 
-function obj(value: unknown): Json | null {
-  return value !== null && typeof value === "object" && !Array.isArray(value) ? (value as Json) : null;
-}
-
 function text(value: unknown): string | null {
   if (typeof value !== "string") return null;
   const t = value.trim();
@@ -76,15 +73,15 @@ interface Candidate {
 }
 
 function candidates(stats: unknown): Candidate[] {
-  const providers = obj(obj(stats)?.providers);
+  const providers = objectOrNull(objectOrNull(stats)?.providers);
   if (!providers) return [];
   const out: Candidate[] = [];
   for (const [provider, raw] of Object.entries(providers)) {
-    const p = obj(raw);
-    const models = obj(p?.models);
+    const p = objectOrNull(raw);
+    const models = objectOrNull(p?.models);
     if (!p || !models) continue;
     for (const [model, rawModel] of Object.entries(models)) {
-      const m = obj(rawModel) ?? {};
+      const m = objectOrNull(rawModel) ?? {};
       out.push({
         model,
         provider,
@@ -120,17 +117,17 @@ export function apiActiveModel(stats: unknown): ActiveModel {
 }
 
 export function statsHaveActivity(stats: unknown): boolean {
-  const providers = obj(obj(stats)?.providers);
+  const providers = objectOrNull(objectOrNull(stats)?.providers);
   if (!providers) return false;
   return Object.values(providers).some((raw) => {
-    const p = obj(raw);
+    const p = objectOrNull(raw);
     if (!p) return false;
     if (num(p.requests) > 0 || num(p.tokens) > 0 || num(p.cost) > 0) return true;
-    const models = obj(p.models);
+    const models = objectOrNull(p.models);
     return (
       models !== null &&
       Object.values(models).some((rm) => {
-        const m = obj(rm);
+        const m = objectOrNull(rm);
         return m !== null && (num(m.requests) > 0 || num(m.tokens) > 0 || num(m.cost) > 0 || text(m.last_activity) !== null);
       })
     );
@@ -213,17 +210,17 @@ function bareInstant(current: Json | null, routeKey: string | null, connected: b
 // active turn, the ledger's calculation model, the selected model, and at
 // last "detecting" while the link is up.
 export function resolveFrontierModel(record: unknown, fallback: ActiveModel): ActiveModel {
-  const frontier = obj(record);
+  const frontier = objectOrNull(record);
   if (!frontier) return fallback;
   const connected = frontier.connected === true;
-  const context = obj(frontier.context_pressure) ?? {};
-  const diagnostics = obj(frontier.runtime_diagnostics) ?? obj(context.runtime_diagnostics);
+  const context = objectOrNull(frontier.context_pressure) ?? {};
+  const diagnostics = objectOrNull(frontier.runtime_diagnostics) ?? objectOrNull(context.runtime_diagnostics);
   const family = providerFamily(context.provider) || providerFamily(frontier.last_provider);
-  const webEvidence = text(context.provider)?.toLowerCase() === "openai" && family === "chatgpt" ? obj(context.web_model_evidence) : null;
+  const webEvidence = text(context.provider)?.toLowerCase() === "openai" && family === "chatgpt" ? objectOrNull(context.web_model_evidence) : null;
 
   if (webEvidence) {
-    const current = obj(webEvidence.current);
-    const latestMeaningful = obj(webEvidence.latest_meaningful);
+    const current = objectOrNull(webEvidence.current);
+    const latestMeaningful = objectOrNull(webEvidence.latest_meaningful);
     const routeKey = text(webEvidence.route_key) ?? text(current?.route_key);
     const invalidatedAt = text(webEvidence.invalidated_at);
     if (!routeKey) {
@@ -269,7 +266,7 @@ export function resolveFrontierModel(record: unknown, fallback: ActiveModel): Ac
     }
   }
 
-  const selected = obj(context.selected_model);
+  const selected = objectOrNull(context.selected_model);
   const selectedModel = text(selected?.model);
   const selectedFresh = selected !== null && selectedModel !== null && selected.stale !== true;
   const selectedFamily = providerFamily(selected?.provider) || family;
@@ -289,7 +286,7 @@ export function resolveFrontierModel(record: unknown, fallback: ActiveModel): Ac
     });
   }
 
-  const ledger = obj(context.ledger_evidence);
+  const ledger = objectOrNull(context.ledger_evidence);
   const ledgerModel = text(ledger?.calculation_model) ?? (text(diagnostics?.readout_source) === "ledger" ? text(diagnostics?.calculation_model) : null);
   if (ledgerModel && !selectedFresh) {
     const reasons = Array.isArray(diagnostics?.runtime_reasons)
@@ -330,7 +327,7 @@ export function currentModel(api: ActiveModel | null, frontier: ActiveModel | nu
 
 // The monitored page's provider family, from the context gauge's selected page.
 export function monitoredPageFamily(contextGauge: unknown): string {
-  const page = obj(obj(contextGauge)?.monitored_page);
+  const page = objectOrNull(objectOrNull(contextGauge)?.monitored_page);
   if (!page) return "";
   const state = text(page.state) ?? "";
   if (state !== "" && state !== "SELECTED") return "";
