@@ -10,12 +10,10 @@ import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { bundleMissing, openPage } from "./support/browser.mjs";
-import { startPages } from "./support/pages.mjs";
+import { bundleMissing } from "./support/browser.mjs";
 import { until } from "./support/until.mjs";
-import { startBackend } from "./support/backend.mjs";
+import { startLiveApp } from "./support/live-app.mjs";
 import { answerWithUsage, startFakeUpstream } from "../sdk/support/fake-upstream.mjs";
-import { relayWithAppOrigin } from "./support/app-origin-relay.mjs";
 import { chatTab, fakeExtension } from "./support/fake-extension.mjs";
 
 const RESULTS = resolve(dirname(fileURLToPath(import.meta.url)), "../../test-results");
@@ -24,9 +22,7 @@ const bundleSkip = bundleMissing();
 if (bundleSkip) console.log(`# dashboard browser tests skipped: ${bundleSkip}`);
 
 describe("dashboard against the real backend", { skip: bundleSkip ?? false }, () => {
-  let pages;
-  let server;
-  let browser;
+  let app;
   let backend;
   let provider;
   before(async () => {
@@ -35,11 +31,13 @@ describe("dashboard against the real backend", { skip: bundleSkip ?? false }, ()
     provider = await startFakeUpstream();
     provider.answer(answerWithUsage);
     const sources = { proxy_upstreams: { openai: `${provider.base}/v1`, anthropic: provider.base } };
-    backend = await startBackend({ files: { "local-sources.json": JSON.stringify(sources) } });
-    if (backend.skip) console.log(`# backend tests skipped: ${backend.skip}`);
-    pages = await startPages();
-    ({ server, browser } = pages);
-    if (backend.skip) return;
+    app = await startLiveApp({ sources });
+    if (app.skip) {
+      console.log(`# backend tests skipped: ${app.skip}`);
+      backend = { skip: app.skip };
+      return;
+    }
+    backend = app.backend;
     // Three calls through the capture proxy, as a user's tools would send them.
     const proxied = [
       [
@@ -69,48 +67,21 @@ describe("dashboard against the real backend", { skip: bundleSkip ?? false }, ()
     await until(async () => (await backendGet("/stats?source=live")).total_requests === 3, 10000, "three stored rows");
   });
   after(async () => {
-    await pages?.close();
-    if (!backend?.skip) await backend?.close();
+    await app?.close();
     await provider?.close();
   });
 
-  async function backendGet(path) {
-    const res = await fetch(`${backend.apiBase}${path}`, { headers: { "X-Vexa-Local-Token": backend.token, "X-Vexa-Mode": "live" } });
-    return res.json();
-  }
+  const backendGet = async (path) => (await app.api(path)).json();
 
+  // A settings change on the current limits revision.
   async function postSettings(body) {
     const current = await backendGet("/settings");
-    return fetch(`${backend.apiBase}/settings`, {
-      method: "POST",
-      headers: { "X-Vexa-Local-Token": backend.token, "X-Vexa-Mode": "live", "Content-Type": "application/json" },
-      body: JSON.stringify({ ...body, expected_limits_revision: current.limits_revision }),
-    });
+    return app.postSettings({ ...body, expected_limits_revision: current.limits_revision });
   }
 
-  // The shell's start-up script, plus (once per page, not on reload) the
-  // stored mode, a remembered PIN gate pass and any stored choices.
-  async function prepare(page, { mode = "live", stored = {} } = {}) {
-    await page.addInitScript(
-      ([base, token, storedMode, entries]) => {
-        window.__VEXA_API_BASE = base;
-        window.__VEXA_LOCAL_TOKEN = token;
-        if (sessionStorage.getItem("vexa-test-prepared")) return;
-        sessionStorage.setItem("vexa-test-prepared", "1");
-        localStorage.setItem("vexa_app_mode", storedMode);
-        localStorage.setItem("vexa_vault_authenticated", JSON.stringify({ unlocked_until: Date.now() + 3600000 }));
-        for (const [k, v] of Object.entries(entries)) localStorage.setItem(k, v);
-      },
-      [backend.apiBase, backend.token, mode, stored],
-    );
-  }
-
+  // The main window with the dashboard shown; `stored` adds localStorage entries.
   async function open(options = {}, answers = {}) {
-    const session = await openPage(browser);
-    await session.page.setViewportSize({ width: 1440, height: 1000 });
-    await prepare(session.page, options);
-    await relayWithAppOrigin(session.page, { apiBase: backend.apiBase, pageOrigin: server.origin, answers });
-    await session.page.goto(server.url("/index.html"), { waitUntil: "load" });
+    const session = await app.openApp({ ...options, answers });
     await session.page.locator(".vexa-dashboard").waitFor();
     return session;
   }

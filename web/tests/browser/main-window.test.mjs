@@ -12,9 +12,8 @@ import { mkdirSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { bundleMissing, openPage } from "./support/browser.mjs";
-import { startPages } from "./support/pages.mjs";
 import { until } from "./support/until.mjs";
-import { startBackend } from "./support/backend.mjs";
+import { startLiveApp } from "./support/live-app.mjs";
 import { relayWithAppOrigin } from "./support/app-origin-relay.mjs";
 import { runPageTimersFor } from "./support/page-clock.mjs";
 
@@ -25,54 +24,34 @@ const bundleSkip = bundleMissing();
 if (bundleSkip) console.log(`# main window browser tests skipped: ${bundleSkip}`);
 
 describe("main window against the real backend", { skip: bundleSkip ?? false }, () => {
-  let pages;
+  let app;
   let server;
   let browser;
   let backend;
   before(async () => {
     mkdirSync(RESULTS, { recursive: true });
-    backend = await startBackend();
-    if (backend.skip) console.log(`# backend tests skipped: ${backend.skip}`);
-    pages = await startPages();
-    ({ server, browser } = pages);
+    app = await startLiveApp();
+    if (app.skip) {
+      console.log(`# backend tests skipped: ${app.skip}`);
+      backend = { skip: app.skip };
+      return;
+    }
+    ({ server, browser, backend } = app);
   });
   after(async () => {
-    await pages?.close();
-    if (!backend?.skip) await backend?.close();
+    await app?.close();
   });
 
   // What the shell's start-up script sets, plus (once per page, not on reload)
   // the stored mode and a remembered pass of the PIN gate.
-  async function prepare(page, { mode = null, unlocked = true } = {}) {
-    await page.addInitScript(
-      ([base, token, storedMode, pass]) => {
-        window.__VEXA_API_BASE = base;
-        window.__VEXA_LOCAL_TOKEN = token;
-        if (sessionStorage.getItem("vexa-test-prepared")) return;
-        sessionStorage.setItem("vexa-test-prepared", "1");
-        if (storedMode) localStorage.setItem("vexa_app_mode", storedMode);
-        if (pass) localStorage.setItem("vexa_vault_authenticated", JSON.stringify({ unlocked_until: Date.now() + 3600000 }));
-      },
-      [backend.apiBase, backend.token, mode, unlocked],
-    );
-  }
+  const prepare = (page, options) => app.prepare(page, options);
 
   // Requests go to the backend as the shell's page would send them (the app
   // origin); `answers` may stand in for endpoints by path and query.
   const relay = (page, seen, answers = {}) => relayWithAppOrigin(page, { apiBase: backend.apiBase, pageOrigin: server.origin, seen, answers });
 
-  async function backendSettings() {
-    const res = await fetch(`${backend.apiBase}/settings`, { headers: { "X-Vexa-Local-Token": backend.token, "X-Vexa-Mode": "live" } });
-    return res.json();
-  }
-
-  async function postSettings(body) {
-    return fetch(`${backend.apiBase}/settings`, {
-      method: "POST",
-      headers: { "X-Vexa-Local-Token": backend.token, "X-Vexa-Mode": "live", "Content-Type": "application/json" },
-      body: JSON.stringify(body),
-    });
-  }
+  const backendSettings = () => app.settings();
+  const postSettings = (body) => app.postSettings(body);
 
   const badge = (page) => page.locator('[data-testid="mode-badge"]');
   const count = (seen, path) => seen.filter((s) => s.path === path && s.method === "GET").length;

@@ -47,18 +47,20 @@ export async function startLiveApp({ files = {}, sources = null, env = {} } = {}
   const postSettings = (body, mode = "live") => api("/settings", { method: "POST", body, mode });
 
   // The shell's start-up script, plus (once per page, not on reload) the
-  // stored mode and a remembered pass of the PIN gate.
-  async function prepare(page, { mode = "live", unlocked = true, apiBase = backend.apiBase } = {}) {
+  // stored mode, a remembered pass of the PIN gate and the `stored`
+  // localStorage entries ({ key: text }).
+  async function prepare(page, { mode = "live", unlocked = true, stored = {}, apiBase = backend.apiBase } = {}) {
     await page.addInitScript(
-      ([base, token, storedMode, pass]) => {
+      ([base, token, storedMode, pass, entries]) => {
         window.__VEXA_API_BASE = base;
         window.__VEXA_LOCAL_TOKEN = token;
         if (sessionStorage.getItem("vexa-test-prepared")) return;
         sessionStorage.setItem("vexa-test-prepared", "1");
         if (storedMode) localStorage.setItem("vexa_app_mode", storedMode);
         if (pass) localStorage.setItem("vexa_vault_authenticated", JSON.stringify({ unlocked_until: Date.now() + 3600000 }));
+        for (const [key, text] of Object.entries(entries)) localStorage.setItem(key, text);
       },
-      [apiBase, backend.token, mode, unlocked],
+      [apiBase, backend.token, mode, unlocked, stored],
     );
   }
 
@@ -66,19 +68,27 @@ export async function startLiveApp({ files = {}, sources = null, env = {} } = {}
   // `seen` collects the page's backend requests; `answers` stands in for GET
   // endpoints by path and query. With `streams` the page talks to the backend
   // through a piping relay (stream-relay.mjs), so its event streams arrive.
-  async function openApp({ mode = "live", unlocked = true, viewport = { width: 1440, height: 1000 }, seen = [], answers = {}, streams = false } = {}) {
+  async function openApp({
+    mode = "live",
+    unlocked = true,
+    stored = {},
+    viewport = { width: 1440, height: 1000 },
+    seen = [],
+    answers = {},
+    streams = false,
+  } = {}) {
     const session = await openPage(browser);
     await session.page.setViewportSize(viewport);
     if (streams) {
       const relay = await startStreamRelay({ apiBase: backend.apiBase, pageOrigin: server.origin, seen, answers });
-      await prepare(session.page, { mode, unlocked, apiBase: relay.base });
+      await prepare(session.page, { mode, unlocked, stored, apiBase: relay.base });
       const closePage = session.close;
       session.close = async () => {
         await closePage();
         await relay.close();
       };
     } else {
-      await prepare(session.page, { mode, unlocked });
+      await prepare(session.page, { mode, unlocked, stored });
       await relayWithAppOrigin(session.page, { apiBase: backend.apiBase, pageOrigin: server.origin, seen, answers });
     }
     const settingsRead = session.page.waitForResponse((r) => new URL(r.url()).pathname === "/settings" && r.request().method() === "GET");
