@@ -1,13 +1,9 @@
 // The HALO input in showcase and sandbox: read from the demo engine's output
 // for the mode, afresh on every redraw. There is no sync gate in these modes.
-import { asObject } from "../../runtime/json";
+import { asObject, finiteOrNull } from "../../runtime/json";
 import type { HaloInput } from "./halo-readings";
 
 type Json = Record<string, unknown>;
-
-function finite(value: unknown): number | null {
-  return typeof value === "number" && Number.isFinite(value) ? value : null;
-}
 
 export interface HaloDemoRecord {
   budgetLimit: number;
@@ -21,14 +17,14 @@ export function haloDemoRecord(payload: unknown): HaloDemoRecord {
   const data = asObject(payload);
   const settings = asObject(data.settings);
   const burn = asObject(data.burnData);
-  const budgetLimit = Math.max(0, finite(settings.budget_limit) ?? 0);
-  const warningLimit = finite(settings.warning_limit) ?? 0;
+  const budgetLimit = Math.max(0, finiteOrNull(settings.budget_limit) ?? 0);
+  const warningLimit = finiteOrNull(settings.warning_limit) ?? 0;
   const enforcement = typeof settings.budget_enforcement_enabled === "boolean" ? settings.budget_enforcement_enabled : budgetLimit > 0 || warningLimit > 0;
   return {
     budgetLimit,
     budgetEnforcementEnabled: enforcement,
-    budgetSpend: finite(burn.total_spend) ?? 0,
-    defconLevel: finite(burn.defcon) ?? 5,
+    budgetSpend: finiteOrNull(burn.total_spend) ?? 0,
+    defconLevel: finiteOrNull(burn.defcon) ?? 5,
     projects: asObject(asObject(data.demoActivity).projects),
   };
 }

@@ -1,7 +1,7 @@
 // Everything the mini bar draws, for the form the display preferences pick:
 // the data source by app mode, the projected cells and their values, the
 // hero, the policy chip and banner, the form's own pieces and its width.
-import { objectOrNull } from "../../runtime/json";
+import { finiteOrNull, objectOrNull } from "../../runtime/json";
 import { useMemo } from "preact/hooks";
 import { useAppMode } from "../../runtime/index";
 import { useCockpitProjectInventory } from "../../modules/useCockpitProjectInventory/index";
@@ -78,10 +78,6 @@ export interface MiniView {
   pingLight: boolean;
 }
 
-function num(value: unknown): number | null {
-  return typeof value === "number" && Number.isFinite(value) ? value : null;
-}
-
 // Live context evidence, or null when neither a monitored page nor a
 // pressure signal exists.
 function contextReading(live: boolean, snapshot: Json | null): ContextGaugeReading | null {
@@ -106,7 +102,7 @@ export function useMiniView(): MiniView {
 
   return useMemo(() => {
     const form = resolveVisualForm("mini", prefs);
-    const total = num(snapshot?.totalSpend);
+    const total = finiteOrNull(snapshot?.totalSpend);
     const globalSpend = globalSpendDisplay(total, projectScope);
     const identities = spendIdentities(snapshot, projectScope, globalSpend);
     const intrinsic = form === "horizon" || form === "prism" ? [intrinsicHeroMetric(projectScope)] : [];
@@ -121,7 +117,7 @@ export function useMiniView(): MiniView {
     const badge = projectScopeBadge(projectScope, showsProjectCell);
     const chipText = scopeChip(projectScope, { globalIsEverything: globalSpend.includesProjectTotals });
     const tone = spendTone(snapshot, live, modeMeta.accent);
-    const lastSyncMs = num(snapshot?.lastSyncMs) ?? 0;
+    const lastSyncMs = finiteOrNull(snapshot?.lastSyncMs) ?? 0;
     const values = cellValues(projection.rendered, snapshot, {
       liveTelemetry: live,
       modeLabel: modeMeta.label,
@@ -194,12 +190,12 @@ export function useMiniView(): MiniView {
           alertLevel,
           badgeActive: badge.active,
           view: projectScope,
-          totalRequests: num(snapshot?.totalRequests),
+          totalRequests: finiteOrNull(snapshot?.totalRequests),
           live,
           modeLabel: modeMeta.label,
         }),
         context: contextLine({
-          latestCallCost: num(snapshot?.latestCallCost),
+          latestCallCost: finiteOrNull(snapshot?.latestCallCost),
           models: lanes.models,
           demo: !live,
           view: projectScope,
@@ -212,8 +208,8 @@ export function useMiniView(): MiniView {
         budget: horizonBudgetGauge({
           live,
           enforcement: snapshot?.budgetEnforcementEnabled === true,
-          limit: num(snapshot?.budgetLimit),
-          monthSpend: num(snapshot?.budgetSpend),
+          limit: finiteOrNull(snapshot?.budgetLimit),
+          monthSpend: finiteOrNull(snapshot?.budgetSpend),
           monthSpendPartial: snapshot?.budgetSpendPartial === true,
           alertLevel,
           spendTone: snapshot ? tone : null,

@@ -3,7 +3,7 @@
 // text of its desktop mirror, the hidden/resident evidence and the live
 // warning proof check. Configuration is not delivery, acceptance is not
 // display, and nothing synthetic ever counts as live proof.
-import { asObject } from "../../runtime/json";
+import { asObject, finiteOrNull } from "../../runtime/json";
 import { normalizeAppMode, type AppMode } from "../../runtime/index";
 import type { BudgetAlert } from "../../modules/useCockpitProjectScope/index";
 
@@ -78,10 +78,6 @@ const CAUTION_TONE = "#FCD34D";
 
 type Row = Record<string, unknown>;
 
-function finite(value: unknown): number | null {
-  return typeof value === "number" && Number.isFinite(value) ? value : null;
-}
-
 const nonNegative = (value: number) => (Number.isFinite(value) && value > 0 ? value : 0);
 
 interface FrontierLimit {
@@ -91,9 +87,9 @@ interface FrontierLimit {
 }
 
 function secondsLeft(timer: Row, nowMs: number): number | null {
-  const until = finite(timer.seconds_until_refresh);
+  const until = finiteOrNull(timer.seconds_until_refresh);
   if (until !== null && until > 0) return until;
-  const refreshAt = finite(timer.refresh_at);
+  const refreshAt = finiteOrNull(timer.refresh_at);
   if (refreshAt !== null && refreshAt * 1000 > nowMs) return refreshAt - nowMs / 1000;
   return null;
 }
@@ -110,7 +106,7 @@ function activeFrontierLimit(limits: unknown, nowMs: number): FrontierLimit | nu
     const timer = asObject(value);
     if (!timer.limit_active) continue;
     const left = secondsLeft(timer, nowMs);
-    const tokens = finite(timer.estimated_tokens);
+    const tokens = finiteOrNull(timer.estimated_tokens);
     if (left === null && !(tokens !== null && tokens > 0)) continue;
     return { provider, label: FRONTIER_LABELS[provider] ?? provider, countdown: countdownText(left) };
   }
@@ -199,7 +195,7 @@ export function deriveInAppAlert(input: AlertDerivationInput): InAppAlert {
     };
   }
 
-  const spend = finite(input.spend);
+  const spend = finiteOrNull(input.spend);
   if (spend !== null) {
     const limit = nonNegative(input.budgetLimit);
     const configured = nonNegative(input.warningThreshold);
@@ -304,7 +300,7 @@ export type LiveProofOutcome = { ok: true; record: LiveWarningProofRecord } | { 
 
 export function checkLiveWarningProof(c: LiveProofCandidate): LiveProofOutcome {
   const timestamp = c.now.toISOString();
-  const spend = finite(c.spend);
+  const spend = finiteOrNull(c.spend);
   const rules: Array<[boolean, string]> = [
     [c.armed, "Live warning proof is not armed."],
     [c.sessionId.trim() !== "", "Live warning proof requires a session id."],

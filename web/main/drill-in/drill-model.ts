@@ -2,6 +2,7 @@
 // value, where it comes from and over which time, the same quantity as the
 // other truth class measures it (verified API against the browser-derived
 // estimate, or the reverse), and a breakdown by provider or chat platform.
+import { finiteOrNull } from "../../runtime/json";
 import { providerDisplay } from "../../runtime/index";
 import type { FrontierRunwayModel, FrontierWindow } from "../dashboard/runway";
 
@@ -28,7 +29,6 @@ export interface DrillTarget {
 }
 
 const record = (value: unknown): Row => (value && typeof value === "object" && !Array.isArray(value) ? (value as Row) : {});
-const finite = (value: unknown): number | null => (typeof value === "number" && Number.isFinite(value) ? value : null);
 
 // The main window keeps the target as the dashboard sent it; anything that
 // is not a target of a known side draws nothing.
@@ -182,12 +182,12 @@ export type DrillComparison =
 
 function counterpartValue(side: DrillSide, counterpart: string, stats: Row, frontierStats: Row): number | null {
   if (side === "api") {
-    if (counterpart === "api_equiv") return finite(frontierStats.total_cost);
-    return finite(frontierStats.total_tokens);
+    if (counterpart === "api_equiv") return finiteOrNull(frontierStats.total_cost);
+    return finiteOrNull(frontierStats.total_tokens);
   }
-  if (counterpart === "monthly_spend") return finite(stats.total_cost);
-  if (counterpart === "api_calls") return finite(stats.total_requests);
-  return finite(stats.tpm);
+  if (counterpart === "monthly_spend") return finiteOrNull(stats.total_cost);
+  if (counterpart === "api_calls") return finiteOrNull(stats.total_requests);
+  return finiteOrNull(stats.tpm);
 }
 
 export function drillComparison(target: DrillTarget, stats: unknown, frontierStats: unknown): DrillComparison {
@@ -298,9 +298,9 @@ export interface BreakdownTile {
 function tileValues(entry: Row | null): { label: string; text: string }[] {
   if (!entry) return [];
   const out: { label: string; text: string }[] = [];
-  const requests = finite(entry.requests);
-  const tokens = finite(entry.tokens);
-  const cost = finite(entry.cost);
+  const requests = finiteOrNull(entry.requests);
+  const tokens = finiteOrNull(entry.tokens);
+  const cost = finiteOrNull(entry.cost);
   if (requests !== null && requests > 0) out.push({ label: "REQUESTS", text: formatCount(requests) });
   if (tokens !== null && tokens > 0) out.push({ label: "TOKENS", text: formatCount(tokens) });
   if (cost !== null && cost > 0) out.push({ label: "COST", text: formatMoney(cost) });

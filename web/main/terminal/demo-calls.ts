@@ -1,6 +1,7 @@
 // The simulated API calls of the demo engine's activity record that the
 // terminal feed and the session replay show: its recent events, else the one
 // latest call; only calls with a provider, a model and a time; the last 80.
+import { finiteOrNull } from "../../runtime/json";
 
 type Json = Record<string, unknown>;
 
@@ -25,10 +26,6 @@ function text(value: unknown): string | null {
   return typeof value === "string" && value !== "" ? value : null;
 }
 
-function finite(value: unknown): number | null {
-  return typeof value === "number" && Number.isFinite(value) ? value : null;
-}
-
 function isObject(value: unknown): value is Json {
   return !!value && typeof value === "object" && !Array.isArray(value);
 }
@@ -43,7 +40,7 @@ function callOf(raw: Json): DemoCall | null {
   const modelName = text(raw.modelName);
   const modelLabel = text(raw.modelLabel) ?? modelName ?? modelId;
   const at = text(raw.at);
-  const atMs = finite(raw.atMs);
+  const atMs = finiteOrNull(raw.atMs);
   if (!providerId || !modelLabel || (at === null && atMs === null)) return null;
   return {
     providerId,
@@ -52,12 +49,12 @@ function callOf(raw: Json): DemoCall | null {
     modelLabel,
     at,
     atMs,
-    totalTokens: finite(raw.totalTokens),
-    inputTokens: finite(raw.inputTokens),
-    outputTokens: finite(raw.outputTokens),
-    cost: finite(raw.cost),
+    totalTokens: finiteOrNull(raw.totalTokens),
+    inputTokens: finiteOrNull(raw.inputTokens),
+    outputTokens: finiteOrNull(raw.outputTokens),
+    cost: finiteOrNull(raw.cost),
     projectName: text(raw.projectName),
-    latencyMs: finite(raw.latencyMs) ?? finite(raw.latency_ms),
+    latencyMs: finiteOrNull(raw.latencyMs) ?? finiteOrNull(raw.latency_ms),
   };
 }
 

@@ -1,12 +1,8 @@
 // The monitored chat page's context pressure as the background status reports
 // it, reduced to the fields the surfaces read. Figures without evidence stay
 // null; empty texts count as absent.
-import { objectOrNull } from "../../runtime/json";
+import { finiteOrNull, objectOrNull } from "../../runtime/json";
 type Json = Record<string, unknown>;
-
-function finite(value: unknown): number | null {
-  return typeof value === "number" && Number.isFinite(value) ? value : null;
-}
 
 function textOrNull(value: unknown): string | null {
   if (typeof value !== "string") return null;
@@ -64,7 +60,7 @@ function evidence(value: unknown, numbers: string[], texts: string[]): Json | nu
   if (!src) return null;
   const out: Json = {};
   for (const key of numbers) {
-    const n = finite(src[key]);
+    const n = finiteOrNull(src[key]);
     if (n !== null && n >= 0) out[key] = n;
   }
   for (const key of texts) {
@@ -125,8 +121,8 @@ export function contextPressureReading(frontier: unknown): ContextPressureReadin
   const p = objectOrNull(f?.context_pressure);
   if (!f || !p || p.has_signal !== true) return null;
   const size = normalizeSizeEvidence(p.size_evidence);
-  const fromSize = (key: string) => finite(size?.[key]);
-  const own = (key: string) => finite(p[key]);
+  const fromSize = (key: string) => finiteOrNull(size?.[key]);
+  const own = (key: string) => finiteOrNull(p[key]);
   return {
     page_id: textOrNull(p.page_id),
     band: textOrNull(p.band),

@@ -3,6 +3,7 @@
 // deterministic synthetic series in the demonstration modes. Each row list
 // carries what can honestly be said about it: which metrics have evidence,
 // whether the chosen range was applied, and whether a zero is a measured zero.
+import { finiteOrNull } from "../../../runtime/json";
 
 export type MetricId = "spend" | "cost" | "tokens" | "requests" | "burnRate" | "latency" | "throughput";
 
@@ -86,7 +87,6 @@ const round = (v: number, d: number) => {
   return Math.round(v * f) / f;
 };
 const roundMetric = (m: MetricId, v: number | null): number | null => (v === null ? null : WHOLE_METRICS.includes(m) ? Math.round(v) : round(v, 6));
-const num = (v: unknown): number | null => (typeof v === "number" && Number.isFinite(v) ? v : null);
 const isObject = (v: unknown): v is Record<string, unknown> => !!v && typeof v === "object" && !Array.isArray(v);
 const pad2 = (n: number) => String(n).padStart(2, "0");
 
@@ -159,10 +159,10 @@ export function windowedSeries(answer: unknown, request: SeriesRequest, provider
     for (const p of providers) {
       const e = entries[p];
       const present = isObject(e);
-      const pc = malformed ? null : present ? num(e.cost) : 0;
-      const pt = malformed ? null : present ? num(e.tokens) : 0;
-      const pr = malformed ? null : present ? num(e.requests) : 0;
-      const unknownReqs = present ? (num(e.unknown_cost_requests) ?? 0) : 0;
+      const pc = malformed ? null : present ? finiteOrNull(e.cost) : 0;
+      const pt = malformed ? null : present ? finiteOrNull(e.tokens) : 0;
+      const pr = malformed ? null : present ? finiteOrNull(e.requests) : 0;
+      const unknownReqs = present ? (finiteOrNull(e.unknown_cost_requests) ?? 0) : 0;
       const partial = present && (e.cost_partial === true || unknownReqs > 0);
       row[`${p}_cost`] = pc === null ? null : round(pc, 6);
       row[`${p}_tokens`] = pt === null ? null : Math.round(pt);
@@ -180,7 +180,7 @@ export function windowedSeries(answer: unknown, request: SeriesRequest, provider
       requests = requests === null || pr === null ? null : requests + pr;
       anyPartial ||= partial;
     }
-    const bucketUnknown = num(bucket.unknown_cost_requests) ?? 0;
+    const bucketUnknown = finiteOrNull(bucket.unknown_cost_requests) ?? 0;
     const costPartial = bucket.cost_partial === true || malformed || anyPartial || bucketUnknown > 0;
     totalSpend = totalSpend === null || cost === null ? null : totalSpend + cost;
     if (costPartial || cost === null) totalSpendPartial = true;
@@ -206,7 +206,7 @@ export function windowedSeries(answer: unknown, request: SeriesRequest, provider
       zeroOrAbsent(totals.requests) &&
       zeroOrAbsent(totals.tokens) &&
       totals.cost_partial !== true &&
-      !((num(totals.unknown_cost_requests) ?? 0) > 0));
+      !((finiteOrNull(totals.unknown_cost_requests) ?? 0) > 0));
   const verifiedZero = (rows.length === 0 || allZero) && totalsZero;
   const range = (v: unknown) => (typeof v === "string" && v ? v : "?");
   return {
@@ -232,7 +232,7 @@ export function windowedSeries(answer: unknown, request: SeriesRequest, provider
 }
 
 const firstNumber = (e: Record<string, unknown>, keys: string[]): number | null | undefined => {
-  for (const k of keys) if (k in e) return num(e[k]);
+  for (const k of keys) if (k in e) return finiteOrNull(e[k]);
   return undefined;
 };
 
@@ -255,17 +255,17 @@ export function liveNowSeries(stats: unknown, providers: readonly string[], now:
       return firstNumber(e, keys) ?? null;
     };
     const cost = pick(["cost", "spend", "total_spend", "stored_cost"]);
-    const samples = num(e.latency_sample_count) ?? 0;
+    const samples = finiteOrNull(e.latency_sample_count) ?? 0;
     const values: Record<MetricId, number | null> = {
       spend: cost,
       cost,
       tokens: pick(["tokens", "total_tokens"]),
       requests: pick(["requests", "total_requests"]),
-      burnRate: present ? num(e.burn_rate_usd_per_min) : null,
-      latency: present && samples > 0 ? num(e.avg_latency_ms) : null,
-      throughput: present ? num(e.throughput_tokens_per_second) : null,
+      burnRate: present ? finiteOrNull(e.burn_rate_usd_per_min) : null,
+      latency: present && samples > 0 ? finiteOrNull(e.avg_latency_ms) : null,
+      throughput: present ? finiteOrNull(e.throughput_tokens_per_second) : null,
     };
-    const unknownReqs = num(e.unknown_cost_requests) ?? 0;
+    const unknownReqs = finiteOrNull(e.unknown_cost_requests) ?? 0;
     const partial = cost !== null && (e.cost_partial === true || unknownReqs > 0);
     anyPartial ||= partial;
     unknownTotal += unknownReqs;

@@ -1,5 +1,6 @@
 // The Burn Rate view: the DEFCON panel, the orbital trajectory, the token
 // intelligence slot the view switch fills, and the burn rate engine panel.
+import { finiteOrNull } from "../../../runtime/json";
 import type { ComponentChildren } from "preact";
 import { useMemo } from "preact/hooks";
 import { API_BASE } from "../../../runtime/index";
@@ -11,10 +12,6 @@ import { DefconPanel } from "./DefconPanel";
 import { OrbitalBurnTrajectory } from "./OrbitalBurnTrajectory";
 import { BURN_STYLES } from "./styles";
 
-function finite(value: unknown): number | null {
-  return typeof value === "number" && Number.isFinite(value) ? value : null;
-}
-
 // Live reads the measured total of the burn summary (none without a measured
 // window); the demo modes their data's own total, 0 when absent.
 export function burnVelocity(appMode: string, burn: unknown): number | null {
@@ -23,7 +20,7 @@ export function burnVelocity(appMode: string, burn: unknown): number | null {
     return summary.available ? summary.totalVelocity : null;
   }
   const admitted = admitBurnData(appMode, burn);
-  return finite(admitted?.total_burn_velocity) ?? 0;
+  return finiteOrNull(admitted?.total_burn_velocity) ?? 0;
 }
 
 export function BurnRateView({ data, writer, selection, tokenSlot }: Pick<ViewSlices, "data" | "writer" | "selection"> & { tokenSlot: ComponentChildren }) {

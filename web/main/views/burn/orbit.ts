@@ -1,6 +1,7 @@
 // The orbital burn trajectory's model: which providers orbit where, what is
 // measured, the scene's layout and the level-driven motion figures, and where
 // the labels go. The canvas drawing (orbit-draw.ts) only reads these.
+import { finiteOrNull } from "../../../runtime/json";
 
 type Json = Record<string, unknown>;
 
@@ -111,10 +112,6 @@ export interface OrbitEntry extends OrbitSlot {
   ringColor: string;
 }
 
-function finite(value: unknown): number | null {
-  return typeof value === "number" && Number.isFinite(value) ? value : null;
-}
-
 // The providers drawn: every one remembered as measured since the mode last
 // changed, plus the measured ones now, in orbit order. A provider no longer
 // measured stays, inactive.
@@ -131,8 +128,8 @@ export function orbitEntries(
     .filter((s) => remembered.has(s.key) || now.has(s.key))
     .map((s) => {
       const active = now.has(s.key);
-      const tpm = active ? Math.round(Math.max(0, finite(velocities[s.key]) ?? 0)) : 0;
-      const cost = finite(costs[s.key]);
+      const tpm = active ? Math.round(Math.max(0, finiteOrNull(velocities[s.key]) ?? 0)) : 0;
+      const cost = finiteOrNull(costs[s.key]);
       return {
         ...s,
         active,

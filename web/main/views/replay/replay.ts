@@ -1,6 +1,7 @@
 // Session replay rows: Live rows from the service's persisted request
 // history, demo rows from the demo engine's calls (never mixed), and the
 // texts the view shows for them. Unknown tokens and cost stay unknown.
+import { finiteOrNull } from "../../../runtime/json";
 import { PROVIDER_META } from "../../../runtime/index";
 import { demoCalls, demoCallId } from "../../terminal/demo-calls";
 
@@ -24,10 +25,6 @@ export interface ReplayRow {
   sourceLabel?: string;
 }
 
-function finite(value: unknown): number | null {
-  return typeof value === "number" && Number.isFinite(value) ? value : null;
-}
-
 function trimmedLower(value: unknown): string {
   return typeof value === "string" ? value.trim().toLowerCase() : "";
 }
@@ -37,7 +34,7 @@ function colorOf(provider: string): string {
 }
 
 function count(value: unknown, round: boolean): number | null {
-  const n = finite(value);
+  const n = finiteOrNull(value);
   if (n === null) return null;
   return Math.max(0, round ? Math.round(n) : n);
 }
@@ -55,16 +52,16 @@ export function liveReplayRows(entries: unknown, nowMs: number): ReplayRow[] {
     const e = raw && typeof raw === "object" ? (raw as Json) : {};
     const provider = trimmedLower(e.provider) || "unknown";
     const parsed = typeof e.timestamp === "string" ? Date.parse(e.timestamp) : Number.NaN;
-    const timestamp = finite(e.timestamp) ?? (Number.isFinite(parsed) ? parsed : nowMs - i * 1000);
+    const timestamp = finiteOrNull(e.timestamp) ?? (Number.isFinite(parsed) ? parsed : nowMs - i * 1000);
     const captureMethod = trimmedLower(e.capture_method) || "legacy_unknown";
-    const cost = finite(e.cost);
+    const cost = finiteOrNull(e.cost);
     return {
       id: typeof e.id === "string" && e.id !== "" ? e.id : `${captureMethod}-${i}`,
       timestamp,
       model: typeof e.model === "string" && e.model !== "" ? e.model : "unknown",
       provider,
       color: colorOf(provider),
-      latencyMs: Math.max(0, finite(e.latency_ms) ?? 0),
+      latencyMs: Math.max(0, finiteOrNull(e.latency_ms) ?? 0),
       inputTokens: count(e.tokens_in, false),
       outputTokens: count(e.tokens_out, false),
       cost: cost === null ? null : cost.toFixed(5),

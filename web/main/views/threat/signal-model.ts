@@ -2,6 +2,7 @@
 // ranked provider rows, the flow topology's nodes and the constellation's
 // nodes. In Live only measured data counts; the demonstration modes say
 // that they are simulated or estimated.
+import { finiteOrNull } from "../../../runtime/json";
 
 export interface RegistryEntry {
   name: string;
@@ -12,7 +13,6 @@ export type Registry = Readonly<Record<string, RegistryEntry>>;
 
 type Rec = Record<string, unknown>;
 const isRec = (v: unknown): v is Rec => !!v && typeof v === "object" && !Array.isArray(v);
-const num = (v: unknown): number | null => (typeof v === "number" && Number.isFinite(v) ? v : null);
 
 export function stringHash(text: string): number {
   let h = 0;
@@ -35,7 +35,7 @@ export interface TelemetryStatus {
 export function telemetryStatus(appMode: string, burnData: unknown): TelemetryStatus {
   if (appMode !== "live") return { label: `${appMode.toUpperCase()} SIMULATED`, color: "#C4B5FD", simulated: true, sourceLimited: false, motion: true };
   const b = isRec(burnData) ? burnData : {};
-  const positive = (o: unknown) => isRec(o) && Object.values(o).some((v) => (num(v) ?? 0) > 0);
+  const positive = (o: unknown) => isRec(o) && Object.values(o).some((v) => (finiteOrNull(v) ?? 0) > 0);
   if (positive(b.velocities) || positive(b.costs))
     return { label: "LIVE API TELEMETRY", color: "#10B981", simulated: false, sourceLimited: false, motion: true };
   return { label: "LIVE SOURCE LIMITED", color: "#F59E0B", simulated: false, sourceLimited: true, motion: false };
@@ -91,8 +91,8 @@ export function providerSignalRows(burnData: unknown, activeProviders: readonly 
   const ids = (keys.length ? keys : [...activeProviders]).filter((k) => k in registry);
   return ids
     .map((id) => {
-      const tpm = num(velocities[id]);
-      const cost5m = num(costs[id]);
+      const tpm = finiteOrNull(velocities[id]);
+      const cost5m = finiteOrNull(costs[id]);
       const measured = tpm !== null || cost5m !== null;
       const active = measured && ((tpm ?? 0) > 0 || (cost5m ?? 0) > 0);
       return {
@@ -166,7 +166,7 @@ export function flowModel(rows: readonly ProviderSignalRow[], projects: unknown,
   const shown = active.slice(0, compact ? 4 : 6).map(([name, raw]) => {
     const p = raw as Rec;
     const named = [typeof p.provider === "string" ? p.provider : null, ...(isRec(p.providers) ? Object.keys(p.providers) : [])].filter((x): x is string => !!x);
-    const tpms = isRec(p.providers) ? Object.values(p.providers).map((v) => (isRec(v) ? (num(v.tpm) ?? 0) : 0)) : [];
+    const tpms = isRec(p.providers) ? Object.values(p.providers).map((v) => (isRec(v) ? (finiteOrNull(v.tpm) ?? 0) : 0)) : [];
     return {
       name,
       routes: [...new Set(named.filter((k) => shownIds.has(k)))],
@@ -252,9 +252,9 @@ export function constellationNodes(usage: unknown, burnData: unknown, appMode: s
       const own: ConstellationNode[] = [];
       for (const [model, m] of Object.entries(models)) {
         if (!isRec(m)) continue;
-        const tokens = num(m.tokens) ?? 0;
-        const requests = num(m.requests) ?? 0;
-        const cost = num(m.cost) ?? 0;
+        const tokens = finiteOrNull(m.tokens) ?? 0;
+        const requests = finiteOrNull(m.requests) ?? 0;
+        const cost = finiteOrNull(m.cost) ?? 0;
         if (tokens > 0 || requests > 0 || cost > 0)
           own.push({
             id: `${provider}/${model}`,
@@ -268,9 +268,9 @@ export function constellationNodes(usage: unknown, burnData: unknown, appMode: s
           });
       }
       if (own.length === 0) {
-        const tokens = num(raw.tokens) ?? 0;
-        const requests = num(raw.requests) ?? 0;
-        const cost = num(raw.cost) ?? 0;
+        const tokens = finiteOrNull(raw.tokens) ?? 0;
+        const requests = finiteOrNull(raw.requests) ?? 0;
+        const cost = finiteOrNull(raw.cost) ?? 0;
         if (tokens > 0 || requests > 0 || cost > 0)
           own.push({
             id: `${provider}/unknown`,
@@ -294,15 +294,15 @@ export function constellationNodes(usage: unknown, burnData: unknown, appMode: s
       if (!(provider in registry) || !isRec(models)) continue;
       for (const [model, raw] of Object.entries(models)) {
         const m = isRec(raw) ? raw : {};
-        const tokens = num(m.tokens) ?? 0;
+        const tokens = finiteOrNull(m.tokens) ?? 0;
         nodes.push({
           id: `${provider}/${model}`,
           provider,
           name: model,
           tokens,
-          requests: num(m.requests) ?? 0,
-          cost: num(m.cost) ?? 0,
-          severity: num(m.severity) ?? Math.min(tokens / 30000, 1),
+          requests: finiteOrNull(m.requests) ?? 0,
+          cost: finiteOrNull(m.cost) ?? 0,
+          severity: finiteOrNull(m.severity) ?? Math.min(tokens / 30000, 1),
           tier: "active",
         });
       }
@@ -315,8 +315,8 @@ export function constellationNodes(usage: unknown, burnData: unknown, appMode: s
     const perModel = isRec(b.provider_models) ? b.provider_models : {};
     for (const [provider, v] of Object.entries(b.velocities)) {
       if (!(provider in registry)) continue;
-      const velocity = num(v) ?? 0;
-      const cost = num(costs[provider]) ?? 0;
+      const velocity = finiteOrNull(v) ?? 0;
+      const cost = finiteOrNull(costs[provider]) ?? 0;
       const entries = isRec(perModel[provider]) ? Object.entries(perModel[provider] as Rec) : [];
       if (entries.length) {
         for (const [model, raw] of entries) {
@@ -325,10 +325,10 @@ export function constellationNodes(usage: unknown, burnData: unknown, appMode: s
             id: `${provider}/${model}`,
             provider,
             name: model,
-            tokens: num(m.tokens) ?? velocity,
-            severity: num(m.severity) ?? Math.min(velocity / 30000, 1),
-            requests: num(m.requests) ?? Math.round(velocity / 10),
-            cost: num(m.cost) ?? 0,
+            tokens: finiteOrNull(m.tokens) ?? velocity,
+            severity: finiteOrNull(m.severity) ?? Math.min(velocity / 30000, 1),
+            requests: finiteOrNull(m.requests) ?? Math.round(velocity / 10),
+            cost: finiteOrNull(m.cost) ?? 0,
             tier: "active",
           });
         }

@@ -2,6 +2,7 @@
 // picked fields so it can never carry transcript text, tokens or query
 // strings, with evidence-quality labels and ages. Copied as text with a
 // JSON appendix. Pure.
+import { finiteOrNull } from "../../../runtime/json";
 import { buildOperationalReadout, type OperationalContextReadout } from "../context-pressure/readout";
 import { objectOf, textOf, type Json } from "../context-pressure/values";
 import { epochMsOf, providerDisplayName } from "../presentation/formats";
@@ -267,10 +268,6 @@ function requestBlock(request: ProofRequest | null | undefined): Json {
 function ageSeconds(capturedAt: number, value: unknown): number | null {
   const at = epochMsOf(value);
   return at === null ? null : Math.max(0, Math.round((capturedAt - at) / 1000));
-}
-
-function finiteOrNull(value: unknown): number | null {
-  return typeof value === "number" && Number.isFinite(value) ? value : null;
 }
 
 function candidateSummary(gauge: Json | null, page: Json | null): Json {

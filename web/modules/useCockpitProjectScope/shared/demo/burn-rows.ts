@@ -1,6 +1,7 @@
 // What the burn views read from burn data of any mode: the live summary
 // (only measured live velocities count) and one row per provider with its
 // registry name and colour.
+import { finiteOrNull } from "../../../../runtime/json";
 import { PROVIDER_META } from "../../../../runtime/index";
 import { isRecord } from "./demo-storage";
 
@@ -32,15 +33,11 @@ export interface BurnRow {
   provenance: unknown;
 }
 
-function num(value: unknown): number | null {
-  return typeof value === "number" && Number.isFinite(value) ? value : null;
-}
-
 function velocities(burn: unknown): Record<string, number> {
   const raw = isRecord(burn) && isRecord(burn.velocities) ? burn.velocities : {};
   const out: Record<string, number> = {};
   for (const [id, v] of Object.entries(raw)) {
-    const n = num(v);
+    const n = finiteOrNull(v);
     if (n !== null) out[id] = n;
   }
   return out;
@@ -69,21 +66,21 @@ export function burnRows(appMode: unknown, burn: unknown): BurnRow[] {
     .map((id): BurnRow => {
       const r = byId.get(id) ?? {};
       const meta = PROVIDER_META[id];
-      const windowCost = num(r.cost_in_window) ?? num(costs[id]);
+      const windowCost = finiteOrNull(r.cost_in_window) ?? finiteOrNull(costs[id]);
       return {
         providerId: id,
         name: meta?.name || id,
         color: meta?.color || "#888888",
-        velocity: speeds[id] ?? num(r.velocity) ?? 0,
-        tokensInWindow: num(r.tokens_in_window) ?? 0,
-        dailyLimit: known(num(r.daily_limit)),
-        remainingTokens: known(num(r.remaining_tokens)),
-        avgMsgTokens: num(r.avg_msg_tokens) ?? 0,
-        runwayRequests: known(num(r.runway_requests)),
+        velocity: speeds[id] ?? finiteOrNull(r.velocity) ?? 0,
+        tokensInWindow: finiteOrNull(r.tokens_in_window) ?? 0,
+        dailyLimit: known(finiteOrNull(r.daily_limit)),
+        remainingTokens: known(finiteOrNull(r.remaining_tokens)),
+        avgMsgTokens: finiteOrNull(r.avg_msg_tokens) ?? 0,
+        runwayRequests: known(finiteOrNull(r.runway_requests)),
         costInWindow: live ? windowCost : (windowCost ?? 0),
         costPartial: live && r.cost_partial === true,
-        costBurnRatePerMin: num(r.cost_burn_rate_usd_per_min) ?? num(rates[id]),
-        windowHours: num(r.window_hours) ?? 0.083,
+        costBurnRatePerMin: finiteOrNull(r.cost_burn_rate_usd_per_min) ?? finiteOrNull(rates[id]),
+        windowHours: finiteOrNull(r.window_hours) ?? 0.083,
         windowLabel: typeof r.window_label === "string" && r.window_label !== "" ? r.window_label : "5m",
         synthetic: !live,
         provenance: r.provenance ?? burn.burn_provenance ?? null,
