@@ -10,7 +10,7 @@ import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { bundleMissing } from "./support/browser.mjs";
+import { bundleMissing, twoFramesDrawn } from "./support/browser.mjs";
 import { until } from "./support/until.mjs";
 import { startLiveApp } from "./support/live-app.mjs";
 import { answerWithUsage, startFakeUpstream } from "../sdk/support/fake-upstream.mjs";
@@ -219,7 +219,7 @@ describe("dashboard against the real backend", { skip: bundleSkip ?? false }, ()
           for (const button of await frontier.locator("button", { hasText: "PLAN 🔒" }).all()) assert.equal(await button.isDisabled(), true);
           assert.match(await frontier.textContent(), /SHOWCASE PLANS READ-ONLY/);
           await page.evaluate(() => window.dispatchEvent(new Event("open-frontier-plans")));
-          await new Promise((r) => setTimeout(r, 300));
+          await twoFramesDrawn(page);
           assert.equal(await page.locator(".plan-editor").count(), 0, "no editor in showcase");
         }
         await page.screenshot({ path: join(RESULTS, `dashboard-${mode}.png`), fullPage: true });

@@ -4,7 +4,7 @@
 // it shows, and with reduced motion asked for nothing keeps moving.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { bundleMissing } from "./support/browser.mjs";
+import { bundleMissing, twoFramesDrawn } from "./support/browser.mjs";
 import { startPages } from "./support/pages.mjs";
 
 const bundleSkip = bundleMissing();
@@ -82,8 +82,7 @@ describe("decorative motion on the Master PIN gate", { skip: bundleSkip ?? false
     const { page, close } = await gate({ reducedMotion: "reduce" });
     try {
       assert.equal(await page.getAttribute("html", "data-vexa-motion"), "reduced");
-      // Two drawn frames: any animation the styles start is running by then.
-      await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+      await twoFramesDrawn(page);
       const left = (await animations(page)).filter((a) => a.state === "running");
       assert.deepEqual(left, []);
       const turn = await page.$eval(".vault-ring-outer", (el) => getComputedStyle(el).transform);

@@ -39,3 +39,7 @@ export async function openPage(browser) {
   page.on("pageerror", (error) => errors.push(error));
   return { page, errors, close: () => context.close() };
 }
+
+// Resolves once the page has drawn two more frames: the state changes and
+// style-started animations an event set off are on screen by then.
+export const twoFramesDrawn = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
