@@ -105,8 +105,9 @@ describe("Ghost hand-off against the real backend", { skip: bundleSkip ?? false 
       await page.keyboard.press("Alt+Shift+KeyC");
       await sleep(150);
       await page.keyboard.press("Alt+Shift+KeyC");
-      // The extension claims at about 300 ms and pastes at about 900 ms.
-      await sleep(300);
+      // The extension claims once the page has registered the request, and
+      // pastes once the page shows it inserting.
+      await until(() => registrations(seen).length > 0, 5000, "the registration");
       const claim = await extension.claim("tab-h1", { waitMs: 3000 });
       assert.equal(claim.body.claimed, true);
       assert.ok(claim.body.text.startsWith('=== Handoff template: "Universal" (user-editable) ==='), claim.body.text.slice(0, 80));
