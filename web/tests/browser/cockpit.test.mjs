@@ -11,8 +11,8 @@ import { fileURLToPath } from "node:url";
 import { bundleMissing, openPage } from "./support/browser.mjs";
 import { startPages } from "./support/pages.mjs";
 import { startBackend } from "./support/backend.mjs";
+import { relayWithAppOrigin } from "./support/app-origin-relay.mjs";
 
-const APP_ORIGIN = "vexa-app://localhost";
 const RESULTS_DIR = resolve(dirname(fileURLToPath(import.meta.url)), "../../test-results");
 const FORM_SIZES = { default: [690, 340], aperture: [640, 350], vector: [800, 370], horizon: [920, 300], prism: [750, 320] };
 
@@ -107,11 +107,7 @@ describe("full cockpit page", { skip: bundleSkip ?? false }, () => {
   // backend with the app origin the backend allows, as the shell's page sends them.
   async function relayToBackend(page) {
     if (backend.skip) return;
-    await page.route(`${backend.apiBase}/**`, async (route) => {
-      const headers = await route.request().allHeaders();
-      const response = await route.fetch({ headers: { ...headers, origin: APP_ORIGIN } });
-      await route.fulfill({ response, headers: { ...response.headers(), "access-control-allow-origin": server.origin } });
-    });
+    await relayWithAppOrigin(page, { apiBase: backend.apiBase, pageOrigin: server.origin });
   }
 
   const calls = (page) => page.evaluate(() => window.__fakeShell.files.calls);
