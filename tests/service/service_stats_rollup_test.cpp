@@ -2,9 +2,9 @@
 // for: rows stored before the summary table existed (filled in by the
 // upgrade) and rows stored after (kept by the insert, with failed outcomes
 // counted as errors), each summary row on its own and over windows that
-// start and end inside five minutes, hours and days, and the local-day sums
+// start and end inside five minutes, hours and days, the local-day sums
 // in zones with whole and half-hour offsets, read in the zone they were
-// stored in or another.
+// stored in or another, and the kept counts per capture method.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -18,7 +18,10 @@
 
 #include "metering/request_row.hpp"
 #include "stats/assistant_rows.hpp"
+#include "stats/capture_counts.hpp"
+#include "stats/polled_rows.hpp"
 #include "stats/row_sums.hpp"
+#include "stats/stats_views.hpp"
 #include "storage/database.hpp"
 #include "storage/kv.hpp"
 #include "storage/migrations.hpp"
@@ -492,6 +495,88 @@ TEST_F(StatsRollup, LocalBucketsMatchTheRowsInEveryZone) {
                 expect_same(pair->first, pair->second, zone);
             }
     }
+}
+
+// The stored rows per provider and capture method counted from the request
+// rows themselves, with the polled buckets' requests added (the reference
+// the kept counts must agree with).
+Result<std::map<std::string, CaptureCounts>> counted_capture_methods(Tx& tx, AppMode mode) {
+    VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx,
+                                                      "SELECT provider, capture_method, COUNT(*) FROM requests "
+                                                      "WHERE mode = ?1 GROUP BY provider, capture_method"));
+    st.bind(1, app_mode_word(mode));
+    std::map<std::string, CaptureCounts> out;
+    while (true) {
+        VEXA_ASSIGN_OR_RETURN(bool row, st.step());
+        if (!row) break;
+        add_method_rows(out[st.text(0)], st.text(1), st.integer(2));
+    }
+    VEXA_ASSIGN_OR_RETURN(auto polled, polled_requests_by_provider(tx, mode));
+    for (const auto& [provider, requests] : polled) out[provider].polling_admin += requests;
+    return out;
+}
+
+// Rows of every capture method, stored before the kept counts existed (the
+// upgrade fills them in) and after (the insert keeps them), give the same
+// counts and the same runway telemetry as counting the rows.
+TEST(CaptureCountsKept, MatchTheRowsAcrossTheUpgrade) {
+    char tmpl[] = "/tmp/vexa-capture-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    const std::string path = (fs::path(dir) / "vexa.db").string();
+    const char* methods[] = {"proxy_request", kPolledCaptureMethod, kAssistantCaptureMethod, "", "import_v0"};
+    std::mt19937_64 rng(23);
+    auto mixed_row = [&] {
+        RequestRow row = random_row(rng);
+        row.capture_method = methods[rng() % 5];
+        // One provider whose rows are all proxied, one with no polled bucket.
+        if (row.provider == "google") row.capture_method = "proxy_request";
+        if (rng() % 11 == 0) row.provider = "custom_openai";
+        return row;
+    };
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+        const int before = schema_migrations().back().version - 1;
+        for (const auto& m : schema_migrations()) {
+            if (m.version > before) continue;
+            ASSERT_EQ(sqlite3_exec(raw, m.sql, nullptr, nullptr, nullptr), SQLITE_OK) << m.version;
+        }
+        Tx tx(raw);
+        ASSERT_EQ(sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+        for (int i = 0; i < 2000; ++i) ASSERT_TRUE(insert_old_row(tx, mixed_row()));
+        ASSERT_EQ(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(raw);
+    }
+    {
+        auto db = Database::open(path);
+        ASSERT_TRUE(db) << db.error().message;
+        ASSERT_TRUE((*db)->write([&](Tx& tx) -> Result<void> {
+            for (int i = 0; i < 2000; ++i) VEXA_TRY(insert_request_row(tx, mixed_row()));
+            return insert_polled_buckets(tx);
+        }));
+        for (AppMode mode : {AppMode::Live, AppMode::Sandbox}) {
+            SCOPED_TRACE(app_mode_word(mode));
+            auto checked = (*db)->read([&](Tx& tx) -> Result<void> {
+                VEXA_ASSIGN_OR_RETURN(auto want, counted_capture_methods(tx, mode));
+                VEXA_ASSIGN_OR_RETURN(auto got, capture_counts(tx, mode));
+                EXPECT_EQ(want.size(), got.size());
+                for (const auto& [provider, c] : want) {
+                    SCOPED_TRACE(provider);
+                    EXPECT_EQ(capture_methods_json(c), capture_methods_json(got[provider]));
+                }
+                VEXA_ASSIGN_OR_RETURN(
+                    auto runway, runway_payload(tx, mode, kNow, nlohmann::json::object(), nlohmann::json::object()));
+                for (const auto& [provider, c] : want) {
+                    const auto& api = runway["providers"][provider]["api"];
+                    EXPECT_EQ(api["telemetry"]["capture_methods"], capture_methods_json(c)) << provider;
+                }
+                return ok();
+            });
+            ASSERT_TRUE(checked) << checked.error().message;
+        }
+    }
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -5,8 +5,7 @@
 #include <ctime>
 #include <map>
 
-#include "stats/assistant_rows.hpp"
-#include "stats/polled_rows.hpp"
+#include "stats/capture_counts.hpp"
 #include "stats/row_sums.hpp"
 #include "stats/stats_views.hpp"
 #include "stats/telemetry.hpp"
@@ -35,29 +34,6 @@ std::optional<std::int64_t> reset_ms(const Json& plan) {
     if (!rest) return std::nullopt;
     tm.tm_isdst = -1;
     return static_cast<std::int64_t>(std::mktime(&tm)) * 1000;
-}
-
-// The stored rows of each provider per capture method.
-Result<std::map<std::string, CaptureCounts>> capture_counts(Tx& tx, AppMode mode) {
-    VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx,
-                                                      "SELECT provider, capture_method, COUNT(*) FROM requests "
-                                                      "WHERE mode = ?1 GROUP BY provider, capture_method"));
-    st.bind(1, app_mode_word(mode));
-    std::map<std::string, CaptureCounts> out;
-    while (true) {
-        VEXA_ASSIGN_OR_RETURN(bool row, st.step());
-        if (!row) break;
-        CaptureCounts& c = out[st.text(0)];
-        const std::string method = st.text(1);
-        const std::int64_t n = st.integer(2);
-        if (method == "proxy_request") c.proxy_request += n;
-        else if (method == kPolledCaptureMethod) c.polling_admin += n;
-        else if (method == kAssistantCaptureMethod) c.assistant_cloud += n;
-        else c.legacy_unknown += n;
-    }
-    VEXA_ASSIGN_OR_RETURN(auto polled, polled_requests_by_provider(tx, mode));
-    for (const auto& [provider, requests] : polled) out[provider].polling_admin += requests;
-    return out;
 }
 
 std::string provenance_of(const CaptureCounts& c) {

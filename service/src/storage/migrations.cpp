@@ -337,6 +337,23 @@ const std::vector<Migration>& schema_migrations() {
          "  model TEXT NOT NULL, model_key TEXT NOT NULL, project TEXT NOT NULL, endpoint TEXT NOT NULL,"
          "  streamed INTEGER NOT NULL, capture_method TEXT NOT NULL, cost_micros INTEGER);"
          "PRAGMA user_version = 12;"},
+        {13,
+         // The stored request rows per app mode, provider and capture
+         // method, so the runway names each provider's mix of methods from a
+         // handful of rows instead of counting every request. Filled from
+         // the rows already stored and kept by the insert, like the summary
+         // rows; request rows are never updated or deleted.
+         "CREATE TABLE IF NOT EXISTS request_capture_counts ("
+         "  mode TEXT NOT NULL, provider TEXT NOT NULL, capture_method TEXT NOT NULL, requests INTEGER NOT NULL,"
+         "  PRIMARY KEY (mode, provider, capture_method)) WITHOUT ROWID;"
+         "INSERT INTO request_capture_counts (mode, provider, capture_method, requests)"
+         " SELECT mode, provider, capture_method, COUNT(*) FROM requests GROUP BY mode, provider, capture_method;"
+         "CREATE TRIGGER IF NOT EXISTS requests_capture_counts AFTER INSERT ON requests BEGIN"
+         "  INSERT INTO request_capture_counts (mode, provider, capture_method, requests)"
+         "  VALUES (NEW.mode, NEW.provider, NEW.capture_method, 1)"
+         "  ON CONFLICT (mode, provider, capture_method) DO UPDATE SET requests = requests + 1;"
+         " END;"
+         "PRAGMA user_version = 13;"},
     };
     return list;
 }
