@@ -15,10 +15,10 @@ import { startPages } from "./support/pages.mjs";
 import { installFakeShell, requestedMiniWidth } from "./support/fake-shell.mjs";
 import { routeFakeBackend } from "./support/fake-backend.mjs";
 import { backendBinary, startBackend } from "./support/backend.mjs";
+import { relayWithAppOrigin } from "./support/app-origin-relay.mjs";
 
 const HERE = dirname(fileURLToPath(import.meta.url));
 const ARTIFACTS = resolve(HERE, "../../test-results/cockpit-fit");
-const APP_ORIGIN = "vexa-app://localhost";
 const FULL_SIZES = { default: [690, 340], aperture: [640, 350], vector: [800, 370], horizon: [920, 300], prism: [750, 320] };
 const FORMS = Object.keys(FULL_SIZES);
 const MINI_HEIGHT = 56;
@@ -283,10 +283,7 @@ describe("cockpit forms fit their windows", { skip: bundleSkip ?? false }, () =>
         ([base, token]) => Object.assign(window, { __VEXA_API_BASE: base, __VEXA_LOCAL_TOKEN: token }),
         [backend.apiBase, backend.token],
       );
-      await page.route(`${backend.apiBase}/**`, async (route) => {
-        const response = await route.fetch({ headers: { ...(await route.request().allHeaders()), origin: APP_ORIGIN } });
-        await route.fulfill({ response, headers: { ...response.headers(), "access-control-allow-origin": server.origin } });
-      });
+      await relayWithAppOrigin(page, { apiBase: backend.apiBase, pageOrigin: server.origin });
     } else {
       await routeFakeBackend(page, bodies ?? {});
     }
