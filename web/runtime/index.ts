@@ -4,6 +4,7 @@
 import { render, type ComponentChild } from "preact";
 import { followMotion } from "./motion/index";
 import { installPalette } from "./palette/palette";
+import { FONT_TOKEN_RULES } from "./fonts/emoji-face";
 
 export * from "./page-runtime";
 export * from "./page-globals";
@@ -25,6 +26,7 @@ export { useAppMode, type AppModeState } from "./app-mode/useAppMode";
 export * from "./bridge/index";
 export * from "./catalog/index";
 export * from "./motion/index";
+export * from "./fonts/index";
 export { copyText, copyTextWhenReady, readClipboardText } from "./clipboard/clipboard";
 export { downloadText } from "./download/download";
 export { startVisiblePolling } from "./visible-polling";
@@ -32,7 +34,7 @@ export { documentHidden, dropRepeats, startReloadTriggers } from "./reload-trigg
 export { SurfaceErrorBoundary, errorScreenText } from "./surface-error/surface-error-boundary";
 
 export function mountPage(rootId: string, node: ComponentChild): void {
-  installPalette();
+  installPalette(document, FONT_TOKEN_RULES);
   followMotion();
   const root = document.getElementById(rootId);
   if (root) render(node, root);

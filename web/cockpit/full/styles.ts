@@ -25,7 +25,7 @@ const CSS = `
 .vexa-full-card-label{font-size:8px;letter-spacing:.8px;text-transform:uppercase;color:rgba(255,255,255,0.5);line-height:1.2}
 .vexa-full-card-value{font-weight:700}
 .vexa-full-card-source{font-size:8px;color:rgba(255,255,255,0.38);line-height:1.2}
-.vexa-full-model{font-family:Outfit,sans-serif;font-weight:700}
+.vexa-full-model{font-family:var(--vexa-font-sans);font-weight:700}
 .vexa-full-note{font-size:9px;color:rgba(255,255,255,0.5)}
 .vexa-full-legend{display:flex;flex-direction:column;align-items:flex-end;gap:1px}
 .vexa-full-footer{grid-column:1 / -1;display:grid;gap:10px;align-items:center;border-top:1px solid rgba(255,255,255,0.08);min-height:38px;overflow:hidden}

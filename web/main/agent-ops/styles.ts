@@ -2,15 +2,15 @@
 import { CPU_PAINTED_ROOT } from "../../runtime/index";
 
 export const AGENT_OPS_STYLES = `
-.agent-ops{margin-top:18px;font:12px "JetBrains Mono",monospace;color:var(--slate-200)}
-.agent-ops h3,.agent-ops h4,.agent-ops h5{font-family:"JetBrains Mono",monospace;letter-spacing:.16em;color:var(--violet-400);margin:0}
+.agent-ops{margin-top:18px;font:12px var(--vexa-font-mono);color:var(--slate-200)}
+.agent-ops h3,.agent-ops h4,.agent-ops h5{font-family:var(--vexa-font-mono);letter-spacing:.16em;color:var(--violet-400);margin:0}
 .agent-ops h5{font-size:10px;margin:10px 0 4px}
 .ao-muted{color:rgba(226,232,240,.6)}
 .ao-head{display:flex;flex-wrap:wrap;align-items:baseline;gap:14px;margin-bottom:8px}
 .ao-counter b{font-size:14px;margin-right:4px;color:var(--violet-l97)}
 .ao-counter{color:var(--blue-l70);font-size:10px;letter-spacing:.08em;text-transform:uppercase}
 .ao-tools{display:flex;flex-wrap:wrap;align-items:center;gap:6px;margin:6px 0}
-.ao-tools input,.ao-tools select{font:12px "JetBrains Mono",monospace;background:rgba(15,17,35,.7);color:var(--slate-200);border:1px solid rgba(167,139,250,.3);border-radius:6px;padding:5px 8px}
+.ao-tools input,.ao-tools select{font:12px var(--vexa-font-mono);background:rgba(15,17,35,.7);color:var(--slate-200);border:1px solid rgba(167,139,250,.3);border-radius:6px;padding:5px 8px}
 .ao-explain{color:var(--blue-l70);font-size:11px;line-height:1.5;margin:6px 0 12px}
 .ao-explain b{color:var(--violet-300)}
 .ao-where{margin-bottom:14px}
@@ -49,11 +49,11 @@ export const AGENT_OPS_STYLES = `
 .ao-window{display:flex;flex-wrap:wrap;align-items:center;gap:6px;margin:4px 0}
 .ao-window b{min-width:64px}
 .ao-custom{border:1px dashed rgba(167,139,250,.3);border-radius:8px;padding:6px 8px;margin:4px 0}
-.ao-custom input{width:64px;font:12px "JetBrains Mono",monospace;background:rgba(15,17,35,.7);color:var(--slate-200);border:1px solid rgba(167,139,250,.3);border-radius:6px;padding:3px 6px;margin-right:6px}
+.ao-custom input{width:64px;font:12px var(--vexa-font-mono);background:rgba(15,17,35,.7);color:var(--slate-200);border:1px solid rgba(167,139,250,.3);border-radius:6px;padding:3px 6px;margin-right:6px}
 .ao-custom input[type="datetime-local"]{width:auto}
 .ao-lane{border:1px solid rgba(255,255,255,.07);border-radius:8px;padding:6px 8px;margin:4px 0}
 .ao-lane-head{display:flex;flex-wrap:wrap;align-items:center;gap:6px}
-.ao-pill{border:1px solid;border-radius:999px;background:transparent;font:700 10px "JetBrains Mono",monospace;padding:1px 8px;cursor:pointer;text-transform:uppercase}
+.ao-pill{border:1px solid;border-radius:999px;background:transparent;font:700 10px var(--vexa-font-mono);padding:1px 8px;cursor:pointer;text-transform:uppercase}
 .ao-pill i{display:inline-block;width:6px;height:6px;border-radius:50%;margin-right:5px;background:currentColor}
 .ao-pill.running i{animation:ao-pulse 1.4s steps(4) infinite}
 ${CPU_PAINTED_ROOT} .ao-pill.running i{animation:none}

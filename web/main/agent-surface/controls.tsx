@@ -6,7 +6,7 @@ import type { ComponentChildren } from "preact";
 import { useEffect, useRef, useState } from "preact/hooks";
 import { copyText } from "../../runtime/clipboard/clipboard";
 
-export const AGENT_FONT = "'JetBrains Mono', monospace";
+export const AGENT_FONT = "var(--vexa-font-mono)";
 export const AGENT_ACCENT = "#A78BFA";
 export const AGENT_SUCCESS = "#5EEAD4";
 const DANGER = "#FCA5A5";

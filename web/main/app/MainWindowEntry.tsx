@@ -8,7 +8,6 @@ import { DetachedHeroMirror } from "./DetachedHeroMirror";
 import { MainWindowApp } from "./MainWindowApp";
 import { ProviderStoreProvider } from "../core/provider-store-context";
 import { FRAME_STYLES } from "./styles";
-import { EMOJI_FONT_STYLES } from "./emoji-font";
 
 function detachedMirrorRequested(): boolean {
   try {
@@ -35,7 +34,6 @@ export function MainWindowEntry() {
   return (
     <>
       <style>{FRAME_STYLES}</style>
-      <style>{EMOJI_FONT_STYLES}</style>
       <VaultGate>
         <ProviderStoreProvider key={appMode} mode={appMode}>
           {detachedMirrorRequested() ? <DetachedHeroMirror /> : <MainWindowApp appMode={appMode} setAppMode={choose} />}

@@ -67,7 +67,7 @@ export function AgentTrackerStrip(props: AgentTrackerStripProps) {
   }, [expandedCount]);
   useEffect(() => () => report.current?.(0), []);
 
-  const font = { fontFamily: "'JetBrains Mono', monospace" };
+  const font = { fontFamily: "var(--vexa-font-mono)" };
   if (variant === "full") {
     return (
       <div

@@ -20,11 +20,12 @@ export function paletteRules(palette: Readonly<Record<string, string>> = PALETTE
     .join(";")}}`;
 }
 
-// Puts the palette into the page once, ahead of any view's own sheet.
-export function installPalette(doc: Document = document): void {
+// Puts the palette into the page once, ahead of any view's own sheet, with
+// the other page-wide tokens (`extraRules`: the font stacks) in the same sheet.
+export function installPalette(doc: Document = document, extraRules = ""): void {
   if (doc.getElementById(SHEET_ID)) return;
   const sheet = doc.createElement("style");
   sheet.id = SHEET_ID;
-  sheet.textContent = paletteRules();
+  sheet.textContent = extraRules ? `${paletteRules()}\n${extraRules}` : paletteRules();
   doc.head.prepend(sheet);
 }

@@ -33,7 +33,7 @@ export class SurfaceErrorBoundary extends Component<Props, State> {
           padding: "12px",
           color: "#f87171",
           background: "#060913",
-          fontFamily: "'JetBrains Mono', monospace",
+          fontFamily: "var(--vexa-font-mono)",
           fontSize: "10px",
           whiteSpace: "pre-wrap",
           overflowWrap: "anywhere",

@@ -1,6 +1,7 @@
 // Draws one frame of the orbital burn trajectory on a 2D canvas. The scene
 // keeps what moves between frames (the smoothed level, the rotation, each
 // provider's fade and the stars); everything it shows comes from orbit.ts.
+import { MONO_STACK } from "../../../runtime/fonts/font-stacks";
 import {
   centreText,
   coreStyle,
@@ -37,7 +38,8 @@ interface Star {
   phase: number;
 }
 
-const FONT = '"JetBrains Mono", monospace';
+// Canvas text cannot resolve custom properties: the literal stack.
+const FONT = MONO_STACK;
 const TRAIL_BANDS = 10;
 
 export class OrbitScene {

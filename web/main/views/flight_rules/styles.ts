@@ -28,14 +28,14 @@ fieldset:disabled .fr-mode-card{cursor:default}
 .fr-provider-card{display:flex;flex-direction:column;gap:6px;padding:12px;border-radius:10px;border:1px solid var(--violet-l20b);background:var(--violet-l06)}
 .fr-provider-head{display:flex;justify-content:space-between;align-items:center}
 .fr-save-bar{position:sticky;bottom:0;display:flex;gap:12px;align-items:center;padding:10px 14px;border:1px solid var(--violet-l20b);border-radius:12px;background:rgba(11,7,22,.94)}
-.fr-shell h4{margin:0 0 8px;font:800 11px "JetBrains Mono",monospace;letter-spacing:.12em;color:var(--violet-300)}
+.fr-shell h4{margin:0 0 8px;font:800 11px var(--vexa-font-mono);letter-spacing:.12em;color:var(--violet-300)}
 .fr-shell ul{margin:0;padding-left:18px;display:grid;gap:4px;font-size:12px;color:var(--gray-300)}
-.fr-back,.fr-panel>button,.fr-save-bar button{background:var(--violet-l09);border:1px solid var(--violet-l22b);color:var(--violet-300);border-radius:8px;padding:6px 12px;font:700 10px "JetBrains Mono",monospace;letter-spacing:.06em;cursor:pointer}
+.fr-back,.fr-panel>button,.fr-save-bar button{background:var(--violet-l09);border:1px solid var(--violet-l22b);color:var(--violet-300);border-radius:8px;padding:6px 12px;font:700 10px var(--vexa-font-mono);letter-spacing:.06em;cursor:pointer}
 .fr-back:hover,.fr-panel>button:hover,.fr-save-bar button:hover{border-color:var(--violet-400)}
 .fr-save-bar button:disabled{opacity:.5;cursor:not-allowed}
 .fr-back{margin-top:10px}
 .fr-constraints{padding:14px;border-radius:12px;border:1px solid rgba(245,158,11,.35);background:var(--violet-l08b)}
-.fr-custom{background:var(--violet-l06);border:1px solid var(--violet-l22b);border-radius:8px;color:var(--gray-200);padding:6px 8px;font:600 12px "JetBrains Mono",monospace}
+.fr-custom{background:var(--violet-l06);border:1px solid var(--violet-l22b);border-radius:8px;color:var(--gray-200);padding:6px 8px;font:600 12px var(--vexa-font-mono)}
 .fr-custom:focus{outline:none;border-color:var(--violet-400)}
 .fr-save-bar button:first-of-type{margin-left:auto}
 @media (max-width:1180px){.fr-workbench,.fr-guide-row{grid-template-columns:1fr}}

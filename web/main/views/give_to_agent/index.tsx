@@ -26,7 +26,7 @@ function storageOf(kind: "localStorage" | "sessionStorage"): (PrefsStorage & Sto
 }
 
 const STYLES = `
-.g2a { font-family: 'JetBrains Mono', monospace; color: var(--slate-200); max-width: 1100px; }
+.g2a { font-family: var(--vexa-font-mono); color: var(--slate-200); max-width: 1100px; }
 .g2a-head { display: flex; align-items: baseline; gap: 10px; }
 .g2a-head h2 { letter-spacing: 3px; color: var(--violet-400); margin: 0; font-size: 18px; }
 .g2a-text { font-size: 12px; line-height: 1.6; color: var(--slate-300); }

@@ -1,6 +1,7 @@
 // Shared canvas pieces of the two maps: shape outlines with the project's
 // logo or icon inside, a background layer drawn once per size, and the
 // logo images (a logo that fails to load is remembered and the icon drawn).
+import { EMBLEM_STACK } from "../../../runtime/fonts/font-stacks";
 import { shapePolygon } from "./shapes";
 
 export type Ctx = CanvasRenderingContext2D;
@@ -63,7 +64,7 @@ export function drawEmblem(ctx: Ctx, cache: CanvasCache, emblem: Emblem, x: numb
     ctx.restore();
     tracePolygon(ctx, emblem.shape, x, y, r);
   } else if (r >= 7) {
-    ctx.font = `${Math.round(r * 0.9)}px "Vexa Emoji", "Outfit", sans-serif`;
+    ctx.font = `${Math.round(r * 0.9)}px ${EMBLEM_STACK}`;
     ctx.textAlign = "center";
     ctx.textBaseline = "middle";
     ctx.fillStyle = "#ffffff";
@@ -90,4 +91,4 @@ export function cachedLayer(ctx: Ctx, cache: CanvasCache, key: string, width: nu
   ctx.drawImage(cache.layer, 0, 0, width, height);
 }
 
-export const MONO = '"JetBrains Mono", monospace';
+export const MONO = "var(--vexa-font-mono)";

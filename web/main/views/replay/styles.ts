@@ -2,14 +2,14 @@
 export const REPLAY_STYLES = `
 .sr-container{background:rgba(20,14,38,.72);border:1px solid var(--violet-l20b);border-radius:14px;padding:16px;display:grid;gap:12px}
 .sr-header{display:flex;align-items:center;justify-content:space-between;gap:12px}
-.sr-title{margin:0;font:800 16px "JetBrains Mono",monospace;letter-spacing:.16em;color:var(--purple-200)}
-.sr-sub{margin:2px 0 0;font:600 11px "JetBrains Mono",monospace;color:var(--slate-400)}
-.sr-play-btn{background:var(--violet-l22);border:1px solid var(--violet-400);color:var(--white);border-radius:8px;padding:8px 14px;font:800 11px "JetBrains Mono",monospace;cursor:pointer}
+.sr-title{margin:0;font:800 16px var(--vexa-font-mono);letter-spacing:.16em;color:var(--purple-200)}
+.sr-sub{margin:2px 0 0;font:600 11px var(--vexa-font-mono);color:var(--slate-400)}
+.sr-play-btn{background:var(--violet-l22);border:1px solid var(--violet-400);color:var(--white);border-radius:8px;padding:8px 14px;font:800 11px var(--vexa-font-mono);cursor:pointer}
 .sr-play-btn:disabled{opacity:.4;cursor:default}
 .sr-body{display:grid;grid-template-columns:minmax(0,1fr) 280px;gap:12px;align-items:start}
 @media (max-width:900px){.sr-body{grid-template-columns:1fr}}
 .sr-timeline{max-height:500px;overflow-y:auto;display:grid;gap:4px;padding-right:4px}
-.sr-row{display:grid;grid-template-columns:auto auto minmax(0,1fr) auto auto minmax(60px,120px) auto auto;align-items:center;gap:8px;background:var(--violet-l08b);border:1px solid var(--violet-l14);border-left:3px solid transparent;border-radius:8px;padding:6px 8px;color:var(--slate-200);font:600 11px "JetBrains Mono",monospace;text-align:left;cursor:pointer;animation:sr-in .25s ease-out both}
+.sr-row{display:grid;grid-template-columns:auto auto minmax(0,1fr) auto auto minmax(60px,120px) auto auto;align-items:center;gap:8px;background:var(--violet-l08b);border:1px solid var(--violet-l14);border-left:3px solid transparent;border-radius:8px;padding:6px 8px;color:var(--slate-200);font:600 11px var(--vexa-font-mono);text-align:left;cursor:pointer;animation:sr-in .25s ease-out both}
 .sr-row.active{background:var(--violet-l16b);border-color:var(--violet-400)}
 .sr-row.cached{border-left-color:var(--emerald-500)}
 @keyframes sr-in{from{opacity:0}}
@@ -24,13 +24,13 @@ export const REPLAY_STYLES = `
 .sr-row-latency{color:var(--slate-300);min-width:56px;text-align:right}
 .sr-row-cost{min-width:72px;text-align:right;font-weight:800}
 .sr-empty-state{border:1px dashed var(--violet-l22b);border-radius:10px;padding:20px;text-align:center}
-.sr-empty-title{font:800 13px "JetBrains Mono",monospace;letter-spacing:.14em;color:var(--violet-300)}
-.sr-empty-copy{margin:6px 0 0;font:600 11px "JetBrains Mono",monospace;color:var(--slate-400)}
+.sr-empty-title{font:800 13px var(--vexa-font-mono);letter-spacing:.14em;color:var(--violet-300)}
+.sr-empty-copy{margin:6px 0 0;font:600 11px var(--vexa-font-mono);color:var(--slate-400)}
 .sr-detail{background:var(--violet-l08b);border:1px solid var(--violet-l20b);border-radius:10px;padding:12px;display:grid;gap:6px}
-.sr-detail-model{font:800 14px "JetBrains Mono",monospace;color:var(--white);overflow-wrap:anywhere}
-.sr-detail-project{font:600 11px "JetBrains Mono",monospace;color:var(--violet-400)}
+.sr-detail-model{font:800 14px var(--vexa-font-mono);color:var(--white);overflow-wrap:anywhere}
+.sr-detail-project{font:600 11px var(--vexa-font-mono);color:var(--violet-400)}
 .sr-detail-facts{margin:0;display:grid;gap:6px}
 .sr-detail-fact{display:flex;justify-content:space-between;gap:8px}
-.sr-detail-fact dt{font:700 9px "JetBrains Mono",monospace;color:var(--slate-400);letter-spacing:.1em}
-.sr-detail-fact dd{margin:0;font:800 12px "JetBrains Mono",monospace;color:var(--slate-200)}
+.sr-detail-fact dt{font:700 9px var(--vexa-font-mono);color:var(--slate-400);letter-spacing:.1em}
+.sr-detail-fact dd{margin:0;font:800 12px var(--vexa-font-mono);color:var(--slate-200)}
 `;
