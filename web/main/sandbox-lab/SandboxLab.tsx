@@ -287,7 +287,7 @@ export function SandboxLab(props: SandboxLabProps) {
           {props.error ? <p class="lab-error">{props.error}</p> : null}
         </div>
       ) : (
-        <>
+        <div class="lab-controls" data-testid="lab-controls">
           <div class="lab-panels">
             <section class="lab-panel">
               <h3>
@@ -409,7 +409,7 @@ export function SandboxLab(props: SandboxLabProps) {
             </div>
           </section>
           {props.error ? <p class="lab-error">{props.error}</p> : null}
-        </>
+        </div>
       )}
     </section>
   );

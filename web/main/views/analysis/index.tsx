@@ -211,7 +211,7 @@ export default function EvaluateHub({ data, selection }: Partial<Pick<ViewSlices
   return (
     <div class="evaluate-view" data-project={project ?? ""} data-scope={scope.mode} data-mode={appMode}>
       <style>{EVALUATE_CSS}</style>
-      <div class="ev-title">EVALUATE</div>
+      <h2 class="ev-title">EVALUATE</h2>
       {!live ? <div class="ev-label">{appMode === "sandbox" ? "Sandbox simulated" : "Showcase simulated"}</div> : null}
       <div class="ev-block">
         <div class="ev-label">PROJECT SCOPE</div>

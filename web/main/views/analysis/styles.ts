@@ -1,7 +1,7 @@
 // The Analysis view's own style sheet (classes prefixed ev-).
 export const EVALUATE_CSS = `
 .evaluate-view{display:flex;flex-direction:column;gap:12px;padding:8px 4px 80px;color:var(--slate-200)}
-.ev-title{font-size:20px;font-weight:700;letter-spacing:.2em}
+.ev-title{margin:0;font-size:20px;font-weight:700;letter-spacing:.2em}
 .ev-block{display:flex;flex-direction:column;gap:6px;padding:12px;border-radius:12px;background:rgba(15,23,42,.6);border:1px solid rgba(148,163,184,.15)}
 .ev-label{font-size:10px;letter-spacing:.16em;color:var(--slate-400)}
 .ev-row{display:flex;gap:6px;flex-wrap:wrap;align-items:center}

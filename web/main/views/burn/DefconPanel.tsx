@@ -17,12 +17,15 @@ import {
   type PendingAction,
 } from "./defcon";
 import { SecurityPinDialog } from "./SecurityPinDialog";
+import { NO_MASTER_PIN_NOTE } from "../../security/no-pin-note";
 
 export interface DefconPanelProps {
   level: number;
   burnVelocity: number | null;
   burnData: unknown;
   killSwitchActive: boolean;
+  // The device's Master PIN state; undefined while unknown.
+  pinSet?: boolean;
   client: SecurityClient;
   onCutoff(target: string): void;
   onKillSwitchChanged(active: boolean): void;
@@ -30,7 +33,7 @@ export interface DefconPanelProps {
 
 const RESULT_ERROR: SecurityRequestResult = { ok: false, status: "error", message: SECURITY_MESSAGES.error };
 
-export function DefconPanel({ level, burnVelocity, burnData, killSwitchActive, client, onCutoff, onKillSwitchChanged }: DefconPanelProps) {
+export function DefconPanel({ level, burnVelocity, burnData, killSwitchActive, pinSet, client, onCutoff, onKillSwitchChanged }: DefconPanelProps) {
   const info = defconLevel(level);
   const motion = useMotionState();
   const [flash, setFlash] = useState(false);
@@ -140,7 +143,7 @@ export function DefconPanel({ level, burnVelocity, burnData, killSwitchActive, c
           {info.level}
         </div>
         <div class="defcon-title">
-          <strong style={{ color: info.color }}>{info.label}</strong>
+          <h2 style={{ color: info.color }}>{info.label}</h2>
           <span>{info.description}</span>
         </div>
         <div class="defcon-velocity" style={{ color: info.color }}>
@@ -195,6 +198,7 @@ export function DefconPanel({ level, burnVelocity, burnData, killSwitchActive, c
           title={form.title}
           description={form.description}
           confirmColor={form.color}
+          note={pinSet === false ? NO_MASTER_PIN_NOTE : null}
           onConfirm={confirm}
           onCancel={() => {
             setPending(null);

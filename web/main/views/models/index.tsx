@@ -196,7 +196,7 @@ export function ModelsView({ appMode }: { appMode: string }) {
       <style>{MODELS_CSS + OPTION_PICKER_CSS}</style>
       <div class="mm-head">
         <div>
-          <div class="mm-title">MODEL INTELLIGENCE HUB</div>
+          <h2 class="mm-title">MODEL INTELLIGENCE HUB</h2>
           <div class="mm-sub" data-subtitle>
             {`${counts.cataloged} cataloged · ${counts.live} Live-enabled · ${Object.keys(PROVIDER_REGISTRY).length} providers`}
             {engaged ? ` · ${engaged.icon} ${engaged.label}` : ""}

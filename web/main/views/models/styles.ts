@@ -2,7 +2,7 @@
 export const MODELS_CSS = `
 .mm-shell{display:flex;flex-direction:column;gap:12px;padding:8px 4px 80px;color:var(--slate-200)}
 .mm-head{display:flex;justify-content:space-between;gap:12px;flex-wrap:wrap;align-items:flex-end}
-.mm-title{font-size:18px;font-weight:700;letter-spacing:.14em}
+.mm-title{margin:0;font-size:18px;font-weight:700;letter-spacing:.14em}
 .mm-sub{font-size:12px;color:var(--slate-400)}
 .mm-tools{display:flex;gap:8px;align-items:center;flex-wrap:wrap}
 .mm-tools input[type=search]{font:inherit;padding:6px 10px;border-radius:8px;border:1px solid var(--slate-700);background:var(--slate-950);color:var(--slate-200);min-width:220px}

@@ -236,7 +236,7 @@ function Constellation({
   return (
     <>
       <div class="si-head">
-        <span class="si-title">MODEL CONSTELLATION</span>
+        <h3 class="si-title">MODEL CONSTELLATION</h3>
         <span class="si-chip" style={{ color: badge.color }} data-source={source}>
           {badge.label}
         </span>
@@ -542,7 +542,7 @@ function Flow({
   return (
     <>
       <div class="si-head">
-        <span class="si-title">FLOW TOPOLOGY</span>
+        <h3 class="si-title">FLOW TOPOLOGY</h3>
         <span class="si-chip" style={{ color: status.color }}>
           {status.label}
         </span>
@@ -622,7 +622,7 @@ function Pulse({
   return (
     <>
       <div class="si-head">
-        <span class="si-title">PROVIDER PULSE</span>
+        <h3 class="si-title">PROVIDER PULSE</h3>
         <span class="si-chip" style={{ color: status.color }}>
           {status.label}
         </span>

@@ -10,7 +10,7 @@ export const SIGNAL_CSS = `
 @media (prefers-reduced-motion:reduce){.si-slot{animation:none}}
 [data-vexa-motion=reduced] .si-slot{animation:none}
 .si-head{display:flex;justify-content:space-between;gap:8px;align-items:center;flex-wrap:wrap;font-size:11px;letter-spacing:.12em}
-.si-title{font-weight:700;font-size:12px}
+.si-title{margin:0;font-weight:700;font-size:12px;letter-spacing:inherit}
 .si-chip{font-size:9.5px;letter-spacing:.08em;padding:2px 7px;border-radius:999px;border:1px solid currentColor}
 .si-btn{font:inherit;font-size:10px;letter-spacing:.08em;padding:3px 8px;border-radius:7px;border:1px solid currentColor;background:transparent;color:var(--slate-300);cursor:pointer}
 .si-canvas{width:100%;display:block;border-radius:10px}

@@ -1,0 +1,88 @@
+// What a user sees wrong on a rendered page, read in the page itself
+// (page.evaluate(findViewFaults, options)): pictographs drawn by a font stack
+// without the bundled emoji face, values cut by their box, toasts and banners
+// lying over another control's text, and a first heading below the fold.
+// Each fault is one line naming the element, so a failure reads as a list.
+export function findViewFaults({ emojiFamily, headingRoot = null, abbreviated = [], overlays = [], viewportOnly = false }) {
+  const faults = [];
+  const pictograph = /\p{Extended_Pictographic}/u;
+  const visible = (el) => {
+    const r = el.getBoundingClientRect();
+    if (r.width === 0 || r.height === 0) return false;
+    for (let e = el; e; e = e.parentElement) {
+      const s = getComputedStyle(e);
+      if (s.display === "none" || s.visibility === "hidden" || Number(s.opacity) === 0) return false;
+    }
+    return true;
+  };
+  // A window the shell grows before showing more (the collapsed cockpit)
+  // shows only what lies inside it.
+  const inViewport = (el) => {
+    const r = el.getBoundingClientRect();
+    return r.right > 0 && r.bottom > 0 && r.left < innerWidth && r.top < innerHeight;
+  };
+  const name = (el) => {
+    const cls = typeof el.className === "string" && el.className.trim() ? `.${el.className.trim().split(/\s+/).join(".")}` : "";
+    const text = (el.textContent ?? "").trim().replace(/\s+/g, " ").slice(0, 40);
+    return `${el.tagName.toLowerCase()}${cls} "${text}"`;
+  };
+  const ownText = (el) =>
+    [...el.childNodes]
+      .filter((n) => n.nodeType === Node.TEXT_NODE)
+      .map((n) => n.textContent)
+      .join("")
+      .trim();
+
+  const all = [...document.body.querySelectorAll("*")].filter((el) => !(el instanceof SVGElement) || el instanceof SVGTextElement);
+  for (const el of all) {
+    const text = ownText(el);
+    if (!text || !visible(el)) continue;
+    // A glyph the text faces lack is drawn by the first face in the stack
+    // that has it: without the bundled face, a machine without an emoji font
+    // draws an empty box.
+    if (pictograph.test(text) && !getComputedStyle(el).fontFamily.includes(emojiFamily)) {
+      faults.push(`emoji without the emoji face: ${name(el)} (${getComputedStyle(el).fontFamily})`);
+    }
+    // A value cut by its own box (an ellipsis or a hidden overflow), unless
+    // it is one the product shortens on purpose.
+    const s = getComputedStyle(el);
+    const clips = s.overflowX !== "visible" || s.textOverflow === "ellipsis";
+    // `abbreviated` names the values the product shortens on purpose, each
+    // only once its box has reached the width it is allowed to keep.
+    const allowed = abbreviated.some(({ selector, minBox = 0 }) => el.closest(selector) && el.clientWidth >= minBox);
+    if (clips && el.scrollWidth > el.clientWidth + 1 && !allowed && (!viewportOnly || inViewport(el))) {
+      faults.push(`clipped: ${name(el)} (${el.clientWidth}px box, ${el.scrollWidth}px text)`);
+    }
+  }
+
+  // Another control's text under a toast or banner: the point at the
+  // middle of the text answers with the overlay instead.
+  // A sticky bar keeps its own place in the flow; only what floats over the
+  // page (fixed or absolute) can hide another control's text.
+  const positioned = (el) => ["fixed", "absolute"].includes(getComputedStyle(el).position);
+  const overlayEls = overlays.flatMap((sel) => [...document.querySelectorAll(sel)]).filter((el) => visible(el) && positioned(el));
+  if (overlayEls.length > 0) {
+    for (const el of all) {
+      if (!ownText(el) || !visible(el) || overlayEls.some((o) => o.contains(el) || el.contains(o))) continue;
+      const r = el.getBoundingClientRect();
+      const x = r.left + r.width / 2;
+      const y = r.top + r.height / 2;
+      if (x < 0 || y < 0 || x >= innerWidth || y >= innerHeight) continue;
+      const top = document.elementFromPoint(x, y);
+      const over = top && overlayEls.find((o) => o.contains(top));
+      if (over) faults.push(`covered: ${name(el)} under ${name(over)}`);
+    }
+  }
+
+  if (headingRoot) {
+    const root = document.querySelector(headingRoot);
+    const heading = root && [...root.querySelectorAll("h1,h2,h3")].find(visible);
+    if (!heading) faults.push(`no visible heading in ${headingRoot}`);
+    else if (heading.getBoundingClientRect().top + window.scrollY >= innerHeight) {
+      faults.push(
+        `first heading below the fold: ${name(heading)} at ${Math.round(heading.getBoundingClientRect().top + window.scrollY)}px of ${innerHeight}px`,
+      );
+    }
+  }
+  return faults;
+}
