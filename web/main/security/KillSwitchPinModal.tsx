@@ -1,6 +1,7 @@
 // Confirms engaging or releasing the global kill switch with the Master PIN.
 // In Live the PIN travels with the settings write and the service decides;
 // demo modes only verify it and change the page's own record.
+import { NO_MASTER_PIN_NOTE } from "./no-pin-note";
 import { useEffect, useRef, useState } from "preact/hooks";
 import { isValidPin, type SecurityClient } from "./pin-client";
 
@@ -55,9 +56,7 @@ export function KillSwitchPinModal(props: KillSwitchPinModalProps) {
       <div class="kill-modal glass-panel">
         <h2 style={{ color: engage ? "#EF4444" : "#F59E0B" }}>{engage ? "AUTHORIZE EMERGENCY SHUTDOWN" : "AUTHORIZE SYSTEM RESTART"}</h2>
         <p>Please enter your 4-digit Master PIN to confirm this action.</p>
-        {props.pinSet === false ? (
-          <p class="kill-modal-note">No Master PIN has been created yet, so this action is not PIN-protected. Create one in Control Center (in Live).</p>
-        ) : null}
+        {props.pinSet === false ? <p class="kill-modal-note">{NO_MASTER_PIN_NOTE}</p> : null}
         <input
           ref={field}
           class="kill-modal-pin"

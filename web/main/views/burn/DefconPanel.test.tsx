@@ -48,7 +48,7 @@ function fakeClient(answers: { verify: SecurityRequestResult | null; post: Secur
 
 const button = (text: string) => [...document.querySelectorAll<HTMLButtonElement>("button")].find((b) => b.textContent?.trim() === text);
 
-async function openProviderPin(level: number, client: SecurityClient, onCutoff: (t: string) => void) {
+async function openProviderPin(level: number, client: SecurityClient, onCutoff: (t: string) => void, pinSet?: boolean) {
   await act(async () =>
     render(
       <DefconPanel
@@ -56,6 +56,7 @@ async function openProviderPin(level: number, client: SecurityClient, onCutoff: 
         burnVelocity={1200}
         burnData={{ velocities: { openai: 1200 } }}
         killSwitchActive={false}
+        pinSet={pinSet}
         client={client}
         onCutoff={onCutoff}
         onKillSwitchChanged={() => undefined}
@@ -125,6 +126,19 @@ describe("the DEFCON panel's provider cutoff", () => {
       expect(dialog?.querySelector(".pin-error")?.textContent).toBe(message);
       expect(onCutoff).not.toHaveBeenCalled();
     }
+  });
+
+  it.each([
+    ["no Master PIN is set", false, true],
+    ["a Master PIN is set", true, false],
+    ["the PIN state is unknown", undefined, false],
+  ])("says the cutoff is not PIN-protected only when %s", async (_name, pinSet, noted) => {
+    const { client } = fakeClient({ verify: null, post: OK });
+    await openProviderPin(2, client, vi.fn(), pinSet);
+    const note = root.querySelector('[data-testid="pin-dialog"] [data-testid="pin-note"]');
+    expect(note?.textContent ?? null).toBe(
+      noted ? "No Master PIN has been created yet, so this action is not PIN-protected. Create one in Control Center (in Live)." : null,
+    );
   });
 
   it("checks the PIN's form before sending anything", async () => {

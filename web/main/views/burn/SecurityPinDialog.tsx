@@ -8,11 +8,13 @@ export interface SecurityPinDialogProps {
   title: string;
   description: string;
   confirmColor: string;
+  // Shown under the description while the device has no Master PIN.
+  note?: string | null;
   onConfirm(pin: string): Promise<{ ok: boolean; message?: string }>;
   onCancel(): void;
 }
 
-export function SecurityPinDialog({ title, description, confirmColor, onConfirm, onCancel }: SecurityPinDialogProps) {
+export function SecurityPinDialog({ title, description, confirmColor, note = null, onConfirm, onCancel }: SecurityPinDialogProps) {
   const [pin, setPin] = useState("");
   const [error, setError] = useState("");
   const [shake, setShake] = useState(0);
@@ -59,6 +61,11 @@ export function SecurityPinDialog({ title, description, confirmColor, onConfirm,
       >
         <h3>{title}</h3>
         <p style={{ color: confirmColor }}>{description}</p>
+        {note ? (
+          <p class="pin-note" data-testid="pin-note">
+            {note}
+          </p>
+        ) : null}
         <input
           ref={field}
           type="password"

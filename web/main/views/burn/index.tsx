@@ -8,6 +8,7 @@ import { admitBurnData, burnSummary } from "../../../modules/useCockpitProjectSc
 import { securityClient } from "../../security/pin-client";
 import type { ViewSlices } from "../../core/view-inputs";
 import { BurnRateEnginePanel } from "./BurnRateEnginePanel";
+import { CutProviders, cutProviders } from "./CutProviders";
 import { DefconPanel } from "./DefconPanel";
 import { OrbitalBurnTrajectory } from "./OrbitalBurnTrajectory";
 import { BURN_STYLES } from "./styles";
@@ -28,6 +29,7 @@ export function BurnRateView({ data, writer, selection, tokenSlot }: Pick<ViewSl
   const { settings } = writer;
   const client = useMemo(() => securityClient(API_BASE), []);
   const admitted = admitBurnData(appMode, burn);
+  const killswitches = settings.provider_killswitches ?? {};
   return (
     <div class="burn-view" data-testid="burn-view">
       <style>{BURN_STYLES}</style>
@@ -36,10 +38,12 @@ export function BurnRateView({ data, writer, selection, tokenSlot }: Pick<ViewSl
         burnVelocity={burnVelocity(appMode, burn)}
         burnData={admitted}
         killSwitchActive={settings.kill_switch_active === true}
+        pinSet={settings.kill_switch_pin_set}
         client={client}
-        onCutoff={(target) => console.log("Kill switch engaged:", target)}
+        onCutoff={(target) => void writer.updateSetting("provider_killswitches", { ...killswitches, [target]: true })}
         onKillSwitchChanged={writer.setKillSwitchActive}
       />
+      <CutProviders cut={cutProviders(killswitches)} onRestore={(p) => void writer.updateSetting("provider_killswitches", { ...killswitches, [p]: false })} />
       <OrbitalBurnTrajectory key={appMode} burnData={burn} defconLevel={metrics.defcon} highlightProvider={selection.burnHighlight} appMode={appMode} />
       {tokenSlot}
       <BurnRateEnginePanel burnData={admitted} appMode={appMode} />
