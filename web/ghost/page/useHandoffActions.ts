@@ -191,6 +191,9 @@ export function useHandoffActions(inputs: HandoffActionInputs) {
       return;
     }
     const r = newRun();
+    // The run's own announcements follow the local "opening" notice; one
+    // arriving inside that notice's hold would otherwise be dropped.
+    localUntil.current = 0;
     let clipboard = "";
     try {
       clipboard = (await readSystemClipboardText()) ?? "";
