@@ -18,6 +18,9 @@ export const BURN_STYLES = `
 .defcon-bar{display:grid;grid-template-columns:repeat(5,1fr);gap:6px;margin-top:14px}
 .defcon-bar i{height:6px;border-radius:3px;background:var(--violet-l14)}
 .defcon-kill-banner{margin-top:14px;display:flex;align-items:center;justify-content:space-between;gap:10px;border:1px solid var(--red-500);background:rgba(239,68,68,.12);border-radius:10px;padding:10px 12px;font:800 12px var(--vexa-font-mono);color:var(--red-300)}
+.burn-cut-providers{display:grid;gap:6px;margin:10px 0}
+.burn-cut-provider{display:flex;align-items:center;justify-content:space-between;gap:10px;border:1px solid var(--red-500);background:rgba(239,68,68,.1);border-radius:10px;padding:8px 12px;color:var(--red-300);font:800 11px var(--vexa-font-mono);letter-spacing:.08em}
+.burn-cut-provider button{background:var(--emerald-500);color:var(--green-l05);border:0;border-radius:8px;padding:5px 10px;font:800 10px var(--vexa-font-mono);cursor:pointer}
 .defcon-kill-banner button{background:var(--emerald-500);color:var(--green-l05);border:0;border-radius:8px;padding:6px 12px;font:800 11px var(--vexa-font-mono);cursor:pointer}
 .defcon-slider{margin-top:14px;display:grid;gap:6px}
 .defcon-slider small{font:800 10px var(--vexa-font-mono);color:var(--red-300);letter-spacing:.14em}
@@ -37,6 +40,7 @@ export const BURN_STYLES = `
 .pin-dots{display:flex;justify-content:center;gap:10px}
 .pin-dots i{width:10px;height:10px;border-radius:50%;background:var(--violet-l20b)}
 .pin-error{color:var(--red-400)!important}
+.pin-note{color:var(--amber-300)!important;font-size:11px}
 .pin-actions{display:grid;grid-template-columns:1fr 1fr;gap:8px}
 .pin-actions button:last-child{border:0;border-radius:8px;padding:8px;color:var(--white);font:800 11px var(--vexa-font-mono);cursor:pointer}
 .burn-dialog.shake-a{animation:pin-shake-a .4s}
