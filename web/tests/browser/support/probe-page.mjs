@@ -6,17 +6,9 @@ import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { build } from "vite";
 import { startPages } from "./pages.mjs";
+import { emojiFontStandIn } from "./emoji-font-stand-in.mjs";
 
 const webDir = resolve(dirname(fileURLToPath(import.meta.url)), "../../..");
-
-// A probe drives page logic, not glyphs: the emoji font module the bundle's
-// build cuts from the font package stands here as a face with no glyphs.
-const EMOJI_FONT_ID = "virtual:vexa-emoji-font";
-const probeEmojiFont = {
-  name: "probe-emoji-font",
-  resolveId: (id) => (id === EMOJI_FONT_ID ? `\0${EMOJI_FONT_ID}` : null),
-  load: (id) => (id === `\0${EMOJI_FONT_ID}` ? 'export const EMOJI_FONT_URL = "data:,";\nexport const EMOJI_UNICODE_RANGE = "U+0";\n' : null),
-};
 
 // `entry` is relative to web/ ("tests/browser/x-probe.ts"); answers the folder.
 export async function buildProbePage(entry, prefix) {
@@ -25,7 +17,7 @@ export async function buildProbePage(entry, prefix) {
     configFile: false,
     logLevel: "silent",
     root: webDir,
-    plugins: [probeEmojiFont],
+    plugins: [emojiFontStandIn],
     build: {
       outDir: dir,
       emptyOutDir: false,

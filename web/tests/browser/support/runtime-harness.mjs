@@ -6,6 +6,7 @@ import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { build } from "vite";
+import { emojiFontStandIn } from "./emoji-font-stand-in.mjs";
 
 export async function buildRuntimeHarness() {
   const webDir = resolve(dirname(fileURLToPath(import.meta.url)), "../../..");
@@ -14,6 +15,7 @@ export async function buildRuntimeHarness() {
     configFile: false,
     logLevel: "silent",
     root: webDir,
+    plugins: [emojiFontStandIn],
     build: {
       outDir,
       emptyOutDir: true,
