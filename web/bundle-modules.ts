@@ -32,7 +32,8 @@ export const RUNTIME_MODULE = "useCockpitMode";
 
 export function bundleModuleOf(moduleId: string): string | null {
   const id = moduleId.replaceAll("\\", "/");
-  if (/\/node_modules\/(preact|@preact)\/|\/web\/runtime\//.test(id)) return RUNTIME_MODULE;
+  // The emoji font module the build generates is read by the runtime's font tokens.
+  if (/\/node_modules\/(preact|@preact)\/|\/web\/runtime\/|^\0?virtual:vexa-emoji-font$/.test(id)) return RUNTIME_MODULE;
   return /\/web\/modules\/([^/]+)\//.exec(id)?.[1] ?? null;
 }
 

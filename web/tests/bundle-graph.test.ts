@@ -256,7 +256,8 @@ describe.skipIf(!haveDist)("entry documents", () => {
     if (shape.rootFont) {
       const style = doc.querySelector("head style")?.textContent ?? "";
       expect(style).toContain(`#${shape.rootId}`);
-      expect(style.replace(/["']/g, "")).toContain(`font-family:${shape.fonts.join(",")},monospace`);
+      // The shared mono token, with the document's own fonts for a page whose script never ran.
+      expect(style.replace(/["']/g, "").replace(/,\s+/g, ",")).toContain(`font-family:var(--vexa-font-mono,${shape.fonts.join(",")},monospace)`);
     } else {
       expect(doc.querySelector("head style")).toBeNull();
     }
