@@ -10,7 +10,7 @@ import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { bundleMissing } from "./support/browser.mjs";
 import { startLiveApp } from "./support/live-app.mjs";
-import { sendJson, startFakeUpstream } from "../sdk/support/fake-upstream.mjs";
+import { chatCompletion, sendJson, startFakeUpstream } from "../sdk/support/fake-upstream.mjs";
 
 const RESULTS = resolve(dirname(fileURLToPath(import.meta.url)), "../../test-results");
 const bundleSkip = bundleMissing();
@@ -25,13 +25,7 @@ describe("analysis views against the real backend", { skip: bundleSkip ?? false 
     provider.answer((req, res, body) => {
       const reply = req.url.endsWith("/embeddings")
         ? { object: "list", model: body.model, data: [{ object: "embedding", index: 0, embedding: [0.1] }], usage: { prompt_tokens: 8, total_tokens: 8 } }
-        : {
-            id: "c1",
-            object: "chat.completion",
-            model: body.model,
-            choices: [{ index: 0, message: { role: "assistant", content: "ok" } }],
-            usage: { prompt_tokens: 1000, completion_tokens: 400 },
-          };
+        : chatCompletion(body.model, { prompt_tokens: 1000, completion_tokens: 400 });
       sendJson(res, 200, JSON.stringify(reply));
     });
     app = await startLiveApp({ sources: { proxy_upstreams: { openai: `${provider.base}/v1` } } });

@@ -21,7 +21,7 @@ import { fileURLToPath } from "node:url";
 import { bundleMissing } from "./support/browser.mjs";
 import { startLiveApp } from "./support/live-app.mjs";
 import { until } from "./support/until.mjs";
-import { sendJson, startFakeUpstream } from "../sdk/support/fake-upstream.mjs";
+import { chatCompletion, sendJson, startFakeUpstream } from "../sdk/support/fake-upstream.mjs";
 
 const RESULTS = resolve(dirname(fileURLToPath(import.meta.url)), "../../test-results");
 
@@ -35,17 +35,7 @@ describe("limits and flight rules against the real backend", { skip: bundleSkip 
     mkdirSync(RESULTS, { recursive: true });
     upstream = await startFakeUpstream();
     upstream.answer((req, res, body) =>
-      sendJson(
-        res,
-        200,
-        JSON.stringify({
-          id: "c1",
-          object: "chat.completion",
-          model: body.model ?? "gpt-4o",
-          choices: [{ index: 0, message: { role: "assistant", content: "ok" } }],
-          usage: { prompt_tokens: 10, completion_tokens: 5 },
-        }),
-      ),
+      sendJson(res, 200, JSON.stringify(chatCompletion(body.model ?? "gpt-4o", { prompt_tokens: 10, completion_tokens: 5 }))),
     );
     app = await startLiveApp({ sources: { proxy_upstreams: { openai: `${upstream.base}/v1` } } });
     if (app.skip) console.log(`# backend tests skipped: ${app.skip}`);

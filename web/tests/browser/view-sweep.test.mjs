@@ -17,7 +17,7 @@ import { startLiveApp } from "./support/live-app.mjs";
 import { installFakeShell } from "./support/fake-shell.mjs";
 import { relayWithAppOrigin } from "./support/app-origin-relay.mjs";
 import { findViewFaults } from "./support/view-faults.mjs";
-import { sendJson, startFakeUpstream } from "../sdk/support/fake-upstream.mjs";
+import { chatCompletion, sendJson, startFakeUpstream } from "../sdk/support/fake-upstream.mjs";
 
 const HERE = dirname(fileURLToPath(import.meta.url));
 const SHOTS = process.env.VEXA_BUILD_DIR ? join(process.env.VEXA_BUILD_DIR, "test-logs", "view-sweep") : resolve(HERE, "../../test-results/view-sweep");
@@ -50,19 +50,7 @@ describe("every view as a user sees it", { skip: bundleSkip ?? false }, () => {
   before(async () => {
     mkdirSync(SHOTS, { recursive: true });
     provider = await startFakeUpstream();
-    provider.answer((req, res, body) =>
-      sendJson(
-        res,
-        200,
-        JSON.stringify({
-          id: "c1",
-          object: "chat.completion",
-          model: body.model,
-          choices: [{ index: 0, message: { role: "assistant", content: "ok" } }],
-          usage: { prompt_tokens: 431800, completion_tokens: 12000 },
-        }),
-      ),
-    );
+    provider.answer((req, res, body) => sendJson(res, 200, JSON.stringify(chatCompletion(body.model, { prompt_tokens: 431800, completion_tokens: 12000 }))));
     app = await startLiveApp({ sources: { proxy_upstreams: { openai: `${provider.base}/v1` } } });
   });
   after(async () => {

@@ -43,18 +43,17 @@ export async function startFakeUpstream() {
   };
 }
 
+// An OpenAI chat completion answering "ok" with the given usage.
+export function chatCompletion(model, usage) {
+  return { id: "c1", object: "chat.completion", model, choices: [{ index: 0, message: { role: "assistant", content: "ok" } }], usage };
+}
+
 // An answer for startFakeUpstream: a chat completion (1000 prompt tokens) or
 // an Anthropic message (100 input tokens), either with as many output tokens
 // as the request's max_tokens, so a test sets each call's cost.
 export function answerWithUsage(req, res, body) {
   const reply = req.url.endsWith("/chat/completions")
-    ? {
-        id: "c1",
-        object: "chat.completion",
-        model: body.model,
-        choices: [{ index: 0, message: { role: "assistant", content: "ok" } }],
-        usage: { prompt_tokens: 1000, completion_tokens: body.max_tokens },
-      }
+    ? chatCompletion(body.model, { prompt_tokens: 1000, completion_tokens: body.max_tokens })
     : { id: "m1", type: "message", model: body.model, content: [{ type: "text", text: "Hi" }], usage: { input_tokens: 100, output_tokens: body.max_tokens } };
   sendJson(res, 200, JSON.stringify(reply));
 }
