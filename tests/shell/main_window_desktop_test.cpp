@@ -78,6 +78,10 @@ TEST(MainWindowDesktop, StartsInTheStoredModeEverySurfaceFollowsAndThePollGoesOn
     pass_master_pin_gate(shell, kPin);
     EXPECT_EQ(badge(shell), "LIVE DATA") << "a first run starts live";
     choose_mode(shell, "DEMO SHOWCASE");
+    // Quit once the choice is stored, so the next run starts from it.
+    ASSERT_TRUE(eventually([&] {
+        return shell.pref_file("cockpit_prefs.json").value("currentMode", "") == "showcase";
+    })) << shell.pref_file("cockpit_prefs.json").dump();
     ASSERT_TRUE(shell.quit());
 
     // The next run opens in the stored mode, past the remembered PIN gate.
