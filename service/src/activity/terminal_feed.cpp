@@ -1,26 +1,12 @@
 #include "activity/terminal_feed.hpp"
 
 #include <chrono>
-#include <ctime>
+
+#include "stats/row_sums.hpp"
 
 namespace vexa::service {
 
 using Json = nlohmann::json;
-
-namespace {
-
-std::string iso_ms(std::chrono::system_clock::time_point t) {
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
-    std::time_t secs = static_cast<std::time_t>(ms / 1000);
-    std::tm tm{};
-    gmtime_r(&secs, &tm);
-    char buf[40];
-    std::size_t n = std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
-    std::snprintf(buf + n, sizeof buf - n, ".%03dZ", static_cast<int>(ms % 1000));
-    return buf;
-}
-
-}  // namespace
 
 void TerminalFeed::publish(AppMode mode, const std::string& level, const std::string& cls, const std::string& msg,
                            Json meta, const std::string& provenance_kind) {
@@ -38,7 +24,9 @@ void TerminalFeed::publish(AppMode mode, const std::string& level, const std::st
         e.seq = ++seq_;
         e.mode = mode;
         e.body = {{"id", "evt-" + std::to_string(e.seq)},
-                  {"ts", iso_ms(std::chrono::system_clock::now())},
+                  {"ts", iso_utc_ms(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::system_clock::now().time_since_epoch())
+                                        .count())},
                   {"level", level},
                   {"class", cls},
                   {"msg", msg},
@@ -103,6 +91,23 @@ std::uint64_t TerminalFeed::resume_after(AppMode mode, const std::string& last_e
     for (const auto& e : events_)
         if (e.mode == mode && e.body.value("id", "") == last_event_id) return e.seq;
     return seq_;
+}
+
+bool stream_events(const TerminalFeed& feed, AppMode mode, std::uint64_t after_seq, int heartbeat_ms,
+                   const Clock& clock, const std::function<bool()>& running,
+                   const std::function<bool(const std::string&)>& write) {
+    if (!write("retry: 3000\n: connected\n\n")) return false;
+    while (running() && !feed.closed()) {
+        auto events = feed.wait_after(mode, after_seq, heartbeat_ms);
+        if (events.empty() && feed.closed()) break;
+        std::string out;
+        for (const auto& e : events)
+            out += "id: " + e.value("id", "") + "\ndata: " + e.dump(-1, ' ', false, Json::error_handler_t::replace) +
+                   "\n\n";
+        if (events.empty()) out = ": heartbeat " + iso_utc_ms(clock.wall_ms()) + "\n\n";
+        if (!write(out)) return false;
+    }
+    return true;
 }
 
 }  // namespace vexa::service

@@ -7,12 +7,14 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "clock/clock.hpp"
 #include "core/app_mode.hpp"
 
 namespace vexa::service {
@@ -59,5 +61,14 @@ private:
     std::uint64_t seq_ = 0;
     bool closed_ = false;
 };
+
+// One reader's event stream: the reconnect delay, then every event the
+// mode publishes after `after_seq`, each with its id line so a reconnect
+// names where it resumes, and a heartbeat comment whenever `heartbeat_ms`
+// pass with none. It ends when the feed closes or `running` turns false
+// (true), or when a write fails because the reader left (false).
+bool stream_events(const TerminalFeed& feed, AppMode mode, std::uint64_t after_seq, int heartbeat_ms,
+                   const Clock& clock, const std::function<bool()>& running,
+                   const std::function<bool(const std::string&)>& write);
 
 }  // namespace vexa::service

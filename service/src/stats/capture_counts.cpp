@@ -28,4 +28,17 @@ Result<std::map<std::string, CaptureCounts>> capture_counts(Tx& tx, AppMode mode
     return out;
 }
 
+Result<CaptureTotals> capture_totals(Tx& tx, AppMode mode) {
+    VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx,
+                                                      "SELECT (SELECT COALESCE(SUM(requests), 0) FROM "
+                                                      "request_rollup WHERE mode = ?1 AND span_ms = 0),"
+                                                      " (SELECT MAX(ts_ms) FROM requests WHERE mode = ?1)"));
+    st.bind(1, app_mode_word(mode));
+    VEXA_ASSIGN_OR_RETURN(bool row, st.step());
+    CaptureTotals out;
+    if (row) out.captured = st.integer(0);
+    if (row && !st.is_null(1)) out.last_ms = st.integer(1);
+    return out;
+}
+
 }  // namespace vexa::service

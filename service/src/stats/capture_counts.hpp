@@ -20,4 +20,12 @@ Result<std::map<std::string, CaptureCounts>> capture_counts(Tx& tx, AppMode mode
 // know counts as "legacy_unknown".
 void add_method_rows(CaptureCounts& counts, std::string_view method, std::int64_t rows);
 
+// Every request the mode captured, counted from the all-time summary rows
+// rather than from every request row, and the stamp of the newest (0: none).
+struct CaptureTotals {
+    std::int64_t captured = 0;
+    std::int64_t last_ms = 0;
+};
+Result<CaptureTotals> capture_totals(Tx& tx, AppMode mode);
+
 }  // namespace vexa::service
