@@ -3,6 +3,7 @@
 // kill-switch logic every view shares.
 import { useCallback, useEffect, useMemo, useRef, useState } from "preact/hooks";
 import { API_BASE, readCurrentWindowVisibility, sendNativeNotification, setBackgroundMonitoring, usePageVisible, type AppMode } from "../../runtime/index";
+import { objectOrNull } from "../../runtime/json";
 import { budgetCycleSpend, type SpendAmount } from "../../modules/useCockpitProjectScope/index";
 import { deriveInAppAlert, nativeMirrorText } from "../alerts/alert-derivation";
 import { cockpitSyncMessage, postCockpitSync } from "../data/cockpit-sync";
@@ -288,7 +289,7 @@ export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
       projects: (providerState?.projects as Record<string, unknown> | undefined) ?? null,
       cycleTexts,
       currentBudgetAlert: alert,
-      flightRulesStatus: (records.stats as Record<string, unknown>).flight_rules ?? null,
+      flightRulesStatus: objectOrNull(records.stats.flight_rules),
     },
     writer: {
       settings,

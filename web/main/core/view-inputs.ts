@@ -1,5 +1,6 @@
 // What the root hands to its views: its records, figures, writers and the
 // view-level selections it owns.
+import type { JsonObject } from "../../runtime/json";
 import type { AgentUsageHook } from "../../modules/agent-tracker-strip/index";
 import type { BudgetAlert } from "../../modules/useCockpitProjectScope/index";
 import type { SettingsRecord } from "../settings/settings-record";
@@ -17,16 +18,19 @@ export interface ViewData {
   appMode: string;
   agentUsage: AgentUsageHook;
   records: LiveRecords;
-  burn: unknown;
+  // The burn record (the burn-rate answer, or the demo payload's), null when
+  // absent or not an object.
+  burn: JsonObject | null;
   demoActivity: Row | null;
-  sandboxState: unknown;
+  // The sandbox's stored demo state, null outside sandbox or until read.
+  sandboxState: JsonObject | null;
   metrics: SharedMetrics;
   // The mode's project records (provider-state store), null until loaded.
   projects: Record<string, unknown> | null;
   cycleTexts: CycleTexts;
   currentBudgetAlert: BudgetAlert | null;
   // The "flight_rules" object of the statistics answer, null when absent.
-  flightRulesStatus: unknown;
+  flightRulesStatus: JsonObject | null;
 }
 
 // The settings record, the writes the views make through the root and what
@@ -58,8 +62,10 @@ export interface DashboardSelection {
   setProviderLock(locked: boolean): void;
   selectedProvider: string | null;
   setSelectedProvider(provider: string | null): void;
-  drillTarget: unknown;
-  setDrillTarget(target: unknown): void;
+  // The card the dashboard drills into, as the card sent it; the drill-in
+  // reads it and draws nothing for one it does not know.
+  drillTarget: JsonObject | null;
+  setDrillTarget(target: JsonObject | null): void;
 }
 
 // The selections the root keeps for the views, and moving between views.

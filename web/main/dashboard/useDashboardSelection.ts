@@ -1,6 +1,7 @@
 // The dashboard's scope and selections the root keeps across views: the
 // scope is remembered in local storage, the rest lasts the page's life.
 import { useEffect, useState } from "preact/hooks";
+import type { JsonObject } from "../../runtime/json";
 import { readStored, STORAGE_KEYS, writeStored } from "../core/nav";
 import type { DashboardSelection } from "../core/view-inputs";
 
@@ -10,7 +11,7 @@ export function useDashboardSelection(): DashboardSelection {
   const [selectedProviderIds, setSelectedProviderIds] = useState<string[]>(["ALL"]);
   const [providerLock, setProviderLock] = useState(false);
   const [selectedProvider, setSelectedProvider] = useState<string | null>(null);
-  const [drillTarget, setDrillTarget] = useState<unknown>(null);
+  const [drillTarget, setDrillTarget] = useState<JsonObject | null>(null);
   useEffect(() => writeStored(STORAGE_KEYS.dashboardScope, scope), [scope]);
   return {
     scope,

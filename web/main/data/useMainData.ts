@@ -6,6 +6,7 @@
 // keeps the window resident for alerts.
 import { useEffect, useRef, useState } from "preact/hooks";
 import { API_BASE } from "../../runtime/index";
+import { objectOrNull, type JsonObject } from "../../runtime/json";
 import { buildDemoPayload, writeSandboxOverrides } from "../../modules/useCockpitProjectScope/index";
 import { normalizeSettings, type SettingsRecord } from "../settings/settings-record";
 import { demoRecords, sameJson, sandboxOverrides, sandboxPayloadState } from "./demo-data";
@@ -22,10 +23,10 @@ export interface MainDataInputs {
 
 export interface MainData {
   records: LiveRecords;
-  burn: unknown;
+  burn: JsonObject | null;
   demoActivity: Row | null;
   settings: SettingsRecord;
-  sandboxState: unknown;
+  sandboxState: JsonObject | null;
   // The sandbox's own settings and state have been read (sandbox mode only).
   sandboxLoaded: boolean;
   setSettings(next: SettingsRecord): void;
@@ -76,11 +77,14 @@ export function useMainData(inputs: MainDataInputs): MainData {
     recordsRef.current = next;
     setRecordsState(next);
   };
-  const [burn, setBurnState] = useState<unknown>(start?.burn ?? null);
-  const setBurn = (next: unknown) => setBurnState((was: unknown) => (sameJson(was, next) ? was : next));
+  const [burn, setBurnState] = useState<JsonObject | null>(objectOrNull(start?.burn));
+  const setBurn = (next: unknown) => {
+    const read = objectOrNull(next);
+    setBurnState((was) => (sameJson(was, read) ? was : read));
+  };
   const [demoActivity, setDemoActivity] = useState<Row | null>(start?.demoActivity ?? null);
   const [settings, setSettingsState] = useState<SettingsRecord>(() => normalizeSettings(start?.settings ?? {}));
-  const [sandboxState, setSandboxStateRaw] = useState<unknown>(null);
+  const [sandboxState, setSandboxStateRaw] = useState<JsonObject | null>(null);
   const [demoLoaded, setDemoLoaded] = useState(false);
   const loadedRef = useRef(false);
   const settingsRef = useRef(settings);
@@ -94,9 +98,10 @@ export function useMainData(inputs: MainDataInputs): MainData {
     setSettingsState(next);
   };
   const setSandboxState = (next: unknown) => {
-    if (sameJson(next, sandboxRef.current)) return;
-    sandboxRef.current = next;
-    setSandboxStateRaw(next);
+    const read = objectOrNull(next);
+    if (sameJson(read, sandboxRef.current)) return;
+    sandboxRef.current = read;
+    setSandboxStateRaw(read);
   };
 
   const applyDemoPayload = () => {
