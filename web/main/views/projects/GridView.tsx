@@ -3,7 +3,7 @@ import { useState } from "preact/hooks";
 import { metricSum, type ProjectListEntry } from "../../shared";
 import { budgetPercent } from "./telemetry";
 import { Emblem } from "./Emblem";
-import { KillToggle } from "./DetailPanel";
+import { KillToggle } from "./KillToggle";
 import type { NexusEnv } from "./env";
 import { count, money } from "./formats";
 

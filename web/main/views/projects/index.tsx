@@ -16,7 +16,8 @@ import {
 import { useAssistantProjectScope } from "../../../modules/assistant-project-scope/index";
 import { projectLimitContractLabel } from "../../../modules/project-limit-contract/index";
 import { projectBudgetDisplay } from "./budget";
-import { DetailPanel, KillToggle } from "./DetailPanel";
+import { DetailPanel } from "./DetailPanel";
+import { KillToggle } from "./KillToggle";
 import { dockLayout, expandedDockWidth } from "./dock";
 import { Emblem } from "./Emblem";
 import type { NexusEnv } from "./env";
