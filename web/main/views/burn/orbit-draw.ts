@@ -4,10 +4,12 @@
 import { MONO_STACK } from "../../../runtime/fonts/font-stacks";
 import {
   centreText,
+  coreKeepOutRadius,
   coreStyle,
   defconLine,
   fadeVisibility,
   headRadius,
+  labelStart,
   labelTexts,
   orbitLayout,
   orbitProjector,
@@ -19,10 +21,20 @@ import {
   trailSpan,
   velocityMultiplier,
   washAlpha,
+  type KeepOut,
   type LabelRequest,
   type OrbitEntry,
   type OrbitPoint,
 } from "./orbit";
+
+interface DrawnComet {
+  e: OrbitEntry;
+  vis: number;
+  at: (theta: number) => OrbitPoint;
+  head: OrbitPoint;
+  angle: number;
+  radius: number;
+}
 
 export interface SceneInputs {
   entries: readonly OrbitEntry[];
@@ -95,18 +107,19 @@ export class OrbitScene {
     ctx.globalAlpha = 1;
 
     // Fades, then the comets' heads, so orbits can be drawn back to front.
-    const drawn: { e: OrbitEntry; vis: number; at: (theta: number) => OrbitPoint; head: OrbitPoint; angle: number }[] = [];
+    const drawn: DrawnComet[] = [];
     for (const e of inputs.entries) {
       const vis = fadeVisibility(this.fades.get(e.key) ?? 0, e.active, dt);
       this.fades.set(e.key, vis);
       if (vis < 0.004) continue;
       const at = orbitProjector(e.radius * layout.scale, e.inclination, e.tilt, this.rotation, cx, cy);
       const angle = t * e.baseSpeed * f;
-      drawn.push({ e, vis, at, angle, head: at(angle) });
+      const head = at(angle);
+      drawn.push({ e, vis, at, angle, head, radius: headRadius(e.thickness, layout.scale, head.perspective, e.key === inputs.highlight, layout.maxHeadGlow) });
     }
     drawn.sort((p, q) => q.head.z - p.head.z);
 
-    for (const { e, vis, at, angle, head } of drawn) {
+    for (const { e, vis, at, angle, head, radius: hr } of drawn) {
       const highlighted = e.key === inputs.highlight;
       ctx.globalAlpha = vis;
       // The orbit ring.
@@ -159,7 +172,6 @@ export class OrbitScene {
         }
         ctx.fill();
       }
-      const hr = headRadius(e.thickness, layout.scale, head.perspective, highlighted, layout.maxHeadGlow);
       ctx.globalAlpha = vis;
       const glow = ctx.createRadialGradient(head.x, head.y, 0, head.x, head.y, hr * 3);
       glow.addColorStop(0, e.glowColor);
@@ -202,7 +214,7 @@ export class OrbitScene {
     ctx.textBaseline = "middle";
     ctx.fillText(core.text, cx, cy);
 
-    this.drawLabels(ctx, inputs, drawn, layout.labelBox);
+    this.drawLabels(ctx, inputs, drawn, layout.labelBox, { x: cx, y: cy, r: coreKeepOutRadius(d) });
 
     // Bottom-left lines, the centre text and the tracking note.
     ctx.textAlign = "left";
@@ -232,8 +244,9 @@ export class OrbitScene {
   private drawLabels(
     ctx: CanvasRenderingContext2D,
     inputs: SceneInputs,
-    drawn: { e: OrbitEntry; vis: number; head: { x: number; y: number } }[],
+    drawn: readonly DrawnComet[],
     box: { x0: number; x1: number; y0: number; y1: number },
+    core: KeepOut,
   ): void {
     const texts = labelTexts(
       drawn.map((p) => p.e),
@@ -243,12 +256,17 @@ export class OrbitScene {
     const heads = new Map(drawn.map((p) => [p.e.key, p]));
     ctx.font = `800 10px ${FONT}`;
     const requests: LabelRequest[] = texts.map((l) => {
-      const head = heads.get(l.key)?.head ?? { x: 0, y: 0 };
+      const comet = heads.get(l.key);
+      const head = comet?.head ?? { x: core.x, y: core.y };
       const width = Math.max(ctx.measureText(l.name).width, l.sub ? ctx.measureText(l.sub).width : 0) + 8;
       const height = l.sub ? 26 : 14;
-      return { key: l.key, highlighted: l.highlighted, tpm: l.tpm, x: head.x + 10, y: head.y - height / 2, width, height };
+      const start = labelStart(head.x, head.y, comet?.radius ?? 0, core.x, core.y, width, height);
+      return { key: l.key, highlighted: l.highlighted, tpm: l.tpm, width, height, ...start };
     });
-    const placed = placeLabels(requests, box);
+    // Labels keep off the core's glow and off every comet's head.
+    const keepOut: KeepOut[] = [core, ...drawn.filter((p) => p.e.active).map((p) => ({ x: p.head.x, y: p.head.y, r: p.radius + 2 }))];
+    const placed = placeLabels(requests, box, keepOut);
+    const sizes = new Map(requests.map((r) => [r.key, r]));
     ctx.textAlign = "left";
     ctx.textBaseline = "top";
     for (const p of placed) {
@@ -256,12 +274,14 @@ export class OrbitScene {
       const source = heads.get(p.key);
       if (!l || !source) continue;
       ctx.globalAlpha = source.vis;
-      if (p.leader) {
-        ctx.strokeStyle = source.e.ringColor;
+      const size = sizes.get(p.key);
+      if (p.leader && size) {
+        // To the label's nearest point, whichever side of its head it ended on.
+        ctx.strokeStyle = source.e.glowColor;
         ctx.lineWidth = 0.8;
         ctx.beginPath();
         ctx.moveTo(source.head.x, source.head.y);
-        ctx.lineTo(p.x, p.y + 6);
+        ctx.lineTo(Math.min(Math.max(source.head.x, p.x), p.x + size.width), Math.min(Math.max(source.head.y, p.y), p.y + size.height));
         ctx.stroke();
       }
       ctx.fillStyle = source.e.color;

@@ -3,8 +3,10 @@ import {
   burnModeLabel,
   canvasSize,
   centreText,
+  coreKeepOutRadius,
   defconLine,
   fadeVisibility,
+  labelStart,
   labelTexts,
   legendCost,
   measuredProviders,
@@ -199,6 +201,60 @@ describe("labels", () => {
     );
     expect(placed[0]).toMatchObject({ x: 12, y: 40 });
     expect(placed[1].x).toBe(72);
+  });
+});
+
+describe("labels around the core", () => {
+  const box = { x0: 12, x1: 1080, y0: 18, y1: 314 };
+  const core = { x: 584, y: 180, r: coreKeepOutRadius(3) };
+  const rectOf = (p: { x: number; y: number }, size: { width: number; height: number }) => ({ x: p.x, y: p.y, w: size.width, h: size.height });
+  const coversCore = (r: { x: number; y: number; w: number; h: number }) =>
+    Math.hypot(Math.min(Math.max(core.x, r.x), r.x + r.w) - core.x, Math.min(Math.max(core.y, r.y), r.y + r.h) - core.y) < core.r;
+  const overlap = (a: { x: number; y: number; w: number; h: number }, b: typeof a) => a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+  // Heads on rings as small as the scene's smallest scale draws them (the
+  // first orbits inside the core's glow) and as crowded as sixteen providers.
+  it.each([
+    ["three providers near the core", 3, [29, 48, 67]],
+    ["sixteen providers on widening rings", 16, Array.from({ length: 16 }, (_, i) => 29 + 19 * i)],
+    ["sixteen providers bunched on one side", 16, Array.from({ length: 16 }, () => 120)],
+  ])("%s: no label covers the core or another label", (_name, count, radii) => {
+    const requests = Array.from({ length: count }, (_, i) => {
+      const angle = count === 16 && radii[0] === radii[1] ? -0.6 + (i / 16) * 1.2 : (i / count) * Math.PI * 2 + 0.3;
+      const hx = core.x + Math.cos(angle) * radii[i] * 1.2;
+      const hy = core.y + Math.sin(angle) * radii[i] * 0.45;
+      const size = { width: 70 + (i % 3) * 20, height: i < 6 ? 26 : 14 };
+      return { key: `p${i}`, highlighted: false, tpm: 1000 - i, ...size, ...labelStart(hx, hy, 6, core.x, core.y, size.width, size.height) };
+    });
+    const placed = placeLabels(requests, box, [core]);
+    const rects = placed.map((p) => rectOf(p, requests.find((r) => r.key === p.key) ?? { width: 0, height: 0 }));
+    expect(rects.filter(coversCore)).toEqual([]);
+    const pairs = rects.flatMap((a, i) =>
+      rects
+        .slice(i + 1)
+        .filter((b) => overlap(a, b))
+        .map((b) => [a, b]),
+    );
+    expect(pairs).toEqual([]);
+    for (const r of rects) {
+      expect(r.x).toBeGreaterThanOrEqual(box.x0);
+      expect(r.x + r.w).toBeLessThanOrEqual(box.x1);
+    }
+  });
+
+  it.each([
+    ["left of the core", 400, 180, (p: { x: number; y: number }) => p.x + 80 <= 400 - 6],
+    ["right of the core", 760, 180, (p: { x: number; y: number }) => p.x >= 760 + 6],
+    ["above the core", 584, 60, (p: { x: number; y: number }) => p.y + 14 <= 60 - 6],
+    ["below the core", 584, 290, (p: { x: number; y: number }) => p.y >= 290 + 6],
+  ])("starts a label %s on the far side of its head", (_name, hx, hy, farSide) => {
+    expect(farSide(labelStart(hx, hy, 6, core.x, core.y, 80, 14))).toBe(true);
+  });
+
+  it("pushes a label whose head sits inside the glow out past it, with a leader line", () => {
+    const start = labelStart(core.x + 20, core.y, 6, core.x, core.y, 80, 14);
+    const [placed] = placeLabels([{ key: "gpt", highlighted: false, tpm: 1, width: 80, height: 14, ...start }], box, [core]);
+    expect(placed.x).toBeGreaterThanOrEqual(core.x + core.r);
+    expect(placed.leader).toBe(true);
   });
 });
 

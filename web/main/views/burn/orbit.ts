@@ -327,6 +327,9 @@ export interface LabelRequest {
   y: number;
   width: number;
   height: number;
+  // The way away from the core (a unit vector): a label in the way is first
+  // pushed further out along it, so it stays on its own side of the scene.
+  away?: { dx: number; dy: number };
 }
 
 export interface PlacedLabel {
@@ -336,28 +339,92 @@ export interface PlacedLabel {
   leader: boolean;
 }
 
-function overlaps(a: { x: number; y: number; w: number; h: number }, b: { x: number; y: number; w: number; h: number }): boolean {
+// A disc no label may cover: the core with its glow, a comet's head.
+export interface KeepOut {
+  x: number;
+  y: number;
+  r: number;
+}
+
+interface Rect {
+  x: number;
+  y: number;
+  w: number;
+  h: number;
+}
+
+function overlaps(a: Rect, b: Rect): boolean {
   return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
 
+function covers(a: Rect, c: KeepOut): boolean {
+  const nx = Math.min(Math.max(c.x, a.x), a.x + a.w);
+  const ny = Math.min(Math.max(c.y, a.y), a.y + a.h);
+  return Math.hypot(nx - c.x, ny - c.y) < c.r;
+}
+
+const LABEL_TRIES = 60;
+const OUTWARD_TRIES = 20;
+
+// Where a label of this size starts for a head at (hx, hy) of radius hr
+// around the centre (cx, cy): beside the head on the side away from the
+// centre, its near edge a few pixels past the head, so a label on the left of
+// the scene reads leftward and one above it sits above its comet.
+export function labelStart(hx: number, hy: number, hr: number, cx: number, cy: number, width: number, height: number): Pick<LabelRequest, "x" | "y" | "away"> {
+  const len = Math.hypot(hx - cx, hy - cy);
+  const dx = len > 0.5 ? (hx - cx) / len : 1;
+  const dy = len > 0.5 ? (hy - cy) / len : 0;
+  const ax = hx + dx * (hr + 6);
+  const ay = hy + dy * (hr + 6);
+  return { x: ax - width / 2 + (dx * width) / 2, y: ay - height / 2 + (dy * height) / 2, away: { dx, dy } };
+}
+
+// How far the core and its glow reach at a level: the pulse's widest swing
+// plus the bright part of the halo.
+export function coreKeepOutRadius(level: number): number {
+  return 22 + 4 + 1.5 * (5 - clampLevel(level)) + 18;
+}
+
 // Places labels by priority (highlighted, then by TPM, then by y and key):
-// each is clamped into the box and, while it overlaps one already placed,
-// moves down by 0.6 of its height, wrapping to the top one column (0.75 of
-// its width) to the right, and back to the left edge past the right one.
-export function placeLabels(requests: readonly LabelRequest[], box: Box): PlacedLabel[] {
+// each is clamped into the box and, while it overlaps one already placed or
+// covers a keep-out disc, is first pushed outward along its `away` direction
+// and then moves down by 0.6 of its height, wrapping to the top one column
+// (0.75 of its width) to the right, and back to the left edge past the right
+// one; 60 tries in all.
+export function placeLabels(requests: readonly LabelRequest[], box: Box, keepOut: readonly KeepOut[] = []): PlacedLabel[] {
   const order = [...requests].sort(
     (a, b) => Number(b.highlighted) - Number(a.highlighted) || b.tpm - a.tpm || a.y - b.y || (a.key < b.key ? -1 : a.key > b.key ? 1 : 0),
   );
   const clampX = (x: number, w: number) => Math.min(Math.max(box.x0, x), Math.max(box.x0, box.x1 - w));
   const clampY = (y: number, h: number) => Math.min(Math.max(box.y0, y), Math.max(box.y0, box.y1 - h));
-  const placed: { x: number; y: number; w: number; h: number }[] = [];
+  const placed: Rect[] = [];
   const out: PlacedLabel[] = [];
   for (const r of order) {
     const startX = clampX(r.x, r.width);
     const startY = clampY(r.y, r.height);
     let x = startX;
     let y = startY;
-    for (let tries = 0; tries < 60 && placed.some((p) => overlaps({ x, y, w: r.width, h: r.height }, p)); tries++) {
+    const blocked = () => {
+      const rect = { x, y, w: r.width, h: r.height };
+      return placed.some((p) => overlaps(rect, p)) || keepOut.some((c) => covers(rect, c));
+    };
+    let tries = 0;
+    if (r.away) {
+      const step = 0.6 * r.height;
+      let wantX = r.x;
+      let wantY = r.y;
+      for (; tries < OUTWARD_TRIES && blocked(); tries++) {
+        wantX += r.away.dx * step;
+        wantY += r.away.dy * step;
+        const nextX = clampX(wantX, r.width);
+        const nextY = clampY(wantY, r.height);
+        // Against the box's edge it cannot go further out.
+        if (nextX === x && nextY === y) break;
+        x = nextX;
+        y = nextY;
+      }
+    }
+    for (; tries < LABEL_TRIES && blocked(); tries++) {
       y += 0.6 * r.height;
       if (y + r.height > box.y1) {
         y = box.y0;
