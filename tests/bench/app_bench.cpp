@@ -150,6 +150,7 @@ int soak(const std::string& shell, const std::string& backend, const std::string
     report.add(bench::at_most("  growth, last / first", (last / first - 1) * 100, "%", 5));
     report.add(bench::figure("  PSS web, first minutes median", s["web_first_median_mib"].get<double>(), "MiB"));
     report.add(bench::figure("  PSS web, last minutes median", s["web_last_median_mib"].get<double>(), "MiB"));
+    report.note("main page first / last: " + s["census_first"].dump() + " / " + s["census_last"].dump());
     report.note("soak: " + bench::number_text(minutes) + " min, one PSS reading every " +
                 std::to_string(kSoakSampleSeconds) + " s (VEXA_BENCH_SOAK_MINUTES sets the length)");
     report.extra()["soak"] = s;

@@ -23,12 +23,34 @@ std::string acceleration_line(const std::string& log) {
     return log.substr(at, log.find('\n', at) - at);
 }
 
-json stop_row(const AppSession& session, const Roles& roles, std::string view, std::string mode, int seconds) {
+// What the main page holds that memory follows: its element count and the
+// pixels of its canvases' backing stores (four bytes each), read beside each
+// memory figure so that growth can be told apart from decoded images, script
+// heap and canvases.
+constexpr const char* kPageCensus = R"(
+const canvases = [...document.querySelectorAll('canvas')];
+return {
+  elements: document.getElementsByTagName('*').length,
+  canvases: canvases.length,
+  canvas_mpx: Math.round(canvases.reduce((sum, c) => sum + c.width * c.height, 0) / 1e4) / 100,
+  images: document.images.length,
+  style_sheets: document.styleSheets.length,
+};)";
+
+json census_of(AppSession& session) {
+    const auto value = session.eval("main", kPageCensus);
+    if (!value) return json{{"error", value.error().message}};
+    const json parsed = json::parse(*value, nullptr, false);
+    return parsed.is_discarded() ? json{{"error", "census answer is not JSON"}} : parsed;
+}
+
+json stop_row(AppSession& session, const Roles& roles, std::string view, std::string mode, int seconds) {
     json cpu = idle_cpu(session, roles, seconds);
     return json{{"view", std::move(view)},
                 {"mode", std::move(mode)},
                 {"cpu", std::move(cpu)},
-                {"memory", memory_of(session, roles)}};
+                {"memory", memory_of(session, roles)},
+                {"census", census_of(session)}};
 }
 
 vexa::Result<AppSession> started_at_pin_screen(const AppLaunch& launch) {
@@ -105,6 +127,7 @@ vexa::Result<json> soak_dashboard(const AppLaunch& launch, double minutes, int s
     const Roles roles = roles_of(session);
     std::vector<double> samples;
     std::vector<double> web;
+    json censuses = json::array();
     const auto start = std::chrono::steady_clock::now();
     const auto length = std::chrono::duration<double, std::ratio<60>>(minutes);
     for (auto next = start; std::chrono::steady_clock::now() - start < length;
@@ -113,7 +136,9 @@ vexa::Result<json> soak_dashboard(const AppLaunch& launch, double minutes, int s
         const json memory = memory_of(session, roles);
         samples.push_back(memory["total_mib"].get<double>());
         web.push_back(mib_of(memory, "web"));
+        censuses.push_back(census_of(session));
     }
+
     const double window = std::min(5.0, minutes / 2);
     const auto per_window = std::max<std::size_t>(1, static_cast<std::size_t>(window * 60 / sample_seconds));
     auto median_of = [&](const std::vector<double>& v, bool first) {
@@ -127,7 +152,9 @@ vexa::Result<json> soak_dashboard(const AppLaunch& launch, double minutes, int s
                 {"first_median_mib", median_of(samples, true)},
                 {"last_median_mib", median_of(samples, false)},
                 {"web_first_median_mib", median_of(web, true)},
-                {"web_last_median_mib", median_of(web, false)}};
+                {"web_last_median_mib", median_of(web, false)},
+                {"census_first", censuses.empty() ? json() : censuses.front()},
+                {"census_last", censuses.empty() ? json() : censuses.back()}};
 }
 
 }  // namespace bench
