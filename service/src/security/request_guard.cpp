@@ -43,7 +43,7 @@ bool token_matches(std::string_view presented, std::string_view expected) {
 
 // The capture proxy is called by provider SDKs and the frontier routes by the
 // browser extension; neither can hold the per-run token, so each checks its
-// callers itself (proxy/proxy_routes.cpp, frontier/frontier_routes.cpp).
+// callers itself (metering/proxy_forward.cpp, routes/frontier_routes.cpp).
 bool path_skips_token(std::string_view path) {
     return path == "/health" || path.substr(0, 7) == "/proxy/" || path.substr(0, 10) == "/frontier/";
 }
