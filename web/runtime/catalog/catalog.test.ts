@@ -63,6 +63,18 @@ describe("catalog data", () => {
     expect(labelIndexSize()).toBeGreaterThan(206);
   });
 
+  it.each([
+    [
+      "openai",
+      "gpt-5-6-sol",
+      "Catalog availability does not prove account access or an observed Vexa capture. Pricing and context window are not yet confirmed from the provider's published documentation.",
+    ],
+    ["anthropic", "claude-haiku-4-5", "Catalog availability does not prove account access or an observed Vexa capture."],
+  ])("gives %s/%s its shared note's text, else the common note", (provider, id, notes) => {
+    expect(entry(provider, id).notes).toBe(notes);
+    expect(entry(provider, id)).not.toHaveProperty("sharedNote");
+  });
+
   it("is frozen", () => {
     expect(Object.isFrozen(MODEL_CATALOG.openai[0])).toBe(true);
     expect(Object.isFrozen(PROXY_CAPTURE.openai)).toBe(true);

@@ -96,12 +96,20 @@ export const PROVIDER_META: Readonly<Record<string, Readonly<ProviderMeta>>> = d
 );
 
 // The data file leaves out what every entry shares (its provider's page, the
-// common note); the loaded entries carry them.
+// common note) and names a note many entries share by its key in
+// `sharedNotes`; the loaded entries carry the texts.
+type StoredModel = Omit<CatalogModel, "provider" | "notes"> & { notes?: string; sharedNote?: keyof typeof data.sharedNotes };
+
 export const MODEL_CATALOG: Readonly<Record<string, readonly CatalogModel[]>> = deepFreeze(
   Object.fromEntries(
-    Object.entries(data.models as Record<string, Array<Omit<CatalogModel, "provider" | "notes"> & { notes?: string }>>).map(([provider, entries]) => [
+    Object.entries(data.models as Record<string, StoredModel[]>).map(([provider, entries]) => [
       provider,
-      entries.map((e) => ({ ...e, provider, notes: e.notes ?? data.defaultNotes, sourceUrl: e.sourceUrl ?? providerUrls.get(provider) })),
+      entries.map(({ sharedNote, ...e }) => ({
+        ...e,
+        provider,
+        notes: e.notes ?? (sharedNote ? data.sharedNotes[sharedNote] : data.defaultNotes),
+        sourceUrl: e.sourceUrl ?? providerUrls.get(provider),
+      })),
     ]),
   ),
 );
