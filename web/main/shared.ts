@@ -58,7 +58,6 @@ export {
   channelStatus,
   eventSummary,
   list as listOf,
-  record as rowOf,
   text as textOf,
   type ChannelState,
   type Row as AlertRow,

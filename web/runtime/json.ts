@@ -25,3 +25,31 @@ export function numberOr(value: unknown, fallback: number): number {
 export function objectOrNull(value: unknown): JsonObject | null {
   return isObject(value) ? value : null;
 }
+
+// A finite number, or text that reads as one (" 12.5 "), for the values a
+// service or a stored record writes either way; blank text is unknown.
+export function numericOrNull(value: unknown): number | null {
+  if (typeof value === "number") return Number.isFinite(value) ? value : null;
+  if (typeof value !== "string" || value.trim() === "") return null;
+  const n = Number(value);
+  return Number.isFinite(n) ? n : null;
+}
+
+// The range readers take a value already read or a raw one: a finite number
+// passes their test, anything else is unknown. `positiveOrNull(numericOrNull(v))`
+// reads numeric text too.
+export function positiveOrNull(value: unknown): number | null {
+  const n = finiteOrNull(value);
+  return n !== null && n > 0 ? n : null;
+}
+
+export function nonNegativeOrNull(value: unknown): number | null {
+  const n = finiteOrNull(value);
+  return n !== null && n >= 0 ? n : null;
+}
+
+// A finite number held to [lo, hi]; unknown stays unknown.
+export function clampedOrNull(value: unknown, lo: number, hi: number): number | null {
+  const n = finiteOrNull(value);
+  return n === null ? null : Math.min(hi, Math.max(lo, n));
+}

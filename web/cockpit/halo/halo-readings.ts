@@ -1,6 +1,7 @@
 // What each HALO gauge option reads from the cockpit record: a gate first
 // (sync, enforcement, project evidence), then the armed value. Pure; a gauge
 // without evidence says so and never draws a zero.
+import { objectOrNull } from "../../runtime/json";
 import { buildContextGaugeReading, percentOfRatio, trackedPage } from "../../modules/ghost-surface-state/index";
 import { formatUsd, percentUsedText, shareUsed, type SpendAmount } from "../../modules/useCockpitProjectScope/index";
 import { haloOptionMeta, type HaloOption } from "./halo-options";
@@ -146,10 +147,6 @@ function projectReading(option: "projectPressure" | "projectRemaining" | "projec
 
 const SHORT_STATE: Record<string, string> = { HANDOFF_NOW: "NOW", HANDOFF_SOON: "SOON", WATCH: "WATCH", OK: "OK" };
 const STATE_TONE: Record<string, string> = { HANDOFF_NOW: "#F87171", HANDOFF_SOON: "#FBBF24", WATCH: "#FBBF24", OK: "#6EE7B7" };
-
-function objectOrNull(value: unknown): Record<string, unknown> | null {
-  return value !== null && typeof value === "object" && !Array.isArray(value) ? (value as Record<string, unknown>) : null;
-}
 
 function contextReading(input: HaloInput): GaugeReading {
   if (!input.live) {

@@ -4,15 +4,16 @@
 // here; outside the shell the engine falls back to the mode's local copy.
 import { useEffect, useState } from "preact/hooks";
 import { isDesktopShell, loadProviderState } from "../../runtime/index";
-import { isPlainObject, startReloadTriggers } from "../../modules/useCockpitProjectScope/index";
+import { isObject } from "../../runtime/json";
+import { startReloadTriggers } from "../../modules/useCockpitProjectScope/index";
 
 type Json = Record<string, unknown>;
 
 const RELOAD_MS = 1500;
 
 function projectsOf(state: unknown): Json | null {
-  const projects = isPlainObject(state) ? state.projects : undefined;
-  return isPlainObject(projects) && Object.keys(projects).length > 0 ? projects : null;
+  const projects = isObject(state) ? state.projects : undefined;
+  return isObject(projects) && Object.keys(projects).length > 0 ? projects : null;
 }
 
 export function useDemoProjects(appMode: string): Json | null {

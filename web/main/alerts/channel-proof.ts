@@ -3,7 +3,8 @@
 // test, the user's receipt, a real Live trigger and the next action). Status
 // counts only in Live with a readable status; anything else reads unknown.
 import { CATEGORY_DESCRIPTORS, CHANNEL_DESCRIPTORS, type OutboundChannel } from "./channel-descriptors";
-import { eventTime, list, record, text, type ChannelState, type Row } from "./delivery-status";
+import { objectOrNull as record } from "../../runtime/json";
+import { eventTime, list, text, type ChannelState, type Row } from "./delivery-status";
 import { ALERT_CATEGORIES, type AlertCategory } from "./notification-prefs";
 
 export const BADGE_TONES = Object.freeze({ green: "#6EE7B7", amber: "#FCD34D", grey: "#94A3B8" });

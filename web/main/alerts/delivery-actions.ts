@@ -4,7 +4,8 @@
 // modes refuse every send and secret change before any request is made.
 // Each action answers with a note for its own state record and never throws.
 import { CHANNEL_DESCRIPTORS, type OutboundChannel } from "./channel-descriptors";
-import { record, text, type Row } from "./delivery-status";
+import { objectOrNull as record } from "../../runtime/json";
+import { text, type Row } from "./delivery-status";
 import {
   ALERT_CATEGORIES,
   CHANNEL_KEYS,

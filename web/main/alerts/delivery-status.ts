@@ -3,14 +3,11 @@
 // step, the missing prerequisites and the event summaries the Alerts view
 // shows. Ready never means delivered; only the user's own receipt
 // confirmation is called confirmed, and even that is not provider proof.
+import { objectOrNull } from "../../runtime/json";
 import { CHANNEL_DESCRIPTORS, type OutboundChannel } from "./channel-descriptors";
 import type { WarningNotificationSettings } from "./notification-prefs";
 
 export type Row = Record<string, unknown>;
-
-export function record(value: unknown): Row | null {
-  return value && typeof value === "object" && !Array.isArray(value) ? (value as Row) : null;
-}
 
 export function list(value: unknown): unknown[] {
   return Array.isArray(value) ? value : [];
@@ -46,7 +43,7 @@ export function eventTime(event: Row | null): number | null {
 
 // "SENT · Dec 27 · 2:30 AM": the status and when it happened, local time.
 export function eventSummary(event: unknown): string {
-  const e = record(event);
+  const e = objectOrNull(event);
   const status = e ? text(e.status) : "";
   if (status === "") return "none yet";
   const head = status.replace(/_/g, " ").toUpperCase();
@@ -58,9 +55,9 @@ export function eventSummary(event: unknown): string {
 
 // The status record of one channel, under channels.<c> or at the top level.
 export function channelStatus(status: unknown, channel: string): Row | null {
-  const s = record(status);
+  const s = objectOrNull(status);
   if (!s) return null;
-  return record(record(s.channels)?.[channel]) ?? record(s[channel]);
+  return objectOrNull(objectOrNull(s.channels)?.[channel]) ?? objectOrNull(s[channel]);
 }
 
 export interface ChannelState {
@@ -110,7 +107,7 @@ export function missingLabels(channel: OutboundChannel, fields: unknown): string
 }
 
 function rows(value: unknown): Row[] {
-  return list(value).filter((v): v is Row => record(v) !== null);
+  return list(value).filter((v): v is Row => objectOrNull(v) !== null);
 }
 
 export function deriveChannelState(channel: OutboundChannel, input: ChannelStateInput): ChannelState {
@@ -156,7 +153,7 @@ export function deriveChannelState(channel: OutboundChannel, input: ChannelState
     statusLabel = effectiveEnabled ? "PAUSED · ALERTS OFF" : "DISABLED";
   }
 
-  const confirmedEvent = record(s.last_user_confirmed);
+  const confirmedEvent = objectOrNull(s.last_user_confirmed);
   const receiptEligible = RECEIPT_CHANNELS.has(channel);
   const receiptSummary = receiptEligible && confirmedEvent ? eventSummary(confirmedEvent) : "";
   const receiptConfirmed = receiptEligible && master && ready && confirmedEvent !== null;
@@ -166,10 +163,10 @@ export function deriveChannelState(channel: OutboundChannel, input: ChannelState
     blockedReason = "You confirmed seeing the test message. Provider delivery/read proof is unavailable.";
   }
 
-  const lastAttempt = record(s.last_attempt) ?? record(s.last_event);
-  const lastSent = record(s.last_sent);
-  const lastCooldown = record(s.last_cooldown);
-  const lastFailure = record(s.last_failure);
+  const lastAttempt = objectOrNull(s.last_attempt) ?? objectOrNull(s.last_event);
+  const lastSent = objectOrNull(s.last_sent);
+  const lastCooldown = objectOrNull(s.last_cooldown);
+  const lastFailure = objectOrNull(s.last_failure);
   return {
     key: channel,
     modeBlocked,

@@ -17,7 +17,8 @@ import {
   type JsonRequest,
   type TelegramCandidate,
 } from "./delivery-actions";
-import { channelStatus, deriveChannelState, recentActivity, record, text, type ChannelState, type Row } from "./delivery-status";
+import { objectOrNull as record } from "../../runtime/json";
+import { channelStatus, deriveChannelState, recentActivity, text, type ChannelState, type Row } from "./delivery-status";
 import { composeMessage, samplePushPayload, type ComposedMessage } from "./message-composer";
 import { CHANNEL_ORDER, CONTENT_LABELS, type AlertCategory, type NotificationContentPrefs, type WarningNotificationSettings } from "./notification-prefs";
 

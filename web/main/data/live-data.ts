@@ -2,6 +2,7 @@
 // the live loop (seven requests in parallel) changes them. A failed request
 // keeps the last good value; only a round's exception clears the
 // background status.
+import { isObject } from "../../runtime/json";
 import { apiClient, send } from "../../runtime/api/client";
 import { FLIGHT_RULES_STATUS_DEFAULTS } from "../limits/flight-rules/index";
 
@@ -61,24 +62,20 @@ export interface LiveRecords {
   statsAnswered: boolean;
 }
 
-function isRecord(value: unknown): value is Row {
-  return Boolean(value) && typeof value === "object" && !Array.isArray(value);
-}
-
 export function applyLiveRound(previous: LiveRecords, round: LiveRound): LiveRecords {
   const next: LiveRecords = { ...previous, settingsBody: undefined };
   if (round.settings.ok) next.settingsBody = round.settings.body;
   if (round.webLimits.ok) next.frontierLimits = round.webLimits.body;
   if (round.frontierStats.ok) next.frontierStats = round.frontierStats.body;
   if (round.background.ok) next.backgroundStatus = round.background.body;
-  const answer = round.stats.ok && isRecord(round.stats.body) ? round.stats.body : null;
+  const answer = round.stats.ok && isObject(round.stats.body) ? round.stats.body : null;
   if (answer) {
-    const providers = round.providers.ok && isRecord(round.providers.body) ? round.providers.body : isRecord(answer.providers) ? answer.providers : {};
+    const providers = round.providers.ok && isObject(round.providers.body) ? round.providers.body : isObject(answer.providers) ? answer.providers : {};
     next.stats = {
       ...statsSkeleton(),
       ...answer,
       providers,
-      flight_rules: isRecord(answer.flight_rules) ? answer.flight_rules : flightRulesDefaults(),
+      flight_rules: isObject(answer.flight_rules) ? answer.flight_rules : flightRulesDefaults(),
     };
     next.statsAnswered = true;
   }

@@ -3,6 +3,7 @@
 // value that is not an object, gives null without a request); every failure
 // throws with a fixed text, which is also kept as the sandbox error shown by
 // the sandbox panel and the Control Center.
+import { isObject } from "../../runtime/json";
 import { apiClient, send } from "../../runtime/api/client";
 import { normalizeSettings, type SettingsRecord } from "../settings/settings-record";
 
@@ -24,10 +25,6 @@ export interface SandboxWriters {
   resetSandbox(preset?: string): Promise<unknown>;
 }
 
-function isRecord(value: unknown): value is Row {
-  return Boolean(value) && typeof value === "object" && !Array.isArray(value);
-}
-
 async function bodyOf(response: Response): Promise<unknown> {
   try {
     return await response.json();
@@ -37,7 +34,7 @@ async function bodyOf(response: Response): Promise<unknown> {
 }
 
 function failure(body: unknown, fallback: string): Error {
-  const detail = isRecord(body) ? body.detail : undefined;
+  const detail = isObject(body) ? body.detail : undefined;
   return new Error(typeof detail === "string" && detail !== "" ? detail : fallback);
 }
 
@@ -73,8 +70,8 @@ export function sandboxWriters(deps: SandboxWriterDeps): SandboxWriters {
 
   // The answer of a state write or reset: {state, settings}.
   const takeStateAnswer = (answer: unknown): unknown => {
-    const body = isRecord(answer) ? answer : {};
-    if (isRecord(body.settings)) deps.storeSettings(normalizeSettings(body.settings));
+    const body = isObject(answer) ? answer : {};
+    if (isObject(body.settings)) deps.storeSettings(normalizeSettings(body.settings));
     const state = body.state ?? null;
     deps.storeState(state);
     return state;
@@ -92,7 +89,7 @@ export function sandboxWriters(deps: SandboxWriterDeps): SandboxWriters {
 
   return {
     async saveSandboxSettings(record) {
-      if (!inSandbox || !isRecord(record)) return null;
+      if (!inSandbox || !isObject(record)) return null;
       deps.setError("");
       return remembered(async () => {
         const next = normalizeSettings(await post("/settings", record, "Unable to save Sandbox settings."));
@@ -101,7 +98,7 @@ export function sandboxWriters(deps: SandboxWriterDeps): SandboxWriters {
       });
     },
     async applySandboxState(state) {
-      if (!inSandbox || !isRecord(state)) return null;
+      if (!inSandbox || !isObject(state)) return null;
       return stateWrite("/demo/sandbox/state", state, "Unable to save Sandbox demo state.");
     },
     async resetSandbox(preset = "showcase_baseline") {

@@ -1,6 +1,7 @@
 // The main window's writes of the settings record: plain settings, limit
 // settings and the automatic kill switch. Demo modes never send; they change
 // the page's own record only.
+import { isObject } from "../../runtime/json";
 import { apiClient, send } from "../../runtime/api/client";
 import { LimitsRevisionConflict, LimitsValidationError, syncLegacySettings } from "../limits/index";
 import { applyDemoSetting, normalizeSettings, type SettingsRecord } from "../settings/settings-record";
@@ -30,12 +31,8 @@ async function readBody(response: Response): Promise<unknown> {
   }
 }
 
-function isRecord(value: unknown): value is Record<string, unknown> {
-  return Boolean(value) && typeof value === "object" && !Array.isArray(value);
-}
-
 function detailOf(body: unknown): unknown {
-  return isRecord(body) ? body.detail : undefined;
+  return isObject(body) ? body.detail : undefined;
 }
 
 export function settingsWriter(deps: SettingsWriterDeps) {
@@ -46,7 +43,7 @@ export function settingsWriter(deps: SettingsWriterDeps) {
   const post = (body: Record<string, unknown>) => send(api, "/settings", { method: "POST", headers, body: JSON.stringify(body) });
 
   async function saveLimitSettings(changes: unknown): Promise<SettingsRecord | null> {
-    if (!isRecord(changes)) return null;
+    if (!isObject(changes)) return null;
     const { expected_limits_revision: expected, ...given } = changes;
     // The older global budget fields are folded into the canonical policy
     // (and refused when they contradict it) before anything is written.
@@ -66,11 +63,11 @@ export function settingsWriter(deps: SettingsWriterDeps) {
       return next;
     }
     const detail = detailOf(body);
-    const text = typeof detail === "string" ? detail : isRecord(detail) && typeof detail.message === "string" ? detail.message : "";
+    const text = typeof detail === "string" ? detail : isObject(detail) && typeof detail.message === "string" ? detail.message : "";
     // The limits save path tells a conflict and a refusal apart by these two
     // error types, so the service's answers are handed on in them.
-    if (response.status === 409) throw new LimitsRevisionConflict(text || "Limit settings could not be saved.", isRecord(detail) ? detail.current : undefined);
-    if (isRecord(detail) && Array.isArray(detail.violations)) throw new LimitsValidationError(detail.violations);
+    if (response.status === 409) throw new LimitsRevisionConflict(text || "Limit settings could not be saved.", isObject(detail) ? detail.current : undefined);
+    if (isObject(detail) && Array.isArray(detail.violations)) throw new LimitsValidationError(detail.violations);
     throw new LimitSaveError(text || "Limit settings could not be saved.");
   }
 
@@ -95,11 +92,11 @@ export function settingsWriter(deps: SettingsWriterDeps) {
         deps.setError(typeof detail === "string" && detail ? detail : "Error updating setting");
         return false;
       }
-      let record = isRecord(body) ? body : null;
+      let record = isObject(body) ? body : null;
       if (!record) {
         const again = await send(api, "/settings", { headers: { "X-Vexa-Mode": deps.appMode } });
         const reread = again.ok ? await readBody(again) : null;
-        record = isRecord(reread) ? reread : null;
+        record = isObject(reread) ? reread : null;
       }
       if (record) deps.store(normalizeSettings(record));
       deps.setError("");

@@ -2,7 +2,7 @@
 // value, where it comes from and over which time, the same quantity as the
 // other truth class measures it (verified API against the browser-derived
 // estimate, or the reverse), and a breakdown by provider or chat platform.
-import { finiteOrNull } from "../../runtime/json";
+import { asObject, finiteOrNull } from "../../runtime/json";
 import { providerDisplay } from "../../runtime/index";
 import type { FrontierRunwayModel, FrontierWindow } from "../dashboard/runway";
 
@@ -28,12 +28,10 @@ export interface DrillTarget {
   frontierModel: FrontierRunwayModel | null;
 }
 
-const record = (value: unknown): Row => (value && typeof value === "object" && !Array.isArray(value) ? (value as Row) : {});
-
 // The main window keeps the target as the dashboard sent it; anything that
 // is not a target of a known side draws nothing.
 export function readDrillTarget(value: unknown): DrillTarget | null {
-  const t = record(value);
+  const t = asObject(value);
   if ((t.type !== "api" && t.type !== "frontier") || typeof t.metric !== "string") return null;
   const def = t.def && typeof t.def === "object" ? (t.def as DrillDef) : null;
   const raw = t.value;
@@ -195,7 +193,7 @@ export function drillComparison(target: DrillTarget, stats: unknown, frontierSta
   const heading = api ? "FRONTIER COMPARISON" : "API VERIFICATION";
   const pair = (api ? API_PAIRS : FRONTIER_PAIRS)[target.metric];
   if (!pair) return { kind: "none", heading, text: "NO CROSS-SOURCE EQUIVALENT FOR THIS METRIC" };
-  const other = counterpartValue(target.type, pair.counterpart, record(stats), record(frontierStats));
+  const other = counterpartValue(target.type, pair.counterpart, asObject(stats), asObject(frontierStats));
   if (other === null || other <= 0) {
     return api
       ? { kind: "awaiting", heading, title: "AWAITING FRONTIER DATA", hint: "Enable browser extension tracking to populate comparison" }
@@ -311,7 +309,7 @@ const active = (entry: Row | null) => tileValues(entry).length > 0;
 
 export function drillBreakdown(target: DrillTarget, stats: unknown, frontierStats: unknown): { heading: string; tiles: BreakdownTile[] } {
   if (target.type === "api") {
-    const providers = record(record(stats).providers);
+    const providers = asObject(asObject(stats).providers);
     const projectProviders = target.scopedProject?.providers;
     // Project records key their providers by id; a list names them.
     const scoped = Array.isArray(projectProviders)
@@ -333,7 +331,7 @@ export function drillBreakdown(target: DrillTarget, stats: unknown, frontierStat
       .map(([, t]) => t);
     return { heading: "BREAKDOWN BY PROVIDER", tiles: shown.length > 0 ? shown : tiles.slice(0, 3) };
   }
-  const providers = record(record(frontierStats).providers);
+  const providers = asObject(asObject(frontierStats).providers);
   const tiles = PLATFORM_TILES.map((p): BreakdownTile & { on: boolean } => {
     const raw = providers[p.provider];
     const entry = raw && typeof raw === "object" ? (raw as Row) : null;

@@ -1,6 +1,7 @@
 // The Sandbox Lab's model: its option tables, the scenario and settings
 // drafts with their defaults and clamps, the edits that move several fields
 // together, and the texts of the collapsed summary and the status chip.
+import { asObject, numericOrNull } from "../../runtime/json";
 type Row = Record<string, unknown>;
 
 export interface LabOption {
@@ -185,19 +186,8 @@ export const SHOWCASE_BASELINE_STATE: Row = {
 
 // ---- normalisation ---------------------------------------------------------
 
-const record = (value: unknown): Row => (value && typeof value === "object" && !Array.isArray(value) ? (value as Row) : {});
-
-function numberOf(value: unknown): number | null {
-  if (typeof value === "number") return Number.isFinite(value) ? value : null;
-  if (typeof value === "string" && value.trim() !== "") {
-    const n = Number(value);
-    return Number.isFinite(n) ? n : null;
-  }
-  return null;
-}
-
 const clamp = (value: unknown, lo: number, hi: number, fallback: number) => {
-  const n = numberOf(value);
+  const n = numericOrNull(value);
   return n === null ? fallback : Math.min(hi, Math.max(lo, n));
 };
 const atLeastZero = (value: unknown) => clamp(value, 0, Number.POSITIVE_INFINITY, 0);
@@ -205,7 +195,7 @@ const text = (value: unknown, fallback: string) => (typeof value === "string" &&
 const oneOf = (value: unknown, options: LabOption[], fallback: string) => (options.some((o) => o.id === value) ? (value as string) : fallback);
 
 export function normalizeLabSettings(value: unknown): LabSettings {
-  const s = record(value);
+  const s = asObject(value);
   const budget = atLeastZero(s.budget_limit);
   return {
     budget_limit: budget,
@@ -217,7 +207,7 @@ export function normalizeLabSettings(value: unknown): LabSettings {
 
 // Every other field of the state is kept as it came.
 export function normalizeLabState(value: unknown): Row {
-  const s = record(value);
+  const s = asObject(value);
   const preset = s.preset === "empty" ? "empty" : "showcase_baseline";
   return {
     ...s,

@@ -1,7 +1,7 @@
 // The simulated API calls of the demo engine's activity record that the
 // terminal feed and the session replay show: its recent events, else the one
 // latest call; only calls with a provider, a model and a time; the last 80.
-import { finiteOrNull } from "../../runtime/json";
+import { finiteOrNull, isObject } from "../../runtime/json";
 
 type Json = Record<string, unknown>;
 
@@ -24,10 +24,6 @@ export const DEMO_CALLS_KEPT = 80;
 
 function text(value: unknown): string | null {
   return typeof value === "string" && value !== "" ? value : null;
-}
-
-function isObject(value: unknown): value is Json {
-  return !!value && typeof value === "object" && !Array.isArray(value);
 }
 
 function labelOf(value: unknown): string | null {

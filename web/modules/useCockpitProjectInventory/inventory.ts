@@ -1,14 +1,14 @@
 // Which project map a page shows: the shell's stored provider state of the
 // mode when it holds projects, else what the caller passed in.
-import { isPlainObject } from "../useCockpitProjectScope/index";
+import { isObject } from "../useCockpitProjectScope/index";
 
 export type ProjectMap = Record<string, unknown>;
 
 export function initialProjectMap(value: unknown): ProjectMap {
-  return isPlainObject(value) ? value : {};
+  return isObject(value) ? value : {};
 }
 
 export function inventoryFromProviderState(providerState: unknown, fallback: ProjectMap): ProjectMap {
-  const projects = isPlainObject(providerState) ? providerState.projects : undefined;
-  return isPlainObject(projects) && Object.keys(projects).length > 0 ? projects : fallback;
+  const projects = isObject(providerState) ? providerState.projects : undefined;
+  return isObject(projects) && Object.keys(projects).length > 0 ? projects : fallback;
 }

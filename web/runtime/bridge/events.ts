@@ -1,5 +1,6 @@
 // One listener per shell event. Each resolves with a remover (a no-op outside
 // the shell) and ignores payloads of the wrong shape instead of failing.
+import { isObject, type JsonObject } from "../json";
 import { listenShell } from "./native-shim";
 
 export const SHELL_EVENTS = Object.freeze({
@@ -13,11 +14,6 @@ export const SHELL_EVENTS = Object.freeze({
 } as const);
 
 export type Remover = () => void;
-type JsonObject = Record<string, unknown>;
-
-function isObject(value: unknown): value is JsonObject {
-  return typeof value === "object" && value !== null;
-}
 
 function member(payload: unknown, key: string): unknown {
   return isObject(payload) ? payload[key] : undefined;

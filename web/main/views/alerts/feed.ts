@@ -1,6 +1,7 @@
 // The terminal feed's rules: the feed state, each line's provenance tag and
 // level colour, the demo modes' events from the demo engine's calls, and how
 // received events join the list.
+import { isObject } from "../../../runtime/json";
 import { terminalRecentPath } from "../../../runtime/index";
 import { demoCalls, demoCallId } from "../../terminal/demo-calls";
 
@@ -72,10 +73,6 @@ export const TAGS: Readonly<Record<TagKey, Tag>> = {
   ruleReroute: { label: "[RULE:RTR]", ...GREEN },
   ruleFail: { label: "[RULE:FAIL]", ...AMBER },
 };
-
-function isObject(value: unknown): value is Json {
-  return !!value && typeof value === "object" && !Array.isArray(value);
-}
 
 function provenanceOf(event: TerminalEvent): Json | null {
   if (isObject(event.provenance)) return event.provenance;

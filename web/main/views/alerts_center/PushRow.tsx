@@ -1,6 +1,7 @@
 // The Web Push row: this browser's subscription, its routes and test push,
 // and the runtime facts that say whether push can work here at all.
-import { type ProofRow, listOf as list, rowOf as record, type AlertDeliveryState, type WebPushState } from "../../shared";
+import { type ProofRow, listOf as list, type AlertDeliveryState, type WebPushState } from "../../shared";
+import { objectOrNull as record } from "../../../runtime/json";
 import { backendPushLine, doctorLine, endpointCheckLine, runtimeLine } from "./alerts-overview";
 import { Badge, RouteButtons } from "./parts";
 

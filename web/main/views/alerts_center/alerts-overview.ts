@@ -179,9 +179,9 @@ import {
   type OutboundChannel,
   eventSummary,
   listOf as list,
-  rowOf as record,
   textOf as text,
   type ChannelState,
   type AlertRow as Row,
   type ChecklistItem,
 } from "../../shared";
+import { objectOrNull as record } from "../../../runtime/json";

@@ -3,7 +3,7 @@
 // deterministic synthetic series in the demonstration modes. Each row list
 // carries what can honestly be said about it: which metrics have evidence,
 // whether the chosen range was applied, and whether a zero is a measured zero.
-import { finiteOrNull } from "../../../runtime/json";
+import { finiteOrNull, isObject } from "../../../runtime/json";
 
 export type MetricId = "spend" | "cost" | "tokens" | "requests" | "burnRate" | "latency" | "throughput";
 
@@ -87,7 +87,6 @@ const round = (v: number, d: number) => {
   return Math.round(v * f) / f;
 };
 const roundMetric = (m: MetricId, v: number | null): number | null => (v === null ? null : WHOLE_METRICS.includes(m) ? Math.round(v) : round(v, 6));
-const isObject = (v: unknown): v is Record<string, unknown> => !!v && typeof v === "object" && !Array.isArray(v);
 const pad2 = (n: number) => String(n).padStart(2, "0");
 
 export function localStamp(ms: number): string {

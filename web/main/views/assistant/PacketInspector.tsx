@@ -1,18 +1,18 @@
 // The Packet Inspector: what the service put into the context packet of the
 // last answer (redacted), its coverage and size, and how it differs from the
 // previous request. Collapsed at first.
+import { numberOr } from "../../../runtime/json";
 import { useMemo, useState } from "preact/hooks";
 import { isObject, obj, text, type Json } from "../../../modules/assistant-project-scope/index";
 
 const list = (v: unknown): string[] => (Array.isArray(v) ? v.map((x) => String(x ?? "")).filter((x) => x !== "") : []);
 const upper = (v: string) => v.toUpperCase().replace(/_/g, " ");
-const num = (v: unknown): number => (typeof v === "number" && Number.isFinite(v) ? v : 0);
-const thousands = (v: unknown): string => num(v).toLocaleString("en-US");
+const thousands = (v: unknown): string => numberOr(v, 0).toLocaleString("en-US");
 
 const CONFIDENCE_COLOURS: Record<string, string> = { high: "#6EE7B7", medium: "#FCD34D", low: "#FCA5A5" };
 
 export function tokenDelta(v: unknown): { text: string; colour: string | null } {
-  const n = num(v);
+  const n = numberOr(v, 0);
   if (n > 0) return { text: `+${n.toLocaleString("en-US")}`, colour: "#FCD34D" };
   if (n < 0) return { text: n.toLocaleString("en-US"), colour: "#6EE7B7" };
   return { text: "0", colour: null };

@@ -1,7 +1,7 @@
 // The orbital burn trajectory's model: which providers orbit where, what is
 // measured, the scene's layout and the level-driven motion figures, and where
 // the labels go. The canvas drawing (orbit-draw.ts) only reads these.
-import { finiteOrNull } from "../../../runtime/json";
+import { finiteOrNull, isObject } from "../../../runtime/json";
 
 type Json = Record<string, unknown>;
 
@@ -65,10 +65,6 @@ export function burnModeLabel(appMode: string, measuredCount: number): ModeLabel
   if (appMode !== "live") return { text: `${appMode.toUpperCase() || "LIVE"} SIMULATED`, color: "#C084FC", simulated: true, sourceLimited: false };
   if (measuredCount > 0) return { text: "LIVE BURN WINDOW", color: "#6EE7B7", simulated: false, sourceLimited: false };
   return { text: "LIVE SOURCE LIMITED", color: "rgba(148,163,184,0.78)", simulated: false, sourceLimited: true };
-}
-
-function isObject(value: unknown): value is Json {
-  return !!value && typeof value === "object" && !Array.isArray(value);
 }
 
 function projectProviders(record: unknown, active: ReadonlySet<string>): string[] {

@@ -9,7 +9,7 @@ import { credentialHeaderLabel, credentialModeLines, DEFAULT_MODE_LINE, detected
 import { googleCredentialSummary, providerAuthStatus } from "./provider-auth";
 import { adminPath, proxyPath, proxyPill, stateLine, storedLine, vaultRowState, whyNoData } from "./vault-row-state";
 import { keyDeleteOutcome } from "../../setup/key-helpers";
-import { obj } from "./record-values";
+import { asObject } from "../../../runtime/json";
 import type { VaultState } from "./useVault";
 
 export interface ApiVaultTabProps {
@@ -44,8 +44,8 @@ export function ApiVaultTab({ appMode, settingsMasked, projectMasked, onDeleteOv
   const [expanded, setExpanded] = useState(false);
   const [managing, setManaging] = useState<string | null>(null);
   const live = appMode === "live";
-  const api = obj(obj(backgroundStatus).api);
-  const proxy = obj(obj(backgroundStatus).proxy);
+  const api = asObject(asObject(backgroundStatus).api);
+  const proxy = asObject(asObject(backgroundStatus).proxy);
 
   return (
     <section class="glass-panel api-vault">
@@ -81,8 +81,8 @@ export function ApiVaultTab({ appMode, settingsMasked, projectMasked, onDeleteOv
       {catalogProviders().map((p) => {
         const name = providerName(p);
         const meta = PROVIDER_META[p];
-        const collector = obj(obj(api.providers)[p]);
-        const proxyRecord = obj(obj(proxy.providers)[p]);
+        const collector = asObject(asObject(api.providers)[p]);
+        const proxyRecord = asObject(asObject(proxy.providers)[p]);
         const capability = PROXY_CAPTURE[p];
         const list = vault.store.providers[p] ?? [];
         const summary = storeSummary(list, vault.store.mode);
@@ -96,8 +96,8 @@ export function ApiVaultTab({ appMode, settingsMasked, projectMasked, onDeleteOv
         const proxySupported = rowState.supportsProxy;
         const hasAdmin = rowState.hasAdminCredential;
         const overrides = Object.entries(projectMasked)
-          .filter(([, keys]) => typeof obj(keys)[p] === "string")
-          .map(([project, keys]) => [project, String(obj(keys)[p])] as const)
+          .filter(([, keys]) => typeof asObject(keys)[p] === "string")
+          .map(([project, keys]) => [project, String(asObject(keys)[p])] as const)
           .sort(([a], [b]) => a.localeCompare(b));
         const keyPill =
           !live && hasVault && !vertex

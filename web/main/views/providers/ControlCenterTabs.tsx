@@ -13,7 +13,7 @@ import { isDesktopShell } from "../../../runtime/index";
 import type { ProofLane } from "../../alerts/proof-lanes";
 import { alertsCardChips } from "./alerts-card";
 import { collectorStatusLabel } from "./collector-readout";
-import { num, obj, type Row } from "./record-values";
+import { asObject, numberOr, type JsonObject as Row } from "../../../runtime/json";
 import { PROVIDER_STYLES } from "./styles";
 import type { VaultState } from "./useVault";
 
@@ -45,8 +45,8 @@ export function ControlCenterTabs(props: ControlCenterTabsProps) {
       {tab === "vault" ? (
         <ApiVaultTab
           appMode={props.appMode}
-          settingsMasked={obj(props.settings.api_keys_masked) as Record<string, string>}
-          projectMasked={obj(props.settings.project_api_keys_masked)}
+          settingsMasked={asObject(props.settings.api_keys_masked) as Record<string, string>}
+          projectMasked={asObject(props.settings.project_api_keys_masked)}
           onDeleteOverride={(project, provider) => props.updateSetting("project_api_keys", { [project]: { [provider]: "" } })}
           backgroundStatus={props.backgroundStatus}
           vault={props.vault}
@@ -115,7 +115,7 @@ function TrafficControl({ settings, updateSetting, snapshot, store }: ControlCen
             <div class="cc-project" key={name}>
               <span>{typeof project.icon === "string" ? project.icon : "🚀"}</span> <strong>{name.toUpperCase()}</strong>{" "}
               <span style={{ color: active ? (typeof project.color === "string" ? project.color : undefined) : "#F87171" }}>
-                {active ? `ACTIVE — $${num(project.spent)} / $${num(project.limit)}` : "KILLED (TRAFFIC BLOCKED)"}
+                {active ? `ACTIVE — $${numberOr(project.spent, 0)} / $${numberOr(project.limit, 0)}` : "KILLED (TRAFFIC BLOCKED)"}
               </span>
               <Switch label={`${name} project switch`} on={!active} onToggle={() => store?.updateProject(name, "active", !active)} />
             </div>
@@ -130,22 +130,22 @@ function AlertsAndBudget(props: ControlCenterTabsProps) {
   const { appMode, settings, backgroundStatus, enforcementHint } = props;
   const live = appMode === "live";
   const enforcing = settings.budget_enforcement_enabled === true;
-  const budget = num(settings.budget_limit);
-  const warning = num(settings.warning_limit);
+  const budget = numberOr(settings.budget_limit, 0);
+  const warning = numberOr(settings.warning_limit, 0);
   const recording = settings.background_recording;
   const recordingOn = recording.enabled !== false;
   const posture = frontierLinkPosture(appMode, settings, backgroundStatus);
-  const apiProviders = Object.entries(obj(obj(obj(backgroundStatus).api).providers)).map(([id, r]): Row & { id: string; name: string } => ({
-    ...obj(r),
+  const apiProviders = Object.entries(asObject(asObject(asObject(backgroundStatus).api).providers)).map(([id, r]): Row & { id: string; name: string } => ({
+    ...asObject(r),
     id,
     name: providerName(id),
   }));
   apiProviders.sort((a, b) => Number(b.supported === true) - Number(a.supported === true) || a.name.localeCompare(b.name));
   const supported = apiProviders.filter((r) => r.supported === true);
   const unsupported = apiProviders.filter((r) => r.supported !== true);
-  const proxyNames = Object.entries(obj(obj(obj(backgroundStatus).proxy).providers))
-    .filter(([, r]) => obj(r).supported === true)
-    .map(([id, r]) => (typeof obj(r).display_name === "string" ? String(obj(r).display_name) : providerName(id)))
+  const proxyNames = Object.entries(asObject(asObject(asObject(backgroundStatus).proxy).providers))
+    .filter(([, r]) => asObject(r).supported === true)
+    .map(([id, r]) => (typeof asObject(r).display_name === "string" ? String(asObject(r).display_name) : providerName(id)))
     .sort();
 
   const setEnforcement = (enabled: boolean) => {

@@ -10,7 +10,7 @@ import { ApiKeyPanel, proxySnippet } from "../../setup/index";
 import type { CollectorReadout } from "./collector-readout";
 import { INTEGRATION_ORDER, INTEGRATION_LABELS, nextProviderLimits, providerIntegrationStatus, providerSelectableInMode } from "./integration-status";
 import { providerAuthStatus } from "./provider-auth";
-import { num, obj, type Row } from "./record-values";
+import { asObject, numberOr, type JsonObject as Row } from "../../../runtime/json";
 import { PROVIDER_STYLES } from "./styles";
 import type { VaultState } from "./useVault";
 
@@ -53,18 +53,18 @@ export function ProvidersView(props: ProvidersViewProps) {
   const settingsRef = useRef(props.settings);
   settingsRef.current = props.settings;
   const state = snapshot?.state;
-  const api = obj(obj(props.backgroundStatus).api);
-  const proxy = obj(obj(props.backgroundStatus).proxy);
-  const settingsMasked = obj(props.settings.api_keys_masked) as Record<string, string>;
+  const api = asObject(asObject(props.backgroundStatus).api);
+  const proxy = asObject(asObject(props.backgroundStatus).proxy);
+  const settingsMasked = asObject(props.settings.api_keys_masked) as Record<string, string>;
   const masked = live ? settingsMasked : vault.maskedKeys;
   const providers = Object.keys(PROVIDER_REGISTRY);
 
   const statusOf = (p: string) => {
-    const collector = obj(obj(api.providers)[p]);
-    const proxyRecord = obj(obj(proxy.providers)[p]);
+    const collector = asObject(asObject(api.providers)[p]);
+    const proxyRecord = asObject(asObject(proxy.providers)[p]);
     const configured = Boolean(masked[p]) || (live && String(collector.key_source ?? "").toUpperCase() === "ENV");
     const deviceAuth = live && providerAuthStatus(p, props.backgroundStatus)?.isGoogleVertexActive === true;
-    const rows = live ? num(collector.stored_rows) || num(proxyRecord.observed_rows) : 0;
+    const rows = live ? numberOr(collector.stored_rows, 0) || numberOr(proxyRecord.observed_rows, 0) : 0;
     const last = shortTime(proxyRecord.last_proxy_at) || shortTime(collector.last_ingest_at);
     return providerIntegrationStatus(p, appMode, state?.activeProviders.includes(p) ?? false, configured, deviceAuth, rows, last);
   };
@@ -79,28 +79,28 @@ export function ProvidersView(props: ProvidersViewProps) {
   const syncLimit = async (p: string, limits: { limit: number; warning: number }) => {
     if (!live || p === "global") return;
     const base = settingsRef.current;
-    const policy = obj(base.enforced_limits_v1);
-    const providerNodes = obj(policy.providers);
-    const previous = obj(obj(obj(providerNodes[p]).budget).monthly);
+    const policy = asObject(base.enforced_limits_v1);
+    const providerNodes = asObject(policy.providers);
+    const previous = asObject(asObject(asObject(providerNodes[p]).budget).monthly);
     const monthly = {
       ...previous,
       enabled: previous.enabled === true,
       limit: Math.max(0, limits.limit),
       warning: Math.max(0, Math.min(limits.warning, limits.limit)),
     };
-    const node = obj(providerNodes[p]);
+    const node = asObject(providerNodes[p]);
     // The revision of the record the policy was built on: a newer one
     // stored meanwhile is a conflict, never silently overwritten.
     const saved = await props.saveLimitSettings({
-      enforced_limits_v1: { ...policy, providers: { ...providerNodes, [p]: { ...node, budget: { ...obj(node.budget), monthly } } } },
+      enforced_limits_v1: { ...policy, providers: { ...providerNodes, [p]: { ...node, budget: { ...asObject(node.budget), monthly } } } },
       ...(base.limits_revision === undefined ? {} : { expected_limits_revision: base.limits_revision }),
     });
     if (saved) settingsRef.current = saved;
   };
 
   const changeLimit = async (p: string, field: "limit" | "warning", value: number) => {
-    const stored = obj(state?.limits[p]);
-    const current = asked.current[p] ?? { limit: num(stored.limit), warning: num(stored.warning) };
+    const stored = asObject(state?.limits[p]);
+    const current = asked.current[p] ?? { limit: numberOr(stored.limit, 0), warning: numberOr(stored.warning, 0) };
     const next = nextProviderLimits(current, field, value);
     asked.current[p] = next;
     const run = saving.current.then(() => syncLimit(p, next));
@@ -119,9 +119,9 @@ export function ProvidersView(props: ProvidersViewProps) {
   // Where a saved key came from: the service's key source in live, else the
   // vault; in the demo modes the mode's own store.
   const keySource = (p: string): string => {
-    if (!masked[p] && !(live && typeof obj(obj(api.providers)[p]).key_source === "string")) return "";
+    if (!masked[p] && !(live && typeof asObject(asObject(api.providers)[p]).key_source === "string")) return "";
     if (!live) return "local";
-    const source = obj(obj(api.providers)[p]).key_source;
+    const source = asObject(asObject(api.providers)[p]).key_source;
     return typeof source === "string" && source ? source.toLowerCase() : "vault";
   };
 
@@ -166,12 +166,12 @@ export function ProvidersView(props: ProvidersViewProps) {
                 const active = state?.activeProviders.includes(p) ?? false;
                 const status = statusOf(p);
                 const activeModels = state?.activeModels[p] ?? [];
-                const stats = obj(props.providerStats[p]);
-                const cost = num(stats.cost);
+                const stats = asObject(props.providerStats[p]);
+                const cost = numberOr(stats.cost, 0);
                 const open = expanded === p;
-                const limits = obj(state?.limits[p]);
+                const limits = asObject(state?.limits[p]);
                 const eligible = live ? liveModels(p).map((m) => m.name) : null;
-                const collector = obj(obj(api.providers)[p]);
+                const collector = asObject(asObject(api.providers)[p]);
                 const readout = vault.readouts[p];
                 const capability = PROXY_CAPTURE[p];
                 const tile = active ? meta.color : status.supported ? `${meta.color}66` : "#475569";
@@ -193,7 +193,7 @@ export function ProvidersView(props: ProvidersViewProps) {
                           ) : null}
                         </div>
                         {active && cost > 0 ? (
-                          <div class="provider-spend">{`$${cost.toFixed(4)} spent  ·  ${Math.round(num(stats.tokens) / 1000)}k tokens`}</div>
+                          <div class="provider-spend">{`$${cost.toFixed(4)} spent  ·  ${Math.round(numberOr(stats.tokens, 0) / 1000)}k tokens`}</div>
                         ) : null}
                       </div>
                       <button
@@ -241,7 +241,7 @@ export function ProvidersView(props: ProvidersViewProps) {
                               type="number"
                               min={0}
                               aria-label={`${meta.name} budget limit in dollars`}
-                              value={num(limits.limit)}
+                              value={numberOr(limits.limit, 0)}
                               onChange={(e) => void changeLimit(p, "limit", Number(e.currentTarget.value) || 0)}
                             />
                           </label>
@@ -250,9 +250,9 @@ export function ProvidersView(props: ProvidersViewProps) {
                             <input
                               type="number"
                               min={0}
-                              max={num(limits.limit)}
+                              max={numberOr(limits.limit, 0)}
                               aria-label={`${meta.name} warning in dollars`}
-                              value={num(limits.warning)}
+                              value={numberOr(limits.warning, 0)}
                               onChange={(e) => void changeLimit(p, "warning", Number(e.currentTarget.value) || 0)}
                             />
                           </label>
@@ -278,7 +278,7 @@ export function ProvidersView(props: ProvidersViewProps) {
                           savedMask={masked[p] ?? ""}
                           savedSource={keySource(p)}
                           syncStatus={live ? collector : undefined}
-                          proxyStatus={live ? obj(obj(proxy.providers)[p]) : undefined}
+                          proxyStatus={live ? asObject(asObject(proxy.providers)[p]) : undefined}
                           proxyCapability={capability}
                           proxyBaseUrl={live && capability?.proxyCapture ? `${API_BASE}${capability.proxyBasePath}` : undefined}
                           proxySnippet={live && capability?.proxyCapture ? proxySnippet(API_BASE, p) : undefined}

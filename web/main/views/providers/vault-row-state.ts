@@ -4,7 +4,7 @@
 // collector and proxy records, the catalogue's proxy capability and whether
 // the service reports Google's device ADC as the active route.
 import type { ProxyCaptureRow } from "../../../runtime/index";
-import { num, obj, type Row } from "./record-values";
+import { asObject, numberOr, type JsonObject as Row } from "../../../runtime/json";
 
 export interface VaultRowState {
   source: string; // the collector's key source upper-cased, or ""
@@ -38,16 +38,16 @@ export function vaultRowState(
   capability: ProxyCaptureRow | undefined,
   vertexActive: boolean,
 ): VaultRowState {
-  const collector = obj(collectorRecord);
-  const proxy = obj(proxyRecord);
-  const breakdown = obj(collector.capture_breakdown);
-  const proxyBreakdown = obj(breakdown.proxy_request);
-  const adminBreakdown = obj(breakdown.polling_admin);
+  const collector = asObject(collectorRecord);
+  const proxy = asObject(proxyRecord);
+  const breakdown = asObject(collector.capture_breakdown);
+  const proxyBreakdown = asObject(breakdown.proxy_request);
+  const adminBreakdown = asObject(breakdown.polling_admin);
   const source = text(collector.key_source).toUpperCase();
   const proxyTier = text(proxy.support_tier).toUpperCase() || capability?.proxyCaptureTier || (capability?.proxyCapture ? "SUPPORTED" : "UNSUPPORTED");
   const adminTier = text(collector.support_tier).toUpperCase() || (capability?.orgSync ? "SUPPORTED" : "UNSUPPORTED");
-  const proxyRows = num(proxyBreakdown.stored_rows) || num(proxy.observed_rows);
-  const adminRows = num(adminBreakdown.stored_rows);
+  const proxyRows = numberOr(proxyBreakdown.stored_rows, 0) || numberOr(proxy.observed_rows, 0);
+  const adminRows = numberOr(adminBreakdown.stored_rows, 0);
   const sufficiency = text(collector.credential_sufficiency).toUpperCase() || "UNKNOWN";
   const status = text(collector.status);
   const supportsAdmin = adminTier !== "UNSUPPORTED";
@@ -64,7 +64,7 @@ export function vaultRowState(
     supportsAdmin,
     proxyRows,
     adminRows,
-    rowsTotal: num(collector.stored_rows) || proxyRows + adminRows,
+    rowsTotal: numberOr(collector.stored_rows, 0) || proxyRows + adminRows,
     observedProxyAuth: proxyRows > 0 || text(proxy.last_proxy_at) !== "" || text(proxyBreakdown.last_ingest_at) !== "",
     lastProxyAt: text(proxy.last_proxy_at) || text(proxyBreakdown.last_ingest_at),
     lastAdminAt: text(adminBreakdown.last_ingest_at) || text(collector.last_ingest_at),

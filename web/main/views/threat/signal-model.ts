@@ -2,7 +2,7 @@
 // ranked provider rows, the flow topology's nodes and the constellation's
 // nodes. In Live only measured data counts; the demonstration modes say
 // that they are simulated or estimated.
-import { finiteOrNull } from "../../../runtime/json";
+import { finiteOrNull, isObject } from "../../../runtime/json";
 
 export interface RegistryEntry {
   name: string;
@@ -12,8 +12,6 @@ export interface RegistryEntry {
 export type Registry = Readonly<Record<string, RegistryEntry>>;
 
 type Rec = Record<string, unknown>;
-const isRec = (v: unknown): v is Rec => !!v && typeof v === "object" && !Array.isArray(v);
-
 export function stringHash(text: string): number {
   let h = 0;
   for (let i = 0; i < text.length; i++) h = (Math.imul(h, 31) + text.charCodeAt(i)) | 0;
@@ -34,8 +32,8 @@ export interface TelemetryStatus {
 
 export function telemetryStatus(appMode: string, burnData: unknown): TelemetryStatus {
   if (appMode !== "live") return { label: `${appMode.toUpperCase()} SIMULATED`, color: "#C4B5FD", simulated: true, sourceLimited: false, motion: true };
-  const b = isRec(burnData) ? burnData : {};
-  const positive = (o: unknown) => isRec(o) && Object.values(o).some((v) => (finiteOrNull(v) ?? 0) > 0);
+  const b = isObject(burnData) ? burnData : {};
+  const positive = (o: unknown) => isObject(o) && Object.values(o).some((v) => (finiteOrNull(v) ?? 0) > 0);
   if (positive(b.velocities) || positive(b.costs))
     return { label: "LIVE API TELEMETRY", color: "#10B981", simulated: false, sourceLimited: false, motion: true };
   return { label: "LIVE SOURCE LIMITED", color: "#F59E0B", simulated: false, sourceLimited: true, motion: false };
@@ -84,9 +82,9 @@ const byFigure = (key: "tpm" | "cost5m") => (a: ProviderSignalRow, b: ProviderSi
 };
 
 export function providerSignalRows(burnData: unknown, activeProviders: readonly string[], registry: Registry, appMode: string): ProviderSignalRow[] {
-  const b = isRec(burnData) ? burnData : {};
-  const velocities = isRec(b.velocities) ? b.velocities : {};
-  const costs = isRec(b.costs) ? b.costs : {};
+  const b = isObject(burnData) ? burnData : {};
+  const velocities = isObject(b.velocities) ? b.velocities : {};
+  const costs = isObject(b.costs) ? b.costs : {};
   const keys = [...new Set([...Object.keys(velocities), ...Object.keys(costs)])];
   const ids = (keys.length ? keys : [...activeProviders]).filter((k) => k in registry);
   return ids
@@ -137,8 +135,8 @@ export function appendTrails(trails: Readonly<Record<string, number[]>>, rows: r
 
 export function pulseFooterLabel(status: TelemetryStatus, burnData: unknown, appMode: string): string | null {
   if (appMode !== "live") return null;
-  const b = isRec(burnData) ? burnData : {};
-  const has = (o: unknown) => isRec(o) && Object.keys(o).length > 0;
+  const b = isObject(burnData) ? burnData : {};
+  const has = (o: unknown) => isObject(o) && Object.keys(o).length > 0;
   const label = !status.sourceLimited && (has(b.velocities) || has(b.costs)) ? "LIVE TPM + COST / 5M" : "NO CURRENT 5M PROVIDER ACTIVITY";
   return label === status.label ? null : label;
 }
@@ -162,11 +160,13 @@ export interface FlowModel {
 export function flowModel(rows: readonly ProviderSignalRow[], projects: unknown, appMode: string, compact: boolean): FlowModel {
   const shownProviders = rows.slice(0, compact ? 7 : 10);
   const shownIds = new Set(shownProviders.map((r) => r.providerId));
-  const active = isRec(projects) ? Object.entries(projects).filter(([, p]) => isRec(p) && p.active === true) : [];
+  const active = isObject(projects) ? Object.entries(projects).filter(([, p]) => isObject(p) && p.active === true) : [];
   const shown = active.slice(0, compact ? 4 : 6).map(([name, raw]) => {
     const p = raw as Rec;
-    const named = [typeof p.provider === "string" ? p.provider : null, ...(isRec(p.providers) ? Object.keys(p.providers) : [])].filter((x): x is string => !!x);
-    const tpms = isRec(p.providers) ? Object.values(p.providers).map((v) => (isRec(v) ? (finiteOrNull(v.tpm) ?? 0) : 0)) : [];
+    const named = [typeof p.provider === "string" ? p.provider : null, ...(isObject(p.providers) ? Object.keys(p.providers) : [])].filter(
+      (x): x is string => !!x,
+    );
+    const tpms = isObject(p.providers) ? Object.values(p.providers).map((v) => (isObject(v) ? (finiteOrNull(v.tpm) ?? 0) : 0)) : [];
     return {
       name,
       routes: [...new Set(named.filter((k) => shownIds.has(k)))],
@@ -243,15 +243,15 @@ function withRegistered(nodes: ConstellationNode[], registry: Registry): Constel
 
 export function constellationNodes(usage: unknown, burnData: unknown, appMode: string, registry: Registry): { nodes: ConstellationNode[]; source: NodeSource } {
   const live = appMode === "live";
-  const u = isRec(usage) ? usage : {};
-  if (live && u.mode === "live" && isRec(u.providers)) {
+  const u = isObject(usage) ? usage : {};
+  if (live && u.mode === "live" && isObject(u.providers)) {
     const nodes: ConstellationNode[] = [];
     for (const [provider, raw] of Object.entries(u.providers)) {
-      if (!(provider in registry) || !isRec(raw)) continue;
-      const models = isRec(raw.models) ? raw.models : {};
+      if (!(provider in registry) || !isObject(raw)) continue;
+      const models = isObject(raw.models) ? raw.models : {};
       const own: ConstellationNode[] = [];
       for (const [model, m] of Object.entries(models)) {
-        if (!isRec(m)) continue;
+        if (!isObject(m)) continue;
         const tokens = finiteOrNull(m.tokens) ?? 0;
         const requests = finiteOrNull(m.requests) ?? 0;
         const cost = finiteOrNull(m.cost) ?? 0;
@@ -287,13 +287,13 @@ export function constellationNodes(usage: unknown, burnData: unknown, appMode: s
     }
     if (nodes.length) return { nodes, source: "live" };
   }
-  const b = isRec(burnData) ? burnData : {};
-  if (isRec(b.models)) {
+  const b = isObject(burnData) ? burnData : {};
+  if (isObject(b.models)) {
     const nodes: ConstellationNode[] = [];
     for (const [provider, models] of Object.entries(b.models)) {
-      if (!(provider in registry) || !isRec(models)) continue;
+      if (!(provider in registry) || !isObject(models)) continue;
       for (const [model, raw] of Object.entries(models)) {
-        const m = isRec(raw) ? raw : {};
+        const m = isObject(raw) ? raw : {};
         const tokens = finiteOrNull(m.tokens) ?? 0;
         nodes.push({
           id: `${provider}/${model}`,
@@ -309,18 +309,18 @@ export function constellationNodes(usage: unknown, burnData: unknown, appMode: s
     }
     if (nodes.length) return { nodes: live ? nodes : withRegistered(nodes, registry), source: "live" };
   }
-  if (isRec(b.velocities)) {
+  if (isObject(b.velocities)) {
     const nodes: ConstellationNode[] = [];
-    const costs = isRec(b.costs) ? b.costs : {};
-    const perModel = isRec(b.provider_models) ? b.provider_models : {};
+    const costs = isObject(b.costs) ? b.costs : {};
+    const perModel = isObject(b.provider_models) ? b.provider_models : {};
     for (const [provider, v] of Object.entries(b.velocities)) {
       if (!(provider in registry)) continue;
       const velocity = finiteOrNull(v) ?? 0;
       const cost = finiteOrNull(costs[provider]) ?? 0;
-      const entries = isRec(perModel[provider]) ? Object.entries(perModel[provider] as Rec) : [];
+      const entries = isObject(perModel[provider]) ? Object.entries(perModel[provider] as Rec) : [];
       if (entries.length) {
         for (const [model, raw] of entries) {
-          const m = isRec(raw) ? raw : {};
+          const m = isObject(raw) ? raw : {};
           nodes.push({
             id: `${provider}/${model}`,
             provider,

@@ -1,6 +1,7 @@
 // Runway forecasts per provider and source. In Live the service computes
 // them; in the demonstration modes this module builds the same record from
 // the mode's demonstration payload, so the view reads one shape.
+import { isObject, numberOr } from "../../../runtime/json";
 
 export type Tier = "HIGH" | "MEDIUM" | "LOW";
 export type RunwayStatus = "active" | "configure_plan" | "no_recent_activity" | "cost_incomplete" | "exhausted" | "unlimited_free_tier";
@@ -65,9 +66,6 @@ export interface RunwayPayload {
   spending?: { api: unknown[]; frontier: unknown[] };
 }
 
-type Rec = Record<string, unknown>;
-const isRec = (v: unknown): v is Rec => !!v && typeof v === "object" && !Array.isArray(v);
-const num = (v: unknown): number => (typeof v === "number" && Number.isFinite(v) ? v : 0);
 const r = (v: number, d: number) => Math.round(v * 10 ** d) / 10 ** d;
 export const tierOf = (score: number): Tier => (score >= 72 ? "HIGH" : score >= 48 ? "MEDIUM" : "LOW");
 
@@ -79,15 +77,15 @@ function resetMs(plan: ProviderPlan): number | null {
 }
 
 export function sourceEstimate(provider: string, source: "api" | "frontier", stats: unknown, plan: ProviderPlan, nowMs: number): SourceEstimate | null {
-  if (!isRec(stats)) return null;
-  const tokens = num(stats.tokens);
-  const cost = num(stats.cost);
-  const requests = num(stats.requests);
+  if (!isObject(stats)) return null;
+  const tokens = numberOr(stats.tokens, 0);
+  const cost = numberOr(stats.cost, 0);
+  const requests = numberOr(stats.requests, 0);
   if (tokens <= 0 && cost <= 0 && requests <= 0) return null;
-  const w = isRec(stats.windows) ? stats.windows : {};
-  const t5 = num(w.five_minutes_tokens) * 12;
-  const t24 = num(w.twenty_four_hours_tokens) / 24;
-  const t7 = num(w.seven_days_tokens) / 168;
+  const w = isObject(stats.windows) ? stats.windows : {};
+  const t5 = numberOr(w.five_minutes_tokens, 0) * 12;
+  const t24 = numberOr(w.twenty_four_hours_tokens, 0) / 24;
+  const t7 = numberOr(w.seven_days_tokens, 0) / 168;
   const perToken = cost > 0 && tokens > 0 ? cost / tokens : 0;
   const [u5, u24, u7] = [t5, t24, t7].map((t) => t * perToken);
   const windows: [number, number][] = [
@@ -138,13 +136,13 @@ export function sourceEstimate(provider: string, source: "api" | "frontier", sta
   const conservative = hoursFor(maxRate);
   const ratio = u24 > 0 && u7 > 0 ? u24 / u7 : null;
   const direction = ratio === null ? "insufficient_data" : ratio > 1.15 ? "accelerating" : ratio < 0.85 ? "decelerating" : "steady";
-  const models = isRec(stats.models) ? stats.models : {};
+  const models = isObject(stats.models) ? stats.models : {};
   const top = Object.entries(models)
     .map(([model, m]) => ({
       model,
-      tokens: num(isRec(m) ? m.tokens : 0),
-      cost: isRec(m) && typeof m.cost === "number" ? m.cost : null,
-      requests: num(isRec(m) ? m.requests : 0),
+      tokens: numberOr(isObject(m) ? m.tokens : 0, 0),
+      cost: isObject(m) && typeof m.cost === "number" ? m.cost : null,
+      requests: numberOr(isObject(m) ? m.requests : 0, 0),
     }))
     .sort((a, b) => b.tokens - a.tokens)
     .slice(0, 3);
@@ -227,7 +225,7 @@ export function readSandboxPlans(text: string | null): Record<string, ProviderPl
   if (!text) return {};
   try {
     const v = JSON.parse(text);
-    return isRec(v) ? (v as Record<string, ProviderPlan>) : {};
+    return isObject(v) ? (v as Record<string, ProviderPlan>) : {};
   } catch {
     return {};
   }
@@ -236,9 +234,9 @@ export function readSandboxPlans(text: string | null): Record<string, ProviderPl
 export const SANDBOX_PLANS_KEY = "vexa_token_intelligence_sandbox_plans_v1";
 
 export function localPayload(mode: string, payload: unknown, plans: Record<string, ProviderPlan>, nowMs: number): RunwayPayload | null {
-  if (!isRec(payload)) return null;
-  const stats = isRec(payload.stats) && isRec(payload.stats.providers) ? payload.stats.providers : {};
-  const frontier = isRec(payload.frontierStats) && isRec(payload.frontierStats.providers) ? payload.frontierStats.providers : {};
+  if (!isObject(payload)) return null;
+  const stats = isObject(payload.stats) && isObject(payload.stats.providers) ? payload.stats.providers : {};
+  const frontier = isObject(payload.frontierStats) && isObject(payload.frontierStats.providers) ? payload.frontierStats.providers : {};
   const ids = [...new Set([...Object.keys(stats), ...Object.keys(frontier), ...Object.keys(plans)])].sort();
   const providers: Record<string, ProviderEntry> = {};
   const all: SourceEstimate[] = [];

@@ -13,7 +13,7 @@ import {
   type PressureBand,
   type ReadinessState,
 } from "./thresholds";
-import { firstNumber, nonNegative, numberOf, objectOf, textOf, unitNumber, type Json } from "./values";
+import { clampedOrNull, firstNumber, type Json, numberOf, objectOf, textOf } from "./values";
 
 export type PressureConfidence = "observed" | "partial" | "standby" | "unknown" | "dev_override" | "dev_fixture";
 export type EvidenceState = "fresh" | "remembered" | "export_backed" | "unavailable" | "";
@@ -73,7 +73,7 @@ function evidenceStateOf(value: unknown): EvidenceState {
 }
 
 export function observedFillRatioOf(observation: Json): number | null {
-  return nonNegative(observation.observedFillRatio) ?? nonNegative(observation.observed_fill_ratio);
+  return clampedOrNull(numberOf(observation.observedFillRatio), 0, Infinity) ?? clampedOrNull(numberOf(observation.observed_fill_ratio), 0, Infinity);
 }
 
 export function reportedCeilingOf(observation: Json): number | null {
@@ -208,7 +208,7 @@ export function normalizeContextPressure(observation: unknown, thresholds?: Hand
     fresh,
     band,
     confidence,
-    score: unitNumber(obs.score),
+    score: clampedOrNull(numberOf(obs.score), 0, 1),
     observedFillRatio: observedFillRatioOf(obs),
     observedTokens: size?.exactObservedTokens ?? null,
     estimatedObservedTokens: size?.estimatedObservedTokens ?? null,

@@ -1,7 +1,7 @@
 // Size counts of the monitored conversation (tokens, words, characters)
 // turned into one estimated token count, and a fill ratio when the ceiling
 // is known. A word or character estimate is never an exact count.
-import { nonNegative, numberOf, objectOf, textOf, type Json } from "./values";
+import { clampedOrNull, type Json, numberOf, objectOf, textOf } from "./values";
 
 export interface AuxiliaryCounts {
   message_count: number | null;
@@ -166,7 +166,7 @@ export function collectSizeEvidence(observation: unknown, ceiling: number | null
   if (candidates.length === 0) return null;
   const best = candidates.reduce((a, b) => (b.estimate > a.estimate ? b : a));
 
-  const nestedCount = (key: string) => nonNegative(nested?.[key]);
+  const nestedCount = (key: string) => clampedOrNull(numberOf(nested?.[key]), 0, Infinity);
   const count = (keys: readonly string[]) => findCount(sources, keys)?.value ?? null;
   return {
     source: best.source,
@@ -199,5 +199,5 @@ export function collectSizeEvidence(observation: unknown, ceiling: number | null
 // The branch epoch a reading was taken on; an edit that replaces the
 // conversation's branch raises it. Read even when no size count came along.
 export function branchEpochOf(observation: unknown): number {
-  return nonNegative(objectOf(objectOf(observation)?.size_evidence)?.branch_epoch) ?? 0;
+  return clampedOrNull(numberOf(objectOf(objectOf(observation)?.size_evidence)?.branch_epoch), 0, Infinity) ?? 0;
 }

@@ -4,7 +4,7 @@
 import { branchEpochOf } from "./size-evidence";
 import { normalizeContextPressure } from "./signal";
 import { observationConversationId, pageConversationId, threadKeyOfTracking, trackedPage } from "./tracking";
-import { nonNegative, numberOf, objectOf, positive, textOf } from "./values";
+import { clampedOrNull, numberOf, objectOf, positiveOrNull, textOf } from "./values";
 
 export const CONTEXT_FLOOR_STORAGE_KEY = "vexa_ghost_context_floor_v1";
 export const FLOOR_MAX_AGE_MS = 336 * 3_600_000;
@@ -59,23 +59,23 @@ function normalizeEntry(value: unknown): ThreadContextFloor | null {
   const src = objectOf(value);
   const last = numberOf(src?.last_observed_at_ms);
   if (!src || last === null) return null;
-  const ratio = nonNegative(src.floor_ratio);
-  const tokens = positive(src.floor_tokens);
+  const ratio = clampedOrNull(numberOf(src.floor_ratio), 0, Infinity);
+  const tokens = positiveOrNull(numberOf(src.floor_tokens));
   if (ratio === null && tokens === null) return null;
   const count = numberOf(src.sample_count);
   return {
     floor_ratio: ratio,
     floor_tokens: tokens,
-    floor_ceiling_tokens: positive(src.floor_ceiling_tokens),
+    floor_ceiling_tokens: positiveOrNull(numberOf(src.floor_ceiling_tokens)),
     floor_source: textOf(src.floor_source) || "accepted_history",
     floor_observed_at_ms: numberOf(src.floor_observed_at_ms) ?? last,
     first_observed_at_ms: numberOf(src.first_observed_at_ms) ?? last,
     last_observed_at_ms: last,
-    last_fresh_ratio: nonNegative(src.last_fresh_ratio),
+    last_fresh_ratio: clampedOrNull(numberOf(src.last_fresh_ratio), 0, Infinity),
     sample_count: count === null ? 0 : Math.max(0, Math.floor(count)),
     provider: textOf(src.provider),
     model: textOf(src.model),
-    branch_epoch: nonNegative(src.branch_epoch) ?? 0,
+    branch_epoch: clampedOrNull(numberOf(src.branch_epoch), 0, Infinity) ?? 0,
   };
 }
 

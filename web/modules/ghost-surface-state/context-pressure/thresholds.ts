@@ -1,5 +1,5 @@
 // Hand-off threshold profiles and the readiness of a fill ratio under them.
-import { objectOf, unitNumber } from "./values";
+import { clampedOrNull, numberOf, objectOf } from "./values";
 
 export type ReadinessState = "OK" | "WATCH" | "HANDOFF_SOON" | "HANDOFF_NOW" | "UNKNOWN";
 export type ThresholdProfile = "aggressive" | "balanced" | "context_dumpster" | "custom";
@@ -36,7 +36,7 @@ export function readinessRank(state: ReadinessState): number {
 function customValues(custom: unknown): HandoffThresholds | null {
   const src = objectOf(custom);
   if (!src) return null;
-  const pick = (a: string, b: string) => unitNumber(src[a]) ?? unitNumber(src[b]);
+  const pick = (a: string, b: string) => clampedOrNull(numberOf(src[a]), 0, 1) ?? clampedOrNull(numberOf(src[b]), 0, 1);
   const watch = pick("watch", "WATCH");
   const handoffSoon = pick("handoffSoon", "HANDOFF_SOON");
   const handoffNow = pick("handoffNow", "HANDOFF_NOW");

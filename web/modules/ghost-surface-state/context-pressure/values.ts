@@ -1,36 +1,8 @@
 // How the readiness model reads loosely typed backend JSON: numbers may come
 // as numeric text, anything else that is not a finite number is absent.
-export type Json = Record<string, unknown>;
-
-export function objectOf(value: unknown): Json | null {
-  return value !== null && typeof value === "object" && !Array.isArray(value) ? (value as Json) : null;
-}
-
-export function numberOf(value: unknown): number | null {
-  if (typeof value === "number") return Number.isFinite(value) ? value : null;
-  if (typeof value === "string") {
-    const text = value.trim();
-    if (text === "") return null;
-    const n = Number(text);
-    return Number.isFinite(n) ? n : null;
-  }
-  return null;
-}
-
-export function nonNegative(value: unknown): number | null {
-  const n = numberOf(value);
-  return n === null ? null : Math.max(0, n);
-}
-
-export function unitNumber(value: unknown): number | null {
-  const n = numberOf(value);
-  return n === null ? null : Math.min(1, Math.max(0, n));
-}
-
-export function positive(value: unknown): number | null {
-  const n = numberOf(value);
-  return n !== null && n > 0 ? n : null;
-}
+export type { JsonObject as Json } from "../../../runtime/json";
+export { clampedOrNull, objectOrNull as objectOf, numericOrNull as numberOf, positiveOrNull } from "../../../runtime/json";
+import { numericOrNull as numberOf, type JsonObject as Json } from "../../../runtime/json";
 
 export function textOf(value: unknown): string {
   return typeof value === "string" ? value.trim() : "";

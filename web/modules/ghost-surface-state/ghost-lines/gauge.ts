@@ -2,7 +2,7 @@
 // header's sync dot and the window size. Pure.
 import { shareUsed } from "../../useCockpitProjectScope/index";
 import type { ProjectScopeView } from "../../useCockpitProjectScope/index";
-import { numberOf, percentOfRatio, unitNumber, type Json } from "../context-pressure/values";
+import { clampedOrNull, type Json, numberOf, percentOfRatio } from "../context-pressure/values";
 import type { ContextPressureVisual } from "../presentation/visual";
 import type { GaugeMode } from "../ghost-presets/presets";
 import { GHOST_PALETTE, visualToneColor } from "./tracking";
@@ -74,7 +74,7 @@ export function ghostGaugeReading(input: GaugeInput): GhostGaugeReading {
     const limit = view?.projectBudgetLimit ?? null;
     const ratio =
       input.projectScoped && limit !== null && limit > 0 && view?.projectSpend !== null && view?.projectSpend !== undefined
-        ? unitNumber(view.projectSpend / limit)
+        ? clampedOrNull(numberOf(view.projectSpend / limit), 0, 1)
         : null;
     return budgetReading(mode, ratio, "Project budget used");
   }

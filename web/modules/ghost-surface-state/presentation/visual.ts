@@ -5,7 +5,7 @@
 import { buildOperationalReadout, type OperationalContextReadout, type ReadoutArgs } from "../context-pressure/readout";
 import { LOWER_BOUND_WORDING } from "../context-pressure/size-evidence";
 import type { ReadinessState } from "../context-pressure/thresholds";
-import { nonNegative, percentOfRatio, unitNumber } from "../context-pressure/values";
+import { clampedOrNull, numberOf, percentOfRatio } from "../context-pressure/values";
 import { ageText, compactCount, percentText } from "./formats";
 
 export type SourceTreatment = "fixture" | "dev_override" | "remembered" | "partial_unknown_ceiling" | "size_estimate" | "live" | "none";
@@ -389,7 +389,7 @@ export function buildContextPressureVisual(args: VisualArgs = {}): ContextPressu
   const evidenceState = evidenceStateOf(r, treatment, category);
   const qualifier = qualifierOf(evidenceState, treatment, category, ageText(r.evidence_age_seconds));
   const unknown = r.state === "UNKNOWN";
-  const ringRatio = unknown ? null : unitNumber(r.visual_ratio);
+  const ringRatio = unknown ? null : clampedOrNull(numberOf(r.visual_ratio), 0, 1);
   const ringKind: RingFillKind =
     r.visual_ratio === null || unknown
       ? "unavailable"
@@ -400,7 +400,7 @@ export function buildContextPressureVisual(args: VisualArgs = {}): ContextPressu
           : evidenceState === "remembered" || treatment === "remembered"
             ? "remembered"
             : "fresh";
-  const pressureRatio = unknown ? null : nonNegative(r.pressure_ratio ?? r.visual_ratio);
+  const pressureRatio = unknown ? null : clampedOrNull(numberOf(r.pressure_ratio ?? r.visual_ratio), 0, Infinity);
   const pressurePercent = pressureRatio === null ? null : percentOfRatio(pressureRatio);
   const overLimit = pressureRatio !== null && pressureRatio >= 1 && r.context_ceiling_tokens !== null && r.context_ceiling_tokens > 0;
   const tone = toneOf(r.state);

@@ -1,6 +1,7 @@
 // The re-read rhythm lives in the runtime; the stored-JSON helpers the
 // cockpit's preference hooks share stay here.
 export { startReloadTriggers, type ReloadTriggerOptions } from "../../../runtime/reload-triggers";
+export { isObject } from "../../../runtime/json";
 
 // Local storage that may be missing or throw: reads give null, writes are skipped.
 export function readStoredJson(key: string): unknown {
@@ -18,10 +19,4 @@ export function writeStoredJson(key: string, value: unknown): void {
   } catch {
     // Full or blocked storage: the in-memory value still stands.
   }
-}
-
-export function isPlainObject(value: unknown): value is Record<string, unknown> {
-  if (value === null || typeof value !== "object" || Array.isArray(value)) return false;
-  const proto = Object.getPrototypeOf(value);
-  return proto === Object.prototype || proto === null;
 }
