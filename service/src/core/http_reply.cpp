@@ -2,7 +2,8 @@
 
 #include <cerrno>
 
-#include <httplib.h>
+#include "http/request.hpp"
+#include "http/response.hpp"
 
 namespace vexa::service {
 
@@ -19,7 +20,7 @@ Reply reply_storage_failure(const Error& error) {
     return reply_storage_failure();
 }
 
-void send_reply(httplib::Response& res, const Reply& reply) {
+void send_reply(http::Response& res, const Reply& reply) {
     res.status = reply.status;
     if (reply.retry_after_seconds > 0) res.set_header("Retry-After", std::to_string(reply.retry_after_seconds));
     res.set_content(reply.text ? *reply.text : reply_text(reply.body), "application/json");
@@ -57,9 +58,9 @@ Result<Json> parse_json_object(std::string_view text, std::size_t max_bytes) {
     return value;
 }
 
-Result<AppMode> request_mode(const httplib::Request& req) {
+Result<AppMode> request_mode(const http::Request& req) {
     if (!req.has_header("X-Vexa-Mode")) return AppMode::Live;
-    auto mode = parse_app_mode(req.get_header_value("X-Vexa-Mode"));
+    auto mode = parse_app_mode(req.header("X-Vexa-Mode"));
     if (!mode) return fail(ErrorKind::InvalidInput, "X-Vexa-Mode must be live, showcase or sandbox.");
     return *mode;
 }

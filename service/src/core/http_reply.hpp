@@ -14,10 +14,10 @@
 #include "core/app_mode.hpp"
 #include "support/result.hpp"
 
-namespace httplib {
+namespace vexa::http {
 struct Request;
 struct Response;
-}  // namespace httplib
+}  // namespace vexa::http
 
 namespace vexa::service {
 
@@ -48,7 +48,7 @@ std::string reply_text(const Json& body);
 // parts that change apart from what the text was kept for.
 std::string with_members(const std::string& object_text, const Json& members);
 
-void send_reply(httplib::Response& res, const Reply& reply);
+void send_reply(http::Response& res, const Reply& reply);
 
 inline constexpr std::size_t kDefaultBodyLimit = 256 * 1024;
 inline constexpr int kMaxJsonDepth = 64;
@@ -60,6 +60,6 @@ Result<Json> parse_json_object(std::string_view text, std::size_t max_bytes = kD
 
 // The app mode of a request: its X-Vexa-Mode header, "live" when absent.
 // An unknown word is an error (answered 400).
-Result<AppMode> request_mode(const httplib::Request& req);
+Result<AppMode> request_mode(const http::Request& req);
 
 }  // namespace vexa::service

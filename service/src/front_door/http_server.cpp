@@ -4,10 +4,10 @@
 #include <cerrno>
 #include <string_view>
 
-#include <httplib.h>
-
 #include "core/http_reply.hpp"
 #include "core/log.hpp"
+#include "http/request.hpp"
+#include "http/response.hpp"
 #include "security/request_guard.hpp"
 
 namespace vexa::service {
@@ -19,14 +19,14 @@ constexpr const char* kAllowedHeaders =
     "Pragma";
 constexpr const char* kAllowedMethods = "GET, POST, PATCH, PUT, DELETE, OPTIONS";
 
-void set_header_once(httplib::Response& res, const char* name, const std::string& value) {
+void set_header_once(http::Response& res, const char* name, const std::string& value) {
     if (!res.has_header(name)) res.set_header(name, value);
 }
 
-void apply_common_headers(const httplib::Request& req, httplib::Response& res) {
+void apply_common_headers(const http::Request& req, http::Response& res) {
     set_header_once(res, "Cache-Control", "no-store");
     if (req.has_header("Origin")) {
-        std::string origin = req.get_header_value("Origin");
+        std::string origin = req.header("Origin");
         if (origin_is_allowed(origin)) {
             set_header_once(res, "Access-Control-Allow-Origin", origin);
             set_header_once(res, "Vary", "Origin");
@@ -35,16 +35,15 @@ void apply_common_headers(const httplib::Request& req, httplib::Response& res) {
 }
 
 // Refusals are written on the lane of callers without the token.
-GuardDecision refuse(httplib::Response& res, int status, const char* detail) {
+GuardDecision refuse(http::Response& res, int status, const char* detail) {
     send_reply(res, reply_error(status, detail));
     return {GuardVerdict::Answered, kOtherLane};
 }
 
-bool holds_local_token(const ServiceConfig& config, const httplib::Request& req) {
+bool holds_local_token(const ServiceConfig& config, const http::Request& req) {
     std::string presented;
-    if (req.has_header("X-Vexa-Local-Token")) presented = req.get_header_value("X-Vexa-Local-Token");
-    else if (path_accepts_query_token(req.path) && req.has_param("vexa_token"))
-        presented = req.get_param_value("vexa_token");
+    if (req.has_header("X-Vexa-Local-Token")) presented = req.header("X-Vexa-Local-Token");
+    else if (path_accepts_query_token(req.path) && req.has_param("vexa_token")) presented = req.param("vexa_token");
     return token_matches(presented, config.local_token);
 }
 
@@ -55,13 +54,13 @@ std::size_t token_free_lane(std::string_view path) {
     return kOtherLane;
 }
 
-GuardDecision guard_request(const ServiceConfig& config, const httplib::Request& req, httplib::Response& res) {
+GuardDecision guard_request(const ServiceConfig& config, const http::Request& req, http::Response& res) {
     apply_common_headers(req, res);
-    if (!req.has_header("Host") || !host_is_allowed(req.get_header_value("Host"), config.bind_port))
+    if (!req.has_header("Host") || !host_is_allowed(req.header("Host"), config.bind_port))
         return refuse(res, 403, "Host not allowed.");
 
     if (req.method == "OPTIONS") {
-        bool allowed = req.has_header("Origin") && origin_is_allowed(req.get_header_value("Origin")) &&
+        bool allowed = req.has_header("Origin") && origin_is_allowed(req.header("Origin")) &&
                        req.has_header("Access-Control-Request-Method");
         if (!allowed) return refuse(res, 403, "CORS preflight refused.");
         res.status = 204;
@@ -110,17 +109,16 @@ HttpOptions service_http_options() {
 std::unique_ptr<HttpServer> make_server(const ServiceConfig& config, const HttpOptions& options) {
     auto server = std::make_unique<HttpServer>(options);
     server->set_guard(
-        [&config](const httplib::Request& req, httplib::Response& res) { return guard_request(config, req, res); });
+        [&config](const http::Request& req, http::Response& res) { return guard_request(config, req, res); });
     // Only the server's own refusals get our JSON body; a route's answer
     // (a provider's error passed through the proxy) goes out as it is.
-    server->set_own_answer([](const httplib::Request& req, httplib::Response& res, int status, const char* detail) {
+    server->set_own_answer([](const http::Request& req, http::Response& res, int status, const char* detail) {
         apply_common_headers(req, res);
         send_reply(res, reply_error(status, detail));
     });
-    server->set_exception_log([](const httplib::Request& req) {
-        log_line("request failed with an exception: " + req.method + " " + req.path);
-    });
-    server->set_answer_log([](const httplib::Request& req, const httplib::Response& res) {
+    server->set_exception_log(
+        [](const http::Request& req) { log_line("request failed with an exception: " + req.method + " " + req.path); });
+    server->set_answer_log([](const http::Request& req, const http::Response& res) {
         // Only refusals and failures, and never the query string or headers.
         if (res.status < 400) return;
         if (req.method.empty()) log_line("malformed request -> " + std::to_string(res.status));

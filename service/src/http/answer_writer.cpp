@@ -8,7 +8,8 @@
 #include <initializer_list>
 #include <string_view>
 
-#include <httplib.h>
+#include "http/response.hpp"
+#include "http/status_text.hpp"
 
 #include "support/ascii.hpp"
 
@@ -18,50 +19,12 @@ namespace {
 
 enum class BodyKind { None, Plain, Sized, Chunked, UntilClose };
 
-BodyKind body_kind(const httplib::Response& res, const AnswerFraming& framing) {
+BodyKind body_kind(const http::Response& res, const AnswerFraming& framing) {
     if (res.status < 200 || res.status == 204 || res.status == 304) return BodyKind::None;
-    if (!res.content_provider_) return BodyKind::Plain;
-    if (res.is_chunked_content_provider_) return framing.http10 ? BodyKind::UntilClose : BodyKind::Chunked;
-    if (res.content_length_ > 0) return BodyKind::Sized;
+    if (!res.stream) return BodyKind::Plain;
+    if (res.stream_chunked) return framing.http10 ? BodyKind::UntilClose : BodyKind::Chunked;
+    if (res.stream_length > 0) return BodyKind::Sized;
     return BodyKind::UntilClose;
-}
-
-const char* reason_phrase(int status) {
-    switch (status) {
-        case 100: return "Continue";
-        case 200: return "OK";
-        case 201: return "Created";
-        case 202: return "Accepted";
-        case 204: return "No Content";
-        case 206: return "Partial Content";
-        case 301: return "Moved Permanently";
-        case 302: return "Found";
-        case 304: return "Not Modified";
-        case 400: return "Bad Request";
-        case 401: return "Unauthorized";
-        case 402: return "Payment Required";
-        case 403: return "Forbidden";
-        case 404: return "Not Found";
-        case 405: return "Method Not Allowed";
-        case 408: return "Request Timeout";
-        case 409: return "Conflict";
-        case 410: return "Gone";
-        case 412: return "Precondition Failed";
-        case 413: return "Payload Too Large";
-        case 414: return "URI Too Long";
-        case 415: return "Unsupported Media Type";
-        case 422: return "Unprocessable Entity";
-        case 423: return "Locked";
-        case 429: return "Too Many Requests";
-        case 431: return "Request Header Fields Too Large";
-        case 500: return "Internal Server Error";
-        case 501: return "Not Implemented";
-        case 502: return "Bad Gateway";
-        case 503: return "Service Unavailable";
-        case 504: return "Gateway Timeout";
-        case 529: return "Site Overloaded";
-        default: return "Status";
-    }
 }
 
 bool framing_header(const std::string& name) {
@@ -122,10 +85,10 @@ private:
     bool failed_ = false;
 };
 
-AnswerEnd write_sized(SocketWriter& out, httplib::Response& res) {
-    const std::size_t length = res.content_length_;
+AnswerEnd write_sized(SocketWriter& out, http::Response& res) {
+    const std::size_t length = res.stream_length;
     std::size_t offset = 0;
-    httplib::DataSink sink;
+    http::StreamSink sink;
     sink.write = [&](const char* data, std::size_t n) {
         // More than announced would corrupt the next answer on the connection.
         if (out.failed() || n > length - offset) return false;
@@ -135,18 +98,18 @@ AnswerEnd write_sized(SocketWriter& out, httplib::Response& res) {
     sink.is_writable = [&] { return !out.failed(); };
     sink.done = [] {};
     while (offset < length) {
-        if (!res.content_provider_(offset, length - offset, sink) || out.failed()) return AnswerEnd::Cut;
+        if (!res.stream(offset, sink) || out.failed()) return AnswerEnd::Cut;
     }
     return AnswerEnd::Complete;
 }
 
 // A provider without a length: its pieces as chunks, or (HTTP/1.0) as they
 // come until the connection closes. Only a finished provider ends the body.
-AnswerEnd write_streamed(SocketWriter& out, httplib::Response& res, BodyKind kind) {
+AnswerEnd write_streamed(SocketWriter& out, http::Response& res, BodyKind kind) {
     const bool chunked = kind == BodyKind::Chunked;
     std::size_t offset = 0;
     bool done = false;
-    httplib::DataSink sink;
+    http::StreamSink sink;
     sink.write = [&](const char* data, std::size_t n) {
         if (out.failed() || done) return false;
         if (n == 0) return true;
@@ -164,23 +127,23 @@ AnswerEnd write_streamed(SocketWriter& out, httplib::Response& res, BodyKind kin
         if (chunked) out.write({"0\r\n\r\n"});
     };
     while (!done) {
-        if (!res.content_provider_(offset, 0, sink) || out.failed()) return AnswerEnd::Cut;
+        if (!res.stream(offset, sink) || out.failed()) return AnswerEnd::Cut;
     }
     return chunked ? AnswerEnd::Complete : AnswerEnd::Closed;
 }
 
 }  // namespace
 
-std::string answer_head(const httplib::Response& res, const AnswerFraming& framing) {
+std::string answer_head(const http::Response& res, const AnswerFraming& framing) {
     BodyKind kind = body_kind(res, framing);
-    std::string head = "HTTP/1.1 " + std::to_string(res.status) + " " + reason_phrase(res.status) + "\r\n";
+    std::string head = "HTTP/1.1 " + std::to_string(res.status) + " " + http::status_text(res.status) + "\r\n";
     for (const auto& [name, value] : res.headers) {
         if (framing_header(name) || has_line_break(name) || has_line_break(value)) continue;
         head += name + ": " + value + "\r\n";
     }
     switch (kind) {
         case BodyKind::Plain: head += "Content-Length: " + std::to_string(res.body.size()) + "\r\n"; break;
-        case BodyKind::Sized: head += "Content-Length: " + std::to_string(res.content_length_) + "\r\n"; break;
+        case BodyKind::Sized: head += "Content-Length: " + std::to_string(res.stream_length) + "\r\n"; break;
         case BodyKind::Chunked: head += "Transfer-Encoding: chunked\r\n"; break;
         case BodyKind::None:
         case BodyKind::UntilClose: break;
@@ -192,11 +155,11 @@ std::string answer_head(const httplib::Response& res, const AnswerFraming& frami
     return head;
 }
 
-bool answer_has_body(const httplib::Response& res, const AnswerFraming& framing) {
+bool answer_has_body(const http::Response& res, const AnswerFraming& framing) {
     return !framing.head_only && body_kind(res, framing) != BodyKind::None;
 }
 
-AnswerEnd write_answer(int fd, httplib::Response& res, const AnswerFraming& framing) {
+AnswerEnd write_answer(int fd, http::Response& res, const AnswerFraming& framing) {
     SocketWriter out(fd, framing.write_timeout);
     BodyKind kind = body_kind(res, framing);
     std::string head = answer_head(res, framing);
@@ -207,7 +170,7 @@ AnswerEnd write_answer(int fd, httplib::Response& res, const AnswerFraming& fram
     if (!out.write({head})) return AnswerEnd::Cut;
     AnswerEnd end = kind == BodyKind::Sized ? write_sized(out, res) : write_streamed(out, res, kind);
     if (end == AnswerEnd::Cut) return end;
-    res.content_provider_success_ = true;
+    res.stream_sent_whole = true;
     return keep ? end : AnswerEnd::Closed;
 }
 

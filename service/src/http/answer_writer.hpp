@@ -1,8 +1,8 @@
-// Writes one answer (an httplib::Response) to a connected socket from the
-// worker that produced it: the head, then the body, a content provider's
+// Writes one answer (an http::Response) to a connected socket from the
+// worker that produced it: the head, then the body, a stream's
 // pieces with a Content-Length, or chunked, or until the connection closes.
 // Each write waits at most write_timeout for the peer to take bytes. When a
-// content provider gives up before its end, the answer is not finished on
+// stream's provider gives up before its end, the answer is not finished on
 // the wire (no last chunk, fewer bytes than announced), so the peer sees a
 // cut, never a clean end.
 #pragma once
@@ -10,16 +10,16 @@
 #include <chrono>
 #include <string>
 
-namespace httplib {
+namespace vexa::http {
 struct Response;
-}
+}  // namespace vexa::http
 
 namespace vexa::service {
 
 enum class AnswerEnd {
     Complete,  // framed and written in full: the connection may carry another request
     Closed,    // written in full, but only closing the connection ends the body
-    Cut,       // a write failed or a content provider gave up: close at once
+    Cut,       // a write failed or a stream's provider gave up: close at once
 };
 
 struct AnswerFraming {
@@ -32,13 +32,13 @@ struct AnswerFraming {
 // The status line and headers as sent (Content-Length, Transfer-Encoding
 // and Connection come from the framing, never from res.headers; a header
 // with a CR or LF in it is left out).
-std::string answer_head(const httplib::Response& res, const AnswerFraming& framing);
+std::string answer_head(const http::Response& res, const AnswerFraming& framing);
 
 // Whether a body follows that head (not for HEAD, 1xx, 204 or 304).
-bool answer_has_body(const httplib::Response& res, const AnswerFraming& framing);
+bool answer_has_body(const http::Response& res, const AnswerFraming& framing);
 
 // res.status must be set (the server turns an unset status into 200).
-// Marks res's content provider successful when its body went out whole.
-AnswerEnd write_answer(int fd, httplib::Response& res, const AnswerFraming& framing);
+// Sets res.stream_sent_whole when a stream's body went out whole.
+AnswerEnd write_answer(int fd, http::Response& res, const AnswerFraming& framing);
 
 }  // namespace vexa::service

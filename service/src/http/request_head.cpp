@@ -1,7 +1,6 @@
 #include "http/request_head.hpp"
 
-#include <httplib.h>
-
+#include "http/request.hpp"
 #include "support/ascii.hpp"
 
 namespace vexa::service {
@@ -26,26 +25,26 @@ bool head_has_loose_lines(std::string_view head, std::size_t from) {
     return false;
 }
 
-int refusal_for_head(const httplib::Request& req, std::size_t max_target_bytes) {
+int refusal_for_head(const http::Request& req, std::size_t max_target_bytes) {
     if (!known_method(req.method)) return 400;
     if (req.target.size() > max_target_bytes) return 414;
     bool path_form = !req.target.empty() && req.target.front() == '/';
     bool asterisk = req.method == "OPTIONS" && req.target == "*";
     if (!path_form && !asterisk) return 400;
-    if (req.get_header_value_count("Host") > 1) return 400;
-    std::size_t codings = req.get_header_value_count("Transfer-Encoding");
+    if (req.header_count("Host") > 1) return 400;
+    std::size_t codings = req.header_count("Transfer-Encoding");
     if (codings > 1) return 400;
-    if (codings == 1 && (req.version != "HTTP/1.1" ||
-                         !equals_ascii_case_insensitive(req.get_header_value("Transfer-Encoding"), "chunked")))
+    if (codings == 1 &&
+        (req.version != "HTTP/1.1" || !equals_ascii_case_insensitive(req.header("Transfer-Encoding"), "chunked")))
         return 400;
     return 0;
 }
 
-void split_target(httplib::Request& req) {
+void split_target(http::Request& req) {
     auto query = req.target.find('?');
-    req.path = httplib::detail::decode_url(req.target.substr(0, query), false);
-    req.params.clear();
-    if (query != std::string::npos) httplib::detail::parse_query_text(req.target.substr(query + 1), req.params);
+    std::string_view target = req.target;
+    req.path = http::percent_decode(target.substr(0, query), http::Plus::Kept);
+    req.params = query == std::string::npos ? http::Params() : http::parse_query(target.substr(query + 1));
 }
 
 }  // namespace vexa::service

@@ -8,9 +8,9 @@
 #include <cstddef>
 #include <string_view>
 
-namespace httplib {
+namespace vexa::http {
 struct Request;
-}
+}  // namespace vexa::http
 
 namespace vexa::service {
 
@@ -24,9 +24,9 @@ bool head_has_loose_lines(std::string_view head, std::size_t from = 0);
 // an unknown method, a target that is not a path, more than one Host, or a
 // transfer coding other than a single "chunked" on HTTP/1.1; 414 for a
 // target longer than max_target_bytes.
-int refusal_for_head(const httplib::Request& req, std::size_t max_target_bytes);
+int refusal_for_head(const http::Request& req, std::size_t max_target_bytes);
 
 // Fills req.path (percent-decoded) and req.params from req.target.
-void split_target(httplib::Request& req);
+void split_target(http::Request& req);
 
 }  // namespace vexa::service

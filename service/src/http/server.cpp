@@ -10,7 +10,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include <httplib.h>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -18,7 +17,9 @@
 #include "http/answer_writer.hpp"
 #include "http/body_budget.hpp"
 #include "http/charged_body.hpp"
+#include "http/request.hpp"
 #include "http/request_head.hpp"
+#include "http/response.hpp"
 #include "http/worker_pool.hpp"
 #include "support/ascii.hpp"
 
@@ -64,8 +65,8 @@ std::pair<std::string, bool> plain_start(const std::string& pattern) {
 // One request from its head to its answer. It stays where it was made
 // (req.matches points into req.path).
 struct Exchange {
-    httplib::Request req;
-    httplib::Response res;
+    http::Request req;
+    http::Response res;
     const Handler* run = nullptr;  // null: res already holds the answer
     const LaterHandler* later = nullptr;
     bool keep_alive = true;
@@ -98,7 +99,7 @@ struct ServerCore {
     void on_accept(error_code ec, tcp::socket socket);
     void shut_down_on_io();
     void release_if_done();
-    const Route* match(httplib::Request& req) const;
+    const Route* match(http::Request& req) const;
     void own_answer(Exchange& ex, int status, const char* detail) const;
     void shut_down_pools();
 
@@ -191,7 +192,7 @@ public:
             fill(ex_->res);
         } catch (...) {
             if (core_.exception_log) core_.exception_log(ex_->req);
-            ex_->res = httplib::Response();
+            ex_->res = http::Response();
             core_.own_answer(*ex_, 500, "Internal error.");
         }
         write_on_io();
@@ -295,7 +296,7 @@ private:
         buffer_.consume(length);
 
         const auto& head = parser_->get();
-        httplib::Request& req = ex_->req;
+        http::Request& req = ex_->req;
         req.method = std::string(head.method_string());
         req.target = std::string(head.target());
         req.version = head.version() == 10 ? "HTTP/1.0" : "HTTP/1.1";
@@ -303,10 +304,6 @@ private:
             req.headers.emplace(std::string(field.name_string()), std::string(field.value()));
         req.remote_addr = peer_;
         req.remote_port = peer_port_;
-        error_code ignored;
-        auto local = stream_.socket().local_endpoint(ignored);
-        req.local_addr = local.address().to_string();
-        req.local_port = local.port();
         if (int refusal = refusal_for_head(req, core_.options.max_target_bytes))
             return refuse(refusal, refusal == 414 ? "Request target is too long." : "Bad request.", true);
         split_target(req);
@@ -336,8 +333,7 @@ private:
         parser_->get().body().reservation = &*ex_->reservation;
         parser_->get().body().limit = limit;
         stream_.expires_after(core_.options.body_timeout);
-        if (req.version == "HTTP/1.1" &&
-            equals_ascii_case_insensitive(req.get_header_value("Expect"), "100-continue")) {
+        if (req.version == "HTTP/1.1" && equals_ascii_case_insensitive(req.header("Expect"), "100-continue")) {
             static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
             asio::async_write(stream_, asio::buffer(kContinue.data(), kContinue.size()),
                               [self = shared_from_this()](error_code wec, std::size_t) {
@@ -409,7 +405,7 @@ private:
         if (core_.lane_load[lane_] >= lane.max_workers + lane.max_waiting) {
             // Every worker of the lane is busy and its queue is full: say so
             // now instead of holding the connection in a queue.
-            ex_->res = httplib::Response();
+            ex_->res = http::Response();
             ex_->res.set_header("Retry-After", "1");
             core_.own_answer(*ex_, 503, "The service is answering too many requests of this kind; retry shortly.");
             become_busy(true);
@@ -429,17 +425,17 @@ private:
     // waited for asynchronously like a slow head. False when the route
     // declined and its handler is to answer.
     bool answer_quickly() {
-        httplib::Response& res = ex_->res;
+        http::Response& res = ex_->res;
         try {
             if (!route_->quick(ex_->req, res)) return false;
         } catch (...) {
             if (core_.exception_log) core_.exception_log(ex_->req);
-            res = httplib::Response();
+            res = http::Response();
             core_.own_answer(*ex_, 500, "Internal error.");
             dispatch(false);
             return true;
         }
-        if (res.content_provider_) {
+        if (res.stream) {
             ex_->run = nullptr;  // written by a worker like any streamed answer
             dispatch(false);
             return true;
@@ -451,7 +447,7 @@ private:
 
     // Writes ex_'s plain answer from the I/O thread, asynchronously.
     void write_on_io() {
-        httplib::Response& res = ex_->res;
+        http::Response& res = ex_->res;
         if (res.status < 0) res.status = 200;
         AnswerFraming framing;
         framing.keep_alive = ex_->keep_alive && core_.running;
@@ -537,7 +533,7 @@ void run_exchange(ServerCore& core, std::shared_ptr<Connection> conn, std::share
         } catch (...) {
             if (core.exception_log) core.exception_log(ex->req);
             if (parking.parked()) return;  // answered when its wait ends
-            ex->res = httplib::Response();
+            ex->res = http::Response();
             core.own_answer(*ex, 500, "Internal error.");
         }
     }
@@ -570,7 +566,7 @@ void ServerCore::own_answer(Exchange& ex, int status, const char* detail) const 
     if (own_answer_hook) own_answer_hook(ex.req, ex.res, status, detail);
 }
 
-const Route* ServerCore::match(httplib::Request& req) const {
+const Route* ServerCore::match(http::Request& req) const {
     const std::string& method = req.method == "HEAD" ? std::string("GET") : req.method;
     for (const Route& r : routes) {
         if (r.method != method) continue;

@@ -11,10 +11,10 @@
 // and written on the I/O thread, which spares the hand-off to a worker and
 // back (most of a cheap poll's cost).
 //
-// Routes keep cpp-httplib's plain records as their data: a handler reads an
-// httplib::Request (method, decoded path, raw target, headers, params, body,
-// matches, remote address) and fills an httplib::Response (status, headers,
-// body, or a content provider, with or without a length, or chunked).
+// A handler reads an http::Request (method, decoded path, raw target,
+// headers, params, body, matches, remote address) and fills an
+// http::Response (status, headers, and a body or a stream, sized or
+// chunked); both are this folder's own plain records.
 #pragma once
 
 #include <atomic>
@@ -29,14 +29,14 @@
 #include "http/connection_table.hpp"
 #include "support/result.hpp"
 
-namespace httplib {
+namespace vexa::http {
 struct Request;
 struct Response;
-}  // namespace httplib
+}  // namespace vexa::http
 
 namespace vexa::service {
 
-using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
+using Handler = std::function<void(const http::Request&, http::Response&)>;
 
 // A route's own bound on request bodies. A body over it is not read:
 // on_too_large answers instead of the route (the server's own refusal when
@@ -52,7 +52,7 @@ struct BodyLimit {
 // false, leaving res as it found it, and the route's handler answers on a
 // worker. Its answer has a plain body (a content provider goes out from a
 // worker).
-using QuickAnswer = std::function<bool(const httplib::Request&, httplib::Response&)>;
+using QuickAnswer = std::function<bool(const http::Request&, http::Response&)>;
 
 // Requests are answered in lanes, each with workers and body room of its
 // own: callers of one kind (programs without the local token, say) can
@@ -96,12 +96,12 @@ struct GuardDecision {
 };
 // Runs on the I/O thread for every request once its head is read, before
 // routing and before the body is read: keep it free of blocking work.
-using Guard = std::function<GuardDecision(const httplib::Request&, httplib::Response&)>;
+using Guard = std::function<GuardDecision(const http::Request&, http::Response&)>;
 // Fills the server's own refusals (malformed head, no route, body too
 // large, a handler's exception) for a status with a fixed detail text.
-using OwnAnswer = std::function<void(const httplib::Request&, httplib::Response&, int status, const char* detail)>;
-using RequestLog = std::function<void(const httplib::Request&)>;
-using AnswerLog = std::function<void(const httplib::Request&, const httplib::Response&)>;
+using OwnAnswer = std::function<void(const http::Request&, http::Response&, int status, const char* detail)>;
+using RequestLog = std::function<void(const http::Request&)>;
+using AnswerLog = std::function<void(const http::Request&, const http::Response&)>;
 
 namespace http_detail {
 struct ServerCore;
@@ -115,7 +115,7 @@ class Connection;
 // answer has a plain body.
 class LaterAnswer {
 public:
-    using Fill = std::function<void(httplib::Response&)>;
+    using Fill = std::function<void(http::Response&)>;
 
     // Takes the right to answer: true for the first caller only (the end of
     // the wait takes it too). Whoever got true must call give() once.
@@ -145,7 +145,7 @@ private:
     bool parked_ = false;
 };
 
-using LaterHandler = std::function<void(const httplib::Request&, httplib::Response&, Parking&)>;
+using LaterHandler = std::function<void(const http::Request&, http::Response&, Parking&)>;
 
 class HttpServer {
 public:

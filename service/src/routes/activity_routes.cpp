@@ -4,11 +4,11 @@
 // heartbeat while nothing happens; Last-Event-ID resumes a reconnect) and GET /background/status, whose
 // context_gauge and frontier parts come from the browser extension's tab
 // reports (frontier/).
-#include <httplib.h>
-
 #include "activity/replay_rows.hpp"
 #include "background/background_status.hpp"
 #include "core/http_reply.hpp"
+#include "http/request.hpp"
+#include "http/response.hpp"
 #include "http/server.hpp"
 #include "metering/metering_runtime.hpp"
 #include "routes/routes.hpp"
@@ -17,9 +17,9 @@ namespace vexa::service {
 
 namespace {
 
-std::size_t count_param(const httplib::Request& req, std::size_t fallback, std::size_t most) {
+std::size_t count_param(const http::Request& req, std::size_t fallback, std::size_t most) {
     if (!req.has_param("count")) return fallback;
-    const std::string v = req.get_param_value("count");
+    const std::string v = req.param("count");
     std::size_t n = 0;
     for (char c : v) {
         if (c < '0' || c > '9' || n > most) return fallback;
@@ -29,9 +29,9 @@ std::size_t count_param(const httplib::Request& req, std::size_t fallback, std::
 }
 
 // The stream and the terminal list name their mode in the query.
-Result<AppMode> query_or_header_mode(const httplib::Request& req) {
+Result<AppMode> query_or_header_mode(const http::Request& req) {
     if (req.has_param("mode")) {
-        auto m = parse_app_mode(req.get_param_value("mode"));
+        auto m = parse_app_mode(req.param("mode"));
         if (!m) return fail(ErrorKind::InvalidInput, "mode must be live, showcase or sandbox.");
         return *m;
     }
@@ -42,7 +42,7 @@ Result<AppMode> query_or_header_mode(const httplib::Request& req) {
 
 void register_activity_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> rt) {
     ServiceContext& ctx = rt->ctx;
-    server.Get("/replay/recent", [&ctx](const httplib::Request& req, httplib::Response& res) {
+    server.Get("/replay/recent", [&ctx](const http::Request& req, http::Response& res) {
         auto mode = request_mode(req);
         if (!mode) return send_reply(res, reply_error(400, mode.error().message));
         std::size_t count = count_param(req, 80, 500);
@@ -51,7 +51,7 @@ void register_activity_routes(HttpServer& server, std::shared_ptr<MeteringRuntim
         send_reply(res, reply_ok({{"mode", app_mode_word(*mode)}, {"entries", std::move(*entries)}}));
     });
 
-    server.Get("/terminal/recent", [rt](const httplib::Request& req, httplib::Response& res) {
+    server.Get("/terminal/recent", [rt](const http::Request& req, http::Response& res) {
         auto mode = query_or_header_mode(req);
         if (!mode) return send_reply(res, reply_error(400, mode.error().message));
         auto events = rt->feed.recent(*mode, count_param(req, 80, TerminalFeed::kKept));
@@ -60,18 +60,18 @@ void register_activity_routes(HttpServer& server, std::shared_ptr<MeteringRuntim
 
     // Event streams end at the stop rather than hold it until their next heartbeat.
     server.on_stop([rt] { rt->feed.close(); });
-    server.Get("/stream/terminal", [rt, &server](const httplib::Request& req, httplib::Response& res) {
+    server.Get("/stream/terminal", [rt, &server](const http::Request& req, http::Response& res) {
         auto mode = query_or_header_mode(req);
         if (!mode) return send_reply(res, reply_error(400, mode.error().message));
         AppMode m = *mode;
         // The browser's own reconnect names the last event it received, so
         // what was published while it was away is sent first.
-        std::string last_id = req.get_header_value("Last-Event-ID");
+        std::string last_id = req.header("Last-Event-ID");
         std::uint64_t after = last_id.empty() ? rt->feed.last_seq() : rt->feed.resume_after(m, last_id);
         int heartbeat_ms = rt->sources.stream_heartbeat_ms;
         res.set_header("X-Accel-Buffering", "no");
-        res.set_chunked_content_provider(
-            "text/event-stream", [rt, &server, m, after, heartbeat_ms](std::size_t, httplib::DataSink& sink) {
+        res.set_chunked_stream(
+            "text/event-stream", [rt, &server, m, after, heartbeat_ms](std::size_t, http::StreamSink& sink) {
                 bool ended = stream_events(
                     rt->feed, m, after, heartbeat_ms, rt->ctx.clock, [&server] { return server.is_running(); },
                     [&sink](const std::string& text) { return sink.write(text.data(), text.size()); });
@@ -82,7 +82,7 @@ void register_activity_routes(HttpServer& server, std::shared_ptr<MeteringRuntim
 
     server.GetQuick(
         "/background/status",
-        [rt](const httplib::Request& req, httplib::Response& res) {
+        [rt](const http::Request& req, http::Response& res) {
             auto mode = query_or_header_mode(req);
             if (!mode) return false;
             auto text = kept_background_status(*rt, *mode);
@@ -90,7 +90,7 @@ void register_activity_routes(HttpServer& server, std::shared_ptr<MeteringRuntim
             send_reply(res, reply_ok_text(std::move(text)));
             return true;
         },
-        [rt](const httplib::Request& req, httplib::Response& res) {
+        [rt](const http::Request& req, http::Response& res) {
             auto mode = query_or_header_mode(req);
             if (!mode) return send_reply(res, reply_error(400, mode.error().message));
             auto text = background_status(*rt, *mode);

@@ -3,11 +3,12 @@
 // inbox folder only (agent_activity/inbox.hpp), never through HTTP, so the
 // agents need no token and the service need not be up. Live mode only:
 // every route answers {"available": false} in the demonstration modes.
-#include <httplib.h>
 
 #include "agent_activity/activity_runtime.hpp"
 #include "agent_activity/text_rules.hpp"
 #include "core/http_reply.hpp"
+#include "http/request.hpp"
+#include "http/response.hpp"
 #include "http/server.hpp"
 #include "routes/routes.hpp"
 
@@ -41,11 +42,11 @@ aa::StatusLineChoice status_line_of(const Json& body) {
                                                                         : aa::StatusLineChoice::Offer;
 }
 
-using Body = std::function<Reply(AgentActivityRuntime&, const httplib::Request&, const Json&)>;
+using Body = std::function<Reply(AgentActivityRuntime&, const http::Request&, const Json&)>;
 
 // The common gate: live mode, a working store, a JSON object body.
 Handler gated(std::shared_ptr<AgentActivityRuntime> rt, bool with_body, Body body) {
-    return [rt, with_body, body](const httplib::Request& req, httplib::Response& res) {
+    return [rt, with_body, body](const http::Request& req, http::Response& res) {
         auto mode = request_mode(req);
         if (!mode) return send_reply(res, reply_error(400, mode.error().message));
         if (*mode != AppMode::Live) return send_reply(res, unavailable("live_only"));
@@ -76,39 +77,39 @@ Reply details(Result<std::optional<Json>> r, const char* not_found_detail) {
 
 void register_agent_activity_routes(HttpServer& server, std::shared_ptr<AgentActivityRuntime> rt) {
     server.Get("/agent-activity/integrations",
-               gated(rt, false, [](AgentActivityRuntime& r, const httplib::Request&, const Json&) {
+               gated(rt, false, [](AgentActivityRuntime& r, const http::Request&, const Json&) {
                    return from(aa::list_integrations(r.setup, *r.store));
                }));
     server.Post("/agent-activity/integrations/preview",
-                gated(rt, true, [](AgentActivityRuntime& r, const httplib::Request&, const Json& b) {
+                gated(rt, true, [](AgentActivityRuntime& r, const http::Request&, const Json& b) {
                     return from(aa::preview_integration(r.setup, text_of(b, "provider"), text_of(b, "project_path"),
                                                         text_of(b, "preset"), status_line_of(b)));
                 }));
     server.Post("/agent-activity/integrations/session-only",
-                gated(rt, true, [](AgentActivityRuntime& r, const httplib::Request&, const Json& b) {
+                gated(rt, true, [](AgentActivityRuntime& r, const http::Request&, const Json& b) {
                     return from(aa::session_only_command(r.setup, text_of(b, "preset")));
                 }));
     server.Post(
         "/agent-activity/integrations",
-        gated(rt, true, [](AgentActivityRuntime& r, const httplib::Request&, const Json& b) {
+        gated(rt, true, [](AgentActivityRuntime& r, const http::Request&, const Json& b) {
             std::optional<std::string> digest;
             if (b.contains("digest") && b["digest"].is_string()) digest = b["digest"].get<std::string>();
             return from(aa::install_integration(r.setup, *r.store, text_of(b, "provider"), text_of(b, "project_path"),
                                                 text_of(b, "preset"), status_line_of(b), digest));
         }));
     server.Delete("/agent-activity/integrations",
-                  gated(rt, true, [](AgentActivityRuntime& r, const httplib::Request&, const Json& b) {
+                  gated(rt, true, [](AgentActivityRuntime& r, const http::Request&, const Json& b) {
                       return from(aa::remove_integration(*r.store, text_of(b, "provider"), text_of(b, "project_path")));
                   }));
     server.Get("/agent-activity/integrations/first-report",
-               gated(rt, false, [](AgentActivityRuntime& r, const httplib::Request& req, const Json&) {
-                   const std::string provider = req.get_param_value("provider");
-                   const std::string root = req.get_param_value("project_root");
+               gated(rt, false, [](AgentActivityRuntime& r, const http::Request& req, const Json&) {
+                   const std::string provider = req.param("provider");
+                   const std::string root = req.param("project_root");
                    if (root.empty() || root[0] != '/')
                        return answer(400, Json{{"ok", false}, {"available", true}, {"error", "not_absolute"}});
                    std::int64_t since = 0;
-                   if (!req.get_param_value("since").empty()) {
-                       auto t = aa::parse_iso_ms(req.get_param_value("since"));
+                   if (!req.param("since").empty()) {
+                       auto t = aa::parse_iso_ms(req.param("since"));
                        if (!t) return answer(400, Json{{"ok", false}, {"available", true}, {"error", "invalid_since"}});
                        since = *t;
                    }
@@ -126,8 +127,7 @@ void register_agent_activity_routes(HttpServer& server, std::shared_ptr<AgentAct
                    return reply_ok(Json{{"ok", true}, {"available", true}, {"report", report}});
                }));
     server.Post(
-        "/agent-activity/test-event",
-        gated(rt, true, [](AgentActivityRuntime& r, const httplib::Request&, const Json&) {
+        "/agent-activity/test-event", gated(rt, true, [](AgentActivityRuntime& r, const http::Request&, const Json&) {
             if (!r.ingest) return answer(503, Json{{"ok", false}, {"available", true}, {"error", "ingest_disabled"}});
             aa::AgentEvent e;
             e.event_id = aa::random_hex(16);
@@ -149,18 +149,18 @@ void register_agent_activity_routes(HttpServer& server, std::shared_ptr<AgentAct
                                  {"received_at", aa::iso_utc((*stored)->received_ms)}});
         }));
     server.Get("/agent-activity/overview",
-               gated(rt, false, [](AgentActivityRuntime& r, const httplib::Request&, const Json&) {
+               gated(rt, false, [](AgentActivityRuntime& r, const http::Request&, const Json&) {
                    // Reads show what the hook has already handed in, not what the last scan saw.
                    if (r.ingest) (void)r.ingest->scan_now();
                    return from(aa::activity_overview(*r.store, r.git));
                }));
     server.Get(R"(/agent-activity/tasks/([^/]+))",
-               gated(rt, false, [](AgentActivityRuntime& r, const httplib::Request& req, const Json&) {
+               gated(rt, false, [](AgentActivityRuntime& r, const http::Request& req, const Json&) {
                    if (r.ingest) (void)r.ingest->scan_now();
                    return details(aa::task_details(*r.store, r.git, req.matches[1]), "No such task is recorded.");
                }));
     server.Get(R"(/agent-activity/sessions/([^/]+)/([^/]+))",
-               gated(rt, false, [](AgentActivityRuntime& r, const httplib::Request& req, const Json&) {
+               gated(rt, false, [](AgentActivityRuntime& r, const http::Request& req, const Json&) {
                    if (r.ingest) (void)r.ingest->scan_now();
                    return details(aa::session_details(*r.store, r.git, req.matches[1], req.matches[2]),
                                   "No such session is recorded.");

@@ -2,11 +2,12 @@
 // GET /credit-grants?provider=, POST /credit-grants and DELETE
 // /credit-grants/{id} (one-off credits a provider granted), per app mode.
 // Showcase is read-only: its writes are refused before anything is stored.
-#include <httplib.h>
 
 #include "core/http_reply.hpp"
 #include "core/service_context.hpp"
 #include "credits/credit_records.hpp"
+#include "http/request.hpp"
+#include "http/response.hpp"
 #include "http/server.hpp"
 #include "metering/request_row.hpp"
 #include "routes/routes.hpp"
@@ -17,7 +18,7 @@ namespace vexa::service {
 namespace {
 
 // The mode of a write request, or nothing once the refusal is sent.
-std::optional<AppMode> writable_mode(const httplib::Request& req, httplib::Response& res) {
+std::optional<AppMode> writable_mode(const http::Request& req, http::Response& res) {
     auto mode = request_mode(req);
     if (!mode) {
         send_reply(res, reply_error(400, mode.error().message));
@@ -33,7 +34,7 @@ std::optional<AppMode> writable_mode(const httplib::Request& req, httplib::Respo
 }  // namespace
 
 void register_credit_routes(HttpServer& server, ServiceContext& ctx) {
-    server.Post("/credits/([^/]+)", [&ctx](const httplib::Request& req, httplib::Response& res) {
+    server.Post("/credits/([^/]+)", [&ctx](const http::Request& req, http::Response& res) {
         auto mode = writable_mode(req, res);
         if (!mode) return;
         const std::string provider = req.matches[1];
@@ -51,12 +52,12 @@ void register_credit_routes(HttpServer& server, ServiceContext& ctx) {
         answer["source"] = "user_configured";
         send_reply(res, reply_ok(std::move(answer)));
     });
-    server.Get("/credit-grants", [&ctx](const httplib::Request& req, httplib::Response& res) {
+    server.Get("/credit-grants", [&ctx](const http::Request& req, http::Response& res) {
         auto mode = request_mode(req);
         if (!mode) return send_reply(res, reply_error(400, mode.error().message));
         std::optional<std::string> provider;
-        if (req.has_param("provider") && !req.get_param_value("provider").empty()) {
-            provider = req.get_param_value("provider");
+        if (req.has_param("provider") && !req.param("provider").empty()) {
+            provider = req.param("provider");
             if (!is_provider_key(*provider)) return send_reply(res, reply_error(400, "Unknown provider key."));
         }
         const std::string today = local_date_of(wall_ms());
@@ -64,7 +65,7 @@ void register_credit_routes(HttpServer& server, ServiceContext& ctx) {
         send_reply(res,
                    grants ? reply_ok(Json{{"grants", std::move(*grants)}}) : reply_storage_failure(grants.error()));
     });
-    server.Post("/credit-grants", [&ctx](const httplib::Request& req, httplib::Response& res) {
+    server.Post("/credit-grants", [&ctx](const http::Request& req, http::Response& res) {
         auto mode = writable_mode(req, res);
         if (!mode) return;
         auto body = parse_json_object(req.body);
@@ -76,7 +77,7 @@ void register_credit_routes(HttpServer& server, ServiceContext& ctx) {
             [&](Tx& tx) { return credit_grant_add(tx, *mode, std::move(*grant), now, local_date_of(now)); });
         send_reply(res, stored ? reply_ok(std::move(*stored)) : reply_storage_failure(stored.error()));
     });
-    server.Delete("/credit-grants/([^/]+)", [&ctx](const httplib::Request& req, httplib::Response& res) {
+    server.Delete("/credit-grants/([^/]+)", [&ctx](const http::Request& req, http::Response& res) {
         auto mode = writable_mode(req, res);
         if (!mode) return;
         const std::string id = req.matches[1];

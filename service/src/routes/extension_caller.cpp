@@ -1,7 +1,7 @@
 #include "routes/extension_caller.hpp"
 
-#include <httplib.h>
-
+#include "http/request.hpp"
+#include "http/response.hpp"
 #include "security/request_guard.hpp"
 #include "support/ascii.hpp"
 
@@ -19,10 +19,10 @@ bool is_json_media_type(std::string value) {
 
 }  // namespace
 
-std::optional<Reply> refuse_extension_caller(const httplib::Request& req, std::size_t max_body_bytes) {
-    if (req.has_header("Origin") && !origin_is_browser_extension(req.get_header_value("Origin")))
+std::optional<Reply> refuse_extension_caller(const http::Request& req, std::size_t max_body_bytes) {
+    if (req.has_header("Origin") && !origin_is_browser_extension(req.header("Origin")))
         return reply_error(403, "Only the browser extension may post frontier reports.");
-    if (!req.has_header("Content-Type") || !is_json_media_type(req.get_header_value("Content-Type")))
+    if (!req.has_header("Content-Type") || !is_json_media_type(req.header("Content-Type")))
         return reply_error(415, "Frontier reports must be application/json.");
     if (req.body.size() > max_body_bytes) return reply_error(413, "Frontier report is too large.");
     return std::nullopt;

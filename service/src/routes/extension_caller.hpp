@@ -10,6 +10,6 @@
 
 namespace vexa::service {
 
-std::optional<Reply> refuse_extension_caller(const httplib::Request& req, std::size_t max_body_bytes);
+std::optional<Reply> refuse_extension_caller(const http::Request& req, std::size_t max_body_bytes);
 
 }  // namespace vexa::service

@@ -4,12 +4,13 @@
 // page gets 403), a small body and a bounded number of tabs. Reports live in
 // memory only and are dropped while Background Recording's browser part is
 // off; nothing of a report is logged.
-#include <httplib.h>
 
 #include "clock/clock.hpp"
 #include "core/http_reply.hpp"
 #include "frontier/frontier_status.hpp"
 #include "frontier/heartbeat_report.hpp"
+#include "http/request.hpp"
+#include "http/response.hpp"
 #include "http/server.hpp"
 #include "metering/metering_runtime.hpp"
 #include "routes/extension_caller.hpp"
@@ -25,7 +26,7 @@ constexpr std::size_t kMaxReportBytes = 32 * 1024;
 }  // namespace
 
 void register_frontier_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> rt) {
-    server.Post("/frontier/heartbeat", [rt](const httplib::Request& req, httplib::Response& res) {
+    server.Post("/frontier/heartbeat", [rt](const http::Request& req, http::Response& res) {
         if (auto refused = refuse_extension_caller(req, kMaxReportBytes)) return send_reply(res, *refused);
         auto body = parse_json_object(req.body, kMaxReportBytes);
         if (!body) return send_reply(res, reply_error(400, body.error().message));

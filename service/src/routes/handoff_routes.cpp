@@ -6,11 +6,12 @@
 // Every refusal is a 4xx with a fixed detail, so a page never mistakes a
 // refusal for a registration it lost the answer to. A request's text is
 // held in memory until it is claimed; it is never logged or written.
-#include <httplib.h>
 
 #include "clock/clock.hpp"
 #include "core/http_reply.hpp"
 #include "frontier/handoff_input.hpp"
+#include "http/request.hpp"
+#include "http/response.hpp"
 #include "http/server.hpp"
 #include "metering/metering_runtime.hpp"
 #include "routes/extension_caller.hpp"
@@ -34,7 +35,7 @@ Reply refusal_reply(HandoffRefusal refusal) {
     return reply_error(409, "The hand-off request was refused.");
 }
 
-void send_claim(httplib::Response& res, std::optional<HandoffClaim> claim) {
+void send_claim(http::Response& res, std::optional<HandoffClaim> claim) {
     if (!claim) return send_reply(res, reply_ok({{"claimed", false}}));
     Json out = {{"claimed", true}, {"nonce", claim->nonce}, {"target", claim->paste ? "paste" : "active"}};
     if (claim->paste) {
@@ -50,7 +51,7 @@ void send_claim(httplib::Response& res, std::optional<HandoffClaim> claim) {
 }  // namespace
 
 void register_handoff_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> rt) {
-    server.Post("/ghost/ask-handoff", [rt](const httplib::Request& req, httplib::Response& res) {
+    server.Post("/ghost/ask-handoff", [rt](const http::Request& req, http::Response& res) {
         auto mode = request_mode(req);
         if (!mode) return send_reply(res, reply_error(400, mode.error().message));
         auto body = parse_json_object(req.body, kMaxHandoffBodyBytes);
@@ -70,7 +71,7 @@ void register_handoff_routes(HttpServer& server, std::shared_ptr<MeteringRuntime
                                   {"expires_in_seconds", rt->sources.frontier.handoff_expiry_ms / 1000}}));
     });
 
-    server.Get("/ghost/ask-handoff/([0-9A-Fa-f]{32})", [rt](const httplib::Request& req, httplib::Response& res) {
+    server.Get("/ghost/ask-handoff/([0-9A-Fa-f]{32})", [rt](const http::Request& req, http::Response& res) {
         res.set_header("Cache-Control", "no-store");
         auto answer = rt->handoffs.answer(handoff_nonce(req.matches[1].str()), rt->ctx.clock.wall_ms());
         if (!answer) return send_reply(res, refusal_reply(HandoffRefusal::Unknown));
@@ -79,24 +80,23 @@ void register_handoff_routes(HttpServer& server, std::shared_ptr<MeteringRuntime
 
     // The long poll waits parked, holding no worker: a request added for
     // the tab, or the end of its wait, answers it.
-    server.PostLater("/frontier/handoff/claim", [rt](const httplib::Request& req, httplib::Response& res,
-                                                     Parking& parking) {
+    server.PostLater("/frontier/handoff/claim", [rt](const http::Request& req, http::Response& res, Parking& parking) {
         if (auto refused = refuse_extension_caller(req, kMaxExtensionBodyBytes)) return send_reply(res, *refused);
         auto body = parse_json_object(req.body, kMaxExtensionBodyBytes);
         if (!body) return send_reply(res, reply_error(400, body.error().message));
         auto in = read_handoff_claim(*body);
         if (!in) return send_reply(res, reply_error(400, in.error().message));
         if (in->wait.count() <= 0) return send_claim(res, rt->handoffs.claim_now(in->page_id, in->nonce));
-        auto later = parking.park(in->wait, [](httplib::Response& r) { send_claim(r, std::nullopt); });
+        auto later = parking.park(in->wait, [](http::Response& r) { send_claim(r, std::nullopt); });
         auto give = [later](HandoffClaim claim) {
-            later->give([claim = std::move(claim)](httplib::Response& r) mutable { send_claim(r, std::move(claim)); });
+            later->give([claim = std::move(claim)](http::Response& r) mutable { send_claim(r, std::move(claim)); });
         };
         HandoffWaiter waiter{in->page_id, in->nonce, std::chrono::steady_clock::now() + in->wait,
                              [later] { return later->decide(); }, give};
         if (auto claim = rt->handoffs.claim_or_wait(std::move(waiter))) give(std::move(*claim));
     });
 
-    server.Post("/frontier/handoff/result", [rt](const httplib::Request& req, httplib::Response& res) {
+    server.Post("/frontier/handoff/result", [rt](const http::Request& req, http::Response& res) {
         if (auto refused = refuse_extension_caller(req, kMaxExtensionBodyBytes)) return send_reply(res, *refused);
         auto body = parse_json_object(req.body, kMaxExtensionBodyBytes);
         if (!body) return send_reply(res, reply_error(400, body.error().message));

@@ -3,11 +3,11 @@
 // served by its own child. No token is needed; nothing secret is in it.
 #include <unistd.h>
 
-#include <httplib.h>
-
 #include "clock/clock.hpp"
 #include "core/http_reply.hpp"
 #include "core/service_context.hpp"
+#include "http/request.hpp"
+#include "http/response.hpp"
 #include "http/server.hpp"
 #include "routes/routes.hpp"
 
@@ -24,7 +24,7 @@ std::string iso_utc(std::chrono::system_clock::time_point t) {
     return buf;
 }
 
-void fill_health(const ServiceContext& ctx, httplib::Response& res) {
+void fill_health(const ServiceContext& ctx, http::Response& res) {
     auto uptime = std::chrono::duration_cast<std::chrono::milliseconds>(ctx.clock.monotonic() - ctx.started_at);
     Json instance = {
         {"pid", static_cast<std::uint32_t>(::getpid())},
@@ -48,11 +48,11 @@ void register_health_routes(HttpServer& server, ServiceContext& ctx) {
     // Built from memory alone, so always answered on the I/O thread.
     server.GetQuick(
         "/health",
-        [&ctx](const httplib::Request&, httplib::Response& res) {
+        [&ctx](const http::Request&, http::Response& res) {
             fill_health(ctx, res);
             return true;
         },
-        [&ctx](const httplib::Request&, httplib::Response& res) { fill_health(ctx, res); });
+        [&ctx](const http::Request&, http::Response& res) { fill_health(ctx, res); });
 }
 
 }  // namespace vexa::service

@@ -3,10 +3,11 @@
 // is acceptable for the mode in X-Vexa-Mode. Only a 200 means yes. A change
 // is refused when what it changed holds malformed limits or a limit above an
 // enabled enclosing one.
-#include <httplib.h>
 
 #include "core/http_reply.hpp"
 #include "core/service_context.hpp"
+#include "http/request.hpp"
+#include "http/response.hpp"
 #include "http/server.hpp"
 #include "limits/policy_check.hpp"
 #include "routes/routes.hpp"
@@ -14,7 +15,7 @@
 namespace vexa::service {
 
 void register_limits_routes(HttpServer& server, ServiceContext&) {
-    server.Post("/limits/validate-provider-state", [](const httplib::Request& req, httplib::Response& res) {
+    server.Post("/limits/validate-provider-state", [](const http::Request& req, http::Response& res) {
         if (!req.has_header("X-Vexa-Mode")) return send_reply(res, reply_error(400, "X-Vexa-Mode is required."));
         auto mode = request_mode(req);
         if (!mode) return send_reply(res, reply_error(400, mode.error().message));

@@ -3,12 +3,13 @@
 // ("unpin"), and get the new context gauge back. The pin is live data:
 // in the demo modes, or with Background Recording's browser part off, there
 // is no page to pin.
-#include <httplib.h>
 
 #include "clock/clock.hpp"
 #include "core/http_reply.hpp"
 #include "frontier/frontier_status.hpp"
 #include "frontier/heartbeat_report.hpp"
+#include "http/request.hpp"
+#include "http/response.hpp"
 #include "http/server.hpp"
 #include "metering/metering_runtime.hpp"
 #include "routes/routes.hpp"
@@ -17,7 +18,7 @@
 namespace vexa::service {
 
 void register_page_pin_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> rt) {
-    server.Post("/page/pin", [rt](const httplib::Request& req, httplib::Response& res) {
+    server.Post("/page/pin", [rt](const http::Request& req, http::Response& res) {
         auto mode = request_mode(req);
         if (!mode) return send_reply(res, reply_error(400, mode.error().message));
         auto body = parse_json_object(req.body, 4 * 1024);

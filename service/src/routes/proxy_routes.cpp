@@ -8,8 +8,8 @@
 // these paths skip the token check; without the token a caller must bring
 // its own provider key, and requests a browser makes for a web page are
 // refused.
-#include <httplib.h>
-
+#include "http/request.hpp"
+#include "http/response.hpp"
 #include "http/server.hpp"
 #include "metering/metering_runtime.hpp"
 #include "metering/proxy_forward.hpp"
@@ -20,17 +20,17 @@ namespace vexa::service {
 
 namespace {
 
-ProxyRequest proxy_request(const httplib::Request& req) {
+ProxyRequest proxy_request(const http::Request& req) {
     ProxyRequest out;
     out.method = req.method;
     out.target = req.target;
     out.headers.assign(req.headers.begin(), req.headers.end());
     out.body = req.body;
-    if (req.has_param("key")) out.key_param = req.get_param_value("key");
+    if (req.has_param("key")) out.key_param = req.param("key");
     return out;
 }
 
-void write_answer(httplib::Response& res, ProxyAnswer answer) {
+void write_answer(http::Response& res, ProxyAnswer answer) {
     if (answer.own_cache_rule) res.headers.erase("Cache-Control");
     for (const auto& [name, value] : answer.headers) res.set_header(name, value);
     res.status = answer.status;
@@ -38,18 +38,16 @@ void write_answer(httplib::Response& res, ProxyAnswer answer) {
         res.set_content(answer.body, answer.content_type);
         return;
     }
-    // A provider given the length must not call done() (the library leaves it unset).
+    // A sized answer ends at its length; done() ends only a chunked one.
     const bool chunked = !answer.length;
-    auto provide = [body = answer.stream, chunked](std::size_t, httplib::DataSink& sink) {
+    auto provide = [body = answer.stream, chunked](std::size_t, http::StreamSink& sink) {
         if (!body->pump([&](std::string_view piece) { return sink.write(piece.data(), piece.size()); })) return false;
         if (chunked) sink.done();
         return true;
     };
     auto release = [body = answer.stream](bool sent) { body->finished(sent); };
-    if (chunked) return res.set_chunked_content_provider(answer.content_type, provide, release);
-    res.set_content_provider(
-        *answer.length, answer.content_type,
-        [provide](std::size_t offset, std::size_t, httplib::DataSink& sink) { return provide(offset, sink); }, release);
+    if (chunked) return res.set_chunked_stream(answer.content_type, provide, release);
+    res.set_sized_stream(*answer.length, answer.content_type, provide, release);
 }
 
 }  // namespace
@@ -58,12 +56,12 @@ void register_proxy_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> 
     UpstreamCall::global_init();
     for (const ProxyProviderRow& route : rt->prices.proxy_providers()) {
         std::string pattern = route.base_path + "/(.*)";
-        auto handler = [rt, route](const httplib::Request& req, httplib::Response& res) {
+        auto handler = [rt, route](const http::Request& req, http::Response& res) {
             write_answer(res, forward(rt, route, proxy_request(req)));
         };
         // Over the proxy's body limit, the provider's own kind of refusal.
         std::size_t most = rt->sources.proxy_body_limit_bytes;
-        BodyLimit limit{most, [provider = route.provider, most](const httplib::Request&, httplib::Response& res) {
+        BodyLimit limit{most, [provider = route.provider, most](const http::Request&, http::Response& res) {
                             write_answer(res, body_too_large(provider, most));
                         }};
         server.Post(pattern, handler, limit);

@@ -1,10 +1,11 @@
 // The sandbox demonstration's scenario state, kept only in sandbox rows:
 // GET /demo/sandbox/state, POST /demo/sandbox/state (the state object) and
 // POST /demo/sandbox/reset ({preset}); each answers {state, settings}.
-#include <httplib.h>
 
 #include "core/http_reply.hpp"
 #include "core/service_context.hpp"
+#include "http/request.hpp"
+#include "http/response.hpp"
 #include "http/server.hpp"
 #include "routes/routes.hpp"
 #include "settings/settings_service.hpp"
@@ -64,7 +65,7 @@ Json preset_state(const std::string& preset) {
 
 // Sandbox endpoints answer only for sandbox requests, so no other mode's
 // page can move the demonstration by mistake.
-bool require_sandbox(const httplib::Request& req, httplib::Response& res) {
+bool require_sandbox(const http::Request& req, http::Response& res) {
     auto mode = request_mode(req);
     if (!mode) {
         send_reply(res, reply_error(400, mode.error().message));
@@ -96,18 +97,18 @@ Result<void> store_state(ServiceContext& ctx, const Json& state) {
 }  // namespace
 
 void register_sandbox_routes(HttpServer& server, ServiceContext& ctx) {
-    server.Get("/demo/sandbox/state", [&ctx](const httplib::Request& req, httplib::Response& res) {
+    server.Get("/demo/sandbox/state", [&ctx](const http::Request& req, http::Response& res) {
         if (!require_sandbox(req, res)) return;
         send_reply(res, state_answer(ctx));
     });
-    server.Post("/demo/sandbox/state", [&ctx](const httplib::Request& req, httplib::Response& res) {
+    server.Post("/demo/sandbox/state", [&ctx](const http::Request& req, http::Response& res) {
         if (!require_sandbox(req, res)) return;
         auto body = parse_json_object(req.body, 64 * 1024);
         if (!body) return send_reply(res, reply_error(400, body.error().message));
         if (!store_state(ctx, *body)) return send_reply(res, reply_storage_failure());
         send_reply(res, state_answer(ctx));
     });
-    server.Post("/demo/sandbox/reset", [&ctx](const httplib::Request& req, httplib::Response& res) {
+    server.Post("/demo/sandbox/reset", [&ctx](const http::Request& req, http::Response& res) {
         if (!require_sandbox(req, res)) return;
         auto body = parse_json_object(req.body.empty() ? std::string_view("{}") : std::string_view(req.body));
         if (!body) return send_reply(res, reply_error(400, body.error().message));

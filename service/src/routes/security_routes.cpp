@@ -2,10 +2,11 @@
 // or change; changing needs current_pin) and POST /security/pin/verify.
 // The PIN belongs to the device, not to a mode; it is created and changed
 // from live mode only, and checked in any mode.
-#include <httplib.h>
 
 #include "core/http_reply.hpp"
 #include "core/service_context.hpp"
+#include "http/request.hpp"
+#include "http/response.hpp"
 #include "http/server.hpp"
 #include "routes/routes.hpp"
 #include "security/pin_guard.hpp"
@@ -24,7 +25,7 @@ Result<std::string> text_member(const Json& body, const char* key) {
 }  // namespace
 
 void register_security_routes(HttpServer& server, ServiceContext& ctx) {
-    server.Get("/security/pin/status", [&ctx](const httplib::Request&, httplib::Response& res) {
+    server.Get("/security/pin/status", [&ctx](const http::Request&, http::Response& res) {
         auto status = ctx.pins.status();
         if (!status) return send_reply(res, reply_storage_failure(status.error()));
         send_reply(res, reply_ok({{"pin_set", status->pin_set},
@@ -32,7 +33,7 @@ void register_security_routes(HttpServer& server, ServiceContext& ctx) {
                                   {"failed_attempts", status->failed_attempts}}));
     });
 
-    server.Post("/security/pin/verify", [&ctx](const httplib::Request& req, httplib::Response& res) {
+    server.Post("/security/pin/verify", [&ctx](const http::Request& req, http::Response& res) {
         auto body = parse_json_object(req.body);
         if (!body) return send_reply(res, reply_error(400, body.error().message));
         auto pin = text_member(*body, "pin");
@@ -40,7 +41,7 @@ void register_security_routes(HttpServer& server, ServiceContext& ctx) {
         send_reply(res, reply_for_pin_check(ctx.pins.verify(*pin)));
     });
 
-    server.Post("/security/pin", [&ctx](const httplib::Request& req, httplib::Response& res) {
+    server.Post("/security/pin", [&ctx](const http::Request& req, http::Response& res) {
         auto mode = request_mode(req);
         if (!mode) return send_reply(res, reply_error(400, mode.error().message));
         if (is_demo_mode(*mode))

@@ -1,8 +1,9 @@
 // GET /settings and POST /settings, per app mode (X-Vexa-Mode).
-#include <httplib.h>
 
 #include "core/http_reply.hpp"
 #include "core/service_context.hpp"
+#include "http/request.hpp"
+#include "http/response.hpp"
 #include "http/server.hpp"
 #include "routes/routes.hpp"
 #include "settings/settings_service.hpp"
@@ -12,7 +13,7 @@ namespace vexa::service {
 void register_settings_routes(HttpServer& server, ServiceContext& ctx) {
     server.GetQuick(
         "/settings",
-        [&ctx](const httplib::Request& req, httplib::Response& res) {
+        [&ctx](const http::Request& req, http::Response& res) {
             auto mode = request_mode(req);
             if (!mode) return false;
             auto text = ctx.settings.kept_record_text(*mode);
@@ -20,13 +21,13 @@ void register_settings_routes(HttpServer& server, ServiceContext& ctx) {
             send_reply(res, reply_ok_text(std::move(text)));
             return true;
         },
-        [&ctx](const httplib::Request& req, httplib::Response& res) {
+        [&ctx](const http::Request& req, http::Response& res) {
             auto mode = request_mode(req);
             if (!mode) return send_reply(res, reply_error(400, mode.error().message));
             auto record = ctx.settings.record_text(*mode);
             send_reply(res, record ? reply_ok_text(std::move(*record)) : reply_storage_failure(record.error()));
         });
-    server.Post("/settings", [&ctx](const httplib::Request& req, httplib::Response& res) {
+    server.Post("/settings", [&ctx](const http::Request& req, http::Response& res) {
         auto mode = request_mode(req);
         if (!mode) return send_reply(res, reply_error(400, mode.error().message));
         auto body = parse_json_object(req.body);

@@ -4,11 +4,12 @@
 // rows; "frontier" is the browser-page source: the stats record and the web
 // limits come from the tabs the extension reports (live mode only), the
 // other answers have the same shapes with nothing observed.
-#include <httplib.h>
 
 #include "core/http_reply.hpp"
 #include "credits/credit_records.hpp"
 #include "frontier/frontier_stats.hpp"
+#include "http/request.hpp"
+#include "http/response.hpp"
 #include "http/server.hpp"
 #include "metering/flight_status.hpp"
 #include "metering/metering_runtime.hpp"
@@ -23,19 +24,19 @@ namespace {
 
 enum class Source { Live, Frontier };
 
-Result<Source> source_of(const httplib::Request& req) {
+Result<Source> source_of(const http::Request& req) {
     if (!req.has_param("source")) return Source::Live;
     // /intelligence/runway repeats the key (source=live&source=frontier).
-    std::size_t n = req.get_param_value_count("source");
+    std::size_t n = req.param_count("source");
     for (std::size_t i = 0; i < n; ++i) {
-        std::string s = req.get_param_value("source", i);
+        std::string s = req.param("source", i);
         if (s != "live" && s != "frontier") return fail(ErrorKind::InvalidInput, "source must be live or frontier.");
     }
-    return req.get_param_value("source", 0) == "frontier" ? Source::Frontier : Source::Live;
+    return req.param("source", 0) == "frontier" ? Source::Frontier : Source::Live;
 }
 
 template <class Fn>
-void answer(ServiceContext& ctx, const httplib::Request& req, httplib::Response& res, Fn&& build) {
+void answer(ServiceContext& ctx, const http::Request& req, http::Response& res, Fn&& build) {
     auto mode = request_mode(req);
     if (!mode) return send_reply(res, reply_error(400, mode.error().message));
     auto source = source_of(req);
@@ -82,7 +83,7 @@ void register_stats_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> 
     ServiceContext& ctx = rt->ctx;
     server.GetQuick(
         "/stats",
-        [&ctx, rt](const httplib::Request& req, httplib::Response& res) {
+        [&ctx, rt](const http::Request& req, http::Response& res) {
             auto mode = request_mode(req);
             auto source = source_of(req);
             if (!mode || !source || *source != Source::Live) return false;
@@ -92,7 +93,7 @@ void register_stats_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> 
             send_reply(res, reply_ok_text(std::move(*text)));
             return true;
         },
-        [&ctx, rt](const httplib::Request& req, httplib::Response& res) {
+        [&ctx, rt](const http::Request& req, http::Response& res) {
             auto mode = request_mode(req);
             if (!mode) return send_reply(res, reply_error(400, mode.error().message));
             auto source = source_of(req);
@@ -103,20 +104,20 @@ void register_stats_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> 
                 ctx.db.read([&](Tx& tx) { return live_stats(ctx, *rt, tx, *mode, wall_ms(), KeptStats::OrBuilt); });
             send_reply(res, text ? reply_ok_text(std::move(*text)) : reply_storage_failure(text.error()));
         });
-    server.Get("/stats/providers", [&ctx, rt](const httplib::Request& req, httplib::Response& res) {
+    server.Get("/stats/providers", [&ctx, rt](const http::Request& req, http::Response& res) {
         answer(ctx, req, res, [&rt](Tx& tx, AppMode mode, Source source, std::int64_t now) -> Result<Json> {
             if (source == Source::Frontier) return Json::object();
             return provider_map(tx, mode, now, &rt->summaries);
         });
     });
-    server.Get("/stats/burn_rate", [&ctx, rt](const httplib::Request& req, httplib::Response& res) {
+    server.Get("/stats/burn_rate", [&ctx, rt](const http::Request& req, http::Response& res) {
         answer(ctx, req, res, [&ctx, &rt](Tx& tx, AppMode mode, Source source, std::int64_t now) -> Result<Json> {
             if (source == Source::Frontier) return Json(nullptr);
             VEXA_ASSIGN_OR_RETURN(auto settings, ctx.settings.stored(tx, mode));
             return burn_record(tx, mode, now, *settings, &rt->summaries);
         });
     });
-    server.Get("/stats/spending", [&ctx](const httplib::Request& req, httplib::Response& res) {
+    server.Get("/stats/spending", [&ctx](const http::Request& req, http::Response& res) {
         answer(ctx, req, res, [](Tx& tx, AppMode mode, Source source, std::int64_t now) -> Result<Json> {
             if (source == Source::Frontier) return Json::array();
             return spending_days(tx, mode, now, 30);
@@ -125,20 +126,20 @@ void register_stats_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> 
     // Built from the reports in memory: nothing to wait for.
     server.GetQuick(
         "/stats/web_limits",
-        [rt](const httplib::Request& req, httplib::Response& res) {
+        [rt](const http::Request& req, http::Response& res) {
             auto mode = request_mode(req);
             if (!mode || !source_of(req)) return false;
             send_reply(res, reply_ok(web_limits_from_tabs(reported_tabs(*rt, *mode))));
             return true;
         },
-        [&ctx, rt](const httplib::Request& req, httplib::Response& res) {
+        [&ctx, rt](const http::Request& req, http::Response& res) {
             answer(ctx, req, res, [&rt](Tx&, AppMode mode, Source, std::int64_t) -> Result<Json> {
                 return web_limits_from_tabs(reported_tabs(*rt, mode));
             });
         });
-    server.Get("/stats/usage_series", [&ctx](const httplib::Request& req, httplib::Response& res) {
-        auto q = parse_series_query(req.get_param_value("start"), req.get_param_value("end"),
-                                    req.has_param("granularity") ? req.get_param_value("granularity") : "day");
+    server.Get("/stats/usage_series", [&ctx](const http::Request& req, http::Response& res) {
+        auto q = parse_series_query(req.param("start"), req.param("end"),
+                                    req.has_param("granularity") ? req.param("granularity") : "day");
         if (!q) return send_reply(res, reply_error(400, q.error().message));
         answer(ctx, req, res, [&](Tx& tx, AppMode mode, Source source, std::int64_t) -> Result<Json> {
             if (source == Source::Frontier)
@@ -146,7 +147,7 @@ void register_stats_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> 
             return usage_series(tx, mode, *q);
         });
     });
-    server.Get("/intelligence/runway", [&ctx](const httplib::Request& req, httplib::Response& res) {
+    server.Get("/intelligence/runway", [&ctx](const http::Request& req, http::Response& res) {
         answer(ctx, req, res, [](Tx& tx, AppMode mode, Source, std::int64_t now) -> Result<Json> {
             VEXA_ASSIGN_OR_RETURN(auto docs, mode_documents_list(tx, mode, kCreditPlanSpace));
             Json plans = Json::object();

@@ -4,11 +4,12 @@
 // POST /vault/provider/{provider}/key, the Master-PIN-confirmed reveal of a
 // live key ({ok, key}). Secrets arrive once and leave only through that
 // reveal; no answer but it, and no log line, carries one.
-#include <httplib.h>
 
 #include "core/http_reply.hpp"
 #include "core/log.hpp"
 #include "core/service_context.hpp"
+#include "http/request.hpp"
+#include "http/response.hpp"
 #include "http/server.hpp"
 #include "routes/routes.hpp"
 #include "security/pin_guard.hpp"
@@ -114,7 +115,7 @@ Result<CredentialChange> parse_change(const Json& body) {
     return c;
 }
 
-void send_no_store(httplib::Response& res, const Reply& reply) {
+void send_no_store(http::Response& res, const Reply& reply) {
     send_reply(res, reply);
     res.set_header("Cache-Control", "no-store");
 }
@@ -132,7 +133,7 @@ Reply store_answer(Result<std::optional<Json>> written, AppMode mode) {
 }  // namespace
 
 void register_vault_routes(HttpServer& server, ServiceContext& ctx) {
-    server.Get("/vault/credentials", [&ctx](const httplib::Request& req, httplib::Response& res) {
+    server.Get("/vault/credentials", [&ctx](const http::Request& req, http::Response& res) {
         auto mode = request_mode(req);
         if (!mode) return send_reply(res, reply_error(400, mode.error().message));
         auto store = ctx.db.read([&](Tx& tx) { return store_json(tx, *mode); });
@@ -140,7 +141,7 @@ void register_vault_routes(HttpServer& server, ServiceContext& ctx) {
         send_no_store(res, reply_ok(std::move(*store)));
     });
 
-    server.Post("/vault/credentials", [&ctx](const httplib::Request& req, httplib::Response& res) {
+    server.Post("/vault/credentials", [&ctx](const http::Request& req, http::Response& res) {
         auto mode = request_mode(req);
         if (!mode) return send_reply(res, reply_error(400, mode.error().message));
         auto body = parse_json_object(req.body, 64 * 1024);
@@ -156,7 +157,7 @@ void register_vault_routes(HttpServer& server, ServiceContext& ctx) {
         send_no_store(res, store_answer(std::move(written), *mode));
     });
 
-    server.Patch("/vault/credentials/([^/]+)", [&ctx](const httplib::Request& req, httplib::Response& res) {
+    server.Patch("/vault/credentials/([^/]+)", [&ctx](const http::Request& req, http::Response& res) {
         auto mode = request_mode(req);
         if (!mode) return send_reply(res, reply_error(400, mode.error().message));
         auto body = parse_json_object(req.body, 64 * 1024);
@@ -173,7 +174,7 @@ void register_vault_routes(HttpServer& server, ServiceContext& ctx) {
         send_no_store(res, store_answer(std::move(written), *mode));
     });
 
-    server.Delete("/vault/credentials/([^/]+)", [&ctx](const httplib::Request& req, httplib::Response& res) {
+    server.Delete("/vault/credentials/([^/]+)", [&ctx](const http::Request& req, http::Response& res) {
         auto mode = request_mode(req);
         if (!mode) return send_reply(res, reply_error(400, mode.error().message));
         const std::string id = req.matches[1];
@@ -186,7 +187,7 @@ void register_vault_routes(HttpServer& server, ServiceContext& ctx) {
         send_no_store(res, store_answer(std::move(written), *mode));
     });
 
-    server.Post("/vault/provider/([^/]+)/key", [&ctx](const httplib::Request& req, httplib::Response& res) {
+    server.Post("/vault/provider/([^/]+)/key", [&ctx](const http::Request& req, http::Response& res) {
         auto mode = request_mode(req);
         if (!mode) return send_reply(res, reply_error(400, mode.error().message));
         if (is_demo_mode(*mode))

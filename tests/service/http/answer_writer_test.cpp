@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include "http/answer_writer.hpp"
+#include "http/response.hpp"
 #include "support/unique_fd.hpp"
 
 namespace vexa::service {
@@ -35,7 +35,7 @@ std::string body_of(const std::string& wire) { return wire.substr(wire.find("\r\
 
 TEST(AnswerWriter, PlainBodyCarriesItsLengthAndTheHandlersHeadersOnly) {
     Wire w;
-    httplib::Response res;
+    http::Response res;
     res.status = 400;
     res.set_content("{\"error\":1}", "application/json");
     res.headers.emplace("x-request-id", "req_1");
@@ -64,11 +64,11 @@ TEST(AnswerWriter, ChunkedProviderEndsWithTheLastChunkOnlyWhenItFinishes) {
     };
     for (const auto& c : cases) {
         Wire w;
-        httplib::Response res;
+        http::Response res;
         res.status = 200;
         bool finishes = c.finishes;
         int calls = 0;
-        res.set_chunked_content_provider("text/event-stream", [&calls, finishes](std::size_t, httplib::DataSink& sink) {
+        res.set_chunked_stream("text/event-stream", [&calls, finishes](std::size_t, http::StreamSink& sink) {
             if (calls++ > 0) return false;
             sink.write("hello", 5);
             if (!finishes) return false;
@@ -76,7 +76,7 @@ TEST(AnswerWriter, ChunkedProviderEndsWithTheLastChunkOnlyWhenItFinishes) {
             return true;
         });
         EXPECT_EQ(write_answer(w.ours.get(), res, AnswerFraming{}), c.end) << c.name;
-        EXPECT_EQ(res.content_provider_success_, c.finishes) << c.name;
+        EXPECT_EQ(res.stream_sent_whole, c.finishes) << c.name;
         std::string wire = w.received();
         EXPECT_NE(wire.find("Transfer-Encoding: chunked\r\n"), std::string::npos) << c.name;
         EXPECT_EQ(body_of(wire), c.body) << c.name;
@@ -85,10 +85,10 @@ TEST(AnswerWriter, ChunkedProviderEndsWithTheLastChunkOnlyWhenItFinishes) {
 
 TEST(AnswerWriter, SizedProviderThatDeliversLessIsCut) {
     Wire w;
-    httplib::Response res;
+    http::Response res;
     res.status = 200;
     int calls = 0;
-    res.set_content_provider(10, "application/json", [&calls](std::size_t, std::size_t, httplib::DataSink& sink) {
+    res.set_sized_stream(10, "application/json", [&calls](std::size_t, http::StreamSink& sink) {
         if (calls++ > 0) return false;  // called again for the missing bytes
         sink.write("abcd", 4);
         return true;
@@ -126,10 +126,10 @@ TEST(AnswerWriter, FramingFollowsTheRequestAndTheStatus) {
     };
     for (const auto& c : cases) {
         Wire w;
-        httplib::Response res;
+        http::Response res;
         res.status = c.status;
         if (c.chunked_provider) {
-            res.set_chunked_content_provider("text/plain", [](std::size_t, httplib::DataSink& sink) {
+            res.set_chunked_stream("text/plain", [](std::size_t, http::StreamSink& sink) {
                 sink.write("body", 4);
                 sink.done();
                 return true;
@@ -150,9 +150,9 @@ TEST(AnswerWriter, FramingFollowsTheRequestAndTheStatus) {
 
 TEST(AnswerWriter, APeerThatStopsReadingEndsTheAnswerAfterTheWriteTimeout) {
     Wire w;
-    httplib::Response res;
+    http::Response res;
     res.status = 200;
-    res.set_chunked_content_provider("text/plain", [](std::size_t, httplib::DataSink& sink) {
+    res.set_chunked_stream("text/plain", [](std::size_t, http::StreamSink& sink) {
         std::string piece(64 * 1024, 'x');
         return sink.write(piece.data(), piece.size());  // never done: only the write can end it
     });

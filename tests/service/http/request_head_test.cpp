@@ -1,8 +1,8 @@
 // The strict head rules: line ends, folded lines, and what a parsed head
 // may carry before any route sees it.
 #include <gtest/gtest.h>
-#include <httplib.h>
 
+#include "http/request.hpp"
 #include "http/request_head.hpp"
 
 namespace vexa::service {
@@ -34,9 +34,8 @@ TEST(RequestHead, ScanningFromAnOffsetStillSeesAFoldAcrossTheSeam) {
     EXPECT_TRUE(head_has_loose_lines(head, seam));
 }
 
-httplib::Request head_of(std::string method, std::string target, httplib::Headers headers,
-                         std::string version = "HTTP/1.1") {
-    httplib::Request r;
+http::Request head_of(std::string method, std::string target, http::Headers headers, std::string version = "HTTP/1.1") {
+    http::Request r;
     r.method = std::move(method);
     r.target = std::move(target);
     r.headers = std::move(headers);
@@ -47,7 +46,7 @@ httplib::Request head_of(std::string method, std::string target, httplib::Header
 TEST(RequestHead, RefusalsForParsedHeads) {
     struct Case {
         const char* name;
-        httplib::Request req;
+        http::Request req;
         int status;
     };
     const Case cases[] = {
@@ -72,12 +71,12 @@ TEST(RequestHead, RefusalsForParsedHeads) {
 }
 
 TEST(RequestHead, TargetSplitsIntoDecodedPathAndParams) {
-    httplib::Request r;
+    http::Request r;
     r.target = "/stream/a%20b%2Fc?vexa_token=t%2Bk&mode=live+x&flag";
     split_target(r);
     EXPECT_EQ(r.path, "/stream/a b/c");
-    EXPECT_EQ(r.get_param_value("vexa_token"), "t+k");
-    EXPECT_EQ(r.get_param_value("mode"), "live x");
+    EXPECT_EQ(r.param("vexa_token"), "t+k");
+    EXPECT_EQ(r.param("mode"), "live x");
     EXPECT_TRUE(r.has_param("flag"));
     EXPECT_EQ(r.target, "/stream/a%20b%2Fc?vexa_token=t%2Bk&mode=live+x&flag");  // the raw target stays
 }

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 
+#include "http/request.hpp"
+#include "http/response.hpp"
 #include "http/server.hpp"
 #include "service/raw_socket.hpp"
 
@@ -52,30 +53,29 @@ protected:
         // small bodies. Lane 1: callers the guard trusts.
         options.lanes = {Lane{1, 64 * 1024, 1}, Lane{8, 64 * 1024, 8}};
         server_ = std::make_unique<HttpServer>(options);
-        server_->set_guard([](const httplib::Request& req, httplib::Response&) {
+        server_->set_guard([](const http::Request& req, http::Response&) {
             return GuardDecision{GuardVerdict::Continue, req.has_header("X-Trusted") ? 1u : 0u};
         });
-        server_->Get("/hold", [this](const httplib::Request&, httplib::Response& res) {
+        server_->Get("/hold", [this](const http::Request&, http::Response& res) {
             gate_.hold();
             res.set_content("held", "text/plain");
         });
-        server_->Get("/quick",
-                     [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
-        server_->PostLater("/later", [this](const httplib::Request& req, httplib::Response&, Parking& parking) {
+        server_->Get("/quick", [](const http::Request&, http::Response& res) { res.set_content("ok", "text/plain"); });
+        server_->PostLater("/later", [this](const http::Request& req, http::Response&, Parking& parking) {
             auto wait = std::chrono::milliseconds(req.has_header("X-Soon") ? 50 : 60'000);
-            auto later = parking.park(wait, [](httplib::Response& res) { res.set_content("timed out", "text/plain"); });
+            auto later = parking.park(wait, [](http::Response& res) { res.set_content("timed out", "text/plain"); });
             std::lock_guard lock(gate_.mu);
             parked_.push_back(later);
             gate_.cv.notify_all();
         });
-        server_->Post("/wake", [this](const httplib::Request&, httplib::Response& res) {
+        server_->Post("/wake", [this](const http::Request&, http::Response& res) {
             std::lock_guard lock(gate_.mu);
             for (auto& later : parked_)
-                if (later->decide()) later->give([](httplib::Response& r) { r.set_content("woken", "text/plain"); });
+                if (later->decide()) later->give([](http::Response& r) { r.set_content("woken", "text/plain"); });
             res.set_content("ok", "text/plain");
         });
         server_->Post("/upload",
-                      [](const httplib::Request&, httplib::Response& res) { res.set_content("ok", "text/plain"); });
+                      [](const http::Request&, http::Response& res) { res.set_content("ok", "text/plain"); });
         ASSERT_TRUE(server_->bind("127.0.0.1", 0));
         port_ = server_->port();
         thread_ = std::thread([this] { (void)server_->run(); });

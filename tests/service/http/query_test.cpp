@@ -1,0 +1,72 @@
+// Percent escapes and query strings as routes receive them decoded.
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "http/query.hpp"
+#include "http/request.hpp"
+
+namespace vexa::http {
+namespace {
+
+TEST(Query, PercentEscapesDecodeAndMalformedOnesStay) {
+    struct Case {
+        const char* text;
+        Plus plus;
+        std::string decoded;
+    };
+    const Case cases[] = {
+        {"/stream/a%20b%2Fc", Plus::Kept, "/stream/a b/c"},
+        {"%41%62", Plus::Kept, "Ab"},
+        {"%e2%82%AC", Plus::Kept, "\xe2\x82\xac"},
+        {"a+b", Plus::Kept, "a+b"},
+        {"a+b%2B", Plus::Blank, "a b+"},
+        {"%00", Plus::Kept, std::string(1, '\0')},
+        {"100%", Plus::Kept, "100%"},
+        {"%4", Plus::Kept, "%4"},
+        {"%zz%4g", Plus::Kept, "%zz%4g"},
+        {"%%41", Plus::Kept, "%A"},
+        {"%u0041", Plus::Kept, "%u0041"},  // not an escape of this syntax
+    };
+    for (const auto& c : cases) EXPECT_EQ(percent_decode(c.text, c.plus), c.decoded) << c.text;
+}
+
+TEST(Query, PiecesSplitIntoNamesAndValues) {
+    using Pairs = std::vector<std::pair<std::string, std::string>>;
+    struct Case {
+        const char* query;
+        Pairs params;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"a=1&b=x+y", {{"a", "1"}, {"b", "x y"}}},
+        {"vexa_token=t%2Bk", {{"vexa_token", "t+k"}}},
+        {"flag&x=", {{"flag", ""}, {"x", ""}}},
+        {"&&a=1&", {{"a", "1"}}},
+        {"=orphan&b=2", {{"b", "2"}}},
+        {"key=abc==", {{"key", "abc=="}}},
+        {"my+name=%3D", {{"my name", "="}}},
+        {"source=live&source=frontier", {{"source", "live"}, {"source", "frontier"}}},
+    };
+    for (const auto& c : cases) {
+        Params parsed = parse_query(c.query);
+        EXPECT_EQ(Pairs(parsed.begin(), parsed.end()), c.params) << c.query;
+    }
+}
+
+TEST(Query, ARepeatedNameKeepsItsValuesInOrder) {
+    Request req;
+    req.params = parse_query("source=b&other=1&source=a&source=b");
+    EXPECT_TRUE(req.has_param("source"));
+    EXPECT_EQ(req.param_count("source"), 3u);
+    EXPECT_EQ(req.param("source"), "b");
+    EXPECT_EQ(req.param("source", 1), "a");
+    EXPECT_EQ(req.param("source", 2), "b");
+    EXPECT_EQ(req.param("source", 3), "");
+    EXPECT_FALSE(req.has_param("Source"));  // names are case-sensitive
+    EXPECT_EQ(req.param_count("missing"), 0u);
+}
+
+}  // namespace
+}  // namespace vexa::http
