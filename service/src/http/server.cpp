@@ -547,7 +547,7 @@ void run_exchange(ServerCore& core, std::shared_ptr<Connection> conn, std::share
     try {
         end = write_answer(conn->fd(), ex->res, framing);
     } catch (...) {
-        // A content provider that throws ends its answer like one that gives up.
+        // A stream provider that throws ends its answer like one that gives up.
     }
     if (core.answer_log) core.answer_log(ex->req, ex->res);
     bool keep = end == AnswerEnd::Complete && framing.keep_alive;

@@ -5,7 +5,7 @@
 // pool, which grows with the number of requests being answered (a page's
 // poll takes milliseconds, a proxied call seconds, an event stream minutes),
 // so a lane full of long calls never delays another lane's; the worker
-// writes the answer, content providers included, and hands the connection
+// writes the answer, streamed bodies included, and hands the connection
 // back to the I/O thread for its next request. A route may also give a
 // quick answer: one already at hand (a kept text, a fixed record), given
 // and written on the I/O thread, which spares the hand-off to a worker and
@@ -50,7 +50,7 @@ struct BodyLimit {
 // It must not wait for anything (no lock another thread may hold long, no
 // file, no upstream): when its answer is not ready at once it returns
 // false, leaving res as it found it, and the route's handler answers on a
-// worker. Its answer has a plain body (a content provider goes out from a
+// worker. Its answer has a plain body (a stream goes out from a
 // worker).
 using QuickAnswer = std::function<bool(const http::Request&, http::Response&)>;
 
