@@ -5,7 +5,6 @@
 import { useEffect, useMemo, useRef, useState } from "preact/hooks";
 import { assertPolicyChange, asObject, nodeAt, type JsonObject, type LimitBucket, type LimitPolicy, type LimitUnit, type ScopePath } from "../policy/index";
 import {
-  applyEditorStates,
   editorStateKey,
   rebaseDraft,
   settingsFromPolicy,
@@ -13,28 +12,17 @@ import {
   takeStashedProposal,
   LIMIT_SLIDER_DEFAULTS,
   derivedDollarCeiling,
-  sliderMinimum,
   type EditorState,
-  type EditorStates,
 } from "../changes/index";
 import type { ProviderState, ProviderStateStore } from "../store/index";
 import type { SaveSettings } from "../save/index";
 import { withEmptyPolicy, bucketView } from "./bucket-view";
 import { createAutosave } from "./autosave";
 import { editorIndicator, projectsSubtitle, reviewButtonLabel } from "./review-texts";
-import { EffectiveCapLine, LimitConstraintsContext, LimitSlider, PausedBadge, PauseSwitch, scrollToLimit } from "./controls";
-import {
-  applyBucketStates,
-  bucketStateKey,
-  editorElementId,
-  globalScopeCards,
-  modelBucketCards,
-  projectModelDefault,
-  projectProviderDefault,
-  TIER_COLORS,
-  type BucketStates,
-} from "./editor-cards";
-import { PROVIDER_REGISTRY } from "../../../runtime/catalog/index";
+import { LimitConstraintsContext, scrollToLimit } from "./controls";
+import { bucketStateKey, editorElementId, projectModelDefault, projectProviderDefault } from "./editor-cards";
+import { applyAll, cents, errorText, NO_STATES, STASH_SCOPE, type Stash, type States } from "./editor-draft";
+import { globalSections, projectSection, type CardEditing, type ScopeKeys, type ScopeKind, type ScopeNow } from "./limit-cards";
 import { LimitsReviewPanel } from "./ReviewPanel";
 
 export interface ProjectLimitsEditorProps {
@@ -48,51 +36,9 @@ export interface ProjectLimitsEditorProps {
   state: ProviderState;
 }
 
-const STASH_SCOPE = "project-limits";
-interface Stash {
-  draft: LimitPolicy;
-  baseline: LimitPolicy;
-  revision: string | null;
-  unit: LimitUnit;
-  scale: string;
-  global: EditorState | null;
-  projects: EditorStates;
-  providers: EditorStates;
-  models: EditorStates;
-  buckets: BucketStates;
-}
-
-const cents = (v: number) => Math.floor(v * 100 + 1e-9) / 100;
-
 export function ProjectLimitsEditor(props: ProjectLimitsEditorProps) {
   return props.isOpen ? <OpenEditor {...props} /> : null;
 }
-
-interface States {
-  global: EditorState | null;
-  projects: EditorStates;
-  providers: EditorStates;
-  models: EditorStates;
-  buckets: BucketStates;
-}
-const NO_STATES: States = { global: null, projects: {}, providers: {}, models: {}, buckets: {} };
-
-function applyAll(base: LimitPolicy, states: States, projects: Record<string, unknown>, unit: LimitUnit, scale: string) {
-  const applied = applyEditorStates({
-    limits: base,
-    projects,
-    globalState: states.global,
-    projectStates: states.projects,
-    providerStates: states.providers,
-    modelStates: states.models,
-    unit,
-    scale,
-    validate: false,
-  });
-  return { ...applied, limits: applyBucketStates(applied.limits, states.buckets, unit, unit === "dollars" ? scale : "minute") };
-}
-
-const errorText = (error: unknown) => (error instanceof Error && error.message) || "Save issue";
 
 function OpenEditor({ onClose, focusProject = null, appMode = "live", settings, onSaveLimitSettings, store, state }: ProjectLimitsEditorProps) {
   const record = asObject(settings);
@@ -251,12 +197,12 @@ function OpenEditor({ onClose, focusProject = null, appMode = "live", settings, 
   const globalNow = states.global ?? stateFrom(["global"], legacyGlobal("global", 500));
   const legacyProject = (name: string) => asObject(state.projects[name]);
   const legacyProvider = (name: string, provider: string) => asObject(legacyProject(name).providers)[provider];
-  const keys = {
+  const keys: ScopeKeys = {
     project: (name: string) => editorStateKey(name, null, unit, window),
     provider: (project: string | null, provider: string) => editorStateKey(project, provider, unit, window),
     model: (project: string | null, scope: string) => editorStateKey(project, scope, unit, window),
   };
-  const now = {
+  const now: ScopeNow = {
     project: (name: string) =>
       states.projects[keys.project(name)] ?? stateFrom(["projects", name], monthlyDollars ? Number(legacyProject(name).limit) || 500 : 0),
     globalProvider: (p: string) => states.providers[keys.provider(null, p)] ?? stateFrom(["providers", p], legacyGlobal(p, 0)),
@@ -281,8 +227,7 @@ function OpenEditor({ onClose, focusProject = null, appMode = "live", settings, 
     setStates({ ...states, global: edit(globalNow, change, ["global"]) });
     touch();
   };
-  type Kind = "projects" | "providers" | "models" | "buckets";
-  const setScope = (kind: Kind, key: string, current: EditorState, path: ScopePath, change: Partial<EditorState>) => {
+  const setScope = (kind: ScopeKind, key: string, current: EditorState, path: ScopePath, change: Partial<EditorState>) => {
     setStates({ ...states, [kind]: { ...states[kind], [key]: edit(current, change, path) } });
     touch();
   };
@@ -354,105 +299,7 @@ function OpenEditor({ onClose, focusProject = null, appMode = "live", settings, 
   });
   const reviewLabel = dirty ? reviewButtonLabel(reviewKey) : null;
   const maxOf = (kind: "provider" | "model") => LIMIT_SLIDER_DEFAULTS[unit][kind];
-  const unitTag = unit === "dollars" ? "$" : unit.toUpperCase();
-  const windowText = unit === "dollars" ? scale : "per minute";
-  const globalCards = globalScopeCards(shown);
-  const bucketCards = modelBucketCards(shown, unit, unit === "dollars" ? (scale as "monthly") : "minute");
-  const providerName = (key: string) => PROVIDER_REGISTRY[key]?.name ?? key;
-
-  const ceilingPair = (current: EditorState, onChange: (change: Partial<EditorState>) => void, max: number, color = "#10B981") => (
-    <>
-      <LimitSlider label="CONFIGURED CEILING" value={current.limit} unit={unit} color={color} max={max} onChange={(v) => onChange({ limit: v })} />
-      <LimitSlider label="WARNING" value={current.warning} unit={unit} color="#F59E0B" max={current.limit} onChange={(v) => onChange({ warning: v })} />
-    </>
-  );
-  // A global provider or model scope, or a provider-model or project-model
-  // bucket: a title, the switch, both sliders and (for buckets) the cap line.
-  const scopeCard = (
-    path: ScopePath,
-    title: string,
-    subtitle: string,
-    current: EditorState,
-    onChange: (change: Partial<EditorState>) => void,
-    max: number,
-    capLine: boolean,
-  ) => (
-    <section key={path.join("/")} id={editorElementId(path)} class="plm-card plm-scope">
-      <div class="plm-card-head">
-        <div>
-          <h3>{title}</h3>
-          {subtitle && <small>{subtitle}</small>}
-        </div>
-        <PauseSwitch active={!current.unlimited} label="ENABLED" onToggle={() => onChange({ unlimited: !current.unlimited })} />
-      </div>
-      {ceilingPair(current, onChange, max)}
-      {capLine && <EffectiveCapLine unit={unit} path={path} />}
-    </section>
-  );
-
-  const providerCard = (name: string, provider: string) => {
-    const row = PROVIDER_REGISTRY[provider];
-    const path = ["projects", name, "providers", provider];
-    const current = now.provider(name, provider);
-    const change = (c: Partial<EditorState>) => setScope("providers", keys.provider(name, provider), current, path, c);
-    const open = expanded.includes(`${name}::${provider}`);
-    const models = row?.models ?? [];
-    return (
-      <div
-        key={provider}
-        id={editorElementId(path)}
-        class={`plm-provider${current.unlimited ? " paused" : ""}`}
-        style={{ "--lim-accent": row?.color ?? "#818CF8" }}
-      >
-        <div class="plm-provider-head">
-          <button
-            type="button"
-            class="plm-expand"
-            aria-expanded={open}
-            onClick={() => setExpanded(open ? expanded.filter((k) => k !== `${name}::${provider}`) : [...expanded, `${name}::${provider}`])}
-          >
-            <span>{row?.icon ?? "◉"}</span>
-            <b>{providerName(provider).toUpperCase()}</b>
-            <small>{`${models.length} models · ${row?.tier ?? "—"}`}</small>
-          </button>
-          {current.unlimited && <PausedBadge />}
-          <PauseSwitch active={!current.unlimited} label="∞" color={row?.color} onToggle={() => change({ unlimited: !current.unlimited })} />
-        </div>
-        {open && (
-          <div class="plm-provider-body">
-            <EffectiveCapLine unit={unit} path={path} />
-            {!current.unlimited && (
-              <div class="plm-panel">
-                <h4>PROVIDER CEILING</h4>
-                {ceilingPair(current, change, sliderMinimum(current.limit, maxOf("provider")), row?.color)}
-              </div>
-            )}
-            <h4>MODEL-LEVEL LIMITS</h4>
-            {models.map((m) => {
-              const modelPath = [...path, "models", m.id];
-              const model = now.model(name, provider, m.id);
-              const modelChange = (c: Partial<EditorState>) => setScope("models", keys.model(name, `${provider}::${m.id}`), model, modelPath, c);
-              const tier = String(m.tier ?? "");
-              return (
-                <div key={m.id} id={editorElementId(modelPath)} class="plm-model">
-                  <div class="plm-card-head">
-                    <b>{m.name}</b>
-                    <span class="plm-tier" style={{ color: TIER_COLORS[tier] ?? "#9CA3AF" }}>
-                      {tier.toUpperCase()}
-                    </span>
-                    {model.unlimited && <PausedBadge />}
-                    <PauseSwitch active={!model.unlimited} label="∞" size="sm" onToggle={() => modelChange({ unlimited: !model.unlimited })} />
-                  </div>
-                  <EffectiveCapLine unit={unit} path={modelPath} />
-                  {!model.unlimited && ceilingPair(model, modelChange, sliderMinimum(model.limit, current.unlimited ? maxOf("model") : current.limit))}
-                </div>
-              );
-            })}
-          </div>
-        )}
-      </div>
-    );
-  };
+  const cards: CardEditing = { unit, scale, now, keys, setScope, maxOf, expanded, setExpanded };
 
   return (
     <div class="plm-backdrop" onClick={(e) => e.target === e.currentTarget && void close()}>
@@ -507,118 +354,14 @@ function OpenEditor({ onClose, focusProject = null, appMode = "live", settings, 
                 }}
               />
             </div>
-            <section id="plm-global-limit" class="plm-card">
-              <div class="plm-card-head">
-                <h3>{`GLOBAL CONFIGURED CEILING · ${appMode.toUpperCase()}`}</h3>
-                <PauseSwitch active={!globalNow.unlimited} label="ENABLED" onToggle={() => setGlobal({ unlimited: !globalNow.unlimited })} />
-              </div>
-              <LimitSlider
-                label="GLOBAL CONFIGURED CEILING"
-                value={globalNow.limit}
-                unit={unit}
-                max={maxOf("provider")}
-                onChange={(v) => setGlobal({ limit: v })}
-              />
-              <LimitSlider
-                label="WARNING"
-                value={globalNow.warning}
-                unit={unit}
-                color="#F59E0B"
-                max={globalNow.limit}
-                onChange={(v) => setGlobal({ warning: v })}
-              />
-              <EffectiveCapLine unit={unit} path={["global"]} />
-              <small>
-                Effective caps include applicable scope and longer-window ceilings. They are configuration bounds, not remaining quota; runtime enforcement
-                remains backend truth. Sandbox settings are simulated. Initial unsaved values are examples, not verified provider allowances.
-              </small>
-            </section>
-            {globalCards.providers.map((p) => {
-              const current = now.globalProvider(p);
-              const path = ["providers", p];
-              return scopeCard(
-                path,
-                `Global ${providerName(p)} provider`,
-                `${providerName(p)} · applies across projects`,
-                current,
-                (c) => setScope("providers", keys.provider(null, p), current, path, c),
-                sliderMinimum(current.limit, maxOf("provider")),
-                false,
-              );
-            })}
-            {globalCards.models.map((m) => {
-              const current = now.globalModel(m);
-              const path = ["models", m];
-              return scopeCard(
-                path,
-                `Global model ${m}`,
-                `${m} · applies across projects`,
-                current,
-                (c) => setScope("models", keys.model(null, m), current, path, c),
-                sliderMinimum(current.limit, maxOf("model")),
-                false,
-              );
-            })}
-            {bucketCards.map((b) => {
-              const current = now.bucket(b.path);
-              return scopeCard(
-                b.path,
-                `${b.label} · ${windowText}`,
-                "",
-                current,
-                (c) => setScope("buckets", bucketStateKey(b.path), current, b.path, c),
-                sliderMinimum(current.limit, maxOf("model")),
-                true,
-              );
-            })}
+            {globalSections(cards, appMode, shown, globalNow, setGlobal)}
             {names.length === 0 ? (
               <div class="plm-empty">
                 <b>No Projects Configured</b>
                 <span>Create a project in the Projects Nexus to configure limits</span>
               </div>
             ) : (
-              names.map((name) => {
-                const p = legacyProject(name);
-                const current = now.project(name);
-                const path = ["projects", name];
-                const providers = Object.keys(asObject(p.providers)).filter((k) => PROVIDER_REGISTRY[k]);
-                if (typeof p.provider === "string" && PROVIDER_REGISTRY[p.provider] && !providers.includes(p.provider)) providers.push(p.provider);
-                const title = unit === "dollars" ? `PAUSE ${scale.toUpperCase()} PROJECT CEILING` : `PAUSE PROJECT ${unit.toUpperCase()} CEILING`;
-                const who = name || "this project";
-                const subtitle = `${unit === "dollars" ? `${who} ${scale} dollar limits` : `${who} ${unit.toUpperCase()} limits`}${current.unlimited ? " paused; independently enabled ancestors and children still apply" : " configured in this view"}`;
-                const change = (c: Partial<EditorState>) => setScope("projects", keys.project(name), current, path, c);
-                return (
-                  <section key={name} id={editorElementId(path)} class="plm-card">
-                    <h3>{`${typeof p.icon === "string" ? p.icon : "◉"} ${name}`}</h3>
-                    <small>{`ID: ${typeof p.id === "string" ? p.id : "—"} · ${providers.length} provider${providers.length === 1 ? "" : "s"}`}</small>
-                    <div class="plm-pause">
-                      <div>
-                        <b>{title}</b>
-                        <small>{subtitle}</small>
-                      </div>
-                      <PauseSwitch size="lg" active={!current.unlimited} label={title} onToggle={() => change({ unlimited: !current.unlimited })} />
-                      {current.unlimited && <PausedBadge />}
-                    </div>
-                    <LimitSlider
-                      label={`PROJECT CONFIGURED CEILING (${unitTag})`}
-                      value={current.limit}
-                      unit={unit}
-                      path={path}
-                      onChange={(v) => change({ limit: v })}
-                    />
-                    <LimitSlider
-                      label="WARNING"
-                      value={current.warning}
-                      unit={unit}
-                      color="#F59E0B"
-                      max={current.limit}
-                      onChange={(v) => change({ warning: v })}
-                    />
-                    <EffectiveCapLine unit={unit} path={path} />
-                    {providers.length === 0 ? <p>No providers configured for this project</p> : providers.map((provider) => providerCard(name, provider))}
-                  </section>
-                );
-              })
+              names.map((name) => projectSection(cards, name, legacyProject(name)))
             )}
           </div>
         </LimitConstraintsContext.Provider>
