@@ -1,5 +1,5 @@
 import { useEffect, useMemo, useState } from "preact/hooks";
-import { hideHaloCockpit, mountPage, startWindowDrag, useAppMode } from "../runtime/index";
+import { hideHaloCockpit, mountPage, startVisiblePolling, startWindowDrag, useAppMode } from "../runtime/index";
 import { useCockpitDisplayPrefs, useCockpitProjectScope } from "../modules/useCockpitProjectScope/index";
 import { buildDemoPayload } from "../modules/useCockpitProjectScope/index";
 import { useVexaCockpitState, type VexaCockpitState } from "../modules/useVexaCockpitState/index";
@@ -34,15 +34,15 @@ function liveInput(state: VexaCockpitState, scope: ProjectScopeView): HaloInput 
   };
 }
 
-// The demo modes redraw from a fresh demo payload every few seconds.
+// The demo modes redraw from a fresh demo payload every few seconds while the
+// halo is shown, and at once when it is shown again.
 const DEMO_REFRESH_MS = 5000;
 
 function useDemoTick(active: boolean): number {
   const [tick, setTick] = useState(0);
   useEffect(() => {
     if (!active) return;
-    const id = setInterval(() => setTick((t) => t + 1), DEMO_REFRESH_MS);
-    return () => clearInterval(id);
+    return startVisiblePolling({ fetchData: () => setTick((t) => t + 1), pollMs: DEMO_REFRESH_MS, fetchAtStart: false });
   }, [active]);
   return tick;
 }

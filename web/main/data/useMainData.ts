@@ -5,7 +5,7 @@
 // Live rounds pause while the page is hidden, unless background monitoring
 // keeps the window resident for alerts.
 import { useEffect, useRef, useState } from "preact/hooks";
-import { API_BASE } from "../../runtime/index";
+import { API_BASE, startVisiblePolling } from "../../runtime/index";
 import { objectOrNull, type JsonObject } from "../../runtime/json";
 import { buildDemoPayload, writeSandboxOverrides } from "../../modules/useCockpitProjectScope/index";
 import { normalizeSettings, type SettingsRecord } from "../settings/settings-record";
@@ -180,7 +180,7 @@ export function useMainData(inputs: MainDataInputs): MainData {
     const get = jsonGetter(API_BASE);
     const modeHeader = { "X-Vexa-Mode": appMode };
     let stopped = false;
-    let timer = 0;
+    let stopTicks = () => {};
     const startLoop = async () => {
       const settingsAnswer = await get("/settings", modeHeader);
       let state: unknown = null;
@@ -205,12 +205,14 @@ export function useMainData(inputs: MainDataInputs): MainData {
       setSettings(typeof pinSet === "boolean" ? { ...chosen, kill_switch_pin_set: pinSet } : chosen);
       setRecords({ ...recordsRef.current, backgroundStatus: background.ok ? background.body : null });
       setDemoLoaded(true);
-      timer = window.setInterval(() => applyDemoPayload(), POLL_INTERVAL_MS);
+      // Demo records feed nothing while the window is hidden (no alert is
+      // armed outside live mode), so the simulation pauses until it shows.
+      stopTicks = startVisiblePolling({ fetchData: () => applyDemoPayload(), pollMs: POLL_INTERVAL_MS, fetchAtStart: false });
     };
     void startLoop();
     return () => {
       stopped = true;
-      clearInterval(timer);
+      stopTicks();
     };
   }, [appMode]);
 

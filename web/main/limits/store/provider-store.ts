@@ -66,6 +66,8 @@ export interface ProviderStoreOptions {
   now?: () => number;
   random?: () => number;
   timers?: Timers;
+  // Whether the window is hidden: the demo spend does not advance unseen.
+  isHidden?: () => boolean;
 }
 
 export interface CommitResult {
@@ -137,6 +139,8 @@ const defaultTimers: Timers = {
   clearInterval: (h) => globalThis.clearInterval(h as ReturnType<typeof setInterval>),
 };
 
+const documentHidden = () => typeof document !== "undefined" && document.visibilityState === "hidden";
+
 export class ProviderStateStore {
   readonly mode: AppMode;
   private readonly shell: ProviderStateShell | null;
@@ -146,6 +150,7 @@ export class ProviderStateStore {
   private readonly now: () => number;
   private readonly random: () => number;
   private readonly timers: Timers;
+  private readonly isHidden: () => boolean;
 
   private state: ProviderState;
   private persisted: ProviderState | null = null;
@@ -179,6 +184,7 @@ export class ProviderStateStore {
     this.now = options.now ?? Date.now;
     this.random = options.random ?? Math.random;
     this.timers = options.timers ?? defaultTimers;
+    this.isHidden = options.isHidden ?? documentHidden;
     this.state = this.initialState();
     this.hydrated = this.shell === null;
     this.snapshot = this.makeSnapshot();
@@ -610,7 +616,7 @@ export class ProviderStateStore {
   }
 
   private demoTick(): void {
-    if (this.disposed || this.mode === "live") return;
+    if (this.disposed || this.mode === "live" || this.isHidden()) return;
     const next = actions.demoSpendTick(this.state, this.random);
     if (next !== this.state) this.guarded("Demo spend", next);
   }

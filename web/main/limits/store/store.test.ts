@@ -197,3 +197,18 @@ describe("store operations", () => {
     expect(demoSpendTick(state, () => 0)).toBe(state);
   });
 });
+
+describe("demo spend while the window is hidden", () => {
+  it("advances only while the window is shown", () => {
+    let tick = () => {};
+    const timers: Timers = { ...manualTimers(), setInterval: (fn) => ((tick = fn), 1) };
+    let hidden = true;
+    const store = new ProviderStateStore({ mode: "showcase", shell: null, storage: memoryStorage(), timers, random: () => 0.5, isHidden: () => hidden });
+    const before = store.getState();
+    tick();
+    expect(store.getState()).toBe(before);
+    hidden = false;
+    tick();
+    expect(store.getState()).not.toBe(before);
+  });
+});

@@ -1,8 +1,10 @@
-// The detached cockpits' demo snapshot: built at once, every 5 s, and again
-// when the sandbox overrides change in another window; cleared in live mode.
+// The detached cockpits' demo snapshot: built at once, every 5 s while the
+// window is shown (and at once when it is shown again), and again when the
+// sandbox overrides change in another window; cleared in live mode.
 // The page's project inventory goes into the engine so simulated calls are
 // attributed to the projects the user sees.
 import { useEffect, useRef, useState } from "preact/hooks";
+import { startVisiblePolling } from "../../../runtime/visible-polling";
 import { buildDemoPayload, readSandboxOverrides, SANDBOX_OVERRIDES_KEY } from "./demo/index";
 import { demoCockpitSnapshot } from "./cockpit-demo-snapshot";
 
@@ -28,13 +30,13 @@ export function useDemoCockpitSnapshot(appMode: string, projects: Json | null | 
       setSnapshot(demoCockpitSnapshot(mode, payload, overrides));
     };
     build();
-    const timer = setInterval(build, DEMO_REBUILD_MS);
+    const stopRebuilds = startVisiblePolling({ fetchData: build, pollMs: DEMO_REBUILD_MS, fetchAtStart: false });
     const onStorage = (event: StorageEvent) => {
       if (mode === "sandbox" && event.key === SANDBOX_OVERRIDES_KEY) build();
     };
     window.addEventListener("storage", onStorage);
     return () => {
-      clearInterval(timer);
+      stopRebuilds();
       window.removeEventListener("storage", onStorage);
     };
   }, [appMode, projectsKey]);
