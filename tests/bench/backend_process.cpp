@@ -11,6 +11,7 @@
 #include <fstream>
 #include <thread>
 
+#include "support/http_client.hpp"
 #include "support/unique_fd.hpp"
 
 namespace bench {
@@ -63,9 +64,8 @@ bool Backend::start(const std::string& binary, const std::string& dir, const nlo
     child.emplace(std::move(*spawned));
     auto deadline = std::chrono::steady_clock::now() + 10s;
     while (std::chrono::steady_clock::now() < deadline) {
-        httplib::Client c("127.0.0.1", port);
-        c.set_connection_timeout(0, 200'000);
-        if (auto r = c.Get("/health"); r && r->status == 200) return true;
+        vexa::test::HttpClient c(port, {.connect_timeout = 200ms});
+        if (auto r = c.get("/health"); r && r->status == 200) return true;
         std::this_thread::sleep_for(50ms);
     }
     std::fprintf(stderr, "bench: vexa-backend did not answer GET /health within 10 s\n");

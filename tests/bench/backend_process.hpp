@@ -4,14 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-#include <thread>
-
-#include <httplib.h>
-#include <nlohmann/json.hpp>
 
 #include "bench/child.hpp"
+#include "support/http_wire.hpp"
 
 namespace bench {
 
@@ -19,24 +17,6 @@ namespace bench {
 std::string arg(int argc, char** argv, const char* name, std::string fallback = {});
 
 std::uint16_t free_loopback_port();
-
-// A fake provider (an httplib server already bound) served from a thread
-// of its own until the owner goes.
-class ServedInBackground {
-public:
-    explicit ServedInBackground(httplib::Server& server)
-        : server_(server), thread_([&server] { server.listen_after_bind(); }) {}
-    ~ServedInBackground() {
-        server_.stop();
-        thread_.join();
-    }
-    ServedInBackground(const ServedInBackground&) = delete;
-    ServedInBackground& operator=(const ServedInBackground&) = delete;
-
-private:
-    httplib::Server& server_;
-    std::thread thread_;
-};
 
 // A temporary folder, removed with everything in it when the owner goes.
 struct TempDir {
@@ -54,7 +34,7 @@ struct Backend {
     std::string token = std::string(64, 'b');
     std::string db_path;
 
-    httplib::Headers headers() const { return {{"X-Vexa-Local-Token", token}, {"X-Vexa-Mode", "live"}}; }
+    vexa::test::HttpHeaders headers() const { return {{"X-Vexa-Local-Token", token}, {"X-Vexa-Mode", "live"}}; }
 
     // Writes `sources` as local-sources.json, starts the binary and waits up
     // to 10 s for GET /health; false (with a message on stderr) otherwise.

@@ -1,6 +1,7 @@
 #include "bench/paced_load.hpp"
 
 #include "bench/report.hpp"
+#include "support/http_client.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -16,8 +17,8 @@ std::size_t PacedResult::sent() const {
     return n;
 }
 
-PacedResult paced_load(std::uint16_t port, const httplib::Headers& headers, const std::vector<PacedRequest>& cycle,
-                       const PacedLoad& load) {
+PacedResult paced_load(std::uint16_t port, const vexa::test::HttpHeaders& headers,
+                       const std::vector<PacedRequest>& cycle, const PacedLoad& load) {
     const int senders = load.connections;
     std::vector<PacedResult> parts(static_cast<std::size_t>(senders));
     std::vector<std::thread> threads;
@@ -30,16 +31,15 @@ PacedResult paced_load(std::uint16_t port, const httplib::Headers& headers, cons
         threads.emplace_back([&, s] {
             PacedResult& out = parts[static_cast<std::size_t>(s)];
             out.ms.resize(cycle.size());
-            httplib::Client c("127.0.0.1", port);
-            c.set_keep_alive(true);
-            c.set_tcp_nodelay(true);  // as provider SDKs and browsers do
-            c.set_read_timeout(5, 0);
+            // Kept alive and with TCP_NODELAY, as provider SDKs and browsers do.
+            vexa::test::HttpClient c(
+                port, {.read_timeout = std::chrono::seconds(5), .connection = vexa::test::Connection::KeepAlive});
             auto next = start + interval * s / senders;
             for (std::size_t i = static_cast<std::size_t>(s); next < until; next += interval, ++i) {
                 std::this_thread::sleep_until(next);
                 const PacedRequest& r = cycle[i % cycle.size()];
                 auto answer =
-                    r.method == "POST" ? c.Post(r.path, headers, r.body, "application/json") : c.Get(r.path, headers);
+                    r.method == "POST" ? c.post(r.path, headers, r.body, "application/json") : c.get(r.path, headers);
                 if (!answer || answer->status != 200) {
                     ++out.errors;
                     continue;

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include <httplib.h>
+#include "support/http_wire.hpp"
 
 namespace bench {
 
@@ -33,8 +33,8 @@ struct PacedResult {
     std::size_t sent() const;
 };
 
-PacedResult paced_load(std::uint16_t port, const httplib::Headers& headers, const std::vector<PacedRequest>& cycle,
-                       const PacedLoad& load);
+PacedResult paced_load(std::uint16_t port, const vexa::test::HttpHeaders& headers,
+                       const std::vector<PacedRequest>& cycle, const PacedLoad& load);
 
 // How late a thread of this program wakes from 1 ms sleeps while the load
 // runs, started before and stopped after it: on a busy machine every

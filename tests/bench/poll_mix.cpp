@@ -14,7 +14,7 @@ constexpr double kCpuTarget = 10;  // % of a core
 
 }  // namespace
 
-bool report_poll_mix(Report& report, pid_t service, std::uint16_t port, const httplib::Headers& headers,
+bool report_poll_mix(Report& report, pid_t service, std::uint16_t port, const vexa::test::HttpHeaders& headers,
                      const std::string& label, double seconds) {
     const std::vector<PacedRequest> cycle = {{"GET", "/settings", ""},
                                              {"GET", "/stats?source=live", ""},

@@ -8,14 +8,13 @@
 #include <cstdint>
 #include <string>
 
-#include <httplib.h>
-
 #include "bench/report.hpp"
+#include "support/http_wire.hpp"
 
 namespace bench {
 
 // Adds the rows, named "poll mix <label>: ..."; false when no request succeeded.
-bool report_poll_mix(Report& report, pid_t service, std::uint16_t port, const httplib::Headers& headers,
+bool report_poll_mix(Report& report, pid_t service, std::uint16_t port, const vexa::test::HttpHeaders& headers,
                      const std::string& label, double seconds = 10);
 
 }  // namespace bench

@@ -10,7 +10,6 @@
 //
 //   service_agent_hooks_bench --backend PATH --hook PATH --out FILE [--runs N] [--events N]
 #include <fcntl.h>
-#include <httplib.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -29,6 +28,7 @@
 #include "agent_activity/text_rules.hpp"
 #include "bench/backend_process.hpp"
 #include "bench/report.hpp"
+#include "support/http_client.hpp"
 
 extern char** environ;
 
@@ -196,13 +196,12 @@ bool backlog_first_read(bench::Report& report, const std::string& binary, int ev
     }
     bench::Backend backend;
     if (!backend.start(binary, dir.path, json::object())) return false;
-    httplib::Client c("127.0.0.1", backend.port);
-    c.set_read_timeout(120, 0);
+    vexa::test::HttpClient c(backend.port, {.read_timeout = std::chrono::seconds(120)});
     auto t = Clock::now();
-    auto first = c.Get("/agent-activity/overview", backend.headers());
+    auto first = c.get("/agent-activity/overview", backend.headers());
     const double first_ms = ms_since(t);
     t = Clock::now();
-    auto second = c.Get("/agent-activity/overview", backend.headers());
+    auto second = c.get("/agent-activity/overview", backend.headers());
     const double second_ms = ms_since(t);
     if (!first || first->status != 200 || !second || second->status != 200) {
         std::fprintf(stderr, "agent hooks bench: the overview did not answer\n");

@@ -8,7 +8,6 @@
 //
 //   service_bench --backend PATH --out FILE [--seconds N] [--idle-seconds N]
 #include <arpa/inet.h>
-#include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -32,6 +31,7 @@
 #include "bench/proc_tree.hpp"
 #include "bench/report.hpp"
 #include "bench/request_rows.hpp"
+#include "support/http_client.hpp"
 
 namespace {
 
@@ -61,7 +61,7 @@ std::string random_token() {
 struct Service {
     std::uint16_t port = 0;
     std::string token;
-    httplib::Headers headers() const { return {{"X-Vexa-Local-Token", token}, {"X-Vexa-Mode", "live"}}; }
+    vexa::test::HttpHeaders headers() const { return {{"X-Vexa-Local-Token", token}, {"X-Vexa-Mode", "live"}}; }
 };
 
 struct PollerSamples {
@@ -74,15 +74,14 @@ struct PollerSamples {
 // pace. Latency runs from the scheduled send time, so a stalled server shows
 // up in the figures instead of slowing the schedule down.
 void poll(const Service& service, Clock::time_point until, PollerSamples& out) {
-    httplib::Client client("127.0.0.1", service.port);
-    client.set_keep_alive(true);
-    client.set_read_timeout(5, 0);
+    vexa::test::HttpClient client(
+        service.port, {.read_timeout = std::chrono::seconds(5), .connection = vexa::test::Connection::KeepAlive});
     const auto headers = service.headers();
     auto next = Clock::now();
     for (std::size_t i = 0; next < until; ++i, next += kPollInterval) {
         std::this_thread::sleep_until(next);
         const bool settings = i % 2 == 0;
-        const auto answer = client.Get(settings ? "/settings" : "/health", headers);
+        const auto answer = client.get(settings ? "/settings" : "/health", headers);
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - next).count();
         if (!answer || answer->status != 200) {
             ++out.errors;
@@ -113,9 +112,8 @@ std::string wrk_script(const Service& service) {
 }
 
 bool healthy(const Service& service) {
-    httplib::Client client("127.0.0.1", service.port);
-    client.set_connection_timeout(0, 200'000);
-    const auto answer = client.Get("/health");
+    vexa::test::HttpClient client(service.port, {.connect_timeout = std::chrono::milliseconds(200)});
+    const auto answer = client.get("/health");
     return answer && answer->status == 200;
 }
 
@@ -170,8 +168,8 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(20ms);
     }
     {
-        httplib::Client client("127.0.0.1", service.port);
-        const auto first = client.Get("/settings", service.headers());
+        vexa::test::HttpClient client(service.port);
+        const auto first = client.get("/settings", service.headers());
         if (!first || first->status != 200) {
             std::fprintf(stderr, "service bench: GET /settings answered %d\n", first ? first->status : 0);
             return 1;

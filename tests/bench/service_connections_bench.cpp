@@ -31,6 +31,8 @@
 #include "bench/report.hpp"
 #include "service/held_streams.hpp"
 #include "service/raw_socket.hpp"
+#include "support/http_client.hpp"
+#include "support/http_peer.hpp"
 
 namespace {
 
@@ -67,13 +69,12 @@ std::vector<double> new_calls(std::uint16_t port, int count, std::size_t& errors
 
 // A page's poll: GET /stats on one kept-alive connection.
 std::vector<double> page_polls(const bench::Backend& b, int count, std::size_t& errors) {
-    httplib::Client c("127.0.0.1", b.port);
-    c.set_keep_alive(true);
-    c.set_read_timeout(10, 0);
+    vexa::test::HttpClient c(
+        b.port, {.read_timeout = std::chrono::seconds(10), .connection = vexa::test::Connection::KeepAlive});
     std::vector<double> ms;
     for (int i = 0; i < count; ++i) {
         auto t = Clock::now();
-        auto r = c.Get("/stats?source=live", b.headers());
+        auto r = c.get("/stats?source=live", b.headers());
         if (!r || r->status != 200) ++errors;
         else ms.push_back(ms_since(t));
     }
@@ -159,7 +160,7 @@ struct StreamRun {
 };
 
 // kStreams callers start together; the run lasts until the last one ends.
-StreamRun concurrent_streams(std::uint16_t port, const std::string& path, const httplib::Headers& headers) {
+StreamRun concurrent_streams(std::uint16_t port, const std::string& path, const vexa::test::HttpHeaders& headers) {
     StreamRun run;
     std::mutex mu;
     std::condition_variable cv;
@@ -168,15 +169,14 @@ StreamRun concurrent_streams(std::uint16_t port, const std::string& path, const 
     std::vector<double> ms(kStreams, -1);
     for (int i = 0; i < kStreams; ++i) {
         callers.emplace_back([&, i] {
-            httplib::Client c("127.0.0.1", port);
-            c.set_read_timeout(30, 0);
-            c.set_connection_timeout(30, 0);
+            vexa::test::HttpClient c(
+                port, {.connect_timeout = std::chrono::seconds(30), .read_timeout = std::chrono::seconds(30)});
             {
                 std::unique_lock lock(mu);
                 cv.wait(lock, [&] { return go; });
             }
             auto t = Clock::now();
-            auto r = c.Post(path, headers, kStreamBody, "application/json");
+            auto r = c.post(path, headers, kStreamBody, "application/json");
             if (r && r->status == 200 && r->body.size() >= kStreamTail.size())
                 ms[static_cast<std::size_t>(i)] = ms_since(t);
         });
@@ -198,31 +198,21 @@ StreamRun concurrent_streams(std::uint16_t port, const std::string& path, const 
 }
 
 bool streamed_calls(bench::Report& report, const std::string& binary) {
-    httplib::Server fake;
-    fake.new_task_queue = [] { return new httplib::ThreadPool(2 * kStreams + 100); };
-    int fake_fd = -1;
-    fake.set_socket_options([&fake_fd](socket_t sock) {
-        fake_fd = sock;
-        int yes = 1;
-        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    });
-    fake.Post("/v1/chat/completions", [](const httplib::Request&, httplib::Response& res) {
-        res.set_chunked_content_provider("text/event-stream", [](std::size_t, httplib::DataSink& sink) {
+    // A thread for each of the 500 connections; the listener's backlog is the
+    // kernel's largest, so the baseline loses no SYNs of its own in the burst.
+    vexa::test::HttpPeer fake;
+    fake.post("/v1/chat/completions", [](const vexa::test::PeerRequest&, vexa::test::PeerAnswer& res) {
+        res.stream_chunked("text/event-stream", [](vexa::test::PieceSink& sink) {
             for (int i = 0; i < kEvents; ++i) {
-                std::string e = stream_event(i);
-                if (!sink.write(e.data(), e.size())) return false;
+                if (!sink.write(stream_event(i))) return false;
                 std::this_thread::sleep_for(kEventGap);
             }
-            sink.write(kStreamTail.data(), kStreamTail.size());
-            sink.done();
+            sink.write(kStreamTail);
             return true;
         });
     });
-    const int fake_port = fake.bind_to_any_port("127.0.0.1");
-    // The library listens with a backlog of 5; the baseline must not lose
-    // SYNs of its own in the burst of 500 callers.
-    if (fake_fd >= 0) ::listen(fake_fd, SOMAXCONN);
-    bench::ServedInBackground served(fake);
+    if (!fake.start()) return false;
+    const int fake_port = fake.port();
 
     bench::TempDir dir("vexa-connections-bench");
     bench::Backend backend;
@@ -230,7 +220,7 @@ bool streamed_calls(bench::Report& report, const std::string& binary) {
         !backend.start(binary, dir.path,
                        {{"proxy_upstreams", {{"openai", "http://127.0.0.1:" + std::to_string(fake_port) + "/v1"}}}}))
         return false;
-    const httplib::Headers caller = {{"Authorization", "Bearer sk-bench-caller"}};
+    const vexa::test::HttpHeaders caller = {{"Authorization", "Bearer sk-bench-caller"}};
     const auto fport = static_cast<std::uint16_t>(fake_port);
     StreamRun direct = concurrent_streams(fport, "/v1/chat/completions", caller);
     // A page keeps polling while the proxy carries the 500 calls.
@@ -378,20 +368,19 @@ constexpr int kAppSamples = 100;
 // The app's own calls in turn (a poll, a settings save, the kill switch on
 // and off), each on a fresh connection: milliseconds per call.
 std::vector<double> app_calls(const bench::Backend& b, std::size_t& errors) {
-    httplib::Client c("127.0.0.1", b.port);
-    c.set_read_timeout(10, 0);
+    vexa::test::HttpClient c(b.port, {.read_timeout = std::chrono::seconds(10)});
     std::vector<double> ms;
     for (int i = 0; i < kAppSamples; ++i) {
         auto t = Clock::now();
         const std::string save =
             i % 3 == 1 ? R"({"ghost_handoff_prompt_template":"x"})" : json{{"kill_switch_active", i % 2 == 0}}.dump();
-        auto r = i % 3 == 0 ? c.Get("/stats?source=live", b.headers())
-                            : c.Post("/settings", b.headers(), save, "application/json");
+        auto r = i % 3 == 0 ? c.get("/stats?source=live", b.headers())
+                            : c.post("/settings", b.headers(), save, "application/json");
         if (!r || r->status != 200) ++errors;
         else ms.push_back(ms_since(t));
     }
     // The proxied calls that follow must not meet the kill switch.
-    auto off = c.Post("/settings", b.headers(), R"({"kill_switch_active":false})", "application/json");
+    auto off = c.post("/settings", b.headers(), R"({"kill_switch_active":false})", "application/json");
     if (!off || off->status != 200) ++errors;
     return ms;
 }

@@ -19,6 +19,7 @@
 
 #include "bench/backend_process.hpp"
 #include "bench/report.hpp"
+#include "support/http_client.hpp"
 
 namespace {
 
@@ -83,11 +84,9 @@ void run_senders(std::uint16_t port, int tabs, Clock::time_point start, Clock::t
                  std::vector<std::thread>& threads) {
     for (int s = 0; s < kSenders; ++s) {
         threads.emplace_back([=, &out] {
-            httplib::Client c("127.0.0.1", port);
-            c.set_keep_alive(true);
-            c.set_tcp_nodelay(true);
-            c.set_read_timeout(5, 0);
-            const httplib::Headers origin = {{"Origin", "chrome-extension://abcdefghijklmnopabcdefghijklmnop"}};
+            vexa::test::HttpClient c(
+                port, {.read_timeout = std::chrono::seconds(5), .connection = vexa::test::Connection::KeepAlive});
+            const vexa::test::HttpHeaders origin = {{"Origin", "chrome-extension://abcdefghijklmnopabcdefghijklmnop"}};
             std::vector<int> mine;
             for (int t = s; t < tabs; t += kSenders) mine.push_back(t);
             if (mine.empty()) return;
@@ -97,7 +96,7 @@ void run_senders(std::uint16_t port, int tabs, Clock::time_point start, Clock::t
                     auto next = start + kReportInterval * beat + slot * t;
                     if (next >= until) return;
                     std::this_thread::sleep_until(next);
-                    auto r = c.Post("/frontier/heartbeat", origin, tab_report(t, beat), "application/json");
+                    auto r = c.post("/frontier/heartbeat", origin, tab_report(t, beat), "application/json");
                     out.add(r && r->status == 200, ms_since(next));
                 }
             }
@@ -109,15 +108,13 @@ void run_pollers(const bench::Backend& backend, Clock::time_point start, Clock::
                  std::vector<std::thread>& threads) {
     for (int p = 0; p < kPollers; ++p) {
         threads.emplace_back([&backend, &out, start, until, p] {
-            httplib::Client c("127.0.0.1", backend.port);
-            c.set_keep_alive(true);
-            c.set_tcp_nodelay(true);
-            c.set_read_timeout(5, 0);
+            vexa::test::HttpClient c(backend.port, {.read_timeout = std::chrono::seconds(5),
+                                                    .connection = vexa::test::Connection::KeepAlive});
             auto headers = backend.headers();
-            headers.emplace("Cache-Control", "no-cache");
+            headers.emplace_back("Cache-Control", "no-cache");
             for (auto next = start + kPollInterval * p / kPollers; next < until; next += kPollInterval) {
                 std::this_thread::sleep_until(next);
-                auto r = c.Get("/background/status?mode=live", headers);
+                auto r = c.get("/background/status?mode=live", headers);
                 bool ok = r && r->status == 200 && r->body.find("\"monitored_page\":{") != std::string::npos;
                 out.add(ok, ms_since(next));
             }

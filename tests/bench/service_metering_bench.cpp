@@ -11,7 +11,6 @@
 //
 //   service_metering_bench --backend PATH --out FILE [--proxy-seconds N] [--rows N] [--agent-mib N]
 #include <arpa/inet.h>
-#include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -33,6 +32,8 @@
 #include "bench/poll_mix.hpp"
 #include "bench/report.hpp"
 #include "bench/request_rows.hpp"
+#include "support/http_client.hpp"
+#include "support/http_peer.hpp"
 
 namespace {
 
@@ -68,24 +69,23 @@ const std::string kChatBody =
         .dump();
 
 // The same chat call, `rate` requests a second over `senders` connections.
-bench::PacedResult chat_load(std::uint16_t port, const std::string& path, const httplib::Headers& headers,
+bench::PacedResult chat_load(std::uint16_t port, const std::string& path, const vexa::test::HttpHeaders& headers,
                              double seconds, double rate = kRate, int senders = kSenders) {
     return bench::paced_load(port, headers, {{"POST", path, kChatBody}}, {rate, senders, seconds});
 }
 
 bool proxy_overhead(bench::Report& report, const std::string& binary, double seconds) {
-    httplib::Server fake;
-    fake.set_tcp_nodelay(true);
-    // Each kept-alive connection holds one of the fake's threads while it
-    // waits for its next request: with fewer threads than the proxy keeps
-    // connections open, calls queue behind idle connections (a provider's
-    // server has no such bound).
-    fake.new_task_queue = [] { return new httplib::ThreadPool(256); };
-    fake.Post("/v1/chat/completions", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content(kChatAnswer, "application/json");
+    // A thread for each connection, as many as the proxy keeps open (a
+    // provider's server has no bound that would queue calls behind idle ones).
+    vexa::test::HttpPeer fake;
+    fake.post("/v1/chat/completions", [](const vexa::test::PeerRequest&, vexa::test::PeerAnswer& res) {
+        res.set_body(kChatAnswer, "application/json");
     });
-    const int fake_port = fake.bind_to_any_port("127.0.0.1");
-    bench::ServedInBackground served(fake);
+    if (auto started = fake.start(); !started) {
+        std::fprintf(stderr, "metering bench: the fake provider did not start: %s\n", started.error().message.c_str());
+        return false;
+    }
+    const int fake_port = fake.port();
 
     TempDir dir("vexa-metering-bench");
     Backend backend;
@@ -95,7 +95,7 @@ bool proxy_overhead(bench::Report& report, const std::string& binary, double sec
         std::fprintf(stderr, "metering bench: vexa-backend did not start\n");
         return false;
     }
-    const httplib::Headers caller = {{"Authorization", "Bearer sk-bench-caller"}};
+    const vexa::test::HttpHeaders caller = {{"Authorization", "Bearer sk-bench-caller"}};
     const auto fport = static_cast<std::uint16_t>(fake_port);
     // Warm both paths (connections, first statements, page cache).
     chat_load(fport, "/v1/chat/completions", caller, 1);
@@ -145,14 +145,12 @@ bool proxy_overhead(bench::Report& report, const std::string& binary, double sec
 std::vector<double> timed_gets(const Backend& b, const std::string& path, int count, std::size_t& errors,
                                std::chrono::seconds budget = 20s) {
     const auto until = Clock::now() + budget;
-    httplib::Client c("127.0.0.1", b.port);
-    c.set_keep_alive(true);
-    c.set_tcp_nodelay(true);
-    c.set_read_timeout(30, 0);
+    vexa::test::HttpClient c(
+        b.port, {.read_timeout = std::chrono::seconds(30), .connection = vexa::test::Connection::KeepAlive});
     std::vector<double> out;
     for (int i = 0; i < count && Clock::now() < until; ++i) {
         auto t = Clock::now();
-        auto r = c.Get(path, b.headers());
+        auto r = c.get(path, b.headers());
         double ms = ms_since(t);
         if (!r || r->status != 200) ++errors;
         else out.push_back(ms);

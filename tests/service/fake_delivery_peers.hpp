@@ -4,8 +4,6 @@
 // service's own wire format, or with a status, body or stall set per path.
 #pragma once
 
-#include <httplib.h>
-
 #include <atomic>
 #include <cctype>
 #include <chrono>
@@ -15,6 +13,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/http_peer.hpp"
 
 namespace vexa::test {
 
@@ -38,26 +38,21 @@ class FakeDeliveryPeers {
 public:
     // cert/key: a certificate for 127.0.0.1 (the HTTPS server is started only with one).
     FakeDeliveryPeers(const std::string& cert = "", const std::string& key = "") {
-        serve(http_);
-        http_port_ = http_.bind_to_any_port("127.0.0.1");
-        http_thread_ = std::thread([this] { http_.listen_after_bind(); });
+        start(http_);
         if (!cert.empty()) {
-            tls_ = std::make_unique<httplib::SSLServer>(cert.c_str(), key.c_str());
-            serve(*tls_);
-            tls_port_ = tls_->bind_to_any_port("127.0.0.1");
-            tls_thread_ = std::thread([this] { tls_->listen_after_bind(); });
+            tls_ = std::make_unique<HttpPeer>(TlsFiles{cert, key});
+            start(*tls_);
         }
     }
     ~FakeDeliveryPeers() {
         stopping_ = true;
         http_.stop();
         if (tls_) tls_->stop();
-        if (http_thread_.joinable()) http_thread_.join();
-        if (tls_thread_.joinable()) tls_thread_.join();
     }
 
-    std::string http_base() const { return "http://127.0.0.1:" + std::to_string(http_port_); }
-    std::string https_base() const { return "https://127.0.0.1:" + std::to_string(tls_port_); }
+    std::string http_base() const { return http_.base(); }
+    // Without a certificate: an address of the right shape that nothing answers.
+    std::string https_base() const { return tls_ ? tls_->base() : std::string("https://127.0.0.1:0"); }
 
     // Answers requests whose path contains the text with this instead.
     void answer(const std::string& path_part, CannedAnswer a) {
@@ -78,9 +73,8 @@ public:
     }
 
 private:
-    template <class Server>
-    void serve(Server& s) {
-        auto handle = [this](const httplib::Request& req, httplib::Response& res) {
+    void start(HttpPeer& s) {
+        auto handle = [this](const PeerRequest& req, PeerAnswer& res) {
             CannedAnswer a = default_answer(req.path);
             {
                 std::lock_guard l(mu_);
@@ -101,10 +95,12 @@ private:
             if (a.stall)
                 for (int i = 0; i < 150 && !stopping_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
             res.status = a.status;
-            if (!a.body.empty()) res.set_content(a.body, a.type);
+            if (!a.body.empty()) res.set_body(a.body, a.type);
         };
-        s.Post(R"(/.*)", handle);
-        s.Get(R"(/.*)", handle);
+        s.post(R"(/.*)", handle);
+        s.get(R"(/.*)", handle);
+        auto started = s.start();
+        if (!started) throw std::runtime_error(started.error().message);
     }
 
     static CannedAnswer default_answer(const std::string& path) {
@@ -117,10 +113,8 @@ private:
         return {200, R"({"id":"n1"})"};
     }
 
-    httplib::Server http_;
-    std::unique_ptr<httplib::SSLServer> tls_;
-    int http_port_ = 0, tls_port_ = 0;
-    std::thread http_thread_, tls_thread_;
+    HttpPeer http_;
+    std::unique_ptr<HttpPeer> tls_;
     std::atomic<bool> stopping_{false};
     mutable std::mutex mu_;
     std::vector<SeenRequest> seen_;

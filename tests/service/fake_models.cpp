@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <chrono>
 
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include "support/ascii.hpp"
+#include "support/http_peer.hpp"
 
 namespace vexa::test {
 
@@ -15,14 +15,10 @@ using Json = nlohmann::json;
 namespace {
 
 // Sends the body in pieces that split lines and events, as networks do.
-void in_pieces(httplib::Response& res, const char* type, std::string body) {
-    auto shared = std::make_shared<std::string>(std::move(body));
-    res.set_chunked_content_provider(type, [shared](std::size_t, httplib::DataSink& sink) {
-        for (std::size_t at = 0; at < shared->size(); at += 23) {
-            std::size_t n = std::min<std::size_t>(23, shared->size() - at);
-            if (!sink.write(shared->data() + at, n)) return false;
-        }
-        sink.done();
+void in_pieces(PeerAnswer& res, const char* type, std::string body) {
+    res.stream_chunked(type, [body = std::move(body)](PieceSink& sink) {
+        for (std::size_t at = 0; at < body.size(); at += 23)
+            if (!sink.write(std::string_view(body).substr(at, 23))) return false;
         return true;
     });
 }
@@ -41,8 +37,8 @@ std::string answer_text(const std::string& lane) {
 
 }  // namespace
 
-FakeModels::FakeModels() : server_(std::make_unique<httplib::Server>()) {
-    auto note = [this](const httplib::Request& req) {
+FakeModels::FakeModels() : server_(std::make_unique<HttpPeer>()) {
+    auto note = [this](const PeerRequest& req) {
         Seen s{req.method, req.path, req.target, req.body, {}};
         for (const auto& [k, v] : req.headers) s.headers[ascii_lowercase(k)] = v;
         std::lock_guard lock(mu_);
@@ -50,11 +46,11 @@ FakeModels::FakeModels() : server_(std::make_unique<httplib::Server>()) {
         ++requests_;
     };
     // The failing behaviours, shared by every model call; true when answered.
-    auto misbehave = [this](httplib::Response& res) {
+    auto misbehave = [this](PeerAnswer& res) {
         switch (behaviour_.load()) {
             case Behaviour::Fail500:
                 res.status = 500;
-                res.set_content(
+                res.set_body(
                     Json{{"error",
                           {{"message", std::string("upstream rejected Authorization: Bearer ") + kQuotedToken}}}}
                         .dump(),
@@ -65,9 +61,8 @@ FakeModels::FakeModels() : server_(std::make_unique<httplib::Server>()) {
                 res.set_header("Location", "/redirected-here");
                 return true;
             case Behaviour::Stall:
-                res.set_chunked_content_provider("text/event-stream", [](std::size_t, httplib::DataSink& sink) {
-                    std::string first = ": waiting\n\n";
-                    sink.write(first.data(), first.size());
+                res.stream_chunked("text/event-stream", [](PieceSink& sink) {
+                    sink.write(": waiting\n\n");
                     std::this_thread::sleep_for(std::chrono::seconds(3));
                     return false;
                 });
@@ -81,19 +76,18 @@ FakeModels::FakeModels() : server_(std::make_unique<httplib::Server>()) {
     };
     auto plain = [this] { return behaviour_.load() == Behaviour::Plain; };
 
-    server_->Get("/api/tags", [note](const httplib::Request& req, httplib::Response& res) {
+    server_->get("/api/tags", [note](const PeerRequest& req, PeerAnswer& res) {
         note(req);
-        res.set_content(Json{{"models", Json::array({{{"name", "llama3.1:8b"}, {"size", 4'700'000'000LL}}})}}.dump(),
-                        "application/json");
+        res.set_body(Json{{"models", Json::array({{{"name", "llama3.1:8b"}, {"size", 4'700'000'000LL}}})}}.dump(),
+                     "application/json");
     });
-    server_->Post("/api/generate", [=](const httplib::Request& req, httplib::Response& res) {
+    server_->post("/api/generate", [=](const PeerRequest& req, PeerAnswer& res) {
         note(req);
         if (misbehave(res)) return;
         std::string text = answer_text("ollama");
         if (plain()) {
-            res.set_content(
-                Json{{"model", "llama3.1:8b"}, {"response", text}, {"done", true}, {"eval_count", 9}}.dump(),
-                "application/json");
+            res.set_body(Json{{"model", "llama3.1:8b"}, {"response", text}, {"done", true}, {"eval_count", 9}}.dump(),
+                         "application/json");
             return;
         }
         std::string body;
@@ -108,12 +102,12 @@ FakeModels::FakeModels() : server_(std::make_unique<httplib::Server>()) {
                 "\n";
         in_pieces(res, "application/x-ndjson", body);
     });
-    server_->Get("/v1/models", [note](const httplib::Request& req, httplib::Response& res) {
+    server_->get("/v1/models", [note](const PeerRequest& req, PeerAnswer& res) {
         note(req);
-        res.set_content(Json{{"data", Json::array({{{"id", "qwen2.5-7b-instruct"}, {"owned_by", "local"}}})}}.dump(),
-                        "application/json");
+        res.set_body(Json{{"data", Json::array({{{"id", "qwen2.5-7b-instruct"}, {"owned_by", "local"}}})}}.dump(),
+                     "application/json");
     });
-    server_->Post("/v1/chat/completions", [=](const httplib::Request& req, httplib::Response& res) {
+    server_->post("/v1/chat/completions", [=](const PeerRequest& req, PeerAnswer& res) {
         note(req);
         if (misbehave(res)) return;
         Json body = Json::parse(req.body, nullptr, false);
@@ -122,12 +116,12 @@ FakeModels::FakeModels() : server_(std::make_unique<httplib::Server>()) {
         std::string served = model == "openrouter/free" ? "meta-llama/llama-3.3-70b-instruct:free" : model;
         std::string text = answer_text("chat " + model);
         if (plain()) {
-            res.set_content(Json{{"model", served},
-                                 {"choices", Json::array({{{"message", {{"role", "assistant"}, {"content", text}}},
-                                                           {"finish_reason", "stop"}}})},
-                                 {"usage", {{"prompt_tokens", 40}, {"completion_tokens", 1000}}}}
-                                .dump(),
-                            "application/json");
+            res.set_body(Json{{"model", served},
+                              {"choices", Json::array({{{"message", {{"role", "assistant"}, {"content", text}}},
+                                                        {"finish_reason", "stop"}}})},
+                              {"usage", {{"prompt_tokens", 40}, {"completion_tokens", 1000}}}}
+                             .dump(),
+                         "application/json");
             return;
         }
         std::vector<Json> events;
@@ -139,19 +133,19 @@ FakeModels::FakeModels() : server_(std::make_unique<httplib::Server>()) {
                           {"usage", {{"prompt_tokens", 40}, {"completion_tokens", 1000}}}});
         in_pieces(res, "text/event-stream", sse(events, true));
     });
-    server_->Post("/v1/messages", [=](const httplib::Request& req, httplib::Response& res) {
+    server_->post("/v1/messages", [=](const PeerRequest& req, PeerAnswer& res) {
         note(req);
         if (misbehave(res)) return;
         std::string model = Json::parse(req.body, nullptr, false).value("model", "");
         std::string text = answer_text("anthropic");
         if (plain()) {
-            res.set_content(Json{{"type", "message"},
-                                 {"model", model},
-                                 {"content", Json::array({{{"type", "text"}, {"text", text}}})},
-                                 {"stop_reason", "end_turn"},
-                                 {"usage", {{"input_tokens", 50}, {"output_tokens", 14}}}}
-                                .dump(),
-                            "application/json");
+            res.set_body(Json{{"type", "message"},
+                              {"model", model},
+                              {"content", Json::array({{{"type", "text"}, {"text", text}}})},
+                              {"stop_reason", "end_turn"},
+                              {"usage", {{"input_tokens", 50}, {"output_tokens", 14}}}}
+                             .dump(),
+                         "application/json");
             return;
         }
         std::vector<Json> events = {
@@ -165,7 +159,7 @@ FakeModels::FakeModels() : server_(std::make_unique<httplib::Server>()) {
         events.push_back({{"type", "message_stop"}});
         in_pieces(res, "text/event-stream", sse(events, false));
     });
-    auto gemini = [=](const httplib::Request& req, httplib::Response& res, const std::string& lane) {
+    auto gemini = [=](const PeerRequest& req, PeerAnswer& res, const std::string& lane) {
         note(req);
         if (misbehave(res)) return;
         std::string text = answer_text(lane);
@@ -181,54 +175,50 @@ FakeModels::FakeModels() : server_(std::make_unique<httplib::Server>()) {
         Json first = {
             {"candidates", Json::array({{{"content", {{"parts", Json::array({{{"text", text.substr(0, 20)}}})}}}}})}};
         if (plain()) {
-            res.set_content(Json::array({first, last}).dump(), "application/json");
+            res.set_body(Json::array({first, last}).dump(), "application/json");
             return;
         }
         in_pieces(res, "text/event-stream", sse({first, last}, false));
     };
-    server_->Post(R"(/v1beta/models/([^/]+):streamGenerateContent)",
-                  [gemini](const httplib::Request& req, httplib::Response& res) { gemini(req, res, "gemini studio"); });
-    server_->Post(R"(/v1/projects/([^/]+)/locations/([^/]+)/publishers/google/models/([^/]+):streamGenerateContent)",
-                  [gemini](const httplib::Request& req, httplib::Response& res) {
-                      if (req.get_header_value("Authorization") != std::string("Bearer ") + kFakeAccessToken) {
+    server_->post(R"(/v1beta/models/([^/]+):streamGenerateContent)",
+                  [gemini](const PeerRequest& req, PeerAnswer& res) { gemini(req, res, "gemini studio"); });
+    server_->post(R"(/v1/projects/([^/]+)/locations/([^/]+)/publishers/google/models/([^/]+):streamGenerateContent)",
+                  [gemini](const PeerRequest& req, PeerAnswer& res) {
+                      if (req.header("Authorization") != std::string("Bearer ") + kFakeAccessToken) {
                           res.status = 401;
                           return;
                       }
                       gemini(req, res, "vertex");
                   });
-    server_->Post("/token", [note](const httplib::Request& req, httplib::Response& res) {
+    server_->post("/token", [note](const PeerRequest& req, PeerAnswer& res) {
         note(req);
         // A user's refresh token, or a service account's three-part signed assertion.
-        const std::string grant = req.get_param_value("grant_type");
-        const std::string assertion = req.get_param_value("assertion");
-        bool user = grant == "refresh_token" && !req.get_param_value("refresh_token").empty();
+        const std::string grant = req.param("grant_type");
+        const std::string assertion = req.param("assertion");
+        bool user = grant == "refresh_token" && !req.param("refresh_token").empty();
         bool account = grant == "urn:ietf:params:oauth:grant-type:jwt-bearer" &&
                        std::count(assertion.begin(), assertion.end(), '.') == 2;
         if (!user && !account) {
             res.status = 400;
-            res.set_content(R"({"error":"invalid_grant"})", "application/json");
+            res.set_body(R"({"error":"invalid_grant"})", "application/json");
             return;
         }
-        res.set_content(Json{{"access_token", kFakeAccessToken}, {"expires_in", 3600}}.dump(), "application/json");
+        res.set_body(Json{{"access_token", kFakeAccessToken}, {"expires_in", 3600}}.dump(), "application/json");
     });
-    server_->Get("/redirected-here", [note](const httplib::Request& req, httplib::Response& res) {
+    server_->get("/redirected-here", [note](const PeerRequest& req, PeerAnswer& res) {
         note(req);
-        res.set_content("{}", "application/json");
+        res.set_body("{}", "application/json");
     });
-    server_->Post("/redirected-here", [note](const httplib::Request& req, httplib::Response& res) {
+    server_->post("/redirected-here", [note](const PeerRequest& req, PeerAnswer& res) {
         note(req);
-        res.set_content("{}", "application/json");
+        res.set_body("{}", "application/json");
     });
-    int port = server_->bind_to_any_port("127.0.0.1");
-    port_ = static_cast<std::uint16_t>(port);
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
-    while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    auto started = server_->start();
+    if (!started) throw std::runtime_error(started.error().message);
+    port_ = server_->port();
 }
 
-FakeModels::~FakeModels() {
-    server_->stop();
-    if (thread_.joinable()) thread_.join();
-}
+FakeModels::~FakeModels() { server_->stop(); }
 
 std::vector<FakeModels::Seen> FakeModels::seen() const {
     std::lock_guard lock(mu_);

@@ -19,11 +19,9 @@
 #include <thread>
 #include <vector>
 
-namespace httplib {
-class Server;
-}
-
 namespace vexa::test {
+
+class HttpPeer;
 
 inline constexpr const char* kFakeAccessToken = "ya29.fake-access-token-4711";
 // The token the fake quotes back in its failure text.
@@ -49,8 +47,7 @@ public:
     Seen last() const;
 
 private:
-    std::unique_ptr<httplib::Server> server_;
-    std::thread thread_;
+    std::unique_ptr<HttpPeer> server_;
     std::uint16_t port_ = 0;
     std::atomic<Behaviour> behaviour_{Behaviour::Streamed};
     std::atomic<int> requests_{0};

@@ -2,10 +2,10 @@
 
 #include <chrono>
 
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include "support/ascii.hpp"
+#include "support/http_peer.hpp"
 
 namespace vexa::test {
 
@@ -55,15 +55,12 @@ std::string fake_messages_stream_body() {
 namespace {
 
 // Sends the stream in pieces that split lines and events, as networks do.
-void stream_in_pieces(httplib::Response& res, std::string body) {
-    auto shared = std::make_shared<std::string>(std::move(body));
-    res.set_chunked_content_provider("text/event-stream", [shared](std::size_t, httplib::DataSink& sink) {
-        for (std::size_t at = 0; at < shared->size(); at += 37) {
-            std::size_t n = std::min<std::size_t>(37, shared->size() - at);
-            if (!sink.write(shared->data() + at, n)) return false;
+void stream_in_pieces(PeerAnswer& res, std::string body) {
+    res.stream_chunked("text/event-stream", [body = std::move(body)](PieceSink& sink) {
+        for (std::size_t at = 0; at < body.size(); at += 37) {
+            if (!sink.write(std::string_view(body).substr(at, 37))) return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-        sink.done();
         return true;
     });
 }
@@ -76,8 +73,8 @@ std::int64_t asked_output(const Json& body, std::int64_t fallback) {
 
 }  // namespace
 
-FakeProvider::FakeProvider() : server_(std::make_unique<httplib::Server>()) {
-    auto note = [this](const httplib::Request& req) {
+FakeProvider::FakeProvider() : server_(std::make_unique<HttpPeer>()) {
+    auto note = [this](const PeerRequest& req) {
         std::lock_guard lock(mu_);
         last_target_ = req.target;
         last_body_ = req.body;
@@ -87,7 +84,7 @@ FakeProvider::FakeProvider() : server_(std::make_unique<httplib::Server>()) {
         }
         ++seen_;
     };
-    server_->Post("/v1/chat/completions", [note](const httplib::Request& req, httplib::Response& res) {
+    server_->post("/v1/chat/completions", [note](const PeerRequest& req, PeerAnswer& res) {
         note(req);
         Json body = Json::parse(req.body, nullptr, false);
         if (body.is_object() && body.contains("stream") && body["stream"] == true)
@@ -101,17 +98,17 @@ FakeProvider::FakeProvider() : server_(std::make_unique<httplib::Server>()) {
                                   {"prompt_tokens_details", {{"cached_tokens", 200}}}};
         // A test may name the usage reported (any JSON, absurd counts
         // included) and hold the answer back a while.
-        if (req.has_header("x-fake-usage")) usage = Json::parse(req.get_header_value("x-fake-usage"), nullptr, false);
+        if (req.has_header("x-fake-usage")) usage = Json::parse(req.header("x-fake-usage"), nullptr, false);
         if (req.has_header("x-fake-delay-ms"))
-            std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(req.get_header_value("x-fake-delay-ms"))));
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(req.header("x-fake-delay-ms"))));
         // A test may also make the call fail with a status of its choice.
         if (req.has_header("x-fake-status")) {
-            res.status = std::stoi(req.get_header_value("x-fake-status"));
-            res.set_content(Json{{"error", {{"message", "fake upstream failure"}, {"type", "server_error"}}}}.dump(),
-                            "application/json");
+            res.status = std::stoi(req.header("x-fake-status"));
+            res.set_body(Json{{"error", {{"message", "fake upstream failure"}, {"type", "server_error"}}}}.dump(),
+                         "application/json");
             return;
         }
-        res.set_content(
+        res.set_body(
             Json{{"id", "c2"},
                  {"object", "chat.completion"},
                  {"model", "gpt-4o-2024-08-06"},
@@ -120,59 +117,52 @@ FakeProvider::FakeProvider() : server_(std::make_unique<httplib::Server>()) {
                 .dump(),
             "application/json");
     });
-    server_->Post("/v1/embeddings", [note](const httplib::Request& req, httplib::Response& res) {
+    server_->post("/v1/embeddings", [note](const PeerRequest& req, PeerAnswer& res) {
         note(req);
-        res.set_content(Json{{"object", "list"},
-                             {"data", Json::array()},
-                             {"model", "vexa-test-embedder"},
-                             {"usage", {{"prompt_tokens", 8}, {"total_tokens", 8}}}}
-                            .dump(),
-                        "application/json");
+        res.set_body(Json{{"object", "list"},
+                          {"data", Json::array()},
+                          {"model", "vexa-test-embedder"},
+                          {"usage", {{"prompt_tokens", 8}, {"total_tokens", 8}}}}
+                         .dump(),
+                     "application/json");
     });
-    server_->Post("/v1/messages", [note](const httplib::Request& req, httplib::Response& res) {
+    server_->post("/v1/messages", [note](const PeerRequest& req, PeerAnswer& res) {
         note(req);
         Json body = Json::parse(req.body, nullptr, false);
         if (body.is_object() && body.contains("stream") && body["stream"] == true)
             return stream_in_pieces(res, fake_messages_stream_body());
-        res.set_content(Json{{"id", "m1"},
-                             {"type", "message"},
-                             {"model", "claude-sonnet-4-5"},
-                             {"content", Json::array({{{"type", "text"}, {"text", "Hi"}}})},
-                             {"usage", {{"input_tokens", 100}, {"cache_read_input_tokens", 50}, {"output_tokens", 20}}}}
-                            .dump(),
-                        "application/json");
+        res.set_body(Json{{"id", "m1"},
+                          {"type", "message"},
+                          {"model", "claude-sonnet-4-5"},
+                          {"content", Json::array({{{"type", "text"}, {"text", "Hi"}}})},
+                          {"usage", {{"input_tokens", 100}, {"cache_read_input_tokens", 50}, {"output_tokens", 20}}}}
+                         .dump(),
+                     "application/json");
     });
     // Google names the model in the path and streams server-sent events with alt=sse.
-    server_->Post(
-        R"(/v1beta/models/([^:/]+):(generateContent|streamGenerateContent))",
-        [note](const httplib::Request& req, httplib::Response& res) {
-            note(req);
-            if (req.matches[2] == "streamGenerateContent") return stream_in_pieces(res, fake_gemini_stream_body());
-            res.set_content(
-                Json{{"candidates",
-                      Json::array({{{"content", {{"parts", Json::array({{{"text", "ok"}}})}, {"role", "model"}}}}})},
-                     {"usageMetadata",
-                      {{"promptTokenCount", 40},
-                       {"candidatesTokenCount", 10},
-                       {"thoughtsTokenCount", 5},
-                       {"totalTokenCount", 55}}},
-                     {"modelVersion", req.matches[1].str()}}
-                    .dump(),
-                "application/json");
-        });
-    server_->set_pre_routing_handler([this](const httplib::Request&, httplib::Response&) {
-        ++arrived_;
-        return httplib::Server::HandlerResponse::Unhandled;
+    server_->post(R"(/v1beta/models/([^:/]+):(generateContent|streamGenerateContent))", [note](const PeerRequest& req,
+                                                                                               PeerAnswer& res) {
+        note(req);
+        if (req.matches[2] == "streamGenerateContent") return stream_in_pieces(res, fake_gemini_stream_body());
+        res.set_body(
+            Json{{"candidates",
+                  Json::array({{{"content", {{"parts", Json::array({{{"text", "ok"}}})}, {"role", "model"}}}}})},
+                 {"usageMetadata",
+                  {{"promptTokenCount", 40},
+                   {"candidatesTokenCount", 10},
+                   {"thoughtsTokenCount", 5},
+                   {"totalTokenCount", 55}}},
+                 {"modelVersion", req.matches[1]}}
+                .dump(),
+            "application/json");
     });
-    int port = server_->bind_to_any_port("127.0.0.1");
-    port_ = static_cast<std::uint16_t>(port);
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    server_->on_arrival([this](const PeerRequest&) { ++arrived_; });
+    auto started = server_->start();
+    if (!started) throw std::runtime_error(started.error().message);
+    port_ = server_->port();
 }
 
-FakeProvider::~FakeProvider() {
-    server_->stop();
-    if (thread_.joinable()) thread_.join();
-}
+FakeProvider::~FakeProvider() { server_->stop(); }
 
 std::string FakeProvider::last_body() const {
     std::lock_guard lock(mu_);

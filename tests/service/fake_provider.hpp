@@ -17,11 +17,9 @@
 #include <thread>
 #include <vector>
 
-namespace httplib {
-class Server;
-}
-
 namespace vexa::test {
+
+class HttpPeer;
 
 // The exact bytes of the streamed chat answer (so tests compare byte for byte).
 std::string fake_chat_stream_body();
@@ -48,8 +46,7 @@ public:
     std::string last_body() const;
 
 private:
-    std::unique_ptr<httplib::Server> server_;
-    std::thread thread_;
+    std::unique_ptr<HttpPeer> server_;
     std::uint16_t port_ = 0;
     std::atomic<int> seen_{0};
     std::atomic<int> arrived_{0};

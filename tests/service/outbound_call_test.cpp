@@ -2,7 +2,6 @@
 // redirects handed back, the answer cap, streamed pieces and an early stop,
 // a stalled peer, and certificates trusted only through the extra CA file.
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -14,6 +13,7 @@
 #include "outbound/https_call.hpp"
 #include "outbound/own_listener.hpp"
 #include "service/loopback_certificate.hpp"
+#include "support/http_peer.hpp"
 #include "support/scoped_env.hpp"
 
 namespace {
@@ -26,65 +26,43 @@ namespace outbound = vexa::service::outbound;
 // The service these calls are made for listens on a port none of them uses.
 const outbound::OwnListener kNotOurs{"127.0.0.1", 9};
 
-// A server on a free loopback port, stopped and joined on destruction.
-template <class Server>
-class Running {
-public:
-    template <class... Args>
-    explicit Running(Args&&... args) : server(std::forward<Args>(args)...) {}
-    void start() {
-        port = server.bind_to_any_port("127.0.0.1");
-        thread = std::thread([this] { server.listen_after_bind(); });
-    }
-    ~Running() {
-        server.stop();
-        if (thread.joinable()) thread.join();
-    }
-    std::string base(const char* scheme = "http") const {
-        return std::string(scheme) + "://127.0.0.1:" + std::to_string(port);
-    }
-    Server server;
-    int port = 0;
-    std::thread thread;
-};
+using vexa::test::HttpPeer;
+using vexa::test::PeerAnswer;
+using vexa::test::PeerRequest;
+using vexa::test::PieceSink;
 
-void serve_plain(httplib::Server& s) {
-    s.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
-        res.set_header("X-Seen-Auth", req.get_header_value("Authorization"));
-        res.set_content(req.body, "text/plain");
+void serve_plain(HttpPeer& s) {
+    s.post("/echo", [](const PeerRequest& req, PeerAnswer& res) {
+        res.set_header("X-Seen-Auth", req.header("Authorization"));
+        res.set_body(req.body, "text/plain");
     });
-    s.Get("/moved", [](const httplib::Request&, httplib::Response& res) {
+    s.get("/moved", [](const PeerRequest&, PeerAnswer& res) {
         res.status = 302;
         res.set_header("Location", "/echo");
     });
-    s.Get("/big", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content(std::string(4096, 'x'), "text/plain");
-    });
-    s.Get("/stream", [](const httplib::Request&, httplib::Response& res) {
-        res.set_chunked_content_provider("text/event-stream", [](size_t, httplib::DataSink& sink) {
+    s.get("/big", [](const PeerRequest&, PeerAnswer& res) { res.set_body(std::string(4096, 'x'), "text/plain"); });
+    s.get("/stream", [](const PeerRequest&, PeerAnswer& res) {
+        res.stream_chunked("text/event-stream", [](PieceSink& sink) {
             for (int i = 0; i < 3; ++i) {
-                std::string piece = "data: " + std::to_string(i) + "\n\n";
-                sink.write(piece.data(), piece.size());
+                sink.write("data: " + std::to_string(i) + "\n\n");
                 std::this_thread::sleep_for(20ms);
             }
-            sink.done();
             return true;
         });
     });
-    s.Get("/stall", [](const httplib::Request&, httplib::Response& res) {
-        res.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink) {
-            sink.write("a", 1);
+    s.get("/stall", [](const PeerRequest&, PeerAnswer& res) {
+        res.stream_chunked("text/plain", [](PieceSink& sink) {
+            sink.write("a");
             std::this_thread::sleep_for(3s);
-            sink.done();
             return true;
         });
     });
 }
 
 TEST(OutboundCall, PlainAnswersRedirectsAndCaps) {
-    Running<httplib::Server> peer;
-    serve_plain(peer.server);
-    peer.start();
+    HttpPeer peer;
+    serve_plain(peer);
+    ASSERT_TRUE(peer.start());
 
     Request post;
     post.method = "POST";
@@ -127,9 +105,9 @@ TEST(OutboundCall, PlainAnswersRedirectsAndCaps) {
 }
 
 TEST(OutboundCall, StreamsPiecesStopsEarlyAndEndsAStall) {
-    Running<httplib::Server> peer;
-    serve_plain(peer.server);
-    peer.start();
+    HttpPeer peer;
+    serve_plain(peer);
+    ASSERT_TRUE(peer.start());
 
     std::string seen;
     Request stream;
@@ -171,13 +149,12 @@ TEST(OutboundCall, TrustsACertificateOnlyThroughTheExtraCaFile) {
     vexa::test::LoopbackCertificate tls;
     ASSERT_TRUE(tls.made) << "openssl could not make a test certificate";
 
-    Running<httplib::SSLServer> peer(tls.cert.c_str(), tls.key.c_str());
-    peer.server.Get("/ok",
-                    [](const httplib::Request&, httplib::Response& res) { res.set_content("fine", "text/plain"); });
-    peer.start();
+    HttpPeer peer(vexa::test::TlsFiles{tls.cert, tls.key});
+    peer.get("/ok", [](const PeerRequest&, PeerAnswer& res) { res.set_body("fine", "text/plain"); });
+    ASSERT_TRUE(peer.start());
 
     Request r;
-    r.url = peer.base("https") + "/ok";
+    r.url = peer.base() + "/ok";
     {
         vexa::test::ScopedEnv no_ca("VEXA_TLS_CA_FILE", nullptr);
         auto untrusted = call(r, kNotOurs);
@@ -228,14 +205,14 @@ TEST(OwnListener, EveryLocalSpellingOfTheListenersPortIsItsOwn) {
 }
 
 TEST(OwnListener, NoConnectionToTheListenerIsOpenedWhateverTheNameResolvesTo) {
-    Running<httplib::Server> peer;
+    HttpPeer peer;
     std::atomic<int> arrived{0};
-    peer.server.Get("/x", [&](const httplib::Request&, httplib::Response& res) {
+    peer.get("/x", [&](const PeerRequest&, PeerAnswer& res) {
         ++arrived;
-        res.set_content("x", "text/plain");
+        res.set_body("x", "text/plain");
     });
-    peer.start();
-    const outbound::OwnListener own{"127.0.0.1", static_cast<std::uint16_t>(peer.port)};
+    ASSERT_TRUE(peer.start());
+    const outbound::OwnListener own{"127.0.0.1", peer.port()};
 
     // By its text, before anything resolves.
     Request direct;
@@ -248,7 +225,7 @@ TEST(OwnListener, NoConnectionToTheListenerIsOpenedWhateverTheNameResolvesTo) {
     // the caller's control may): the connection itself is refused.
     outbound::EasyHandle easy(curl_easy_init());
     ASSERT_TRUE(easy);
-    const std::string port = std::to_string(peer.port);
+    const std::string port = std::to_string(peer.port());
     outbound::CurlList resolve(curl_slist_append(nullptr, ("vexa-peer.test:" + port + ":127.0.0.1").c_str()));
     const std::string url = "http://vexa-peer.test:" + port + "/x";
     curl_easy_setopt(easy.get(), CURLOPT_URL, url.c_str());

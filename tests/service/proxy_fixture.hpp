@@ -10,10 +10,9 @@
 #include <string>
 #include <thread>
 
-#include <httplib.h>
-
 #include "service/fake_provider.hpp"
 #include "service/service_client.hpp"
+#include "support/http_client.hpp"
 
 namespace vexa::test {
 
@@ -39,22 +38,19 @@ protected:
     // More start options (environment) a fixture's service needs.
     virtual void add_options(ServiceProcess::Options&) {}
 
-    httplib::Client client() const {
-        httplib::Client c("127.0.0.1", service_->port());
-        c.set_read_timeout(20, 0);
-        return c;
-    }
+    // A new connection for each call, closed after its answer.
+    HttpClient client() const { return HttpClient(service_->port(), {.read_timeout = std::chrono::seconds(20)}); }
 
-    httplib::Result post_openai(const std::string& path, const Json& body, const httplib::Headers& extra = {}) const {
-        httplib::Headers h = extra;
-        h.emplace("Authorization", std::string("Bearer ") + kOwnKey);
-        return client().Post(("/proxy/openai/v1" + path).c_str(), h, body.dump(), "application/json");
+    Result<HttpReply> post_openai(const std::string& path, const Json& body, const HttpHeaders& extra = {}) const {
+        HttpHeaders h = extra;
+        h.emplace_back("Authorization", std::string("Bearer ") + kOwnKey);
+        return client().post("/proxy/openai/v1" + path, h, body.dump(), "application/json");
     }
-    httplib::Result post_anthropic(const Json& body, const httplib::Headers& extra = {}) const {
-        httplib::Headers h = extra;
-        h.emplace("x-api-key", kOwnKey);
-        h.emplace("anthropic-version", "2023-06-01");
-        return client().Post("/proxy/anthropic/v1/messages", h, body.dump(), "application/json");
+    Result<HttpReply> post_anthropic(const Json& body, const HttpHeaders& extra = {}) const {
+        HttpHeaders h = extra;
+        h.emplace_back("x-api-key", kOwnKey);
+        h.emplace_back("anthropic-version", "2023-06-01");
+        return client().post("/proxy/anthropic/v1/messages", h, body.dump(), "application/json");
     }
 
     Json get_json(const std::string& path) const {

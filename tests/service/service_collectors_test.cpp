@@ -9,9 +9,8 @@
 #include <mutex>
 #include <thread>
 
-#include <httplib.h>
-
 #include "service/proxy_fixture.hpp"
+#include "support/http_peer.hpp"
 
 namespace vexa::test {
 namespace {
@@ -34,8 +33,8 @@ std::string iso(std::int64_t s) {
 class FakeOrgApi {
 public:
     FakeOrgApi() {
-        server_.Get("/v1/organization/usage/completions", [this](const httplib::Request& req, httplib::Response& res) {
-            if (!gate(req, req.get_header_value("Authorization") == std::string("Bearer ") + kAdminKey, res)) return;
+        server_.get("/v1/organization/usage/completions", [this](const PeerRequest& req, PeerAnswer& res) {
+            if (!gate(req, req.header("Authorization") == std::string("Bearer ") + kAdminKey, res)) return;
             std::int64_t today = std::time(nullptr) / kDay * kDay;
             Json doc;
             if (!req.has_param("page")) {
@@ -47,7 +46,7 @@ public:
                        {"has_more", true},
                        {"next_page", "page_AAEC"}};
             } else {
-                EXPECT_EQ(req.get_param_value("page"), "page_AAEC");
+                EXPECT_EQ(req.param("page"), "page_AAEC");
                 doc = {{"object", "page"},
                        {"data", Json::array({{{"object", "bucket"},
                                               {"start_time", today},
@@ -57,12 +56,10 @@ public:
                        {"has_more", false},
                        {"next_page", nullptr}};
             }
-            res.set_content(doc.dump(), "application/json");
+            res.set_body(doc.dump(), "application/json");
         });
-        server_.Get("/v1/organizations/usage_report/messages", [this](const httplib::Request& req,
-                                                                      httplib::Response& res) {
-            if (!gate(req, req.get_header_value("x-api-key") == kAdminKey && req.has_header("anthropic-version"), res))
-                return;
+        server_.get("/v1/organizations/usage_report/messages", [this](const PeerRequest& req, PeerAnswer& res) {
+            if (!gate(req, req.header("x-api-key") == kAdminKey && req.has_header("anthropic-version"), res)) return;
             std::int64_t today = std::time(nullptr) / kDay * kDay;
             bool first = !req.has_param("page");
             std::int64_t start = first ? today - kDay : today;
@@ -76,16 +73,12 @@ public:
                                                {"results", Json::array({row})}}})},
                         {"has_more", first},
                         {"next_page", first ? Json("cursor_2") : Json(nullptr)}};
-            res.set_content(doc.dump(), "application/json");
+            res.set_body(doc.dump(), "application/json");
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        EXPECT_TRUE(server_.start());
     }
-    ~FakeOrgApi() {
-        server_.stop();
-        thread_.join();
-    }
-    std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    ~FakeOrgApi() { server_.stop(); }  // before the members its handlers use
+    std::string base() const { return server_.base(); }
     void answer(int status, std::string body = "{}") {
         std::lock_guard lock(mu_);
         status_ = status;
@@ -102,25 +95,23 @@ private:
                 {"num_model_requests", requests},
                 {"model", model}};
     }
-    bool gate(const httplib::Request& req, bool key_ok, httplib::Response& res) {
+    bool gate(const PeerRequest& req, bool key_ok, PeerAnswer& res) {
         ++calls_;
         EXPECT_TRUE(req.has_param("bucket_width"));
         std::lock_guard lock(mu_);
         if (status_ != 0) {
             res.status = status_;
-            res.set_content(body_, "application/json");
+            res.set_body(body_, "application/json");
             return false;
         }
         if (!key_ok) {
             res.status = 401;
-            res.set_content(R"({"error":{"message":"invalid key"}})", "application/json");
+            res.set_body(R"({"error":{"message":"invalid key"}})", "application/json");
             return false;
         }
         return true;
     }
-    httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
+    HttpPeer server_;
     std::atomic<int> calls_{0};
     std::mutex mu_;
     int status_ = 0;
@@ -270,7 +261,7 @@ TEST_F(ServiceCollectors, PolledSpendCountsInBudgetsButNotInProjectBudgets) {
     ASSERT_EQ(run("openai", "sync")["ok"], true);
     // About $0.018 polled: room for one sized call ($0.010025) without it, none with it.
     set_settings({{"enforced_limits_v1", {{"projects", {{"alpha", {{"budget", {{"monthly", on(0.02)}}}}}}}}}});
-    const httplib::Headers alpha = {{"X-Vexa-Project", "alpha"}};
+    const HttpHeaders alpha = {{"X-Vexa-Project", "alpha"}};
     auto in_project = post_openai("/chat/completions", chat(false, 1000), alpha);
     ASSERT_TRUE(in_project);
     EXPECT_EQ(in_project->status, 200) << in_project->body;

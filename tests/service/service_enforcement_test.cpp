@@ -14,7 +14,7 @@ namespace {
 
 using ServiceEnforcement = ProxyFixture;
 
-int status_of(const httplib::Result& r) { return r ? r->status : 0; }
+int status_of(const Result<HttpReply>& r) { return r ? r->status : 0; }
 
 TEST_F(ServiceEnforcement, PerMinuteRequestAndTokenLimitsBlockOnceReached) {
     struct Case {
@@ -65,8 +65,8 @@ TEST_F(ServiceEnforcement, PerMinuteRequestAndTokenLimitsBlockOnceReached) {
 }
 
 TEST_F(ServiceEnforcement, ProjectLimitsAndSwitchesApplyToThatProjectOnly) {
-    const httplib::Headers alpha = {{"X-Vexa-Project", "alpha"}};
-    const httplib::Headers beta = {{"X-Vexa-Project", "beta"}};
+    const HttpHeaders alpha = {{"X-Vexa-Project", "alpha"}};
+    const HttpHeaders beta = {{"X-Vexa-Project", "beta"}};
     // Room for one sized call in alpha's month; alpha's Anthropic traffic at one a minute.
     Json policy = {
         {"projects",
@@ -91,13 +91,13 @@ TEST_F(ServiceEnforcement, ProjectLimitsAndSwitchesApplyToThatProjectOnly) {
     ASSERT_TRUE(switched);
     EXPECT_EQ(switched->status, 403);
     EXPECT_NE(switched->body.find("project beta"), std::string::npos) << switched->body;
-    auto by_key = client().Post("/proxy/openai/v1/chat/completions", {{"Authorization", "Bearer " + beta_key}},
+    auto by_key = client().post("/proxy/openai/v1/chat/completions", {{"Authorization", "Bearer " + beta_key}},
                                 chat(false).dump(), "application/json");
     EXPECT_EQ(status_of(by_key), 403);
     // The same key stored under another project counts for that one at once.
     set_settings(
         {{"project_api_keys", {{"beta", {{"openai", "sk-beta-second-key"}}}, {"gamma", {{"openai", beta_key}}}}}});
-    by_key = client().Post("/proxy/openai/v1/chat/completions", {{"Authorization", "Bearer " + beta_key}},
+    by_key = client().post("/proxy/openai/v1/chat/completions", {{"Authorization", "Bearer " + beta_key}},
                            chat(false).dump(), "application/json");
     EXPECT_EQ(status_of(by_key), 200);
     EXPECT_EQ(status_of(post_openai("/chat/completions", chat(false), {{"X-Vexa-Project", "gamma"}})), 200);
@@ -126,7 +126,7 @@ TEST_F(ServiceEnforcement, GoogleCallsAreForwardedRecordedAndEnforced) {
     struct Case {
         const char* name;
         std::string path;
-        httplib::Headers headers;
+        HttpHeaders headers;
         bool streamed;
     };
     const Case cases[] = {
@@ -135,16 +135,10 @@ TEST_F(ServiceEnforcement, GoogleCallsAreForwardedRecordedAndEnforced) {
     };
     for (const auto& c : cases) {
         std::string received;
-        httplib::Request req;
-        req.method = "POST";
-        req.path = c.path;
-        req.headers = c.headers;
-        req.body = body.dump();
-        req.set_header("Content-Type", "application/json");
-        req.content_receiver = [&](const char* data, std::size_t n, std::uint64_t, std::uint64_t) {
-            received.append(data, n);
-            return true;
-        };
+        HttpCall req{"POST", c.path, c.headers, body.dump(), "application/json", [&](std::string_view piece) {
+                         received.append(piece);
+                         return true;
+                     }};
         auto res = client().send(req);
         ASSERT_TRUE(res) << c.name;
         EXPECT_EQ(res->status, 200) << c.name << ": " << received;
@@ -162,8 +156,8 @@ TEST_F(ServiceEnforcement, GoogleCallsAreForwardedRecordedAndEnforced) {
     EXPECT_EQ(fake_.last_headers().count("x-vexa-local-token"), 0u);
 
     set_settings({{"provider_killswitches", {{"google", true}}}});
-    auto blocked = client().Post((base + ":generateContent").c_str(), {{"x-goog-api-key", kOwnKey}}, body.dump(),
-                                 "application/json");
+    auto blocked =
+        client().post(base + ":generateContent", {{"x-goog-api-key", kOwnKey}}, body.dump(), "application/json");
     ASSERT_TRUE(blocked);
     EXPECT_EQ(blocked->status, 403);
     Json err = Json::parse(blocked->body);

@@ -27,8 +27,8 @@ Json one_gpt4o_a_minute(const Json& flight) {
     return {{"providers", {{"openai", {{"models", {{"gpt-4o", {{"rpm", on(1)}}}}}}}}}, {"flight_rules", flight}};
 }
 
-std::string header(const httplib::Result& r, const char* name) {
-    return r && r->has_header(name) ? r->get_header_value(name) : "";
+std::string header(const Result<HttpReply>& r, const char* name) {
+    return r && r->has_header(name) ? r->header(name) : "";
 }
 
 TEST_F(ServiceFlightRules, BlockKeepsTheStandardRefusalAndObserveLetsItThrough) {
@@ -86,7 +86,7 @@ TEST_F(ServiceFlightRules, RerouteSendsTheFallbackOnceAndRecordsTheModelServed) 
     // Odd spacing and a nested "model" must come through byte for byte.
     const std::string sent =
         R"({"messages":[{"role":"user","content":"hi","model":"keep"}] ,  "model" : "gpt-4o","max_tokens":100})";
-    auto r = client().Post("/proxy/openai/v1/chat/completions", {{"Authorization", std::string("Bearer ") + kOwnKey}},
+    auto r = client().post("/proxy/openai/v1/chat/completions", {{"Authorization", std::string("Bearer ") + kOwnKey}},
                            sent, "application/json");
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 200) << r->body;
@@ -167,7 +167,7 @@ TEST_F(ServiceFlightRules, ReroutesThatCannotBeMadeGetTheStandardRefusal) {
         set_settings({{"enforced_limits_v1", c.policy}});
         auto send = [&] {
             if (!c.google) return post_openai("/chat/completions", chat(false, 100));
-            return client().Post("/proxy/google/v1beta/models/gemini-2.5-flash:generateContent",
+            return client().post("/proxy/google/v1beta/models/gemini-2.5-flash:generateContent",
                                  {{"x-goog-api-key", kOwnKey}}, google_body.dump(), "application/json");
         };
         ASSERT_EQ(send()->status, 200) << c.name;

@@ -9,10 +9,11 @@
 #include <mutex>
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include "service/raw_socket.hpp"
 #include "service/service_client.hpp"
+#include "support/http_client.hpp"
+#include "support/http_peer.hpp"
 
 namespace vexa::test {
 namespace {
@@ -22,55 +23,37 @@ namespace {
 class RecordingUpstream {
 public:
     RecordingUpstream() {
-        server_.Post("/v1/store", [this](const httplib::Request& req, httplib::Response& res) {
+        server_.post("/v1/store", [this](const PeerRequest& req, PeerAnswer& res) {
             note(req);
-            res.set_content(R"({"id":"c1","object":"chat.completion","choices":[]})", "application/json");
+            res.set_body(R"({"id":"c1","object":"chat.completion","choices":[]})", "application/json");
         });
-        server_.Post(R"(/v1/error/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
+        server_.post(R"(/v1/error/(\d+))", [this](const PeerRequest& req, PeerAnswer& res) {
             note(req);
             const ErrorCase& c = error_cases().at(std::stoul(req.matches[1]));
             res.status = c.status;
             for (const auto& [name, value] : c.headers) res.set_header(name, value);
-            if (!c.body.empty()) res.set_content(c.body, c.content_type);
+            if (!c.body.empty()) res.set_body(c.body, c.content_type);
         });
         // Three chunks, then the upstream goes away without the last chunk.
-        server_.Post("/v1/stream/cut", [this](const httplib::Request& req, httplib::Response& res) {
+        server_.post("/v1/stream/(cut|whole)", [this](const PeerRequest& req, PeerAnswer& res) {
             note(req);
-            res.set_chunked_content_provider("text/event-stream", [](std::size_t offset, httplib::DataSink& sink) {
-                if (offset >= 3 * kPiece.size()) return false;
-                sink.write(kPiece.data(), kPiece.size());
-                return true;
-            });
-        });
-        server_.Post("/v1/stream/whole", [this](const httplib::Request& req, httplib::Response& res) {
-            note(req);
-            res.set_chunked_content_provider("text/event-stream", [](std::size_t offset, httplib::DataSink& sink) {
-                if (offset >= 3 * kPiece.size()) {
-                    sink.done();
-                    return true;
-                }
-                sink.write(kPiece.data(), kPiece.size());
-                return true;
+            const bool whole = req.matches[1] == "whole";
+            res.stream_chunked("text/event-stream", [whole](PieceSink& sink) {
+                for (int i = 0; i < 3; ++i) sink.write(kPiece);
+                return whole;
             });
         });
         // Announces 100 bytes, sends 40, goes away.
-        server_.Post("/v1/sized/cut", [this](const httplib::Request& req, httplib::Response& res) {
+        server_.post("/v1/sized/cut", [this](const PeerRequest& req, PeerAnswer& res) {
             note(req);
-            res.set_content_provider(100, "application/json",
-                                     [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                                         if (offset > 0) return false;
-                                         std::string part(40, 'x');
-                                         sink.write(part.data(), part.size());
-                                         return true;
-                                     });
+            res.stream_sized(100, "application/json", [](PieceSink& sink) {
+                sink.write(std::string(40, 'x'));
+                return false;
+            });
         });
-        port_ = static_cast<std::uint16_t>(server_.bind_to_any_port("127.0.0.1"));
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        EXPECT_TRUE(server_.start());
     }
-    ~RecordingUpstream() {
-        server_.stop();
-        thread_.join();
-    }
+    ~RecordingUpstream() { server_.stop(); }
 
     struct ErrorCase {
         const char* name;
@@ -109,7 +92,7 @@ public:
 
     static inline const std::string kPiece = "data: {\"choices\":[{\"delta\":{\"content\":\"x\"}}]}\n\n";
 
-    std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    std::string base() const { return server_.base(); }
     int seen() const {
         std::lock_guard lock(mu_);
         return seen_;
@@ -120,15 +103,13 @@ public:
     }
 
 private:
-    void note(const httplib::Request& req) {
+    void note(const PeerRequest& req) {
         std::lock_guard lock(mu_);
         ++seen_;
         last_body_ = req.body;
     }
 
-    httplib::Server server_;
-    std::thread thread_;
-    std::uint16_t port_ = 0;
+    HttpPeer server_;
     mutable std::mutex mu_;
     int seen_ = 0;
     std::string last_body_;
@@ -282,11 +263,10 @@ TEST_F(HttpFraming, AProxiedBodyOf32MiBArrivesUnchanged) {
     }
     body += suffix;
     ASSERT_EQ(body.size(), size);
-    httplib::Client client("127.0.0.1", service_->port());
-    client.set_read_timeout(60, 0);
-    client.set_write_timeout(60, 0);
-    auto r = client.Post("/proxy/openai/v1/store", {{"Authorization", "Bearer sk-test"}}, body, "application/json");
-    ASSERT_TRUE(r) << httplib::to_string(r.error());
+    HttpClient client(service_->port(),
+                      {.write_timeout = std::chrono::seconds(60), .read_timeout = std::chrono::seconds(60)});
+    auto r = client.post("/proxy/openai/v1/store", {{"Authorization", "Bearer sk-test"}}, body, "application/json");
+    ASSERT_TRUE(r) << failure_text(r);
     EXPECT_EQ(r->status, 200) << r->body;
     EXPECT_TRUE(upstream_->last_body() == body)
         << "the upstream received " << upstream_->last_body().size() << " bytes";
@@ -309,11 +289,10 @@ TEST_F(HttpFraming, ABodyOverTheProxysLimitGetsTheProvidersOwnRefusal) {
     };
     int before = upstream_->seen();
     for (const auto& c : cases) {
-        httplib::Client client("127.0.0.1", service_->port());
-        client.set_read_timeout(60, 0);
-        client.set_write_timeout(60, 0);
-        auto r = client.Post(c.path, {{c.header, c.value}}, body, "application/json");
-        ASSERT_TRUE(r) << c.path << ": " << httplib::to_string(r.error());
+        HttpClient client(service_->port(),
+                          {.write_timeout = std::chrono::seconds(60), .read_timeout = std::chrono::seconds(60)});
+        auto r = client.post(c.path, {{c.header, c.value}}, body, "application/json");
+        ASSERT_TRUE(r) << c.path << ": " << failure_text(r);
         EXPECT_EQ(r->status, 413) << c.path;
         Json answer = Json::parse(r->body, nullptr, false);
         EXPECT_EQ(answer.value(Json::json_pointer(c.type_pointer), std::string()), c.type) << c.path << ": " << r->body;

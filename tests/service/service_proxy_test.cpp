@@ -8,8 +8,6 @@
 #include <fstream>
 #include <thread>
 
-#include <httplib.h>
-
 #include "service/proxy_fixture.hpp"
 
 namespace vexa::test {
@@ -23,7 +21,7 @@ TEST_F(ServiceProxy, RecordsTokensAndCostOfEachCallPlainAndStreamed) {
     const double messages_cost = (100 * 3 + 50 * 0.3 + 20 * 15) / 1e6;
     struct Case {
         const char* name;
-        std::function<httplib::Result()> call;
+        std::function<Result<HttpReply>()> call;
         std::string provider;
         std::int64_t tokens_in, tokens_out;
         std::optional<double> cost;
@@ -122,22 +120,19 @@ TEST_F(ServiceProxy, StreamedAnswerArrivesByteForByte) {
          {std::tuple{std::string("/proxy/openai/v1/chat/completions"), chat(true), fake_chat_stream_body()},
           std::tuple{std::string("/proxy/anthropic/v1/messages"), messages(true), fake_messages_stream_body()}}) {
         std::string received, type;
-        httplib::Client c = client();
-        httplib::Request req;
-        req.method = "POST";
-        req.path = path;
-        req.body = body.dump();
-        req.set_header("Content-Type", "application/json");
-        req.set_header("Authorization", std::string("Bearer ") + kOwnKey);
-        req.set_header("x-api-key", kOwnKey);
-        req.content_receiver = [&](const char* data, std::size_t n, std::uint64_t, std::uint64_t) {
-            received.append(data, n);
-            return true;
-        };
-        auto res = c.send(req);
+        HttpCall req{"POST",
+                     path,
+                     {{"Authorization", std::string("Bearer ") + kOwnKey}, {"x-api-key", kOwnKey}},
+                     body.dump(),
+                     "application/json",
+                     [&](std::string_view piece) {
+                         received.append(piece);
+                         return true;
+                     }};
+        auto res = client().send(req);
         ASSERT_TRUE(res) << path;
         EXPECT_EQ(res->status, 200);
-        EXPECT_EQ(res->get_header_value("Content-Type"), "text/event-stream");
+        EXPECT_EQ(res->header("Content-Type"), "text/event-stream");
         EXPECT_EQ(received, expected) << path;
     }
 }
@@ -170,11 +165,11 @@ TEST_F(ServiceProxy, KillSwitchBlocksEveryProviderInItsOwnErrorShape) {
 }
 
 TEST_F(ServiceProxy, ACallerWithoutKeyOrTokenIsRefused) {
-    auto res = client().Post("/proxy/openai/v1/chat/completions", chat(false).dump(), "application/json");
+    auto res = client().post("/proxy/openai/v1/chat/completions", {}, chat(false).dump(), "application/json");
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, 401);
     auto foreign =
-        client().Post("/proxy/openai/v1/chat/completions",
+        client().post("/proxy/openai/v1/chat/completions",
                       {{"Authorization", std::string("Bearer ") + kOwnKey}, {"Origin", "https://example.com"}},
                       chat(false).dump(), "application/json");
     ASSERT_TRUE(foreign);
@@ -211,7 +206,7 @@ struct Outcomes {
 
 // Fifty calls at once against a budget: how many went through, how many the
 // budget refused, and how many had any other answer.
-Outcomes fifty_at_once(const std::function<httplib::Result()>& call) {
+Outcomes fifty_at_once(const std::function<Result<HttpReply>()>& call) {
     std::atomic<int> allowed{0}, refused{0}, other{0};
     std::vector<std::thread> threads;
     for (int i = 0; i < 50; ++i) {
@@ -251,8 +246,8 @@ TEST_F(ServiceProxy, CallsWithoutAnOutputCeilingHoldWhatTheirModelMayWrite) {
     const double limit = 0.50;
     const double call_cost = (10 * 2.5 + 3000 * 10) / 1e6;
     set_settings({{"enforced_limits_v1", monthly_budget(limit)}});
-    const httplib::Headers long_answer = {{"x-fake-usage", R"({"prompt_tokens":10,"completion_tokens":3000})"},
-                                          {"x-fake-delay-ms", "300"}};
+    const HttpHeaders long_answer = {{"x-fake-usage", R"({"prompt_tokens":10,"completion_tokens":3000})"},
+                                     {"x-fake-delay-ms", "300"}};
     Outcomes o = fifty_at_once([&] { return post_openai("/chat/completions", chat(false), long_answer); });
     EXPECT_EQ(o.other, 0);
     EXPECT_GT(o.refused, 0);
@@ -265,16 +260,16 @@ TEST_F(ServiceProxy, EventStreamDeliversAnEventAndHeartbeats) {
     std::string received;
     std::atomic<bool> connected{false}, saw_event{false}, saw_heartbeat{false};
     std::thread reader([&] {
-        httplib::Client c = client();
         std::string path = "/stream/terminal?mode=live&vexa_token=" + service_->token();
-        c.Get(path.c_str(), [&](const char* data, std::size_t n) {
-            received.append(data, n);
-            // The stream greets once its reader is subscribed.
-            if (received.find(": connected") != std::string::npos) connected = true;
-            if (received.find("\"class\":\"api_call\"") != std::string::npos) saw_event = true;
-            if (received.find(": heartbeat") != std::string::npos) saw_heartbeat = true;
-            return !(saw_event && saw_heartbeat);
-        });
+        // The stream ends by the reader's own stop; what it read is what counts.
+        (void)client().send({"GET", path, {}, "", "", [&](std::string_view piece) {
+                                 received.append(piece);
+                                 // The stream greets once its reader is subscribed.
+                                 if (received.find(": connected") != std::string::npos) connected = true;
+                                 if (received.find("\"class\":\"api_call\"") != std::string::npos) saw_event = true;
+                                 if (received.find(": heartbeat") != std::string::npos) saw_heartbeat = true;
+                                 return !(saw_event && saw_heartbeat);
+                             }});
     });
     const auto subscribed_by = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!connected && std::chrono::steady_clock::now() < subscribed_by)
@@ -306,13 +301,11 @@ TEST_F(ServiceProxy, EventStreamResumesAfterTheLastEventIdWhileItIsHeld) {
     // The stream's text up to its first heartbeat, sent with the given Last-Event-ID.
     auto first_part = [&](const std::string& last_event_id) {
         std::string received;
-        httplib::Client c = client();
-        httplib::Headers h = {{"Last-Event-ID", last_event_id}};
         std::string path = "/stream/terminal?mode=live&vexa_token=" + service_->token();
-        c.Get(path.c_str(), h, [&](const char* data, std::size_t n) {
-            received.append(data, n);
-            return received.find(": heartbeat") == std::string::npos;
-        });
+        (void)client().send({"GET", path, {{"Last-Event-ID", last_event_id}}, "", "", [&](std::string_view piece) {
+                                 received.append(piece);
+                                 return received.find(": heartbeat") == std::string::npos;
+                             }});
         return received;
     };
     const struct {

@@ -51,7 +51,7 @@ protected:
         return nullptr;
     }
     // The key the fake provider received for a call Vexa itself authorises.
-    std::string key_sent_upstream(const httplib::Headers& extra = {}) {
+    std::string key_sent_upstream(const HttpHeaders& extra = {}) {
         Request r;
         r.method = "POST";
         r.path = "/proxy/openai/v1/chat/completions";
