@@ -47,6 +47,7 @@ import { MetricDrillIn } from "../drill-in/MetricDrillIn";
 import { projectKeyHandlers } from "../settings/project-keys";
 import { SandboxLab } from "../sandbox-lab/SandboxLab";
 import { AmbientParticleField } from "../ambient/AmbientParticleField";
+import { AlertStrip } from "./AlertStrip";
 
 export interface MainWindowAppProps {
   appMode: AppMode;
@@ -508,32 +509,14 @@ export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
           onSaveSettings={sandbox.saveSandboxSettings}
         />
         {stripShows ? (
-          <section class={`system-alert-strip ${banner.level}`} role="status" data-alert-key={banner.key}>
-            <div class="alert-head">
-              <span>{banner.badge || "LOCAL ALERT"}</span>
-              <span style={{ color: banner.deliveryTone }}>{banner.deliveryLabel}</span>
-            </div>
-            <strong>{banner.title}</strong>
-            <span>{banner.detail}</span>
-            <small>{banner.deliveryDetail}</small>
-            {banner.activityLabel ? <small style={{ color: banner.activityTone }}>{banner.activityLabel}</small> : null}
-            <div class="alert-actions">
-              <button type="button" onClick={() => navigate("control")}>
-                CONTROL CENTER
-              </button>
-              {banner.dismissible ? (
-                <button
-                  type="button"
-                  onClick={() => {
-                    writeStored(STORAGE_KEYS.budgetAlertDismissed, banner.key);
-                    setDismissedKey(banner.key);
-                  }}
-                >
-                  DISMISS
-                </button>
-              ) : null}
-            </div>
-          </section>
+          <AlertStrip
+            banner={banner}
+            onOpenControl={() => navigate("control")}
+            onDismiss={() => {
+              writeStored(STORAGE_KEYS.budgetAlertDismissed, banner.key);
+              setDismissedKey(banner.key);
+            }}
+          />
         ) : null}
         <section class="vexa-view" data-view={view}>
           <ViewSwitch view={view} appMode={appMode} control={control} providers={providersView} slices={slices} />

@@ -38,6 +38,11 @@ ${CPU_PAINTED_ROOT} .mode-badge-dot{animation:none}
 .strip-caption{display:flex;justify-content:space-between;font:600 10px var(--vexa-font-mono);letter-spacing:.12em;color:var(--violet-l60);margin-bottom:6px}
 .system-alert-strip{display:grid;gap:6px;padding:12px 16px;border-radius:12px;margin-bottom:14px;border:1px solid var(--amber-500);background:var(--amber-l09)}
 .system-alert-strip.limit{position:sticky;top:0;z-index:5;border-color:var(--red-500);background:var(--red-l10)}
+.system-alert-strip.stuck{display:flex;flex-wrap:wrap;align-items:center;gap:4px 14px;padding:8px 16px;border-radius:0 0 12px 12px}
+.system-alert-strip.stuck .alert-detail{display:none}
+.system-alert-strip.stuck .alert-actions{margin-left:auto}
+.alert-strip-mark{height:1px;margin-bottom:-1px}
+html:has(.system-alert-strip.limit){scroll-padding-top:56px}
 .system-alert-strip .alert-head{display:flex;gap:8px;align-items:center;flex-wrap:wrap;font:700 11px var(--vexa-font-mono)}
 .system-alert-strip .alert-actions{display:flex;gap:8px}
 .system-alert-strip button{background:var(--violet-l09);border:1px solid var(--violet-l28);color:var(--gray-200);border-radius:8px;padding:4px 10px;cursor:pointer}

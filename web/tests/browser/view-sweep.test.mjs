@@ -4,7 +4,8 @@
 // and sandbox, the main window at 1280x800 and 1920x1080 and each surface at
 // its own window size. A case fails on a pictograph drawn without the bundled
 // emoji face, a value cut by its box, a toast or banner over another
-// control's text, or a view whose first heading starts below the fold. One
+// control's text, a view whose first heading starts below the fold, or a
+// heading that lands under a strip kept at the top when scrolled to. One
 // browser and one page per mode and size; views switch in place. One
 // screenshot per case goes to the build's test-logs folder.
 import { after, before, describe, test } from "node:test";
@@ -16,7 +17,7 @@ import { bundleMissing, openPage } from "./support/browser.mjs";
 import { startLiveApp } from "./support/live-app.mjs";
 import { installFakeShell } from "./support/fake-shell.mjs";
 import { relayWithAppOrigin } from "./support/app-origin-relay.mjs";
-import { findViewFaults } from "./support/view-faults.mjs";
+import { findHeadingsCoveredWhenScrolledTo, findViewFaults } from "./support/view-faults.mjs";
 import { chatCompletion, sendJson, startFakeUpstream } from "../sdk/support/fake-upstream.mjs";
 
 const HERE = dirname(fileURLToPath(import.meta.url));
@@ -105,6 +106,7 @@ describe("every view as a user sees it", { skip: bundleSkip ?? false }, () => {
           const name = `${state}-${size.width}x${size.height}-${view}`;
           await page.screenshot({ path: join(SHOTS, `${name}.png`) });
           for (const fault of await faultsOf(page, { headingRoot: root })) faults.push(`${name}: ${fault}`);
+          for (const fault of await page.evaluate(findHeadingsCoveredWhenScrolledTo, { headingRoot: root })) faults.push(`${name}: ${fault}`);
         }
       }
       assert.deepEqual(session.errors, [], `${state}: page errors`);

@@ -407,7 +407,7 @@ export default function TokenIntelligence(props: Partial<Pick<ViewSlices, "data"
   const header = (
     <div class="ti-head">
       <div>
-        <div class="ti-title">🧠 TOKEN INTELLIGENCE ENGINE</div>
+        <h2 class="ti-title">🧠 TOKEN INTELLIGENCE ENGINE</h2>
         <div class="ti-sub">{SUBTITLE[mode]}</div>
         <div class="ti-desc">{DESCRIPTION[mode]}</div>
       </div>

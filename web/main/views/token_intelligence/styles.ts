@@ -2,7 +2,7 @@
 export const TOKEN_INTELLIGENCE_CSS = `
 .ti-shell{display:flex;flex-direction:column;gap:14px;padding:16px;margin-top:16px;border-radius:16px;border:1px solid rgba(148,163,184,.2);background:rgba(15,23,42,.55);color:var(--slate-200)}
 .ti-head{display:flex;justify-content:space-between;gap:12px;flex-wrap:wrap}
-.ti-title{font-size:16px;font-weight:700;letter-spacing:.12em}
+.ti-title{margin:0;font-size:16px;font-weight:700;letter-spacing:.12em}
 .ti-sub{font-size:11px;letter-spacing:.14em;color:var(--slate-400)}
 .ti-desc{font-size:12px;color:var(--slate-300);max-width:720px}
 .ti-right{display:flex;gap:8px;align-items:center}

@@ -86,3 +86,44 @@ export function findViewFaults({ emojiFamily, headingRoot = null, abbreviated = 
   }
   return faults;
 }
+
+// Every heading of a view brought into view as a jump to it would
+// (scrollIntoView, block start) must land where it can be read: not under a
+// strip that stays at the top of the window. Strips fold and the page's
+// scroll padding settles a few frames after the scroll, so each heading gets
+// a bounded number of frames to come clear.
+export async function findHeadingsCoveredWhenScrolledTo({ headingRoot, frames = 12 }) {
+  const faults = [];
+  const frame = () => new Promise((done) => requestAnimationFrame(() => done()));
+  const root = document.querySelector(headingRoot);
+  const visible = (el) => {
+    const r = el.getBoundingClientRect();
+    return r.width > 0 && r.height > 0 && getComputedStyle(el).visibility !== "hidden";
+  };
+  const headings = root ? [...root.querySelectorAll("h1,h2,h3")].filter(visible) : [];
+  const coverOf = (h) => {
+    const r = h.getBoundingClientRect();
+    const x = r.left + Math.min(r.width / 2, 24);
+    const y = r.top + r.height / 2;
+    if (x < 0 || y < 0 || x >= innerWidth || y >= innerHeight) return null;
+    const top = document.elementFromPoint(x, y);
+    return !top || h.contains(top) || top.contains(h) ? null : top;
+  };
+  for (const h of headings) {
+    h.scrollIntoView({ block: "start" });
+    let cover = coverOf(h);
+    for (let i = 0; cover && i < frames; i++) {
+      await frame();
+      cover = coverOf(h);
+    }
+    if (cover) {
+      const text = (el) => (el.textContent ?? "").trim().replace(/\s+/g, " ").slice(0, 40);
+      const over = cover.closest("section,header,aside,div") ?? cover;
+      faults.push(
+        `covered when scrolled to: ${h.tagName.toLowerCase()} "${text(h)}" under ${over.tagName.toLowerCase()}.${String(over.className).trim().split(/\s+/).join(".")} "${text(over)}"`,
+      );
+    }
+  }
+  window.scrollTo(0, 0);
+  return faults;
+}
