@@ -45,7 +45,7 @@ ${CPU_PAINTED_ROOT} .mode-badge-dot{animation:none}
 html:has(.system-alert-strip.limit){scroll-padding-top:56px}
 .system-alert-strip .alert-head{display:flex;gap:8px;align-items:center;flex-wrap:wrap;font:700 11px var(--vexa-font-mono)}
 .system-alert-strip .alert-actions{display:flex;gap:8px}
-.system-alert-strip button{background:var(--violet-l09);border:1px solid var(--violet-l28);color:var(--gray-200);border-radius:8px;padding:4px 10px;cursor:pointer}
+.system-alert-strip button{background:var(--violet-l09);border:1px solid var(--violet-l28);color:var(--gray-200);border-radius:8px;padding:4px 10px;font:700 11px var(--vexa-font-mono);letter-spacing:.08em;cursor:pointer}
 .banner-error{position:fixed;top:12px;left:50%;transform:translateX(-50%);max-width:min(680px,90vw);border:1px solid var(--red-500);background:var(--red-l14);color:var(--red-200);padding:10px 14px;border-radius:10px;z-index:60}
 .kill-modal-backdrop{position:fixed;inset:0;background:var(--black-aaa);display:flex;align-items:center;justify-content:center;z-index:70}
 .kill-modal{width:min(440px,92vw);text-align:center}

@@ -18,7 +18,9 @@ export function fontTokenRules(emojiUrl: string, unicodeRange: string): string {
     `@font-face{font-family:"${EMOJI_FAMILY}";font-style:normal;font-display:swap;font-weight:100 900;` +
     `src:url("${emojiUrl}") format("woff2");unicode-range:${unicodeRange}}\n` +
     `:root{--vexa-font-mono:${MONO_STACK};--vexa-font-sans:${SANS_STACK};--vexa-font-emblem:${EMBLEM_STACK}}\n` +
-    // Form controls take the browser's own font unless told to inherit.
-    "button,input,select,textarea{font-family:inherit}"
+    // Form controls take the browser's own font unless told to inherit, and
+    // code and preformatted text the browser's own monospace.
+    "button,input,select,textarea{font-family:inherit}\n" +
+    "code,pre,kbd,samp{font-family:var(--vexa-font-mono)}"
   );
 }

@@ -36,7 +36,7 @@ export const ALERTS_STYLES = `
 .alerts-masked{font:600 11px var(--vexa-font-mono);color:var(--indigo-200)}
 .alerts-routes{font:700 10px var(--vexa-font-mono)}
 .alerts-proof{display:grid;gap:2px;font:500 11px var(--vexa-font-mono);color:var(--slate-300)}
-.alerts-proof em{font:400 11px system-ui,sans-serif;color:var(--gray-400)}
+.alerts-proof em{font:400 11px var(--vexa-font-sans);color:var(--gray-400)}
 .alerts-row-body{display:grid;gap:8px;border-top:1px solid var(--violet-l16);padding-top:8px}
 .alerts-route-buttons,.alerts-actions,.alerts-toggles,.alerts-tabs{display:flex;gap:6px;align-items:center;flex-wrap:wrap}
 .alerts-route-buttons>span{font:700 11px var(--vexa-font-mono)}

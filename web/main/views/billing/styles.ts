@@ -14,7 +14,7 @@ export const BILLING_STYLES = `
 .billing-picker em{font-style:normal;color:var(--emerald-300);font-size:9px}
 .billing-state{font:700 10px var(--vexa-font-mono);color:var(--amber-300);border:1px solid var(--amber-300-a55);border-radius:999px;padding:2px 8px}
 .billing-scope{font:700 11px var(--vexa-font-mono);color:var(--gray-200)}
-.billing-scope small{display:block;color:var(--gray-400);font:400 11px system-ui,sans-serif;margin-top:2px}
+.billing-scope small{display:block;color:var(--gray-400);font:400 11px var(--vexa-font-sans);margin-top:2px}
 .billing-cards{display:grid;grid-template-columns:repeat(auto-fit,minmax(180px,1fr));gap:10px}
 .billing-card{background:rgba(20,14,38,.72);border:1px solid var(--violet-l20b);border-radius:12px;padding:12px;min-width:0}
 .billing-card span{display:block;font:800 10px var(--vexa-font-mono);letter-spacing:.12em;color:var(--violet-400)}

@@ -1,9 +1,10 @@
 // What a user sees wrong on a rendered page, read in the page itself
 // (page.evaluate(findViewFaults, options)): pictographs drawn by a font stack
 // without the bundled emoji face, values cut by their box, toasts and banners
-// lying over another control's text, and a first heading below the fold.
+// lying over another control's text, text outside the shared font stacks,
+// and a first heading below the fold.
 // Each fault is one line naming the element, so a failure reads as a list.
-export function findViewFaults({ emojiFamily, headingRoot = null, abbreviated = [], overlays = [], viewportOnly = false }) {
+export function findViewFaults({ emojiFamily, fontTokens = [], headingRoot = null, abbreviated = [], overlays = [], viewportOnly = false }) {
   const faults = [];
   const pictograph = /\p{Extended_Pictographic}/u;
   const visible = (el) => {
@@ -33,6 +34,17 @@ export function findViewFaults({ emojiFamily, headingRoot = null, abbreviated = 
       .join("")
       .trim();
 
+  // Text is drawn in one of the bundle's shared stacks; any other stack is
+  // a browser default (a system face) or a hand-written one that misses the
+  // emoji face or the text face.
+  const stackKey = (s) =>
+    s
+      .replace(/["']/g, "")
+      .replace(/\s*,\s*/g, ",")
+      .trim();
+  const rootStyle = getComputedStyle(document.documentElement);
+  const stacks = fontTokens.map((t) => stackKey(rootStyle.getPropertyValue(t))).filter(Boolean);
+
   const all = [...document.body.querySelectorAll("*")].filter((el) => !(el instanceof SVGElement) || el instanceof SVGTextElement);
   for (const el of all) {
     const text = ownText(el);
@@ -42,6 +54,9 @@ export function findViewFaults({ emojiFamily, headingRoot = null, abbreviated = 
     // draws an empty box.
     if (pictograph.test(text) && !getComputedStyle(el).fontFamily.includes(emojiFamily)) {
       faults.push(`emoji without the emoji face: ${name(el)} (${getComputedStyle(el).fontFamily})`);
+    }
+    if (stacks.length > 0 && !stacks.includes(stackKey(getComputedStyle(el).fontFamily))) {
+      faults.push(`text outside the shared font stacks: ${name(el)} (${getComputedStyle(el).fontFamily})`);
     }
     // A value cut by its own box (an ellipsis or a hidden overflow), unless
     // it is one the product shortens on purpose.
