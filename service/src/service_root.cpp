@@ -82,14 +82,15 @@ std::shared_ptr<aa::AgentActivityRuntime> make_agent_activity_runtime(const Serv
 
 std::shared_ptr<notifications::NotificationService> make_notification_service(ServiceContext& ctx) {
     outbound::OwnListener own{ctx.config.bind_host, ctx.config.bind_port};
-    auto svc = std::make_shared<notifications::NotificationService>(ctx.db, ctx.secrets, ctx.settings, own);
+    auto svc = std::make_shared<notifications::NotificationService>(ctx.clock, ctx.db, ctx.secrets, ctx.settings, own);
     ctx.settings.check_on_write("warning_notifications", [own](const Json& value) {
         return notifications::own_listener_destination(value, own);
     });
     // The chat webhook addresses are bearer secrets: the settings record keeps their masks.
-    ctx.settings.seal_on_write("warning_notifications", [&box = ctx.secrets](Tx& tx, AppMode mode, Json& value) {
-        return notifications::seal_chat_webhooks(tx, box, mode, value);
-    });
+    ctx.settings.seal_on_write("warning_notifications",
+                               [&box = ctx.secrets, &clock = ctx.clock](Tx& tx, AppMode mode, Json& value) {
+                                   return notifications::seal_chat_webhooks(tx, box, mode, value, clock.wall_ms());
+                               });
     return svc;
 }
 

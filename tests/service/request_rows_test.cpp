@@ -176,10 +176,11 @@ void expect_equal_to_rows(Database& db, ScopeSpend& spend, std::int64_t now, con
 TEST(ScopeSpend, KeptSumsEqualTheRowsForEveryScopeAndWindow) {
     TempStore store;
     ASSERT_NE(store.db, nullptr);
-    ScopeSpend spend;
+    SystemClock clock;
+    ScopeSpend spend(clock);
     RowCommits commits(*store.db, &spend);
     std::mt19937_64 rng(22);
-    const std::int64_t now = wall_ms();
+    const std::int64_t now = clock.wall_ms();
     for (int i = 0; i < 3000; ++i) ASSERT_TRUE(commits.commit(random_row(rng, now)));
     expect_equal_to_rows(*store.db, spend, now, "first read");
 
@@ -269,10 +270,11 @@ Result<void> put_polled_bucket(Tx& tx, const char* provider, const char* model, 
 TEST(ScopeSpend, AssistantAndPolledSharesEqualTheRowsForEveryScopeAndWindow) {
     TempStore store;
     ASSERT_NE(store.db, nullptr);
-    ScopeSpend spend;
+    SystemClock clock;
+    ScopeSpend spend(clock);
     RowCommits commits(*store.db, &spend);
     std::mt19937_64 rng(33);
-    const std::int64_t now = wall_ms();
+    const std::int64_t now = clock.wall_ms();
     auto assistant_row = [&](std::mt19937_64& r) {
         RequestRow row = random_row(r, now);
         if (r() % 3 == 0) row.capture_method = kAssistantCaptureMethod;

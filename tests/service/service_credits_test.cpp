@@ -185,6 +185,17 @@ TEST_F(ServiceCredits, GrantsAreCheckedListedPerProviderAndRemoved) {
     EXPECT_EQ(runway()["providers"]["anthropic"]["credit_grant_summary"]["active_count"], 1);
 }
 
+// A grant counts through its expiry day, by the service's own clock.
+TEST_F(ServiceCredits, AGrantExpiresOnceItsLastDayHasPassed) {
+    Json grant = {{"provider", "openai"}, {"amount_usd", 25}, {"expires_on", local_date(0)}};
+    ASSERT_EQ(service_->post("/credit-grants", grant).status, 200);
+    EXPECT_EQ(grants("?provider=openai")[0]["expired"], false);
+    EXPECT_EQ(runway()["providers"]["openai"]["credit_grant_summary"]["active_count"], 1);
+    service_->advance_clock(std::chrono::hours(24));
+    EXPECT_EQ(grants("?provider=openai")[0]["expired"], true);
+    EXPECT_FALSE(runway()["providers"].contains("openai"));
+}
+
 TEST_F(ServiceCredits, ProvenanceFollowsTheCaptureMethodsOfTheStoredRows) {
     ASSERT_EQ(post_openai("/chat/completions", chat(false))->status, 200);
     wait_for_rows(1);

@@ -492,6 +492,13 @@ TEST_F(Notifications, DispatchAppliesRoutesOncePerChannelAndHoldsItsCooldown) {
     Json retried =
         dispatch(*svc, "live:limit:200:80:notifications", "limit", "global_budget_limit_reached", {"pushover"});
     EXPECT_EQ(retried["results"]["pushover"]["status"], "delivery_unverified") << retried.dump();
+
+    // Once the 360 minutes have passed, the same event sends again.
+    svc->advance_clock(std::chrono::minutes(361));
+    EXPECT_EQ(status_of(*svc, "telegram")["active_cooldowns"].size(), 0u);
+    Json later = dispatch(*svc, "live:warning:100:80:notifications", "warning", "global_budget_warning", {"telegram"});
+    EXPECT_EQ(later["results"]["telegram"]["status"], "delivery_unverified") << later.dump();
+    EXPECT_EQ(peers.count(), 6u);
 }
 
 TEST_F(Notifications, AReceiptCodeEndsAfterFiveWrongTries) {
@@ -513,6 +520,19 @@ TEST_F(Notifications, AReceiptCodeEndsAfterFiveWrongTries) {
         EXPECT_EQ(r["tries_left"], left);
     }
     EXPECT_EQ(verify(code)["reason"], "no_pending_test") << "five wrong tries end the code";
+    EXPECT_EQ(status_of(*svc, "telegram")["last_user_confirmed"], nullptr);
+}
+
+TEST_F(Notifications, AReceiptCodeEndsADayAfterItsTest) {
+    FakeDeliveryPeers peers;
+    auto svc = start(peers);
+    save(*svc, every_channel(peers));
+    ASSERT_EQ(test_send(*svc, "telegram")["ok"], true);
+    std::string code = receipt_code_in(peers.seen().back().body);
+    ASSERT_EQ(code.size(), 6u);
+    svc->advance_clock(std::chrono::hours(24) + std::chrono::minutes(1));
+    Json late = svc->post("/notifications/verify_receipt", {{"channel", "telegram"}, {"code", code}}).json();
+    EXPECT_EQ(late["reason"], "no_pending_test") << late.dump();
     EXPECT_EQ(status_of(*svc, "telegram")["last_user_confirmed"], nullptr);
 }
 

@@ -15,7 +15,8 @@ void publish_n(TerminalFeed& feed, AppMode mode, int n) {
 }
 
 TEST(TerminalFeed, ResumesRightAfterAHeldEventOfTheReadersMode) {
-    TerminalFeed feed;
+    SystemClock clock;
+    TerminalFeed feed(clock);
     publish_n(feed, AppMode::Live, 3);      // evt-1 .. evt-3
     publish_n(feed, AppMode::Showcase, 1);  // evt-4
     const struct {
@@ -40,7 +41,8 @@ TEST(TerminalFeed, ResumesRightAfterAHeldEventOfTheReadersMode) {
 }
 
 TEST(TerminalFeed, AnEventDroppedFromTheHeldWindowResumesAtTheNewest) {
-    TerminalFeed feed;
+    SystemClock clock;
+    TerminalFeed feed(clock);
     publish_n(feed, AppMode::Live, static_cast<int>(TerminalFeed::kKept) + 1);  // evt-1 is dropped
     EXPECT_EQ(feed.resume_after(AppMode::Live, "evt-1"), feed.last_seq());
     EXPECT_EQ(feed.resume_after(AppMode::Live, "evt-2"), 2u);
@@ -56,8 +58,8 @@ public:
 // wait that ends with nothing sends a heartbeat stamped by the service's
 // clock, and the stream ends once the feed closes.
 TEST(TerminalFeed, TheStreamFramesTheModesEventsAndStampsItsHeartbeat) {
-    TerminalFeed feed;
     FixedClock clock;
+    TerminalFeed feed(clock);
     publish_n(feed, AppMode::Live, 1);      // evt-1: before the reader came
     publish_n(feed, AppMode::Live, 1);      // evt-2
     publish_n(feed, AppMode::Showcase, 1);  // evt-3
@@ -78,8 +80,8 @@ TEST(TerminalFeed, TheStreamFramesTheModesEventsAndStampsItsHeartbeat) {
 }
 
 TEST(TerminalFeed, TheStreamStopsAtTheFirstFailedWrite) {
-    TerminalFeed feed;
     FixedClock clock;
+    TerminalFeed feed(clock);
     int writes = 0;
     bool ended = stream_events(
         feed, AppMode::Live, 0, 1, clock, [] { return true; }, [&](const std::string&) { return ++writes < 2; });

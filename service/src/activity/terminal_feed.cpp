@@ -1,7 +1,5 @@
 #include "activity/terminal_feed.hpp"
 
-#include <chrono>
-
 #include "stats/row_sums.hpp"
 
 namespace vexa::service {
@@ -24,9 +22,7 @@ void TerminalFeed::publish(AppMode mode, const std::string& level, const std::st
         e.seq = ++seq_;
         e.mode = mode;
         e.body = {{"id", "evt-" + std::to_string(e.seq)},
-                  {"ts", iso_utc_ms(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                        std::chrono::system_clock::now().time_since_epoch())
-                                        .count())},
+                  {"ts", iso_utc_ms(clock_.wall_ms())},
                   {"level", level},
                   {"class", cls},
                   {"msg", msg},

@@ -29,6 +29,9 @@ class TerminalFeed {
 public:
     static constexpr std::size_t kKept = 400;
 
+    // The clock stamps each event as it is published.
+    explicit TerminalFeed(const Clock& clock) : clock_(clock) {}
+
     // level: INFO, WARN, ERROR, SYSTEM; cls: the event class; meta: extra
     // fields (provider, model, status, ...). Provenance kind "api_proxy" marks
     // metered proxy traffic, "service" the service's own notes.
@@ -55,6 +58,7 @@ public:
     std::uint64_t resume_after(AppMode mode, const std::string& last_event_id) const;
 
 private:
+    const Clock& clock_;
     mutable std::mutex mu_;
     mutable std::condition_variable cv_;
     std::deque<TerminalEvent> events_;  // all modes, newest last

@@ -382,7 +382,7 @@ Lane AssistantRuntime::run_cloud(AppMode mode, const Json& body, const Prompt& p
         admission = std::move(decision.admission);
     }
 
-    std::int64_t started = wall_ms();
+    std::int64_t started = rt_.ctx.clock.wall_ms();
     CallError error;
     auto reply = run_model_call(call, limits(), label, error);
     if (!reply) {
@@ -458,7 +458,8 @@ Reply bad_prompt() { return reply_error(400, "The prompt is empty."); }
 }  // namespace
 
 Json AssistantRuntime::packet_for(AppMode mode, const Json& body) {
-    return grounding_packet(mode, read_records(rt_, mode, wall_ms()), body, wall_ms());
+    const std::int64_t now = rt_.ctx.clock.wall_ms();
+    return grounding_packet(mode, read_records(rt_, mode, now), body, now);
 }
 
 Reply AssistantRuntime::query(AppMode mode, const Json& body) {

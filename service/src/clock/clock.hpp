@@ -6,6 +6,8 @@
 // measures spans (uptime) that must not jump when the wall clock is set.
 // Waits for an event (a long poll, a stream's heartbeat) still sleep on the
 // real clock: they bound how long a caller is held, they expire nothing.
+// So do the stamps an outside peer checks against its own clock (a mail's
+// Date, a signed webhook's timestamp, a push token's expiry).
 #pragma once
 
 #include <chrono>

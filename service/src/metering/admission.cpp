@@ -322,7 +322,7 @@ AdmissionControl::Decision AdmissionControl::admit(const AdmissionTarget& target
             "blocked.";
         return d;
     }
-    std::int64_t now = wall_ms();
+    std::int64_t now = clock_.wall_ms();
     auto decided = db_.read([&](Tx& tx) -> Result<Decision> {
         VEXA_ASSIGN_OR_RETURN(auto settings, settings_.stored(tx, AppMode::Live, UnreadableValue::Fail));
         Decision d = check_locked(tx, *settings, target, estimate, now);

@@ -64,8 +64,8 @@ struct RetryAdvice {
 
 class AdmissionControl {
 public:
-    AdmissionControl(Database& db, SettingsService& settings, const PriceTable& prices)
-        : db_(db), commits_(db, &spend_), settings_(settings), prices_(prices) {}
+    AdmissionControl(const Clock& clock, Database& db, SettingsService& settings, const PriceTable& prices)
+        : clock_(clock), db_(db), spend_(clock), commits_(db, &spend_), settings_(settings), prices_(prices) {}
     ~AdmissionControl();
     AdmissionControl(const AdmissionControl&) = delete;
     AdmissionControl& operator=(const AdmissionControl&) = delete;
@@ -118,6 +118,7 @@ private:
     // stays bounded however long the store refuses writes.
     static constexpr std::size_t kMaxUnwritten = 10'000;
 
+    const Clock& clock_;
     Database& db_;
     ScopeSpend spend_;           // budgets' sums, kept with the rows committed
     RowCommits commits_;         // rows of concurrent calls share a transaction

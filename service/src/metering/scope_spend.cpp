@@ -90,7 +90,7 @@ void ScopeSpend::drop_before(std::int64_t from_ms) {
 Result<void> ScopeSpend::keep_current(Tx& tx, std::int64_t since_ms) {
     VEXA_ASSIGN_OR_RETURN(StoreStamp stamp, tx.stamp(StoreArea::Requests));
     // Day-aligned, so every bucket from there on is whole.
-    const std::int64_t wanted = floor_to(std::min(since_ms, wall_ms() - kKept), kDay);
+    const std::int64_t wanted = floor_to(std::min(since_ms, clock_.wall_ms() - kKept), kDay);
     if (!current_ || stamp != stamp_ || since_ms < from_ms_) return read_rows(tx, wanted);
     if (wanted - from_ms_ > kSlack) drop_before(wanted);
     return ok();
@@ -154,7 +154,7 @@ Result<WindowSums> ScopeSpend::polled_since(Tx& tx, std::int64_t since_ms, const
     VEXA_ASSIGN_OR_RETURN(StoreStamp stamp, tx.stamp(StoreArea::Documents));
     if (!polled_current_ || stamp != polled_stamp_ || since_ms < polled_from_) {
         polled_current_ = false;
-        const std::int64_t from = floor_to(std::min(since_ms, wall_ms() - kKept), kDay);
+        const std::int64_t from = floor_to(std::min(since_ms, clock_.wall_ms() - kKept), kDay);
         VEXA_ASSIGN_OR_RETURN(polled_, polled_rows(tx, AppMode::Live, from, INT64_MAX, PolledSpan::Whole));
         polled_stamp_ = stamp;
         polled_from_ = from;

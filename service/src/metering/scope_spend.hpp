@@ -18,6 +18,7 @@
 #include <tuple>
 #include <vector>
 
+#include "clock/clock.hpp"
 #include "metering/request_row.hpp"
 #include "stats/polled_rows.hpp"
 #include "storage/database.hpp"
@@ -26,6 +27,9 @@ namespace vexa::service {
 
 class ScopeSpend {
 public:
+    // The clock says which rows are still recent enough to keep summed.
+    explicit ScopeSpend(const Clock& clock) : clock_(clock) {}
+
     // The same sums as window_sums(tx, AppMode::Live, since_ms, scope).
     Result<WindowSums> since(Tx& tx, std::int64_t since_ms, const ScopeFilter& scope);
     // The share of those sums the assistant's rows make (stats/assistant_rows.hpp).
@@ -49,6 +53,7 @@ private:
     Result<void> read_rows(Tx& tx, std::int64_t from_ms);
     void drop_before(std::int64_t from_ms);
 
+    const Clock& clock_;
     bool current_ = false;
     StoreStamp stamp_;
     std::int64_t from_ms_ = 0;  // every live row since then is counted; a bucket from then on is whole

@@ -98,8 +98,8 @@ std::optional<std::string> channel_refusal(Channel c, const NotificationPrefs& p
 }
 
 SendOutcome send_on_channel(Database& db, const SecretBox& box, AppMode mode, Channel c, const SenderSetup& setup,
-                            const Destination& d, const AlertMessage& m) {
-    if (c == Channel::WebPush) return send_web_push_all(db, box, mode, m, setup.own_listener);
+                            const Destination& d, const AlertMessage& m, std::int64_t now_ms) {
+    if (c == Channel::WebPush) return send_web_push_all(db, box, mode, m, setup.own_listener, now_ms);
     if (c == Channel::Email) return send_email(setup, d.full, m);
     auto now_s =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();

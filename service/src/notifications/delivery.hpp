@@ -43,9 +43,10 @@ std::optional<std::string> channel_refusal(Channel c, const NotificationPrefs& p
                                            const Destination& d, int subscription_count);
 
 // Sends the message and answers what came of it; never throws, never logs
-// what was sent. Web Push goes to every subscription of the mode.
+// what was sent. Web Push goes to every subscription of the mode; now_ms
+// stamps what a send stores (the Web Push key, made on first need).
 SendOutcome send_on_channel(Database& db, const SecretBox& box, AppMode mode, Channel c, const SenderSetup& setup,
-                            const Destination& d, const AlertMessage& m);
+                            const Destination& d, const AlertMessage& m, std::int64_t now_ms);
 
 // The text ending in a full stop.
 inline std::string sentence(std::string text) {

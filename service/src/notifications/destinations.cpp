@@ -103,7 +103,7 @@ std::string mask_recipient(std::string_view recipient) {
     return "···" + last_four(recipient);
 }
 
-Result<void> seal_chat_webhooks(Tx& tx, const SecretBox& box, AppMode mode, Json& wn) {
+Result<void> seal_chat_webhooks(Tx& tx, const SecretBox& box, AppMode mode, Json& wn, std::int64_t now_ms) {
     if (!wn.is_object()) return {};
     const std::string scope(app_mode_word(mode));
     for (Channel c : {Channel::Slack, Channel::Discord}) {
@@ -124,7 +124,7 @@ Result<void> seal_chat_webhooks(Tx& tx, const SecretBox& box, AppMode mode, Json
                 shown = stored->shown;
             } else {
                 shown = mask_url(posted);
-                VEXA_TRY(put_sealed(tx, box, scope, sealed_name(c), posted, shown));
+                VEXA_TRY(put_sealed(tx, box, scope, sealed_name(c), posted, shown, now_ms));
             }
         } else {
             VEXA_TRY(delete_sealed(tx, scope, sealed_name(c)));

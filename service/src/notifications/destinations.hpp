@@ -39,7 +39,8 @@ std::string mask_recipient(std::string_view recipient);
 // The settings write's warning_notifications, with the Slack and Discord
 // addresses sealed and replaced by their masks (both in the channel entry
 // and the flat key).
-Result<void> seal_chat_webhooks(Tx& tx, const SecretBox& box, AppMode mode, nlohmann::json& warning_notifications);
+Result<void> seal_chat_webhooks(Tx& tx, const SecretBox& box, AppMode mode, nlohmann::json& warning_notifications,
+                                std::int64_t now_ms);
 
 // The refusal of a settings write whose webhook, Slack or Discord address
 // (in a channel entry or its flat key) is the service's own listener.

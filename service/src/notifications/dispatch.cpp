@@ -5,7 +5,6 @@
 // recorded as "cooldown" and not sent again; failed sends hold no cooldown.
 #include <set>
 
-#include "agent_activity/text_rules.hpp"
 #include "core/log.hpp"
 #include "crypto/secret_box.hpp"
 #include "notifications/delivery.hpp"
@@ -116,7 +115,7 @@ Reply NotificationService::dispatch(AppMode mode, const Json& body) {
     if (prepared->enforcement && ask.message.event_type == "global_budget_limit_reached")
         ask.categories.push_back(Severity::Enforcement);
 
-    const std::int64_t now = agent_activity::now_ms();
+    const std::int64_t now = clock_.wall_ms();
     ask.message.alert = alert_record(ask.message, prepared->prefs.content, ask.metadata, ask.scope, now);
     Json results = Json::object();
     int attempted = 0, accepted = 0, cooled = 0;
@@ -186,11 +185,11 @@ Reply NotificationService::dispatch(AppMode mode, const Json& body) {
             continue;
         }
         ++attempted;
-        SendOutcome o = send_on_channel(db_, box_, mode, c, prepared->setup, dest, ask.message);
+        SendOutcome o = send_on_channel(db_, box_, mode, c, prepared->setup, dest, ask.message, now);
         e.status = o.accepted ? "delivery_unverified" : "failed";
         e.detail = o.accepted ? sentence(o.detail) : o.detail;
         if (o.accepted) {
-            e.sent_ms = agent_activity::now_ms();
+            e.sent_ms = clock_.wall_ms();
             ++accepted;
         }
         auto finished = db_.write([&](Tx& tx) { return finish_event(tx, e.id, e.status, e.detail, e.sent_ms); });

@@ -53,7 +53,7 @@ std::string push_payload(const AlertMessage& m) {
 
 }  // namespace
 
-Result<void> ensure_web_push_key(Database& db, const SecretBox& box) {
+Result<void> ensure_web_push_key(Database& db, const SecretBox& box, std::int64_t now_ms) {
     if (env_key()) return {};
     VEXA_ASSIGN_OR_RETURN(auto present, db.read([&](Tx& tx) { return get_sealed(tx, box, kKeyScope, kKeyName); }));
     if (present) return {};
@@ -62,7 +62,7 @@ Result<void> ensure_web_push_key(Database& db, const SecretBox& box) {
         if (again) return {};
         VEXA_ASSIGN_OR_RETURN(VapidKey key, generate_vapid_key());
         Json plain = {{"private_key", key.private_key}, {"public_key", key.public_key}};
-        return put_sealed(tx, box, kKeyScope, kKeyName, plain.dump(), key.public_key);
+        return put_sealed(tx, box, kKeyScope, kKeyName, plain.dump(), key.public_key, now_ms);
     });
 }
 
@@ -90,7 +90,7 @@ SendOutcome send_email(const SenderSetup& setup, const std::string& to, const Al
 }
 
 SendOutcome send_web_push_all(Database& db, const SecretBox& box, AppMode mode, const AlertMessage& m,
-                              const outbound::OwnListener& own) {
+                              const outbound::OwnListener& own, std::int64_t now_ms) {
     struct Loaded {
         std::optional<VapidKey> key;
         std::vector<StoredSubscription> subs;
@@ -106,7 +106,7 @@ SendOutcome send_web_push_all(Database& db, const SecretBox& box, AppMode mode, 
     auto loaded = load();
     // The key is made on first need only; once it exists the read above is all a send costs.
     if (loaded && !loaded->key) {
-        if (auto made = ensure_web_push_key(db, box); !made)
+        if (auto made = ensure_web_push_key(db, box, now_ms); !made)
             return SendOutcome{false, 0, "Web Push failed: the push key could not be made.", {}};
         loaded = load();
     }

@@ -22,11 +22,11 @@ SendOutcome send_email(const SenderSetup& setup, const std::string& to, const Al
 // To every subscription of the mode; a subscription its push service
 // reports gone (404/410) is dropped.
 SendOutcome send_web_push_all(Database& db, const SecretBox& box, AppMode mode, const AlertMessage& m,
-                              const outbound::OwnListener& own);
+                              const outbound::OwnListener& own, std::int64_t now_ms);
 
 // The service's VAPID key: VEXA_WEB_PUSH_VAPID_PUBLIC_KEY and _PRIVATE_KEY
 // when both are set, else the key made once and kept sealed in the store.
-Result<void> ensure_web_push_key(Database& db, const SecretBox& box);
+Result<void> ensure_web_push_key(Database& db, const SecretBox& box, std::int64_t now_ms);
 // Its public half (base64url), which pages subscribe with; empty before
 // ensure_web_push_key made one. Read from the sealed key's shown text, so
 // nothing is opened.

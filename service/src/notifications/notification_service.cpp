@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "agent_activity/text_rules.hpp"
 #include "core/log.hpp"
 #include "crypto/secret_box.hpp"
 #include "notifications/delivery.hpp"
@@ -90,12 +89,12 @@ Result<ModePrefs> read_mode_prefs(Tx& tx, SettingsService& settings, AppMode mod
 Reply NotificationService::status(AppMode mode) {
     // Pages subscribe with the key's public half, so it exists before any subscription.
     if (!web_push_key_made_.load()) {
-        if (ensure_web_push_key(db_, box_)) web_push_key_made_.store(true);
+        if (ensure_web_push_key(db_, box_, clock_.wall_ms())) web_push_key_made_.store(true);
         else log_line("the Web Push key could not be made");
     }
     auto r = db_.read([&](Tx& tx) -> Result<Json> {
         VEXA_ASSIGN_OR_RETURN(ModePrefs l, read_mode_prefs(tx, settings_, mode));
-        return notification_status(tx, box_, mode, l.prefs, own_, agent_activity::now_ms());
+        return notification_status(tx, box_, mode, l.prefs, own_, clock_.wall_ms());
     });
     if (!r) {
         log_line("notification status read failed");
@@ -125,7 +124,7 @@ Reply NotificationService::save_secret(AppMode mode, const std::string& name, co
     if (auto refusal = sender_secret_refusal(*spec, value, own_))
         return reply_with(400, {{"ok", false}, {"detail", *refusal}});
     auto r = db_.write([&](Tx& tx) -> Result<Json> {
-        VEXA_TRY(save_sender_secret(tx, box_, *spec, value));
+        VEXA_TRY(save_sender_secret(tx, box_, *spec, value, clock_.wall_ms()));
         return sender_secret_record(tx, box_, *spec);
     });
     if (!r) return reply_storage_failure(r.error());
@@ -176,7 +175,7 @@ Reply NotificationService::test(AppMode mode, const Json& body) {
     });
     if (!prepared) return reply_storage_failure(prepared.error());
 
-    const std::int64_t now = agent_activity::now_ms();
+    const std::int64_t now = clock_.wall_ms();
     const std::string code = new_receipt_code();
     AlertMessage m = test_message(c, prepared->prefs.content, code, now);
     DeliveryEvent e;
@@ -201,10 +200,10 @@ Reply NotificationService::test(AppMode mode, const Json& body) {
     if (!id) return reply_storage_failure(id.error());
     e.id = *id;
 
-    SendOutcome o = send_on_channel(db_, box_, mode, c, prepared->setup, prepared->dest, m);
+    SendOutcome o = send_on_channel(db_, box_, mode, c, prepared->setup, prepared->dest, m, now);
     e.status = o.accepted ? "provider_accepted" : "failed";
     e.detail = o.accepted ? sentence(o.detail) + receipt_hint(c) : o.detail;
-    if (o.accepted) e.sent_ms = agent_activity::now_ms();
+    if (o.accepted) e.sent_ms = clock_.wall_ms();
     auto finished = db_.write([&](Tx& tx) -> Result<void> {
         VEXA_TRY(finish_event(tx, e.id, e.status, e.detail, e.sent_ms));
         if (o.accepted) VEXA_TRY(arm_receipt(tx, box_, mode, c, code, now));
@@ -229,7 +228,7 @@ Reply NotificationService::verify_receipt(AppMode mode, const Json& body) {
         return reply_ok(
             {{"ok", false}, {"reason", "invalid_code"}, {"detail", "Enter the 6-digit code shown on your device."}});
     const Channel c = *channel;
-    const std::int64_t now = agent_activity::now_ms();
+    const std::int64_t now = clock_.wall_ms();
     auto r = db_.write([&](Tx& tx) -> Result<Json> {
         VEXA_ASSIGN_OR_RETURN(ReceiptCheck check, check_receipt(tx, box_, mode, c, code, now));
         switch (check.outcome) {
@@ -311,7 +310,7 @@ Reply NotificationService::subscribe_web_push(AppMode mode, const Json& body) {
     std::string host = endpoint.substr(endpoint.find("://") + 3);
     host = host.substr(0, std::min(host.find('/'), std::size_t{120}));
     auto r = db_.write([&](Tx& tx) -> Result<std::size_t> {
-        VEXA_TRY(put_subscription(tx, box_, mode, fingerprint, host, kept.dump()));
+        VEXA_TRY(put_subscription(tx, box_, mode, fingerprint, host, kept.dump(), clock_.wall_ms()));
         VEXA_ASSIGN_OR_RETURN(auto all, subscription_fingerprints(tx, mode));
         return all.size();
     });

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "clock/clock.hpp"
 #include "core/app_mode.hpp"
 #include "core/http_reply.hpp"
 #include "notifications/preferences.hpp"
@@ -47,8 +48,10 @@ inline Reply live_only_refusal(std::string detail, nlohmann::json more = nlohman
 class NotificationService {
 public:
     // own: the service's listener, which no delivery may be aimed at.
-    NotificationService(Database& db, const SecretBox& box, SettingsService& settings, outbound::OwnListener own)
-        : db_(db), box_(box), settings_(settings), own_(std::move(own)) {}
+    // clock: stamps each send and ages cooldowns and receipt codes.
+    NotificationService(const Clock& clock, Database& db, const SecretBox& box, SettingsService& settings,
+                        outbound::OwnListener own)
+        : clock_(clock), db_(db), box_(box), settings_(settings), own_(std::move(own)) {}
 
     Reply status(AppMode mode);
     Reply secrets(AppMode mode);
@@ -62,6 +65,7 @@ public:
     Reply unsubscribe_web_push(AppMode mode, const nlohmann::json& body);
 
 private:
+    const Clock& clock_;
     Database& db_;
     const SecretBox& box_;
     SettingsService& settings_;

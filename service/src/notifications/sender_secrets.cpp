@@ -108,8 +108,10 @@ std::optional<std::string> sender_secret_refusal(const SenderSecretSpec& spec, s
     return std::nullopt;
 }
 
-Result<void> save_sender_secret(Tx& tx, const SecretBox& box, const SenderSecretSpec& spec, std::string_view value) {
-    return put_sealed(tx, box, kScope, spec.name, value, spec.secret ? fingerprint(box, spec.name, value) : value);
+Result<void> save_sender_secret(Tx& tx, const SecretBox& box, const SenderSecretSpec& spec, std::string_view value,
+                                std::int64_t now_ms) {
+    return put_sealed(tx, box, kScope, spec.name, value, spec.secret ? fingerprint(box, spec.name, value) : value,
+                      now_ms);
 }
 
 Result<bool> clear_sender_secret(Tx& tx, const SenderSecretSpec& spec) { return delete_sealed(tx, kScope, spec.name); }

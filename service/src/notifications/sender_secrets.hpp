@@ -47,7 +47,8 @@ bool token_text_ok(std::string_view token);
 // The refusal text when the value cannot be saved under this name.
 std::optional<std::string> sender_secret_refusal(const SenderSecretSpec& spec, std::string_view value,
                                                  const outbound::OwnListener& own);
-Result<void> save_sender_secret(Tx& tx, const SecretBox& box, const SenderSecretSpec& spec, std::string_view value);
+Result<void> save_sender_secret(Tx& tx, const SecretBox& box, const SenderSecretSpec& spec, std::string_view value,
+                                std::int64_t now_ms);
 Result<bool> clear_sender_secret(Tx& tx, const SenderSecretSpec& spec);
 
 }  // namespace vexa::service::notifications

@@ -1,6 +1,5 @@
 #include "notifications/store.hpp"
 
-#include "agent_activity/text_rules.hpp"
 #include "crypto/secret_box.hpp"
 
 namespace vexa::service::notifications {
@@ -144,7 +143,7 @@ Result<std::optional<DeliveryEvent>> cooling_event(Tx& tx, AppMode mode, std::st
 }
 
 Result<void> put_sealed(Tx& tx, const SecretBox& box, std::string_view scope, std::string_view name,
-                        std::string_view plain, std::string_view shown) {
+                        std::string_view plain, std::string_view shown, std::int64_t now_ms) {
     SealedValue v = box.seal(plain);
     VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx,
                                                       "INSERT INTO notification_sealed (scope, name, nonce, sealed, "
@@ -152,12 +151,7 @@ Result<void> put_sealed(Tx& tx, const SecretBox& box, std::string_view scope, st
                                                       "ON CONFLICT (scope, name) DO UPDATE SET nonce = excluded.nonce, "
                                                       "sealed = excluded.sealed, shown = excluded.shown, "
                                                       "updated_ms = excluded.updated_ms"));
-    st.bind(1, scope)
-        .bind(2, name)
-        .bind_blob(3, v.nonce)
-        .bind_blob(4, v.sealed)
-        .bind(5, shown)
-        .bind(6, agent_activity::now_ms());
+    st.bind(1, scope).bind(2, name).bind_blob(3, v.nonce).bind_blob(4, v.sealed).bind(5, shown).bind(6, now_ms);
     return st.run();
 }
 
@@ -229,14 +223,14 @@ Result<void> delete_receipt(Tx& tx, AppMode mode, std::string_view channel) {
 }
 
 Result<void> put_subscription(Tx& tx, const SecretBox& box, AppMode mode, std::string_view fingerprint,
-                              std::string_view host, std::string_view subscription_json) {
+                              std::string_view host, std::string_view subscription_json, std::int64_t now_ms) {
     SealedValue v = box.seal(subscription_json);
     VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx,
                                                       "INSERT OR REPLACE INTO web_push_subscriptions (mode, "
                                                       "fingerprint, host, nonce, sealed, created_ms) VALUES "
                                                       "(?1, ?2, ?3, ?4, ?5, ?6)"));
     st.bind(1, app_mode_word(mode)).bind(2, fingerprint).bind(3, host).bind_blob(4, v.nonce).bind_blob(5, v.sealed);
-    st.bind(6, agent_activity::now_ms());
+    st.bind(6, now_ms);
     return st.run();
 }
 

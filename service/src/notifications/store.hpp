@@ -53,7 +53,7 @@ Result<std::optional<DeliveryEvent>> cooling_event(Tx& tx, AppMode mode, std::st
 // Sealed values by scope (a mode word, or "device") and name; shown is the
 // text answers may carry (a mask or a fingerprint), never the value.
 Result<void> put_sealed(Tx& tx, const SecretBox& box, std::string_view scope, std::string_view name,
-                        std::string_view plain, std::string_view shown);
+                        std::string_view plain, std::string_view shown, std::int64_t now_ms);
 struct SealedEntry {
     std::string plain;
     std::string shown;
@@ -82,7 +82,7 @@ struct StoredSubscription {
     std::int64_t created_ms = 0;
 };
 Result<void> put_subscription(Tx& tx, const SecretBox& box, AppMode mode, std::string_view fingerprint,
-                              std::string_view host, std::string_view subscription_json);
+                              std::string_view host, std::string_view subscription_json, std::int64_t now_ms);
 // Opens every subscription: for sending only.
 Result<std::vector<StoredSubscription>> list_subscriptions(Tx& tx, const SecretBox& box, AppMode mode);
 // Their fingerprints, oldest first, without opening any.

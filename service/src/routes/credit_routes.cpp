@@ -3,13 +3,13 @@
 // /credit-grants/{id} (one-off credits a provider granted), per app mode.
 // Showcase is read-only: its writes are refused before anything is stored.
 
+#include "clock/clock.hpp"
 #include "core/http_reply.hpp"
 #include "core/service_context.hpp"
 #include "credits/credit_records.hpp"
 #include "http/request.hpp"
 #include "http/response.hpp"
 #include "http/server.hpp"
-#include "metering/request_row.hpp"
 #include "routes/routes.hpp"
 #include "storage/kv.hpp"
 
@@ -60,7 +60,7 @@ void register_credit_routes(HttpServer& server, ServiceContext& ctx) {
             provider = req.param("provider");
             if (!is_provider_key(*provider)) return send_reply(res, reply_error(400, "Unknown provider key."));
         }
-        const std::string today = local_date_of(wall_ms());
+        const std::string today = local_date_of(ctx.clock.wall_ms());
         auto grants = ctx.db.read([&](Tx& tx) { return credit_grants_list(tx, *mode, provider, today); });
         send_reply(res,
                    grants ? reply_ok(Json{{"grants", std::move(*grants)}}) : reply_storage_failure(grants.error()));
@@ -72,7 +72,7 @@ void register_credit_routes(HttpServer& server, ServiceContext& ctx) {
         if (!body) return send_reply(res, reply_error(400, body.error().message));
         auto grant = checked_credit_grant(*body);
         if (!grant) return send_reply(res, reply_error(400, grant.error().message));
-        const std::int64_t now = wall_ms();
+        const std::int64_t now = ctx.clock.wall_ms();
         auto stored = ctx.db.write(
             [&](Tx& tx) { return credit_grant_add(tx, *mode, std::move(*grant), now, local_date_of(now)); });
         send_reply(res, stored ? reply_ok(std::move(*stored)) : reply_storage_failure(stored.error()));

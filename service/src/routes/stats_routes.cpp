@@ -41,7 +41,7 @@ void answer(ServiceContext& ctx, const http::Request& req, http::Response& res, 
     if (!mode) return send_reply(res, reply_error(400, mode.error().message));
     auto source = source_of(req);
     if (!source) return send_reply(res, reply_error(400, source.error().message));
-    auto body = ctx.db.read([&](Tx& tx) { return build(tx, *mode, *source, wall_ms()); });
+    auto body = ctx.db.read([&](Tx& tx) { return build(tx, *mode, *source, ctx.clock.wall_ms()); });
     send_reply(res, body ? reply_ok(std::move(*body)) : reply_storage_failure(body.error()));
 }
 
@@ -87,8 +87,8 @@ void register_stats_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> 
             auto mode = request_mode(req);
             auto source = source_of(req);
             if (!mode || !source || *source != Source::Live) return false;
-            auto text =
-                ctx.db.read_now([&](Tx& tx) { return live_stats(ctx, *rt, tx, *mode, wall_ms(), KeptStats::Only); });
+            auto text = ctx.db.read_now(
+                [&](Tx& tx) { return live_stats(ctx, *rt, tx, *mode, ctx.clock.wall_ms(), KeptStats::Only); });
             if (!text || !*text) return false;
             send_reply(res, reply_ok_text(std::move(*text)));
             return true;
@@ -100,8 +100,8 @@ void register_stats_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> 
             if (!source) return send_reply(res, reply_error(400, source.error().message));
             if (*source == Source::Frontier)
                 return send_reply(res, reply_ok(frontier_stats_from_tabs(reported_tabs(*rt, *mode))));
-            auto text =
-                ctx.db.read([&](Tx& tx) { return live_stats(ctx, *rt, tx, *mode, wall_ms(), KeptStats::OrBuilt); });
+            auto text = ctx.db.read(
+                [&](Tx& tx) { return live_stats(ctx, *rt, tx, *mode, ctx.clock.wall_ms(), KeptStats::OrBuilt); });
             send_reply(res, text ? reply_ok_text(std::move(*text)) : reply_storage_failure(text.error()));
         });
     server.Get("/stats/providers", [&ctx, rt](const http::Request& req, http::Response& res) {
