@@ -1,0 +1,45 @@
+// The frame's own state: mounted (the entrance transition waits for it), the
+// cockpit strip and HUD toggles, both remembered, and the one-time cache and
+// strip migrations run at mount.
+import { useEffect, useState } from "preact/hooks";
+import { STORAGE_KEYS, readStored, sanitizeProviderCaches, writeStored } from "../core/nav";
+
+export function useFrameToggles(): [
+  mounted: boolean,
+  stripVisible: boolean,
+  setStripVisible: (visible: boolean) => void,
+  hudVisible: boolean,
+  setHudVisible: (visible: boolean) => void,
+] {
+  const [mounted, setMounted] = useState(false);
+  const [stripVisible, setStripVisible] = useState(() => {
+    const stored = readStored(STORAGE_KEYS.stripVisible);
+    return stored === null || stored === "true";
+  });
+  const [hudVisible, setHudVisible] = useState(() => readStored(STORAGE_KEYS.stripMigrated) === "true" && readStored(STORAGE_KEYS.hudVisible) === "true");
+
+  useEffect(() => {
+    setMounted(true);
+    if (sanitizeProviderCaches()) console.log("Vexa-Monitor: One-time cache sanitizer executed.");
+    if (readStored(STORAGE_KEYS.stripMigrated) !== "true") {
+      writeStored(STORAGE_KEYS.stripMigrated, "true");
+      writeStored(STORAGE_KEYS.hudVisible, "false");
+      setHudVisible(false);
+    }
+  }, []);
+  useEffect(() => writeStored(STORAGE_KEYS.stripVisible, String(stripVisible)), [stripVisible]);
+  useEffect(() => writeStored(STORAGE_KEYS.hudVisible, String(hudVisible)), [hudVisible]);
+
+  return [mounted, stripVisible, setStripVisible, hudVisible, setHudVisible];
+}
+
+// Clocks and countdowns redraw every 3 s while the window shows; showing it
+// redraws at once. Hidden, the data loops' answers redraw what alerts need.
+export function useRedrawTick(pageVisible: boolean) {
+  const [, setTick] = useState(0);
+  useEffect(() => {
+    if (!pageVisible) return undefined;
+    const tick = window.setInterval(() => setTick((n) => n + 1), 3000);
+    return () => clearInterval(tick);
+  }, [pageVisible]);
+}
