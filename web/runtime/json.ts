@@ -12,6 +12,11 @@ export function asObject(value: unknown): JsonObject {
   return isObject(value) ? value : {};
 }
 
+// A finite number (strings are not), as a guard for code that keeps the value.
+export function isFiniteNumber(value: unknown): value is number {
+  return typeof value === "number" && Number.isFinite(value);
+}
+
 // A finite number as is; anything else (strings included) is unknown.
 export function finiteOrNull(value: unknown): number | null {
   return typeof value === "number" && Number.isFinite(value) ? value : null;
@@ -52,4 +57,8 @@ export function nonNegativeOrNull(value: unknown): number | null {
 export function clampedOrNull(value: unknown, lo: number, hi: number): number | null {
   const n = finiteOrNull(value);
   return n === null ? null : Math.min(hi, Math.max(lo, n));
+}
+
+export function numericOr(value: unknown, fallback: number): number {
+  return numericOrNull(value) ?? fallback;
 }

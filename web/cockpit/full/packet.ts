@@ -1,16 +1,8 @@
 // The Full cockpit's telemetry packet: one record of every readout the five
 // forms draw, rebuilt from the snapshot, the mode, the selected Full cells
 // and the display flags. Pure apart from the local clock passed in.
-import { objectOrNull } from "../../runtime/json";
-import {
-  costNote,
-  formatUsd,
-  formatUsdPrecise,
-  numericValue,
-  budgetRunway,
-  type BudgetAlertBanner,
-  type SpendAmount,
-} from "../../modules/useCockpitProjectScope/index";
+import { numericOr, numericOrNull, objectOrNull } from "../../runtime/json";
+import { costNote, formatUsd, formatUsdPrecise, budgetRunway, type BudgetAlertBanner, type SpendAmount } from "../../modules/useCockpitProjectScope/index";
 import { modelPresentation, modelReadout, shortModelName, type ActiveModel } from "../../modules/useCockpitProjectScope/index";
 import { compactCount, defconLevelOf, type CellValue } from "../../modules/cockpit-surface-capabilities/index";
 import { fullWindowSize, type WindowSize } from "./window-size";
@@ -228,8 +220,8 @@ function modelReadoutOf(s: Json | null, live: boolean, mode: ModeInfo): CockpitP
 }
 
 function budgetPressureOf(s: Json | null, live: boolean, mode: ModeInfo): CockpitPacket["budgetPressure"] {
-  const limit = numericValue(s?.budgetLimit) ?? 0;
-  const spend: SpendAmount = { amount: s ? numericValue(s.budgetSpend) : null, partial: s?.budgetSpendPartial === true };
+  const limit = numericOr(s?.budgetLimit, 0);
+  const spend: SpendAmount = { amount: s ? numericOrNull(s.budgetSpend) : null, partial: s?.budgetSpendPartial === true };
   const ratio = limit > 0 && spend.amount !== null ? Math.min(spend.amount / limit, 1) : null;
   const level = objectOrNull(s?.currentBudgetAlert)?.level;
   const tone =
@@ -287,7 +279,7 @@ function budgetPressureOf(s: Json | null, live: boolean, mode: ModeInfo): Cockpi
 function contextOf(s: Json | null): CockpitPacket["contextSummary"] {
   const frontier = objectOrNull(s?.frontierContextPressure);
   if (frontier) {
-    const raw = numericValue(frontier.score) ?? numericValue(frontier.observedFillRatio);
+    const raw = numericOrNull(frontier.score) ?? numericOrNull(frontier.observedFillRatio);
     const ratio = raw === null ? null : clamp01(raw);
     const bandText = [frontier.band, frontier.state].find((v) => typeof v === "string" && v.trim() !== "");
     const band = (typeof bandText === "string" ? bandText : "observed").trim().toLowerCase();
@@ -314,7 +306,7 @@ function contextOf(s: Json | null): CockpitPacket["contextSummary"] {
     const stateText = [gauge.state, gauge.posture].find((v) => typeof v === "string" && v.trim() !== "");
     const state = typeof stateText === "string" ? stateText.trim() : "monitored";
     const visuals = objectOrNull(gauge.visuals);
-    const raw = numericValue(objectOrNull(visuals?.raw)?.pressure_ratio) ?? numericValue(visuals?.ring_fill_ratio);
+    const raw = numericOrNull(objectOrNull(visuals?.raw)?.pressure_ratio) ?? numericOrNull(visuals?.ring_fill_ratio);
     return {
       id: "contextSummary",
       available: true,
@@ -339,14 +331,14 @@ function contextOf(s: Json | null): CockpitPacket["contextSummary"] {
 }
 
 function dailyOf(s: Json | null): SpendAmount {
-  const d = numericValue(s?.dailySpend);
+  const d = numericOrNull(s?.dailySpend);
   return d !== null && d >= 0 ? { amount: d, partial: s?.dailySpendPartial === true } : { amount: null, partial: false };
 }
 
 function runwayOf(s: Json | null, cells: readonly CellValue[], live: boolean, mode: ModeInfo): CockpitPacket["runway"] {
   const cell = cells.find((c) => c.id === "Runway");
-  const limit = numericValue(s?.budgetLimit) ?? 0;
-  const spend: SpendAmount = { amount: numericValue(s?.budgetSpend), partial: s?.budgetSpendPartial === true };
+  const limit = numericOr(s?.budgetLimit, 0);
+  const spend: SpendAmount = { amount: numericOrNull(s?.budgetSpend), partial: s?.budgetSpendPartial === true };
   const rule = limit > 0 ? budgetRunway(spend, limit, dailyOf(s)) : { days: null, text: "--" };
   if (cell) {
     return {
@@ -383,9 +375,9 @@ function runwayOf(s: Json | null, cells: readonly CellValue[], live: boolean, mo
 }
 
 export function trendPointsOf(s: Json | null, budget: { available?: boolean; ratio: number | null }): number[] {
-  const spend = Math.max(0, numericValue(s?.budgetSpend) ?? 0);
-  const daily = Math.max(0, numericValue(s?.dailySpend) ?? 0);
-  const limit = numericValue(s?.budgetLimit) ?? 0;
+  const spend = Math.max(0, numericOr(s?.budgetSpend, 0));
+  const daily = Math.max(0, numericOr(s?.dailySpend, 0));
+  const limit = numericOr(s?.budgetLimit, 0);
   const scale = Math.max(spend, limit, 1);
   const start = Math.max(0, spend - 5 * daily);
   const points = Array.from({ length: 12 }, (_, k) => clamp01((start + ((spend - start) * k) / 11) / scale));
@@ -394,7 +386,7 @@ export function trendPointsOf(s: Json | null, budget: { available?: boolean; rat
 }
 
 function forecastOf(s: Json | null, now: Date): ForecastDay[] {
-  const total = numericValue(s?.totalSpend);
+  const total = numericOrNull(s?.totalSpend);
   const daily = dailyOf(s);
   const projectable = total !== null && total >= 0 && daily.amount !== null && !(daily.amount === 0 && daily.partial);
   const partial = s?.totalSpendPartial === true || daily.partial;
@@ -429,8 +421,8 @@ function posturePillOf(s: Json | null, banner: BudgetAlertBanner | null): Readou
   const message = typeof alert?.message === "string" ? alert.message : "";
   const summary = objectOrNull(s.notificationSummary);
   const counts = objectOrNull(summary?.counts);
-  const blocked = numericValue(summary?.blockedCount) ?? numericValue(counts?.blocked) ?? 0;
-  const enabled = numericValue(summary?.enabledCount) ?? numericValue(counts?.enabled) ?? 0;
+  const blocked = numericOrNull(summary?.blockedCount) ?? numericOr(counts?.blocked, 0);
+  const enabled = numericOrNull(summary?.enabledCount) ?? numericOr(counts?.enabled, 0);
   const detail = typeof summary?.detail === "string" && summary.detail !== "" ? summary.detail : "";
   if (s.killSwitchActive === true) {
     return {
@@ -717,7 +709,7 @@ function scriptedItems(s: Json, modeLabel: string, budgetLevel: unknown): PulseR
   const names: Record<string, string> = { claude: "Claude", chatgpt: "ChatGPT", gemini: "Gemini" };
   for (const [provider, raw] of Object.entries(limits ?? {})) {
     const l = objectOrNull(raw);
-    const tokens = numericValue(l?.estimated_tokens) ?? 0;
+    const tokens = numericOr(l?.estimated_tokens, 0);
     if (l && Boolean(l.limit_active) && tokens > 0) {
       const label = names[provider] ?? provider;
       out.push(
@@ -758,7 +750,7 @@ function scriptedItems(s: Json, modeLabel: string, budgetLevel: unknown): PulseR
         rawModel,
       ),
     );
-  const cost = numericValue(activity?.latestCallCost) ?? numericValue(ref?.cost) ?? 0;
+  const cost = numericOrNull(activity?.latestCallCost) ?? numericOr(ref?.cost, 0);
   if (cost > 0) {
     const project = text(ref?.projectName);
     out.push(
@@ -951,7 +943,7 @@ export function buildCockpitPacket(input: PacketInputs): CockpitPacket {
   const range = Math.max(...trendPoints) - Math.min(...trendPoints);
   const budgetTone = budgetPressure.tone || "#FB923C";
   const trajectory: CockpitPacket["trajectory"] =
-    !has || numericValue(s?.budgetSpend) === null
+    !has || numericOrNull(s?.budgetSpend) === null
       ? { id: "trajectory", label: "Trajectory", value: "--", tone: MUTED, title: "Trajectory unknown: this month's spend is unknown.", points: trendPoints }
       : range < 0.015
         ? {

@@ -1,8 +1,8 @@
 // The detached hero mirror (index.html?detach=cockpit): a transparent page
 // showing the dashboard hero's API gauges, following the main window's
 // figures over "vexa-cockpit-sync". The figures also sit on its root element.
+import { numericOrNull } from "../../runtime/json";
 import { useEffect, useState } from "preact/hooks";
-import { numericValue } from "../../modules/useCockpitProjectScope/index";
 import { COCKPIT_SYNC_CHANNEL, HERO_MIRROR_START, heroMirrorFigures, nextMirrorState, type HeroMirrorState } from "../data/cockpit-sync";
 import { HeroMetrics } from "../dashboard/HeroMetrics";
 import { DASHBOARD_STYLES } from "../dashboard/styles";
@@ -21,7 +21,7 @@ export function DetachedHeroMirror() {
     return () => channel.close();
   }, []);
   const figures = heroMirrorFigures(state);
-  const threat = numericValue(figures.liveThreat);
+  const threat = numericOrNull(figures.liveThreat);
   return (
     <div
       class="detached-hero-mirror"
@@ -36,12 +36,12 @@ export function DetachedHeroMirror() {
       <HeroMetrics
         appMode={readStoredAppMode()}
         detached
-        liveRPM={numericValue(figures.liveRPM)}
-        liveTPM={numericValue(figures.liveTPM)}
-        liveLatency={numericValue(figures.liveLatency)}
+        liveRPM={numericOrNull(figures.liveRPM)}
+        liveTPM={numericOrNull(figures.liveTPM)}
+        liveLatency={numericOrNull(figures.liveLatency)}
         liveThreat={threat && threat > 0 ? threat : 5}
         totalRequests={null}
-        totalSpend={numericValue(figures.totalSpend)}
+        totalSpend={numericOrNull(figures.totalSpend)}
         dailySpend={null}
         monthSpend={null}
       />

@@ -2,7 +2,8 @@
 // snapshot in the shape the cell catalogue reads, built from the root's
 // records, figures and settings, plus the model identities and the alert
 // state the frames colour themselves by.
-import { alertDeliveryPosture, budgetCycleSpend, numericValue, type BudgetAlert, type SpendAmount } from "../../modules/useCockpitProjectScope/index";
+import { numericOr, numericOrNull } from "../../runtime/json";
+import { alertDeliveryPosture, budgetCycleSpend, type BudgetAlert, type SpendAmount } from "../../modules/useCockpitProjectScope/index";
 import { apiActiveModel, currentModel, frontierStatsActiveModel, type ActiveModel } from "../../modules/useCockpitProjectScope/index";
 import { killSwitchSummary, type SettingsRecord } from "../settings/settings-record";
 import type { SharedMetrics } from "../data/shared-metrics";
@@ -99,13 +100,13 @@ export function cockpitInputs(src: CockpitInputSource): CockpitInputs {
   const { appMode, metrics, records, settings } = src;
   const live = appMode === "live";
   const stats = records.stats;
-  const monthSpend: SpendAmount = live ? budgetCycleSpend(stats) : { amount: numericValue(stats.total_cost) ?? metrics.totalSpend.amount, partial: false };
+  const monthSpend: SpendAmount = live ? budgetCycleSpend(stats) : { amount: numericOrNull(stats.total_cost) ?? metrics.totalSpend.amount, partial: false };
   const models = cockpitModels(appMode, records, src.demoActivity);
   const frontierStatus = frontierLinkPosture(appMode, settings, records.backgroundStatus);
   // Delivery posture comes from the notification status, which this window
   // does not read yet: unknown, never ready.
   const notificationSummary = alertDeliveryPosture(appMode, null, null, settings.warning_notifications.master_enabled === true);
-  const attributed = live ? 0 : (numericValue(src.demoActivity?.attributedProjectEventSpend) ?? 0);
+  const attributed = live ? 0 : numericOr(src.demoActivity?.attributedProjectEventSpend, 0);
   const flightRules = obj(stats.flight_rules);
   const snapshot: Json = {
     appMode,

@@ -1,7 +1,8 @@
 // The in-app cockpit's pure parts, shared by the Strip and the HUD: the
 // collector readout, the spend tone, the policy chips, the Strip's posture
 // and palette, the HUD's budget bar, gauges, limit timer and placement.
-import { formatCompact, numericValue, percentUsedText, shareUsed, type SpendAmount } from "../../modules/useCockpitProjectScope/index";
+import { numericOr, numericOrNull } from "../../runtime/json";
+import { formatCompact, percentUsedText, shareUsed, type SpendAmount } from "../../modules/useCockpitProjectScope/index";
 import { PROVIDER_REGISTRY } from "../../runtime/index";
 import { budgetShareColor } from "../dashboard/dashboard-panels";
 import { asObject as obj, type JsonObject as Json } from "../limits/policy/json";
@@ -198,7 +199,7 @@ export interface BudgetBar {
 }
 
 export function hudBudgetBar(spend: SpendAmount, enforcement: boolean, limitInput: unknown, limitText: string): BudgetBar {
-  const limit = numericValue(limitInput) ?? 0;
+  const limit = numericOr(limitInput, 0);
   if (!enforcement) return { percentText: null, width: 0, color: "#818CF8", caption: "SPEND" };
   if (!(limit > 0)) return { percentText: null, width: 0, color: "rgba(148,163,184,0.5)", caption: "SPEND" };
   const share = shareUsed(spend, limit);
@@ -229,7 +230,7 @@ export function soonestLimitTimer(limits: unknown, nowMs: number): LimitTimer | 
   let best: { platform: string; at: number } | null = null;
   for (const [platform, value] of Object.entries(obj(limits))) {
     const l = obj(value);
-    const at = numericValue(l.refresh_at);
+    const at = numericOrNull(l.refresh_at);
     if (l.limit_active !== true || at === null || at * 1000 <= nowMs) continue;
     if (!best || at < best.at) best = { platform, at };
   }
@@ -263,9 +264,9 @@ export function readHudPlacement(text: string | null): HudPlacement {
     stored = {};
   }
   const pos = obj(stored.position);
-  const x = numericValue(pos.x);
-  const y = numericValue(pos.y);
-  const opacity = numericValue(stored.opacity);
+  const x = numericOrNull(pos.x);
+  const y = numericOrNull(pos.y);
+  const opacity = numericOrNull(stored.opacity);
   return {
     position: x !== null && y !== null ? { x, y } : { ...HUD_PLACEMENT_DEFAULT.position },
     opacity: opacity !== null && opacity >= 0.4 && opacity <= 1 ? opacity : HUD_PLACEMENT_DEFAULT.opacity,

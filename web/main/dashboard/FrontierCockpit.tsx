@@ -2,9 +2,10 @@
 // provider cards with their token windows and plan state, the metric cards
 // of the runway model, the model breakdown of a target card and the
 // spotlight spend comparison.
+import { numericOr } from "../../runtime/json";
 import { useEffect, useRef, useState } from "preact/hooks";
 import { PROVIDER_REGISTRY, providerDisplay } from "../../runtime/index";
-import { formatCompactDecimal, numericValue } from "../../modules/useCockpitProjectScope/index";
+import { formatCompactDecimal } from "../../modules/useCockpitProjectScope/index";
 import { modelLabel } from "../../modules/useCockpitProjectScope/index";
 import {
   FRONTIER_CARDS,
@@ -132,9 +133,9 @@ export function FrontierCockpit(props: FrontierCockpitProps) {
     ? Object.entries(obj(obj(obj(obj(stats).providers)[props.target]).models))
         .map(([id, v]) => ({
           id,
-          cost: numericValue(obj(v).cost) ?? 0,
-          tokens: numericValue(obj(v).tokens) ?? 0,
-          requests: numericValue(obj(v).requests) ?? 0,
+          cost: numericOr(obj(v).cost, 0),
+          tokens: numericOr(obj(v).tokens, 0),
+          requests: numericOr(obj(v).requests, 0),
         }))
         .sort((a, b) => b.cost - a.cost)
     : [];
@@ -216,7 +217,7 @@ export function FrontierCockpit(props: FrontierCockpitProps) {
           const summary = model.model.summaryWindow;
           const chip = planChip(props.plans[provider]);
           const platform = platformOf(provider);
-          const usedTokens = summary.tokensUsed ?? numericValue(obj(obj(obj(stats).providers)[provider]).tokens) ?? 0;
+          const usedTokens = summary.tokensUsed ?? numericOr(obj(obj(obj(stats).providers)[provider]).tokens, 0);
           const line = modelLine(provider);
           const glowing = pulse?.provider === provider;
           return (

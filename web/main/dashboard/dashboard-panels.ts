@@ -1,9 +1,10 @@
 // The Dashboard's panels below the hero: the budget meter, the provider
 // cards with their provenance chips, the model breakdown of a selected card
 // and the spend-by-provider series.
-import { formatUsd, formatUsdPrecise, numericValue, percentUsedText, shareUsed, type SpendAmount } from "../../modules/useCockpitProjectScope/index";
+import { numericOr, numericOrNull } from "../../runtime/json";
+import { formatUsd, formatUsdPrecise, percentUsedText, shareUsed, type SpendAmount } from "../../modules/useCockpitProjectScope/index";
 import { PROVIDER_REGISTRY } from "../../runtime/index";
-import { asObject as obj, type JsonObject as Json } from "../limits/policy/json";
+import { asObject as obj } from "../limits/policy/json";
 
 // Strict thresholds on the share itself (0.9 x 100 is not exactly 90 in
 // floating point): exactly 75 % is green, exactly 90 % amber.
@@ -22,7 +23,7 @@ export interface BudgetMeterView {
 }
 
 export function budgetMeterView(spend: SpendAmount, limitInput: unknown, enabled = true): BudgetMeterView {
-  const limit = Math.max(0, numericValue(limitInput) ?? 0);
+  const limit = Math.max(0, numericOr(limitInput, 0));
   if (!enabled) {
     return {
       heading: "BUDGET MONITORING",
@@ -72,7 +73,7 @@ export function provenanceChip(telemetry: unknown): ProvenanceChip | null {
 
 // 12,345 -> 12k; missing values read "0".
 export function cardCompact(value: unknown): string {
-  const n = numericValue(value);
+  const n = numericOrNull(value);
   if (n === null) return "0";
   if (n >= 1e9) return `${(n / 1e9).toFixed(1)}B`;
   if (n >= 1e6) return `${(n / 1e6).toFixed(1)}M`;
@@ -107,7 +108,7 @@ export function providerCards(providers: unknown, filter: readonly string[]): Pr
     .map(([key, value]) => {
       const entry = obj(value);
       const row = PROVIDER_REGISTRY[key];
-      const usage = numericValue(entry.usage);
+      const usage = numericOrNull(entry.usage);
       return {
         key,
         name: row?.name ?? key.toUpperCase(),
@@ -121,7 +122,7 @@ export function providerCards(providers: unknown, filter: readonly string[]): Pr
         barWidth: usage === null ? 0 : Math.max(0, Math.min(usage, 100)),
         requestsText: cardCompact(entry.requests),
         tokensText: cardCompact(entry.tokens),
-        spendText: formatUsdPrecise(numericValue(entry.cost)),
+        spendText: formatUsdPrecise(numericOrNull(entry.cost)),
         hasModels: Object.keys(obj(entry.models)).length > 0,
       };
     });
@@ -139,7 +140,7 @@ export interface ModelRow {
 export function modelBreakdown(entry: unknown): ModelRow[] {
   const rows = Object.entries(obj(obj(entry).models)).map(([name, value]) => {
     const m = obj(value);
-    const cost = numericValue(m.cost);
+    const cost = numericOrNull(m.cost);
     return { name, requests: cardCompact(m.requests), tokens: cardCompact(m.tokens), cost, costText: formatUsdPrecise(cost) };
   });
   rows.sort((a, b) => (b.cost ?? 0) - (a.cost ?? 0));
@@ -157,12 +158,12 @@ export interface SpendSeries {
 // number in any row, in registry order.
 export function spendByProvider(series: readonly unknown[]): SpendSeries {
   const last = series.slice(-10).map(obj);
-  const keys = Object.keys(PROVIDER_REGISTRY).filter((k) => last.some((row) => numericValue(row[k]) !== null));
+  const keys = Object.keys(PROVIDER_REGISTRY).filter((k) => last.some((row) => numericOrNull(row[k]) !== null));
   return {
     keys,
     rows: last.map((row) => ({
       date: typeof row.date === "string" ? row.date : String(row.date ?? ""),
-      values: Object.fromEntries(keys.map((k) => [k, Math.max(0, numericValue(row[k]) ?? 0)])),
+      values: Object.fromEntries(keys.map((k) => [k, Math.max(0, numericOr(row[k], 0))])),
     })),
   };
 }

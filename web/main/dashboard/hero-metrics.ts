@@ -2,11 +2,12 @@
 // their stored choices, gauge scale, fill, colours and centre texts, the API
 // source line, the provider cards' plan chip, window tabs and best model,
 // and the spotlight spend comparison.
-import { formatCompact, formatCompactDecimal, numericValue } from "../../modules/useCockpitProjectScope/index";
+import { numericOr, numericOrNull } from "../../runtime/json";
+import { formatCompact, formatCompactDecimal } from "../../modules/useCockpitProjectScope/index";
 import { PROVIDER_REGISTRY, providerDisplay } from "../../runtime/index";
 import { PLAN_DISPLAY_NAMES, findPlan, type FrontierPlanConfig } from "./plans";
 import { SUPPORTED_HOSTS, type FrontierWindow, type MetricId } from "./runway";
-import { asObject as obj, type JsonObject as Json } from "../limits/policy/json";
+import { asObject as obj } from "../limits/policy/json";
 
 export type GaugeId = "daily_spend" | "monthly_spend" | "api_calls" | "tpm" | "threat" | "rpm" | "latency";
 
@@ -115,7 +116,7 @@ export function normalizeIdList<T extends string>(stored: unknown, known: readon
 }
 
 export function normalizeSlots(stored: unknown): number {
-  const n = numericValue(stored);
+  const n = numericOrNull(stored);
   return n !== null && Number.isInteger(n) && n >= 3 && n <= 5 ? n : 5;
 }
 
@@ -140,7 +141,7 @@ export function gaugeMaximum(base: number, value: number | null): number {
 }
 
 export function defconWord(level: unknown): string {
-  const n = numericValue(level);
+  const n = numericOrNull(level);
   return n === 4 ? "GUARDED" : n === 3 ? "ELEVATED" : n === 2 ? "HIGH" : n === 1 ? "CRITICAL" : "CALM";
 }
 
@@ -157,7 +158,7 @@ export function gaugeReading(def: GaugeDef, value: number | null, partial = fals
   const max = def.id === "threat" ? 5 : gaugeMaximum(def.max, value);
   let fill: number | null;
   if (def.id === "threat") {
-    const n = numericValue(value);
+    const n = numericOrNull(value);
     const level = n === null ? 5 : Math.min(5, Math.max(1, Math.round(n)));
     fill = ((6 - level) / 5) * 100;
   } else if (value === null) fill = null;
@@ -207,7 +208,7 @@ export function apiSourceLine(appMode: string, telemetry: unknown): SourceLine {
   }
   const t = obj(telemetry);
   const methods = obj(t.capture_methods);
-  const count = (key: string) => numericValue(obj(methods[key]).stored_requests) ?? 0;
+  const count = (key: string) => numericOr(obj(methods[key]).stored_requests, 0);
   const proxy = count("proxy_request");
   const polled = count("polling_admin");
   const assistant = count("assistant_cloud");
@@ -254,7 +255,7 @@ export function planChip(config: FrontierPlanConfig | null | undefined): PlanChi
   const plan = config ? findPlan(config.provider, config.presetId) : null;
   if (!config || !config.presetId) return { text: "No plan configured", color: "#94A3B8" };
   if (plan?.isCustom) return { text: "Custom budget", color: "#60A5FA" };
-  if (!(numericValue(config.tokens) ?? 0) && plan) return { text: "Dynamic / unmetered plan", color: "#00FF88" };
+  if (!numericOr(config.tokens, 0) && plan) return { text: "Dynamic / unmetered plan", color: "#00FF88" };
   return { text: PLAN_DISPLAY_NAMES[config.presetId] ?? "Custom Profile", color: "#FBBF24" };
 }
 
@@ -300,9 +301,9 @@ export function bestObservedModel(stats: unknown, provider: string): SeenModel |
         id,
         generic: isGenericModel(id.toLowerCase()),
         last: typeof m.last_activity === "string" ? m.last_activity : "",
-        tokens: numericValue(m.tokens) ?? 0,
-        cost: numericValue(m.cost) ?? 0,
-        requests: numericValue(m.requests) ?? 0,
+        tokens: numericOr(m.tokens, 0),
+        cost: numericOr(m.cost, 0),
+        requests: numericOr(m.requests, 0),
       };
     });
   rows.sort(
@@ -330,7 +331,7 @@ export interface SpendRow {
 // Each spotlight provider's Zodovira cost, highest first; none when all are 0.
 export function spendComparison(stats: unknown, providers: readonly string[]): SpendRow[] | null {
   const entries = obj(obj(stats).providers);
-  const rows = providers.map((p) => ({ provider: p, cost: Math.max(0, numericValue(obj(entries[p]).cost) ?? 0) })).sort((a, b) => b.cost - a.cost);
+  const rows = providers.map((p) => ({ provider: p, cost: Math.max(0, numericOr(obj(entries[p]).cost, 0)) })).sort((a, b) => b.cost - a.cost);
   const total = rows.reduce((s, r) => s + r.cost, 0);
   if (total === 0) return null;
   const largest = rows[0].cost;

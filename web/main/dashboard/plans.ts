@@ -2,6 +2,7 @@
 // user's plan per provider, and the helpers that look plans up, resolve
 // their price and word them. Billing and Token Intelligence read the same
 // records, so these are exported from the main module.
+import { nonNegativeOrNull } from "../../runtime/json";
 export type PriceBasis = "month" | "seat_month" | "sales" | "custom";
 export type PriceConfidence = "official" | "reported" | "unconfirmed";
 
@@ -176,13 +177,9 @@ export interface ResolvedPrice {
   source: "operator" | "preset" | null;
 }
 
-function priceNumber(value: unknown): number | null {
-  return typeof value === "number" && Number.isFinite(value) && value >= 0 ? value : null;
-}
-
 export function resolvePlanPrice(config: Partial<FrontierPlanConfig> | null | undefined, preset?: PlanPreset | null): ResolvedPrice {
   const plan = preset === undefined ? findPlan(config?.provider, config?.presetId) : preset;
-  const operator = priceNumber(config?.priceUsd);
+  const operator = nonNegativeOrNull(config?.priceUsd);
   if (operator !== null) return { priceUsd: operator, basis: plan?.priceBasis ?? "month", source: "operator" };
   if (plan && plan.priceUsd !== null) return { priceUsd: plan.priceUsd, basis: plan.priceBasis, source: "preset" };
   return { priceUsd: null, basis: plan?.priceBasis ?? null, source: null };
@@ -293,13 +290,13 @@ export const PLAN_PRICE_ERROR = "Enter the price you pay as $0 or more, or leave
 export function planPriceError(priceText: string): string | null {
   const text = priceText.trim();
   if (text === "") return null;
-  return priceNumber(Number(text)) === null ? PLAN_PRICE_ERROR : null;
+  return nonNegativeOrNull(Number(text)) === null ? PLAN_PRICE_ERROR : null;
 }
 
 export function planFromEditor(fields: { provider: string; presetId: string; budgetText: string; startDate: string; priceText: string }): FrontierPlanConfig {
   const plan = findPlan(fields.provider, fields.presetId);
   const budget = Number.parseInt(fields.budgetText, 10);
-  const price = fields.priceText.trim() === "" ? null : priceNumber(Number(fields.priceText));
+  const price = fields.priceText.trim() === "" ? null : nonNegativeOrNull(Number(fields.priceText));
   return {
     provider: fields.provider,
     presetId: fields.presetId,

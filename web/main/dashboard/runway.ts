@@ -6,7 +6,8 @@
 //
 // Statistics that say `available: false` are unknown, not zero: the cards
 // read "—" and every window and runway the no-history text.
-import { formatCompactDecimal, formatRunwayHours, numericValue, projectedDatePhrase } from "../../modules/useCockpitProjectScope/index";
+import { numericOr, numericOrNull } from "../../runtime/json";
+import { formatCompactDecimal, formatRunwayHours, projectedDatePhrase } from "../../modules/useCockpitProjectScope/index";
 import { parsePlanDate, type FrontierPlanConfig, type PlanStore } from "./plans";
 import { asObject as obj, type JsonObject as Json } from "../limits/policy/json";
 
@@ -35,10 +36,6 @@ export function platformOf(provider: string): Platform | undefined {
 export const SUPPORTED_HOSTS: readonly string[] = Object.freeze(["chatgpt.com", "claude.ai", "gemini.google.com", "aistudio.google.com"]);
 
 const HOUR_MS = 3_600_000;
-
-function num(value: unknown): number {
-  return numericValue(value) ?? 0;
-}
 
 // ---- shared helpers -------------------------------------------------------
 
@@ -231,10 +228,10 @@ function providerRun(provider: string, stats: Json, limits: Json, plan: Frontier
   const entry = obj(obj(stats.providers)[provider]);
   const windows = obj(entry.windows);
   const h = platform.hours;
-  const observed = num(windows[platform.key]);
-  const telemetryTokens = num(entry.tokens);
+  const observed = numericOr(windows[platform.key], 0);
+  const telemetryTokens = numericOr(entry.tokens, 0);
   const planSelected = Boolean(plan && (plan.presetId || plan.provider));
-  const cap = plan ? num(plan.tokens) : 0;
+  const cap = plan ? numericOr(plan.tokens, 0) : 0;
   const explicitCap = cap > 0;
   const start = plan ? parsePlanDate(plan.startDate) : null;
   const nextReset = plan && start ? nextResetDate(plan.startDate, now) : null;
@@ -248,13 +245,13 @@ function providerRun(provider: string, stats: Json, limits: Json, plan: Frontier
   const cycleBurn = explicitCap && start ? firstSpent / Math.max(hoursSinceStart, 0.5) : 0;
   const observedRate = observed / h;
 
-  const rolling = num(windows.five_minutes_tokens) * 12;
+  const rolling = numericOr(windows.five_minutes_tokens, 0) * 12;
   const burn = rolling > 0 ? rolling : observedRate;
   const windowCap = capacityRate > 0 ? Math.max(Math.round(capacityRate * h), observed) : null;
   const windowUsed = windowCap !== null ? Math.min(observed, windowCap) : observed;
-  const dayTokens = num(windows.twenty_four_hours_tokens);
-  const sevenDays = num(windows.seven_days_tokens);
-  const monthTokens = num(windows.month_tokens);
+  const dayTokens = numericOr(windows.twenty_four_hours_tokens, 0);
+  const sevenDays = numericOr(windows.seven_days_tokens, 0);
+  const monthTokens = numericOr(windows.month_tokens, 0);
   const elapsed = start ? Math.max(hoursSinceStart, Math.min(h, 24), 0.5) : 0;
 
   let budget: number | null = null;
@@ -291,7 +288,7 @@ function providerRun(provider: string, stats: Json, limits: Json, plan: Frontier
     limitActive: obj(limits[platform.platform]).limit_active === true,
     observed,
     telemetryTokens,
-    telemetryRequests: num(entry.requests),
+    telemetryRequests: numericOr(entry.requests, 0),
     modelCount: Object.keys(obj(entry.models)).length,
     nextReset,
     duration,
@@ -417,15 +414,15 @@ export function buildFrontierRunwayModel(input: RunwayInputs): FrontierRunwayMod
   // 1. Totals and the limit reset.
   const sum = (f: (r: ProviderRun) => number) => runs.reduce((s, r) => s + f(r), 0);
   const providerEntries = obj(stats.providers);
-  const allTimeTokens = all ? num(stats.total_tokens) : sum((r) => r.telemetryTokens);
-  const allTimeCost = all ? num(stats.total_cost) : scoped.reduce((s, p) => s + num(obj(providerEntries[p]).cost), 0);
-  const allTimeRequests = all ? num(stats.total_requests) : sum((r) => r.telemetryRequests);
+  const allTimeTokens = all ? numericOr(stats.total_tokens, 0) : sum((r) => r.telemetryTokens);
+  const allTimeCost = all ? numericOr(stats.total_cost, 0) : scoped.reduce((s, p) => s + numericOr(obj(providerEntries[p]).cost, 0), 0);
+  const allTimeRequests = all ? numericOr(stats.total_requests, 0) : sum((r) => r.telemetryRequests);
   const shortSum = sum((r) => r.observed);
   const cycleTokens = all && shortSum === 0 ? allTimeTokens : shortSum;
   const effectiveAllTime = allTimeTokens > 0 ? allTimeTokens : cycleTokens;
   const activeResets = runs
     .filter((r) => r.limitActive)
-    .map((r) => numericValue(obj(limits[r.platform.platform]).seconds_until_refresh))
+    .map((r) => numericOrNull(obj(limits[r.platform.platform]).seconds_until_refresh))
     .filter((v): v is number => v !== null);
   const limitReset = runs.some((r) => r.limitActive) ? (activeResets.length > 0 ? Math.min(...activeResets) : 0) : null;
   // CLEAR says no limit notice was seen; with no web app watched at all
@@ -648,8 +645,8 @@ export function buildFrontierRunwayModel(input: RunwayInputs): FrontierRunwayMod
   const platformTokens: Record<string, number> = {};
   for (const p of PLATFORMS) {
     const entry = obj(providerEntries[p.provider]);
-    const short = num(obj(entry.windows)[p.key]);
-    platformTokens[p.platform] = short > 0 ? short : num(entry.tokens);
+    const short = numericOr(obj(entry.windows)[p.key], 0);
+    platformTokens[p.platform] = short > 0 ? short : numericOr(entry.tokens, 0);
   }
   const dash = "—";
   const left = summary.tokensLeft;

@@ -2,6 +2,7 @@
 // figures whenever one changes, and the detached hero mirror takes them up.
 // One channel per posted value set: it is closed when the values next change
 // or the page unmounts, so a page never holds channels it no longer uses.
+import { finiteOrNull } from "../../runtime/json";
 import type { SharedMetrics } from "./shared-metrics";
 
 export const COCKPIT_SYNC_CHANNEL = "vexa-cockpit-sync";
@@ -69,10 +70,6 @@ export function nextMirrorState(current: HeroMirrorState, data: unknown): HeroMi
   return data && typeof data === "object" ? (data as HeroMirrorState) : current;
 }
 
-function presentNumber(value: unknown): number | null {
-  return typeof value === "number" && Number.isFinite(value) && value !== 0 ? value : null;
-}
-
 export interface HeroMirrorFigures {
   liveRPM: unknown;
   liveTPM: unknown;
@@ -84,8 +81,8 @@ export interface HeroMirrorFigures {
 // What the hero shows: rpm/tpm when present and not 0, else the live figures.
 export function heroMirrorFigures(state: HeroMirrorState): HeroMirrorFigures {
   return {
-    liveRPM: presentNumber(state.rpm) ?? state.liveRPM ?? null,
-    liveTPM: presentNumber(state.tpm) ?? state.liveTPM ?? null,
+    liveRPM: (finiteOrNull(state.rpm) || null) ?? state.liveRPM ?? null,
+    liveTPM: (finiteOrNull(state.tpm) || null) ?? state.liveTPM ?? null,
     totalSpend: state.spend ?? null,
     liveLatency: state.latency ?? null,
     liveThreat: state.threat ?? null,

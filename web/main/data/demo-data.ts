@@ -3,8 +3,7 @@
 // and generated days only where a payload is silent. The sandbox plays the
 // backend's sandbox state with the page's own limit settings and active
 // models laid over it.
-import { objectOrNull } from "../../runtime/json";
-import { numericValue } from "../../modules/useCockpitProjectScope/index";
+import { numericOr, objectOrNull } from "../../runtime/json";
 import { builtInDemoStats, generatedDemoDays, type Row } from "./live-data";
 
 export interface DemoRecords {
@@ -42,8 +41,8 @@ export interface SandboxLimitFields {
 export function sandboxOverrides(state: unknown, settings: SandboxLimitFields): Row {
   return {
     ...(objectOrNull(state) ?? {}),
-    budget_limit: Math.max(0, numericValue(settings.budget_limit) ?? 0),
-    warning_limit: Math.max(0, numericValue(settings.warning_limit) ?? 0),
+    budget_limit: Math.max(0, numericOr(settings.budget_limit, 0)),
+    warning_limit: Math.max(0, numericOr(settings.warning_limit, 0)),
     budget_enforcement_enabled: settings.budget_enforcement_enabled === true,
     kill_switch_active: settings.kill_switch_active === true,
   };

@@ -3,8 +3,8 @@
 // records. A provider filter narrows them to the selected providers; demo
 // modes fall back to the built-in demo statistics where the payload is
 // silent. Live figures without evidence stay unknown (null), never 0.
-import { asObject } from "../../runtime/json";
-import { activeProviderFilter, numericValue, periodCost, todaySpend, type SpendAmount } from "../../modules/useCockpitProjectScope/index";
+import { asObject, numericOr, numericOrNull } from "../../runtime/json";
+import { activeProviderFilter, periodCost, todaySpend, type SpendAmount } from "../../modules/useCockpitProjectScope/index";
 import { admitBurnData } from "../../modules/useCockpitProjectScope/index";
 import { builtInDemoStats, type Row } from "./live-data";
 
@@ -48,7 +48,7 @@ export function selectedProviders(filter: ProviderFilter): readonly string[] | n
 function sumOver(providers: Row, ids: readonly string[], field: string): number | null {
   let total: number | null = null;
   for (const id of ids) {
-    const value = numericValue(asObject(providers[id])[field]);
+    const value = numericOrNull(asObject(providers[id])[field]);
     if (value !== null) total = (total ?? 0) + value;
   }
   return total;
@@ -58,17 +58,17 @@ function demoDailySpend(rows: readonly unknown[], ids: readonly string[] | null)
   if (rows.length === 0) return null;
   const last = asObject(rows[rows.length - 1]);
   if (ids) {
-    const amount = ids.reduce((sum, id) => sum + (numericValue(last[id]) ?? 0), 0);
+    const amount = ids.reduce((sum, id) => sum + numericOr(last[id], 0), 0);
     return { amount, partial: false };
   }
-  return { amount: numericValue(last.amount) ?? 0, partial: false };
+  return { amount: numericOr(last.amount, 0), partial: false };
 }
 
 function activeCount(providers: Row, ids: readonly string[] | null): number {
   const keys = ids ?? Object.keys(providers);
   return keys.filter((id) => {
     const p = asObject(providers[id]);
-    return ["requests", "tokens", "cost"].some((field) => (numericValue(p[field]) ?? 0) > 0);
+    return ["requests", "tokens", "cost"].some((field) => numericOr(p[field], 0) > 0);
   }).length;
 }
 
@@ -86,14 +86,14 @@ export function sharedMetrics(input: SharedMetricsInput): SharedMetrics {
   const live = input.appMode === "live";
   if (live && !input.statsAnswered) {
     const admittedBurn = admitBurnData("live", input.burn);
-    const defcon = numericValue(admittedBurn?.defcon);
+    const defcon = numericOrNull(admittedBurn?.defcon);
     return { ...UNMEASURED, dailySpend: null, projectCount: input.projectCount, admittedBurn, defcon: defcon && defcon > 0 ? defcon : 5 };
   }
   const ids = selectedProviders(input.filter);
   const fallback = live ? {} : builtInDemoStats();
   const stats = asObject(input.stats);
   const providers = Object.keys(asObject(stats.providers)).length > 0 ? asObject(stats.providers) : asObject(fallback.providers);
-  const figure = (field: string): number | null => numericValue(stats[field]) ?? numericValue(fallback[field]);
+  const figure = (field: string): number | null => numericOrNull(stats[field]) ?? numericOrNull(fallback[field]);
   // Totals come from the record; under a filter, from the selected providers' own figures.
   const filtered = (total: string, perProvider: string): number | null => (ids ? (sumOver(providers, ids, perProvider) ?? 0) : figure(total));
 
@@ -118,13 +118,13 @@ export function sharedMetrics(input: SharedMetricsInput): SharedMetrics {
   // The burn record's velocity is the better rate when it has one; the
   // service leaves it empty (null) when nothing ran in its window, and the
   // statistics' own rate then stands.
-  if (admittedBurn && numericValue(admittedBurn.total_burn_velocity) !== null) {
+  if (admittedBurn && numericOrNull(admittedBurn.total_burn_velocity) !== null) {
     const velocities = asObject(admittedBurn.velocities);
-    tpm = ids ? ids.reduce((sum, id) => sum + (numericValue(velocities[id]) ?? 0), 0) : numericValue(admittedBurn.total_burn_velocity);
+    tpm = ids ? ids.reduce((sum, id) => sum + numericOr(velocities[id], 0), 0) : numericOrNull(admittedBurn.total_burn_velocity);
   }
   // The skeleton's 0 is a placeholder, marked by its "unavailable" scope.
-  const latency = stats.latency_scope === "unavailable" ? null : numericValue(stats.latency);
-  const defcon = numericValue(admittedBurn?.defcon);
+  const latency = stats.latency_scope === "unavailable" ? null : numericOrNull(stats.latency);
+  const defcon = numericOrNull(admittedBurn?.defcon);
 
   return {
     totalSpend,

@@ -1,13 +1,12 @@
 // The firing budget alert of the main window: the global level from the
 // enforced limit and warning against the cycle spend, then the scoped monthly
 // budgets of the canonical limits, which can outrank it.
-import { asObject } from "../../runtime/json";
+import { asObject, numericOrNull } from "../../runtime/json";
 import {
   budgetAlerts,
   enforcedLevel,
   enforcedScopeSpend,
   formatUsd,
-  numericValue,
   type BudgetAlert,
   type ScopeGroup,
   type SpendAmount,
@@ -55,7 +54,7 @@ export function normalizeModelId(id: string): string {
 function demoScopeSpend(stats: unknown, group: ScopeGroup, key: string): SpendAmount | null {
   const providers = asObject(asObject(stats).providers);
   if (group === "providers") {
-    const cost = numericValue(asObject(providers[key]).cost);
+    const cost = numericOrNull(asObject(providers[key]).cost);
     return cost === null ? null : { amount: cost, partial: false };
   }
   const wanted = normalizeModelId(key);
@@ -63,7 +62,7 @@ function demoScopeSpend(stats: unknown, group: ScopeGroup, key: string): SpendAm
   for (const provider of Object.values(providers)) {
     for (const [name, model] of Object.entries(asObject(asObject(provider).models))) {
       if (name !== key && normalizeModelId(name) !== wanted) continue;
-      const cost = numericValue(asObject(model).cost);
+      const cost = numericOrNull(asObject(model).cost);
       if (cost !== null) total = (total ?? 0) + cost;
     }
   }

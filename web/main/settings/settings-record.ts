@@ -1,9 +1,8 @@
 // The settings record the main window shares with its views: every key the
 // backend sends is kept, and the keys the page relies on are given their
 // defaults and types here, in one place.
-import { objectOrNull } from "../../runtime/json";
+import { numericOr, objectOrNull } from "../../runtime/json";
 import { normalizeNotificationSettings, type WarningNotificationSettings } from "../alerts/notification-prefs";
-import { numericValue } from "../../modules/useCockpitProjectScope/index";
 
 export interface BackgroundRecording {
   enabled: boolean;
@@ -45,8 +44,8 @@ function enforcementOf(given: Row): boolean {
   if (typeof flag === "boolean") return flag;
   if (typeof flag === "string") return TRUE_TEXTS.has(flag.trim().toLowerCase());
   if (!("budget_limit" in given) && !("warning_limit" in given)) return false;
-  const budget = numericValue(given.budget_limit) ?? 0;
-  const warning = numericValue(given.warning_limit) ?? 0;
+  const budget = numericOr(given.budget_limit, 0);
+  const warning = numericOr(given.warning_limit, 0);
   const legacyPair = Math.abs(budget - 50) < 0.0001 && Math.abs(warning - 40) < 0.0001;
   return !legacyPair && (budget > 0 || warning > 0);
 }
@@ -111,8 +110,8 @@ export interface BudgetNumbers {
 }
 
 export function budgetNumbers(settings: SettingsRecord): BudgetNumbers {
-  const configuredBudget = Math.max(0, numericValue(settings.budget_limit) ?? 0);
-  const warning = numericValue(settings.warning_limit) ?? 0;
+  const configuredBudget = Math.max(0, numericOr(settings.budget_limit, 0));
+  const warning = numericOr(settings.warning_limit, 0);
   const configuredWarning = Math.max(0, Math.min(warning, configuredBudget > 0 ? configuredBudget : warning));
   const enforcement = settings.budget_enforcement_enabled === true;
   return {

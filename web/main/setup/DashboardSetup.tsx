@@ -1,10 +1,10 @@
 // The Dashboard's checklist slot: builds the steps from the root's records and
 // the agent usage, and shows the checklist only in Live once both have
 // loaded, while a step is open and until the user hides it.
+import { numericOr } from "../../runtime/json";
 import type { AgentUsageHook } from "../../modules/agent-tracker-strip/index";
 import { API_BASE } from "../../runtime/index";
 import { useStoredChoice } from "../dashboard/useStored";
-import { numericValue } from "../../modules/useCockpitProjectScope/index";
 import { LiveSetupChecklist } from "./LiveSetupChecklist";
 import { LIVE_SETUP_DISMISSED_KEY, liveSetupSteps, showLiveSetup } from "./setup-steps";
 
@@ -29,8 +29,8 @@ export function DashboardSetup(props: DashboardSetupProps) {
   const [dismissedFlag, setDismissed] = useStoredChoice(LIVE_SETUP_DISMISSED_KEY, readDismissed);
   const steps = liveSetupSteps(
     props.backgroundStatus,
-    live ? (numericValue(props.totalRequests) ?? 0) : 0,
-    numericValue(props.budgetLimit) ?? 0,
+    live ? numericOr(props.totalRequests, 0) : 0,
+    numericOr(props.budgetLimit, 0),
     props.enforcement,
     agents.usage,
     API_BASE,

@@ -3,7 +3,7 @@
 // any stored form (the current one, the older overrides-only form, or junk)
 // into a clean store. Every text is trimmed and cut to its limit; an empty
 // text is null, never "".
-import { objectOrNull } from "../../runtime/json";
+import { objectOrNull, positiveOrNull } from "../../runtime/json";
 export const LANES_KEY = "vexa_execution_lanes_v2";
 export const LANES_V1_KEY = "vexa_execution_lanes_v1";
 export const LANES_LOCK = "vexa-execution-lanes";
@@ -113,10 +113,6 @@ export function cutText(value: unknown, max: number): string | null {
   return t === "" ? null : t;
 }
 
-function positive(value: unknown): number | undefined {
-  return typeof value === "number" && Number.isFinite(value) && value > 0 ? value : undefined;
-}
-
 export function isLaneStatus(value: unknown): value is LaneStatus {
   return typeof value === "string" && Object.prototype.hasOwnProperty.call(LANE_STATUS_META, value);
 }
@@ -138,7 +134,7 @@ function provenanceOf(value: unknown): LaneReportProvenance | undefined {
     github: oneOf(p.github, ["github_api_observed", "not_observed"] as const, "not_observed"),
     usage: oneOf(p.usage, ["provider_cli_observed", "agent_estimate", "unknown"] as const, "unknown"),
     reportedAt: cutText(p.reportedAt, 40),
-    importedAt: positive(p.importedAt) ?? null,
+    importedAt: positiveOrNull(p.importedAt),
   };
 }
 
@@ -149,7 +145,7 @@ function suggestionsOf(value: unknown, lane: Record<LaneTextField, string | null
   for (const field of ["nextAction", "blockedReason"] as const) {
     const one = objectOrNull(s[field]);
     if (!one || lane[field] === null) continue;
-    out[field] = { kind: "agent_suggestion", by: cutText(one.by, 120), at: positive(one.at) ?? null };
+    out[field] = { kind: "agent_suggestion", by: cutText(one.by, 120), at: positiveOrNull(one.at) };
   }
   return Object.keys(out).length > 0 ? out : undefined;
 }
@@ -191,8 +187,8 @@ export function normalizeLane(input: unknown): ExecutionLane | null {
   const customState = status === "CUSTOM" ? cutText(raw.customState, 60) : null;
   if (customState !== null) lane.customState = customState;
   for (const field of LANE_TIMESTAMP_FIELDS) {
-    const at = positive(raw[field]);
-    if (at !== undefined) lane[field] = at;
+    const at = positiveOrNull(raw[field]);
+    if (at !== null) lane[field] = at;
   }
   if (raw.executionTimingTracked === true) lane.executionTimingTracked = true;
   const provenance = provenanceOf(raw.reportProvenance);
@@ -270,8 +266,8 @@ function migrateOverrides(overrides: Json): ExecutionLane[] {
       }
     }
     for (const field of ["lastRunningAt", "lastReturnedAt"] as const) {
-      const at = positive(o[field]);
-      if (at !== undefined && at !== lane[field]) {
+      const at = positiveOrNull(o[field]);
+      if (at !== null && at !== lane[field]) {
         next[field] = at;
         changed = true;
       }

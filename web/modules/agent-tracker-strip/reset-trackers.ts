@@ -1,7 +1,7 @@
 // Manual reset trackers: the user's own session and weekly countdowns per
 // agent, kept in local storage and shared between pages. Operations return
 // a new store; an unchanged store is returned as is.
-import { objectOrNull } from "../../runtime/json";
+import { objectOrNull, positiveOrNull } from "../../runtime/json";
 export const RESET_TRACKERS_KEY = "vexa_agent_reset_trackers_v1";
 export const TRACKERS_CHANGED_EVENT = "vexa:agent-trackers-changed";
 
@@ -43,18 +43,18 @@ const DEFAULTS: { id: string; name: string; color: string; removable: boolean }[
   { id: "antigravity", name: "Google Antigravity", color: "#4285F4", removable: true },
 ];
 
-function positive(value: unknown): number | null {
-  return typeof value === "number" && Number.isFinite(value) && value > 0 ? value : null;
-}
-
 function clampInterval(value: unknown, fallback: number): number {
-  const n = positive(value);
+  const n = positiveOrNull(value);
   return n === null ? fallback : Math.min(MAX_INTERVAL_S, Math.max(MIN_INTERVAL_S, Math.round(n)));
 }
 
 function windowOf(raw: unknown, interval: number, fixed: boolean): TrackerWindow {
   const w = objectOrNull(raw) ?? {};
-  return { intervalSeconds: fixed ? interval : clampInterval(w.intervalSeconds, interval), resetAt: positive(w.resetAt), updatedAt: positive(w.updatedAt) };
+  return {
+    intervalSeconds: fixed ? interval : clampInterval(w.intervalSeconds, interval),
+    resetAt: positiveOrNull(w.resetAt),
+    updatedAt: positiveOrNull(w.updatedAt),
+  };
 }
 
 function sourceStatus(value: unknown): TrackerSourceStatus {

@@ -1,6 +1,7 @@
 // Texts of the manual reset trackers: interval lengths, reset times, and the
 // duration a user types for a window (hours and minutes for a session, days,
 // hours and minutes for a week).
+import { numericOrNull } from "../../runtime/json";
 import type { Tier } from "./reset-trackers";
 
 const WEEKDAYS = ["Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"];
@@ -48,8 +49,8 @@ export const DURATION_CHOICES: Readonly<{ hours: readonly number[]; days: readon
 // A typed part: a whole non-negative number up to its limit; anything
 // negative, fractional text or unreadable counts as 0.
 function part(value: unknown, max: number): number {
-  const n = typeof value === "number" ? value : typeof value === "string" && value.trim() !== "" ? Number(value) : NaN;
-  if (!Number.isFinite(n) || n < 0) return 0;
+  const n = numericOrNull(value);
+  if (n === null || n < 0) return 0;
   return Math.min(max, Math.floor(n));
 }
 

@@ -2,7 +2,7 @@
 // Code, normalised into session (5 h) and weekly (7 d) windows with their
 // freshness, confidence and status. Pure; every time-dependent field takes
 // `nowMs` so a render recomputes it.
-import { objectOrNull } from "../../runtime/json";
+import { numericOrNull, objectOrNull } from "../../runtime/json";
 type Json = Record<string, unknown>;
 
 export type TrackerAgentId = "codex" | "claude-code";
@@ -82,19 +82,10 @@ function text(value: unknown): string | null {
   return typeof value === "string" && value.trim() !== "" ? value.trim() : null;
 }
 
-function finite(value: unknown): number | null {
-  if (typeof value === "number") return Number.isFinite(value) ? value : null;
-  if (typeof value === "string" && value.trim() !== "") {
-    const n = Number(value);
-    return Number.isFinite(n) ? n : null;
-  }
-  return null;
-}
-
 // Seconds or milliseconds since the epoch (below 1e12 is seconds), as a
 // number or numeric text, or ISO text; anything else is unknown.
 export function timestampMs(value: unknown): number | null {
-  const n = finite(value);
+  const n = numericOrNull(value);
   if (n !== null) return n <= 0 ? null : n < 1e12 ? n * 1000 : n;
   const t = text(value);
   if (t === null) return null;
@@ -130,15 +121,15 @@ function windowConfidence(
 function rawWindow(raw: unknown): Json | null {
   const w = objectOrNull(raw);
   if (!w) return null;
-  return finite(w.used_percent) !== null || timestampMs(w.resets_at) !== null || finite(w.window_minutes) !== null ? w : null;
+  return numericOrNull(w.used_percent) !== null || timestampMs(w.resets_at) !== null || numericOrNull(w.window_minutes) !== null ? w : null;
 }
 
 function normalizeWindow(raw: Json, entryCaptured: number | null, entrySource: string | null, freshMs: number, retained: boolean, nowMs: number): UsageWindow {
-  const used = finite(raw.used_percent);
+  const used = numericOrNull(raw.used_percent);
   const usedPercent = used === null ? null : Math.min(100, Math.max(0, used));
   const base = {
     usedPercent,
-    windowMinutes: finite(raw.window_minutes),
+    windowMinutes: numericOrNull(raw.window_minutes),
     resetAtMs: timestampMs(raw.resets_at),
     resetProjected: raw.reset_projected === true,
     exhausted: usedPercent !== null && usedPercent >= 100,
@@ -151,7 +142,7 @@ function normalizeWindow(raw: Json, entryCaptured: number | null, entrySource: s
 
 function codexWindows(raw: Json): { session: Json | null; weekly: Json | null } {
   const candidates = [rawWindow(raw.primary), rawWindow(raw.secondary)].filter((w): w is Json => w !== null);
-  const byLength = (minutes: number) => candidates.find((w) => finite(w.window_minutes) === minutes) ?? null;
+  const byLength = (minutes: number) => candidates.find((w) => numericOrNull(w.window_minutes) === minutes) ?? null;
   return { session: byLength(SESSION_MINUTES), weekly: byLength(WEEKLY_MINUTES) };
 }
 
@@ -239,7 +230,7 @@ export function normalizeUsageEntry(provider: TrackerAgentId, input: unknown, no
     entry.limitId = text(raw.limit_id);
     entry.limitName = text(raw.limit_name);
     entry.ordinaryUsageAllowed = typeof raw.ordinary_usage_allowed === "boolean" ? raw.ordinary_usage_allowed : null;
-    entry.resetCreditsAvailable = finite(raw.reset_credits_available);
+    entry.resetCreditsAvailable = numericOrNull(raw.reset_credits_available);
     entry.nativePrimary = make(rawWindow(raw.primary));
     entry.nativeSecondary = make(rawWindow(raw.secondary));
     const buckets: Record<string, CodexLimitBucket> = {};
@@ -287,8 +278,8 @@ function mergeClaudeWindow(fresh: Json | null, kept: Json | null, nowMs: number)
   const freshReset = timestampMs(fresh.resets_at);
   const keptReset = timestampMs(kept.resets_at);
   if (freshReset !== null && keptReset !== null && Math.abs(freshReset - keptReset) > 60000) return freshReset > keptReset ? fresh : kept;
-  const freshUsed = finite(fresh.used_percent);
-  const keptUsed = finite(kept.used_percent);
+  const freshUsed = numericOrNull(fresh.used_percent);
+  const keptUsed = numericOrNull(kept.used_percent);
   if (freshReset !== null && keptReset !== null && freshUsed !== keptUsed) return (freshUsed ?? -1) >= (keptUsed ?? -1) ? fresh : kept;
   const freshAt = timestampMs(fresh.captured_at);
   const keptAt = timestampMs(kept.captured_at);

@@ -1,12 +1,10 @@
 // What the page knows about the selected project's spend and providers, sent
 // with a query so the answer can cite it (unknown stays null).
+import { nonNegativeOrNull as amount } from "../../runtime/json";
+
+const roundedOrNull = (n: number | null): number | null => (n === null ? null : Math.round(n));
 import { isObject, type Json } from "./json";
 
-const amount = (v: unknown): number | null => (typeof v === "number" && Number.isFinite(v) && v >= 0 ? v : null);
-const count = (v: unknown): number | null => {
-  const n = amount(v);
-  return n === null ? null : Math.round(n);
-};
 const orNull = (v: unknown) => (v === undefined ? null : v);
 const firstSet = (...values: unknown[]): unknown => values.find((v) => v !== undefined && v !== null && v !== "");
 
@@ -17,10 +15,10 @@ function providerEvidence(map: unknown): Json {
     const id = key.trim().toLowerCase();
     if (id === "" || !isObject(value)) continue;
     out[id] = {
-      requests: count(value.requests),
-      tokens: count(value.tokens),
+      requests: roundedOrNull(amount(value.requests)),
+      tokens: roundedOrNull(amount(value.tokens)),
       cost: amount(value.cost),
-      tpm: count(value.tpm),
+      tpm: roundedOrNull(amount(value.tpm)),
       last_activity: orNull(value.last_activity),
     };
   }
@@ -48,8 +46,8 @@ export function projectEvidencePacket(name: unknown, project: unknown, mode: unk
     spent: amount(p.spent),
     spend_truth: firstSet(p.spend_truth, p.spendTruth, p.spend_source, p.spendSource) ?? (demo ? `${m}_demo` : null),
     spend_source: firstSet(p.spend_source, p.spendSource) ?? (demo ? "demo" : null),
-    demoRequestCount: count(p.demoRequestCount),
-    demoTotalTokens: count(p.demoTotalTokens),
+    demoRequestCount: roundedOrNull(amount(p.demoRequestCount)),
+    demoTotalTokens: roundedOrNull(amount(p.demoTotalTokens)),
     demoLastCallCost: amount(p.demoLastCallCost),
     demoLastModel: orNull(p.demoLastModel),
     demoLastProvider: orNull(p.demoLastProvider),

@@ -1,8 +1,8 @@
 // What each projected cell reads: its value text, tone, badge and title from
 // the cockpit's data snapshot, plus the spend identities that drive spend
 // de-duplication, the global spend display and the scope chip.
-import { asObject } from "../../runtime/json";
-import { budgetRunway, costNote, formatUsd, formatUsdPrecise, numericValue, type SpendAmount } from "../useCockpitProjectScope/index";
+import { asObject, numericOr, numericOrNull } from "../../runtime/json";
+import { budgetRunway, costNote, formatUsd, formatUsdPrecise, type SpendAmount } from "../useCockpitProjectScope/index";
 import { modelReadout, type ActiveModel } from "../useCockpitProjectScope/index";
 import { projectSpendCell, type ProjectScopeView } from "../useCockpitProjectScope/index";
 import { DEFCON_BADGES, defconLevelOf } from "./signal-state";
@@ -45,7 +45,7 @@ export interface CellContext {
 
 // Compact count: 1.2B, 3.4M, 5.6k, else the rounded integer; unknown "--".
 export function compactCount(value: unknown): string {
-  const n = numericValue(value);
+  const n = numericOrNull(value);
   if (n === null) return "--";
   const m = Math.abs(n);
   if (m >= 1e9) return `${(n / 1e9).toFixed(1)}B`;
@@ -65,7 +65,7 @@ function modelSourceLabel(model: ActiveModel): string {
 }
 
 function spendOf(amount: unknown, partial: unknown): SpendAmount {
-  return { amount: numericValue(amount), partial: partial === true };
+  return { amount: numericOrNull(amount), partial: partial === true };
 }
 
 export interface GlobalSpendDisplay {
@@ -149,7 +149,7 @@ export interface SpendIdentities {
 // with the same identity show the same figure.
 export function spendIdentities(snapshot: unknown, view: ProjectScopeView | null | undefined, globalSpend: GlobalSpendDisplay | null = null): SpendIdentities {
   const s = asObject(snapshot);
-  const spendValue = globalSpend?.value ?? numericValue(s.totalSpend);
+  const spendValue = globalSpend?.value ?? numericOrNull(s.totalSpend);
   const values: Record<string, string> = {};
   const identities: Record<string, string> = {};
   if (spendValue !== null) {
@@ -163,7 +163,7 @@ export function spendIdentities(snapshot: unknown, view: ProjectScopeView | null
     values.ProjectSpend = formatUsd(view.allProjectsSpend);
     identities.ProjectSpend = `all_projects:${values.ProjectSpend}`.toUpperCase();
   }
-  const daily = numericValue(s.dailySpend);
+  const daily = numericOrNull(s.dailySpend);
   if (daily !== null) {
     values.DailySpend = formatUsd(daily);
     identities.DailySpend = `daily:${values.DailySpend}`.toUpperCase();
@@ -192,7 +192,7 @@ function budgetStatus(s: Json, live: boolean): { value: string; title: string } 
   const alert = asObject(s.currentBudgetAlert);
   const scope = typeof alert.scope === "string" && alert.scope.trim() !== "" ? ` for ${alert.scope.trim()}` : "";
   const enforcement = s.budgetEnforcementEnabled === true;
-  const limit = numericValue(s.budgetLimit) ?? 0;
+  const limit = numericOr(s.budgetLimit, 0);
   if (alert.level === "limit") return { value: "Limit", title: live ? `Budget limit reached${scope}.` : `Demo budget limit reached${scope}.` };
   if (alert.level === "warning") {
     return {
@@ -254,12 +254,12 @@ function valueOf(id: CellId, label: string, s: Json, ctx: CellContext): CellValu
       return { id, label, value: source, badge: source, tone: source === "API" ? GREEN : "rgba(103,232,249,0.78)" };
     }
     case "Spend": {
-      const amount = ctx.globalSpend !== undefined && ctx.globalSpend !== null ? ctx.globalSpend : numericValue(s.totalSpend);
+      const amount = ctx.globalSpend !== undefined && ctx.globalSpend !== null ? ctx.globalSpend : numericOrNull(s.totalSpend);
       if (amount === null) return none(id, label, "Vexa spend is unknown: stored API rows carry no knowable cost.");
       return { id, label, value: formatUsd(amount), tone: ctx.spendTone ?? "#E2E8F0", title: costNote(s.totalSpendPartial === true) };
     }
     case "LatestCallCost": {
-      const cost = numericValue(s.latestCallCost);
+      const cost = numericOrNull(s.latestCallCost);
       if (!live)
         return { id, label: "LAST CALL", value: "NO DATA", tone: NO_DATA_TONE, sourceLabel: "DEMO", title: "This demo snapshot has no current per-call cost." };
       if (cost !== null && s.latestCallCostStatus === "available") {
@@ -315,7 +315,7 @@ function valueOf(id: CellId, label: string, s: Json, ctx: CellContext): CellValu
     case "TokensTotal":
       return { id, label, value: compactCount(s.totalTokens), tone: "#A7F3D0" };
     case "Runway": {
-      const limit = numericValue(s.budgetLimit) ?? 0;
+      const limit = numericOr(s.budgetLimit, 0);
       if (s.budgetEnforcementEnabled !== true || limit <= 0)
         return { id, label, value: live ? "UNARMED" : "DEMO", tone: live ? "#93C5FD" : (ctx.modeAccent ?? "#C4B5FD") };
       const runway = budgetRunway(spendOf(s.budgetSpend, s.budgetSpendPartial), limit, spendOf(s.dailySpend, s.dailySpendPartial));
@@ -329,7 +329,7 @@ function valueOf(id: CellId, label: string, s: Json, ctx: CellContext): CellValu
     case "Velocity":
       return { id, label, value: `${compactCount(s.liveRPM)} RPM / ${compactCount(s.liveTPM)} TPM`, tone: "#C4B5FD" };
     case "Latency": {
-      const ms = numericValue(s.liveLatency);
+      const ms = numericOrNull(s.liveLatency);
       const sub = typeof s.liveLatencyLabel === "string" && s.liveLatencyLabel !== "" ? s.liveLatencyLabel : label;
       if (ms === null || ms <= 0) return { ...none(id, sub), subLabel: sub };
       return { id, label: sub, subLabel: sub, value: `${Math.round(ms)} ms`, tone: "#E2E8F0" };
@@ -383,11 +383,11 @@ function valueOf(id: CellId, label: string, s: Json, ctx: CellContext): CellValu
       return { id, label, value: text, tone, title: typeof status.detail === "string" ? status.detail : undefined };
     }
     case "ProviderCount":
-      return { id, label, value: `${numericValue(s.activeProviderCount) ?? 0} LIVE`, tone: "#E2E8F0" };
+      return { id, label, value: `${numericOr(s.activeProviderCount, 0)} LIVE`, tone: "#E2E8F0" };
     case "ProjectCount":
-      return { id, label, value: String(numericValue(s.projectCount) ?? 0), tone: "#E2E8F0" };
+      return { id, label, value: String(numericOr(s.projectCount, 0)), tone: "#E2E8F0" };
     case "DailySpend": {
-      const daily = numericValue(s.dailySpend);
+      const daily = numericOrNull(s.dailySpend);
       if (daily === null) return none(id, label);
       return { id, label, value: formatUsd(daily), tone: "#E2E8F0", title: costNote(s.dailySpendPartial === true) };
     }

@@ -1,6 +1,7 @@
 // The signal overlay of a cockpit surface: API and Zodovira glows, the alert
 // overlay, the notification layer, the DEFCON rail and the driver light.
 // Pure: the surfaces draw what this returns.
+import { numericOrNull } from "../../runtime/json";
 import type { ActiveModel } from "../useCockpitProjectScope/index";
 import type { BudgetAlert, DeliveryPostureSummary } from "../useCockpitProjectScope/index";
 
@@ -87,8 +88,8 @@ export const DEFCON_BADGES: readonly { label: string; color: string; pulse: bool
 // A level from anything: numbers and numeric text, rounded and clamped to
 // 1..5; absent or unreadable is the baseline 5.
 export function defconLevelOf(value: unknown): number {
-  const n = typeof value === "number" ? value : typeof value === "string" && value.trim() !== "" ? Number(value) : NaN;
-  if (!Number.isFinite(n)) return 5;
+  const n = numericOrNull(value);
+  if (n === null) return 5;
   return Math.min(5, Math.max(1, Math.round(n)));
 }
 

@@ -1,7 +1,7 @@
 // The live cockpit state: one record condensed from a poll's backend answers
 // and the shell's stored provider state. Pure, so the merge rules (partial
 // failures, an all-failing poll) are tested without a browser.
-import { objectOrNull } from "../../runtime/json";
+import { numericOr, numericOrNull, objectOrNull } from "../../runtime/json";
 import {
   alertDeliveryPosture,
   budgetAlerts,
@@ -127,12 +127,6 @@ function plainObject(value: unknown): Json | null {
   return proto === Object.prototype || proto === null ? o : null;
 }
 
-function numberOr(value: unknown, fallback: number): number {
-  if (typeof value === "number" && Number.isFinite(value)) return value;
-  if (typeof value === "string" && value.trim() !== "" && Number.isFinite(Number(value))) return Number(value);
-  return fallback;
-}
-
 function trimmed(value: unknown): string {
   return typeof value === "string" ? value.trim() : "";
 }
@@ -142,8 +136,8 @@ export function normalizeCockpitSettings(input: unknown): CockpitSettings {
   const recording = objectOrNull(src.background_recording) ?? {};
   const flag = (v: unknown) => (typeof v === "boolean" ? v : true);
   return {
-    budget_limit: numberOr(src.budget_limit, 0),
-    warning_limit: numberOr(src.warning_limit, 0),
+    budget_limit: numericOr(src.budget_limit, 0),
+    warning_limit: numericOr(src.warning_limit, 0),
     budget_enforcement_enabled: src.budget_enforcement_enabled === true,
     kill_switch_active: src.kill_switch_active === true,
     ghost_handoff_prompt_template: typeof src.ghost_handoff_prompt_template === "string" ? src.ghost_handoff_prompt_template : "",
@@ -251,8 +245,8 @@ function latestCall(replayOk: boolean, replay: unknown): LatestCall {
   const stamp = typeof entry.timestamp === "number" && Number.isFinite(entry.timestamp) ? new Date(entry.timestamp).toISOString() : textOrNull(entry.timestamp);
   const base = { provider: textOrNull(entry.provider), model: textOrNull(entry.model), timestamp: stamp };
   const cost = entry.cost;
-  const numeric = typeof cost === "number" ? cost : typeof cost === "string" && cost.trim() !== "" ? Number(cost) : NaN;
-  if (!Number.isFinite(numeric) || numeric < 0) return { cost: null, status: "no_cost", ...base };
+  const numeric = numericOrNull(cost);
+  if (numeric === null || numeric < 0) return { cost: null, status: "no_cost", ...base };
   return { cost: numeric, status: "available", ...base };
 }
 
@@ -329,7 +323,7 @@ export function buildCockpitState({ answers, providerState, nowMs }: PollInputs)
   const providerMetrics = objectOrNull(stats.providers) ?? {};
   const activeProviders = Object.keys(providerMetrics).filter((key) => {
     const p = objectOrNull(providerMetrics[key]) ?? {};
-    return numberOr(p.requests, 0) > 0 || numberOr(p.cost, 0) > 0;
+    return numericOr(p.requests, 0) > 0 || numericOr(p.cost, 0) > 0;
   });
   const projects = plainObject(objectOrNull(providerState)?.projects) ?? plainObject(settingsRecord.projects) ?? {};
 
@@ -345,18 +339,18 @@ export function buildCockpitState({ answers, providerState, nowMs }: PollInputs)
   const alertsOn = objectOrNull(settings.warning_notifications)?.in_app !== false;
 
   const tpm =
-    burn && typeof burn.total_burn_velocity === "number" && Number.isFinite(burn.total_burn_velocity) ? burn.total_burn_velocity : numberOr(stats.tpm, 0);
+    burn && typeof burn.total_burn_velocity === "number" && Number.isFinite(burn.total_burn_velocity) ? burn.total_burn_velocity : numericOr(stats.tpm, 0);
   return {
     appMode: "live",
     isLive,
-    liveRPM: numberOr(stats.rpm, 0),
+    liveRPM: numericOr(stats.rpm, 0),
     liveTPM: tpm,
-    liveLatency: numberOr(stats.latency, 0),
+    liveLatency: numericOr(stats.latency, 0),
     liveLatencyLabel: trimmed(stats.latency_label) || "LATENCY",
     liveLatencyScope: trimmed(stats.latency_scope) || "unavailable",
     liveLatencyDetail: trimmed(stats.latency_detail),
-    totalTokens: numberOr(stats.total_tokens, 0),
-    totalRequests: numberOr(stats.total_requests, 0),
+    totalTokens: numericOr(stats.total_tokens, 0),
+    totalRequests: numericOr(stats.total_requests, 0),
     totalSpend: total.amount,
     totalSpendPartial: total.partial,
     budgetSpend: cycle.amount,

@@ -1,5 +1,6 @@
 // Which animation playback may run: one owner at a time, a quiet gap after
 // each completion, and never the same playback twice in a row.
+import { numberOr } from "../../runtime/json";
 export const DEFAULT_PLAYBACK_GAP_MS = 1200;
 
 export interface PlaybackState {
@@ -32,14 +33,9 @@ export function emptyPlaybackState(): PlaybackState {
   return { ownerKey: "", ownerStartedAtMs: 0, ownerTraversalMs: 0, lastCompletedKey: "", lastCompletedAtMs: 0 };
 }
 
-function nonNegative(value: unknown, fallback: number): number {
-  const n = typeof value === "number" && Number.isFinite(value) ? value : fallback;
-  return Math.max(0, n);
-}
-
 export function decidePlaybackOwner(state: PlaybackState, request: PlaybackRequest): PlaybackDecision {
-  const traversal = nonNegative(request.traversalMs, 0);
-  const gap = nonNegative(request.gapMs, DEFAULT_PLAYBACK_GAP_MS);
+  const traversal = Math.max(0, numberOr(request.traversalMs, 0));
+  const gap = Math.max(0, numberOr(request.gapMs, DEFAULT_PLAYBACK_GAP_MS));
   const now = request.nowMs;
   if (!request.visible || !request.playbackKey) {
     return { state: emptyPlaybackState(), action: "idle", playing: false, ownerKey: "", waitMs: 0 };

@@ -1,6 +1,7 @@
 // Helpers of the limit editors: reading a bucket with the older per-node
 // fallbacks, writing one checked bucket, the derived ceiling of a window
 // without its own limit, slider ranges, and the page-wide proposal stash.
+import { isFiniteNumber } from "../../../runtime/json";
 import {
   bucketValueError,
   cloneJson,
@@ -29,8 +30,6 @@ export interface EditorDefaults {
   limit?: number;
   warning?: number;
 }
-
-const num = (value: unknown): value is number => typeof value === "number" && Number.isFinite(value);
 
 function unwrapMinute(member: unknown): JsonObject | null {
   if (!isObject(member)) return null;
@@ -63,7 +62,7 @@ export function readEditorBucket(node: unknown, unit: LimitUnit, window: string,
         ? source.warning
         : defaults.warning !== undefined
           ? defaults.warning
-          : num(limitRaw)
+          : isFiniteNumber(limitRaw)
             ? limitRaw * 0.8
             : 0;
   const flag = unit === "rpm" ? source.rpmEnabled : unit === "tpm" ? source.tpmEnabled : undefined;
@@ -124,7 +123,7 @@ export function derivedDollarCeiling(node: unknown, window: DollarWindow | strin
   if (window !== "hourly" && window !== "daily" && window !== "monthly") throw new Error("Unsupported dollar window.");
   const budget = isObject(node) && isObject(node.budget) ? node.budget : {};
   const bucket = (w: string) => (isObject(budget[w]) ? (budget[w] as JsonObject) : {});
-  const limitOf = (w: string) => (num(bucket(w).limit) ? (bucket(w).limit as number) : 0);
+  const limitOf = (w: string) => (isFiniteNumber(bucket(w).limit) ? (bucket(w).limit as number) : 0);
   const enabled = (w: string) => bucket(w).enabled === true;
   let value: number;
   if (limitOf(window) > 0) value = limitOf(window);

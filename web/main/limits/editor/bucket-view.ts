@@ -1,6 +1,7 @@
 // The Limits view's reading and writing of one scope's bucket by limit key
 // ("global", "provider::{key}", "model::{id}", "project::{name}"), with the
 // older monthly fields as the fallback a control shows.
+import { isFiniteNumber } from "../../../runtime/json";
 import { asObject, cloneJson, hasOwn, isObject, nodeAt, type JsonObject, type LimitPolicy, type LimitUnit, type ScopePath } from "../policy/index";
 import { derivedDollarCeiling, writeBucket, type EditorBucket } from "../changes/index";
 import { DEFAULT_FLIGHT_RULES } from "../flight-rules/index";
@@ -43,8 +44,6 @@ export function limitKeyPath(key: string, providers: readonly string[]): ScopePa
   return providers.includes(key) ? ["providers", key] : ["models", key];
 }
 
-const num = (value: unknown): value is number => typeof value === "number" && Number.isFinite(value);
-
 function unwrapMinute(member: unknown): JsonObject | null {
   if (!isObject(member)) return null;
   return isObject(member.minute) ? member.minute : member;
@@ -56,16 +55,16 @@ export function bucketView(policy: unknown, path: ScopePath, legacyLimit = 0, le
     const budget = asObject(node.budget);
     const bucket = isObject(budget[window]) ? (budget[window] as JsonObject) : null;
     const monthly = window === "monthly";
-    const limit = bucket && hasOwn(bucket, "limit") && num(bucket.limit) ? bucket.limit : monthly ? legacyLimit : 0;
-    const warning = bucket && hasOwn(bucket, "warning") && num(bucket.warning) ? bucket.warning : monthly ? legacyWarning : 0;
+    const limit = bucket && hasOwn(bucket, "limit") && isFiniteNumber(bucket.limit) ? bucket.limit : monthly ? legacyLimit : 0;
+    const warning = bucket && hasOwn(bucket, "warning") && isFiniteNumber(bucket.warning) ? bucket.warning : monthly ? legacyWarning : 0;
     return { enabled: bucket?.enabled === true, limit, warning };
   }
   const bucket = unwrapMinute(node[unit]);
   const defaults = RATE_LIMIT_DEFAULTS[unit];
   return {
     enabled: bucket?.enabled === true,
-    limit: bucket && num(bucket.limit) ? bucket.limit : defaults.limit,
-    warning: bucket && num(bucket.warning) ? bucket.warning : defaults.warning,
+    limit: bucket && isFiniteNumber(bucket.limit) ? bucket.limit : defaults.limit,
+    warning: bucket && isFiniteNumber(bucket.warning) ? bucket.warning : defaults.warning,
   };
 }
 
@@ -73,7 +72,7 @@ export function bucketView(policy: unknown, path: ScopePath, legacyLimit = 0, le
 // limit; a daily (hourly) slider is bounded by an enabled monthly (daily)
 // limit, and falls back to the given maximum when that limit is paused.
 export function dollarSliderMax(policy: unknown, path: ScopePath, legacyLimit: number, legacyWarning: number, window: string, fallbackMax = 100): number {
-  const m = Math.max(num(fallbackMax) ? fallbackMax : 100, 1);
+  const m = Math.max(isFiniteNumber(fallbackMax) ? fallbackMax : 100, 1);
   const monthly = bucketView(policy, path, legacyLimit, legacyWarning, "dollars", "monthly");
   if (window === "monthly") return Math.max(monthly.limit, m);
   if (window === "daily") return monthly.enabled && monthly.limit > 0 ? Math.max(monthly.limit, 1) : m;

@@ -2,6 +2,7 @@
 // runtime status the service reports under GET /stats, and the texts the
 // Limits view's summary and the Flight Rules view draw from them. A status
 // field the service does not report reads as unknown: nothing is made up.
+import { nonNegativeOrNull } from "../../../runtime/json";
 import { asObject, cloneJson, isObject, type JsonObject } from "../policy/index";
 
 export type FlightRuleMode = "observe" | "block" | "reroute_same_provider_model" | string;
@@ -92,7 +93,6 @@ export const FLIGHT_RULES_STATUS_DEFAULTS: Readonly<JsonObject> = Object.freeze(
   last_reroute_status: null,
 });
 
-const count = (value: unknown) => (typeof value === "number" && Number.isFinite(value) && value >= 0 ? value : 0);
 const text = (value: unknown) => (typeof value === "string" && value.trim() !== "" ? value.trim() : null);
 
 // Reads the "flight_rules" object of the statistics answer: without one the
@@ -104,12 +104,12 @@ export function readFlightRulesStatus(raw: unknown): FlightRulesStatus {
     action_mode: actionModeOf(s),
     mode_label: text(s.mode_label),
     reroute_armed: s.reroute_armed === true,
-    configured_reroute_providers: count(s.configured_reroute_providers),
+    configured_reroute_providers: nonNegativeOrNull(s.configured_reroute_providers) ?? 0,
     provider_fallback_models: normalizeFlightRules({ provider_fallback_models: s.provider_fallback_models }).provider_fallback_models,
     fallback_model: typeof s.fallback_model === "string" ? s.fallback_model.trim() : "",
-    total_observed: count(s.total_observed),
-    total_reroute_executed: count(s.total_reroute_executed),
-    total_reroute_failed: count(s.total_reroute_failed),
+    total_observed: nonNegativeOrNull(s.total_observed) ?? 0,
+    total_reroute_executed: nonNegativeOrNull(s.total_reroute_executed) ?? 0,
+    total_reroute_failed: nonNegativeOrNull(s.total_reroute_failed) ?? 0,
     last_observed_at: text(s.last_observed_at),
     last_reroute_at: text(s.last_reroute_at),
     last_reroute_status: text(s.last_reroute_status),

@@ -3,9 +3,8 @@
 // Zodovira plan rows, the combined rows, the cards and the provenance lines.
 // Unknown stays unknown: an amount without evidence is null, and a sum with
 // unknown or partial parts is marked partial (shown as a lower bound).
-import { asObject } from "../../../runtime/json";
+import { asObject, numericOr, numericOrNull } from "../../../runtime/json";
 import { PROVIDER_REGISTRY, findPlan, resolvePlanPrice, type FrontierPlanConfig, type PlanStore } from "../../shared";
-import { numericValue } from "../../../modules/useCockpitProjectScope/index";
 import { DEFAULT_PLAN_TRACKERS } from "../../../modules/useCockpitProjectScope/index";
 
 export type Source = "api" | "frontier" | "combined";
@@ -55,10 +54,6 @@ export interface BillingInputs {
   activeProviders: readonly string[];
   plans: PlanStore;
   now: Date;
-}
-
-export function num(value: unknown): number | null {
-  return numericValue(value);
 }
 
 export function round4(value: number): number {
@@ -169,7 +164,7 @@ function projectCosts(record: unknown): Record<string, number | null> {
   const out: Record<string, number | null> = {};
   for (const [p, entry] of Object.entries(asObject(asObject(record).providers))) {
     const e = asObject(entry);
-    out[p] = Object.hasOwn(e, "cost") ? num(e.cost) : 0;
+    out[p] = Object.hasOwn(e, "cost") ? numericOrNull(e.cost) : 0;
   }
   return out;
 }
@@ -185,7 +180,7 @@ export function selectedProject(sel: Selection, projects: Record<string, unknown
   if (sel.project !== "all") {
     if (!Object.hasOwn(projects, sel.project)) return null;
     const record = projects[sel.project];
-    return { name: sel.project, costs: projectCosts(record), spent: num(asObject(record).spent) };
+    return { name: sel.project, costs: projectCosts(record), spent: numericOrNull(asObject(record).spent) };
   }
   const costs: Record<string, number | null> = {};
   let spent: number | null = null;
@@ -194,7 +189,7 @@ export function selectedProject(sel: Selection, projects: Record<string, unknown
       if (!Object.hasOwn(costs, p)) costs[p] = c;
       else costs[p] = costs[p] === null || c === null ? null : (costs[p] as number) + c;
     }
-    const s = num(asObject(record).spent);
+    const s = numericOrNull(asObject(record).spent);
     if (s !== null) spent = (spent ?? 0) + s;
   }
   return { name: "all", costs, spent };
@@ -279,12 +274,12 @@ function readRow(raw: unknown, visible: readonly string[], now: Date): Omit<ApiR
   const methods = asObject(row.__capture);
   for (const p of visible) {
     if (!Object.hasOwn(row, p)) continue;
-    const value = num(row[p]);
+    const value = numericOrNull(row[p]);
     const marked = marks ? marks[p] === true : row.amount_partial === true;
     providers[p] = { value: value === null ? null : round4(value), partial: value !== null && marked };
     const spend = asObject(methods[p]);
     capture[p] = {};
-    for (const kind of CAPTURE_KINDS) if (Object.hasOwn(spend, kind)) capture[p][kind] = num(spend[kind]);
+    for (const kind of CAPTURE_KINDS) if (Object.hasOwn(spend, kind)) capture[p][kind] = numericOrNull(spend[kind]);
   }
   const parts = Object.values(providers);
   // The service's row for a day without stored rows: no data, not a known $0,
@@ -395,7 +390,7 @@ function labelOf(present: readonly CaptureKind[]): string {
 export function storedCaptureCounts(stats: unknown): Record<CaptureKind, number> {
   const methods = asObject(asObject(asObject(stats).telemetry).capture_methods);
   const out = {} as Record<CaptureKind, number>;
-  for (const k of CAPTURE_KINDS) out[k] = num(asObject(methods[k]).stored_requests) ?? 0;
+  for (const k of CAPTURE_KINDS) out[k] = numericOr(asObject(methods[k]).stored_requests, 0);
   return out;
 }
 
@@ -494,7 +489,7 @@ function singleDollarAmount(text: string): number | null {
 export function planInfo(provider: string, config: FrontierPlanConfig | undefined): PlanInfo {
   if (!config || typeof config !== "object") return { configured: false, status: "UNCONFIGURED", label: "No plan configured", startDate: null, fee: null };
   const preset = findPlan(provider, config.presetId);
-  const tokens = num(config.tokens) ?? 0;
+  const tokens = numericOr(config.tokens, 0);
   const label = preset?.name ?? (tokens > 0 ? "Custom budget" : "Dynamic / unmetered plan");
   const fee = resolvePlanPrice({ ...config, provider }, preset).priceUsd ?? singleDollarAmount(label);
   const startDate = typeof config.startDate === "string" && config.startDate !== "" ? config.startDate : null;
@@ -523,18 +518,18 @@ export function frontierRows(inputs: BillingInputs, sel: Selection, scope: reado
   const limits = asObject(inputs.frontierLimits);
   return scope.map((provider) => {
     const s = asObject(stats[provider]);
-    const cost = num(s.cost);
-    const requests = num(s.requests);
-    const tokens = num(s.tokens);
+    const cost = numericOrNull(s.cost);
+    const requests = numericOrNull(s.requests);
+    const tokens = numericOrNull(s.tokens);
     const equivalent: Amount =
       cost !== null ? { value: cost, partial: s.cost_partial === true } : requests === 0 && (tokens === 0 || tokens === null) ? KNOWN_ZERO : UNKNOWN;
     const windows = asObject(s.windows);
-    const observedTokens = sel.period === "last7" ? num(windows.seven_days_tokens) : (num(windows.month_tokens) ?? tokens);
+    const observedTokens = sel.period === "last7" ? numericOrNull(windows.seven_days_tokens) : (numericOrNull(windows.month_tokens) ?? tokens);
     const plan = planInfo(provider, inputs.plans[provider]);
     const timer = asObject(limits[TIMER_KEYS[provider] ?? ""]);
     // Stored as a flag or as 1/0.
     const timerActive = timer.limit_active === true || timer.limit_active === 1;
-    const refresh = num(timer.refresh_at);
+    const refresh = numericOrNull(timer.refresh_at);
     const nextResetMs = timerActive && refresh !== null ? refresh * 1000 : null;
     const nextReset = nextResetMs === null ? null : resetTimeText(nextResetMs);
     return {
@@ -548,7 +543,7 @@ export function frontierRows(inputs: BillingInputs, sel: Selection, scope: reado
       nextReset,
       nextResetMs,
       resetText: nextReset ? `Reset: ${nextReset}` : "Reset: provider-defined window",
-      timerTokens: num(timer.estimated_tokens),
+      timerTokens: numericOrNull(timer.estimated_tokens),
       timerActive,
     };
   });

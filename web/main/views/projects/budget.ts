@@ -1,6 +1,7 @@
 // A project's monthly budget as the view shows it, and the limit posture the
 // galaxy draws around each star. The enforced policy in the settings wins;
 // without one the store's older unlimited flag decides.
+import { positiveOrNull } from "../../../runtime/json";
 import { asObject, isObject } from "../../shared";
 
 export interface BudgetDisplay {
@@ -9,8 +10,6 @@ export interface BudgetDisplay {
   warning: number;
   source: "enforced_limits_v1" | "legacy_context";
 }
-
-const positive = (value: unknown): number | null => (typeof value === "number" && Number.isFinite(value) && value > 0 ? value : null);
 
 export function enforcedMonthlyBudget(settings: unknown, name: string): Record<string, unknown> | null {
   const monthly = asObject(asObject(asObject(asObject(asObject(settings).enforced_limits_v1).projects)[name]).budget).monthly;
@@ -21,7 +20,7 @@ export function projectBudgetDisplay(settings: unknown, name: string, isUnlimite
   const monthly = enforcedMonthlyBudget(settings, name);
   if (monthly) {
     const enabled = monthly.enabled === true;
-    const limit = enabled ? (positive(monthly.limit) ?? fallbackLimit) : fallbackLimit;
+    const limit = enabled ? (positiveOrNull(monthly.limit) ?? fallbackLimit) : fallbackLimit;
     const warning = typeof monthly.warning === "number" && Number.isFinite(monthly.warning) ? monthly.warning : 0;
     return { limitsDisabled: !enabled, limit, warning, source: "enforced_limits_v1" };
   }

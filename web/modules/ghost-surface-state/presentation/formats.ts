@@ -1,5 +1,6 @@
 // How the context readouts write counts, percents and ages. Absent values
 // give empty text; callers choose what stands in for them.
+import { numericOrNull } from "../../../runtime/json";
 import { percentOfRatio } from "../context-pressure/values";
 
 // 1.2m, 12m, 1.5k, 12k, 950.
@@ -29,8 +30,8 @@ export function ageText(seconds: number | null | undefined): string {
 
 // A time stamp read as milliseconds above 1e12, else seconds.
 export function epochMsOf(value: unknown): number | null {
-  const n = typeof value === "number" ? value : typeof value === "string" && value.trim() !== "" ? Number(value) : NaN;
-  if (Number.isFinite(n)) return n > 1_000_000_000_000 ? n : n * 1000;
+  const n = numericOrNull(value);
+  if (n !== null) return n > 1_000_000_000_000 ? n : n * 1000;
   if (typeof value === "string") {
     const parsed = Date.parse(value);
     return Number.isFinite(parsed) ? parsed : null;

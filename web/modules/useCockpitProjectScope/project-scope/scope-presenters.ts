@@ -1,6 +1,7 @@
 // Small presenters over the scope view: the scope badge, the project spend
 // cell and the overview/unassigned totals of views that show the app total
 // beside the projects.
+import { numericOrNull } from "../../../runtime/json";
 import { formatUsd } from "../shared/spend-format";
 import type { ProjectScopeView } from "./scope-view";
 
@@ -98,24 +99,15 @@ export interface OverviewTotals {
 }
 
 // Absent, empty text, booleans and non-finite values are unknown, not zero.
-function knownNumber(value: unknown): number | null {
-  if (typeof value === "number") return Number.isFinite(value) ? value : null;
-  if (typeof value === "string" && value.trim() !== "") {
-    const n = Number(value);
-    return Number.isFinite(n) ? n : null;
-  }
-  return null;
-}
-
 export function projectOverviewTotals(input: OverviewTotalsInput): OverviewTotals {
-  const total = knownNumber(input.total);
+  const total = numericOrNull(input.total);
   if (input.appMode === "live") {
     return { overview: total, overviewBasis: total === null ? "unknown" : "live_total", unassigned: null, unassignedBasis: "live_unattributed" };
   }
   if (total === null) return { overview: null, overviewBasis: "unknown", unassigned: null, unassignedBasis: "unknown" };
-  const unassigned = Math.max(0, total - Math.max(0, knownNumber(input.attributed) ?? 0));
+  const unassigned = Math.max(0, total - Math.max(0, numericOrNull(input.attributed) ?? 0));
   if (input.projectCount <= 0) return { overview: total, overviewBasis: "no_projects", unassigned: total, unassignedBasis: "simulated" };
-  const projectsTotal = knownNumber(input.projectsTotal);
+  const projectsTotal = numericOrNull(input.projectsTotal);
   if (!input.projectsTotalAvailable || input.projectsTotalPartial || projectsTotal === null) {
     return { overview: null, overviewBasis: "projects_unavailable", unassigned, unassignedBasis: "simulated" };
   }

@@ -1,8 +1,7 @@
 // The scope view model: the scope record and the page's projects turned into
 // what the scoped cells show. Project spend counts only when it is verified;
 // in live mode that needs the backend's own verification mark.
-import { isObject } from "../../../runtime/json";
-import { numericValue } from "../shared/spend-format";
+import { isObject, numericOrNull } from "../../../runtime/json";
 import { normalizeProjectScope, type CockpitProjectScope, type ProjectScopeMode } from "./scope-record";
 
 type Json = Record<string, unknown>;
@@ -64,7 +63,7 @@ function spendNumber(project: ProjectRecord | null | undefined): number | null {
   if (!project) return null;
   const spent = project.spent;
   if (spent === null || spent === undefined || typeof spent === "boolean") return null;
-  return numericValue(spent);
+  return numericOrNull(spent);
 }
 
 function spendVerified(project: ProjectRecord, appMode: string): boolean {

@@ -2,16 +2,16 @@
 // reached, the share used, what remains, the runway, and the provider and
 // model alerts. Every answer keeps "unknown" apart from zero: a partial spend
 // below a threshold has not provably reached it, so it reads unknown (null).
-import { asObject } from "../../../runtime/json";
-import { formatUsd, numericValue } from "./spend-format";
+import { asObject, numericOrNull } from "../../../runtime/json";
+import { formatUsd } from "./spend-format";
 import { UNKNOWN_SPEND, type SpendAmount } from "./spend-amounts";
 
 function spendFromRecord(cycle: unknown, spendKey: string, knownKey: string, unknownKey: string): SpendAmount {
   const r = asObject(cycle);
-  const spend = numericValue(r[spendKey]);
+  const spend = numericOrNull(r[spendKey]);
   if (spend === null || spend < 0) return { ...UNKNOWN_SPEND };
-  const known = numericValue(r[knownKey]);
-  const unknown = numericValue(r[unknownKey]);
+  const known = numericOrNull(r[knownKey]);
+  const unknown = numericOrNull(r[unknownKey]);
   if (known === null || unknown === null) return { amount: spend, partial: false };
   if (unknown > 0 && known === 0) return { ...UNKNOWN_SPEND };
   return { amount: spend, partial: unknown > 0 };
@@ -33,7 +33,7 @@ export function enforcedScopeSpend(stats: unknown, group: "providers" | "models"
 }
 
 export function thresholdReached(spend: SpendAmount, threshold: unknown): boolean | null {
-  const limit = numericValue(threshold);
+  const limit = numericOrNull(threshold);
   if (limit === null || limit <= 0) return false;
   if (spend.amount === null) return null;
   if (spend.amount >= limit) return true;
@@ -41,7 +41,7 @@ export function thresholdReached(spend: SpendAmount, threshold: unknown): boolea
 }
 
 export function shareUsed(spend: SpendAmount, limit: unknown): number | null {
-  const l = numericValue(limit);
+  const l = numericOrNull(limit);
   if (l === null || l <= 0 || spend.amount === null) return null;
   return Math.min(spend.amount / l, 1);
 }
@@ -59,7 +59,7 @@ export interface Remaining {
 }
 
 export function budgetRemaining(spend: SpendAmount, limit: unknown): Remaining | null {
-  const l = numericValue(limit);
+  const l = numericOrNull(limit);
   if (l === null || l <= 0 || spend.amount === null) return null;
   const amount = Math.max(l - spend.amount, 0);
   return { amount, ceiling: spend.partial && amount > 0 };
@@ -96,10 +96,10 @@ export interface EnforcedBudget {
 }
 
 export function enforcedLevel(budget: EnforcedBudget, spend: SpendAmount): EnforcedLevel {
-  const limit = numericValue(budget.limit);
+  const limit = numericOrNull(budget.limit);
   if (!budget.enforcement || limit === null || limit <= 0) return null;
   if (thresholdReached(spend, limit) === true) return "limit";
-  const warning = numericValue(budget.warning);
+  const warning = numericOrNull(budget.warning);
   if (warning !== null && warning > 0 && thresholdReached(spend, warning) === true) return "warning";
   return null;
 }
@@ -131,7 +131,7 @@ export function budgetAlerts(
   for (const group of ["providers", "models"] as const) {
     for (const [key, scope] of Object.entries(asObject(asObject(limits)[group]))) {
       const monthly = asObject(asObject(asObject(scope).budget).monthly);
-      const limit = numericValue(monthly.limit);
+      const limit = numericOrNull(monthly.limit);
       if (monthly.enabled !== true || limit === null || limit <= 0) continue;
       const spend = measure(group, key);
       if (!spend || spend.amount === null) continue;
@@ -148,7 +148,7 @@ export function budgetAlerts(
         }
         continue;
       }
-      const warning = numericValue(monthly.warning);
+      const warning = numericOrNull(monthly.warning);
       if (!alert && warning !== null && warning > 0 && thresholdReached(spend, warning) === true) {
         alert = {
           level: "warning",
@@ -175,7 +175,7 @@ export interface BlockInputs {
 // is reported on its own).
 export function budgetBlocked(inputs: BlockInputs): boolean {
   if (inputs.appMode !== "live" || inputs.killSwitchActive) return false;
-  const limit = numericValue(inputs.enforcedLimit);
+  const limit = numericOrNull(inputs.enforcedLimit);
   const globalReached = limit !== null && limit > 0 && thresholdReached(inputs.cycleSpend, limit) === true;
   return globalReached || inputs.scopedLimitReached;
 }

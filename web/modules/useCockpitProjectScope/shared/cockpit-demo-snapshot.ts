@@ -1,15 +1,10 @@
 // The detached cockpits' snapshot in showcase and sandbox: the demo engine's
 // payload in the live state's shape, always marked demo and never live.
-import { asObject } from "../../../runtime/json";
-import { numericValue } from "./index";
+import { asObject, numericOr, numericOrNull } from "../../../runtime/json";
 import { apiActiveModel, frontierStatsActiveModel, type ActiveModel } from "./model-labels/index";
 import { projectsMapOf } from "../project-scope/index";
 
 type Json = Record<string, unknown>;
-
-function num(value: unknown, fallback = 0): number {
-  return numericValue(value) ?? fallback;
-}
 
 function flag(value: unknown): boolean {
   if (typeof value === "boolean") return value;
@@ -30,9 +25,9 @@ export function demoCockpitSnapshot(appMode: "showcase" | "sandbox", payload: Js
   const activity = asObject(payload.demoActivity);
   const frontierStats = asObject(payload.frontierStats);
   const rows = Array.isArray(payload.spendingData) ? (payload.spendingData as unknown[]) : [];
-  const totalCost = num(stats.total_cost);
-  const budgetLimit = Math.max(0, num(settings.budget_limit));
-  const warningRaw = Math.max(0, num(settings.warning_limit));
+  const totalCost = numericOr(stats.total_cost, 0);
+  const budgetLimit = Math.max(0, numericOr(settings.budget_limit, 0));
+  const warningRaw = Math.max(0, numericOr(settings.warning_limit, 0));
   const warningThreshold = Math.min(warningRaw, budgetLimit > 0 ? budgetLimit : warningRaw);
   const enforcement = flag(settings.budget_enforcement_enabled);
   let currentBudgetAlert: Json | null = null;
@@ -45,7 +40,7 @@ export function demoCockpitSnapshot(appMode: "showcase" | "sandbox", payload: Js
   const modelCount = countTrue(settings.model_killswitches);
   const projectCount = countTrue(settings.project_killswitches);
   const frontierProviders = Object.values(asObject(frontierStats.providers)).map(asObject);
-  const frontierBusy = frontierProviders.some((p) => num(p.requests) > 0 || num(p.tokens) > 0);
+  const frontierBusy = frontierProviders.some((p) => numericOr(p.requests, 0) > 0 || numericOr(p.tokens, 0) > 0);
   const apiModel = asObject(activity.apiActiveModel).status === "active" ? (activity.apiActiveModel as ActiveModel) : apiActiveModel(stats);
   const frontierModel = frontierStatsActiveModel(frontierStats, false);
   const current: ActiveModel =
@@ -56,22 +51,22 @@ export function demoCockpitSnapshot(appMode: "showcase" | "sandbox", payload: Js
         : apiModel;
   const last = asObject(rows[rows.length - 1]);
   const projects = projectsMapOf(activity.projects);
-  const defcon = num(burn.defcon);
+  const defcon = numericOr(burn.defcon, 0);
   return {
     isLive: false,
     isDemo: true,
     mode: appMode,
     appMode,
-    totalTokens: num(stats.total_tokens),
-    liveRPM: num(stats.rpm),
-    liveTPM: num(stats.tpm),
-    liveLatency: num(stats.latency),
-    totalRequests: num(stats.total_requests),
+    totalTokens: numericOr(stats.total_tokens, 0),
+    liveRPM: numericOr(stats.rpm, 0),
+    liveTPM: numericOr(stats.tpm, 0),
+    liveLatency: numericOr(stats.latency, 0),
+    totalRequests: numericOr(stats.total_requests, 0),
     totalSpend: totalCost,
     totalSpendPartial: false,
     budgetSpend: totalCost,
     budgetSpendPartial: false,
-    dailySpend: rows.length > 0 ? num(last.amount) : 0,
+    dailySpend: rows.length > 0 ? numericOr(last.amount, 0) : 0,
     dailySpendPartial: false,
     budgetLimit,
     budgetEnforcementEnabled: enforcement,
@@ -89,7 +84,7 @@ export function demoCockpitSnapshot(appMode: "showcase" | "sandbox", payload: Js
     frontierStatus: { label: frontierBusy ? "SIM ACTIVE" : "SIM QUIET", color: "#C4B5FD", detail: "" },
     activeProviderCount: Object.keys(asObject(stats.providers)).length,
     projectCount: Object.keys(projects).length,
-    latestCallCost: numericValue(activity.latestCallCost),
+    latestCallCost: numericOrNull(activity.latestCallCost),
     latestProjectName: activity.latestProjectName ?? null,
     demoActivity: activity,
     frontierLimits: asObject(payload.frontierLimits),

@@ -1,8 +1,8 @@
 // Spend amounts out of the backend's rows: today's spend and the period cost,
 // optionally per provider. A partial amount means some rows had no knowable
 // cost, so the true value may be higher; the unknown amount is never 0.
-import { asObject } from "../../../runtime/json";
-import { dayLabel, formatUsdPrecise, numericValue, parseRowDay } from "./spend-format";
+import { asObject, numericOr, numericOrNull } from "../../../runtime/json";
+import { dayLabel, formatUsdPrecise, parseRowDay } from "./spend-format";
 
 export interface SpendAmount {
   amount: number | null;
@@ -50,9 +50,9 @@ export function todaySpend(rows: readonly unknown[] | null | undefined, now: Dat
     unknownRows = 0;
     for (const provider of filter) {
       if (flags[provider]) partial = true;
-      unknownRows += numericValue(unknownCounts[provider]) ?? 0;
+      unknownRows += numericOr(unknownCounts[provider], 0);
       if (!(provider in row)) continue;
-      const value = numericValue(row[provider]);
+      const value = numericOrNull(row[provider]);
       if (value === null) unknown += 1;
       else {
         sum += value;
@@ -62,9 +62,9 @@ export function todaySpend(rows: readonly unknown[] | null | undefined, now: Dat
     if (unknown > 0) partial = true;
     amount = known === 0 && unknown > 0 ? null : sum;
   } else {
-    amount = numericValue(row.amount);
+    amount = numericOrNull(row.amount);
     partial = Boolean(row.amount_partial);
-    unknownRows = numericValue(row.amount_unknown_rows) ?? 0;
+    unknownRows = numericOr(row.amount_unknown_rows, 0);
   }
   if (amount === null) return { amount: null, partial: false, unknownRows, status: "unknown" };
   return { amount, partial, unknownRows, status: partial ? "partial" : "available" };
@@ -77,7 +77,7 @@ export function periodCost(stats: unknown, providers?: readonly string[] | null)
   const s = asObject(stats);
   const filter = activeProviderFilter(providers);
   if (!filter) {
-    const amount = numericValue(s.total_cost);
+    const amount = numericOrNull(s.total_cost);
     return amount === null ? { ...UNKNOWN_SPEND } : { amount, partial: Boolean(s.cost_partial) };
   }
   const byProvider = asObject(s.providers);
@@ -89,7 +89,7 @@ export function periodCost(stats: unknown, providers?: readonly string[] | null)
     if (!(provider in byProvider)) continue;
     const entry = asObject(byProvider[provider]);
     if (entry.cost_partial) flagged = true;
-    const cost = numericValue(entry.cost);
+    const cost = numericOrNull(entry.cost);
     if (cost === null) unknown += 1;
     else {
       sum += cost;
@@ -112,11 +112,11 @@ export function providerCostRows(providers: unknown): ProviderCostRow[] {
   return Object.entries(asObject(providers))
     .map(([name, value]) => {
       const entry = asObject(value);
-      const cost = numericValue(entry.cost);
+      const cost = numericOrNull(entry.cost);
       return {
         name,
-        requests: numericValue(entry.requests) ?? 0,
-        tokens: numericValue(entry.tokens) ?? 0,
+        requests: numericOr(entry.requests, 0),
+        tokens: numericOr(entry.tokens, 0),
         cost,
         costLabel: formatUsdPrecise(cost),
       };

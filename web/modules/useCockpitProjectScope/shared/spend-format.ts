@@ -1,20 +1,12 @@
 // Money, number, duration and date texts shared by every surface. Unknown is
 // never zero: a value without evidence reads "--" or "—", never "$0.00".
+import { numericOrNull } from "../../../runtime/json";
 export type Usd = number;
-
-export function numericValue(value: unknown): number | null {
-  if (typeof value === "number") return Number.isFinite(value) ? value : null;
-  if (typeof value === "string" && value.trim() !== "") {
-    const parsed = Number(value);
-    return Number.isFinite(parsed) ? parsed : null;
-  }
-  return null;
-}
 
 const USD = new Intl.NumberFormat("en-US", { style: "currency", currency: "USD", minimumFractionDigits: 2, maximumFractionDigits: 2 });
 
 export function formatUsd(value: unknown, unknownText = "--"): string {
-  const amount = numericValue(value);
+  const amount = numericOrNull(value);
   if (amount === null) return unknownText;
   if (amount > 0 && amount < 0.005) return "<$0.01";
   // Anything that rounds to zero (negative zero included) reads "$0.00".
@@ -22,7 +14,7 @@ export function formatUsd(value: unknown, unknownText = "--"): string {
 }
 
 export function formatUsdPrecise(value: unknown): string {
-  const amount = numericValue(value);
+  const amount = numericOrNull(value);
   if (amount === null) return "—";
   const magnitude = Math.abs(amount);
   const maxDigits = magnitude < 0.01 ? 6 : magnitude < 1 ? 4 : 2;
@@ -31,7 +23,7 @@ export function formatUsdPrecise(value: unknown): string {
 
 export function formatCompact(value: unknown, unit?: string): string {
   if (typeof value === "string") return value;
-  const n = numericValue(value);
+  const n = numericOrNull(value);
   if (n === null) return "--";
   if (unit === "$") {
     if (n >= 1e6) return `$${(n / 1e6).toFixed(1)}M`;
@@ -49,7 +41,7 @@ export function formatCompact(value: unknown, unit?: string): string {
 // numbers as they are.
 export function formatCompactDecimal(value: unknown): string {
   if (typeof value === "string") return value;
-  const n = numericValue(value);
+  const n = numericOrNull(value);
   if (n === null) return "--";
   if (n >= 1e9) return `${(n / 1e9).toFixed(1)}B`;
   if (n >= 1e6) return `${(n / 1e6).toFixed(1)}M`;
@@ -65,7 +57,7 @@ export function costNote(partial: boolean): string {
 }
 
 export function formatDurationHours(hours: unknown): string {
-  const h = numericValue(hours);
+  const h = numericOrNull(hours);
   if (h === null || h <= 0) return "0m";
   if (h >= 48) {
     const days = h / 24;
@@ -80,7 +72,7 @@ export function formatDurationHours(hours: unknown): string {
 }
 
 export function formatRunwayHours(hours: unknown): string {
-  return numericValue(hours) === null ? "—" : `~${formatDurationHours(hours)}`;
+  return numericOrNull(hours) === null ? "—" : `~${formatDurationHours(hours)}`;
 }
 
 export type ProjectionBasis = "current_pace" | string;

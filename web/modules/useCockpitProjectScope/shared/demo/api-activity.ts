@@ -3,12 +3,13 @@
 // them and its rates follow the last five minutes of calls. Every draw comes
 // from the runtime's own generator, so a runtime advanced to the same time
 // gives the same calls in every window.
+import { numericOr } from "../../../../runtime/json";
 import { attributeCall, refreshProjectRates, syncProjects } from "./api-projects";
 import { isRuntimeUsable, newRuntime, pickRuntime, readStoredRuntimes, saveRuntime, type ApiRuntime, type DemoCallEvent } from "./api-runtime";
 import { demoEventContract } from "./demo-contracts";
 import { lcgStep } from "./demo-random";
 import { eligibleModels, scenarioModels, type DemoMode, type DemoScenario } from "./demo-scenarios";
-import { clamp, copyJson, finite, isRecord, round4, round6, type DemoStorage } from "./demo-storage";
+import { clamp, copyJson, isRecord, round4, round6, type DemoStorage } from "./demo-storage";
 import { emptyDemoActivity } from "./demo-payload";
 import { modelLabel } from "../model-labels/model-label";
 import type { CatalogModel } from "../../../../runtime/index";
@@ -62,7 +63,7 @@ function providerRecord(stats: Json, provider: string): Json | null {
 }
 
 function hasActivity(p: Json | null): boolean {
-  return p !== null && (finite(p.requests) > 0 || finite(p.tokens) > 0 || finite(p.cost) > 0);
+  return p !== null && (numericOr(p.requests, 0) > 0 || numericOr(p.tokens, 0) > 0 || numericOr(p.cost, 0) > 0);
 }
 
 function callModels(provider: string, scenario: DemoScenario | null): { model: CatalogModel; weight: number }[] {
@@ -85,7 +86,7 @@ function pickProvider(runtime: ApiRuntime): string | null {
     const b = providerRecord(baseline, provider);
     if (sandbox && !hasActivity(b)) continue;
     if (callModels(provider, runtime.scenarioState).length === 0) continue;
-    let w = finite(b?.cost) * 2.8 + finite(b?.tokens) / 180000 + finite(b?.requests) / 1200 + 1;
+    let w = numericOr(b?.cost, 0) * 2.8 + numericOr(b?.tokens, 0) / 180000 + numericOr(b?.requests, 0) / 1200 + 1;
     if (sandbox && provider === runtime.sandboxState?.primary_provider) w *= 1.7;
     if (provider === runtime.lastEvent?.providerId) w *= 0.74;
     candidates.push(provider);
@@ -106,8 +107,8 @@ function makeCall(runtime: ApiRuntime, atMs: number): DemoCallEvent | null {
   const share = clamp(0.22 + draw(runtime) * 0.22, 0.16, 0.55);
   const [lo, hi] = CALL_COST_RANGES[String(model.tier)] ?? CALL_COST_RANGES.standard;
   const target = lo + draw(runtime) * (hi - lo);
-  const inPrice = Math.max(0.01, finite(model.costPer1M?.input));
-  const outPrice = Math.max(0.01, finite(model.costPer1M?.output, inPrice));
+  const inPrice = Math.max(0.01, numericOr(model.costPer1M?.input, 0));
+  const outPrice = Math.max(0.01, numericOr(model.costPer1M?.output, inPrice));
   const blended = inPrice * (1 - share) + outPrice * share;
   const ceiling = Math.min(model.ctx && model.ctx > 0 ? model.ctx : 64000, 64000);
   const total = Math.round(Math.max(2400, Math.min(ceiling, (target / blended) * 1e6)));
@@ -162,25 +163,25 @@ function applyCall(runtime: ApiRuntime, event: DemoCallEvent): void {
   const stats = runtime.payload.stats;
   const providers = stats.providers as Record<string, Json>;
   const p = (providers[event.providerId] ??= emptyProvider());
-  p.requests = finite(p.requests) + 1;
-  p.tokens = finite(p.tokens) + event.totalTokens;
-  p.cost = round4(finite(p.cost) + event.cost);
+  p.requests = numericOr(p.requests, 0) + 1;
+  p.tokens = numericOr(p.tokens, 0) + event.totalTokens;
+  p.cost = round4(numericOr(p.cost, 0) + event.cost);
   p.last_activity = event.at;
   const models = (isRecord(p.models) ? p.models : (p.models = {})) as Record<string, Json>;
   const m = (models[event.modelId] ??= { requests: 0, tokens: 0, cost: 0, last_activity: null });
-  m.requests = finite(m.requests) + 1;
-  m.tokens = finite(m.tokens) + event.totalTokens;
-  m.cost = round4(finite(m.cost) + event.cost);
+  m.requests = numericOr(m.requests, 0) + 1;
+  m.tokens = numericOr(m.tokens, 0) + event.totalTokens;
+  m.cost = round4(numericOr(m.cost, 0) + event.cost);
   m.last_activity = event.at;
   const windows = (isRecord(p.windows) ? p.windows : (p.windows = {})) as Json;
-  for (const key of ["month_tokens", "seven_days_tokens", "twenty_four_hours_tokens"]) windows[key] = finite(windows[key]) + event.totalTokens;
-  stats.total_requests = finite(stats.total_requests) + 1;
-  stats.total_tokens = finite(stats.total_tokens) + event.totalTokens;
-  stats.total_cost = round4(finite(stats.total_cost) + event.cost);
+  for (const key of ["month_tokens", "seven_days_tokens", "twenty_four_hours_tokens"]) windows[key] = numericOr(windows[key], 0) + event.totalTokens;
+  stats.total_requests = numericOr(stats.total_requests, 0) + 1;
+  stats.total_tokens = numericOr(stats.total_tokens, 0) + event.totalTokens;
+  stats.total_cost = round4(numericOr(stats.total_cost, 0) + event.cost);
   const today = runtime.payload.spendingData[runtime.payload.spendingData.length - 1];
   if (today) {
-    today[event.providerId] = round4(finite(today[event.providerId]) + event.cost);
-    today.amount = round4(finite(today.amount) + event.cost);
+    today[event.providerId] = round4(numericOr(today[event.providerId], 0) + event.cost);
+    today.amount = round4(numericOr(today.amount, 0) + event.cost);
   }
 }
 
@@ -207,13 +208,13 @@ function recompute(runtime: ApiRuntime): void {
     const p = raw as Json;
     const base = providerRecord(baseStats, provider) ?? emptyProvider();
     const r = recent.get(provider) ?? none;
-    p.rpm = finite(base.rpm) + r.calls;
-    p.tpm = Math.round(finite(base.tpm) + r.tokens / 5);
+    p.rpm = numericOr(base.rpm, 0) + r.calls;
+    p.tpm = Math.round(numericOr(base.tpm, 0) + r.tokens / 5);
     const windows = (isRecord(p.windows) ? p.windows : (p.windows = {})) as Json;
-    windows.five_minutes_tokens = finite((base.windows as Json | undefined)?.five_minutes_tokens) + r.tokens;
+    windows.five_minutes_tokens = numericOr((base.windows as Json | undefined)?.five_minutes_tokens, 0) + r.tokens;
     tpm += p.tpm as number;
   }
-  stats.rpm = finite(baseStats.rpm) + runtime.recentEvents.length;
+  stats.rpm = numericOr(baseStats.rpm, 0) + runtime.recentEvents.length;
   stats.tpm = tpm;
   const lastAt = runtime.lastEvent?.at ?? null;
   stats.last_activity = latestIso(baseStats.last_activity, lastAt);
@@ -230,14 +231,14 @@ function recompute(runtime: ApiRuntime): void {
     const r = recent.get(id) ?? none;
     const hasBase = id in baseVelocities;
     if (!hasBase && r.calls === 0) continue;
-    velocities[id] = Math.round(finite(baseVelocities[id]) + r.tokens / 5);
-    costs[id] = round4(finite(baseCosts[id]) + r.cost);
+    velocities[id] = Math.round(numericOr(baseVelocities[id], 0) + r.tokens / 5);
+    costs[id] = round4(numericOr(baseCosts[id], 0) + r.cost);
     rates[id] = round6(costs[id] / 5);
     const baseRow = baseRows.find((row) => row.provider_id === id);
     if (baseRow) {
       rows.push({
         ...baseRow,
-        tokens_in_window: finite(baseRow.tokens_in_window) + r.tokens,
+        tokens_in_window: numericOr(baseRow.tokens_in_window, 0) + r.tokens,
         cost_in_window: costs[id],
         cost_burn_rate_usd_per_min: rates[id],
       });

@@ -1,9 +1,10 @@
 // Which demo project a simulated call is charged to, and the project state
 // the pages show: each project as the caller knows it, held at the figures it
 // had when the simulation first met it, plus every call charged to it.
+import { numericOr } from "../../../../runtime/json";
 import type { ApiRuntime, DemoCallEvent, LedgerEntry, ProjectSeed, UsageTotals } from "./api-runtime";
 import type { DemoMode } from "./demo-scenarios";
-import { copyJson, finite, isRecord, round4 } from "./demo-storage";
+import { copyJson, isRecord, round4 } from "./demo-storage";
 
 type Json = Record<string, unknown>;
 
@@ -26,16 +27,16 @@ function seedOf(project: Json): ProjectSeed {
   for (const [id, raw] of Object.entries(providerMap(project))) {
     const e = isRecord(raw) ? raw : {};
     providers[id] = {
-      cost: Math.max(0, finite(e.cost)),
-      tpm: Math.max(0, finite(e.tpm)),
-      requests: Math.max(0, Math.round(finite(e.requests))),
-      tokens: Math.max(0, Math.round(finite(e.tokens))),
+      cost: Math.max(0, numericOr(e.cost, 0)),
+      tpm: Math.max(0, numericOr(e.tpm, 0)),
+      requests: Math.max(0, Math.round(numericOr(e.requests, 0))),
+      tokens: Math.max(0, Math.round(numericOr(e.tokens, 0))),
     };
   }
   return {
-    spent: Math.max(0, finite(project.spent)),
-    demoRequestCount: Math.max(0, Math.round(finite(project.demoRequestCount))),
-    demoTotalTokens: Math.max(0, Math.round(finite(project.demoTotalTokens))),
+    spent: Math.max(0, numericOr(project.spent, 0)),
+    demoRequestCount: Math.max(0, Math.round(numericOr(project.demoRequestCount, 0))),
+    demoTotalTokens: Math.max(0, Math.round(numericOr(project.demoTotalTokens, 0))),
     providers,
   };
 }
@@ -54,12 +55,12 @@ function chargeProject(project: Json, provider: string, cost: number, requests: 
   const providers = providerMap(project);
   project.providers = providers;
   const entry = (providers[provider] ??= { cost: 0, tpm: 0, requests: 0, tokens: 0 });
-  entry.cost = round4(finite(entry.cost) + cost);
-  entry.requests = finite(entry.requests) + requests;
-  entry.tokens = finite(entry.tokens) + tokens;
-  project.spent = round4(finite(project.spent) + cost);
-  project.demoRequestCount = finite(project.demoRequestCount) + requests;
-  project.demoTotalTokens = finite(project.demoTotalTokens) + tokens;
+  entry.cost = round4(numericOr(entry.cost, 0) + cost);
+  entry.requests = numericOr(entry.requests, 0) + requests;
+  entry.tokens = numericOr(entry.tokens, 0) + tokens;
+  project.spent = round4(numericOr(project.spent, 0) + cost);
+  project.demoRequestCount = numericOr(project.demoRequestCount, 0) + requests;
+  project.demoTotalTokens = numericOr(project.demoTotalTokens, 0) + tokens;
 }
 
 // Rebuilds the project state when the projects changed in what the
@@ -110,7 +111,7 @@ export function attributeCall(runtime: ApiRuntime, event: DemoCallEvent, draw: n
   if (candidates.length === 0) return;
   const weights = candidates.map(([name, p]) => {
     const entry = providerMap(p)[provider];
-    let w = entry ? finite(entry.tpm) / 900 + finite(entry.cost) * 3.5 + 1.6 : 0.18;
+    let w = entry ? numericOr(entry.tpm, 0) / 900 + numericOr(entry.cost, 0) * 3.5 + 1.6 : 0.18;
     if (p.provider === provider) w += 0.55;
     if (runtime.lastEvent?.projectName === name) w *= 0.72;
     return Math.max(0, w);

@@ -1,6 +1,7 @@
 // The stamps that keep demo data from ever passing for live traffic: the
 // telemetry contract of a payload, the event contract of one synthetic
 // record, and the burn contract of demo burn data.
+import { numberOr } from "../../../../runtime/json";
 import type { DemoMode, DemoScenario } from "./demo-scenarios";
 
 type Json = Record<string, unknown>;
@@ -68,7 +69,6 @@ export interface DemoEventInput {
 }
 
 const DATA_DOMAINS = ["demo_api", "demo_frontier", "demo_project", "demo_terminal", "demo_burn", "demo_analysis"];
-const count = (v: unknown) => Math.max(0, Math.round(typeof v === "number" && Number.isFinite(v) ? v : 0));
 const orNull = (v: unknown) => (typeof v === "string" && v.trim() !== "" ? v : null);
 
 // Refuses live and unknown modes: a demo record must never carry them.
@@ -79,8 +79,8 @@ export function demoEventContract(input: DemoEventInput) {
   }
   const r = role(mode);
   const m = input.metrics ?? {};
-  const tokensIn = count(m.tokens_in);
-  const tokensOut = count(m.tokens_out);
+  const tokensIn = Math.max(0, Math.round(numberOr(m.tokens_in, 0)));
+  const tokensOut = Math.max(0, Math.round(numberOr(m.tokens_out, 0)));
   const domain = DATA_DOMAINS.includes(String(input.data_domain)) ? String(input.data_domain) : "demo_api";
   const route = input.route ?? {};
   const atMs = typeof input.at_ms === "number" && Number.isFinite(input.at_ms) ? input.at_ms : null;
@@ -123,15 +123,15 @@ export function demoEventContract(input: DemoEventInput) {
       provider_scope_url_path: route.provider_scope_url_path ?? null,
     },
     metrics: {
-      requests: count(m.requests),
+      requests: Math.max(0, Math.round(numberOr(m.requests, 0))),
       tokens_in: tokensIn,
       tokens_out: tokensOut,
-      tokens_total: m.tokens_total !== undefined ? count(m.tokens_total) : tokensIn + tokensOut,
+      tokens_total: m.tokens_total !== undefined ? Math.max(0, Math.round(numberOr(m.tokens_total, 0))) : tokensIn + tokensOut,
       cost_usd: Math.round(Math.max(0, m.cost_usd ?? 0) * 1e6) / 1e6,
-      latency_ms: count(m.latency_ms),
+      latency_ms: Math.max(0, Math.round(numberOr(m.latency_ms, 0))),
       throughput_tps: Math.max(0, m.throughput_tps ?? 0),
-      tpm: count(m.tpm),
-      rpm: count(m.rpm),
+      tpm: Math.max(0, Math.round(numberOr(m.tpm, 0))),
+      rpm: Math.max(0, Math.round(numberOr(m.rpm, 0))),
       error_rate: Math.max(0, m.error_rate ?? 0),
     },
     at_ms: atMs,

@@ -1,6 +1,7 @@
 // The demo engine's payload: what every surface shows in showcase and
 // sandbox in place of the backend's live figures, stamped so it can never
 // pass for live traffic. Built from the scenario's seeded providers.
+import { nonNegativeOrNull } from "../../../../runtime/json";
 import { stampDemoPayload } from "./demo-contracts";
 import { buildDemoBurnData } from "./demo-burn";
 import { seedDemoProviders, type DemoProviderSeed } from "./demo-seeds";
@@ -257,12 +258,10 @@ function statsTotals(providers: Json, nowMs: number, latency: number, rpm?: numb
 }
 
 const truthy = (v: unknown) => v === true || (typeof v === "string" && ["true", "1", "yes", "on"].includes(v.trim().toLowerCase()));
-const nonNegative = (v: unknown) => (typeof v === "number" && Number.isFinite(v) && v >= 0 ? v : null);
-
 export function sandboxSettings(overrides: Json): Json {
   const settings = demoSettings("sandbox");
-  const budget = nonNegative(overrides.budget_limit);
-  const warning = nonNegative(overrides.warning_limit);
+  const budget = nonNegativeOrNull(overrides.budget_limit);
+  const warning = nonNegativeOrNull(overrides.warning_limit);
   if (budget !== null) settings.budget_limit = budget;
   if (warning !== null) settings.warning_limit = budget !== null ? Math.min(warning, budget) : warning;
   if ("budget_enforcement_enabled" in overrides) settings.budget_enforcement_enabled = truthy(overrides.budget_enforcement_enabled);

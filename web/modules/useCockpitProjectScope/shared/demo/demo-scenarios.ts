@@ -1,6 +1,7 @@
 // Demo scenarios: the presets and spend profiles of showcase and sandbox, the
 // resolution of a scenario from a preset plus overrides, and which providers
 // and models a scenario plays. Every record says it is synthetic.
+import { numericOr } from "../../../../runtime/json";
 import { MODEL_CATALOG, sortModels, type CatalogModel } from "../../../../runtime/index";
 
 type Json = Record<string, unknown>;
@@ -265,11 +266,6 @@ function given(src: Json, ...keys: string[]): unknown {
   return undefined;
 }
 
-function numberOr(value: unknown, fallback: number): number {
-  const n = typeof value === "number" ? value : typeof value === "string" && value.trim() !== "" ? Number(value) : NaN;
-  return Number.isFinite(n) ? n : fallback;
-}
-
 export function normalizePresetId(value: unknown): PresetId {
   return pick(value, PRESET_IDS, "showcase_baseline", { empty: "empty_posture" });
 }
@@ -321,7 +317,7 @@ export function resolveDemoScenario(overrides: unknown = {}, mode: DemoMode = "s
   const profileFigures = SPEND_PROFILES[profile] ?? SPEND_PROFILES[empty ? "zero" : "medium"];
   const fromProfile = normalizeSpendProfile(given(src, "spend_profile", "spendProfile")) !== null && profile !== "custom";
   const figure = (key: keyof SpendFigures, snake: string, camel: string) =>
-    fromProfile ? profileFigures[key] : numberOr(given(src, snake, camel), base[key] ?? profileFigures[key]);
+    fromProfile ? profileFigures[key] : numericOr(given(src, snake, camel), base[key] ?? profileFigures[key]);
   const field = (snake: string, camel: string, fallback: unknown) => given(src, snake, camel) ?? fallback;
   const selection = lower(field("provider_selection_mode", "providerSelectionMode", base.provider_selection_mode)) || (empty ? "empty" : "all");
   const primary = lower(given(src, "primary_provider", "primaryProvider", "primary_api_provider") ?? base.primary_provider ?? "");
@@ -366,7 +362,7 @@ export function resolveDemoScenario(overrides: unknown = {}, mode: DemoMode = "s
     spend_profile: profile,
     intensity: Math.round(clamp(figure("intensity", "intensity", "intensity"), 0, 100)),
     burstiness: Math.round(clamp(figure("burstiness", "burstiness", "burstiness"), 0, 100)),
-    time_range_hours: Math.round(clamp(numberOr(given(src, "time_range_hours", "timeRangeHours"), 24), 1, 720)),
+    time_range_hours: Math.round(clamp(numericOr(given(src, "time_range_hours", "timeRangeHours"), 24), 1, 720)),
     budget_state: pick(read("budget_state"), ["normal", "warning", "breach", "kill_switch"], "normal"),
     route_profile: pick(read("route_profile"), ["direct", "together_routed", "frontier_big3", "mixed_demo"], "direct"),
     spend_monthly: round4(Math.max(0, figure("spend_monthly", "spend_monthly", "spendMonthly"))),
@@ -375,7 +371,7 @@ export function resolveDemoScenario(overrides: unknown = {}, mode: DemoMode = "s
     frontier_activity: lower(read("frontier_activity")) || (empty ? "quiet" : "active"),
     frontier_provider: lower(read("frontier_provider")) || "anthropic",
     limit_provider: lower(read("limit_provider")) || "none",
-    limit_hours: Math.round(clamp(numberOr(given(src, "limit_hours", "limitHours"), base.limit_hours || 3), 0, 24)),
+    limit_hours: Math.round(clamp(numericOr(given(src, "limit_hours", "limitHours"), base.limit_hours || 3), 0, 24)),
     seed: String(given(src, "seed") ?? presetId),
   };
 }

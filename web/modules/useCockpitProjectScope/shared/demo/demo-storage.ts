@@ -44,8 +44,3 @@ export function copyJson<T>(value: T): T {
 export const round4 = (n: number): number => Math.round(n * 10000) / 10000;
 export const round6 = (n: number): number => Math.round(n * 1e6) / 1e6;
 export const clamp = (n: number, lo: number, hi: number): number => Math.min(hi, Math.max(lo, n));
-
-export function finite(value: unknown, fallback = 0): number {
-  const n = typeof value === "number" ? value : typeof value === "string" && value.trim() !== "" ? Number(value) : NaN;
-  return Number.isFinite(n) ? n : fallback;
-}

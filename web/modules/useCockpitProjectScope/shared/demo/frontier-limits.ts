@@ -1,7 +1,8 @@
 // Chat-page limit countdowns of the demo modes. A limit that stays the same
 // keeps the refresh time it was first given, so its countdown runs from call
 // to call instead of restarting; an inactive limit forgets it.
-import { finite, isRecord } from "./demo-storage";
+import { numericOr } from "../../../../runtime/json";
+import { isRecord } from "./demo-storage";
 
 export interface FrontierLimitEntry {
   limit_active: boolean;
@@ -35,11 +36,17 @@ export function frontierLimits(
   const out: Record<string, FrontierLimitReading> = {};
   for (const name of names) {
     const entry = entries[name] ?? {};
-    const offset = Math.max(0, Math.round(finite(entry.refresh_offset_seconds)));
+    const offset = Math.max(0, Math.round(numericOr(entry.refresh_offset_seconds, 0)));
     const active = Boolean(entry.limit_active) && offset > 0;
     if (!active) {
       memory.delete(name);
-      out[name] = { exhausted_at: 0, refresh_at: 0, estimated_tokens: Math.round(finite(entry.estimated_tokens)), limit_active: 0, seconds_until_refresh: 0 };
+      out[name] = {
+        exhausted_at: 0,
+        refresh_at: 0,
+        estimated_tokens: Math.round(numericOr(entry.estimated_tokens, 0)),
+        limit_active: 0,
+        seconds_until_refresh: 0,
+      };
       continue;
     }
     const remembered = memory.get(name);
@@ -48,7 +55,7 @@ export function frontierLimits(
     out[name] = {
       exhausted_at: nowS - 1800,
       refresh_at: refreshAtS,
-      estimated_tokens: Math.round(finite(entry.estimated_tokens)),
+      estimated_tokens: Math.round(numericOr(entry.estimated_tokens, 0)),
       limit_active: 1,
       seconds_until_refresh: refreshAtS - nowS,
     };

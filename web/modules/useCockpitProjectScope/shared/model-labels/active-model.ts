@@ -1,7 +1,7 @@
 // Which model is active on the API side (last call the backend saw) and on
 // the monitored chat page (the background status's evidence), and which of
 // the two the surfaces name as the current model. Pure.
-import { objectOrNull } from "../../../../runtime/json";
+import { numericOr, objectOrNull } from "../../../../runtime/json";
 import { modelLabel, providerFamily, interactionMode } from "./model-label";
 
 type Json = Record<string, unknown>;
@@ -51,11 +51,6 @@ function text(value: unknown): string | null {
   return t === "" ? null : t;
 }
 
-function num(value: unknown): number {
-  const n = typeof value === "number" ? value : typeof value === "string" && value.trim() !== "" ? Number(value) : NaN;
-  return Number.isFinite(n) ? n : 0;
-}
-
 export function unavailableModel(): ActiveModel {
   return { status: "unavailable", source: null, model: null, provider: null, label: UNAVAILABLE_LABEL, lastActivity: null };
 }
@@ -86,8 +81,8 @@ function candidates(stats: unknown): Candidate[] {
         model,
         provider,
         lastActivity: text(m.last_activity) ?? text(p.last_activity) ?? "",
-        requests: num(m.requests),
-        tokens: num(m.tokens),
+        requests: numericOr(m.requests, 0),
+        tokens: numericOr(m.tokens, 0),
       });
     }
   }
@@ -122,13 +117,13 @@ export function statsHaveActivity(stats: unknown): boolean {
   return Object.values(providers).some((raw) => {
     const p = objectOrNull(raw);
     if (!p) return false;
-    if (num(p.requests) > 0 || num(p.tokens) > 0 || num(p.cost) > 0) return true;
+    if (numericOr(p.requests, 0) > 0 || numericOr(p.tokens, 0) > 0 || numericOr(p.cost, 0) > 0) return true;
     const models = objectOrNull(p.models);
     return (
       models !== null &&
       Object.values(models).some((rm) => {
         const m = objectOrNull(rm);
-        return m !== null && (num(m.requests) > 0 || num(m.tokens) > 0 || num(m.cost) > 0 || text(m.last_activity) !== null);
+        return m !== null && (numericOr(m.requests, 0) > 0 || numericOr(m.tokens, 0) > 0 || numericOr(m.cost, 0) > 0 || text(m.last_activity) !== null);
       })
     );
   });
@@ -271,7 +266,7 @@ export function resolveFrontierModel(record: unknown, fallback: ActiveModel): Ac
   const selectedFresh = selected !== null && selectedModel !== null && selected.stale !== true;
   const selectedFamily = providerFamily(selected?.provider) || family;
   const turnModel = text(context.model);
-  const turnActive = turnModel !== null && num(context.turn_count) > 0 && context.stale !== true;
+  const turnActive = turnModel !== null && numericOr(context.turn_count, 0) > 0 && context.stale !== true;
   if (turnActive && turnModel && !(selectedFresh && selectedFamily === family && !sameModelId(selectedModel, turnModel))) {
     const gemini = family === "gemini";
     const selectedTier = text(selected?.thinking_tier);
