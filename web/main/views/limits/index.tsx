@@ -3,20 +3,14 @@
 // and window at a time, saved 700 ms after the last edit through the main
 // window's settings saver, with the review panel for drafts that need parent
 // increases and a summary of the Flight Rules.
-import { useEffect, useMemo, useRef, useState } from "preact/hooks";
+import { useEffect, useMemo, useState } from "preact/hooks";
 import {
   bucketView,
-  createAutosave,
   dollarSliderMax,
   editedBucket,
   enforcementBucket,
-  flightRulesSummary,
   limitKeyPath,
   pauseScope,
-  readFlightRulesStatus,
-  stashProposal,
-  takeStashedProposal,
-  rebaseDraft,
   withEmptyPolicy,
   writeViewBucket,
   useProviderStore,
@@ -24,8 +18,6 @@ import {
   LimitsReviewPanel,
   EffectiveCapLine,
   LimitSlider,
-  LimitInput,
-  PauseSwitch,
   UNIT_LABELS,
   LIMIT_SLIDER_DEFAULTS,
   RATE_SLIDER_RANGES,
@@ -42,10 +34,13 @@ import {
 } from "../../shared";
 import type { ViewSlices } from "../../shared";
 import { useAssistantProjectScope } from "../../../modules/assistant-project-scope/index";
-import { saveLimitsDraft } from "./save";
+import { FlightRulesCard } from "./FlightRulesCard";
+import { ModelsTab } from "./ModelsTab";
 import { ProjectsTab } from "./ProjectsTab";
-import { ModelSelector } from "./ModelSelector";
+import { ProvidersTab } from "./ProvidersTab";
 import { LIMITS_STYLES } from "./styles";
+import { UnitScaleBar } from "./UnitScaleBar";
+import { RESTORED_MESSAGE, useLimitsDraft } from "./useLimitsDraft";
 
 type Tab = "global" | "providers" | "models" | "projects";
 const TABS: Array<[Tab, string, string]> = [
@@ -55,22 +50,6 @@ const TABS: Array<[Tab, string, string]> = [
   ["projects", "📁", "PROJECTS"],
 ];
 const WINDOW_TAGS: Record<string, string> = { hourly: "/hr", daily: "/day", monthly: "/mo" };
-
-interface Status {
-  saving: boolean;
-  tone: "idle" | "pending" | "success" | "warning" | "error";
-  message: string;
-}
-const IDLE: Status = { saving: false, tone: "idle", message: "" };
-const STASH_SCOPE = "limits-dashboard";
-
-interface Stash {
-  draft: LimitPolicy;
-  baseline: LimitPolicy;
-  revision: string | null;
-  legacyKeys: string[];
-  projectNames: string[];
-}
 
 const amountText = (value: number, unit: LimitUnit) =>
   unit === "dollars" ? `$${value.toFixed(2)}` : `${Math.round(value).toLocaleString("en-US")} ${UNIT_LABELS[unit]}`;
@@ -102,96 +81,19 @@ function LimitsView({ data, writer, selection, providerStore }: LimitsSlices & {
     [appMode, settingsRecord.enforced_limits_v1, state.limitProfiles],
   );
   const settingsRevision = typeof settingsRecord.limits_revision === "string" ? settingsRecord.limits_revision : null;
-  const restored = useMemo(() => {
-    const stash = takeStashedProposal<Stash>(appMode, STASH_SCOPE);
-    return stash ? { ...stash, draft: rebaseDraft(stash.baseline, stash.draft, baseline) } : null;
-  }, []);
+  const { draft, dirty, status, setStatus, revision, restored, live, legacyKeys, projectNames, propose, discard, applied } = useLimitsDraft(
+    appMode,
+    baseline,
+    settingsRevision,
+    store,
+    writer.saveLimitSettings,
+  );
   const [tab, setTab] = useState<Tab>("global");
-  const [draft, setDraft] = useState<LimitPolicy>(restored?.draft ?? baseline);
-  const [dirty, setDirty] = useState(restored !== null);
-  const [status, setStatus] = useState<Status>(restored ? { saving: false, tone: "pending", message: "Unsaved proposal restored" } : IDLE);
-  const [revision, setRevision] = useState<string | null>(restored?.revision ?? settingsRevision);
   const [sliderMaxText, setSliderMaxText] = useState("");
-  const legacyKeys = useRef(new Set<string>(restored?.legacyKeys ?? []));
-  const projectNames = useRef(new Set<string>(restored?.projectNames ?? []));
-  const live = useRef({ draft, dirty, status, revision, baseline });
-  live.current = { draft, dirty, status, revision, baseline };
   const providers = Object.keys(PROVIDER_REGISTRY);
-
-  useEffect(() => {
-    if (!dirty) {
-      setDraft(baseline);
-      setRevision(settingsRevision);
-    }
-  }, [baseline, settingsRevision]);
   useEffect(() => {
     if (state.limitTimeScale !== "monthly") store.setLimitTimeScale("monthly");
   }, []);
-  useEffect(() => {
-    const onError = (e: Event) => setStatus({ saving: false, tone: "error", message: String((e as CustomEvent).detail ?? "Save issue") });
-    globalThis.addEventListener("vexa:limits-save-error", onError);
-    return () => globalThis.removeEventListener("vexa:limits-save-error", onError);
-  }, []);
-
-  const runSave = (exiting: boolean) =>
-    saveLimitsDraft({
-      appMode,
-      stored: live.current.baseline,
-      draft: live.current.draft,
-      revision: live.current.revision,
-      exiting,
-      legacyKeys: [...legacyKeys.current],
-      projectNames: [...projectNames.current],
-      store,
-      onSaveLimitSettings: writer.saveLimitSettings,
-    });
-
-  const autosave = useMemo(
-    () =>
-      createAutosave(
-        700,
-        async () => {
-          const { dirty: isDirty, status: s } = live.current;
-          if (!isDirty || s.saving || s.tone === "error") return null;
-          setStatus({ saving: true, tone: "pending", message: "Saving…" });
-          return runSave(false);
-        },
-        (outcome) => {
-          if (outcome.ok) {
-            if (!outcome.value) return;
-            legacyKeys.current.clear();
-            projectNames.current.clear();
-            setDraft(outcome.value.policy);
-            setRevision(outcome.value.revision);
-            setDirty(false);
-            const { mirrorError } = outcome.value;
-            setStatus(mirrorError ? { saving: false, tone: "error", message: mirrorError } : { saving: false, tone: "success", message: "All synced" });
-          } else {
-            const message = outcome.error instanceof Error && outcome.error.message ? outcome.error.message : "Save issue";
-            setStatus({ saving: false, tone: "error", message });
-          }
-        },
-      ),
-    [appMode, store, writer.saveLimitSettings],
-  );
-
-  // Leaving the view with pending edits saves them once more; a failure
-  // keeps the proposal for the next opening.
-  useEffect(
-    () => () => {
-      autosave.cancel();
-      if (!live.current.dirty) return;
-      const kept: Stash = {
-        draft: live.current.draft,
-        baseline: live.current.baseline,
-        revision: live.current.revision,
-        legacyKeys: [...legacyKeys.current],
-        projectNames: [...projectNames.current],
-      };
-      runSave(true).catch(() => stashProposal(appMode, STASH_SCOPE, kept));
-    },
-    [],
-  );
 
   const legacyOf = (key: string) => {
     if (key.startsWith("project::")) {
@@ -209,13 +111,7 @@ function LimitsView({ data, writer, selection, providerStore }: LimitsSlices & {
     try {
       const next = writeViewBucket(live.current.draft, limitKeyPath(key, providers), unit, window, bucket);
       if (unit === "dollars" && window === "monthly") key.startsWith("project::") ? projectNames.current.add(key.slice(9)) : legacyKeys.current.add(key);
-      setDraft(next);
-      live.current.draft = next;
-      setDirty(true);
-      live.current.dirty = true;
-      setStatus({ saving: false, tone: "pending", message: "Saving…" });
-      live.current.status = { saving: false, tone: "pending", message: "Saving…" };
-      autosave.schedule();
+      propose(next, true);
     } catch (error) {
       setStatus({ saving: false, tone: "error", message: error instanceof Error ? error.message : "Save issue" });
     }
@@ -225,21 +121,7 @@ function LimitsView({ data, writer, selection, providerStore }: LimitsSlices & {
     write(key, enforcementBucket(draft, limitKeyPath(key, providers), unit, window, enabled, legacyOf(key)));
     if (enabled) writer.limitEnforcementHint.maybeExplain(true);
   };
-  const setDraftPolicy = (next: LimitPolicy) => {
-    setDraft(next);
-    live.current.draft = next;
-    setDirty(true);
-    live.current.dirty = true;
-    autosave.schedule();
-  };
-  const discard = () => {
-    autosave.cancel();
-    legacyKeys.current.clear();
-    projectNames.current.clear();
-    setDraft(baseline);
-    setDirty(false);
-    setStatus(IDLE);
-  };
+  const setDraftPolicy = (next: LimitPolicy) => propose(next, false);
   const elementOf = (path: ScopePath) =>
     path[0] === "global"
       ? "ld-global"
@@ -259,11 +141,8 @@ function LimitsView({ data, writer, selection, providerStore }: LimitsSlices & {
     globalThis.setTimeout(() => scrollToLimit(elementOf(bucket.path)), 50);
   };
 
-  const summary = flightRulesSummary(readFlightRulesStatus(data.flightRulesStatus), Date.now());
   const activeProviders = state.activeProviders;
   const selectedModels = Object.values(state.activeModels).reduce((n, list) => n + list.length, 0);
-  const switchUnit = (next: string) => store.setLimitDisplayMode(next);
-  const switchScale = (next: string) => store.setLimitTimeScale(next);
   const globalView = view("global");
   const fallbackMax = Number(sliderMaxText) > 0 ? Number(sliderMaxText) : LIMIT_SLIDER_DEFAULTS.dollars.provider;
   const rateMax = unit === "dollars" ? 0 : RATE_SLIDER_RANGES[unit];
@@ -276,7 +155,7 @@ function LimitsView({ data, writer, selection, providerStore }: LimitsSlices & {
       : status.saving
         ? "Saving…"
         : dirty
-          ? restored && status.message === "Unsaved proposal restored"
+          ? restored && status.message === RESTORED_MESSAGE
             ? "Unsaved proposal restored"
             : "Unsaved proposal"
           : status.tone === "success"
@@ -335,82 +214,18 @@ function LimitsView({ data, writer, selection, providerStore }: LimitsSlices & {
           store={store}
           onSaveLimitSettings={writer.saveLimitSettings}
           onEdit={jump}
-          onApplied={(result, policy) => {
-            autosave.cancel();
-            legacyKeys.current.clear();
-            projectNames.current.clear();
-            setDraft(policy);
-            setDirty(false);
-            const next = (result.settings as JsonObject | undefined)?.limits_revision;
-            if (typeof next === "string") setRevision(next);
-            setStatus(
-              result.status === "saved" ? { saving: false, tone: "success", message: "All synced" } : { saving: false, tone: "error", message: result.message },
-            );
-          }}
+          onApplied={applied}
         />
         <header class="ld-head">
           <h2>GRANULAR LIMITS ENGINE</h2>
           <p>{`Cascading budget boundaries · ${activeProviders.length} providers · ${selectedModels} models active`}</p>
         </header>
-        <div class="ld-units">
-          <span>UNIT:</span>
-          {(
-            [
-              ["dollars", "💲 BUDGET"],
-              ["tpm", "⚡ TOKENS PER MINUTE (TPM)"],
-              ["rpm", "🔄 REQUESTS PER MINUTE (RPM)"],
-            ] as const
-          ).map(([id, label]) => (
-            <button key={id} type="button" aria-pressed={unit === id} onClick={() => switchUnit(id)}>
-              {label}
-            </button>
-          ))}
-        </div>
-        {unit === "dollars" ? (
-          <div class="ld-scales">
-            <span>SCALE:</span>
-            {["hourly", "daily", "monthly"].map((s) => (
-              <button key={s} type="button" aria-pressed={window === s} onClick={() => switchScale(s)}>
-                {s.toUpperCase()}
-              </button>
-            ))}
-            <small>Daily and hourly budget suggestions can derive from broader windows, but they stay OFF until you explicitly enable them.</small>
-          </div>
-        ) : (
-          <div class="ld-scales">⚡ Rates are always per-minute</div>
-        )}
+        <UnitScaleBar unit={unit} window={window} store={store} />
         <div class="ld-warning">
           Active enforced limits only block API traffic routed through Vexa-controlled proxy paths. They do not stop direct provider traffic that bypasses Vexa,
           and they do not hard-stop Zodovira DOM telemetry or admin polling.
         </div>
-        <section class="ld-flight glass-panel" aria-label="Flight Rules">
-          <div>
-            <h3>Flight Rules</h3>
-            <p>
-              Dedicated routing and policy surface. Check the live summary here, then open the full Flight Rules page for mode changes, fallback targets,
-              observability, and guided testing.
-            </p>
-            <button type="button" onClick={() => selection.navigate("flight_rules")}>
-              OPEN FLIGHT RULES →
-            </button>
-          </div>
-          <div class="ld-flight-stats">
-            {(
-              [
-                ["Live Mode", summary.mode],
-                ["Observed", summary.observed],
-                ["Reroute", summary.reroute],
-                ["Last Action", summary.lastAction],
-              ] as const
-            ).map(([label, stat]) => (
-              <div key={label} class="ld-flight-stat" title={stat.tooltip}>
-                <span>{label}</span>
-                <b>{stat.value}</b>
-                <small>{stat.note}</small>
-              </div>
-            ))}
-          </div>
-        </section>
+        <FlightRulesCard status={data.flightRulesStatus} onOpen={() => selection.navigate("flight_rules")} />
         <div class="ld-tabs" role="tablist">
           {TABS.map(([id, icon, label]) => (
             <button key={id} type="button" role="tab" aria-selected={tab === id} onClick={() => setTab(id)}>{`${icon} ${label}`}</button>
@@ -546,173 +361,5 @@ function LimitsView({ data, writer, selection, providerStore }: LimitsSlices & {
         </div>
       </div>
     </LimitConstraintsContext.Provider>
-  );
-}
-
-type ViewFn = (key: string) => EditorBucket;
-type RowFn = (label: string, key: string, helperOn: string, helperOff: string) => preact.JSX.Element;
-type CeilingFn = (key: string, path: ScopePath, color: string, fallback: number, labels?: string[]) => preact.JSX.Element;
-type State = NonNullable<ReturnType<typeof useProviderStore>>["snapshot"]["state"];
-type Store = NonNullable<ReturnType<typeof useProviderStore>>["store"];
-
-function ProvidersTab({
-  state,
-  store,
-  unit,
-  view,
-  enforcementRow,
-  ceilingControls,
-  globalOn,
-}: {
-  state: State;
-  store: Store;
-  unit: LimitUnit;
-  view: ViewFn;
-  enforcementRow: RowFn;
-  ceilingControls: CeilingFn;
-  globalOn: boolean;
-}) {
-  const [query, setQuery] = useState("");
-  const q = query.trim().toLowerCase();
-  const rows = Object.values(PROVIDER_REGISTRY).filter(
-    (p) => q === "" || [p.name, p.key, p.tier, ...p.models.map((m) => m.name)].some((t) => String(t).toLowerCase().includes(q)),
-  );
-  const tiers = [...new Set(rows.map((p) => p.tier))];
-  return (
-    <section class="ld-providers">
-      <div class="ld-search">
-        <input placeholder="Search providers or models..." value={query} onInput={(e) => setQuery((e.currentTarget as HTMLInputElement).value)} />
-        <span>{`${state.activeProviders.length} enabled`}</span>
-      </div>
-      {tiers.map((tier) => {
-        const group = rows.filter((p) => p.tier === tier);
-        return (
-          <div key={tier} class="ld-tier">
-            <h4>
-              <span class="ld-badge">{String(tier).toUpperCase()}</span> {`${group.length} providers`}
-            </h4>
-            {group.map((p) => {
-              const key = `provider::${p.key}`;
-              const enabled = state.activeProviders.includes(p.key);
-              const selected = (state.activeModels[p.key] ?? []).length;
-              return (
-                <div key={p.key} id={`ld-provider-${p.key}`} class="ld-card glass-panel" style={{ borderTop: `2px solid ${p.color}` }}>
-                  <div class="ld-card-head">
-                    <span>{p.icon}</span>
-                    <b>{p.name.toUpperCase()}</b>
-                    <small>{`${p.models.length} models · ${selected} selected`}</small>
-                    <PauseSwitch active={enabled} label={`Enable ${p.name}`} color={p.color} onToggle={() => store.toggleProvider(p.key)} />
-                  </div>
-                  {enabled && (
-                    <>
-                      {enforcementRow(
-                        "Provider limit",
-                        key,
-                        "Provider ceiling is configured and enabled.",
-                        "Provider monitoring only until you turn this limit on.",
-                      )}
-                      <ModelSelector
-                        provider={p}
-                        providerKey={p.key}
-                        selectedModels={state.activeModels[p.key] ?? []}
-                        onToggleModel={(provider, model) => store.toggleModel(provider, model)}
-                        color={p.color}
-                      />
-                      {view(key).enabled ? (
-                        <>
-                          {ceilingControls(key, ["providers", p.key], p.color, state.sliderMaxes[key] || view("global").limit || 100)}
-                          {unit === "dollars" && globalOn && <small>Slider range grows with the configured value.</small>}
-                        </>
-                      ) : (
-                        <p class="ld-dim">Provider limit is OFF. Model selection stays active, but Vexa is only monitoring this provider.</p>
-                      )}
-                    </>
-                  )}
-                </div>
-              );
-            })}
-          </div>
-        );
-      })}
-    </section>
-  );
-}
-
-const modelId = (m: { id?: string; name: string }) => m.id || m.name.toLowerCase().replace(/\s+/g, "-");
-
-function ModelsTab({
-  state,
-  unit,
-  view,
-  editValue,
-  setEnforcement,
-  onDeselect,
-  onSelect,
-}: {
-  state: State;
-  unit: LimitUnit;
-  view: ViewFn;
-  editValue(key: string, f: "limit" | "warning", v: number): void;
-  setEnforcement(key: string, on: boolean): void;
-  onDeselect(provider: string, model: string, id: string): void;
-  onSelect(provider: string, model: string): void;
-}) {
-  const labels = unit === "dollars" ? ["Limit: $", "Warn: $"] : unit === "tpm" ? ["TPM:", "TPM Warn:"] : ["RPM:", "RPM Warn:"];
-  return (
-    <section class="ld-models">
-      {state.activeProviders.map((provider) => {
-        const row = PROVIDER_REGISTRY[provider];
-        if (!row) return null;
-        const active = state.activeModels[provider] ?? [];
-        return (
-          <div key={provider} class="ld-card glass-panel">
-            <h4>
-              {`${row.name} — ${active.length} Active Models`} {!view(`provider::${provider}`).enabled && <span class="ld-badge">PROVIDER LIMIT OFF</span>}
-            </h4>
-            {row.models.map((m) => {
-              const id = modelId(m);
-              const key = `model::${id}`;
-              const selected = active.includes(m.name);
-              const b = view(key);
-              return (
-                <div key={id} id={`ld-model-${id}`} class="ld-model-row">
-                  <PauseSwitch
-                    active={selected}
-                    label={`Select ${m.name}`}
-                    size="sm"
-                    onToggle={() => (selected ? onDeselect(provider, m.name, id) : onSelect(provider, m.name))}
-                  />
-                  <span>{m.name}</span>
-                  {selected && !b.enabled && <span class="ld-badge">OFF</span>}
-                  {!selected && b.enabled && <span class="ld-badge">LIMIT ACTIVE</span>}
-                  {selected && b.enabled && (
-                    <>
-                      <EffectiveCapLine unit={unit} path={["models", id]} />
-                      <label>
-                        {labels[0]} <LimitInput label="Model configured ceiling" value={b.limit} unit={unit} onChange={(v) => editValue(key, "limit", v)} />
-                      </label>
-                      <label>
-                        {labels[1]}{" "}
-                        <LimitInput label="Model warning" value={b.warning} unit={unit} maxValue={b.limit} onChange={(v) => editValue(key, "warning", v)} />
-                      </label>
-                    </>
-                  )}
-                  {!selected && <span class="ld-dim">Inactive</span>}
-                  {(selected || b.enabled) && (
-                    <button
-                      type="button"
-                      title={b.enabled ? "Model ceiling is configured and enabled." : "This model is currently monitoring only."}
-                      onClick={() => setEnforcement(key, !b.enabled)}
-                    >
-                      {b.enabled ? "CONFIGURED" : "BYPASSED (PAUSED)"}
-                    </button>
-                  )}
-                </div>
-              );
-            })}
-          </div>
-        );
-      })}
-    </section>
   );
 }
