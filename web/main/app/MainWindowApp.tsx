@@ -66,7 +66,7 @@ export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
   const client = useMemo(() => securityClient(API_BASE), []);
   const [writer, settingsRef, setSettingsError] = useSettingsWriters(appMode, data);
   const { sandbox } = writer;
-  useAssistantScopeCheck(appMode, (providerState?.projects as Record<string, unknown> | undefined) ?? null);
+  useAssistantScopeCheck(appMode, providerState?.projects ?? null);
 
   const proofRef = useRef<AlertProofState | null>(null);
   const budget = useBudgetAlert(appMode, data, settingsRef, proofRef, client);
@@ -87,7 +87,7 @@ export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
       demoActivity: data.demoActivity,
       sandboxState: data.sandboxState,
       metrics,
-      projects: (providerState?.projects as Record<string, unknown> | undefined) ?? null,
+      projects: providerState?.projects ?? null,
       cycleTexts,
       currentBudgetAlert: alert,
       flightRulesStatus: objectOrNull(records.stats.flight_rules),

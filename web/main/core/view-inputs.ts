@@ -1,6 +1,7 @@
 // What the root hands to its views: its records, figures, writers and the
 // view-level selections it owns.
 import type { JsonObject } from "../../runtime/json";
+import type { ProjectRecord } from "../limits/projects/index";
 import type { AgentUsageHook } from "../../modules/agent-tracker-strip/index";
 import type { BudgetAlert } from "../../modules/useCockpitProjectScope/index";
 import type { SettingsRecord } from "../settings/settings-record";
@@ -26,7 +27,7 @@ export interface ViewData {
   sandboxState: JsonObject | null;
   metrics: SharedMetrics;
   // The mode's project records (provider-state store), null until loaded.
-  projects: Record<string, unknown> | null;
+  projects: Record<string, ProjectRecord> | null;
   cycleTexts: CycleTexts;
   currentBudgetAlert: BudgetAlert | null;
   // The "flight_rules" object of the statistics answer, null when absent.
