@@ -63,4 +63,23 @@ describe("the tracker strip", () => {
     expect(strip.textContent).toMatch(/CODEX5H\d+% left/);
     expect(fetch).not.toHaveBeenCalled();
   });
+
+  it("asks the backend for agent usage only while its window shows", async () => {
+    let visibility: DocumentVisibilityState = "hidden";
+    vi.spyOn(document, "visibilityState", "get").mockImplementation(() => visibility);
+    vi.useFakeTimers();
+    try {
+      await act(async () => {
+        render(<AgentTrackerStrip variant="full" liveTelemetryEnabled />, root);
+      });
+      await act(async () => vi.advanceTimersByTime(60_000));
+      expect(fetch).not.toHaveBeenCalled();
+      visibility = "visible";
+      await act(async () => document.dispatchEvent(new Event("visibilitychange")));
+      expect(fetch).toHaveBeenCalledTimes(1);
+    } finally {
+      vi.useRealTimers();
+      vi.restoreAllMocks();
+    }
+  });
 });

@@ -1,8 +1,9 @@
-// The agent-tracker hooks: usage polled from the backend in live mode (with
-// retention of the last trustworthy reading), synthetic usage in the demo
-// modes, the shared manual reset trackers and the page's execution lanes.
+// The agent-tracker hooks: usage polled from the backend in live mode while
+// the window shows (with retention of the last trustworthy reading),
+// synthetic usage in the demo modes, the shared manual reset trackers and the
+// page's execution lanes.
 import { useCallback, useEffect, useRef, useState } from "preact/hooks";
-import { SERVICE, send } from "../../runtime/index";
+import { SERVICE, send, startVisiblePolling } from "../../runtime/index";
 import { LANES_KEY, type LaneStore } from "./lanes";
 import { createExecutionLaneStore, type ExecutionLaneStore, type LaneDraft, type LaneStoreState } from "./lane-store";
 import { RESET_TRACKERS_KEY, TRACKERS_CHANGED_EVENT, normalizeTrackerStore, type ResetTrackerStore } from "./reset-trackers";
@@ -49,10 +50,7 @@ export function useAgentUsage(enabled: boolean, pollMs: number = USAGE_POLL_MS):
   const [now, setNow] = useState(() => Date.now());
   const percents = useRef<PercentMemory>({});
 
-  useEffect(() => {
-    const tick = setInterval(() => setNow(Date.now()), REEVALUATE_MS);
-    return () => clearInterval(tick);
-  }, []);
+  useEffect(() => startVisiblePolling({ fetchData: () => setNow(Date.now()), pollMs: REEVALUATE_MS, fetchAtStart: false }), []);
 
   useEffect(() => {
     if (!enabled) return undefined;
@@ -72,11 +70,10 @@ export function useAgentUsage(enabled: boolean, pollMs: number = USAGE_POLL_MS):
       setLoaded(true);
       setNow(Date.now());
     };
-    void poll();
-    const timer = setInterval(() => void poll(), Math.max(3000, pollMs));
+    const stop = startVisiblePolling({ fetchData: () => void poll(), pollMs: Math.max(3000, pollMs) });
     return () => {
       alive = false;
-      clearInterval(timer);
+      stop();
     };
   }, [enabled, pollMs]);
 
