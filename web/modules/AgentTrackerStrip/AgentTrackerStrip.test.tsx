@@ -72,7 +72,9 @@ describe("the tracker strip", () => {
       await act(async () => {
         render(<AgentTrackerStrip variant="full" liveTelemetryEnabled />, root);
       });
-      await act(async () => vi.advanceTimersByTime(60_000));
+      await act(async () => {
+        vi.advanceTimersByTime(60_000);
+      });
       expect(fetch).not.toHaveBeenCalled();
       visibility = "visible";
       await act(async () => document.dispatchEvent(new Event("visibilitychange")));
