@@ -24,21 +24,21 @@ Error startup_error(const std::string& what, const Error& e) {
     return Error{e.kind, e.os_code, what + ": " + e.message};
 }
 
-std::shared_ptr<MeteringRuntime> make_metering_runtime(ServiceContext& ctx) {
-    std::string home = process_env("HOME").value_or("");
-    const outbound::OwnListener own{ctx.config.bind_host, ctx.config.bind_port};
-    auto sources = load_local_sources(ctx.config.data_dir, home, own);
-    LocalSources chosen;
-    if (sources) {
-        chosen = std::move(*sources);
-    } else {
-        // A file we cannot read must not send traffic to the defaults: no
-        // upstream is configured until it is fixed.
-        log_line("local-sources.json refused: " + sources.error().message);
-        chosen = default_local_sources(home);
-        chosen.upstreams.clear();
-        chosen.collectors.bases.clear();
-    }
+// local-sources.json, read once for every part that takes an address or a
+// file from it.
+LocalSources chosen_local_sources(const ServiceConfig& config, const std::string& home) {
+    auto sources = load_local_sources(config.data_dir, home, {config.bind_host, config.bind_port});
+    if (sources) return std::move(*sources);
+    // A file we cannot read must not send traffic to the defaults: no
+    // upstream is configured until it is fixed.
+    log_line("local-sources.json refused: " + sources.error().message);
+    LocalSources chosen = default_local_sources(home);
+    chosen.upstreams.clear();
+    chosen.collectors.bases.clear();
+    return chosen;
+}
+
+std::shared_ptr<MeteringRuntime> make_metering_runtime(ServiceContext& ctx, LocalSources chosen) {
     // Calls a previous run left in flight count as what they were reserved at.
     auto settled = ctx.db.write([](Tx& tx) { return settle_abandoned_reservations(tx); });
     if (!settled) log_line("unsettled proxied calls could not be recorded: " + settled.error().message);
@@ -56,16 +56,15 @@ std::string hook_program_path() {
     return parent_folder(buf) + "/vexa-agent-hook";
 }
 
-std::shared_ptr<aa::AgentActivityRuntime> make_agent_activity_runtime(const ServiceConfig& config) {
+// usage_file: where the status line records the usage windows, the file
+// the usage reader looks at.
+std::shared_ptr<aa::AgentActivityRuntime> make_agent_activity_runtime(const ServiceConfig& config,
+                                                                      const std::string& home,
+                                                                      const std::string& usage_file) {
     auto rt = std::make_shared<aa::AgentActivityRuntime>();
     rt->data_dir = config.data_dir;
     const std::string db = config.agent_db.empty() ? config.data_dir + "/agent_activity.db" : config.agent_db;
     const std::string inbox = config.agent_inbox.empty() ? config.data_dir + "/agent-inbox" : config.agent_inbox;
-    // The status line records the usage windows where the usage reader looks.
-    const std::string home = process_env("HOME").value_or("");
-    std::string usage_file = default_local_sources(home).claude_code_usage_file;
-    if (auto sources = load_local_sources(config.data_dir, home, {config.bind_host, config.bind_port}))
-        usage_file = sources->claude_code_usage_file;
     rt->setup.hooks = {hook_program_path(), inbox, usage_file};
     if (!home.empty()) rt->setup.user_settings_file = home + "/.claude/settings.json";
     rt->setup.sessions_dir = config.data_dir + "/agent-sessions";
@@ -104,8 +103,11 @@ ServiceRoot::ServiceRoot(const ServiceConfig& config, std::unique_ptr<Database> 
       pins(*db, clock, PinPolicy{}),
       settings(*db, pins, secrets),
       ctx{config, clock, *db, pins, secrets, settings, clock.monotonic(), clock.wall()} {
-    parts.metering = make_metering_runtime(ctx);
-    parts.agent_activity = make_agent_activity_runtime(config);
+    const std::string home = process_env("HOME").value_or("");
+    LocalSources sources = chosen_local_sources(config, home);
+    const std::string usage_file = sources.claude_code_usage_file;
+    parts.metering = make_metering_runtime(ctx, std::move(sources));
+    parts.agent_activity = make_agent_activity_runtime(config, home, usage_file);
     parts.notifications = make_notification_service(ctx);
 }
 
