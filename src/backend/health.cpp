@@ -108,8 +108,8 @@ Result<void> wait_for_backend_health(app_state::BackendState& state, std::uint16
                             " seconds.");
         auto answer = fetch_health_answer(port, kWaitTimeouts);
         if (answer && is_status_200(*answer)) {
-            auto probe = probe_backend_health(port);
-            auto owner = reported_owner(probe);
+            // The answer's own body names its owner: no second request.
+            auto owner = reported_owner(health_body(*answer));
             if (owner.owner_pid == own_pid && owner.pid && *owner.pid < (1ull << 32)) {
                 std::lock_guard lock(state.mutex);
                 if (state.process) {
