@@ -77,7 +77,9 @@ describe("the tracker strip", () => {
       });
       expect(fetch).not.toHaveBeenCalled();
       visibility = "visible";
-      await act(async () => document.dispatchEvent(new Event("visibilitychange")));
+      await act(async () => {
+        document.dispatchEvent(new Event("visibilitychange"));
+      });
       expect(fetch).toHaveBeenCalledTimes(1);
     } finally {
       vi.useRealTimers();

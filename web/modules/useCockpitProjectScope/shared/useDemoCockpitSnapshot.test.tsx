@@ -39,10 +39,14 @@ describe("the detached cockpits' demo snapshot", () => {
     act(() => render(<Probe mode="showcase" />, root));
     const built = () => new Set(snapshots.filter((s) => s !== null)).size;
     expect(built()).toBe(1);
-    act(() => vi.advanceTimersByTime(DEMO_REBUILD_MS));
+    act(() => {
+      vi.advanceTimersByTime(DEMO_REBUILD_MS);
+    });
     expect(built()).toBe(2);
     act(() => showWindow("hidden"));
-    act(() => vi.advanceTimersByTime(DEMO_REBUILD_MS * 4));
+    act(() => {
+      vi.advanceTimersByTime(DEMO_REBUILD_MS * 4);
+    });
     expect(built()).toBe(2);
     act(() => showWindow("visible"));
     expect(built()).toBe(3);
