@@ -6,7 +6,6 @@ import {
   duplicateProjectText,
   type EditorBucket,
   type JsonObject,
-  type LimitUnit,
   type ProviderState,
   type ProviderStateStore,
   type ScopePath,
@@ -44,10 +43,6 @@ export function newProjectRecord(name: string, provider: string, models: string[
 export interface ProjectsTabProps {
   state: ProviderState;
   store: ProviderStateStore;
-  unit: LimitUnit;
-  appMode: string;
-  settings: JsonObject;
-  onSaveLimitSettings(payload: JsonObject): Promise<unknown>;
   view(key: string): EditorBucket;
   enforcementRow(label: string, key: string, on: string, off: string): preact.JSX.Element;
   ceilingControls(key: string, path: ScopePath, color: string, fallback: number, labels?: string[]): preact.JSX.Element;

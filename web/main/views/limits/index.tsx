@@ -321,13 +321,9 @@ function LimitsView({ data, writer, selection, providerStore }: LimitsSlices & {
           <ProjectsTab
             state={state}
             store={store}
-            unit={unit}
             view={view}
             enforcementRow={enforcementRow}
             ceilingControls={ceilingControls}
-            appMode={appMode}
-            settings={settingsRecord}
-            onSaveLimitSettings={writer.saveLimitSettings}
             onRemoved={(name: string) => {
               projectNames.current.delete(name);
               const next = { ...live.current.draft, projects: { ...(live.current.draft.projects as JsonObject) } };
