@@ -5,6 +5,7 @@ import { render, type ComponentChild } from "preact";
 import { followMotion } from "./motion/index";
 import { installPalette } from "./palette/palette";
 import { FONT_TOKEN_RULES } from "./fonts/emoji-face";
+import { keepEqualTextUntouched } from "./render/steady-text";
 
 export * from "./page-runtime";
 export * from "./page-globals";
@@ -36,6 +37,7 @@ export { SurfaceErrorBoundary, errorScreenText } from "./surface-error/surface-e
 export function mountPage(rootId: string, node: ComponentChild): void {
   installPalette(document, FONT_TOKEN_RULES);
   followMotion();
+  keepEqualTextUntouched();
   const root = document.getElementById(rootId);
   if (root) render(node, root);
 }
