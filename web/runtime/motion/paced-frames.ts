@@ -3,6 +3,11 @@
 // and under the drawing, so there at most eight a second. Frames come from
 // the engine's animation frames, which a page nobody can see does not get;
 // on a paced path a timer asks for the frame only once the next one is due.
+//
+// Paced frames fall due on one grid of the page's clock (every multiple of
+// the pace), so every paced drawing of a page (the ambient field and a
+// view's own canvas) draws in the same animation frame and the engine
+// repaints the window once for all of them, not once for each.
 import { cpuPainted } from "./motion";
 
 const DISPLAY_FRAME_MS = 1000 / 60;
@@ -12,32 +17,40 @@ export function showFrameMs(win: Window = window): number {
   return cpuPainted(win) ? CPU_PAINT_FRAME_MS : 0;
 }
 
+// The next point of the pace's grid at least about a pace after `now`.
+function nextDue(now: number, frameMs: number): number {
+  return Math.ceil((now + frameMs - DISPLAY_FRAME_MS) / frameMs) * frameMs;
+}
+
 // Calls `frame` with the animation frame's time, every `frameMs` at most
 // (0: on every animation frame), until the returned stop is called.
 export function runPacedFrames(frame: (now: number) => void, frameMs: number = showFrameMs(), win: Window = window): () => void {
   let request = 0;
   let timer: number | undefined;
-  let last: number | null = null;
+  let due: number | null = null;
   const tick = (now: number) => {
     request = 0;
-    // The timer wakes a display frame early; a frame that still comes
-    // before the next one is due waits for the one after.
-    if (last !== null && now - last < frameMs - DISPLAY_FRAME_MS / 2) {
+    // The timer asks for the frame half a display frame before it is due,
+    // so the display's next frame lands on the grid point on average; only
+    // a frame more than a whole display frame early (a timer the engine ran
+    // ahead of time) waits for the one after. Each frame asked for and not
+    // drawn wakes the page and the shell for nothing.
+    if (due !== null && now < due - DISPLAY_FRAME_MS) {
       request = win.requestAnimationFrame(tick);
       return;
     }
-    last = now;
     frame(now);
     if (frameMs <= 0) {
       request = win.requestAnimationFrame(tick);
       return;
     }
+    due = nextDue(now, frameMs);
     timer = win.setTimeout(
       () => {
         timer = undefined;
         request = win.requestAnimationFrame(tick);
       },
-      Math.max(0, frameMs - DISPLAY_FRAME_MS),
+      Math.max(0, due - DISPLAY_FRAME_MS / 2 - now),
     );
   };
   request = win.requestAnimationFrame(tick);

@@ -1,0 +1,105 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { CPU_PAINT_FRAME_MS, runPacedFrames } from "./paced-frames";
+
+const DISPLAY_MS = 1000 / 60;
+
+// A window whose display runs the frames asked for every 60th of a second of
+// the fake clock, starting `phaseMs` into the test, and counts every frame
+// the page asked for.
+function display(phaseMs: number) {
+  const frames = new Map<number, (now: number) => void>();
+  let next = 1;
+  let asked = 0;
+  let clock: ReturnType<typeof setInterval> | undefined;
+  const start = setTimeout(() => {
+    clock = setInterval(() => {
+      const due = [...frames.values()];
+      frames.clear();
+      const now = performance.now();
+      due.forEach((fn) => fn(now));
+    }, DISPLAY_MS);
+  }, phaseMs);
+  const win = {
+    setTimeout: (fn: () => void, ms: number) => setTimeout(fn, ms),
+    clearTimeout: (id: number) => clearTimeout(id),
+    requestAnimationFrame: (fn: (now: number) => void) => {
+      asked++;
+      frames.set(next, fn);
+      return next++;
+    },
+    cancelAnimationFrame: (id: number) => frames.delete(id),
+  } as unknown as Window;
+  return {
+    win,
+    asked: () => asked,
+    pending: () => frames.size,
+    stop: () => {
+      clearTimeout(start);
+      if (clock) clearInterval(clock);
+    },
+  };
+}
+
+beforeEach(() => vi.useFakeTimers());
+afterEach(() => vi.useRealTimers());
+
+describe("paced frames", () => {
+  it.each([0, 3, 8, 13])("draw at the pace on average and ask for no frame they do not draw (display %i ms out of step)", (phase) => {
+    const screen = display(phase);
+    const drawn: number[] = [];
+    const stop = runPacedFrames((now) => drawn.push(now), CPU_PAINT_FRAME_MS, screen.win);
+    vi.advanceTimersByTime(10_000);
+    stop();
+    screen.stop();
+
+    const gaps = drawn.slice(1).map((at, i) => at - drawn[i]);
+    const mean = gaps.reduce((sum, gap) => sum + gap, 0) / gaps.length;
+    expect(mean / CPU_PAINT_FRAME_MS).toBeGreaterThan(0.9);
+    expect(mean / CPU_PAINT_FRAME_MS).toBeLessThan(1.1);
+    expect(Math.min(...gaps)).toBeGreaterThanOrEqual(CPU_PAINT_FRAME_MS - DISPLAY_MS);
+    // One frame asked for per frame drawn, plus the one still pending.
+    expect(screen.asked()).toBeLessThanOrEqual(drawn.length + 1);
+  });
+
+  it("on the composited path draws on every display frame", () => {
+    const screen = display(0);
+    const drawn: number[] = [];
+    const stop = runPacedFrames((now) => drawn.push(now), 0, screen.win);
+    vi.advanceTimersByTime(1000);
+    stop();
+    screen.stop();
+    expect(drawn.length).toBeGreaterThanOrEqual(58);
+  });
+
+  it("leaves no timer and no frame request once stopped", () => {
+    const screen = display(0);
+    const stop = runPacedFrames(() => {}, CPU_PAINT_FRAME_MS, screen.win);
+    vi.advanceTimersByTime(400);
+    stop();
+    screen.stop();
+    expect(vi.getTimerCount()).toBe(0);
+    expect(screen.pending()).toBe(0);
+  });
+});
+
+describe("paced drawings of one page", () => {
+  it("draw in the same animation frames, whenever each started", () => {
+    const screen = display(5);
+    const first: number[] = [];
+    const second: number[] = [];
+    const stopFirst = runPacedFrames((now) => first.push(now), CPU_PAINT_FRAME_MS, screen.win);
+    vi.advanceTimersByTime(290);
+    const stopSecond = runPacedFrames((now) => second.push(now), CPU_PAINT_FRAME_MS, screen.win);
+    vi.advanceTimersByTime(3000);
+    stopFirst();
+    stopSecond();
+    screen.stop();
+
+    // The second one's first frame comes at once; from its next one on, each
+    // lands in a frame the first one draws in too.
+    const shared = new Set(first);
+    const later = second.slice(1);
+    expect(later.length).toBeGreaterThan(20);
+    expect(later.filter((at) => !shared.has(at))).toEqual([]);
+  });
+});
