@@ -57,12 +57,14 @@ html:has(.system-alert-strip.limit){scroll-padding-top:56px}
 .kill-switch-panel .kill-release{background:var(--emerald-700)}
 .vault-gate{position:fixed;inset:0;background:var(--violet-l04);display:flex;flex-direction:column;align-items:center;justify-content:center;gap:10px;z-index:100}
 .vault-bg-grid{position:absolute;inset:0;background-image:linear-gradient(var(--white-a08) 1px,transparent 1px),linear-gradient(90deg,var(--white-a08) 1px,transparent 1px);background-size:40px 40px;pointer-events:none}
-/* The door floats and its rings turn in 50 ms steps, one repaint per step for both, instead of a repaint every display frame. */
+/* The door floats and its rings turn in 50 ms steps, one repaint per step for both, instead of a repaint every display frame.
+   Where the views paint on the CPU each step costs a whole update of the window's pixels, twenty a second, so there the door stands still. */
 .vault-door-container{animation:vault-float 4s steps(4) infinite}
 @keyframes vault-float{0%{transform:translateY(0px)}5%{transform:translateY(-0.15px)}10%{transform:translateY(-0.57px)}15%{transform:translateY(-1.24px)}20%{transform:translateY(-2.07px)}25%{transform:translateY(-3px)}30%{transform:translateY(-3.93px)}35%{transform:translateY(-4.76px)}40%{transform:translateY(-5.43px)}45%{transform:translateY(-5.85px)}50%{transform:translateY(-6px)}55%{transform:translateY(-5.85px)}60%{transform:translateY(-5.43px)}65%{transform:translateY(-4.76px)}70%{transform:translateY(-3.93px)}75%{transform:translateY(-3px)}80%{transform:translateY(-2.07px)}85%{transform:translateY(-1.24px)}90%{transform:translateY(-0.57px)}95%{transform:translateY(-0.15px)}100%{transform:translateY(0px)}}
 .vault-ring-outer,.vault-ring-inner{transform-origin:100px 100px}
 .vault-ring-outer{animation:vault-ring-outer 60s steps(1200) infinite}
 .vault-ring-inner{animation:vault-ring-inner 60s steps(1200) infinite}
+${CPU_PAINTED_ROOT} .vault-door-container,${CPU_PAINTED_ROOT} .vault-ring-outer,${CPU_PAINTED_ROOT} .vault-ring-inner{animation:none}
 @keyframes vault-ring-outer{to{transform:rotate(360deg)}}
 @keyframes vault-ring-inner{to{transform:rotate(-540deg)}}
 .vault-title{font:800 22px var(--vexa-font-mono);letter-spacing:.2em;margin:0}

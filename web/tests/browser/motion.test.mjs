@@ -1,7 +1,8 @@
 // Decorative motion in a real browser, on the main window's Master PIN gate:
 // the vault door's rings turn and the door floats in 50 ms steps while the
 // page shows, everything pauses while the page is hidden and plays again when
-// it shows, and with reduced motion asked for nothing keeps moving.
+// it shows, and with reduced motion asked for nothing keeps moving. Where the
+// views paint on the CPU the door stands still.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { bundleMissing, twoFramesDrawn } from "./support/browser.mjs";
@@ -39,13 +40,14 @@ describe("decorative motion on the Master PIN gate", { skip: bundleSkip ?? false
     await pages?.close();
   });
 
-  async function gate(options = {}) {
+  async function gate({ compositing, ...options } = {}) {
     const context = await browser.newContext(options);
     const page = await context.newPage();
     // No backend: the gate stays locked (offline), which is all the door needs.
-    await page.addInitScript(() => {
+    await page.addInitScript((compositing) => {
       window.__VEXA_API_BASE = "http://127.0.0.1:9";
-    });
+      if (compositing) Object.defineProperty(window, "__NATIVE_COMPOSITING__", { value: compositing });
+    }, compositing ?? null);
     await page.goto(`${server.origin}/index.html`);
     await page.waitForSelector(".vault-ring-outer");
     return { page, close: () => context.close() };
@@ -87,6 +89,22 @@ describe("decorative motion on the Master PIN gate", { skip: bundleSkip ?? false
       assert.deepEqual(left, []);
       const turn = await page.$eval(".vault-ring-outer", (el) => getComputedStyle(el).transform);
       assert.equal(turn, "none", "the rings stand still");
+    } finally {
+      await close();
+    }
+  });
+
+  test("where the views paint on the CPU, the door and its rings stand still", async () => {
+    const { page, close } = await gate({ compositing: "off" });
+    try {
+      assert.equal(await page.getAttribute("html", "data-vexa-paint"), "cpu");
+      await twoFramesDrawn(page);
+      assert.deepEqual(
+        (await animations(page)).filter((a) => a.state === "running"),
+        [],
+      );
+      const turn = await page.$eval(".vault-ring-outer", (el) => getComputedStyle(el).transform);
+      assert.equal(turn, "none", "the rings stand at their first angle");
     } finally {
       await close();
     }

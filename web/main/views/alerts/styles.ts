@@ -1,4 +1,8 @@
-// The terminal feed's style sheet.
+// The terminal feed's style sheet. Where the views paint on the CPU its
+// state dot and cursor stand still: each blink would be an update of the
+// window of its own.
+import { CPU_PAINTED_ROOT } from "../../../runtime/index";
+
 export const TERMINAL_STYLES = `
 .terminal-feed{background:rgba(6,4,12,.9);border:1px solid var(--violet-l20b);border-radius:14px;padding:14px;display:grid;gap:10px}
 .terminal-head{display:flex;align-items:center;justify-content:space-between;gap:10px}
@@ -22,4 +26,5 @@ export const TERMINAL_STYLES = `
 .terminal-level{font-weight:800}
 .terminal-msg{white-space:normal;overflow-wrap:anywhere}
 .terminal-cursor{color:var(--cyan-400);animation:terminal-pulse 1s steps(2) infinite}
+${CPU_PAINTED_ROOT} .terminal-state i.pulsing,${CPU_PAINTED_ROOT} .terminal-cursor{animation:none}
 `;

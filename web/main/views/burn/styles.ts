@@ -1,5 +1,9 @@
 // The Burn Rate view's style sheet. Pulses step a few times a second and
-// stop with the page's motion rules.
+// stop with the page's motion rules; where the views paint on the CPU the
+// trajectory's mode dot stands still (each step would be an update of the
+// window of its own), while the DEFCON ring's alarm flash still shows.
+import { CPU_PAINTED_ROOT } from "../../../runtime/index";
+
 export const BURN_STYLES = `
 .burn-view{display:grid;gap:14px}
 .defcon-panel{position:relative;overflow:hidden;border:1px solid;border-radius:14px;padding:16px;transition:box-shadow .2s}
@@ -53,6 +57,7 @@ export const BURN_STYLES = `
 .orbit-head h3{margin:0;font:800 13px var(--vexa-font-mono);letter-spacing:.14em;color:var(--purple-200)}
 .orbit-dot{width:8px;height:8px;border-radius:50%}
 .orbit-dot.pulsing{animation:defcon-pulse 1.2s steps(3) infinite}
+${CPU_PAINTED_ROOT} .orbit-dot.pulsing{animation:none}
 .orbit-mode{margin-left:auto;font:800 10px var(--vexa-font-mono);letter-spacing:.12em}
 .orbit-scopes{display:flex;flex-wrap:wrap;gap:4px;margin:8px 0}
 .orbit-scopes button{background:var(--violet-l09);border:1px solid var(--violet-l22b);color:var(--violet-300);border-radius:6px;padding:2px 7px;font:700 10px var(--vexa-font-mono);cursor:pointer}
