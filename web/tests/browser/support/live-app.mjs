@@ -68,6 +68,8 @@ export async function startLiveApp({ files = {}, sources = null, env = {} } = {}
   // `seen` collects the page's backend requests; `answers` stands in for GET
   // endpoints by path and query. With `streams` the page talks to the backend
   // through a piping relay (stream-relay.mjs), so its event streams arrive.
+  // `beforeLoad(page)` runs last before the page loads (init scripts, media,
+  // the page clock).
   async function openApp({
     mode = "live",
     unlocked = true,
@@ -76,6 +78,7 @@ export async function startLiveApp({ files = {}, sources = null, env = {} } = {}
     seen = [],
     answers = {},
     streams = false,
+    beforeLoad = async () => {},
   } = {}) {
     const session = await openPage(browser);
     await session.page.setViewportSize(viewport);
@@ -91,6 +94,7 @@ export async function startLiveApp({ files = {}, sources = null, env = {} } = {}
       await prepare(session.page, { mode, unlocked, stored });
       await relayWithAppOrigin(session.page, { apiBase: backend.apiBase, pageOrigin: server.origin, seen, answers });
     }
+    await beforeLoad(session.page);
     const settingsRead = session.page.waitForResponse((r) => new URL(r.url()).pathname === "/settings" && r.request().method() === "GET");
     await session.page.goto(server.url("/index.html"), { waitUntil: "load" });
     if (unlocked) await settingsRead;

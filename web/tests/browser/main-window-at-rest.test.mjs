@@ -1,0 +1,130 @@
+// The main window as people leave it open, in a real browser against the real
+// backend: where the views paint on the CPU no decorative CSS animation loops;
+// with reduced motion asked for nothing decorative moves at all, neither CSS
+// nor canvas; and the clocks' and polls' re-renders leave every text that did
+// not change alone. Time passes on the page's own clock.
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { bundleMissing, twoFramesDrawn } from "./support/browser.mjs";
+import { startLiveApp } from "./support/live-app.mjs";
+import { runPageTimersFor } from "./support/page-clock.mjs";
+
+const bundleSkip = bundleMissing();
+if (bundleSkip) console.log(`# main window at rest browser tests skipped: ${bundleSkip}`);
+
+const VIEWS = ["dashboard", "burn", "projects"];
+const CPU_VIEWS = [...VIEWS, "alerts"];
+const MODES = ["live", "showcase"];
+
+// Before the page loads: the framework's paint path, and counters of every
+// canvas drawing call and of every text write that left the text as it was.
+async function watchPage(page, { compositing = null, reduced = false } = {}) {
+  if (reduced) await page.emulateMedia({ reducedMotion: "reduce" });
+  await page.clock.install();
+  await page.addInitScript((flag) => {
+    if (flag) Object.defineProperty(window, "__NATIVE_COMPOSITING__", { value: flag });
+    const seen = { draws: 0, equalTexts: [] };
+    window.__atRest = seen;
+    const proto = CanvasRenderingContext2D.prototype;
+    for (const name of ["clearRect", "fillRect", "strokeRect", "drawImage", "fill", "stroke", "fillText", "putImageData"]) {
+      const original = proto[name];
+      proto[name] = function (...args) {
+        seen.draws++;
+        return original.apply(this, args);
+      };
+    }
+    new MutationObserver((records) => {
+      for (const r of records) if (r.oldValue === r.target.data) seen.equalTexts.push(`${r.target.parentElement?.outerHTML.slice(0, 120)}`);
+    }).observe(document, { subtree: true, characterData: true, characterDataOldValue: true });
+  }, compositing);
+}
+
+// The animations still looping, by name and element.
+const loopingAnimations = (page) =>
+  page.evaluate(() =>
+    document
+      .getAnimations()
+      .filter((a) => a.playState === "running" && a.effect.getComputedTiming().iterations === Infinity)
+      .map((a) => `${a.animationName ?? a.constructor.name} on ${a.effect.target?.className?.baseVal ?? a.effect.target?.className}`),
+  );
+
+const runningAnimations = (page) =>
+  page.evaluate(() =>
+    document
+      .getAnimations()
+      .filter((a) => a.playState === "running")
+      .map((a) => `${a.animationName ?? a.constructor.name} on ${a.effect.target?.className?.baseVal ?? a.effect.target?.className}`),
+  );
+
+// Counters from now on.
+const resetCounters = (page) =>
+  page.evaluate(() => {
+    window.__atRest.draws = 0;
+    window.__atRest.equalTexts = [];
+  });
+const counters = (page) => page.evaluate(() => ({ ...window.__atRest }));
+
+describe("the main window at rest", { skip: bundleSkip ?? false }, () => {
+  let app;
+  before(async () => {
+    app = await startLiveApp();
+  });
+  after(async () => {
+    await app?.close();
+  });
+
+  async function open(view, mode, watch) {
+    const session = await app.openView(view, { mode, beforeLoad: (page) => watchPage(page, watch) });
+    await twoFramesDrawn(session.page);
+    return session;
+  }
+
+  for (const mode of MODES)
+    for (const view of CPU_VIEWS)
+      test(`${view} (${mode}): where the views paint on the CPU no decorative animation loops`, async (t) => {
+        if (app.skip) return t.skip(app.skip);
+        const { page, errors, close } = await open(view, mode, { compositing: "off" });
+        try {
+          assert.equal(await page.getAttribute("html", "data-vexa-paint"), "cpu");
+          await runPageTimersFor(page, 4000, app.backend.apiBase);
+          assert.deepEqual(await loopingAnimations(page), []);
+          assert.deepEqual(errors, []);
+        } finally {
+          await close();
+        }
+      });
+
+  for (const view of VIEWS)
+    test(`${view} (live): with reduced motion nothing decorative moves or draws`, async (t) => {
+      if (app.skip) return t.skip(app.skip);
+      const { page, errors, close } = await open(view, "live", { reduced: true });
+      try {
+        assert.equal(await page.getAttribute("html", "data-vexa-motion"), "reduced");
+        // The still frames are drawn once; from then on, with no traffic,
+        // nothing changes and nothing is drawn.
+        await runPageTimersFor(page, 2000, app.backend.apiBase);
+        await resetCounters(page);
+        await runPageTimersFor(page, 12000, app.backend.apiBase);
+        assert.deepEqual(await runningAnimations(page), []);
+        assert.equal((await counters(page)).draws, 0, "canvas drawing calls");
+        assert.deepEqual(errors, []);
+      } finally {
+        await close();
+      }
+    });
+
+  test("the clocks' and polls' re-renders rewrite no text with the same text", async (t) => {
+    if (app.skip) return t.skip(app.skip);
+    const { page, errors, close } = await open("dashboard", "live", {});
+    try {
+      await runPageTimersFor(page, 2000, app.backend.apiBase);
+      await resetCounters(page);
+      // Several rounds of every clock (1 s, 3 s) and poll (5 s).
+      await runPageTimersFor(page, 16000, app.backend.apiBase);
+      assert.deepEqual((await counters(page)).equalTexts, []);
+      assert.deepEqual(errors, []);
+    } finally {
+      await close();
+    }
+  });
+});
