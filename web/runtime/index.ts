@@ -31,6 +31,7 @@ export * from "./fonts/index";
 export { copyText, copyTextWhenReady, readClipboardText } from "./clipboard/clipboard";
 export { downloadText } from "./download/download";
 export { startVisiblePolling } from "./visible-polling";
+export { useRevealOnArrival } from "./reveal-on-arrival";
 export { documentHidden, dropRepeats, startReloadTriggers } from "./reload-triggers";
 export { SurfaceErrorBoundary, errorScreenText } from "./surface-error/surface-error-boundary";
 

@@ -130,6 +130,56 @@ describe("assistant against the real service", { skip: bundleSkip ?? false }, ()
     }
   });
 
+  test("brings a new answer into view at 1280x800, unless the operator scrolled while it was awaited", async (t) => {
+    if (app.skip) return t.skip(app.skip);
+    const session = await app.openApp({ mode: "live", viewport: { width: 1280, height: 800 } });
+    const { page, errors } = session;
+    try {
+      await page.evaluate((v) => localStorage.setItem("vexa_assistant_selection_v1", v), JSON.stringify(localSelection()));
+      await page.locator('.vexa-sidebar button[data-view="assistant"]').click();
+      await page.locator('[data-testid="local-status"]', { hasText: "ONLINE" }).waitFor();
+      const answerTop = () => page.locator('[data-testid="assistant-answer"]').evaluate((el) => el.getBoundingClientRect().top);
+      assert.ok((await answerTop()) >= 800, "the answer panel starts below the fold");
+
+      await ask(page, "Why is spend steady?");
+      await page.locator('[data-testid="answer-summary"]').waitFor();
+      await page.waitForFunction(() => {
+        const top = document.querySelector('[data-testid="assistant-answer"]').getBoundingClientRect().top;
+        return top >= 0 && top < 200;
+      });
+
+      // Waiting for the next answer, the operator scrolls back to the prompt.
+      let release;
+      holdDraft = new Promise((done) => {
+        release = done;
+      });
+      await page.evaluate(() => window.scrollTo(0, 0));
+      await ask(page, "And what changed since then?");
+      await page.locator('[data-testid="stop"]').waitFor();
+      await page.mouse.wheel(0, 240);
+      // The wheel scrolls smoothly: wait until it has come to rest.
+      const scrolled = await page.evaluate(async () => {
+        const frame = () => new Promise((done) => requestAnimationFrame(done));
+        let last = -1;
+        for (let i = 0; i < 240 && (window.scrollY === 0 || window.scrollY !== last); i++) {
+          last = window.scrollY;
+          await frame();
+          await frame();
+        }
+        return window.scrollY;
+      });
+      assert.ok(scrolled > 0, "the wheel scrolled the page");
+      release();
+      holdDraft = null;
+      await page.locator('[data-testid="stop"]').waitFor({ state: "detached" });
+      assert.equal(await page.evaluate(() => window.scrollY), scrolled, "the page stays where the operator scrolled");
+      assert.deepEqual(errors, []);
+    } finally {
+      holdDraft = null;
+      await session.close();
+    }
+  });
+
   test("answers on the cloud lane with the mode's vault key", async (t) => {
     if (app.skip) return t.skip(app.skip);
     const stored = await app.api("/vault/credentials", { method: "POST", body: { provider: "openai", api_key: OPENAI_KEY } });

@@ -1,12 +1,16 @@
 // The Grounded Answer panel: summary, two-step stage cards, the answer's
 // sections, grounding chips, refine status, lane path and context pack.
 // Every text comes from the service or a model and is rendered as text.
+import { useRef } from "preact/hooks";
+import { useRevealOnArrival } from "../../../runtime/index";
 import { provenanceLabel, type HybridViewModel, text, type Json } from "../../../modules/assistant-project-scope/index";
 import { groundingChips, lanePathChips, sectionText } from "./answer-chips";
 
 export interface AnswerPanelProps {
   answer: Json | null;
   hybrid: HybridViewModel;
+  // A run is under way: the answer that ends it is brought into view.
+  pending: boolean;
   chosenIntent: string;
   runtimeClass: string;
 }
@@ -20,7 +24,9 @@ const SECTIONS: [key: string, title: string][] = [
   ["recommended_next_step", "RECOMMENDED NEXT STEP"],
 ];
 
-export function AnswerPanel({ answer, hybrid, chosenIntent, runtimeClass }: AnswerPanelProps) {
+export function AnswerPanel({ answer, hybrid, pending, chosenIntent, runtimeClass }: AnswerPanelProps) {
+  const panel = useRef<HTMLElement>(null);
+  useRevealOnArrival(answer, pending, panel);
   const a = answer ?? {};
   const body = text(a.answer);
   const fresh = text(a.fresh_as_of);
@@ -29,7 +35,7 @@ export function AnswerPanel({ answer, hybrid, chosenIntent, runtimeClass }: Answ
   const sources = Array.isArray(a.context_sources) ? a.context_sources.map((s) => String(s)) : [];
   const intent = (text(a.intent) || chosenIntent || "operator").toUpperCase().replace(/[-_]/g, " ");
   return (
-    <section class="va-panel" data-testid="assistant-answer">
+    <section ref={panel} class="va-panel" data-testid="assistant-answer">
       <div class="va-panel-head">
         <h3>Grounded Answer</h3>
         <span class="va-meta">{fresh ? `FRESH ${fresh}` : "AWAITING QUERY"}</span>

@@ -302,7 +302,7 @@ function AssistantView({ data, writer, selection, alerts }: AssistantSlices) {
           onStop={() => controller.stop({ intent: run.activeIntent || "custom", prompt: run.prompt, lane, laneLabel: laneLabel(lane), selection: draftSel })}
         />
       </div>
-      <AnswerPanel answer={run.answerState} hybrid={hybrid} chosenIntent={chosen?.intent ?? ""} runtimeClass={s.runtime_class} />
+      <AnswerPanel answer={run.answerState} hybrid={hybrid} pending={run.pending} chosenIntent={chosen?.intent ?? ""} runtimeClass={s.runtime_class} />
       {packet ? <PacketInspector packet={packet} /> : null}
     </div>
   );
