@@ -37,15 +37,21 @@ function scrollerOf(el: HTMLElement): HTMLElement {
 
 // `arrival` changes identity when something new arrives (null while none);
 // `waiting` is true while it is awaited. `target` is the element whose start
-// is shown.
-export function useRevealOnArrival(arrival: unknown, waiting: boolean, target: MutableRef<HTMLElement | null>): void {
+// is shown; `scroller`, when given, is the element that scrolls it (needed
+// when the target is drawn only once something has arrived).
+export function useRevealOnArrival(
+  arrival: unknown,
+  waiting: boolean,
+  target: MutableRef<HTMLElement | null>,
+  scroller?: MutableRef<HTMLElement | null>,
+): void {
   const start = useRef<{ scroller: HTMLElement; top: number } | null>(null);
   const seen = useRef(arrival);
 
   useEffect(() => {
-    if (!waiting || !target.current) return;
-    const scroller = scrollerOf(target.current);
-    start.current = { scroller, top: scroller.scrollTop };
+    const host = scroller?.current ?? (target.current ? scrollerOf(target.current) : null);
+    if (!waiting || !host) return;
+    start.current = { scroller: host, top: host.scrollTop };
   }, [waiting]);
 
   useEffect(() => {

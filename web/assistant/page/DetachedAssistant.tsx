@@ -1,7 +1,7 @@
 // The detached assistant: a small floating panel that asks the same
 // assistant as the main window's view, over the selection the main window
 // stores, following the main window's mode and view.
-import { useEffect, useState } from "preact/hooks";
+import { useEffect, useRef, useState } from "preact/hooks";
 import {
   documentHidden,
   hideDetachedAssistant,
@@ -11,6 +11,7 @@ import {
   startWindowDrag,
   startWindowResizeDrag,
   useAppMode,
+  useRevealOnArrival,
 } from "../../runtime/index";
 import {
   AssistantRequestError,
@@ -156,9 +157,12 @@ export function DetachedAssistant() {
   const [prompt, setPrompt] = useState("");
   const [chip, setChip] = useState<PromptSuggestion | null>(null);
   const [pending, setPending] = useState(false);
+  const answerBox = useRef<HTMLDivElement>(null);
+  const body = useRef<HTMLDivElement>(null);
   const [answer, setAnswer] = useState<AssistantAnswer | null>(null);
   const [error, setError] = useState("");
   const [menuOpen, setMenuOpen] = useState(false);
+  useRevealOnArrival(answer, pending, answerBox, body);
 
   const provider = s.cloud.provider;
   const auth = providerAuthStatus(background, provider);
@@ -354,7 +358,7 @@ export function DetachedAssistant() {
     <div class={`da-panel da-${win.material}`} data-testid="detached-assistant" data-compact="false" data-mode={mode}>
       <style>{DETACHED_CSS}</style>
       {titleBar}
-      <div class="da-body">
+      <div ref={body} class="da-body">
         <dl class="da-readout">
           <Row label="MODE" value={mb.label} colour={mb.text} />
           <Row
@@ -448,41 +452,45 @@ export function DetachedAssistant() {
         {s.routing_policy === "draft_then_refine" ? (
           <p class="da-note">Two-step lane: local draft first. If cloud refine fails, Vexa returns the local draft clearly labeled as not refined.</p>
         ) : null}
-        <div class="da-chips" data-testid="detached-chips">
-          {chips.map((c) => (
-            <button
-              key={c.id}
-              type="button"
-              data-chip={c.id}
-              class={chip?.id === c.id ? "on" : ""}
-              onClick={() => {
-                setChip(c);
-                setPrompt(c.prompt);
-              }}
-            >
-              {c.label}
-            </button>
-          ))}
+        {/* The prompt stays at the foot of the panel while a long readout
+            scrolls under it. */}
+        <div class="da-dock" data-testid="detached-dock">
+          <div class="da-chips" data-testid="detached-chips">
+            {chips.map((c) => (
+              <button
+                key={c.id}
+                type="button"
+                data-chip={c.id}
+                class={chip?.id === c.id ? "on" : ""}
+                onClick={() => {
+                  setChip(c);
+                  setPrompt(c.prompt);
+                }}
+              >
+                {c.label}
+              </button>
+            ))}
+          </div>
+          <div class="da-row">
+            <textarea
+              class="da-input"
+              rows={3}
+              data-testid="detached-prompt"
+              value={prompt}
+              placeholder="Ask the operator assistant..."
+              onInput={(e) => onPromptInput(e.currentTarget.value)}
+              onKeyDown={onKey}
+            />
+            {sendButton}
+          </div>
+          {error ? (
+            <p class="da-error" data-testid="detached-error">
+              {error}
+            </p>
+          ) : null}
         </div>
-        <div class="da-row">
-          <textarea
-            class="da-input"
-            rows={3}
-            data-testid="detached-prompt"
-            value={prompt}
-            placeholder="Ask the operator assistant..."
-            onInput={(e) => onPromptInput(e.currentTarget.value)}
-            onKeyDown={onKey}
-          />
-          {sendButton}
-        </div>
-        {error ? (
-          <p class="da-error" data-testid="detached-error">
-            {error}
-          </p>
-        ) : null}
         {answer ? (
-          <div class="da-answer" data-testid="detached-answer">
+          <div ref={answerBox} class="da-answer" data-testid="detached-answer">
             {sections.length ? (
               sections.map(([k, title]) => (
                 <div key={k} class="da-section">

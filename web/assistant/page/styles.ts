@@ -28,6 +28,7 @@ export const DETACHED_CSS = `
 .da-send{align-self:stretch;padding:4px 10px;background:rgba(99,102,241,.35);color:var(--indigo-100)}
 .da-send:disabled{cursor:not-allowed}
 .da-error{color:var(--red-300);white-space:pre-wrap;margin:0}
+.da-dock{position:sticky;bottom:-8px;z-index:2;display:flex;flex-direction:column;gap:6px;margin:0 -8px;padding:6px 8px 8px;background:rgba(6,9,19,.94);backdrop-filter:blur(10px);border-top:1px solid rgba(148,163,184,.14)}
 .da-note{margin:0;color:var(--amber-300);font-size:10px}
 .da-answer{display:flex;flex-direction:column;gap:5px;padding:6px;border-radius:8px;background:rgba(2,6,23,.5)}
 .da-answer p{margin:0;white-space:pre-wrap;line-height:1.5}

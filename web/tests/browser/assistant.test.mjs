@@ -429,6 +429,13 @@ describe("assistant against the real service", { skip: bundleSkip ?? false }, ()
       await detached.locator('[data-testid="detached-prompt"]').fill("What does the limits view say?");
       await detached.locator('[data-testid="detached-send"]').click();
       await detached.locator('[data-testid="detached-answer"]', { hasText: "Local draft from llama3.1:8b" }).waitFor();
+      // The answer lands below the prompt, under the readout: it is scrolled
+      // into the panel, its start and first lines clear of the prompt.
+      await detached.waitForFunction(() => {
+        const r = document.querySelector('[data-testid="detached-answer"]').getBoundingClientRect();
+        const covering = document.elementFromPoint(r.left + 20, r.top + 10);
+        return r.top >= 0 && r.top + 40 <= innerHeight && covering?.closest('[data-testid="detached-answer"]') !== null;
+      });
       assert.equal(await detached.locator("#injected").count(), 0, "model text never becomes markup");
       const generate = models.seen.findLast((r) => r.url === "/api/generate");
       assert.match(generate.body.prompt, /What does the limits view say\?/);

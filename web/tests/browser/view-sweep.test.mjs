@@ -4,8 +4,9 @@
 // and sandbox, the main window at 1280x800 and 1920x1080 and each surface at
 // its own window size. A case fails on a pictograph drawn without the bundled
 // emoji face, a value cut by its box, a toast or banner over another
-// control's text, a view whose first heading starts below the fold, or a
-// heading that lands under a strip kept at the top when scrolled to. One
+// control's text, a view whose first heading starts below the fold, a
+// heading that lands under a strip kept at the top when scrolled to, or a
+// small window's own control (the assistant's prompt box) outside it. One
 // browser and one page per mode and size; views switch in place. One
 // screenshot per case goes to the build's test-logs folder.
 import { after, before, describe, test } from "node:test";
@@ -32,7 +33,7 @@ const SURFACES = [
   { label: "cockpit-mini", path: "/cockpit-mini.html", root: "#mini-root", size: { width: 420, height: 56 } },
   { label: "halo", path: "/halo.html", root: "#halo-root", size: { width: 240, height: 240 } },
   { label: "ghost", path: "/ghost.html", root: "#ghost-root", size: { width: 260, height: 180 } },
-  { label: "assistant", path: "/assistant.html", root: "#assistant-root", size: { width: 380, height: 460 } },
+  { label: "assistant", path: "/assistant.html", root: "#assistant-root", size: { width: 380, height: 460 }, mustShow: ['[data-testid="detached-prompt"]'] },
 ];
 const CHECKS = {
   emojiFamily: "Vexa Emoji",
@@ -131,7 +132,7 @@ describe("every view as a user sees it", { skip: bundleSkip ?? false }, () => {
         await page.waitForFunction((root) => [...(document.querySelector(root)?.children ?? [])].some((c) => c.tagName !== "STYLE"), surface.root);
         const name = `${state}-${surface.label}`;
         await page.screenshot({ path: join(SHOTS, `${name}.png`) });
-        for (const fault of await faultsOf(page, { viewportOnly: true })) faults.push(`${name}: ${fault}`);
+        for (const fault of await faultsOf(page, { viewportOnly: true, mustShow: surface.mustShow ?? [] })) faults.push(`${name}: ${fault}`);
         assert.deepEqual(session.errors, [], `${name}: page errors`);
       } finally {
         await session.close();

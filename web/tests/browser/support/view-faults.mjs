@@ -4,7 +4,7 @@
 // lying over another control's text, text outside the shared font stacks,
 // and a first heading below the fold.
 // Each fault is one line naming the element, so a failure reads as a list.
-export function findViewFaults({ emojiFamily, fontTokens = [], headingRoot = null, abbreviated = [], overlays = [], viewportOnly = false }) {
+export function findViewFaults({ emojiFamily, fontTokens = [], headingRoot = null, abbreviated = [], overlays = [], viewportOnly = false, mustShow = [] }) {
   const faults = [];
   const pictograph = /\p{Extended_Pictographic}/u;
   const visible = (el) => {
@@ -87,6 +87,23 @@ export function findViewFaults({ emojiFamily, fontTokens = [], headingRoot = nul
       const over = top && overlayEls.find((o) => o.contains(top));
       if (over) faults.push(`covered: ${name(el)} under ${name(over)}`);
     }
+  }
+
+  // Controls a window exists for (a small window's prompt box) lie wholly
+  // inside it and uncovered, whatever else the window holds.
+  for (const selector of mustShow) {
+    const el = document.querySelector(selector);
+    if (!el || !visible(el)) {
+      faults.push(`missing: ${selector}`);
+      continue;
+    }
+    const r = el.getBoundingClientRect();
+    if (r.top < 0 || r.left < 0 || r.bottom > innerHeight || r.right > innerWidth) {
+      faults.push(`out of the window: ${selector} at ${Math.round(r.top)}..${Math.round(r.bottom)}px of ${innerHeight}px`);
+      continue;
+    }
+    const top = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+    if (top && !el.contains(top)) faults.push(`covered: ${selector} under ${name(top)}`);
   }
 
   if (headingRoot) {
