@@ -75,6 +75,14 @@ describe("catalog data", () => {
     expect(entry(provider, id)).not.toHaveProperty("sharedNote");
   });
 
+  it.each([
+    ["anthropic", "claude-haiku-4-5", "official_api", false],
+    ["openai", "gpt-5-6-sol", "official_api", true],
+    ["meta", "llama-4-maverick", "local_runtime", false],
+  ])("gives %s/%s the defaults the data file leaves out, and keeps what it states", (provider, id, sourceType, needsVerification) => {
+    expect([entry(provider, id).sourceType, entry(provider, id).needsVerification]).toEqual([sourceType, needsVerification]);
+  });
+
   it("is frozen", () => {
     expect(Object.isFrozen(MODEL_CATALOG.openai[0])).toBe(true);
     expect(Object.isFrozen(PROXY_CAPTURE.openai)).toBe(true);

@@ -96,15 +96,17 @@ export const PROVIDER_META: Readonly<Record<string, Readonly<ProviderMeta>>> = d
 );
 
 // The data file leaves out what every entry shares (its provider's page, the
-// common note) and names a note many entries share by its key in
-// `sharedNotes`; the loaded entries carry the texts.
-type StoredModel = Omit<CatalogModel, "provider" | "notes"> & { notes?: string; sharedNote?: keyof typeof data.sharedNotes };
+// common note, the values of `entryDefaults`) and names a note many entries
+// share by its key in `sharedNotes`; the loaded entries carry them all.
+type StoredModel = Omit<CatalogModel, "provider" | "notes" | "sourceType" | "needsVerification"> &
+  Partial<Pick<CatalogModel, "sourceType" | "needsVerification">> & { notes?: string; sharedNote?: keyof typeof data.sharedNotes };
 
 export const MODEL_CATALOG: Readonly<Record<string, readonly CatalogModel[]>> = deepFreeze(
   Object.fromEntries(
     Object.entries(data.models as Record<string, StoredModel[]>).map(([provider, entries]) => [
       provider,
       entries.map(({ sharedNote, ...e }) => ({
+        ...data.entryDefaults,
         ...e,
         provider,
         notes: e.notes ?? (sharedNote ? data.sharedNotes[sharedNote] : data.defaultNotes),
