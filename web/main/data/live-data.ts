@@ -3,7 +3,10 @@
 // keeps the last good value; only a round's exception clears the
 // background status.
 import { isObject } from "../../runtime/json";
-import { apiClient, send } from "../../runtime/api/client";
+import type { ApiAnswer, ApiClient } from "../../runtime/api/client";
+import { getSettings } from "../../runtime/api/settings";
+import { getProviderStats, getSpending, getStats, getWebLimits } from "../../runtime/api/stats";
+import { getBackgroundStatus } from "../../runtime/api/status";
 import { FLIGHT_RULES_STATUS_DEFAULTS } from "../limits/flight-rules/index";
 
 export type Row = Record<string, unknown>;
@@ -85,37 +88,37 @@ export function applyLiveRound(previous: LiveRecords, round: LiveRound): LiveRec
   return next;
 }
 
-export type GetJson = (path: string, headers?: Record<string, string>) => Promise<Answer>;
-
-export function jsonGetter(base: string, fetchImpl?: typeof fetch): GetJson {
-  const api = apiClient(base, fetchImpl);
-  return async (path, headers = {}) => {
-    try {
-      const response = await send(api, path, { headers, cache: "no-store" });
-      let body: unknown = null;
-      try {
-        body = await response.json();
-      } catch {
-        body = null;
-      }
-      return { ok: response.ok, status: response.status, body };
-    } catch {
-      return { ...NOT_SENT };
-    }
-  };
+// A route's answer as the records read it: the body of a failure too, and
+// NOT_SENT when nothing came back.
+export function answerOf(answer: ApiAnswer<unknown>): Answer {
+  if (answer.ok) return { ok: true, status: answer.status, body: answer.value };
+  return answer.status === 0 ? { ...NOT_SENT } : { ok: false, status: answer.status, body: answer.body ?? null };
 }
 
-export async function fetchLiveRound(get: GetJson): Promise<LiveRound> {
+// The options of every read of the records: the given headers, never cached.
+export const freshRead = (headers: Record<string, string> = {}): RequestInit => ({ headers, cache: "no-store" });
+
+// One round of the live records; `headers` go with every request (the mode),
+// the background status is always the live one.
+export async function fetchLiveRound(client: ApiClient, headers: Record<string, string> = {}): Promise<LiveRound> {
   const [stats, providers, spending, settings, webLimits, frontierStats, background] = await Promise.all([
-    get("/stats?source=live"),
-    get("/stats/providers?source=live"),
-    get("/stats/spending?source=live"),
-    get("/settings"),
-    get("/stats/web_limits"),
-    get("/stats?source=frontier"),
-    get("/background/status", { "X-Vexa-Mode": "live" }),
+    getStats(client, "live", freshRead(headers)),
+    getProviderStats(client, true, freshRead(headers)),
+    getSpending(client, "live", freshRead(headers)),
+    getSettings(client, freshRead(headers)),
+    getWebLimits(client, freshRead(headers)),
+    getStats(client, "frontier", freshRead(headers)),
+    getBackgroundStatus(client, freshRead({ ...headers, "X-Vexa-Mode": "live" })),
   ]);
-  return { stats, providers, spending, settings, webLimits, frontierStats, background };
+  return {
+    stats: answerOf(stats),
+    providers: answerOf(providers),
+    spending: answerOf(spending),
+    settings: answerOf(settings),
+    webLimits: answerOf(webLimits),
+    frontierStats: answerOf(frontierStats),
+    background: answerOf(background),
+  };
 }
 
 // Built-in demonstration statistics, used when no demo payload is at hand.

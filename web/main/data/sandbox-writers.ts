@@ -4,10 +4,10 @@
 // throws with a fixed text, which is also kept as the sandbox error shown by
 // the sandbox panel and the Control Center.
 import { isObject } from "../../runtime/json";
-import { apiClient, send } from "../../runtime/api/client";
+import { type ApiAnswer, apiClient } from "../../runtime/api/client";
+import { resetSandbox, saveSandboxState } from "../../runtime/api/sandbox";
+import { saveSettings } from "../../runtime/api/settings";
 import { normalizeSettings, type SettingsRecord } from "../settings/settings-record";
-
-type Row = Record<string, unknown>;
 
 export interface SandboxWriterDeps {
   appMode: string;
@@ -25,37 +25,16 @@ export interface SandboxWriters {
   resetSandbox(preset?: string): Promise<unknown>;
 }
 
-async function bodyOf(response: Response): Promise<unknown> {
-  try {
-    return await response.json();
-  } catch {
-    return null;
-  }
-}
-
-function failure(body: unknown, fallback: string): Error {
-  const detail = isObject(body) ? body.detail : undefined;
-  return new Error(typeof detail === "string" && detail !== "" ? detail : fallback);
-}
-
 export function sandboxWriters(deps: SandboxWriterDeps): SandboxWriters {
   const api = apiClient(deps.base, deps.fetchImpl);
   const inSandbox = deps.appMode === "sandbox";
 
-  const post = async (path: string, body: unknown, fallback: string): Promise<unknown> => {
-    let response: Response;
-    try {
-      response = await send(api, path, {
-        method: "POST",
-        headers: { "Content-Type": "application/json", "X-Vexa-Mode": "sandbox" },
-        body: JSON.stringify(body),
-      });
-    } catch {
-      throw new Error(fallback);
-    }
-    const answer = await bodyOf(response);
-    if (!response.ok) throw failure(answer, fallback);
-    return answer;
+  // The answer's record, else the service's detail or the fixed text (also
+  // when nothing came back).
+  const settle = async (request: Promise<ApiAnswer<unknown>>, fallback: string): Promise<unknown> => {
+    const answer = await request;
+    if (answer.ok) return answer.value;
+    throw new Error(answer.status === 0 ? fallback : (answer.error ?? fallback));
   };
 
   // Keeps the error text for the panels and passes the failure on.
@@ -77,11 +56,11 @@ export function sandboxWriters(deps: SandboxWriterDeps): SandboxWriters {
     return state;
   };
 
-  const stateWrite = async (path: string, body: Row, fallback: string): Promise<unknown> => {
+  const stateWrite = async (request: () => Promise<ApiAnswer<unknown>>, fallback: string): Promise<unknown> => {
     deps.setBusy(true);
     deps.setError("");
     try {
-      return await remembered(async () => takeStateAnswer(await post(path, body, fallback)));
+      return await remembered(async () => takeStateAnswer(await settle(request(), fallback)));
     } finally {
       deps.setBusy(false);
     }
@@ -92,18 +71,18 @@ export function sandboxWriters(deps: SandboxWriterDeps): SandboxWriters {
       if (!inSandbox || !isObject(record)) return null;
       deps.setError("");
       return remembered(async () => {
-        const next = normalizeSettings(await post("/settings", record, "Unable to save Sandbox settings."));
+        const next = normalizeSettings(await settle(saveSettings(api, record, "sandbox"), "Unable to save Sandbox settings."));
         deps.storeSettings(next);
         return next;
       });
     },
     async applySandboxState(state) {
       if (!inSandbox || !isObject(state)) return null;
-      return stateWrite("/demo/sandbox/state", state, "Unable to save Sandbox demo state.");
+      return stateWrite(() => saveSandboxState(api, state), "Unable to save Sandbox demo state.");
     },
     async resetSandbox(preset = "showcase_baseline") {
       if (!inSandbox) return null;
-      return stateWrite("/demo/sandbox/reset", { preset }, "Unable to reset Sandbox.");
+      return stateWrite(() => resetSandbox(api, preset), "Unable to reset Sandbox.");
     },
   };
 }

@@ -2,7 +2,9 @@
 // settings and the automatic kill switch. Demo modes never send; they change
 // the page's own record only.
 import { isObject } from "../../runtime/json";
-import { apiClient, send } from "../../runtime/api/client";
+import { apiClient } from "../../runtime/api/client";
+import { getSettings, saveSettings } from "../../runtime/api/settings";
+import { MODE_HEADER } from "../../runtime/request-stamp";
 import { LimitsRevisionConflict, LimitsValidationError, syncLegacySettings } from "../limits/index";
 import { applyDemoSetting, normalizeSettings, type SettingsRecord } from "../settings/settings-record";
 
@@ -23,14 +25,6 @@ export interface SettingsWriterDeps {
   setError(text: string): void;
 }
 
-async function readBody(response: Response): Promise<unknown> {
-  try {
-    return await response.json();
-  } catch {
-    return null;
-  }
-}
-
 function detailOf(body: unknown): unknown {
   return isObject(body) ? body.detail : undefined;
 }
@@ -38,9 +32,7 @@ function detailOf(body: unknown): unknown {
 export function settingsWriter(deps: SettingsWriterDeps) {
   const api = apiClient(deps.base, deps.fetchImpl);
   const demo = deps.appMode !== "live";
-  const headers = { "Content-Type": "application/json", "X-Vexa-Mode": deps.appMode };
-
-  const post = (body: Record<string, unknown>) => send(api, "/settings", { method: "POST", headers, body: JSON.stringify(body) });
+  const post = (record: Record<string, unknown>) => saveSettings(api, record, deps.appMode);
 
   async function saveLimitSettings(changes: unknown): Promise<SettingsRecord | null> {
     if (!isObject(changes)) return null;
@@ -55,18 +47,19 @@ export function settingsWriter(deps: SettingsWriterDeps) {
       return next;
     }
     const revision = expected ?? deps.current().limits_revision;
-    const response = await post(revision === undefined ? rest : { ...rest, expected_limits_revision: revision });
-    const body = await readBody(response);
-    if (response.ok) {
-      const next = normalizeSettings(body);
+    const answer = await post(revision === undefined ? rest : { ...rest, expected_limits_revision: revision });
+    if (answer.ok) {
+      const next = normalizeSettings(answer.value);
       deps.store(next);
       return next;
     }
-    const detail = detailOf(body);
+    // Nothing came back: the transport's own failure, as the save path shows it.
+    if (answer.status === 0) throw new Error(answer.error ?? "Limit settings could not be saved.");
+    const detail = detailOf(answer.body);
     const text = typeof detail === "string" ? detail : isObject(detail) && typeof detail.message === "string" ? detail.message : "";
     // The limits save path tells a conflict and a refusal apart by these two
     // error types, so the service's answers are handed on in them.
-    if (response.status === 409) throw new LimitsRevisionConflict(text || "Limit settings could not be saved.", isObject(detail) ? detail.current : undefined);
+    if (answer.status === 409) throw new LimitsRevisionConflict(text || "Limit settings could not be saved.", isObject(detail) ? detail.current : undefined);
     if (isObject(detail) && Array.isArray(detail.violations)) throw new LimitsValidationError(detail.violations);
     throw new LimitSaveError(text || "Limit settings could not be saved.");
   }
@@ -85,18 +78,18 @@ export function settingsWriter(deps: SettingsWriterDeps) {
       return true;
     }
     try {
-      const response = await post(pin ? { [key]: value, pin } : { [key]: value });
-      const body = await readBody(response);
-      if (!response.ok) {
-        const detail = detailOf(body);
+      const answer = await post(pin ? { [key]: value, pin } : { [key]: value });
+      if (!answer.ok && answer.status === 0) throw new Error(answer.error ?? "");
+      if (!answer.ok) {
+        const detail = detailOf(answer.body);
         deps.setError(typeof detail === "string" && detail ? detail : "Error updating setting");
         return false;
       }
-      let record = isObject(body) ? body : null;
+      let record = isObject(answer.value) ? answer.value : null;
       if (!record) {
-        const again = await send(api, "/settings", { headers: { "X-Vexa-Mode": deps.appMode } });
-        const reread = again.ok ? await readBody(again) : null;
-        record = isObject(reread) ? reread : null;
+        const again = await getSettings(api, { headers: { [MODE_HEADER]: deps.appMode } });
+        if (!again.ok && again.status === 0) throw new Error(again.error ?? "");
+        record = again.ok && isObject(again.value) ? again.value : null;
       }
       if (record) deps.store(normalizeSettings(record));
       deps.setError("");

@@ -5,12 +5,12 @@
 // Live rounds pause while the page is hidden, unless background monitoring
 // keeps the window resident for alerts.
 import { useEffect, useRef, useState } from "preact/hooks";
-import { API_BASE, startVisiblePolling } from "../../runtime/index";
+import { getBackgroundStatus, getBurnRate, getSandboxState, getSettings, SERVICE, startVisiblePolling } from "../../runtime/index";
 import { objectOrNull, type JsonObject } from "../../runtime/json";
 import { buildDemoPayload, writeSandboxOverrides } from "../../modules/useCockpitProjectScope/index";
 import { normalizeSettings, type SettingsRecord } from "../settings/settings-record";
 import { demoRecords, sameJson, sandboxOverrides, sandboxPayloadState } from "./demo-data";
-import { applyLiveRound, fetchLiveRound, jsonGetter, statsSkeleton, type LiveRecords, type Row } from "./live-data";
+import { answerOf, applyLiveRound, fetchLiveRound, freshRead, statsSkeleton, type LiveRecords, type Row } from "./live-data";
 
 export const POLL_INTERVAL_MS = 5000;
 
@@ -118,7 +118,6 @@ export function useMainData(inputs: MainDataInputs): MainData {
   // Live data loop: restarted when the mode's active models or projects change.
   useEffect(() => {
     if (demo) return undefined;
-    const get = jsonGetter(API_BASE);
     const modeHeader = { "X-Vexa-Mode": appMode };
     let stopped = false;
     let inFlight = false;
@@ -127,7 +126,7 @@ export function useMainData(inputs: MainDataInputs): MainData {
       if (stopped || inFlight || (pageHidden() && !monitoring.current)) return;
       inFlight = true;
       try {
-        const answers = await fetchLiveRound((path, headers) => get(path, { ...modeHeader, ...headers }));
+        const answers = await fetchLiveRound(SERVICE, modeHeader);
         if (stopped) return;
         const next = applyLiveRound(recordsRef.current, answers);
         setRecords(next);
@@ -158,13 +157,12 @@ export function useMainData(inputs: MainDataInputs): MainData {
   // Live burn loop: a failed fetch clears the record rather than keeping a stale rate.
   useEffect(() => {
     if (demo) return undefined;
-    const get = jsonGetter(API_BASE);
     let stopped = false;
     setBurn(null);
     const fetchBurn = async () => {
       if (pageHidden() && !monitoring.current) return;
-      const answer = await get("/stats/burn_rate?source=live", { "X-Vexa-Mode": appMode });
-      if (!stopped) setBurn(answer.ok ? answer.body : null);
+      const answer = await getBurnRate(SERVICE, freshRead({ "X-Vexa-Mode": appMode }));
+      if (!stopped) setBurn(answer.ok ? answer.value : null);
     };
     void fetchBurn();
     const timer = window.setInterval(() => void fetchBurn(), POLL_INTERVAL_MS);
@@ -177,21 +175,20 @@ export function useMainData(inputs: MainDataInputs): MainData {
   // Demo data loop: one read of the backend's mode records, then the payload.
   useEffect(() => {
     if (!demo) return undefined;
-    const get = jsonGetter(API_BASE);
     const modeHeader = { "X-Vexa-Mode": appMode };
     let stopped = false;
     let stopTicks = () => {};
     const startLoop = async () => {
-      const settingsAnswer = await get("/settings", modeHeader);
+      const settingsAnswer = answerOf(await getSettings(SERVICE, freshRead(modeHeader)));
       let state: unknown = null;
       let candidate: unknown = undefined;
       if (appMode === "sandbox") {
-        const sandbox = await get("/demo/sandbox/state", { "X-Vexa-Mode": "sandbox" });
+        const sandbox = answerOf(await getSandboxState(SERVICE, freshRead({ "X-Vexa-Mode": "sandbox" })));
         const body = sandbox.ok && sandbox.body && typeof sandbox.body === "object" ? (sandbox.body as Row) : null;
         state = body?.state ?? null;
         if (body?.settings && typeof body.settings === "object") candidate = body.settings;
       }
-      const background = await get("/background/status", modeHeader);
+      const background = answerOf(await getBackgroundStatus(SERVICE, freshRead(modeHeader)));
       if (stopped) return;
       setSandboxState(appMode === "sandbox" ? state : null);
       if (candidate !== undefined) settingsRef.current = normalizeSettings(candidate);
@@ -242,9 +239,11 @@ export function useMainData(inputs: MainDataInputs): MainData {
   const appModeRef = useRef(appMode);
   appModeRef.current = appMode;
   const refreshStatus = async () => {
-    const get = jsonGetter(API_BASE);
     const mode = appModeRef.current;
-    const [background, answer] = await Promise.all([get("/background/status", { "X-Vexa-Mode": mode }), mode === "live" ? get("/settings") : null]);
+    const [background, answer] = await Promise.all([
+      getBackgroundStatus(SERVICE, freshRead({ "X-Vexa-Mode": mode })).then(answerOf),
+      mode === "live" ? getSettings(SERVICE, freshRead()).then(answerOf) : null,
+    ]);
     if (appModeRef.current !== mode) return;
     if (background.ok) setRecords({ ...recordsRef.current, backgroundStatus: background.body });
     if (answer?.ok) setSettings(normalizeSettings(answer.body));

@@ -15,9 +15,11 @@ export interface ApiClient {
 
 // One answer shape for every route call. status 0: nothing came back (the
 // service is unreachable) and error is the transport's own message. Otherwise
-// error is the service's `detail` text when its failure body names one;
-// callers build their fixed message from the status.
-export type ApiAnswer<T> = { ok: true; status: number; value: T } | { ok: false; status: number; error: string | null };
+// error is the service's `detail` text when its failure body names one, and
+// body the failure's JSON for callers that read more of it (a structured
+// detail, the current record of a conflict); callers build their fixed
+// message from the status.
+export type ApiAnswer<T> = { ok: true; status: number; value: T } | { ok: false; status: number; error: string | null; body?: unknown };
 
 export function apiClient(base: string, fetchFn?: FetchFn): ApiClient {
   return fetchFn === undefined ? { base } : { base, fetchFn };
@@ -35,11 +37,9 @@ export function jsonInit(method: "POST" | "PUT" | "PATCH" | "DELETE", body: unkn
   return { method, headers: { "Content-Type": "application/json", ...headers }, body: JSON.stringify(body) };
 }
 
-async function failureDetail(response: Response): Promise<string | null> {
+async function jsonOrNull(response: Response): Promise<unknown> {
   try {
-    const body: unknown = await response.json();
-    const detail = body !== null && typeof body === "object" ? (body as { detail?: unknown }).detail : undefined;
-    return typeof detail === "string" && detail !== "" ? detail : null;
+    return await response.json();
   } catch {
     return null;
   }
@@ -49,14 +49,10 @@ async function failureDetail(response: Response): Promise<string | null> {
 // (requestJson); a non-2xx answer is a failure with the body's detail; a 2xx
 // answer succeeds, its value null when the body is not JSON (or empty).
 export async function readAnswer(response: Response): Promise<ApiAnswer<unknown>> {
-  if (!response.ok) return { ok: false, status: response.status, error: await failureDetail(response) };
-  let value: unknown = null;
-  try {
-    value = await response.json();
-  } catch {
-    value = null;
-  }
-  return { ok: true, status: response.status, value };
+  const body = await jsonOrNull(response);
+  if (response.ok) return { ok: true, status: response.status, value: body };
+  const detail = body !== null && typeof body === "object" ? (body as { detail?: unknown }).detail : undefined;
+  return { ok: false, status: response.status, error: typeof detail === "string" && detail !== "" ? detail : null, body };
 }
 
 export async function requestJson(client: ApiClient, path: string, init?: RequestInit): Promise<ApiAnswer<unknown>> {

@@ -6,3 +6,6 @@ export * from "./credits";
 export * from "./stats";
 export * from "./history";
 export * from "./notifications";
+export * from "./settings";
+export * from "./sandbox";
+export * from "./status";

@@ -1,0 +1,12 @@
+// The settings record: read in one mode, written with the mode it belongs to.
+import { MODE_HEADER } from "../request-stamp";
+import { type ApiAnswer, type ApiClient, jsonInit, requestJson } from "./client";
+
+// Without headers the request carries the page's own mode (the bridge stamps it).
+export function getSettings(client: ApiClient, init?: RequestInit): Promise<ApiAnswer<unknown>> {
+  return requestJson(client, "/settings", init);
+}
+
+export function saveSettings(client: ApiClient, record: unknown, mode: string): Promise<ApiAnswer<unknown>> {
+  return requestJson(client, "/settings", jsonInit("POST", record, { [MODE_HEADER]: mode }));
+}
