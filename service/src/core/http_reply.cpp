@@ -1,5 +1,6 @@
 #include "core/http_reply.hpp"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "http/request.hpp"
@@ -29,12 +30,18 @@ void send_reply(http::Response& res, const Reply& reply) {
 std::string reply_text(const Json& body) { return body.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 std::string with_members(const std::string& object_text, const Json& members) {
-    std::string out = object_text.substr(0, object_text.rfind('}'));
+    // The kept text is the large part (a whole stats record): it is copied
+    // once, into a buffer sized for the members written first.
+    const std::size_t close = std::min(object_text.rfind('}'), object_text.size());
+    std::string added;
     for (const auto& [key, value] : members.items()) {
-        if (out.size() > 1) out += ',';
-        out += Json(key).dump() + ':' + reply_text(value);
+        if (close > 1 || !added.empty()) added += ',';
+        added += Json(key).dump() + ':' + reply_text(value);
     }
-    return out + '}';
+    std::string out;
+    out.reserve(close + added.size() + 1);
+    out.append(object_text, 0, close).append(added) += '}';
+    return out;
 }
 
 Result<Json> parse_json_text(std::string_view text, std::size_t max_bytes) {
