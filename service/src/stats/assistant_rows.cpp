@@ -26,12 +26,13 @@ Result<bool> assistant_rows_left_out(Tx& tx, AppMode mode) {
 }
 
 Result<std::map<std::string, std::int64_t>> assistant_row_counts(Tx& tx, AppMode mode) {
-    // Through the capture index, as the seeks below: the assistant's rows
-    // are few beside the proxied ones.
+    // From the per-method counts the store keeps with every insert
+    // (stats/capture_counts.hpp): a handful of rows, however many answers
+    // the assistant has stored.
     VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx,
-                                                      "SELECT provider, COUNT(*) FROM requests WHERE mode = ?1 AND "
-                                                      "provider IN ('openai', 'anthropic', 'google', 'openrouter', "
-                                                      "'custom_openai') AND capture_method = ?2 GROUP BY provider"));
+                                                      "SELECT provider, requests FROM request_capture_counts WHERE "
+                                                      "mode = ?1 AND provider IN ('openai', 'anthropic', 'google', "
+                                                      "'openrouter', 'custom_openai') AND capture_method = ?2"));
     st.bind(1, app_mode_word(mode)).bind(2, std::string_view(kAssistantCaptureMethod));
     std::map<std::string, std::int64_t> out;
     while (true) {
