@@ -128,19 +128,6 @@ const char* const kUnreadable = "a stored setting is unreadable";
 
 }  // namespace
 
-Result<StoredSettings> load_settings_noting_unreadable(Tx& tx, AppMode mode) {
-    VEXA_ASSIGN_OR_RETURN(auto rows, mode_documents_list(tx, mode, kSpace));
-    StoredKeys keys = read_stored_keys(rows);
-    return StoredSettings{std::move(keys.record), std::move(keys.unreadable)};
-}
-
-Result<Json> load_stored_settings(Tx& tx, AppMode mode, UnreadableValue unreadable) {
-    VEXA_ASSIGN_OR_RETURN(auto rows, mode_documents_list(tx, mode, kSpace));
-    StoredKeys keys = read_stored_keys(rows);
-    if (!keys.unreadable.empty() && unreadable == UnreadableValue::Fail) return fail(ErrorKind::Other, kUnreadable);
-    return std::move(keys.record);
-}
-
 Result<SettingsService::Kept*> SettingsService::kept(Tx& tx, AppMode mode) {
     VEXA_ASSIGN_OR_RETURN(StoreStamp stamp, tx.stamp(StoreArea::Documents));
     Kept& k = kept_[static_cast<std::size_t>(mode)];
@@ -219,16 +206,28 @@ Reply SettingsService::apply(AppMode mode, const Json& body) {
     SettingsPatch patch = std::move(*parsed);
 
     std::lock_guard lock(write_mu_);
-    auto current_read = db_.read([&](Tx& tx) -> Result<std::pair<StoredSettings, bool>> {
-        VEXA_ASSIGN_OR_RETURN(StoredSettings stored, load_settings_noting_unreadable(tx, mode));
-        VEXA_ASSIGN_OR_RETURN(bool pin_set, master_pin_is_set(tx));
-        return std::make_pair(std::move(stored), pin_set);
+    struct Current {
+        std::shared_ptr<const Json> stored;   // over the defaults; an unreadable key keeps its default
+        std::vector<std::string> unreadable;  // keys whose stored value no longer parses
+        bool pin_set = false;
+    };
+    auto current_read = db_.read([&](Tx& tx) -> Result<Current> {
+        Current c;
+        {
+            std::lock_guard kept_lock(kept_mu_);
+            VEXA_ASSIGN_OR_RETURN(Kept * k, kept(tx, mode));
+            c.stored = k->stored;
+            c.unreadable = k->unreadable;
+        }
+        VEXA_ASSIGN_OR_RETURN(c.pin_set, master_pin_is_set(tx));
+        return c;
     });
     if (!current_read) return reply_storage_failure(current_read.error());
-    auto [stored, pin_set] = std::move(*current_read);
-    const Json& current = stored.values;
+    const bool pin_set = current_read->pin_set;
+    const Json& current = *current_read->stored;
+    const std::vector<std::string>& unreadable_keys = current_read->unreadable;
     auto unreadable = [&](const std::string& key) {
-        return std::find(stored.unreadable.begin(), stored.unreadable.end(), key) != stored.unreadable.end();
+        return std::find(unreadable_keys.begin(), unreadable_keys.end(), key) != unreadable_keys.end();
     };
 
     Json next = merge_settings(current, patch.values);

@@ -50,8 +50,11 @@ public:
     // That text when it is kept and still current, read without waiting for
     // the store; null otherwise (record_text then builds it).
     std::shared_ptr<const std::string> kept_record_text(AppMode mode);
-    // The stored keys of a mode over the defaults, as load_stored_settings
-    // reads them, for a caller inside a transaction of the same store.
+    // The stored keys of a mode over the defaults (no derived keys), for a
+    // caller inside a transaction of the same store. A stored value that no
+    // longer parses falls back to its default, or, where the record decides
+    // what is enforced (UnreadableValue::Fail), fails the read so that a
+    // damaged switch never reads as "off".
     Result<std::shared_ptr<const Json>> stored(Tx& tx, AppMode mode,
                                                UnreadableValue unreadable = UnreadableValue::UseDefault);
     // POST /settings.
@@ -91,17 +94,5 @@ private:
     std::map<std::string, WriteSealer> sealers_;
     std::map<std::string, WriteCheck> checks_;
 };
-
-// The stored keys of a mode over the defaults (no derived keys). A stored
-// value that no longer parses falls back to its default, or, where the
-// record decides what is enforced (UnreadableValue::Fail), fails the read so
-// that a damaged switch never reads as "off".
-Result<Json> load_stored_settings(Tx& tx, AppMode mode, UnreadableValue unreadable = UnreadableValue::UseDefault);
-
-struct StoredSettings {
-    Json values;                          // stored keys over the defaults; an unreadable key keeps its default
-    std::vector<std::string> unreadable;  // keys whose stored value no longer parses
-};
-Result<StoredSettings> load_settings_noting_unreadable(Tx& tx, AppMode mode);
 
 }  // namespace vexa::service
