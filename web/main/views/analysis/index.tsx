@@ -27,7 +27,7 @@ import {
   windowedSeries,
 } from "./series";
 import { EVALUATE_CSS } from "./styles";
-import { formatMetric, metricSummary, providerTruth, totalTruth, truthText } from "./truth";
+import { formatMetric, matrixCellText, metricSummary, shownTrend, totalTruth, truthText } from "./truth";
 
 const NOT_APPLIED_FAILED =
   "RANGE NOT APPLIED — the windowed Live aggregate could not be loaded, so these are cumulative totals since capture began. Re-select a range to retry.";
@@ -200,6 +200,7 @@ export default function EvaluateHub({ data, selection }: Partial<Pick<ViewSlices
   const json = () => downloadText(buildJson(exportInput(series)), exportFileName(new Date(), "json"), "application/json");
 
   const summary = metricSummary(series, metric);
+  const trend = shownTrend(summary);
   const cardSub = (() => {
     if (live && !available(metric)) return "insufficient live provider evidence";
     if (summary.state === "PARTIAL") return "known subtotal — an unknown remainder is not included";
@@ -308,9 +309,9 @@ export default function EvaluateHub({ data, selection }: Partial<Pick<ViewSlices
           <span class="ev-label">{metricLabel}</span>
           <b data-card-value>{truthText(metric, summary, available(metric))}</b>
           <small>{cardSub}</small>
-          {summary.trend !== null && Number.isFinite(summary.trend) ? (
-            <small class={summary.trend >= 0 ? "ev-up" : "ev-down"} data-trend>
-              {` ${summary.trend >= 0 ? "▲" : "▼"} ${Math.abs(summary.trend).toFixed(1)}%`}
+          {trend !== null ? (
+            <small class={trend >= 0 ? "ev-up" : "ev-down"} data-trend>
+              {` ${trend >= 0 ? "▲" : "▼"} ${Math.abs(trend).toFixed(1)}%`}
             </small>
           ) : null}
         </div>
@@ -380,13 +381,10 @@ export default function EvaluateHub({ data, selection }: Partial<Pick<ViewSlices
             <tr data-matrix-row={metric}>
               <td>{metricLabel}</td>
               {shownProviders.map((p) => {
-                const t = providerTruth(series, p, metric);
-                const last = series.rows[series.rows.length - 1];
-                const unavailable = !available(metric) || !last || last[`${p}_${metric}`] === null;
-                const text = unavailable && t.state !== "UNKNOWN" ? "UNAVAILABLE" : truthText(metric, t, true);
+                const cell = matrixCellText(series, p, metric, available(metric));
                 return (
-                  <td key={p} class={unavailable || t.state === "UNKNOWN" ? "dim" : ""} data-cell={p}>
-                    {text}
+                  <td key={p} class={cell.dim ? "dim" : ""} data-cell={p}>
+                    {cell.text}
                   </td>
                 );
               })}

@@ -11,7 +11,7 @@ import {
   windowedSeries,
   type SeriesRequest,
 } from "./series";
-import { metricSummary, providerTruth, totalTruth, formatMetric, truthText } from "./truth";
+import { matrixCellText, metricSummary, providerTruth, shownTrend, totalTruth, formatMetric, truthText } from "./truth";
 import { buildCsv, buildJson, DEFAULT_EXPORT_OPTIONS, costNote } from "./exports";
 
 const PROVIDERS = ["openai", "anthropic"];
@@ -108,6 +108,22 @@ describe("the windowed live series", () => {
     expect(spend).toEqual({ state: "PARTIAL", value: 3, partial: true });
     expect(truthText("spend", spend, true)).toBe("$3 +");
     expect(costNote(s)).toMatch(/^PARTIAL/);
+  });
+
+  it("shows a measured-empty range as $0 for every provider, with no trend arrow", () => {
+    const empty = windowedSeries(answer([], { cost: 0, requests: 0, tokens: 0 }), week, PROVIDERS);
+    if (!empty) throw new Error("series refused");
+    expect(shownTrend(metricSummary(empty, "spend"))).toBeNull();
+    expect(PROVIDERS.map((p) => matrixCellText(empty, p, "spend", true))).toEqual([
+      { text: "$0", dim: false },
+      { text: "$0", dim: false },
+    ]);
+    // An unavailable metric stays unavailable, and a range the service did
+    // not verify as empty is not a zero.
+    expect(matrixCellText(empty, "openai", "spend", false)).toEqual({ text: "UNAVAILABLE", dim: true });
+    const unverified = windowedSeries(answer([], { cost: 0, requests: 3, tokens: 0 }), week, PROVIDERS);
+    if (!unverified) throw new Error("series refused");
+    expect(matrixCellText(unverified, "openai", "spend", true).text).not.toBe("$0");
   });
 
   it("calls an empty applied range with zero totals a measured zero", () => {

@@ -128,3 +128,22 @@ export function truthText(metric: MetricId, truth: Truth, available: boolean): s
   if (truth.state === "UNKNOWN") return "UNKNOWN";
   return formatMetric(metric, truth.value) + (truth.partial ? " +" : "");
 }
+
+// The card's trend arrow: only for a known trend over measured traffic. A
+// range verified to hold no traffic has nothing that rose or fell, so a red
+// "▲ 0.0%" there would read as growth.
+export function shownTrend(summary: Summary): number | null {
+  if (summary.state === "VERIFIED_ZERO" || summary.trend === null || !Number.isFinite(summary.trend)) return null;
+  return summary.trend;
+}
+
+// A provider's cell of the comparison matrix: unavailable when the metric is,
+// or when the last row carries no value for the provider; a range with no rows
+// at all that the service verified as empty is that provider's measured zero.
+export function matrixCellText(series: Series, provider: string, metric: MetricId, available: boolean): { text: string; dim: boolean } {
+  const t = providerTruth(series, provider, metric);
+  const last = series.rows[series.rows.length - 1];
+  const unavailable = !available || (last ? last[`${provider}_${metric}`] === null : t.state !== "VERIFIED_ZERO");
+  const text = unavailable && t.state !== "UNKNOWN" ? "UNAVAILABLE" : truthText(metric, t, true);
+  return { text, dim: unavailable || t.state === "UNKNOWN" };
+}
