@@ -244,7 +244,13 @@ export function useAlertDelivery(inputs: AlertDeliveryInputs, request: JsonReque
   const verifyReceipt = async (c: OutboundChannel) => {
     patch(setVerifyStates, c, { busy: true, note: null });
     const result = await actions.verifyReceipt(c, receiptDrafts[c] ?? "");
-    if (result.confirmed) patch(setReceiptDrafts, c, "");
+    if (result.confirmed) {
+      // The confirmation ends the save-test-confirm steps: their notes
+      // ("Destination saved.", "... Enter the 6-digit code below") are done.
+      patch(setReceiptDrafts, c, "");
+      patch(setTestStates, c, { busy: false, note: null });
+      patch(setSaveStates, c, { saving: false, note: null });
+    }
     patch(setVerifyStates, c, { busy: false, note: { tone: result.tone, message: result.message } });
   };
 

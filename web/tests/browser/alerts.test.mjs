@@ -211,6 +211,10 @@ describe("Alerts view against the real service", { skip: bundleSkip ?? false }, 
           "Receipt confirmed — you verified you saw it on your device. Not provider delivery or read proof.",
       );
       await page.waitForFunction(() => /ACTIVE · RECEIPT CONFIRMED/.test(document.querySelector('[data-testid="channel-telegram"]')?.textContent ?? ""));
+      // The steps the confirmation completes no longer ask for anything.
+      assert.equal(await page.getByTestId("test-note-telegram").count(), 0);
+      assert.equal(await page.getByTestId("save-note-telegram").count(), 0);
+      assert.doesNotMatch(await page.getByTestId("channel-telegram").innerText(), /Enter the 6-digit code below|Chat id saved\./);
       assert.match(await page.getByTestId("tile-receipt-confirmed-history").innerText(), /Telegram/);
 
       await page.getByTestId("expand-all").click();
