@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <vector>
 
 #include "agent_activity/text_rules.hpp"
@@ -15,6 +16,24 @@
 namespace vexa::agent_activity {
 
 namespace {
+
+// The names in an open folder but "." and "..", listed through a duplicate
+// of its descriptor (the listing closes what it reads), so the caller's stays
+// open for the *at calls; nothing when it cannot be listed.
+std::optional<std::vector<std::string>> entry_names(int dir) {
+    UniqueFd dup(::fcntl(dir, F_DUPFD_CLOEXEC, 0));
+    if (!dup) return std::nullopt;
+    DIR* listing = ::fdopendir(dup.get());
+    if (!listing) return std::nullopt;
+    (void)dup.release();  // closedir closes it
+    std::vector<std::string> names;
+    while (auto* ent = ::readdir(listing)) {
+        std::string name = ent->d_name;
+        if (name != "." && name != "..") names.push_back(std::move(name));
+    }
+    ::closedir(listing);
+    return names;
+}
 
 bool complete_name(const std::string& name) {
     return !name.empty() && name[0] != '.' && name.size() > 5 && name.compare(name.size() - 5, 5, ".json") == 0;
@@ -99,24 +118,14 @@ std::size_t prune_rejected(const std::string& dir, std::int64_t now) {
         std::int64_t mtime_ms;
         std::uint64_t bytes;
     };
+    auto names = entry_names(d.get());
+    if (!names) return 0;
     std::vector<Entry> entries;
-    {
-        int dup = ::fcntl(d.get(), F_DUPFD_CLOEXEC, 0);
-        if (dup < 0) return 0;
-        DIR* listing = ::fdopendir(dup);
-        if (!listing) {
-            ::close(dup);
-            return 0;
-        }
-        while (auto* ent = ::readdir(listing)) {
-            std::string name = ent->d_name;
-            if (name == "." || name == "..") continue;
-            struct stat st {};
-            if (::fstatat(d.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode)) continue;
-            entries.push_back({std::move(name), st.st_mtim.tv_sec * 1000LL + st.st_mtim.tv_nsec / 1000000,
-                               static_cast<std::uint64_t>(st.st_size)});
-        }
-        ::closedir(listing);
+    for (auto& name : *names) {
+        struct stat st {};
+        if (::fstatat(d.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(st.st_mode)) continue;
+        entries.push_back({std::move(name), st.st_mtim.tv_sec * 1000LL + st.st_mtim.tv_nsec / 1000000,
+                           static_cast<std::uint64_t>(st.st_size)});
     }
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.mtime_ms > b.mtime_ms; });
     std::uint64_t kept_bytes = 0;
@@ -136,21 +145,11 @@ InboxCounts drain_inbox(const std::string& dir, const InboxHandler& handle) {
     InboxCounts counts;
     UniqueFd d(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!d) return counts;
+    auto listed = entry_names(d.get());
+    if (!listed) return counts;
     std::vector<std::string> names;
-    {
-        int dup = ::fcntl(d.get(), F_DUPFD_CLOEXEC, 0);
-        if (dup < 0) return counts;
-        DIR* listing = ::fdopendir(dup);
-        if (!listing) {
-            ::close(dup);
-            return counts;
-        }
-        while (auto* ent = ::readdir(listing)) {
-            std::string name = ent->d_name;
-            if (complete_name(name)) names.push_back(std::move(name));
-        }
-        ::closedir(listing);
-    }
+    for (auto& name : *listed)
+        if (complete_name(name)) names.push_back(std::move(name));
     std::sort(names.begin(), names.end());
     for (const auto& name : names) {
         auto bytes = read_entry(d.get(), name);
