@@ -2,12 +2,11 @@
 // mode's context gauge every 3 s while the page is shown (the live poll
 // carries the gauge in live mode). The request record goes into proofs.
 import { useEffect, useRef, useState } from "preact/hooks";
-import { API_BASE, SERVICE, send } from "../../runtime/index";
+import { API_BASE, backgroundStatusPath, getBackgroundStatus, SERVICE } from "../../runtime/index";
+import { objectOrNull, type JsonObject as Json } from "../../runtime/json";
 import type { ProofRequest } from "../../modules/ghost-surface-state/index";
 
 export const STATUS_POLL_MS = 3000;
-
-type Json = Record<string, unknown>;
 
 export interface StatusPollState {
   snapshot: Json | null;
@@ -19,7 +18,7 @@ const EMPTY: StatusPollState = { snapshot: null, error: "", fetch: null };
 
 export function statusRequest(mode: string, nowMs: number): { path: string; init: RequestInit; record: ProofRequest } {
   const headers = { "X-Vexa-Mode": mode, "Cache-Control": "no-cache", Pragma: "no-cache" };
-  const path = `/background/status?mode=${encodeURIComponent(mode)}&_vexa_ctx_ts=${nowMs}`;
+  const path = backgroundStatusPath({ mode, nowMs });
   const url = `${API_BASE}${path}`;
   return {
     path,
@@ -29,18 +28,18 @@ export function statusRequest(mode: string, nowMs: number): { path: string; init
 }
 
 async function pollOnce(mode: string): Promise<StatusPollState> {
-  const { path, init, record } = statusRequest(mode, Date.now());
+  const nowMs = Date.now();
+  const { init, record } = statusRequest(mode, nowMs);
   const fetchedAt = new Date().toISOString();
   try {
-    const res = await send(SERVICE, path, init);
-    if (!res.ok) {
-      const error = `background status ${res.status}`;
-      return { snapshot: null, error, fetch: { error, status: res.status, fetchedAt, request: record } };
+    const answer = await getBackgroundStatus(SERVICE, init, { mode, nowMs });
+    if (!answer.ok) {
+      const error = answer.status === 0 ? answer.error || "background status unavailable" : `background status ${answer.status}`;
+      return { snapshot: null, error, fetch: { error, status: answer.status, fetchedAt, request: record } };
     }
-    const body = (await res.json()) as Json;
-    const gauge = body && typeof body.context_gauge === "object" && body.context_gauge !== null ? (body.context_gauge as Json) : null;
+    const gauge = objectOrNull(objectOrNull(answer.value)?.context_gauge);
     const error = gauge ? "" : "context gauge snapshot unavailable";
-    return { snapshot: gauge, error, fetch: { error, status: res.status, fetchedAt, request: record } };
+    return { snapshot: gauge, error, fetch: { error, status: answer.status, fetchedAt, request: record } };
   } catch (e) {
     const error = e instanceof Error && e.message ? e.message : "background status unavailable";
     return { snapshot: null, error, fetch: { error, status: 0, fetchedAt, request: record } };

@@ -7,6 +7,7 @@ import { objectOrNull } from "../../runtime/json";
 import { useEffect, useRef, useState } from "preact/hooks";
 import {
   API_BASE,
+  changePagePin,
   copyText,
   copyTextWhenReady,
   loadRuntimeDoctorContext,
@@ -18,7 +19,6 @@ import {
   readSystemClipboardText,
   releaseListener,
   SERVICE,
-  send,
 } from "../../runtime/index";
 import {
   activeHandoffProfile,
@@ -244,14 +244,14 @@ export function useHandoffActions(inputs: HandoffActionInputs) {
       return showLocal("PIN UNAVAILABLE · SELECT ONE PAGE", "warning", 1400);
     pinBusy.current = true;
     try {
-      const res = await send(SERVICE, "/page/pin", {
-        method: "POST",
-        cache: "no-store",
-        headers: { "Content-Type": "application/json", "X-Vexa-Mode": now.appMode, "Cache-Control": "no-cache", Pragma: "no-cache" },
-        body: JSON.stringify({ mode: now.appMode, action: pinned ? "unpin" : "pin_current", page_id: trimmed(now.tracking.page?.selected_page_id) || null }),
+      const answer = await changePagePin(SERVICE, {
+        mode: now.appMode,
+        action: pinned ? "unpin" : "pin_current",
+        page_id: trimmed(now.tracking.page?.selected_page_id) || null,
       });
-      const body = objectOrNull(await res.json().catch(() => null));
-      if (!res.ok) throw new Error(trimmed(body?.detail) || `pin request failed: ${res.status}`);
+      if (!answer.ok && answer.status === 0) throw new Error(answer.error ?? "");
+      const body = objectOrNull(answer.ok ? answer.value : answer.body);
+      if (!answer.ok) throw new Error(trimmed(body?.detail) || `pin request failed: ${answer.status}`);
       const gauge = objectOrNull(body?.context_gauge);
       if (gauge && now.appMode === "live") now.onPinSnapshot(gauge);
       await now.refresh();

@@ -1,7 +1,8 @@
 // The page's client of the device Master PIN and of the kill-switch settings.
 // Only the service decides whether a PIN is right; the page checks its form,
 // sends it with the request it guards, and never stores it.
-import { API_BASE, apiClient, send } from "../../runtime/index";
+import { numberOr, objectOrNull } from "../../runtime/json";
+import { API_BASE, type ApiAnswer, apiClient, getPinStatus, jsonInit, requestJson, saveSettings, setMasterPin, verifyPin } from "../../runtime/index";
 
 export type SecurityStatus = "ok" | "invalid" | "unauthorized" | "incorrect" | "not_set" | "locked" | "offline" | "error";
 
@@ -57,12 +58,10 @@ export const OFFLINE_RESULT: Readonly<SecurityRequestResult> = Object.freeze({
   message: SECURITY_MESSAGES.offline,
 });
 
-async function bodyOf(response: Response): Promise<unknown> {
-  try {
-    return await response.json();
-  } catch {
-    return null;
-  }
+// An answer as a result: nothing came back is offline, else its code and body.
+function resultOf(answer: ApiAnswer<unknown>): SecurityRequestResult {
+  if (answer.ok) return securityResult(answer.status, answer.value);
+  return answer.status === 0 ? { ...OFFLINE_RESULT } : securityResult(answer.status, answer.body ?? null);
 }
 
 export interface SecurityClient {
@@ -78,46 +77,26 @@ export function securityClient(base: string = API_BASE, fetchImpl?: typeof fetch
   const api = apiClient(base, fetchImpl);
   const client: SecurityClient = {
     async postSecurityRequest(path, body, headers = {}) {
-      try {
-        const response = await send(api, path, {
-          method: "POST",
-          headers: { "Content-Type": "application/json", ...headers },
-          body: JSON.stringify(body),
-        });
-        return securityResult(response.status, await bodyOf(response));
-      } catch {
-        return { ...OFFLINE_RESULT };
-      }
+      return resultOf(await requestJson(api, path, jsonInit("POST", body, headers)));
     },
     async fetchPinStatus() {
-      try {
-        const response = await send(api, "/security/pin/status");
-        const status = statusFromCode(response.status);
-        if (status !== "ok") return { ok: false, status, pinSet: null, lockedSeconds: 0 };
-        const body = (await bodyOf(response)) as Record<string, unknown> | null;
-        const locked = body?.locked_seconds;
-        return {
-          ok: true,
-          status,
-          pinSet: Boolean(body?.pin_set),
-          lockedSeconds: typeof locked === "number" && Number.isFinite(locked) ? Math.floor(locked) : 0,
-        };
-      } catch {
-        return { ok: false, status: "offline", pinSet: null, lockedSeconds: 0 };
-      }
+      const answer = await getPinStatus(api);
+      if (!answer.ok) return { ok: false, status: answer.status === 0 ? "offline" : statusFromCode(answer.status), pinSet: null, lockedSeconds: 0 };
+      const body = objectOrNull(answer.value);
+      return { ok: true, status: "ok", pinSet: Boolean(body?.pin_set), lockedSeconds: Math.floor(numberOr(body?.locked_seconds, 0)) };
     },
-    verifyPin: (pin) => client.postSecurityRequest("/security/pin/verify", { pin: String(pin) }),
+    verifyPin: async (pin) => resultOf(await verifyPin(api, String(pin))),
     async saveMasterPin(pin, currentPin, deviceScope) {
       if (!isValidPin(pin)) return { ok: false, status: "invalid", message: SECURITY_MESSAGES.invalid };
-      const body: Record<string, string> = { pin };
+      const body: { pin: string; current_pin?: string } = { pin };
       if (currentPin) body.current_pin = currentPin;
       // The PIN belongs to the device, so creating it must not depend on the page's demo mode.
-      return client.postSecurityRequest("/security/pin", body, deviceScope ? { "X-Vexa-Mode": "live" } : {});
+      return resultOf(await setMasterPin(api, body, deviceScope));
     },
-    setKillSwitch(active, pin) {
+    async setKillSwitch(active, pin) {
       const body: Record<string, unknown> = { kill_switch_active: active };
       if (pin) body.pin = pin;
-      return client.postSecurityRequest("/settings", body);
+      return resultOf(await saveSettings(api, body));
     },
     async verifyPinForAction(pin) {
       const result = await client.verifyPin(pin);

@@ -3,7 +3,7 @@
 // synthetic usage in the demo modes, the shared manual reset trackers and the
 // page's execution lanes.
 import { useCallback, useEffect, useRef, useState } from "preact/hooks";
-import { SERVICE, send, startVisiblePolling } from "../../runtime/index";
+import { getAgentUsage, SERVICE, startVisiblePolling } from "../../runtime/index";
 import { LANES_KEY, type LaneStore } from "./lanes";
 import { createExecutionLaneStore, type ExecutionLaneStore, type LaneDraft, type LaneStoreState } from "./lane-store";
 import { RESET_TRACKERS_KEY, TRACKERS_CHANGED_EVENT, normalizeTrackerStore, type ResetTrackerStore } from "./reset-trackers";
@@ -56,15 +56,9 @@ export function useAgentUsage(enabled: boolean, pollMs: number = USAGE_POLL_MS):
     if (!enabled) return undefined;
     let alive = true;
     const poll = async () => {
-      let body: unknown = {};
-      try {
-        const res = await send(SERVICE, "/agents/usage", { cache: "no-store" });
-        if (!res.ok) throw new Error(`status ${res.status}`);
-        body = await res.json();
-      } catch {
-        // A failed poll shows the remembered readings, marked retained.
-        body = {};
-      }
+      // A failed poll shows the remembered readings, marked retained.
+      const answer = await getAgentUsage(SERVICE);
+      const body = answer.ok && answer.value !== null ? answer.value : {};
       if (!alive) return;
       setAnswer(body);
       setLoaded(true);

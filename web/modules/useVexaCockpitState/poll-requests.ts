@@ -1,7 +1,9 @@
 // The backend requests of one live poll and how each answer is read. Every
 // failure becomes a value (the fallback body and an error text), so one dead
-// endpoint never sinks the whole poll.
+// endpoint never sinks the whole poll. The poll reads each Response itself: a
+// 2xx body that is not JSON is its own failure here.
 import { apiClient, send } from "../../runtime/api/client";
+import { backgroundStatusPath } from "../../runtime/api/status";
 
 export type PollRequestName = "stats" | "settings" | "burnRate" | "backgroundStatus" | "spending" | "notifications" | "frontierStats" | "recentReplay";
 
@@ -39,12 +41,8 @@ export interface PollAnswer {
 
 export type PollAnswers = Record<PollRequestName, PollAnswer>;
 
-export function backgroundStatusUrl(apiBase: string, nowMs: number): string {
-  return `${apiBase}/background/status?mode=live&_vexa_ctx_ts=${nowMs}`;
-}
-
 function requestPath(request: PollRequest, nowMs: number): string {
-  return request.name === "backgroundStatus" ? backgroundStatusUrl("", nowMs) : request.path;
+  return request.name === "backgroundStatus" ? backgroundStatusPath({ mode: "live", nowMs }) : request.path;
 }
 
 function failure(request: PollRequest, url: string, status: number, error: string): PollAnswer {

@@ -9,3 +9,5 @@ export * from "./notifications";
 export * from "./settings";
 export * from "./sandbox";
 export * from "./status";
+export * from "./agents";
+export * from "./security";

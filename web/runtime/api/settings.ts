@@ -7,6 +7,7 @@ export function getSettings(client: ApiClient, init?: RequestInit): Promise<ApiA
   return requestJson(client, "/settings", init);
 }
 
-export function saveSettings(client: ApiClient, record: unknown, mode: string): Promise<ApiAnswer<unknown>> {
-  return requestJson(client, "/settings", jsonInit("POST", record, { [MODE_HEADER]: mode }));
+// Without a mode the write goes to the page's own mode's record.
+export function saveSettings(client: ApiClient, record: unknown, mode?: string): Promise<ApiAnswer<unknown>> {
+  return requestJson(client, "/settings", jsonInit("POST", record, mode === undefined ? {} : { [MODE_HEADER]: mode }));
 }
