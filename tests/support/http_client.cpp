@@ -57,8 +57,8 @@ Result<HttpReply> HttpClient::send(const HttpCall& call) {
 Result<HttpReply> HttpClient::exchange(const HttpCall& call) {
     const int fd = fd_.get();
     const auto write_by = Clock::now() + options_.write_timeout;
-    if (!tcp::send_all(fd, request_bytes(call, port_, options_.connection), write_by) ||
-        !tcp::send_all(fd, call.body, write_by))
+    // Head and body in one write: with TCP_NODELAY two writes would be two segments.
+    if (!tcp::send_all(fd, request_bytes(call, port_, options_.connection) + call.body, write_by))
         return fail(ErrorKind::Os, kWriteFailed);
 
     WireReader reader([fd](char* buf, std::size_t size, Clock::time_point deadline) {
