@@ -181,7 +181,7 @@ void HttpPeer::stop() {
 }
 
 void HttpPeer::reap_finished() {
-    std::list<Connection> finished;
+    std::list<Accepted> finished;
     {
         std::lock_guard lock(mu_);
         for (auto it = connections_.begin(); it != connections_.end();) {
@@ -199,13 +199,13 @@ void HttpPeer::accept_loop() {
         UniqueFd fd(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
         if (!fd) continue;
         std::lock_guard lock(mu_);
-        Connection& c = connections_.emplace_back();
+        Accepted& c = connections_.emplace_back();
         c.fd = fd.get();
         c.thread = std::thread([this, &c, owned = std::move(fd)]() mutable { serve(c, std::move(owned)); });
     }
 }
 
-void HttpPeer::serve(Connection& connection, UniqueFd fd) {
+void HttpPeer::serve(Accepted& connection, UniqueFd fd) {
     {
         peer_detail::Link link;
         link.fd = fd.get();

@@ -123,14 +123,14 @@ private:
         std::regex pattern;
         PeerHandler handler;
     };
-    struct Connection {
+    struct Accepted {
         std::thread thread;
         int fd = -1;  // shut down by stop(); -1 once the connection closed it
         bool done = false;
     };
 
     void accept_loop();
-    void serve(Connection& connection, UniqueFd fd);
+    void serve(Accepted& connection, UniqueFd fd);
     // Answers requests on one connection until either side ends it.
     void converse(peer_detail::Link& link);
     void answer(peer_detail::Link& link, PeerRequest& request, bool keep);
@@ -145,7 +145,7 @@ private:
     std::thread acceptor_;
     std::atomic<bool> stopping_{false};
     std::mutex mu_;
-    std::list<Connection> connections_;
+    std::list<Accepted> connections_;
 };
 
 }  // namespace vexa::test
