@@ -12,6 +12,7 @@
 #include "outbound/curl_handles.hpp"
 #include "outbound/https_call.hpp"
 #include "outbound/own_listener.hpp"
+#include "proxy/upstream_call.hpp"
 #include "service/loopback_certificate.hpp"
 #include "support/http_peer.hpp"
 #include "support/scoped_env.hpp"
@@ -244,6 +245,40 @@ TEST(OwnListener, NoConnectionToTheListenerIsOpenedWhateverTheNameResolvesTo) {
         EXPECT_EQ(curl_easy_perform(easy.get()), CURLE_OK);
         EXPECT_FALSE(guard.fired());
     }
+    EXPECT_EQ(arrived.load(), 1);
+}
+
+// The capture proxy's own upstream connection is checked as it opens, as
+// every other outbound call is: an upstream whose name resolves to the
+// listener is never dialled, and the call says why.
+TEST(OwnListener, TheProxysUpstreamCallNeverDialsTheListener) {
+    HttpPeer peer;
+    std::atomic<int> arrived{0};
+    peer.post("/v1/chat/completions", [&](const PeerRequest&, PeerAnswer& res) {
+        ++arrived;
+        res.set_body("{}", "application/json");
+    });
+    ASSERT_TRUE(peer.start());
+    vexa::service::UpstreamCall::global_init();
+    vexa::service::UpstreamPool pool;
+    vexa::service::UpstreamRequest request;
+    request.method = "POST";
+    request.url = peer.base() + "/v1/chat/completions";
+    request.body = "{}";
+
+    const outbound::OwnListener own{"127.0.0.1", peer.port()};
+    auto guarded = vexa::service::UpstreamCall::start(pool, request, own);
+    ASSERT_TRUE(guarded);
+    auto head = (*guarded)->wait_head();
+    ASSERT_FALSE(head);
+    EXPECT_EQ(head.error().message, outbound::kOwnListener);
+    EXPECT_EQ(arrived.load(), 0);
+
+    // The same call for a service listening elsewhere goes through.
+    auto plain = vexa::service::UpstreamCall::start(pool, request, kNotOurs);
+    ASSERT_TRUE(plain);
+    ASSERT_TRUE((*plain)->wait_head());
+    EXPECT_EQ((*plain)->status(), 200);
     EXPECT_EQ(arrived.load(), 1);
 }
 

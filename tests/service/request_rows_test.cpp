@@ -9,7 +9,9 @@
 #include <stdlib.h>
 
 #include <array>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <random>
 #include <string>
@@ -96,6 +98,42 @@ TEST(RowCommits, EveryRowIsStoredAndVisibleWhenItsCallReturns) {
     EXPECT_EQ(raw_total.requests, kThreads * kRows);
     EXPECT_EQ(total.cost_micros, raw_total.cost_micros);
     EXPECT_EQ(total.tokens, raw_total.tokens);
+}
+
+// The journal's header counts how often the journal was started over from
+// its beginning (bytes 12-15, big-endian); none when there is no journal.
+std::optional<std::uint32_t> journal_restarts(const std::string& db_path) {
+    std::ifstream wal(db_path + "-wal", std::ios::binary);
+    unsigned char head[16] = {};
+    if (!wal.read(reinterpret_cast<char*>(head), sizeof head)) return std::nullopt;
+    return (std::uint32_t{head[12]} << 24) | (std::uint32_t{head[13]} << 16) | (std::uint32_t{head[14]} << 8) |
+           std::uint32_t{head[15]};
+}
+
+// Under writes that never pause, the journal is still copied back and
+// started over from its beginning: otherwise every commit appends to an
+// ever longer file, and every read searches an ever longer index.
+TEST(RowCommits, TheJournalStartsOverWhileRowsKeepComing) {
+    TempStore store;
+    ASSERT_NE(store.db, nullptr);
+    RowCommits commits(*store.db);
+    RequestRow row;
+    row.provider = "openai";
+    row.model = row.model_key = "gpt-4o";
+    row.endpoint = "chat";
+    row.status = 200;
+    ASSERT_TRUE(commits.commit(row));
+    const auto first = journal_restarts(store.dir + "/vexa.db");
+    ASSERT_TRUE(first);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    int written = 1;
+    while (journal_restarts(store.dir + "/vexa.db") == first) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << written << " rows and the journal never started over";
+        for (int i = 0; i < 50; ++i, ++written) {
+            row.ts_ms = 1'780'000'000'000 + written;
+            ASSERT_TRUE(commits.commit(row));
+        }
+    }
 }
 
 constexpr std::int64_t kMinute = 60'000;

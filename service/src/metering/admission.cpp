@@ -311,42 +311,41 @@ AdmissionControl::Decision AdmissionControl::check_locked(Tx& tx, const Json& se
     return d;
 }
 
+AdmissionControl::AdmissionControl(const Clock& clock, Database& db, SettingsService& settings,
+                                   const PriceTable& prices)
+    : clock_(clock),
+      db_(db),
+      spend_(clock),
+      commits_(db, &spend_, [this](std::span<const std::uint64_t> holds) { drop_holds(holds); }),
+      settings_(settings),
+      prices_(prices) {}
+
 AdmissionControl::Decision AdmissionControl::admit(const AdmissionTarget& target, const RequestEstimate& estimate,
                                                    Rules rules) {
-    std::lock_guard lock(mu_);
-    if (unwritten_.size() >= kMaxUnwritten) {
-        Decision d;
-        d.block = BlockKind::StoreUnavailable;
-        d.message =
-            "Vexa cannot write to its local store and holds as many unrecorded requests as it can; the request was "
-            "blocked.";
-        return d;
-    }
     std::int64_t now = clock_.wall_ms();
+    // The holds are read inside the store's read, so that a row committed
+    // with its hold dropped (drop_holds) is seen either as the hold or as
+    // the row, never as both.
     auto decided = db_.read([&](Tx& tx) -> Result<Decision> {
         VEXA_ASSIGN_OR_RETURN(auto settings, settings_.stored(tx, AppMode::Live, UnreadableValue::Fail));
+        std::lock_guard lock(mu_);
+        if (unwritten_.size() >= kMaxUnwritten) {
+            Decision d;
+            d.block = BlockKind::StoreUnavailable;
+            d.message =
+                "Vexa cannot write to its local store and holds as many unrecorded requests as it can; the request "
+                "was blocked.";
+            return d;
+        }
         Decision d = check_locked(tx, *settings, target, estimate, now);
         // Only a limit's refusal is the rules' to change: switches, an
         // unreadable store and requests that cannot be sized stay refused.
-        if (rules == Rules::Apply && (d.block == BlockKind::Limit || d.block == BlockKind::Unpriced)) {
-            FlightRules flight = normalize_flight_rules(*settings);
-            if (flight.mode == FlightMode::Observe && !unwritten_.empty()) {
-                // Spend that lives only in memory: a later scope's budget may
-                // be the one that cannot be kept, so nothing is let through.
-                d.block = BlockKind::StoreUnavailable;
-                d.message =
-                    "Vexa cannot write to its local store, so its enforced budgets cannot be kept; the request was "
-                    "blocked.";
-                d.retry = {};
-            } else if (flight.mode == FlightMode::Observe) {
-                d.block = BlockKind::None;
-                d.retry = {};
-                d.flight = Flight::Observed;
-            } else if (flight.mode == FlightMode::Reroute) {
-                d.flight = Flight::RerouteAsked;
-                d.reroute_model = reroute_target(flight, target.provider, prices_);
-            }
-        }
+        if (rules == Rules::Apply && (d.block == BlockKind::Limit || d.block == BlockKind::Unpriced))
+            apply_flight_rules(*settings, target, d);
+        if (d.block != BlockKind::None) return d;
+        std::uint64_t id = next_id_++;
+        reserved_.push_back(Reservation{id, target, estimate, now});
+        d.admission = std::make_unique<Admission>(*this, id);
         return d;
     });
     if (!decided) {
@@ -355,12 +354,37 @@ AdmissionControl::Decision AdmissionControl::admit(const AdmissionTarget& target
         d.message = "Vexa could not read its kill switches and limits from the local store; the request was blocked.";
         return d;
     }
-    Decision d = std::move(*decided);
-    if (d.block != BlockKind::None) return d;
-    std::uint64_t id = next_id_++;
-    reserved_.push_back(Reservation{id, target, estimate, now});
-    d.admission = std::make_unique<Admission>(*this, id);
-    return d;
+    return std::move(*decided);
+}
+
+void AdmissionControl::apply_flight_rules(const Json& settings, const AdmissionTarget& target, Decision& d) {
+    FlightRules flight = normalize_flight_rules(settings);
+    if (flight.mode == FlightMode::Observe && !unwritten_.empty()) {
+        // Spend that lives only in memory: a later scope's budget may
+        // be the one that cannot be kept, so nothing is let through.
+        d.block = BlockKind::StoreUnavailable;
+        d.message =
+            "Vexa cannot write to its local store, so its enforced budgets cannot be kept; the request was "
+            "blocked.";
+        d.retry = {};
+    } else if (flight.mode == FlightMode::Observe) {
+        d.block = BlockKind::None;
+        d.retry = {};
+        d.flight = Flight::Observed;
+    } else if (flight.mode == FlightMode::Reroute) {
+        d.flight = Flight::RerouteAsked;
+        d.reroute_model = reroute_target(flight, target.provider, prices_);
+    }
+}
+
+Result<std::int64_t> AdmissionControl::reserve_row(const RequestRow& row, std::optional<std::int64_t> cost_micros) {
+    return commits_.reserve(row, cost_micros);
+}
+
+void AdmissionControl::drop_holds(std::span<const std::uint64_t> ids) {
+    std::lock_guard lock(mu_);
+    std::erase_if(reserved_,
+                  [&](const Reservation& r) { return std::find(ids.begin(), ids.end(), r.id) != ids.end(); });
 }
 
 AdmissionControl::~AdmissionControl() {
@@ -386,15 +410,17 @@ Result<void> AdmissionControl::record(std::unique_ptr<Admission> admission, cons
     {
         std::lock_guard lock(mu_);
         behind_others = !unwritten_.empty();
+        // Until the row is stored, the hold stands for what the request
+        // really used, where known.
+        if (admission) restate_hold(admission->id_, row);
     }
     // Rows wait behind the ones already held, so no request waits out the
     // store's lock time again while it refuses writes.
     if (!behind_others) {
-        auto stored = commits_.commit(row);
-        if (stored) {
-            admission.reset();  // the row is visible now; drop the hold
-            return stored;
-        }
+        // The hold is dropped with the commit (drop_holds): the request is
+        // always counted by exactly one of the two.
+        auto stored = commits_.commit(row, admission ? admission->id_ : 0);
+        if (stored) return stored;
         hold_unwritten(std::move(admission), row);
         return stored;
     }
@@ -402,17 +428,19 @@ Result<void> AdmissionControl::record(std::unique_ptr<Admission> admission, cons
     return fail(ErrorKind::Other, "the local store refuses writes");
 }
 
+void AdmissionControl::restate_hold(std::uint64_t id, const RequestRow& row) {
+    for (auto& r : reserved_) {
+        if (r.id != id) continue;
+        if (row.cost_micros) r.estimate.cost_micros = row.cost_micros;
+        if (row.input_tokens && row.output_tokens) r.estimate.tokens = *row.input_tokens + *row.output_tokens;
+        return;
+    }
+}
+
 void AdmissionControl::hold_unwritten(std::unique_ptr<Admission> admission, const RequestRow& row) {
     std::lock_guard lock(mu_);
-    if (admission) {
-        for (auto& r : reserved_) {
-            if (r.id != admission->id_) continue;
-            // The hold now stands for what the request really used, where known.
-            if (row.cost_micros) r.estimate.cost_micros = row.cost_micros;
-            if (row.input_tokens && row.output_tokens) r.estimate.tokens = *row.input_tokens + *row.output_tokens;
-            break;
-        }
-    }
+    // The hold now stands for what the request really used, where known.
+    if (admission) restate_hold(admission->id_, row);
     unwritten_.push_back(Unwritten{row, std::move(admission)});
     if (!retry_thread_.joinable()) retry_thread_ = std::thread([this] { retry_loop(); });
 }
@@ -428,10 +456,21 @@ void AdmissionControl::retry_loop() {
         lock.unlock();
         // Without waiting on the lock: the retry must not hold up the
         // requests that read the store meanwhile.
-        auto written = db_.write_now([&](Tx& tx) -> Result<void> {
-            for (const auto& row : rows) VEXA_TRY(insert_request_row(tx, row));
-            return ok();
-        });
+        auto written = db_.write_now_then(
+            [&](Tx& tx) -> Result<void> {
+                for (const auto& row : rows) VEXA_TRY(insert_request_row(tx, row));
+                return ok();
+            },
+            [&] {
+                // Their holds go with the commit, as a fresh row's do.
+                std::vector<std::uint64_t> ids;
+                {
+                    std::lock_guard held(mu_);
+                    for (std::size_t i = 0; i < rows.size(); ++i)
+                        if (unwritten_[i].admission) ids.push_back(unwritten_[i].admission->id_);
+                }
+                drop_holds(ids);
+            });
         lock.lock();
         if (!written) continue;
         std::vector<Unwritten> done(

@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,8 +65,7 @@ struct RetryAdvice {
 
 class AdmissionControl {
 public:
-    AdmissionControl(const Clock& clock, Database& db, SettingsService& settings, const PriceTable& prices)
-        : clock_(clock), db_(db), spend_(clock), commits_(db, &spend_), settings_(settings), prices_(prices) {}
+    AdmissionControl(const Clock& clock, Database& db, SettingsService& settings, const PriceTable& prices);
     ~AdmissionControl();
     AdmissionControl(const AdmissionControl&) = delete;
     AdmissionControl& operator=(const AdmissionControl&) = delete;
@@ -91,10 +91,15 @@ public:
 
     Decision admit(const AdmissionTarget& target, const RequestEstimate& estimate, Rules rules = Rules::Apply);
 
-    // Stores the row and then drops the reservation, in that order, so the
-    // request is always counted by one of the two. A failure means the store
-    // refused the row: it is held (and counted) until a retry writes it.
+    // Stores the row and drops the reservation with its commit, so the
+    // request is always counted by exactly one of the two. A failure means
+    // the store refused the row: it is held (and counted) until a retry
+    // writes it.
     Result<void> record(std::unique_ptr<Admission> admission, const RequestRow& row);
+
+    // The reservation row of an admitted call, stored before it is
+    // forwarded (in a group with other calls' rows); its id.
+    Result<std::int64_t> reserve_row(const RequestRow& row, std::optional<std::int64_t> cost_micros);
 
 private:
     friend class Admission;
@@ -109,6 +114,10 @@ private:
         std::unique_ptr<Admission> admission;
     };
     void release(std::uint64_t id);
+    // Drops the holds of rows just committed; called with the store held.
+    void drop_holds(std::span<const std::uint64_t> ids);
+    void restate_hold(std::uint64_t id, const RequestRow& row);  // with mu_ held
+    void apply_flight_rules(const nlohmann::json& settings, const AdmissionTarget& target, Decision& d);
     Decision check_locked(Tx& tx, const nlohmann::json& settings, const AdmissionTarget& target,
                           const RequestEstimate& estimate, std::int64_t now_ms);
     void hold_unwritten(std::unique_ptr<Admission> admission, const RequestRow& row);
@@ -124,6 +133,8 @@ private:
     RowCommits commits_;         // rows of concurrent calls share a transaction
     SettingsService& settings_;  // parsed once per change, not per call
     const PriceTable& prices_;
+    // Taken inside the store's connection (a read or a commit), never the
+    // other way round.
     std::mutex mu_;
     std::vector<Reservation> reserved_;
     std::uint64_t next_id_ = 1;

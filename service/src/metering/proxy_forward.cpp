@@ -3,6 +3,7 @@
 #include "core/log.hpp"
 #include "metering/metering_runtime.hpp"
 #include "metering/proxy_exchange.hpp"
+#include "outbound/own_listener.hpp"
 #include "proxy/provider_errors.hpp"
 #include "proxy/proxy_input.hpp"
 #include "security/request_guard.hpp"
@@ -314,14 +315,22 @@ void send_upstream(Forwarding& f, const UpstreamRequest& up) {
     ProxyExchange& ex = *f.ex;
     // Recorded before the first byte goes upstream: a process killed with
     // the call in flight leaves this row, and the provider may bill the call.
-    auto reservation = f.rt.ctx.db.write([&](Tx& tx) { return insert_reservation_row(tx, ex.row, f.reserved_cost); });
+    auto reservation = f.rt.admission.reserve_row(ex.row, f.reserved_cost);
     if (reservation) ex.row.reservation_id = *reservation;
     else log_line("a proxied call's reservation could not be stored: " + reservation.error().message);
-    auto call = UpstreamCall::start(f.rt.upstreams, up);
-    if (!call || !(*call)->wait_head()) {
+    const outbound::OwnListener own{f.rt.ctx.config.bind_host, f.rt.ctx.config.bind_port};
+    auto call = UpstreamCall::start(f.rt.upstreams, up, own);
+    Result<void> head = ok();
+    if (call) head = (*call)->wait_head();
+    else head = fail(call.take_error());
+    if (!head) {
         ex.row.status = 0;
         note_reroute_outcome(f, 0);
-        refuse(f.answer, f.provider, RefusalKind::BadGateway, "Vexa could not reach the " + f.provider + " upstream.");
+        // An upstream whose name resolved to this service's own listener is
+        // named as such; anything else did not answer.
+        refuse(f.answer, f.provider, RefusalKind::BadGateway,
+               head.error().kind == ErrorKind::InvalidInput ? head.error().message
+                                                            : "Vexa could not reach the " + f.provider + " upstream.");
         return;  // the row (status 0) is stored when the exchange ends
     }
     ex.call = std::move(*call);

@@ -44,12 +44,17 @@ Result<std::string> KeyProjects::project_of(Database& db, const SecretBox& box, 
                                             const std::string& key) {
     if (key.empty()) return std::string();
     const std::string hash = key_hash(provider, key);
-    std::lock_guard lock(mu_);
     return db.read([&](Tx& tx) -> Result<std::string> {
-        VEXA_ASSIGN_OR_RETURN(std::string now, fingerprint(tx));
-        if (now != stored_fingerprint_) {
-            by_hash_.clear();
-            stored_fingerprint_ = std::move(now);
+        auto stamp = tx.stamp(StoreArea::Documents);
+        std::lock_guard lock(mu_);
+        if (!stamp || !fingerprint_stamp_ || *stamp != *fingerprint_stamp_) {
+            fingerprint_stamp_.reset();
+            VEXA_ASSIGN_OR_RETURN(std::string now, fingerprint(tx));
+            if (now != stored_fingerprint_) {
+                by_hash_.clear();
+                stored_fingerprint_ = std::move(now);
+            }
+            if (stamp) fingerprint_stamp_ = *stamp;
         }
         if (auto it = by_hash_.find(hash); it != by_hash_.end()) return it->second;
         std::string project;

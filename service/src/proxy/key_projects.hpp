@@ -1,11 +1,13 @@
 // Which project's stored key a caller presented. Finding it means opening
 // every stored project key, so answers are remembered by a hash of the
 // presented key; they are dropped whenever the stored keys change (each
-// write seals with a fresh nonce, so the nonces tell a change apart).
+// write seals with a fresh nonce, so the nonces tell a change apart). The
+// nonces are read again only when the store's documents may have changed.
 #pragma once
 
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "crypto/secret_box.hpp"
@@ -23,7 +25,8 @@ private:
     static constexpr std::size_t kMaxRemembered = 1024;
     std::mutex mu_;
     std::string stored_fingerprint_;
-    std::map<std::string, std::string> by_hash_;  // hash of provider and key -> project
+    std::optional<StoreStamp> fingerprint_stamp_;  // the documents' stamp when the fingerprint was read
+    std::map<std::string, std::string> by_hash_;   // hash of provider and key -> project
 };
 
 }  // namespace vexa::service

@@ -50,7 +50,8 @@ void UpstreamPool::give_back(Handles h) {
     curl_multi_cleanup(multi(h.multi));
 }
 
-Result<std::unique_ptr<UpstreamCall>> UpstreamCall::start(UpstreamPool& pool, const UpstreamRequest& request) {
+Result<std::unique_ptr<UpstreamCall>> UpstreamCall::start(UpstreamPool& pool, const UpstreamRequest& request,
+                                                          const outbound::OwnListener& own) {
     std::unique_ptr<UpstreamCall> call(new UpstreamCall());
     UpstreamPool::Handles handles = pool.take();
     call->pool_ = &pool;
@@ -85,6 +86,8 @@ Result<std::unique_ptr<UpstreamCall>> UpstreamCall::start(UpstreamPool& pool, co
         curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(call->body_.size()));
         if (request.method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, request.method.c_str());
     }
+    call->own_ = own;
+    call->guard_ = std::make_unique<outbound::ListenerGuard>(e, call->own_);
     if (curl_multi_add_handle(multi(call->multi_), e) != CURLM_OK)
         return fail(ErrorKind::Other, "upstream request could not start");
     call->added_ = true;
@@ -159,6 +162,7 @@ Result<void> UpstreamCall::wait_head() {
     }
     if (!head_done_ || status_ == 0) {
         if (finished_ && result_code_ == CURLE_OK && status_ != 0) return ok();
+        if (guard_ && guard_->fired()) return fail(ErrorKind::InvalidInput, outbound::kOwnListener);
         return fail(ErrorKind::Other, "upstream could not be reached");
     }
     return ok();

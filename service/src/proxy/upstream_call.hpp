@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "outbound/own_listener.hpp"
 #include "support/result.hpp"
 
 namespace vexa::service {
@@ -52,13 +53,16 @@ public:
     static void global_init();
 
     // The pool must outlive the call; its handles go back there after a
-    // transfer that ended cleanly.
-    static Result<std::unique_ptr<UpstreamCall>> start(UpstreamPool& pool, const UpstreamRequest& request);
+    // transfer that ended cleanly. No connection is opened to `own`, the
+    // service's listener, whatever the upstream's name resolves to.
+    static Result<std::unique_ptr<UpstreamCall>> start(UpstreamPool& pool, const UpstreamRequest& request,
+                                                       const outbound::OwnListener& own);
     ~UpstreamCall();
     UpstreamCall(const UpstreamCall&) = delete;
     UpstreamCall& operator=(const UpstreamCall&) = delete;
 
-    // Fails when the upstream cannot be reached or closes before its head.
+    // Fails when the upstream cannot be reached or closes before its head;
+    // with outbound::kOwnListener (InvalidInput) when it is the listener.
     Result<void> wait_head();
     int status() const { return status_; }
     const std::vector<std::pair<std::string, std::string>>& headers() const { return headers_; }
@@ -89,6 +93,8 @@ private:
     int status_ = 0;
     std::vector<std::pair<std::string, std::string>> headers_;
     std::string buffered_;
+    outbound::OwnListener own_;
+    std::unique_ptr<outbound::ListenerGuard> guard_;  // refers to own_
 };
 
 }  // namespace vexa::service

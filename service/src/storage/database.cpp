@@ -185,6 +185,9 @@ void Database::start_checkpoints(const std::string& path) {
         return;
     }
     sqlite3_busy_timeout(checkpoint_db_, 1000);
+    // A connection learns that the file is in WAL mode from its first read;
+    // until then a checkpoint through it does nothing at all.
+    (void)sqlite3_exec(checkpoint_db_, "SELECT 1 FROM sqlite_schema LIMIT 1", nullptr, nullptr, nullptr);
     checkpoint_thread_ = std::thread([this] { checkpoint_loop(); });
 }
 
@@ -196,7 +199,18 @@ void Database::checkpoint_loop() {
         // PASSIVE never blocks readers or the writer; pages still in use are
         // copied on a later round.
         lock.unlock();
-        (void)sqlite3_wal_checkpoint_v2(checkpoint_db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        int frames = 0;
+        (void)sqlite3_wal_checkpoint_v2(checkpoint_db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, nullptr);
+        if (frames >= kRestartFrames) {
+            // Under steady writes the journal is never copied whole, so it
+            // is never started over and grows without end (every commit then
+            // appends to the file, and every read searches a longer index).
+            // The frames written during the pass above are few: they are
+            // copied while this service's connection is held, so the next
+            // write starts the journal from its beginning again.
+            std::lock_guard held(mu_);
+            (void)sqlite3_wal_checkpoint_v2(checkpoint_db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        }
         lock.lock();
     }
 }

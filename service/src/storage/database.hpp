@@ -139,17 +139,31 @@ public:
 
     template <class Fn>
     auto write(Fn&& fn) -> decltype(fn(std::declval<Tx&>())) {
+        return write_then(std::forward<Fn>(fn), [] {});
+    }
+    // As write; once the transaction has committed, after() runs while the
+    // connection is still held, so no read of this store sees the commit
+    // without what after() changed in memory (a hold the new rows replace).
+    template <class Fn, class After>
+    auto write_then(Fn&& fn, After&& after) -> decltype(fn(std::declval<Tx&>())) {
         std::lock_guard lock(mu_);
-        return in_transaction("BEGIN IMMEDIATE", std::forward<Fn>(fn));
+        auto r = in_transaction("BEGIN IMMEDIATE", std::forward<Fn>(fn));
+        if (r) after();
+        return r;
     }
     // As write, but fails at once when another connection holds the write
     // lock instead of waiting for it (for retries that must hold nobody up).
     template <class Fn>
     auto write_now(Fn&& fn) -> decltype(fn(std::declval<Tx&>())) {
+        return write_now_then(std::forward<Fn>(fn), [] {});
+    }
+    template <class Fn, class After>
+    auto write_now_then(Fn&& fn, After&& after) -> decltype(fn(std::declval<Tx&>())) {
         std::lock_guard lock(mu_);
         set_lock_wait(0);
         auto r = in_transaction("BEGIN IMMEDIATE", std::forward<Fn>(fn));
         set_lock_wait(kLockWaitMs);
+        if (r) after();
         return r;
     }
     template <class Fn>
@@ -174,6 +188,8 @@ public:
 
 private:
     static constexpr int kLockWaitMs = 5000;  // how long a statement waits for another connection's lock
+    // A journal this long (in pages) is copied whole, catching up under the lock.
+    static constexpr int kRestartFrames = 2048;
     explicit Database(sqlite3* db) : db_(db) {}
     void set_lock_wait(int ms);
     Result<void> exec(const char* sql);
