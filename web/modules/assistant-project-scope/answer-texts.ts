@@ -1,6 +1,7 @@
 // Texts shown next to an assistant answer: which model served it, which mode
 // it speaks for, and the stage view of the two-step lane.
-import type { Lane } from "./lanes";
+import { providerLabel } from "./cloud-options";
+import { RUNTIME_KINDS, type Lane } from "./lanes";
 import { obj, text, type Json } from "./json";
 
 export function servedModelNote(answer: unknown): string {
@@ -50,6 +51,17 @@ const KEY_MISSING_HINTS = ["add cloud provider access", "no vault-backed api key
 export function titleWords(v: unknown, fallback: string): string {
   const words = text(v).replace(/[_-]/g, " ").split(/\s+/).filter(Boolean);
   return words.length ? words.map((w) => w[0].toUpperCase() + w.slice(1)).join(" ") : fallback;
+}
+
+// A stage's runtime or provider by the name the rest of the page shows for it
+// ("OpenAI-compatible", "OpenAI"), not its key in title case ("Openai").
+function runtimeName(runtimeType: unknown): string {
+  const kind = RUNTIME_KINDS.find((k) => k.value === text(runtimeType));
+  return kind ? kind.label : titleWords(runtimeType, "local");
+}
+
+function providerName(provider: unknown): string {
+  return text(provider) ? providerLabel(text(provider)) : "cloud";
 }
 
 function servedSuffix(step: Json, model: string): string {
@@ -128,14 +140,16 @@ export function hybridViewModel(lane: Lane, pending: boolean, answer: unknown, p
         key: "local_draft",
         label: "Local draft",
         status: status("local_draft"),
-        detail: draftModel ? `${titleWords(draft.runtime_type, "local")} / ${draftModel}${servedSuffix(draft, draftModel)}` : "Selected local model",
-        body: text(draft.answer) || text(sections.summary),
+        detail: draftModel ? `${runtimeName(draft.runtime_type)} / ${draftModel}${servedSuffix(draft, draftModel)}` : "Selected local model",
+        // The summary the service split out, not the raw text with its
+        // "Summary:" headings; the raw text when it had no sections.
+        body: text(sections.summary) || text(draft.answer),
       },
       {
         key: "cloud_refine",
         label: "Cloud refine",
         status: status("cloud_refine"),
-        detail: refineModel ? `${titleWords(refine.provider, "cloud")} / ${refineModel}${servedSuffix(refine, refineModel)}` : "Selected cloud provider",
+        detail: refineModel ? `${providerName(refine.provider)} / ${refineModel}${servedSuffix(refine, refineModel)}` : "Selected cloud provider",
         body: text(refine.error) || text(a.refine_error),
       },
       {

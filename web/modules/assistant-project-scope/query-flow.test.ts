@@ -123,10 +123,16 @@ describe("two-step stages", () => {
     };
     const vm = hybridViewModel("draft_then_refine", false, answer, "", null);
     expect(vm.stages.map((s) => [s.status, s.detail, s.body])).toEqual([
-      ["complete", "Openai Compatible / qwen · served qwen-q4", "draft text"],
-      ["failed", "Openai / gpt-6.1-sol · served model not reported", "boom"],
+      ["complete", "OpenAI-compatible / qwen · served qwen-q4", "draft text"],
+      ["failed", "OpenAI / gpt-6.1-sol · served model not reported", "boom"],
       ["fallback", "Local draft fallback", "final"],
     ]);
+    // A draft the service split into sections shows its summary, not the raw headings.
+    const split = {
+      ...answer,
+      draft_step: { ...answer.draft_step, answer: "Summary: steady\nWhy it matters: budget", answer_sections: { summary: "steady" } },
+    };
+    expect(hybridViewModel("draft_then_refine", false, split, "", null).stages[0].body).toBe("steady");
     const stored = hybridViewModel("draft_then_refine", false, answer, "", stages("complete", "complete", "complete"));
     expect(stored.stages.map((s) => s.status)).toEqual(["complete", "complete", "complete"]);
     expect(hybridViewModel("draft_then_refine", false, {}, "", null).stages.map((s) => s.detail)).toEqual([

@@ -143,9 +143,12 @@ describe("assistant against the real service", { skip: bundleSkip ?? false }, ()
 
       await ask(page, "Why is spend steady?");
       await page.locator('[data-testid="answer-summary"]').waitFor();
+      // Its start in view with room for its first lines (a short answer at
+      // the page's end cannot be scrolled any higher).
       await page.waitForFunction(() => {
         const top = document.querySelector('[data-testid="assistant-answer"]').getBoundingClientRect().top;
-        return top >= 0 && top < 200;
+        const atEnd = window.scrollY + innerHeight >= document.documentElement.scrollHeight - 2;
+        return top >= 0 && (top < 200 || (atEnd && top + 120 <= innerHeight));
       });
 
       // Waiting for the next answer, the operator scrolls back to the prompt.

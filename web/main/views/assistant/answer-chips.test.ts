@@ -30,9 +30,9 @@ describe("answer chips", () => {
       "OLLAMA",
       "PROJECT · ATLAS · VALID IN MODE",
       "CONTROL PLANE",
-      "spend",
-      "live",
-      "live_monitored",
+      "SPEND",
+      "LIVE",
+      "LIVE MONITORED",
       "PROJECT MEMORY · NOT INDEXED",
       "LOCAL INTELLIGENCE · NONE",
       "READ-ONLY TOOLS · 0/2",
@@ -41,6 +41,28 @@ describe("answer chips", () => {
       "SOURCE · UNKNOWN",
     ]);
     expect(groundingChips({ selected_project: "Atlas", project_binding_status: "no_project_selected" }, "cloud")).toEqual(["CLOUD", "PROJECT · ATLAS"]);
+  });
+
+  it("shows each context section once, with its status, in page labels", () => {
+    const chips = groundingChips(
+      {
+        runtime_class: "cloud",
+        runtime_type: "cloud",
+        control_plane: true,
+        context_scope: ["spend", "kill_switches", "page"],
+        grounding: [
+          "spend: known (stats)",
+          "burn: unknown (burn_rate)",
+          "kill_switches: known (settings)",
+          "page: known (page_context)",
+          "page: known (page_context)",
+        ],
+        telemetry_class: "live_monitored",
+      },
+      "cloud",
+    );
+    expect(chips).toEqual(["CLOUD", "CONTROL PLANE", "SPEND · KNOWN", "BURN · UNKNOWN", "KILL SWITCHES · KNOWN", "PAGE · KNOWN", "LIVE MONITORED"]);
+    expect(new Set(chips).size).toBe(chips.length);
   });
 
   it("describes each hop of the lane path and the served model", () => {
@@ -64,6 +86,12 @@ describe("answer chips", () => {
       }),
     ).toEqual(["CLOUD REFINE · FAILED · GOOGLE · VERTEX AI ADC · gemini-x · RT gemini-x-001 · p1/LOCATION?", "STEP · OK · m", "ANSWERED BY gemini-x-001"]);
     expect(lanePathChips({ served_model_status: "unreported" })).toEqual([]);
+    expect(
+      lanePathChips({ lane_path: [{ role: "cloud_only", ok: true, runtime_type: "cloud", runtime_path: "cloud", provider: "openai", model: "gpt" }] }),
+    ).toEqual(["CLOUD ONLY · OK · CLOUD · OPENAI · gpt"]);
+    expect(lanePathChips({ lane_path: [{ role: "cloud_only", ok: true, runtime_type: "cloud", runtime_path: "cloud", model: "gpt" }] })).toEqual([
+      "CLOUD ONLY · OK · CLOUD · gpt",
+    ]);
   });
 
   it.each([
