@@ -61,9 +61,9 @@ FakeModels::FakeModels() : server_(std::make_unique<HttpPeer>()) {
                 res.set_header("Location", "/redirected-here");
                 return true;
             case Behaviour::Stall:
-                res.stream_chunked("text/event-stream", [](PieceSink& sink) {
+                res.stream_chunked("text/event-stream", [this](PieceSink& sink) {
                     sink.write(": waiting\n\n");
-                    std::this_thread::sleep_for(std::chrono::seconds(3));
+                    server_->hold_until_stopping(std::chrono::seconds(3));
                     return false;
                 });
                 return true;

@@ -51,10 +51,10 @@ void serve_plain(HttpPeer& s) {
             return true;
         });
     });
-    s.get("/stall", [](const PeerRequest&, PeerAnswer& res) {
-        res.stream_chunked("text/plain", [](PieceSink& sink) {
+    s.get("/stall", [&s](const PeerRequest&, PeerAnswer& res) {
+        res.stream_chunked("text/plain", [&s](PieceSink& sink) {
             sink.write("a");
-            std::this_thread::sleep_for(3s);
+            s.hold_until_stopping(3s);
             return true;
         });
     });

@@ -120,6 +120,14 @@ protected:
         return r.json()["deliveries"][channel];
     }
 
+    // A test sent to Telegram with every channel saved, and the receipt code
+    // its message carried (empty when none arrived).
+    static std::string telegram_test_code(ServiceProcess& svc, FakeDeliveryPeers& peers) {
+        save(svc, every_channel(peers));
+        EXPECT_EQ(test_send(svc, "telegram")["ok"], true);
+        return peers.count() ? receipt_code_in(peers.seen().back().body) : std::string();
+    }
+
     static Json dispatch(ServiceProcess& svc, const std::string& key, const std::string& severity,
                          const std::string& event_type, const Json& channels, int* status = nullptr,
                          const std::string& mode = "live") {
@@ -504,9 +512,7 @@ TEST_F(Notifications, DispatchAppliesRoutesOncePerChannelAndHoldsItsCooldown) {
 TEST_F(Notifications, AReceiptCodeEndsAfterFiveWrongTries) {
     FakeDeliveryPeers peers;
     auto svc = start(peers);
-    save(*svc, every_channel(peers));
-    ASSERT_EQ(test_send(*svc, "telegram")["ok"], true);
-    std::string code = receipt_code_in(peers.seen().back().body);
+    const std::string code = telegram_test_code(*svc, peers);
     ASSERT_EQ(code.size(), 6u);
     std::string wrong = code == "111111" ? "222222" : "111111";
 
@@ -526,9 +532,7 @@ TEST_F(Notifications, AReceiptCodeEndsAfterFiveWrongTries) {
 TEST_F(Notifications, AReceiptCodeEndsADayAfterItsTest) {
     FakeDeliveryPeers peers;
     auto svc = start(peers);
-    save(*svc, every_channel(peers));
-    ASSERT_EQ(test_send(*svc, "telegram")["ok"], true);
-    std::string code = receipt_code_in(peers.seen().back().body);
+    const std::string code = telegram_test_code(*svc, peers);
     ASSERT_EQ(code.size(), 6u);
     svc->advance_clock(std::chrono::hours(24) + std::chrono::minutes(1));
     Json late = svc->post("/notifications/verify_receipt", {{"channel", "telegram"}, {"code", code}}).json();

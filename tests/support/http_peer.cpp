@@ -147,6 +147,12 @@ HttpPeer::HttpPeer(TlsFiles tls) : tls_(std::make_unique<peer_detail::TlsContext
 
 HttpPeer::~HttpPeer() { stop(); }
 
+void HttpPeer::hold_until_stopping(std::chrono::milliseconds most) const {
+    const auto until = std::chrono::steady_clock::now() + most;
+    while (!stopping() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
 HttpPeer& HttpPeer::route(std::string method, const std::string& pattern, PeerHandler handler) {
     routes_.push_back(Route{std::move(method), std::regex(pattern), std::move(handler)});
     return *this;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -113,6 +114,10 @@ public:
     Result<void> start();
     void stop();
     bool stopping() const { return stopping_.load(); }
+    // For a handler standing in for a stalled peer: returns once the peer is
+    // stopping (the test is over), or after `most`, so no stall outlives the
+    // test that made it.
+    void hold_until_stopping(std::chrono::milliseconds most) const;
 
     std::uint16_t port() const { return port_; }
     std::string base() const;  // "http://127.0.0.1:<port>" (https with TLS)
