@@ -10,7 +10,7 @@ import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { bundleMissing } from "./support/browser.mjs";
+import { bundleMissing, twoFramesDrawn } from "./support/browser.mjs";
 import { startLiveApp } from "./support/live-app.mjs";
 import { relayWithAppOrigin } from "./support/app-origin-relay.mjs";
 import { sendEvents, sendJson, startFakeUpstream } from "../sdk/support/fake-upstream.mjs";
@@ -35,8 +35,11 @@ const chatChunk = (model, delta) => `data: ${JSON.stringify({ id: "c1", object: 
 describe("assistant against the real service", { skip: bundleSkip ?? false }, () => {
   let app;
   let models;
-  // A held local draft: resolved by the Stop test to let the fake answer.
+  // A held local draft: resolved by the Stop test to let the fake answer;
+  // `draftAnswered` is called once that answer has been written (or its
+  // caller left).
   let holdDraft = null;
+  let draftAnswered = null;
   before(async () => {
     mkdirSync(RESULTS, { recursive: true });
     models = await startFakeUpstream();
@@ -54,6 +57,8 @@ describe("assistant against the real service", { skip: bundleSkip ?? false }, ()
           }),
         );
       if (path === "/api/generate") {
+        const answered = draftAnswered;
+        res.on("close", () => answered?.());
         if (holdDraft) await holdDraft;
         return ollamaLines(res, `Local draft from ${body.model}: spend is steady. ${MARKUP}`, body.model);
       }
@@ -367,6 +372,9 @@ describe("assistant against the real service", { skip: bundleSkip ?? false }, ()
     holdDraft = new Promise((done) => {
       release = done;
     });
+    const answered = new Promise((done) => {
+      draftAnswered = done;
+    });
     const seen = [];
     const { page, errors, close } = await openAssistant({ selection: localSelection("draft_then_refine"), seen });
     try {
@@ -379,7 +387,8 @@ describe("assistant against the real service", { skip: bundleSkip ?? false }, ()
       release();
       holdDraft = null;
       // The draft the runtime sends now is dropped.
-      await page.waitForTimeout(1500);
+      await answered;
+      await twoFramesDrawn(page);
       assert.match(await page.locator('[data-testid="answer-summary"]').innerText(), /Run cancelled\./);
       assert.equal(seen.filter((r) => r.path === "/assistant/query/refine").length, 0);
       assert.equal(await page.locator('[data-testid="stop"]').count(), 0);
@@ -387,6 +396,7 @@ describe("assistant against the real service", { skip: bundleSkip ?? false }, ()
     } finally {
       release?.();
       holdDraft = null;
+      draftAnswered = null;
       await close();
     }
   });

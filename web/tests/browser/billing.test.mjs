@@ -11,8 +11,9 @@ import { execFileSync } from "node:child_process";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { bundleMissing } from "./support/browser.mjs";
+import { bundleMissing, twoFramesDrawn } from "./support/browser.mjs";
 import { startLiveApp } from "./support/live-app.mjs";
+import { installPageClock, PAGE_CLOCK_MARK, runPageTimersFor } from "./support/page-clock.mjs";
 import { answerWithUsage, startFakeUpstream } from "../sdk/support/fake-upstream.mjs";
 
 const RESULTS = resolve(dirname(fileURLToPath(import.meta.url)), "../../test-results");
@@ -274,7 +275,7 @@ describe("mission control guide", { skip: bundleSkip ?? false }, () => {
     test(`reads the same in ${mode} and asks nothing of the backend`, async (t) => {
       if (app.skip) return t.skip(app.skip);
       const seen = [];
-      const session = await app.openView("mission_guide", { mode, seen });
+      const session = await app.openView("mission_guide", { mode, seen, beforeLoad: installPageClock });
       const { page } = session;
       try {
         const guide = page.locator(".mission-guide-view");
@@ -283,9 +284,9 @@ describe("mission control guide", { skip: bundleSkip ?? false }, () => {
         const text = await guide.innerText();
         for (const want of TEXTS) assert.ok(text.includes(want), `${want} (${mode})`);
         for (const banned of ["Mac", "Command+Q", "COMMAND+Q", "Dock", "App Nap"]) assert.ok(!text.includes(banned), `${banned} on the page`);
-        // Only the main window's own polling runs while the guide shows.
-        await page.waitForTimeout(1500);
-        const after = seen.map((s) => new URL(s.url ?? s, "http://x").pathname).filter((p) => !before.has(p));
+        // Only the main window's own polling runs while the guide shows (1.5 s of the page's time).
+        await runPageTimersFor(page, 1500, app.backend.apiBase);
+        const after = seen.map((s) => new URL(s.url ?? s, "http://x").pathname).filter((p) => !before.has(p) && p !== PAGE_CLOCK_MARK);
         assert.deepEqual(after, []);
         assert.deepEqual(session.errors, []);
       } finally {
@@ -302,7 +303,7 @@ describe("mission control guide", { skip: bundleSkip ?? false }, () => {
       await page.locator(".mission-guide-view").waitFor();
       await page.screenshot({ path: join(RESULTS, "mission-guide-wide.png"), fullPage: true });
       await page.setViewportSize({ width: 600, height: 900 });
-      await page.waitForTimeout(200);
+      await twoFramesDrawn(page);
       const overflow = await page.evaluate(() => {
         const el = document.querySelector(".mission-guide-view");
         const wide = [...el.querySelectorAll("*")].filter((n) => n.scrollWidth > n.clientWidth + 1 && getComputedStyle(n).overflowX !== "hidden");

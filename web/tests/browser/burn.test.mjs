@@ -12,6 +12,7 @@ import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { bundleMissing } from "./support/browser.mjs";
 import { startLiveApp } from "./support/live-app.mjs";
+import { installPageClock } from "./support/page-clock.mjs";
 import { until } from "./support/until.mjs";
 import { answerWithUsage, startFakeUpstream } from "../sdk/support/fake-upstream.mjs";
 
@@ -91,8 +92,9 @@ describe("burn rate, terminal and replay against the real backend", { skip: bund
     await setBudget(true, limit);
   }
 
-  // The orbit's core eases toward a new level over about a second.
-  const settle = (page) => page.waitForTimeout(1500);
+  // The orbit's core eases toward a new level over about a second, on the
+  // page's own clock (a page opened with `beforeLoad: installPageClock`).
+  const settle = (page) => page.clock.runFor(1500);
 
   // Drags the cutoff knob to the end of its track.
   async function slide(page) {
@@ -249,7 +251,7 @@ describe("burn rate, terminal and replay against the real backend", { skip: bund
     if (app.skip) return t.skip(app.skip);
     assert.equal((await app.api("/security/pin", { method: "POST", body: { pin: PIN } })).status, 200);
     await budgetAtNinetyPercent();
-    const { page, errors, close } = await app.openView("burn");
+    const { page, errors, close } = await app.openView("burn", { beforeLoad: installPageClock });
     try {
       const panel = page.locator('[data-testid="defcon-panel"]');
       await wait(async () => (await panel.getAttribute("data-level")) === "2", { what: "DEFCON 2" });
@@ -293,7 +295,7 @@ describe("burn rate, terminal and replay against the real backend", { skip: bund
   test("the global cutoff: a wrong PIN keeps the dialog, the right one blocks everything, a reload keeps it, DISENGAGE restores traffic", async (t) => {
     if (app.skip) return t.skip(app.skip);
     await budgetAtNinetyPercent();
-    const { page, errors, close } = await app.openView("burn");
+    const { page, errors, close } = await app.openView("burn", { beforeLoad: installPageClock });
     try {
       const panel = page.locator('[data-testid="defcon-panel"]');
       await wait(async () => (await panel.getAttribute("data-level")) === "2", { what: "DEFCON 2" });
@@ -426,7 +428,11 @@ describe("burn rate, terminal and replay against the real backend", { skip: bund
         window.__frameCosts.orbit.length = 0;
         window.__frameCosts.particles.length = 0;
       });
-      await new Promise((r) => setTimeout(r, 4000));
+      // Enough frames of each canvas for a p95, at whatever pace each draws.
+      await wait(async () => page.evaluate(() => window.__frameCosts.orbit.length >= 60 && window.__frameCosts.particles.length >= 60), {
+        timeoutMs: 20000,
+        what: "frames of both canvases",
+      });
       const costs = await page.evaluate(() => window.__frameCosts);
       const p95 = (list) => {
         const sorted = [...list].sort((a, b) => a - b);

@@ -65,8 +65,11 @@ describe("HALO and mini cockpit pages", { skip: bundleSkip ?? false }, () => {
     await pages?.close();
   });
 
-  async function openHalo(haloPrefs, { width = 240, height = 240 } = {}) {
+  // With `clock` the page runs on its fake clock (in step with real time
+  // until the test moves it).
+  async function openHalo(haloPrefs, { width = 240, height = 240, clock = false } = {}) {
     const opened = await openPage(browser);
+    if (clock) await opened.page.clock.install();
     await opened.page.setViewportSize({ width, height });
     await installFakeShell(opened.page, { label: "halo", replies: { ...LIVE_MODE, load_halo_prefs: haloPrefs }, size: { width, height } });
     await routeFakeBackend(opened.page, LIVE_BODIES);
@@ -87,7 +90,10 @@ describe("HALO and mini cockpit pages", { skip: bundleSkip ?? false }, () => {
 
   for (const count of [1, 2, 3]) {
     test(`draws ${count} gauge ring${count > 1 ? "s" : ""} from the stored preferences`, async () => {
-      const { page, errors, close } = await openHalo({ gaugeCount: count, gauges: GAUGES, position: { x: 30, y: 40 }, size: { width: 240, height: 240 } });
+      const { page, errors, close } = await openHalo(
+        { gaugeCount: count, gauges: GAUGES, position: { x: 30, y: 40 }, size: { width: 240, height: 240 } },
+        { clock: true },
+      );
       try {
         await armed(page);
         assert.equal(await page.locator("[data-ring]").count(), count);
@@ -96,7 +102,8 @@ describe("HALO and mini cockpit pages", { skip: bundleSkip ?? false }, () => {
         assert.equal(await page.locator('[data-centre-line="0"]').textContent(), "80.0%");
         if (count >= 2) await page.waitForFunction(() => document.querySelector('[data-ring="2"]')?.getAttribute("data-ratio") === "0.64");
         if (count === 3) assert.equal(await page.locator('[data-ring="3"]').getAttribute("data-ratio"), "0.5");
-        await page.waitForTimeout(600);
+        // The rings ease toward their readings frame by frame: 600 ms of them.
+        await page.clock.runFor(600);
         await snap(page, `halo-${count}-gauges.png`);
         assert.deepEqual(errors, []);
       } finally {
@@ -440,8 +447,14 @@ describe("HALO and mini cockpit pages", { skip: bundleSkip ?? false }, () => {
       assert.equal(await page.locator("[data-rail-mode-tag]").textContent(), "SHOWCASE");
       assert.ok((await page.locator("[data-rail-step]").count()) >= 2);
       assert.equal(await page.locator(".vexa-mini-content.faded").count(), 1);
-      // Mid-traversal, once the content has faded out and the rail faded in.
-      await page.waitForTimeout(1000);
+      // Mid-traversal, once the content has faded out and the rail faded in:
+      // every animation held at 1 s in.
+      await page.evaluate(() => {
+        for (const a of document.getAnimations()) {
+          a.pause();
+          a.currentTime = 1000;
+        }
+      });
       await snapAt(page, 520, "mini-prism-rail.png");
     } finally {
       await close();

@@ -20,6 +20,7 @@ import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { bundleMissing } from "./support/browser.mjs";
 import { startLiveApp } from "./support/live-app.mjs";
+import { installPageClock, runPageTimersFor } from "./support/page-clock.mjs";
 import { until } from "./support/until.mjs";
 import { chatCompletion, sendJson, startFakeUpstream } from "../sdk/support/fake-upstream.mjs";
 
@@ -330,12 +331,13 @@ describe("limits and flight rules against the real backend", { skip: bundleSkip 
   test("sandbox: leaving the view 200 ms after an edit sends nothing to the service and the store keeps it", async (t) => {
     if (app.skip) return t.skip(app.skip);
     const seen = [];
-    const { page, errors, close } = await app.openView("limits", { mode: "sandbox", seen });
+    // The page's own clock: 200 ms pass after the edit, and later a second.
+    const { page, errors, close } = await app.openView("limits", { mode: "sandbox", seen, beforeLoad: installPageClock });
     try {
       const toggle = page.locator('#ld-global button[role="switch"]');
       const was = await toggle.getAttribute("aria-checked");
       await toggle.click();
-      await page.waitForTimeout(200);
+      await page.clock.runFor(200);
       await page.locator('.vexa-sidebar button[data-view="dashboard"]').click();
       await page.locator('.vexa-view[data-view="dashboard"]').waitFor();
       const kept = await until(
@@ -349,7 +351,7 @@ describe("limits and flight rules against the real backend", { skip: bundleSkip 
         "the sandbox store's global monthly bucket",
       );
       assert.equal(kept, was === "true" ? "false" : "true");
-      await page.waitForTimeout(1000);
+      await runPageTimersFor(page, 1000, app.backend.apiBase);
       assert.deepEqual(
         seen.filter((r) => r.method === "POST" && r.url.pathname === "/settings"),
         [],

@@ -8,8 +8,8 @@ import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { bundleMissing } from "./support/browser.mjs";
-import { startLiveApp } from "./support/live-app.mjs";
+import { bundleMissing, twoFramesDrawn } from "./support/browser.mjs";
+import { LIVE_ROUND, startLiveApp } from "./support/live-app.mjs";
 import { answerWithUsage, startFakeUpstream } from "../sdk/support/fake-upstream.mjs";
 
 const RESULTS = resolve(dirname(fileURLToPath(import.meta.url)), "../../test-results");
@@ -32,6 +32,17 @@ describe("live setup checklist against the real backend", { skip: bundleSkip ?? 
   });
 
   const stepDone = (page, id) => page.locator(`[data-testid="live-setup"] [data-step="${id}"]`).getAttribute("data-done");
+  // The answers the checklist decides on: the main window's live round and
+  // the agents' usage, each answered once after `page` (re)loads.
+  const roundAnswered = (page) =>
+    Promise.all(
+      [...LIVE_ROUND, "/agents/usage"].map((path) =>
+        page.waitForResponse((r) => {
+          const url = new URL(r.url());
+          return r.request().method() === "GET" && `${url.pathname}${url.search}`.startsWith(path);
+        }),
+      ),
+    );
   const waitDone = (page, id) => page.locator(`[data-testid="live-setup"] [data-step="${id}"][data-done="true"]`).waitFor({ timeout: 15000 });
 
   test("steps turn done as a key is saved, a proxied call lands and a budget is armed; HIDE is kept", async (t) => {
@@ -70,9 +81,11 @@ describe("live setup checklist against the real backend", { skip: bundleSkip ?? 
       await panel.getByRole("button", { name: "HIDE", exact: true }).click();
       await panel.waitFor({ state: "detached" });
       assert.equal(await page.evaluate(() => localStorage.getItem("vexa_live_setup_dismissed_v1")), "1");
+      const answered = roundAnswered(page);
       await page.reload({ waitUntil: "load" });
       await page.locator(".vexa-sidebar").waitFor();
-      await page.waitForTimeout(1500);
+      await answered;
+      await twoFramesDrawn(page);
       assert.equal(await page.locator('[data-testid="live-setup"]').count(), 0, "hidden for good");
     } finally {
       await session.close();
@@ -84,7 +97,7 @@ describe("live setup checklist against the real backend", { skip: bundleSkip ?? 
     const session = await app.openApp({ mode: "showcase" });
     try {
       await session.page.locator(".vexa-dashboard").waitFor();
-      await session.page.waitForTimeout(1000);
+      await twoFramesDrawn(session.page);
       assert.equal(await session.page.locator('[data-testid="live-setup"]').count(), 0);
     } finally {
       await session.close();

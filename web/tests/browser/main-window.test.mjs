@@ -13,7 +13,7 @@ import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { bundleMissing, openPage } from "./support/browser.mjs";
 import { until } from "./support/until.mjs";
-import { startLiveApp } from "./support/live-app.mjs";
+import { LIVE_ROUND, startLiveApp } from "./support/live-app.mjs";
 import { relayWithAppOrigin } from "./support/app-origin-relay.mjs";
 import { runPageTimersFor } from "./support/page-clock.mjs";
 
@@ -114,15 +114,7 @@ describe("main window against the real backend", { skip: bundleSkip ?? false }, 
       await page.clock.install();
       await page.goto(server.url("/index.html"), { waitUntil: "load" });
       await until(() => count(seen, "/stats?source=live") >= 3, 20000, "three live rounds");
-      for (const path of [
-        "/stats/providers?source=live",
-        "/stats/spending?source=live",
-        "/settings",
-        "/stats/web_limits",
-        "/stats?source=frontier",
-        "/background/status",
-        "/stats/burn_rate?source=live",
-      ]) {
+      for (const path of [...LIVE_ROUND.filter((p) => p !== "/stats?source=live"), "/stats/burn_rate?source=live"]) {
         assert.ok(count(seen, path) >= 2, `${path} is polled`);
       }
       const settingsRead = seen.find((s) => s.path === "/settings");

@@ -18,8 +18,9 @@ import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { bundleMissing } from "./support/browser.mjs";
+import { bundleMissing, finiteAnimationsDone } from "./support/browser.mjs";
 import { startLiveApp } from "./support/live-app.mjs";
+import { installPageClock, runPageTimersFor } from "./support/page-clock.mjs";
 import { until } from "./support/until.mjs";
 import { answerWithUsage, startFakeUpstream } from "../sdk/support/fake-upstream.mjs";
 
@@ -179,7 +180,7 @@ describe("the Projects view against the real backend", { skip: bundleSkip ?? fal
     const session = await openProjects(
       "live",
       { BETA: project(0, { unlimited: false, limit: 100, warning: 80 }), DELTA: project(1, { unlimited: true, limit: 60, warning: 45 }) },
-      { seen },
+      { seen, beforeLoad: installPageClock },
     );
     const { page } = session;
     try {
@@ -188,7 +189,7 @@ describe("the Projects view against the real backend", { skip: bundleSkip ?? fal
       const before = seen.filter((r) => r.method === "POST").length;
       await panel.getByRole("button", { name: "💾 SAVE SETTINGS" }).click();
       await panel.getByText("Review required increases").waitFor();
-      await page.waitForTimeout(300);
+      await runPageTimersFor(page, 300, app.backend.apiBase);
       assert.equal(seen.filter((r) => r.method === "POST").length, before, "nothing was sent");
       assert.equal((await app.settings()).enforced_limits_v1.projects.BETA.budget.monthly.limit, 100);
 
@@ -270,7 +271,8 @@ describe("the Projects view against the real backend", { skip: bundleSkip ?? fal
   test("with reduced motion the galaxy draws only when what it shows changes, at a pixel ratio of at most 2", async (t) => {
     if (app.skip) return t.skip(app.skip);
     const projects = Object.fromEntries([0, 1, 2, 3].map((i) => [`NODE ${i}`, project(i)]));
-    const session = await openProjects("live", projects);
+    // Frames are counted on the page's own clock: each span below passes at once.
+    const session = await openProjects("live", projects, { beforeLoad: installPageClock });
     const { page } = session;
     try {
       await tab(page, "galaxy");
@@ -282,27 +284,27 @@ describe("the Projects view against the real backend", { skip: bundleSkip ?? fal
         Object.defineProperty(document, "visibilityState", { configurable: true, get: () => "hidden" });
         document.dispatchEvent(new Event("visibilitychange"));
       });
-      await page.waitForTimeout(200);
+      await page.clock.runFor(200);
       const hidden = await frames();
-      await page.waitForTimeout(600);
+      await page.clock.runFor(600);
       assert.equal(await frames(), hidden, "no frames while the page is hidden");
       await page.evaluate(() => {
         Object.defineProperty(document, "visibilityState", { configurable: true, get: () => "visible" });
         document.dispatchEvent(new Event("visibilitychange"));
       });
       await page.emulateMedia({ reducedMotion: "reduce" });
-      await page.waitForTimeout(300);
+      await page.clock.runFor(300);
       const settled = await frames();
-      await page.waitForTimeout(1000);
+      await page.clock.runFor(1000);
       assert.equal(await frames(), settled, "no frames while nothing changes");
       // A narrower page at a device pixel ratio of 3: one more frame, drawn at 2.
       const cdp = await page.context().newCDPSession(page);
       await cdp.send("Emulation.setDeviceMetricsOverride", { width: 1400, height: 1000, deviceScaleFactor: 3, mobile: false });
       await until(async () => (await frames()) > settled, 5000, "a frame after the change");
-      await page.waitForTimeout(500);
+      await page.clock.runFor(500);
       const changed = await frames();
       assert.ok(changed - settled <= 3, `a change draws a frame or two, not an animation (${changed - settled})`);
-      await page.waitForTimeout(700);
+      await page.clock.runFor(700);
       assert.equal(await frames(), changed, "still no animation after the change");
       const [width, cssWidth] = await canvas.evaluate((c) => [c.width, c.getBoundingClientRect().width]);
       assert.equal(width, Math.round(cssWidth * 2));
@@ -320,7 +322,7 @@ describe("the Projects view against the real backend", { skip: bundleSkip ?? fal
       await tab(showcase.page, "grid");
       await showcase.page.locator(".nexus-card").nth(3).waitFor();
       assert.equal(await showcase.page.locator(".nexus-card").count(), 4);
-      await showcase.page.waitForTimeout(500);
+      await finiteAnimationsDone(showcase.page);
       await showcase.page.locator(".nexus").screenshot({ path: join(RESULTS, "projects-grid.png") });
       await tab(showcase.page, "galaxy");
       await until(async () => (await showcase.page.locator(".nexus-map").getAttribute("data-posture")) === "orbital", 5000, "the orbital posture");

@@ -10,6 +10,7 @@ import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { bundleMissing } from "./support/browser.mjs";
 import { startLiveApp } from "./support/live-app.mjs";
+import { installPageClock, runPageTimersFor } from "./support/page-clock.mjs";
 import { until } from "./support/until.mjs";
 
 const RESULTS = resolve(dirname(fileURLToPath(import.meta.url)), "../../test-results");
@@ -60,13 +61,13 @@ describe("sandbox lab and metric drill-in against the real backend", { skip: bun
 
   test("sandbox: three quick edits give one state write; a shortcut writes settings, then state", async (t) => {
     if (app.skip) return t.skip(app.skip);
-    const { page, errors, close, seen } = await app.openApp({ mode: "sandbox" });
+    const { page, errors, close, seen } = await app.openApp({ mode: "sandbox", beforeLoad: installPageClock });
     try {
       const lab = page.locator('[data-testid="sandbox-lab"]');
       await lab.waitFor();
       await page.screenshot({ path: join(RESULTS, "sandbox-lab-open.png") });
       // Opening writes nothing: the drafts start from the sandbox's own records.
-      await page.waitForTimeout(1200);
+      await runPageTimersFor(page, 1200, app.backend.apiBase);
       assert.deepEqual(
         seen.filter((s) => s.method === "POST").map((s) => s.url.pathname),
         [],
@@ -108,7 +109,7 @@ describe("sandbox lab and metric drill-in against the real backend", { skip: bun
   // Last: it stops the service.
   test("sandbox: with the service stopped an edit ends in SAVE ISSUE and is not retried", async (t) => {
     if (app.skip) return t.skip(app.skip);
-    const { page, close, seen } = await app.openApp({ mode: "sandbox" });
+    const { page, close, seen } = await app.openApp({ mode: "sandbox", beforeLoad: installPageClock });
     try {
       const lab = page.locator('[data-testid="sandbox-lab"]');
       await lab.waitFor();
@@ -116,7 +117,7 @@ describe("sandbox lab and metric drill-in against the real backend", { skip: bun
       const mark = seen.length;
       await lab.locator("label", { hasText: "TOTAL TPM" }).locator("input").fill("4200");
       await status(page).filter({ hasText: "SAVE ISSUE" }).waitFor({ timeout: 10000 });
-      await page.waitForTimeout(2000);
+      await runPageTimersFor(page, 2000, app.backend.apiBase);
       const writes = seen.slice(mark).filter((s) => s.method === "POST");
       assert.equal(writes.length, 1, `one attempt, no retries: ${writes.map((w) => w.url.pathname).join(", ")}`);
       await status(page).filter({ hasText: "SAVE ISSUE" }).waitFor();

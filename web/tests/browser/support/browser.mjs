@@ -43,3 +43,16 @@ export async function openPage(browser) {
 // Resolves once the page has drawn two more frames: the state changes and
 // style-started animations an event set off are on screen by then.
 export const twoFramesDrawn = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+
+// Resolves once every finite animation and transition on the page has ended
+// (those that run forever are left running): a screenshot then shows the
+// settled picture.
+export const finiteAnimationsDone = (page) =>
+  page.evaluate(() =>
+    Promise.all(
+      document
+        .getAnimations()
+        .filter((a) => a.effect?.getComputedTiming().iterations !== Infinity)
+        .map((a) => a.finished.catch(() => {})),
+    ),
+  );

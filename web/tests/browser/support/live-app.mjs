@@ -15,6 +15,18 @@ import { startBackend } from "./backend.mjs";
 import { relayWithAppOrigin } from "./app-origin-relay.mjs";
 import { startStreamRelay } from "./stream-relay.mjs";
 
+// The main window's live round (web/main/data/live-data.ts): one GET each,
+// by path and query.
+export const LIVE_ROUND = [
+  "/stats?source=live",
+  "/stats/providers?source=live",
+  "/stats/spending?source=live",
+  "/settings",
+  "/stats/web_limits",
+  "/stats?source=frontier",
+  "/background/status",
+];
+
 // `files` are written into the backend's data folder; `sources` becomes its
 // local-sources.json (capture-proxy upstreams and the like); `env` adds to the
 // backend's environment.
