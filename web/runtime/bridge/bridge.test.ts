@@ -360,3 +360,65 @@ describe("drag region", () => {
     expect(startDragging).toHaveBeenCalledTimes(drags);
   });
 });
+
+describe("loads of a shared shell record", () => {
+  // A shell whose load answers wait until the test lets them go.
+  function slowShell(command: string) {
+    const waiting: Array<() => void> = [];
+    let stored = 1;
+    const shim = fakeShim({
+      [command]: () => new Promise((resolve) => waiting.push(() => resolve({ stored }))),
+      save_cockpit_project_scope: () => {
+        stored++;
+        return null;
+      },
+      save_cockpit_display_prefs: () => {
+        stored++;
+        return null;
+      },
+    });
+    installShim(shim);
+    const answerAll = () => waiting.splice(0).forEach((go) => go());
+    const loads = () => shim.calls.filter((c) => c.command === command).length;
+    return { answerAll, loads };
+  }
+
+  it.each([
+    ["loadCockpitProjectScope", "load_cockpit_project_scope"],
+    ["loadCockpitDisplayPrefs", "load_cockpit_display_prefs"],
+  ] as const)("%s asked for by several hooks at once goes to the shell once", async (name, command) => {
+    const shell = slowShell(command);
+    const answers = [bridge[name](), bridge[name](), bridge[name]()];
+    shell.answerAll();
+    expect(await Promise.all(answers)).toEqual([{ stored: 1 }, { stored: 1 }, { stored: 1 }]);
+    expect(shell.loads()).toBe(1);
+    // Once answered, the next round asks again.
+    const next = bridge[name]();
+    shell.answerAll();
+    await next;
+    expect(shell.loads()).toBe(2);
+  });
+
+  it.each([
+    ["loadCockpitProjectScope", "load_cockpit_project_scope", () => bridge.saveCockpitProjectScope({ mode: "global" })],
+    ["loadCockpitDisplayPrefs", "load_cockpit_display_prefs", () => bridge.saveCockpitDisplayPrefs({ a: 1 })],
+  ] as const)("%s asked for after a save reads the saved record, not the load before it", async (name, command, save) => {
+    const shell = slowShell(command);
+    const before = bridge[name]();
+    await save();
+    const after = bridge[name]();
+    expect(shell.loads()).toBe(2);
+    shell.answerAll();
+    await before;
+    expect(await after).toEqual({ stored: 2 });
+  });
+
+  it("shares no failed load with a later one", async () => {
+    let fail = true;
+    const shim = fakeShim({ load_cockpit_project_scope: () => (fail ? Promise.reject("busy") : { mode: "global" }) });
+    installShim(shim);
+    await expect(bridge.loadCockpitProjectScope()).rejects.toBe("busy");
+    fail = false;
+    await expect(bridge.loadCockpitProjectScope()).resolves.toEqual({ mode: "global" });
+  });
+});

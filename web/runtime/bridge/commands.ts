@@ -17,6 +17,7 @@ import {
   type DesktopResult,
 } from "./desktop-results";
 import { errorText, invokeShell, isDesktopShell } from "./native-shim";
+import { sharedLoad } from "./shared-load";
 import type { JsonObject } from "../json";
 
 export type { JsonObject };
@@ -80,11 +81,20 @@ export function resizeCockpitArgs(size: number | CockpitResize): JsonObject {
 export const resizeCockpit = (size: number | CockpitResize) => call<null>("resize_cockpit", resizeCockpitArgs(size));
 export const resizeMiniCockpit = (width: number) => call<null>("resize_mini_cockpit", { width });
 
-// Display preferences and project scope
-export const loadCockpitDisplayPrefs = () => call<JsonObject>("load_cockpit_display_prefs");
-export const saveCockpitDisplayPrefs = (prefs: JsonObject) => call<null>("save_cockpit_display_prefs", { prefs });
-export const loadCockpitProjectScope = () => call<CockpitProjectScopeRecord>("load_cockpit_project_scope");
-export const saveCockpitProjectScope = (scope: CockpitProjectScopeRecord) => call<null>("save_cockpit_project_scope", { scope });
+// Display preferences and project scope: every hook of a page that keeps
+// one of them in step shares a load already on its way (shared-load.ts).
+const displayPrefsLoads = sharedLoad(() => call<JsonObject>("load_cockpit_display_prefs"));
+const projectScopeLoads = sharedLoad(() => call<CockpitProjectScopeRecord>("load_cockpit_project_scope"));
+export const loadCockpitDisplayPrefs = () => displayPrefsLoads.load();
+export const saveCockpitDisplayPrefs = (prefs: JsonObject) => {
+  displayPrefsLoads.forget();
+  return call<null>("save_cockpit_display_prefs", { prefs });
+};
+export const loadCockpitProjectScope = () => projectScopeLoads.load();
+export const saveCockpitProjectScope = (scope: CockpitProjectScopeRecord) => {
+  projectScopeLoads.forget();
+  return call<null>("save_cockpit_project_scope", { scope });
+};
 
 // Provider state
 export const loadProviderState = (mode: string) => call<unknown>("load_provider_state", { mode });
