@@ -39,21 +39,16 @@ async function watchPage(page, { compositing = null, reduced = false } = {}) {
   }, compositing);
 }
 
-// The animations still looping, by name and element.
-const loopingAnimations = (page) =>
-  page.evaluate(() =>
-    document
-      .getAnimations()
-      .filter((a) => a.playState === "running" && a.effect.getComputedTiming().iterations === Infinity)
-      .map((a) => `${a.animationName ?? a.constructor.name} on ${a.effect.target?.className?.baseVal ?? a.effect.target?.className}`),
-  );
-
-const runningAnimations = (page) =>
-  page.evaluate(() =>
-    document
-      .getAnimations()
-      .filter((a) => a.playState === "running")
-      .map((a) => `${a.animationName ?? a.constructor.name} on ${a.effect.target?.className?.baseVal ?? a.effect.target?.className}`),
+// The running animations, by name and element; `looping` keeps only those
+// that repeat for ever.
+const runningAnimations = (page, { looping = false } = {}) =>
+  page.evaluate(
+    (onlyLooping) =>
+      document
+        .getAnimations()
+        .filter((a) => a.playState === "running" && (!onlyLooping || a.effect.getComputedTiming().iterations === Infinity))
+        .map((a) => `${a.animationName ?? a.constructor.name} on ${a.effect.target?.className?.baseVal ?? a.effect.target?.className}`),
+    looping,
   );
 
 // Counters from now on.
@@ -87,7 +82,7 @@ describe("the main window at rest", { skip: bundleSkip ?? false }, () => {
         try {
           assert.equal(await page.getAttribute("html", "data-vexa-paint"), "cpu");
           await runPageTimersFor(page, 4000, app.backend.apiBase);
-          assert.deepEqual(await loopingAnimations(page), []);
+          assert.deepEqual(await runningAnimations(page, { looping: true }), []);
           assert.deepEqual(errors, []);
         } finally {
           await close();
