@@ -334,6 +334,21 @@ describe("burn rate, terminal and replay against the real backend", { skip: bund
     }
   });
 
+  // A demo run opens as one that has been playing for five minutes, one call
+  // every 7 to 18 s: the replay lists those calls, and its subtitle counts
+  // the rows it lists.
+  const MANY_DEMO_CALLS = 12;
+  async function assertOpensWithRecentCalls(page) {
+    const sub = page.locator('[data-testid="replay-subtitle"]');
+    await wait(async () => /^\d+ demo API calls captured$/.test(await sub.textContent()), { what: "the demo subtitle" });
+    const { counted, rows } = await page.evaluate(() => ({
+      counted: Number.parseInt(document.querySelector('[data-testid="replay-subtitle"]').textContent, 10),
+      rows: document.querySelectorAll('[data-testid="replay-timeline"] .sr-row').length,
+    }));
+    assert.ok(counted >= MANY_DEMO_CALLS, `the replay opens with the run's recent calls, not ${counted}`);
+    assert.equal(rows, counted);
+  }
+
   test("showcase: demo rows only in the terminal and replay, no replay request; the simulated orbit", async (t) => {
     if (app.skip) return t.skip(app.skip);
     const seen = [];
@@ -344,8 +359,7 @@ describe("burn rate, terminal and replay against the real backend", { skip: bund
       await page.locator('[data-testid="orbit-panel"]').screenshot({ path: join(RESULTS, "burn-orbit-showcase.png") });
 
       await page.locator('.vexa-sidebar button[data-view="replay"]').click();
-      const sub = page.locator('[data-testid="replay-subtitle"]');
-      await wait(async () => /^[1-9]\d* demo API calls captured$/.test(await sub.textContent()), { timeoutMs: 30000, what: "demo calls" });
+      await assertOpensWithRecentCalls(page);
       assert.equal(await page.locator('[data-testid="replay-detail"] .sr-detail-fact:last-child dd').textContent(), "DEMO API");
       assert.ok((await page.locator(".sr-row").evaluateAll((els) => els.map((e) => e.dataset.rowId))).every((id) => id.startsWith("demo-showcase-")));
       await page.screenshot({ path: join(RESULTS, "replay-showcase.png"), fullPage: true });
@@ -354,7 +368,7 @@ describe("burn rate, terminal and replay against the real backend", { skip: bund
       assert.equal(await page.locator(".view-heading").textContent(), "SHOWCASE TERMINAL & SYSTEM FEED");
       assert.equal(await page.locator('[data-testid="terminal-state"]').textContent(), "DEMO");
       const tags = page.locator('[data-testid="terminal-lines"] .terminal-tag');
-      await wait(async () => (await tags.count()) > 0, { what: "demo lines" });
+      await wait(async () => (await tags.count()) >= MANY_DEMO_CALLS, { what: "the demo run's recent calls as lines" });
       assert.deepEqual([...new Set(await tags.allTextContents())], ["[DEMO]"]);
       assert.deepEqual(
         seen.filter((r) => r.path.startsWith("/replay/")),
@@ -372,11 +386,12 @@ describe("burn rate, terminal and replay against the real backend", { skip: bund
     const seen = [];
     const { page, errors, close } = await app.openView("replay", { mode: "sandbox", seen });
     try {
-      await wait(async () => /demo API calls captured$/.test(await page.locator('[data-testid="replay-subtitle"]').textContent()), {
-        what: "the demo subtitle",
-      });
+      await assertOpensWithRecentCalls(page);
       await page.locator('.vexa-sidebar button[data-view="alerts"]').click();
       assert.equal(await page.locator('[data-testid="terminal-state"]').textContent(), "DEMO");
+      await wait(async () => (await page.locator('[data-testid="terminal-lines"] .terminal-tag').count()) >= MANY_DEMO_CALLS, {
+        what: "the demo run's recent calls as lines",
+      });
       assert.deepEqual(
         seen.filter((r) => r.path.startsWith("/replay/")),
         [],

@@ -32,27 +32,38 @@ function storedRuntimes(storage: FakeStorage): Record<string, ApiRuntime> {
 }
 
 describe("demo API-call simulation", () => {
-  it("starts a runtime seeded by its key and time, with a first call at once", () => {
+  it("starts a runtime seeded by its key and time that opens with the calls of the last five minutes", () => {
     const storage = fakeStorage();
     const payload = showcase(createDemoEngine(storage), NOW);
     const runtime = storedRuntimes(storage).showcase;
     expect(runtime).toMatchObject({ key: "showcase", mode: "showcase", createdAtMs: NOW, lastAdvancedAtMs: NOW });
-    const first = payload.demoActivity.recentEvents[0];
-    expect(payload.demoActivity.recentEvents).toHaveLength(1);
+    const recent = payload.demoActivity.recentEvents as Json[];
+    // One call every 7 to 16.4 s over five minutes.
+    expect(recent.length).toBeGreaterThanOrEqual(18);
+    expect(recent.length).toBeLessThanOrEqual(43);
+    const first = recent[0];
     expect(first).toMatchObject({
-      atMs: NOW,
-      at: "2026-03-10T12:00:00.000Z",
+      atMs: NOW - 5 * 60000,
+      at: "2026-03-10T11:55:00.000Z",
       contract_version: "demo_telemetry_v1",
       data_domain: "demo_api",
       monitored_traffic: false,
       live_eligible: false,
     });
-    expect(first.inputTokens + first.outputTokens).toBe(first.totalTokens);
-    expect(first.outputTokens).toBeGreaterThanOrEqual(320);
-    expect(first.inputTokens).toBeGreaterThanOrEqual(900);
-    expect(first.cost).toBeGreaterThan(0);
-    expect(runtime.nextCallAtMs - NOW).toBeGreaterThanOrEqual(7000);
-    expect(runtime.nextCallAtMs - NOW).toBeLessThanOrEqual(15000);
+    for (const [i, e] of recent.entries()) {
+      expect(e.inputTokens + e.outputTokens).toBe(e.totalTokens);
+      expect(e.outputTokens).toBeGreaterThanOrEqual(320);
+      expect(e.inputTokens).toBeGreaterThanOrEqual(900);
+      expect(e.cost).toBeGreaterThan(0);
+      expect(e.atMs).toBeLessThanOrEqual(NOW);
+      if (i > 0) expect(e.atMs - recent[i - 1].atMs).toBeGreaterThanOrEqual(7000);
+    }
+    expect(runtime.nextCallAtMs).toBeGreaterThan(NOW);
+    expect(runtime.nextCallAtMs - recent[recent.length - 1].atMs).toBeLessThanOrEqual(16400);
+    // Every call is in the totals, and the rates count all of them.
+    const base = buildShowcasePayload(NOW) as Json;
+    expect(payload.stats.total_requests).toBe(base.stats.total_requests + recent.length);
+    expect(payload.stats.rpm).toBe(base.stats.rpm + recent.length);
     // The generator moved on from the hash of "showcase:<now>".
     expect(runtime.rngState).not.toBe(fnv1a32(`showcase:${NOW}`));
   });
@@ -183,7 +194,8 @@ describe("demo API runtimes in storage", () => {
     ["a malformed runtime", JSON.stringify({ version: 2, runtimes: { showcase: { key: "showcase", payload: 3 } } })],
   ])("rebuilds from %s", (_name, text) => {
     const storage = fakeStorage({ [API_ACTIVITY_KEY]: text });
-    expect(showcase(createDemoEngine(storage), NOW).demoActivity.recentEvents).toHaveLength(1);
+    const fresh = showcase(createDemoEngine(fakeStorage()), NOW).demoActivity.recentEvents;
+    expect(showcase(createDemoEngine(storage), NOW).demoActivity.recentEvents).toEqual(fresh);
     expect(storedRuntimes(storage).showcase.createdAtMs).toBe(NOW);
   });
 

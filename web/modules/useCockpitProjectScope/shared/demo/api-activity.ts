@@ -283,6 +283,18 @@ export function advanceRuntime(runtime: ApiRuntime, projects: Record<string, unk
   runtime.lastAdvancedAtMs = nowMs;
 }
 
+// A new run opens as a run that has been playing for the last five minutes
+// would: its calls of that window are drawn at once, advanced in the steps a
+// polling page takes, so the feeds that list the recent calls and the rates
+// built on them start from a running simulation rather than from one call.
+export const WARM_UP_STEP_MS = 5000;
+
+function warmUpRuntime(runtime: ApiRuntime, projects: Record<string, unknown>, nowMs: number): void {
+  const start = nowMs - RECENT_WINDOW_MS;
+  runtime.nextCallAtMs = start;
+  for (let t = start; t < nowMs; t += WARM_UP_STEP_MS) advanceRuntime(runtime, projects, t);
+}
+
 export function demoActivity(runtime: ApiRuntime): Json {
   const last = runtime.lastEvent;
   const activity = emptyDemoActivity();
@@ -318,7 +330,9 @@ export function applyApiActivity(memory: ApiActivityMemory, storage: DemoStorage
   let runtime = pickRuntime(memory.runtimes.get(key) ?? null, stored, nowMs);
   // A run that crossed midnight would keep charging yesterday's row.
   if (runtime && lastDate(runtime.payload.spendingData) !== lastDate(payload.spendingData)) runtime = null;
+  let fresh = false;
   if (!isRuntimeUsable(runtime, nowMs)) {
+    fresh = true;
     runtime = newRuntime(
       key,
       mode,
@@ -330,6 +344,7 @@ export function applyApiActivity(memory: ApiActivityMemory, storage: DemoStorage
   }
   runtime.scenarioState = input.scenario;
   runtime.sandboxState = input.sandboxState;
+  if (fresh) warmUpRuntime(runtime, input.projects, nowMs);
   advanceRuntime(runtime, input.projects, nowMs);
   memory.runtimes.set(key, runtime);
   saveRuntime(storage, runtime);
