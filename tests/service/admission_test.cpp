@@ -72,7 +72,7 @@ AdmissionTarget target_for(const std::string& provider) {
 
 RequestRow row_for(const std::string& provider) {
     RequestRow row;
-    row.ts_ms = wall_ms();
+    row.ts_ms = SystemClock().wall_ms();
     row.provider = provider;
     row.model = row.model_key = "gpt-4o";
     row.endpoint = "chat";

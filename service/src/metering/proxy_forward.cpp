@@ -1,5 +1,6 @@
 #include "metering/proxy_forward.hpp"
 
+#include "clock/clock.hpp"
 #include "core/log.hpp"
 #include "metering/metering_runtime.hpp"
 #include "metering/proxy_exchange.hpp"
@@ -126,7 +127,7 @@ bool read_body(Forwarding& f) {
 void open_exchange(Forwarding& f) {
     f.ex = std::make_shared<ProxyExchange>(f.runtime);
     RequestRow& row = f.ex->row;
-    row.ts_ms = wall_ms();
+    row.ts_ms = f.rt.ctx.clock.wall_ms();
     row.provider = f.provider;
     row.model = f.model;
     row.model_key = f.model.empty() ? std::string() : f.rt.prices.model_key(f.provider, f.model);
@@ -142,7 +143,7 @@ RequestEstimate estimate_for(const Forwarding& f, const std::string& model) {
 }
 
 void note_observed(Forwarding& f, const AdmissionTarget& target, const AdmissionControl::Decision& decision) {
-    f.rt.flight.observed(wall_ms());
+    f.rt.flight.observed(f.rt.ctx.clock.wall_ms());
     f.answer.headers.emplace_back("X-Vexa-Flight-Rule", "observe");
     f.answer.headers.emplace_back("X-Vexa-Would-Block", decision.message);
     f.rt.feed.publish(AppMode::Live, "WARN", "flight_rules",
@@ -180,7 +181,7 @@ void try_reroute(Forwarding& f, const AdmissionTarget& target, AdmissionControl:
     if (!fallback.empty()) headers.emplace_back("X-Vexa-Reroute-Target-Model", fallback);
     if (!status.empty()) {
         headers.emplace_back("X-Vexa-Reroute-Status", status);
-        f.rt.flight.reroute(status, wall_ms());
+        f.rt.flight.reroute(status, f.rt.ctx.clock.wall_ms());
         f.rt.feed.publish(AppMode::Live, "WARN", "flight_rules",
                           "Reroute of " + f.provider + " / " + target.model + " not made (" + status +
                               "); standard enforcement applied.",
@@ -277,7 +278,7 @@ void note_reroute_outcome(Forwarding& f, int status) {
     if (f.reroute_source.empty()) return;
     std::string outcome = status >= 200 && status < 300 ? "executed" : "upstream_failed";
     f.answer.headers.emplace_back("X-Vexa-Reroute-Status", outcome);
-    f.rt.flight.reroute(outcome, wall_ms());
+    f.rt.flight.reroute(outcome, f.rt.ctx.clock.wall_ms());
     f.rt.feed.publish(AppMode::Live, outcome == "executed" ? "INFO" : "WARN", "flight_rules",
                       "Rerouted " + f.provider + " / " + f.reroute_source + " to " + f.ex->row.model + " · " + outcome +
                           " · " + std::to_string(status),

@@ -1,6 +1,5 @@
 #include "metering/request_row.hpp"
 
-#include <chrono>
 
 namespace vexa::service {
 
@@ -22,11 +21,6 @@ const char* request_outcome_word(RequestOutcome outcome) {
         case RequestOutcome::Unsettled: return "unsettled";
     }
     return "complete";
-}
-
-std::int64_t wall_ms() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
 }
 
 Result<void> insert_request_row(Tx& tx, const RequestRow& row) {

@@ -89,6 +89,4 @@ struct WindowEntry {
 };
 Result<std::vector<WindowEntry>> window_entries(Tx& tx, AppMode mode, std::int64_t since_ms, const ScopeFilter& scope);
 
-std::int64_t wall_ms();
-
 }  // namespace vexa::service
