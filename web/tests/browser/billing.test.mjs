@@ -242,6 +242,39 @@ describe("billing against the real backend", { skip: bundleSkip ?? false }, () =
   });
 });
 
+describe("billing on a fresh install", { skip: bundleSkip ?? false }, () => {
+  let app;
+  before(async () => {
+    app = await startLiveApp();
+  });
+  after(async () => {
+    await app?.close();
+  });
+
+  // With no stored row, no day of any period has a known cost: the API
+  // slice is its empty state, never a table of $0.0000 days, and no card
+  // claims a bill of $0.
+  test("every API period shows the empty state and no $0 figure", async (t) => {
+    if (app.skip) return t.skip(app.skip);
+    const session = await app.openView("billing");
+    const { page } = session;
+    try {
+      await page.getByText("BILLING COMMAND CENTER").waitFor();
+      for (const period of ["THIS MONTH", "LAST 7 DAYS", "LAST 30 DAYS"]) {
+        await page.locator(".billing-periods button", { hasText: period }).click();
+        await page.locator(".billing-periods button.active", { hasText: period }).waitFor();
+        await page.locator(".billing-empty").waitFor();
+        assert.equal(await page.locator(".billing-preview .billing-table tbody tr").count(), 0, period);
+        assert.match(await page.locator(".billing-empty").textContent(), /^No live API spend is stored for this view yet\./, period);
+        assert.deepEqual(await page.locator(".billing-card strong").allTextContents(), ["—", "—", "—"], period);
+      }
+      assert.deepEqual(session.errors, []);
+    } finally {
+      await session.close();
+    }
+  });
+});
+
 describe("mission control guide", { skip: bundleSkip ?? false }, () => {
   let app;
   before(async () => {
