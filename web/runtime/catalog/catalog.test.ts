@@ -76,11 +76,12 @@ describe("catalog data", () => {
   });
 
   it.each([
-    ["anthropic", "claude-haiku-4-5", "official_api", false],
-    ["openai", "gpt-5-6-sol", "official_api", true],
-    ["meta", "llama-4-maverick", "local_runtime", false],
-  ])("gives %s/%s the defaults the data file leaves out, and keeps what it states", (provider, id, sourceType, needsVerification) => {
-    expect([entry(provider, id).sourceType, entry(provider, id).needsVerification]).toEqual([sourceType, needsVerification]);
+    ["anthropic", "claude-haiku-4-5", "official_api", false, 200000, 1],
+    ["openai", "gpt-5-6-sol", "official_api", true, null, null],
+    ["meta", "llama-4-maverick", "local_runtime", false, 1000000, null],
+  ])("gives %s/%s the defaults the data file leaves out, and keeps what it states", (provider, id, sourceType, needsVerification, ctx, input) => {
+    const e = entry(provider, id);
+    expect([e.sourceType, e.needsVerification, e.ctx, e.costPer1M?.input ?? null]).toEqual([sourceType, needsVerification, ctx, input]);
   });
 
   it("is frozen", () => {

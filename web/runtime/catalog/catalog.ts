@@ -98,8 +98,9 @@ export const PROVIDER_META: Readonly<Record<string, Readonly<ProviderMeta>>> = d
 // The data file leaves out what every entry shares (its provider's page, the
 // common note, the values of `entryDefaults`) and names a note many entries
 // share by its key in `sharedNotes`; the loaded entries carry them all.
-type StoredModel = Omit<CatalogModel, "provider" | "notes" | "sourceType" | "needsVerification"> &
-  Partial<Pick<CatalogModel, "sourceType" | "needsVerification">> & { notes?: string; sharedNote?: keyof typeof data.sharedNotes };
+type Defaulted = "apiModelId" | "ctx" | "costPer1M" | "sourceType" | "needsVerification";
+type StoredModel = Omit<CatalogModel, "provider" | "notes" | Defaulted> &
+  Partial<Pick<CatalogModel, Defaulted>> & { notes?: string; sharedNote?: keyof typeof data.sharedNotes };
 
 export const MODEL_CATALOG: Readonly<Record<string, readonly CatalogModel[]>> = deepFreeze(
   Object.fromEntries(
