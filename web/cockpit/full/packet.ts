@@ -1,13 +1,11 @@
 // The Full cockpit's telemetry packet: one record of every readout the five
 // forms draw, rebuilt from the snapshot, the mode, the selected Full cells
 // and the display flags. Pure apart from the local clock passed in.
-import { numericOr, numericOrNull, objectOrNull } from "../../runtime/json";
+import { type JsonObject as Json, numericOr, numericOrNull, objectOrNull } from "../../runtime/json";
 import { costNote, formatUsd, formatUsdPrecise, budgetRunway, type BudgetAlertBanner, type SpendAmount } from "../../modules/useCockpitProjectScope/index";
 import { modelPresentation, modelReadout, shortModelName, type ActiveModel } from "../../modules/useCockpitProjectScope/index";
 import { compactCount, defconLevelOf, type CellValue } from "../../modules/cockpit-surface-capabilities/index";
 import { fullWindowSize, type WindowSize } from "./window-size";
-
-type Json = Record<string, unknown>;
 
 export const MUTED = "rgba(255,255,255,0.42)";
 const GREEN = "#6EE7B7";

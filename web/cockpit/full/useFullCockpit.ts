@@ -1,6 +1,7 @@
 // The Full cockpit page's state: the data source by app mode, the packet,
 // the signal overlay, the shell appearance, the window size it asks for and
 // the detached preferences it keeps.
+import type { JsonObject as Json } from "../../runtime/json";
 import { useEffect, useMemo, useRef, useState } from "preact/hooks";
 import { isDesktopShell, loadCockpitPrefs, resizeCockpit, saveCockpitPrefs, useAppMode } from "../../runtime/index";
 import { useVexaCockpitState } from "../../modules/useVexaCockpitState/index";
@@ -21,8 +22,6 @@ import { buildCockpitPacket, type CockpitPacket } from "./packet";
 import { liveSyncOffline, syncReadout, type SyncReadout } from "./sync-readout";
 import { DETACHED_PREFS_KEY, mergeDetachedPrefs, parseStoredDetachedPrefs, shellSaveRecord, type DetachedCockpitPrefs } from "./detached-prefs";
 import { RESIZE_DEBOUNCE_MS, sizeChanged, type WindowSize } from "./window-size";
-
-type Json = Record<string, unknown>;
 
 function readLocal(key: string): string | null {
   try {

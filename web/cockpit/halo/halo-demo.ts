@@ -1,9 +1,7 @@
 // The HALO input in showcase and sandbox: read from the demo engine's output
 // for the mode, afresh on every redraw. There is no sync gate in these modes.
-import { asObject, finiteOrNull } from "../../runtime/json";
+import { asObject, finiteOrNull, type JsonObject as Json } from "../../runtime/json";
 import type { HaloInput } from "./halo-readings";
-
-type Json = Record<string, unknown>;
 
 export interface HaloDemoRecord {
   budgetLimit: number;

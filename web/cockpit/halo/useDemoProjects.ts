@@ -4,10 +4,8 @@
 // here; outside the shell the engine falls back to the mode's local copy.
 import { useEffect, useState } from "preact/hooks";
 import { isDesktopShell, loadProviderState } from "../../runtime/index";
-import { isObject } from "../../runtime/json";
+import { isObject, type JsonObject as Json } from "../../runtime/json";
 import { startReloadTriggers } from "../../modules/useCockpitProjectScope/index";
-
-type Json = Record<string, unknown>;
 
 const RELOAD_MS = 1500;
 

@@ -1,10 +1,8 @@
 // The mini cockpit bar's pure parts: the policy chip, the lanes the default
 // form draws from the projected cells, and the width the bar asks the shell
 // for. Budget alerts count only when enforcement is on in the settings.
-import { asObject } from "../../runtime/json";
+import { asObject, type JsonObject as Json } from "../../runtime/json";
 import type { CellValue } from "../../modules/cockpit-surface-capabilities/index";
-
-type Json = Record<string, unknown>;
 
 export type AlertLevel = "limit" | "warning" | null;
 

@@ -1,7 +1,7 @@
 // Everything the mini bar draws, for the form the display preferences pick:
 // the data source by app mode, the projected cells and their values, the
 // hero, the policy chip and banner, the form's own pieces and its width.
-import { finiteOrNull, objectOrNull } from "../../runtime/json";
+import { finiteOrNull, type JsonObject as Json, objectOrNull } from "../../runtime/json";
 import { useMemo } from "preact/hooks";
 import { useAppMode } from "../../runtime/index";
 import { useCockpitProjectInventory } from "../../modules/useCockpitProjectInventory/index";
@@ -58,8 +58,6 @@ import {
   type RailMode,
 } from "./mini-forms";
 import type { FormView } from "./MiniForms";
-
-type Json = Record<string, unknown>;
 
 export interface MiniView {
   appMode: string;

@@ -1,6 +1,6 @@
 // The Ghost window: a small floating readout of up to five data lines, a
 // one-ring gauge and a header, configured from its right-click menu.
-import { objectOrNull } from "../../runtime/json";
+import { type JsonObject as Json, objectOrNull } from "../../runtime/json";
 import { useEffect, useState } from "preact/hooks";
 import { hideGhostWindow, useAppMode } from "../../runtime/index";
 import { resolveProjectScopeView, useCockpitDisplayPrefs, useCockpitProjectScope } from "../../modules/useCockpitProjectScope/index";
@@ -51,8 +51,6 @@ import { HOTKEYS, PIN_OVERRIDE_MS, useHandoffActions } from "./useHandoffActions
 import { useHandoffTemplates } from "./useHandoffTemplates";
 import { useSourceEvidence } from "./useSourceEvidence";
 import { useTimedFlag } from "./useTimedFlag";
-
-type Json = Record<string, unknown>;
 
 function text(value: unknown): string {
   return typeof value === "string" ? value : "";

@@ -1,11 +1,9 @@
 // The context proof snapshot the Ghost copies and summarises in its menu:
 // the status as read, what the readout derived from it, the request it came
 // from and the attached source evidence.
-import { objectOrNull } from "../../runtime/json";
+import { type JsonObject as Json, objectOrNull } from "../../runtime/json";
 import { buildContextProofSnapshot, trackingDisplay, type GhostView } from "../../modules/ghost-surface-state/index";
 import type { SourceEvidenceHook } from "./useSourceEvidence";
-
-type Json = Record<string, unknown>;
 
 // The pressure as the status reports it (snake case), for proofs.
 function proofPressure(p: Json | null): Json | null {

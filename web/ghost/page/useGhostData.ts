@@ -1,11 +1,10 @@
 // The Ghost's page data: the live cockpit state in live mode (its own
 // 3 s poll, paused while hidden), else the mode's demonstration data with
 // the context gauge from the mode's own status poll.
+import type { JsonObject as Json } from "../../runtime/json";
 import { useVexaCockpitState } from "../../modules/useVexaCockpitState/index";
 import { useDemoCockpitSnapshot } from "../../modules/useCockpitProjectScope/index";
 import { useDemoStatusPoll } from "./status-poll";
-
-type Json = Record<string, unknown>;
 
 export interface GhostDataHook {
   data: Json;

@@ -1,6 +1,7 @@
 // What the Ghost remembers between polls: the last trusted monitored page
 // (45 s), the same-page pressure (30 min) and the grounded model in
 // memory, and the per-thread lower-bound floor in local storage (14 days).
+import type { JsonObject as Json } from "../../runtime/json";
 import { useEffect, useRef, useState } from "preact/hooks";
 import {
   CONTEXT_FLOOR_STORAGE_KEY,
@@ -20,8 +21,6 @@ import {
   type SamePagePressureMemory,
   type ThreadContextFloor,
 } from "../../modules/ghost-surface-state/index";
-
-type Json = Record<string, unknown>;
 
 function readFloorStore(): ContextFloorStore {
   try {

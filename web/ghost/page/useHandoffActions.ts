@@ -3,7 +3,7 @@
 // from the menu, the quick actions, the in-page keys and the shell's
 // shortcut events. One hand-off run at a time: a new one aborts the last and
 // its late phases are dropped. Nothing is ever sent to a chat.
-import { objectOrNull } from "../../runtime/json";
+import { type JsonObject as Json, objectOrNull } from "../../runtime/json";
 import { useEffect, useRef, useState } from "preact/hooks";
 import {
   API_BASE,
@@ -44,8 +44,6 @@ import {
 } from "../../modules/vexa-doctor-snapshot/index";
 import { appHealthRows, type AppHealthRow } from "../../modules/ghost-surface-state/index";
 import type { FeedbackTone } from "./useFeedback";
-
-type Json = Record<string, unknown>;
 
 export const KEY_GUARD_MS = 450;
 export const INSERTED_MARKER_MS = 2_700_000;

@@ -3,7 +3,7 @@
 // text of its desktop mirror, the hidden/resident evidence and the live
 // warning proof check. Configuration is not delivery, acceptance is not
 // display, and nothing synthetic ever counts as live proof.
-import { asObject, finiteOrNull } from "../../runtime/json";
+import { asObject, finiteOrNull, type JsonObject as Row } from "../../runtime/json";
 import { normalizeAppMode, type AppMode } from "../../runtime/index";
 import type { BudgetAlert } from "../../modules/useCockpitProjectScope/index";
 
@@ -75,8 +75,6 @@ const SOURCE_BY_MODE: Record<AppMode, SourceClass> = { live: "api_measured", san
 const FRONTIER_LABELS: Record<string, string> = { claude: "Claude", chatgpt: "ChatGPT", gemini: "Gemini" };
 const RENDERED_TONE = "#6EE7B7";
 const CAUTION_TONE = "#FCD34D";
-
-type Row = Record<string, unknown>;
 
 const nonNegative = (value: number) => (Number.isFinite(value) && value > 0 ? value : 0);
 

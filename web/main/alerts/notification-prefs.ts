@@ -3,7 +3,7 @@
 // delivery channels) with their defaults, and their normalisation. Older
 // readers still look at the flat per-channel keys, so those are kept in step
 // with the channel entries.
-import { objectOrNull } from "../../runtime/json";
+import { type JsonObject as Row, objectOrNull } from "../../runtime/json";
 export type AlertCategory = "warning" | "limit" | "enforcement";
 export const ALERT_CATEGORIES: readonly AlertCategory[] = Object.freeze(["warning", "limit", "enforcement"]);
 
@@ -63,8 +63,6 @@ export const CONTENT_LABELS: Readonly<Record<keyof NotificationContentPrefs, str
   include_link: "Include open-Vexa pointer",
   privacy_mode: "Privacy mode (never include amounts or scope)",
 });
-
-type Row = Record<string, unknown>;
 
 export function normalizeSeverities(value: unknown): AlertCategory[] {
   if (!Array.isArray(value)) return [...ALERT_CATEGORIES];

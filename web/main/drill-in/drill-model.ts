@@ -2,11 +2,9 @@
 // value, where it comes from and over which time, the same quantity as the
 // other truth class measures it (verified API against the browser-derived
 // estimate, or the reverse), and a breakdown by provider or chat platform.
-import { asObject, finiteOrNull } from "../../runtime/json";
+import { asObject, finiteOrNull, type JsonObject as Row } from "../../runtime/json";
 import { providerDisplay } from "../../runtime/index";
 import type { FrontierRunwayModel, FrontierWindow } from "../dashboard/runway";
-
-type Row = Record<string, unknown>;
 
 export type DrillSide = "api" | "frontier";
 

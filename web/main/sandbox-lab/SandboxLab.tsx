@@ -1,6 +1,7 @@
 // The Sandbox Lab: controls over the sandbox's scenario and its budget
 // settings, held as drafts and written back by the main window's sandbox
 // writers shortly after the last edit.
+import type { JsonObject as Row } from "../../runtime/json";
 import { useEffect, useMemo, useRef, useState } from "preact/hooks";
 import {
   FRONTIER_ACTIVITY,
@@ -28,8 +29,6 @@ import {
 } from "./lab-model";
 import { createLabSaver } from "./lab-saver";
 import { LAB_STYLES } from "./styles";
-
-type Row = Record<string, unknown>;
 
 const COLLAPSED_KEY = "vexa_sandbox_panel_collapsed_v1";
 

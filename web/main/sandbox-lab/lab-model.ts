@@ -1,8 +1,7 @@
 // The Sandbox Lab's model: its option tables, the scenario and settings
 // drafts with their defaults and clamps, the edits that move several fields
 // together, and the texts of the collapsed summary and the status chip.
-import { asObject, numericOrNull } from "../../runtime/json";
-type Row = Record<string, unknown>;
+import { asObject, type JsonObject as Row, numericOrNull } from "../../runtime/json";
 
 export interface LabOption {
   id: string;

@@ -2,10 +2,9 @@
 // settings first and then the scenario state, each only when it differs from
 // what the sandbox holds. A combination that failed is not sent again until
 // the user changes something, so a stopped service is not hammered.
+import type { JsonObject as Row } from "../../runtime/json";
 import type { AutosaveTimers } from "../limits/editor/autosave";
 import { labSettingsDirty, labStateDirty, normalizeLabSettings, normalizeLabState, type LabSettings, type LabStatus } from "./lab-model";
-
-type Row = Record<string, unknown>;
 
 export interface LabDrafts {
   state: Row;

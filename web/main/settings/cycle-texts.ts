@@ -1,8 +1,7 @@
 // The budget cycle as the page words it: time zone, window and next reset.
 // The service names its window; a rolling window has a start but no reset,
 // so it is never described as the calendar month.
-import { asObject } from "../../runtime/json";
-type Row = Record<string, unknown>;
+import { asObject, type JsonObject as Row } from "../../runtime/json";
 
 export interface CycleTexts {
   timeZone: string;

@@ -1,7 +1,7 @@
 // The settings record the main window shares with its views: every key the
 // backend sends is kept, and the keys the page relies on are given their
 // defaults and types here, in one place.
-import { numericOr, objectOrNull } from "../../runtime/json";
+import { type JsonObject as Row, numericOr, objectOrNull } from "../../runtime/json";
 import { normalizeNotificationSettings, type WarningNotificationSettings } from "../alerts/notification-prefs";
 
 export interface BackgroundRecording {
@@ -32,8 +32,6 @@ export interface SettingsRecord {
   project_killswitches?: Record<string, boolean>;
   [key: string]: unknown;
 }
-
-type Row = Record<string, unknown>;
 
 const TRUE_TEXTS = new Set(["true", "1", "yes", "on"]);
 

@@ -1,9 +1,7 @@
 // The simulated API calls of the demo engine's activity record that the
 // terminal feed and the session replay show: its recent events, else the one
 // latest call; only calls with a provider, a model and a time; the last 80.
-import { finiteOrNull, isObject } from "../../runtime/json";
-
-type Json = Record<string, unknown>;
+import { finiteOrNull, isObject, type JsonObject as Json } from "../../runtime/json";
 
 export interface DemoCall {
   providerId: string;

@@ -3,7 +3,7 @@
 // any stored form (the current one, the older overrides-only form, or junk)
 // into a clean store. Every text is trimmed and cut to its limit; an empty
 // text is null, never "".
-import { objectOrNull, positiveOrNull } from "../../runtime/json";
+import { type JsonObject as Json, objectOrNull, positiveOrNull } from "../../runtime/json";
 export const LANES_KEY = "vexa_execution_lanes_v2";
 export const LANES_V1_KEY = "vexa_execution_lanes_v1";
 export const LANES_LOCK = "vexa-execution-lanes";
@@ -101,8 +101,6 @@ export interface LaneStore {
   seededIds: string[];
   lanes: ExecutionLane[];
 }
-
-type Json = Record<string, unknown>;
 
 export const DEFAULT_LANE_COLOR = "#818CF8";
 export const DEFAULT_LANE_NAME = "Untitled lane";

@@ -1,7 +1,7 @@
 // Manual reset trackers: the user's own session and weekly countdowns per
 // agent, kept in local storage and shared between pages. Operations return
 // a new store; an unchanged store is returned as is.
-import { objectOrNull, positiveOrNull } from "../../runtime/json";
+import { type JsonObject as Json, objectOrNull, positiveOrNull } from "../../runtime/json";
 export const RESET_TRACKERS_KEY = "vexa_agent_reset_trackers_v1";
 export const TRACKERS_CHANGED_EVENT = "vexa:agent-trackers-changed";
 
@@ -34,8 +34,6 @@ export interface ResetTrackerStore {
   trackers: ResetTracker[];
   dismissedDefaults?: string[];
 }
-
-type Json = Record<string, unknown>;
 
 const DEFAULTS: { id: string; name: string; color: string; removable: boolean }[] = [
   { id: "codex", name: "Codex", color: "#10B981", removable: false },

@@ -2,8 +2,7 @@
 // Code, normalised into session (5 h) and weekly (7 d) windows with their
 // freshness, confidence and status. Pure; every time-dependent field takes
 // `nowMs` so a render recomputes it.
-import { numericOrNull, objectOrNull } from "../../runtime/json";
-type Json = Record<string, unknown>;
+import { type JsonObject as Json, numericOrNull, objectOrNull } from "../../runtime/json";
 
 export type TrackerAgentId = "codex" | "claude-code";
 export type TelemetryStatus = "Connected" | "Local Snapshot" | "Stale" | "Unknown" | "Unavailable" | "Demo";

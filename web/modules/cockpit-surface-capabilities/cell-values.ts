@@ -1,14 +1,12 @@
 // What each projected cell reads: its value text, tone, badge and title from
 // the cockpit's data snapshot, plus the spend identities that drive spend
 // de-duplication, the global spend display and the scope chip.
-import { asObject, numericOr, numericOrNull } from "../../runtime/json";
+import { asObject, type JsonObject as Json, numericOr, numericOrNull } from "../../runtime/json";
 import { budgetRunway, costNote, formatUsd, formatUsdPrecise, type SpendAmount } from "../useCockpitProjectScope/index";
 import { modelReadout, type ActiveModel } from "../useCockpitProjectScope/index";
 import { projectSpendCell, type ProjectScopeView } from "../useCockpitProjectScope/index";
 import { DEFCON_BADGES, defconLevelOf } from "./signal-state";
 import type { CellId } from "./cell-catalogue";
-
-type Json = Record<string, unknown>;
 
 export const NO_DATA_TONE = "rgba(255,255,255,0.4)";
 const GREEN = "#6EE7B7";

@@ -1,8 +1,8 @@
 // The enforced-limit scope the assistant sends for its selected project: the
 // same builder the Projects view saves with, over the project's own figures.
+import type { JsonObject as Json } from "../../runtime/json";
 import { buildProjectLimitScope, type ProviderLimitForm } from "./scope-builder";
 
-type Json = Record<string, unknown>;
 const isObject = (v: unknown): v is Json => typeof v === "object" && v !== null && !Array.isArray(v);
 
 // None when there is no project or the builder refuses its numbers.

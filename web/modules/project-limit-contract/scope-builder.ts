@@ -1,9 +1,8 @@
 // Building a project's limit scope from a form (the Projects view and the
 // assistant's project scope): budgets and rate buckets that keep what the
 // stored scope already says and change only what the form changed.
+import type { JsonObject as Json } from "../../runtime/json";
 import { dollarValueError, rateValueError } from "./value-rules";
-
-type Json = Record<string, unknown>;
 
 const isObject = (v: unknown): v is Json => typeof v === "object" && v !== null && !Array.isArray(v);
 const obj = (v: unknown): Json => (isObject(v) ? v : {});

@@ -1,7 +1,7 @@
 // The live cockpit state: one record condensed from a poll's backend answers
 // and the shell's stored provider state. Pure, so the merge rules (partial
 // failures, an all-failing poll) are tested without a browser.
-import { numericOr, numericOrNull, objectOrNull } from "../../runtime/json";
+import { type JsonObject as Json, numericOr, numericOrNull, objectOrNull } from "../../runtime/json";
 import {
   alertDeliveryPosture,
   budgetAlerts,
@@ -23,8 +23,6 @@ import {
 } from "../useCockpitProjectScope/index";
 import { contextPressureReading, type ContextPressureReading } from "./context-pressure";
 import { BACKGROUND_STATUS_HEADERS, POLL_REQUESTS, type PollAnswers } from "./poll-requests";
-
-type Json = Record<string, unknown>;
 
 export interface CockpitSettings {
   budget_limit: number;

@@ -1,8 +1,7 @@
 // The monitored chat page's context pressure as the background status reports
 // it, reduced to the fields the surfaces read. Figures without evidence stay
 // null; empty texts count as absent.
-import { finiteOrNull, objectOrNull } from "../../runtime/json";
-type Json = Record<string, unknown>;
+import { finiteOrNull, type JsonObject as Json, objectOrNull } from "../../runtime/json";
 
 function textOrNull(value: unknown): string | null {
   if (typeof value !== "string") return null;

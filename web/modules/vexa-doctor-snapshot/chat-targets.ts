@@ -2,7 +2,7 @@
 // provider project when the page proved one), the route back to the
 // monitored thread, and the paste address Copy+Open hands the extension.
 // Pure; only https addresses on the three providers' web apps come out.
-type Json = Record<string, unknown>;
+import type { JsonObject as Json } from "../../runtime/json";
 
 export const CHAT_APPS = {
   chatgpt: { origin: "https://chatgpt.com", hosts: ["chatgpt.com"], legacy: "chat.openai.com" },

@@ -4,11 +4,10 @@
 // identity into one snapshot, classified PASS, WATCH or FAIL with reasons
 // and one next action, and renders it as a text report, a one-line summary
 // and the backend-port label. Pure but for fetchDoctorStatus.
+import type { JsonObject as Json } from "../../runtime/json";
 import { modelLabel } from "../useCockpitProjectScope/index";
 import { resolveActiveProjectIdentity } from "./ghost-scope";
 import { resolveOpenTarget } from "./chat-targets";
-
-type Json = Record<string, unknown>;
 
 export const FRONTEND_APP_ID = "vexa-monitor";
 export const FRONTEND_APP_NAME = "Vexa-Monitor";

@@ -1,6 +1,6 @@
 // Which project the monitored chat page belongs to, and the Ghost's metric
 // scope resolved against the projects of the current app mode. Pure.
-type Json = Record<string, unknown>;
+import type { JsonObject as Json } from "../../runtime/json";
 
 export type ProjectIdentityState = "known" | "unknown" | "none";
 

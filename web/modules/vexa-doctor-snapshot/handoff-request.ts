@@ -3,6 +3,7 @@
 // protected block of runtime evidence and truth rules a template cannot
 // override. Pure; the digest is our own 32-bit FNV-1a fingerprint, the
 // SHA-256 comes from the platform.
+import type { JsonObject as Json } from "../../runtime/json";
 import { modelLabel } from "../useCockpitProjectScope/index";
 import {
   cleanProfileName,
@@ -13,8 +14,6 @@ import {
   UNIVERSAL_INSTRUCTIONS,
   type HandoffProfile,
 } from "./handoff-templates";
-
-type Json = Record<string, unknown>;
 
 export const TRUTH_RULES = [
   "- Do not treat Vexa evidence as proof of transcript content.",

@@ -1,6 +1,7 @@
 // The provider state's operations as pure transitions: each takes the
 // current state and answers the next one (or the same object when nothing
 // changes). Persisting the result is the store's job.
+import type { JsonObject as Patch } from "../../../runtime/json";
 import type { AppMode } from "../../../runtime/app-mode/app-mode";
 import { asObject, isObject, type JsonObject } from "../policy/index";
 import { mergeLegacyEdits } from "../changes/index";
@@ -8,8 +9,6 @@ import { normaliseProject, type ProjectRecord } from "../projects/index";
 import { firstCurrentModels, liveModelNames, liveStoreProviders } from "./catalog";
 import { liveRepair } from "./repair";
 import { modelSlug, type LegacyLimit, type ProviderState } from "./seeds";
-
-type Patch = Record<string, unknown>;
 
 function setUnset(flags: Record<string, boolean>, keys: string[]): Record<string, boolean> {
   const out = { ...flags };

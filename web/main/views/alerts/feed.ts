@@ -1,11 +1,9 @@
 // The terminal feed's rules: the feed state, each line's provenance tag and
 // level colour, the demo modes' events from the demo engine's calls, and how
 // received events join the list.
-import { isObject } from "../../../runtime/json";
+import { isObject, type JsonObject as Json } from "../../../runtime/json";
 import { terminalRecentPath } from "../../../runtime/index";
 import { demoCalls, demoCallId } from "../../terminal/demo-calls";
-
-type Json = Record<string, unknown>;
 
 export interface TerminalEvent {
   id?: string;

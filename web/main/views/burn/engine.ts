@@ -1,8 +1,7 @@
 // The burn rate engine panel's texts: one card per burn row with its window
 // bar and four values, and the panel's subtitle and empty text.
+import type { JsonObject as Json } from "../../../runtime/json";
 import type { BurnRow } from "../../../modules/useCockpitProjectScope/index";
-
-type Json = Record<string, unknown>;
 
 export function engineSubtitle(appMode: string, burnData: unknown, liveSummaryAvailable: boolean): string {
   if (appMode === "live") return liveSummaryAvailable ? "Measured Live window" : "Live unavailable";

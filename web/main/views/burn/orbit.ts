@@ -1,9 +1,7 @@
 // The orbital burn trajectory's model: which providers orbit where, what is
 // measured, the scene's layout and the level-driven motion figures, and where
 // the labels go. The canvas drawing (orbit-draw.ts) only reads these.
-import { finiteOrNull, isObject } from "../../../runtime/json";
-
-type Json = Record<string, unknown>;
+import { finiteOrNull, isObject, type JsonObject as Json } from "../../../runtime/json";
 
 export interface RegistryEntry {
   name?: string;

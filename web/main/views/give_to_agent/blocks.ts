@@ -2,7 +2,7 @@
 // found in the paste, read as JSON and checked field by field. Every check
 // gives a fixed message; errors make a block unusable, warnings do not.
 // Accepted text is trimmed, scrubbed of secret-looking text and cut.
-import { isObject } from "../../../runtime/json";
+import { isObject, type JsonObject as Obj } from "../../../runtime/json";
 import { scrubSecrets } from "./scrub";
 import {
   DETAIL,
@@ -94,7 +94,6 @@ export function isUnknownLike(value: unknown): boolean {
   return typeof value === "string" && UNKNOWN_LIKE.has(value.trim().toLowerCase());
 }
 
-type Obj = Record<string, unknown>;
 const q = (s: string) => `"${s}"`;
 
 // The kind whose tag appears first; a paste with no tag is read as a report.

@@ -2,7 +2,7 @@
 // preferences diff, a next step or a note on a lane (guarded against the
 // lane changing after review), a limit shown against the saved limits, and
 // the labels and result texts of each.
-import { isObject } from "../../../runtime/json";
+import { isObject, type JsonObject as Obj } from "../../../runtime/json";
 import { executionSignature, updateLane, type ExecutionLane, type LaneStore } from "../../../modules/agent-tracker-strip/index";
 import type { LimitProposal, NextStepProposal, ReportingProposal, Suggestion, SuggestionKind } from "./blocks";
 import { DETAIL, INCLUDES, PERSISTENCE, TRIGGERS, labelOf, normalizePrefs, type GiveToAgentPrefs } from "./prefs";
@@ -92,7 +92,6 @@ export function applyLaneNote(store: LaneStore, laneId: string, kind: "alert" | 
 
 // --- limits ---------------------------------------------------------------
 
-type Obj = Record<string, unknown>;
 const slug = (s: string) =>
   s
     .toLowerCase()

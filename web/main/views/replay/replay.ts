@@ -1,11 +1,9 @@
 // Session replay rows: Live rows from the service's persisted request
 // history, demo rows from the demo engine's calls (never mixed), and the
 // texts the view shows for them. Unknown tokens and cost stay unknown.
-import { finiteOrNull } from "../../../runtime/json";
+import { finiteOrNull, type JsonObject as Json } from "../../../runtime/json";
 import { PROVIDER_META } from "../../../runtime/index";
 import { demoCalls, demoCallId } from "../../terminal/demo-calls";
-
-type Json = Record<string, unknown>;
 
 export interface ReplayRow {
   id: string;

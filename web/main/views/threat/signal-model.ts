@@ -2,7 +2,7 @@
 // ranked provider rows, the flow topology's nodes and the constellation's
 // nodes. In Live only measured data counts; the demonstration modes say
 // that they are simulated or estimated.
-import { finiteOrNull, isObject } from "../../../runtime/json";
+import { finiteOrNull, isObject, type JsonObject as Rec } from "../../../runtime/json";
 
 export interface RegistryEntry {
   name: string;
@@ -11,7 +11,6 @@ export interface RegistryEntry {
 }
 export type Registry = Readonly<Record<string, RegistryEntry>>;
 
-type Rec = Record<string, unknown>;
 export function stringHash(text: string): number {
   let h = 0;
   for (let i = 0; i < text.length; i++) h = (Math.imul(h, 31) + text.charCodeAt(i)) | 0;

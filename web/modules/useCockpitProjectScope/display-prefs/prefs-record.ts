@@ -2,8 +2,7 @@
 // effects each cockpit surface shows and how the surfaces look. Every caller
 // that stores or compares a record goes through normalizeCockpitDisplayPrefs,
 // so the shell's file and the local mirror always hold the canonical form.
-import { asObject } from "../../../runtime/json";
-type Json = Record<string, unknown>;
+import { asObject, type JsonObject as Json } from "../../../runtime/json";
 
 export type CockpitSurface = "strip" | "hud" | "mini" | "full";
 

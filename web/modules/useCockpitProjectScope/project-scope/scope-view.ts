@@ -1,10 +1,9 @@
 // The scope view model: the scope record and the page's projects turned into
 // what the scoped cells show. Project spend counts only when it is verified;
 // in live mode that needs the backend's own verification mark.
-import { isObject, numericOrNull } from "../../../runtime/json";
+import { isObject, type JsonObject as Json, numericOrNull } from "../../../runtime/json";
 import { normalizeProjectScope, type CockpitProjectScope, type ProjectScopeMode } from "./scope-record";
 
-type Json = Record<string, unknown>;
 export type ProjectRecord = Json;
 export type ProjectsMap = Record<string, ProjectRecord>;
 

@@ -2,7 +2,7 @@
 // next step, the summary across channels, and the budget alert banner. Sends
 // are never called delivered: only the user's own receipt confirmation is
 // shown, and even that is not provider delivery proof.
-import { asObject } from "../../../runtime/json";
+import { asObject, type JsonObject as Row } from "../../../runtime/json";
 import type { BudgetAlert } from "./budget-cycle";
 
 export type ChannelId = "email" | "telegram" | "pushover" | "ntfy" | "http_webhook" | "sms" | "whatsapp" | "slack" | "discord" | "web_push";
@@ -55,8 +55,6 @@ export const TONES = Object.freeze({
 });
 
 export type ChannelPosture = "cooldown" | "ready" | "missing_recipient" | "unconfigured" | "pending" | "disabled";
-
-type Row = Record<string, unknown>;
 
 function list(value: unknown): unknown[] {
   return Array.isArray(value) ? value : [];

@@ -1,10 +1,8 @@
 // The detached cockpits' snapshot in showcase and sandbox: the demo engine's
 // payload in the live state's shape, always marked demo and never live.
-import { asObject, numericOr, numericOrNull } from "../../../runtime/json";
+import { asObject, type JsonObject as Json, numericOr, numericOrNull } from "../../../runtime/json";
 import { apiActiveModel, frontierStatsActiveModel, type ActiveModel } from "./model-labels/index";
 import { projectsMapOf } from "../project-scope/index";
-
-type Json = Record<string, unknown>;
 
 function flag(value: unknown): boolean {
   if (typeof value === "boolean") return value;

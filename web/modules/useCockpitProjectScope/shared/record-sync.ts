@@ -2,11 +2,9 @@
 // file: loads at start, on a poll while visible, on focus, on becoming
 // visible and on the record's change event. The event's own record is only a
 // fallback, used when the load answers nothing or fails.
-import { isObject } from "../../../runtime/json";
+import { isObject, type JsonObject as Json } from "../../../runtime/json";
 import { releaseListener, type Remover } from "../../../runtime/index";
 import { startReloadTriggers } from "./reload-triggers";
-
-type Json = Record<string, unknown>;
 
 export interface RecordSyncOptions {
   load: () => Promise<unknown>;

@@ -1,7 +1,7 @@
 // Spend amounts out of the backend's rows: today's spend and the period cost,
 // optionally per provider. A partial amount means some rows had no knowable
 // cost, so the true value may be higher; the unknown amount is never 0.
-import { asObject, numericOr, numericOrNull } from "../../../runtime/json";
+import { asObject, type JsonObject as Row, numericOr, numericOrNull } from "../../../runtime/json";
 import { dayLabel, formatUsdPrecise, parseRowDay } from "./spend-format";
 
 export interface SpendAmount {
@@ -10,8 +10,6 @@ export interface SpendAmount {
 }
 
 export const UNKNOWN_SPEND: SpendAmount = Object.freeze({ amount: null, partial: false });
-
-type Row = Record<string, unknown>;
 
 // A filter applies when it names providers and does not ask for all of them.
 export function activeProviderFilter(filter: readonly string[] | null | undefined): readonly string[] | null {

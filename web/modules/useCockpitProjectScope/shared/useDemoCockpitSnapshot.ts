@@ -3,12 +3,11 @@
 // sandbox overrides change in another window; cleared in live mode.
 // The page's project inventory goes into the engine so simulated calls are
 // attributed to the projects the user sees.
+import type { JsonObject as Json } from "../../../runtime/json";
 import { useEffect, useRef, useState } from "preact/hooks";
 import { startVisiblePolling } from "../../../runtime/visible-polling";
 import { buildDemoPayload, readSandboxOverrides, SANDBOX_OVERRIDES_KEY } from "./demo/index";
 import { demoCockpitSnapshot } from "./cockpit-demo-snapshot";
-
-type Json = Record<string, unknown>;
 
 export const DEMO_REBUILD_MS = 5000;
 

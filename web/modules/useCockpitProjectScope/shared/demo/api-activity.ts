@@ -3,7 +3,7 @@
 // them and its rates follow the last five minutes of calls. Every draw comes
 // from the runtime's own generator, so a runtime advanced to the same time
 // gives the same calls in every window.
-import { numericOr } from "../../../../runtime/json";
+import { type JsonObject as Json, numericOr } from "../../../../runtime/json";
 import { attributeCall, refreshProjectRates, syncProjects } from "./api-projects";
 import { isRuntimeUsable, newRuntime, pickRuntime, readStoredRuntimes, saveRuntime, type ApiRuntime, type DemoCallEvent } from "./api-runtime";
 import { demoEventContract } from "./demo-contracts";
@@ -13,8 +13,6 @@ import { clamp, copyJson, isRecord, round4, round6, type DemoStorage } from "./d
 import { emptyDemoActivity } from "./demo-payload";
 import { modelLabel } from "../model-labels/model-label";
 import type { CatalogModel } from "../../../../runtime/index";
-
-type Json = Record<string, unknown>;
 
 export const MAX_CALLS_PER_ADVANCE = 18;
 export const RECENT_WINDOW_MS = 5 * 60000;

@@ -1,12 +1,10 @@
 // Which demo project a simulated call is charged to, and the project state
 // the pages show: each project as the caller knows it, held at the figures it
 // had when the simulation first met it, plus every call charged to it.
-import { numericOr } from "../../../../runtime/json";
+import { type JsonObject as Json, numericOr } from "../../../../runtime/json";
 import type { ApiRuntime, DemoCallEvent, LedgerEntry, ProjectSeed, UsageTotals } from "./api-runtime";
 import type { DemoMode } from "./demo-scenarios";
 import { copyJson, isRecord, round4 } from "./demo-storage";
-
-type Json = Record<string, unknown>;
 
 function providerMap(project: Json): Record<string, Json> {
   return isRecord(project.providers) ? (project.providers as Record<string, Json>) : {};

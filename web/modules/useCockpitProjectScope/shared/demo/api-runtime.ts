@@ -2,11 +2,10 @@
 // per simulation key ("showcase", or "sandbox:" and the sandbox state's
 // identifying fields), in memory and in local storage, so a page that
 // reloads within 90 s carries on the same run and a second window joins it.
+import type { JsonObject as Json } from "../../../../runtime/json";
 import { fnv1a32 } from "./demo-random";
 import type { DemoMode, DemoScenario } from "./demo-scenarios";
 import { copyJson, isRecord, readJson, writeJson, type DemoStorage } from "./demo-storage";
-
-type Json = Record<string, unknown>;
 
 export const API_ACTIVITY_KEY = "vexa_demo_api_activity_v1";
 export const API_ACTIVITY_VERSION = 2;

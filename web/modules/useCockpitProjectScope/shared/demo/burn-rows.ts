@@ -1,11 +1,9 @@
 // What the burn views read from burn data of any mode: the live summary
 // (only measured live velocities count) and one row per provider with its
 // registry name and colour.
-import { finiteOrNull } from "../../../../runtime/json";
+import { finiteOrNull, type JsonObject as Json } from "../../../../runtime/json";
 import { PROVIDER_META } from "../../../../runtime/index";
 import { isRecord } from "./demo-storage";
-
-type Json = Record<string, unknown>;
 
 export interface BurnSummary {
   available: boolean;

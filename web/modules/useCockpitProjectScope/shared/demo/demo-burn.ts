@@ -1,10 +1,9 @@
 // Demo burn-rate data over 5-minute windows, and the rule that keeps demo
 // burn data out of live views (and one demo mode's data out of the other).
+import type { JsonObject as Json } from "../../../../runtime/json";
 import { demoBurnContract, isDemoMode } from "./demo-contracts";
 import type { DemoProviderSeed } from "./demo-seeds";
 import type { DemoMode, DemoScenario } from "./demo-scenarios";
-
-type Json = Record<string, unknown>;
 
 const round6 = (n: number) => Math.round(n * 1e6) / 1e6;
 

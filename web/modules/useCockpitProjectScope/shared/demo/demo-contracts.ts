@@ -1,10 +1,8 @@
 // The stamps that keep demo data from ever passing for live traffic: the
 // telemetry contract of a payload, the event contract of one synthetic
 // record, and the burn contract of demo burn data.
-import { numberOr } from "../../../../runtime/json";
+import { type JsonObject as Json, numberOr } from "../../../../runtime/json";
 import type { DemoMode, DemoScenario } from "./demo-scenarios";
-
-type Json = Record<string, unknown>;
 
 export const DEMO_TELEMETRY_CONTRACT = "demo_telemetry_v1";
 export const DEMO_BURN_CONTRACT = "demo_burn_rate_v1";

@@ -3,6 +3,7 @@
 // The engine's state (chat-page simulation, API runtimes, remembered limit
 // refresh times) lives in one record per page; tests make their own with a
 // fake storage.
+import type { JsonObject as Json } from "../../../../runtime/json";
 import { applyApiActivity, type ApiActivityMemory } from "./api-activity";
 import type { ApiRuntime } from "./api-runtime";
 import { buildSandboxPayload, buildShowcasePayload } from "./demo-payload";
@@ -11,8 +12,6 @@ import { copyJson, isRecord, pageStorage, readJson, type DemoStorage } from "./d
 import { advanceFrontierSim, loadFrontierSim, saveFrontierSim, type FrontierSimState } from "./frontier-sim";
 import type { FrontierLimitMemory } from "./frontier-limits";
 import { normalizeSandboxState, sandboxRuntimeKey } from "./sandbox-state";
-
-type Json = Record<string, unknown>;
 
 export const SANDBOX_OVERRIDES_KEY = "vexa_sandbox_overrides";
 export const PROVIDER_STATE_KEYS = { showcase: ["vexa_provider_showcase"], sandbox: ["vexa_provider_sandbox", "vexa_provider_showcase"] } as const;

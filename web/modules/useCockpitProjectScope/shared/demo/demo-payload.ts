@@ -1,7 +1,7 @@
 // The demo engine's payload: what every surface shows in showcase and
 // sandbox in place of the backend's live figures, stamped so it can never
 // pass for live traffic. Built from the scenario's seeded providers.
-import { nonNegativeOrNull } from "../../../../runtime/json";
+import { type JsonObject as Json, nonNegativeOrNull } from "../../../../runtime/json";
 import { stampDemoPayload } from "./demo-contracts";
 import { buildDemoBurnData } from "./demo-burn";
 import { seedDemoProviders, type DemoProviderSeed } from "./demo-seeds";
@@ -9,8 +9,6 @@ import { eligibleModels, registryProviders, resolveDemoScenario, scenarioModels,
 import { FRONTIER_SEEDS, type FrontierFigures, type FrontierProviderReading } from "./frontier-sim";
 import { frontierLimits, type FrontierLimitMemory } from "./frontier-limits";
 import { normalizeSandboxState } from "./sandbox-state";
-
-type Json = Record<string, unknown>;
 
 const round4 = (n: number) => Math.round(n * 10000) / 10000;
 

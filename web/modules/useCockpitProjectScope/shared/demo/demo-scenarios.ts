@@ -1,10 +1,9 @@
 // Demo scenarios: the presets and spend profiles of showcase and sandbox, the
 // resolution of a scenario from a preset plus overrides, and which providers
 // and models a scenario plays. Every record says it is synthetic.
-import { numericOr } from "../../../../runtime/json";
+import { type JsonObject as Json, numericOr } from "../../../../runtime/json";
 import { MODEL_CATALOG, sortModels, type CatalogModel } from "../../../../runtime/index";
 
-type Json = Record<string, unknown>;
 export type DemoMode = "showcase" | "sandbox";
 
 export const PRESET_IDS = [

@@ -1,10 +1,9 @@
 // The sandbox state the engine plays: the user's overrides resolved into a
 // scenario, then held to what the pages can show (a primary provider that
 // exists in the registry, a chat-page provider and limit the demo knows).
+import type { JsonObject as Json } from "../../../../runtime/json";
 import { registryProviders, resolveDemoScenario, type DemoScenario } from "./demo-scenarios";
 import { clamp, round4 } from "./demo-storage";
-
-type Json = Record<string, unknown>;
 
 export const FRONTIER_ACTIVITY_LEVELS = ["quiet", "active", "surge", "exhausted"] as const;
 export const FRONTIER_PROVIDERS = ["anthropic", "openai", "google"] as const;

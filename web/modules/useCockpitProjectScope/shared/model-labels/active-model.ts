@@ -1,10 +1,8 @@
 // Which model is active on the API side (last call the backend saw) and on
 // the monitored chat page (the background status's evidence), and which of
 // the two the surfaces name as the current model. Pure.
-import { numericOr, objectOrNull } from "../../../../runtime/json";
+import { type JsonObject as Json, numericOr, objectOrNull } from "../../../../runtime/json";
 import { modelLabel, providerFamily, interactionMode } from "./model-label";
-
-type Json = Record<string, unknown>;
 
 export type ActiveModelStatus = "active" | "detecting" | "unavailable";
 
