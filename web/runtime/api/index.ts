@@ -11,3 +11,4 @@ export * from "./sandbox";
 export * from "./status";
 export * from "./agents";
 export * from "./security";
+export * from "./vault";

@@ -2,7 +2,9 @@
 // bound to one mode, the store's chips and masked-key map, the checks a
 // secret or label must pass before it is sent, and the catalogue of
 // credential modes per provider. The page only ever holds masked values.
-import { apiClient, send } from "../../../runtime/api/client";
+import { asObject } from "../../../runtime/json";
+import { type ApiAnswer, apiClient } from "../../../runtime/api/client";
+import { createCredential, listCredentials, removeCredential, updateCredential } from "../../../runtime/api/vault";
 
 export type AuthType = "api_key" | "admin_key";
 
@@ -209,31 +211,18 @@ export interface StoreAnswer {
 
 export function credentialClient(base: string, fetchImpl?: typeof fetch): CredentialClient {
   const api = apiClient(base, fetchImpl);
-  async function request(mode: string, method: string, path: string, body?: unknown): Promise<StoreAnswer> {
-    const response = await send(api, path, {
-      method,
-      headers: { "Content-Type": "application/json", "X-Vexa-Mode": mode },
-      body: body === undefined ? undefined : JSON.stringify(body),
-      cache: "no-store",
-    });
-    let answer: Record<string, unknown> = {};
-    try {
-      const parsed: unknown = await response.json();
-      if (parsed && typeof parsed === "object" && !Array.isArray(parsed)) answer = parsed as Record<string, unknown>;
-    } catch {
-      answer = {};
-    }
-    if (!response.ok) {
-      const detail = typeof answer.detail === "string" && answer.detail ? answer.detail : `Request failed (${response.status})`;
-      throw new Error(detail);
-    }
-    return answer as StoreAnswer;
+  // The store's answer; a refusal is the service's detail, else its status.
+  async function settle(request: Promise<ApiAnswer<unknown>>): Promise<StoreAnswer> {
+    const answer = await request;
+    if (answer.ok) return asObject(answer.value) as StoreAnswer;
+    if (answer.status === 0) throw new Error(answer.error ?? "");
+    throw new Error(answer.error ?? `Request failed (${answer.status})`);
   }
   return {
-    refresh: (mode) => request(mode, "GET", "/vault/credentials"),
-    create: (mode, body) => request(mode, "POST", "/vault/credentials", body),
-    update: (mode, id, change) => request(mode, "PATCH", `/vault/credentials/${encodeURIComponent(id)}`, change),
-    remove: (mode, id) => request(mode, "DELETE", `/vault/credentials/${encodeURIComponent(id)}`),
+    refresh: (mode) => settle(listCredentials(api, mode)),
+    create: (mode, body) => settle(createCredential(api, mode, body)),
+    update: (mode, id, change) => settle(updateCredential(api, mode, id, change)),
+    remove: (mode, id) => settle(removeCredential(api, mode, id)),
   };
 }
 

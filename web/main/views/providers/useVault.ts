@@ -3,7 +3,7 @@
 // PIN prompts, notices and revealed keys. Everything here is dropped on a
 // mode change; a revealed key lives in page memory for 12 seconds at most.
 import { useEffect, useMemo, useRef, useState } from "preact/hooks";
-import { API_BASE, apiClient, send } from "../../../runtime/index";
+import { API_BASE, apiClient, runCollector, send } from "../../../runtime/index";
 import { keyRevealOutcome, masterPinInputError, vaultKeyRequest } from "../../setup/key-helpers";
 import { answeredReadout, busyReadout, failedReadout, type CollectorReadout } from "./collector-readout";
 import { credentialClient, emptyStore, maskedKeyMap, withAnswer, withRefreshError, type CredentialStoreState, type StoreAnswer } from "./credential-store";
@@ -161,19 +161,12 @@ export function useVault(deps: VaultDeps) {
     setReadouts((r) => ({ ...r, [provider]: busyReadout(name, action) }));
     const api = apiClient(API_BASE, depsRef.current.fetchImpl);
     try {
-      const response = await send(api, `/background/providers/${encodeURIComponent(provider)}/${action}`, {
-        method: "POST",
-        headers: { "Content-Type": "application/json", "X-Vexa-Mode": "live" },
-      });
-      let answer: Record<string, unknown> = {};
-      try {
-        const parsed: unknown = await response.json();
-        if (parsed && typeof parsed === "object") answer = parsed as Record<string, unknown>;
-      } catch {
-        answer = {};
-      }
+      const reply = await runCollector(api, provider, action);
+      if (!reply.ok && reply.status === 0) throw new Error(reply.error ?? "");
+      const parsed = reply.ok ? reply.value : reply.body;
+      const answer = (parsed && typeof parsed === "object" ? parsed : {}) as Record<string, unknown>;
       await depsRef.current.refreshStatus();
-      const ok = response.ok && answer.ok === true;
+      const ok = reply.ok && answer.ok === true;
       setReadouts((r) => ({ ...r, [provider]: answeredReadout(name, action, ok, answer) }));
       return ok;
     } catch (error) {

@@ -1,0 +1,36 @@
+// The API Vault's stored credentials, one mode's store per request.
+import { MODE_HEADER } from "../request-stamp";
+import { type ApiAnswer, type ApiClient, requestJson } from "./client";
+
+function credentialRequest(client: ApiClient, mode: string, method: string, path: string, body?: unknown): Promise<ApiAnswer<unknown>> {
+  return requestJson(client, path, {
+    method,
+    headers: { "Content-Type": "application/json", [MODE_HEADER]: mode },
+    body: body === undefined ? undefined : JSON.stringify(body),
+    cache: "no-store",
+  });
+}
+
+export function listCredentials(client: ApiClient, mode: string): Promise<ApiAnswer<unknown>> {
+  return credentialRequest(client, mode, "GET", "/vault/credentials");
+}
+
+export function createCredential(client: ApiClient, mode: string, credential: unknown): Promise<ApiAnswer<unknown>> {
+  return credentialRequest(client, mode, "POST", "/vault/credentials", credential);
+}
+
+export function updateCredential(client: ApiClient, mode: string, id: string, change: unknown): Promise<ApiAnswer<unknown>> {
+  return credentialRequest(client, mode, "PATCH", `/vault/credentials/${encodeURIComponent(id)}`, change);
+}
+
+export function removeCredential(client: ApiClient, mode: string, id: string): Promise<ApiAnswer<unknown>> {
+  return credentialRequest(client, mode, "DELETE", `/vault/credentials/${encodeURIComponent(id)}`);
+}
+
+// A provider's collector checked or run now: always the live service's.
+export function runCollector(client: ApiClient, provider: string, action: "validate" | "sync"): Promise<ApiAnswer<unknown>> {
+  return requestJson(client, `/background/providers/${encodeURIComponent(provider)}/${action}`, {
+    method: "POST",
+    headers: { "Content-Type": "application/json", [MODE_HEADER]: "live" },
+  });
+}
