@@ -73,6 +73,55 @@ Reply details(Result<std::optional<Json>> r, const char* not_found_detail) {
     return reply_ok(std::move(**r));
 }
 
+// GET /agent-activity/integrations/first-report: the first hook event a project sent since a moment.
+Reply first_report(AgentActivityRuntime& r, const http::Request& req, const Json&) {
+    const std::string provider = req.param("provider");
+    const std::string root = req.param("project_root");
+    if (root.empty() || root[0] != '/')
+        return answer(400, Json{{"ok", false}, {"available", true}, {"error", "not_absolute"}});
+    std::int64_t since = 0;
+    if (!req.param("since").empty()) {
+        auto t = aa::parse_iso_ms(req.param("since"));
+        if (!t) return answer(400, Json{{"ok", false}, {"available", true}, {"error", "invalid_since"}});
+        since = *t;
+    }
+    // Pick up what is waiting right now rather than at the next scan.
+    if (r.ingest) (void)r.ingest->scan_now();
+    auto found = r.store->first_event_since(provider.empty() ? "claude_code" : provider, root, since);
+    if (!found) return refusal(found.error());
+    Json report = nullptr;
+    if (*found)
+        report = Json{{"received_at", aa::iso_utc((*found)->received_ms)},
+                      {"at", aa::iso_utc((*found)->event.at_ms)},
+                      {"receipt_id", (*found)->receipt_id},
+                      {"kind", (*found)->event.kind},
+                      {"session_id", (*found)->event.session_id}};
+    return reply_ok(Json{{"ok", true}, {"available", true}, {"report", report}});
+}
+
+// POST /agent-activity/test-event: a made-up event through the inbox and the store, end to end.
+Reply test_event(AgentActivityRuntime& r, const http::Request&, const Json&) {
+    if (!r.ingest) return answer(503, Json{{"ok", false}, {"available", true}, {"error", "ingest_disabled"}});
+    aa::AgentEvent e;
+    e.event_id = aa::random_hex(16);
+    e.kind = "test";
+    e.provider = "claude_code";
+    e.session_id = "pipeline-check";
+    e.cwd = r.data_dir;
+    e.at_ms = aa::now_ms();
+    e.source = "check";
+    if (auto w = aa::write_inbox_file(r.setup.hooks.inbox, aa::event_to_json(e)); !w)
+        return answer(500, Json{{"ok", false}, {"available", true}, {"error", "inbox_write_failed"}});
+    (void)r.ingest->scan_now();
+    auto stored = r.store->by_event_id(e.event_id);
+    if (!stored || !*stored)
+        return answer(500, Json{{"ok", false}, {"available", true}, {"error", "pipeline_check_failed"}});
+    return reply_ok(Json{{"ok", true},
+                         {"available", true},
+                         {"receipt_id", (*stored)->receipt_id},
+                         {"received_at", aa::iso_utc((*stored)->received_ms)}});
+}
+
 }  // namespace
 
 void register_agent_activity_routes(HttpServer& server, std::shared_ptr<AgentActivityRuntime> rt) {
@@ -101,53 +150,8 @@ void register_agent_activity_routes(HttpServer& server, std::shared_ptr<AgentAct
                   gated(rt, true, [](AgentActivityRuntime& r, const http::Request&, const Json& b) {
                       return from(aa::remove_integration(*r.store, text_of(b, "provider"), text_of(b, "project_path")));
                   }));
-    server.Get("/agent-activity/integrations/first-report",
-               gated(rt, false, [](AgentActivityRuntime& r, const http::Request& req, const Json&) {
-                   const std::string provider = req.param("provider");
-                   const std::string root = req.param("project_root");
-                   if (root.empty() || root[0] != '/')
-                       return answer(400, Json{{"ok", false}, {"available", true}, {"error", "not_absolute"}});
-                   std::int64_t since = 0;
-                   if (!req.param("since").empty()) {
-                       auto t = aa::parse_iso_ms(req.param("since"));
-                       if (!t) return answer(400, Json{{"ok", false}, {"available", true}, {"error", "invalid_since"}});
-                       since = *t;
-                   }
-                   // Pick up what is waiting right now rather than at the next scan.
-                   if (r.ingest) (void)r.ingest->scan_now();
-                   auto found = r.store->first_event_since(provider.empty() ? "claude_code" : provider, root, since);
-                   if (!found) return refusal(found.error());
-                   Json report = nullptr;
-                   if (*found)
-                       report = Json{{"received_at", aa::iso_utc((*found)->received_ms)},
-                                     {"at", aa::iso_utc((*found)->event.at_ms)},
-                                     {"receipt_id", (*found)->receipt_id},
-                                     {"kind", (*found)->event.kind},
-                                     {"session_id", (*found)->event.session_id}};
-                   return reply_ok(Json{{"ok", true}, {"available", true}, {"report", report}});
-               }));
-    server.Post(
-        "/agent-activity/test-event", gated(rt, true, [](AgentActivityRuntime& r, const http::Request&, const Json&) {
-            if (!r.ingest) return answer(503, Json{{"ok", false}, {"available", true}, {"error", "ingest_disabled"}});
-            aa::AgentEvent e;
-            e.event_id = aa::random_hex(16);
-            e.kind = "test";
-            e.provider = "claude_code";
-            e.session_id = "pipeline-check";
-            e.cwd = r.data_dir;
-            e.at_ms = aa::now_ms();
-            e.source = "check";
-            if (auto w = aa::write_inbox_file(r.setup.hooks.inbox, aa::event_to_json(e)); !w)
-                return answer(500, Json{{"ok", false}, {"available", true}, {"error", "inbox_write_failed"}});
-            (void)r.ingest->scan_now();
-            auto stored = r.store->by_event_id(e.event_id);
-            if (!stored || !*stored)
-                return answer(500, Json{{"ok", false}, {"available", true}, {"error", "pipeline_check_failed"}});
-            return reply_ok(Json{{"ok", true},
-                                 {"available", true},
-                                 {"receipt_id", (*stored)->receipt_id},
-                                 {"received_at", aa::iso_utc((*stored)->received_ms)}});
-        }));
+    server.Get("/agent-activity/integrations/first-report", gated(rt, false, first_report));
+    server.Post("/agent-activity/test-event", gated(rt, true, test_event));
     server.Get("/agent-activity/overview",
                gated(rt, false, [](AgentActivityRuntime& r, const http::Request&, const Json&) {
                    // Reads show what the hook has already handed in, not what the last scan saw.

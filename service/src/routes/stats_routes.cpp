@@ -77,9 +77,9 @@ Result<std::shared_ptr<const std::string>> live_stats(ServiceContext& ctx, Meter
     return std::make_shared<const std::string>(with_members(*record, Json{{"flight_rules", std::move(flight)}}));
 }
 
-}  // namespace
-
-void register_stats_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> rt) {
+// GET /stats: the kept live record answered from the I/O thread while it
+// holds, else built by a worker.
+void register_stats_record(HttpServer& server, const std::shared_ptr<MeteringRuntime>& rt) {
     ServiceContext& ctx = rt->ctx;
     server.GetQuick(
         "/stats",
@@ -104,6 +104,13 @@ void register_stats_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> 
                 [&](Tx& tx) { return live_stats(ctx, *rt, tx, *mode, ctx.clock.wall_ms(), KeptStats::OrBuilt); });
             send_reply(res, text ? reply_ok_text(std::move(*text)) : reply_storage_failure(text.error()));
         });
+}
+
+}  // namespace
+
+void register_stats_routes(HttpServer& server, std::shared_ptr<MeteringRuntime> rt) {
+    ServiceContext& ctx = rt->ctx;
+    register_stats_record(server, rt);
     server.Get("/stats/providers", [&ctx, rt](const http::Request& req, http::Response& res) {
         answer(ctx, req, res, [&rt](Tx& tx, AppMode mode, Source source, std::int64_t now) -> Result<Json> {
             if (source == Source::Frontier) return Json::object();

@@ -130,6 +130,42 @@ Reply store_answer(Result<std::optional<Json>> written, AppMode mode) {
     return reply_ok(std::move(**written));
 }
 
+// POST /vault/provider/{provider}/key: the stored key in the clear, behind the Master PIN.
+void reveal_key(ServiceContext& ctx, const http::Request& req, http::Response& res) {
+    auto mode = request_mode(req);
+    if (!mode) return send_reply(res, reply_error(400, mode.error().message));
+    if (is_demo_mode(*mode))
+        return send_no_store(res, reply_error(403, "Stored vault keys are revealed in Live only."));
+    auto provider = provider_key(std::string(req.matches[1]));
+    if (!provider) return send_no_store(res, reply_error(400, provider.error().message));
+    auto body = parse_json_object(req.body.empty() ? std::string_view("{}") : std::string_view(req.body));
+    if (!body) return send_no_store(res, reply_error(400, body.error().message));
+    std::string pin, project;
+    if (body->contains("pin") && !(*body)["pin"].is_null()) {
+        if (!(*body)["pin"].is_string()) return send_no_store(res, reply_error(400, "pin must be text."));
+        pin = (*body)["pin"].get<std::string>();
+    }
+    if (body->contains("project_name") && !(*body)["project_name"].is_null()) {
+        auto p = trimmed_text(*body, "project_name");
+        if (!p) return send_no_store(res, reply_error(400, p.error().message));
+        project = std::move(*p);
+    }
+    // The same guard as the kill switch: no PIN set, a wrong one, and
+    // the lockout all refuse before any key is opened.
+    PinCheck check = ctx.pins.verify(pin);
+    if (check.outcome != PinOutcome::Ok) return send_no_store(res, reply_for_pin_check(check));
+    auto key = ctx.db.read([&](Tx& tx) -> Result<std::optional<std::string>> {
+        if (!project.empty()) return load_provider_key(tx, ctx.secrets, AppMode::Live, project, *provider);
+        return active_secret(tx, ctx.secrets, AppMode::Live, *provider);
+    });
+    if (!key) return send_no_store(res, reply_storage_failure(key.error()));
+    if (!*key)
+        return send_no_store(
+            res, reply_error(404, project.empty() ? "No vault key is stored for " + *provider + "."
+                                                  : "No project override key is stored for " + project + "."));
+    send_no_store(res, reply_ok({{"ok", true}, {"provider", *provider}, {"key", std::move(**key)}}));
+}
+
 }  // namespace
 
 void register_vault_routes(HttpServer& server, ServiceContext& ctx) {
@@ -187,40 +223,8 @@ void register_vault_routes(HttpServer& server, ServiceContext& ctx) {
         send_no_store(res, store_answer(std::move(written), *mode));
     });
 
-    server.Post("/vault/provider/([^/]+)/key", [&ctx](const http::Request& req, http::Response& res) {
-        auto mode = request_mode(req);
-        if (!mode) return send_reply(res, reply_error(400, mode.error().message));
-        if (is_demo_mode(*mode))
-            return send_no_store(res, reply_error(403, "Stored vault keys are revealed in Live only."));
-        auto provider = provider_key(std::string(req.matches[1]));
-        if (!provider) return send_no_store(res, reply_error(400, provider.error().message));
-        auto body = parse_json_object(req.body.empty() ? std::string_view("{}") : std::string_view(req.body));
-        if (!body) return send_no_store(res, reply_error(400, body.error().message));
-        std::string pin, project;
-        if (body->contains("pin") && !(*body)["pin"].is_null()) {
-            if (!(*body)["pin"].is_string()) return send_no_store(res, reply_error(400, "pin must be text."));
-            pin = (*body)["pin"].get<std::string>();
-        }
-        if (body->contains("project_name") && !(*body)["project_name"].is_null()) {
-            auto p = trimmed_text(*body, "project_name");
-            if (!p) return send_no_store(res, reply_error(400, p.error().message));
-            project = std::move(*p);
-        }
-        // The same guard as the kill switch: no PIN set, a wrong one, and
-        // the lockout all refuse before any key is opened.
-        PinCheck check = ctx.pins.verify(pin);
-        if (check.outcome != PinOutcome::Ok) return send_no_store(res, reply_for_pin_check(check));
-        auto key = ctx.db.read([&](Tx& tx) -> Result<std::optional<std::string>> {
-            if (!project.empty()) return load_provider_key(tx, ctx.secrets, AppMode::Live, project, *provider);
-            return active_secret(tx, ctx.secrets, AppMode::Live, *provider);
-        });
-        if (!key) return send_no_store(res, reply_storage_failure(key.error()));
-        if (!*key)
-            return send_no_store(
-                res, reply_error(404, project.empty() ? "No vault key is stored for " + *provider + "."
-                                                      : "No project override key is stored for " + project + "."));
-        send_no_store(res, reply_ok({{"ok", true}, {"provider", *provider}, {"key", std::move(**key)}}));
-    });
+    server.Post("/vault/provider/([^/]+)/key",
+                [&ctx](const http::Request& req, http::Response& res) { reveal_key(ctx, req, res); });
 }
 
 }  // namespace vexa::service
