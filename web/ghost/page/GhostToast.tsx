@@ -34,16 +34,18 @@ export function toastView(toast: Toast) {
       data-ghost-toast="true"
       role="status"
       aria-live="polite"
+      // A strip in the flow under the header: floated over the window it lay
+      // on the gauge and the first lines, text over text. In the flow it
+      // moves the lines down for as long as it shows.
       style={{
-        position: "absolute",
-        top: "30px",
-        right: "8px",
+        flex: "0 0 auto",
+        alignSelf: "flex-end",
         maxWidth: "80%",
+        margin: "2px 0 3px",
         textAlign: "right",
         fontSize: "8px",
         letterSpacing: "0.08em",
         color: toast.color,
-        zIndex: 10,
       }}
     >
       <div>{toast.message}</div>

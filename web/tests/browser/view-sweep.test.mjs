@@ -6,7 +6,8 @@
 // emoji face, a value cut by its box, a toast or banner over another
 // control's text, a view whose first heading starts below the fold, a
 // heading that lands under a strip kept at the top when scrolled to, or a
-// small window's own control (the assistant's prompt box) outside it. One
+// small window's own control (the assistant's prompt box) outside it; the
+// Ghost is checked again with a toast showing. One
 // browser and one page per mode and size; views switch in place. One
 // screenshot per case goes to the build's test-logs folder.
 import { after, before, describe, test } from "node:test";
@@ -32,9 +33,23 @@ const SURFACES = [
   { label: "cockpit", path: "/cockpit.html", root: "#cockpit-root", size: { width: 540, height: 56 } },
   { label: "cockpit-mini", path: "/cockpit-mini.html", root: "#mini-root", size: { width: 420, height: 56 } },
   { label: "halo", path: "/halo.html", root: "#halo-root", size: { width: 240, height: 240 } },
-  { label: "ghost", path: "/ghost.html", root: "#ghost-root", size: { width: 260, height: 180 } },
+  { label: "ghost", path: "/ghost.html", root: "#ghost-root", size: { width: 260, height: 180 }, raiseToast: raiseGhostToast },
   { label: "assistant", path: "/assistant.html", root: "#assistant-root", size: { width: 380, height: 460 }, mustShow: ['[data-testid="detached-prompt"]'] },
 ];
+// A Ghost toast as a user meets one: attaching export evidence from the
+// diagnostics menu and dismissing the path prompt asks to copy the path.
+async function raiseGhostToast(page) {
+  page.once("dialog", (dialog) => void dialog.dismiss());
+  await page.click("[data-ghost-lines]", { button: "right" });
+  await page.click('[data-menu-item="diagnostics"]');
+  // The menu closes in the click's own turn, so the toast is not hidden behind it.
+  await page.evaluate(() => {
+    document.querySelector('[data-menu-item="ATTACH CHATGPT EXPORT EVIDENCE"]').click();
+    document.body.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, button: 0 }));
+  });
+  await page.locator("[data-ghost-toast]").waitFor();
+}
+
 const CHECKS = {
   emojiFamily: "Vexa Emoji",
   fontTokens: ["--vexa-font-mono", "--vexa-font-sans", "--vexa-font-emblem"],
@@ -133,6 +148,11 @@ describe("every view as a user sees it", { skip: bundleSkip ?? false }, () => {
         const name = `${state}-${surface.label}`;
         await page.screenshot({ path: join(SHOTS, `${name}.png`) });
         for (const fault of await faultsOf(page, { viewportOnly: true, mustShow: surface.mustShow ?? [] })) faults.push(`${name}: ${fault}`);
+        if (surface.raiseToast) {
+          await surface.raiseToast(page);
+          await page.screenshot({ path: join(SHOTS, `${name}-toast.png`) });
+          for (const fault of await faultsOf(page, { viewportOnly: true })) faults.push(`${name} with a toast: ${fault}`);
+        }
         assert.deepEqual(session.errors, [], `${name}: page errors`);
       } finally {
         await session.close();

@@ -80,11 +80,18 @@ export function findViewFaults({ emojiFamily, fontTokens = [], headingRoot = nul
     for (const el of all) {
       if (!ownText(el) || !visible(el) || overlayEls.some((o) => o.contains(el) || el.contains(o))) continue;
       const r = el.getBoundingClientRect();
-      const x = r.left + r.width / 2;
-      const y = r.top + r.height / 2;
-      if (x < 0 || y < 0 || x >= innerWidth || y >= innerHeight) continue;
-      const top = document.elementFromPoint(x, y);
-      const over = top && overlayEls.find((o) => o.contains(top));
+      // Any part of the text under an overlay drawn above it, not only its
+      // middle: a toast over the end of a value hides it as well.
+      const over = overlayEls.find((o) => {
+        const q = o.getBoundingClientRect();
+        const left = Math.max(r.left, q.left, 0);
+        const right = Math.min(r.right, q.right, innerWidth);
+        const top = Math.max(r.top, q.top, 0);
+        const bottom = Math.min(r.bottom, q.bottom, innerHeight);
+        if (right - left < 1 || bottom - top < 1) return false;
+        const hit = document.elementFromPoint((left + right) / 2, (top + bottom) / 2);
+        return hit !== null && o.contains(hit);
+      });
       if (over) faults.push(`covered: ${name(el)} under ${name(over)}`);
     }
   }
