@@ -9,9 +9,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
-#include "support/http_client.hpp"
+#include "support/health_wait.hpp"
 #include "support/unique_fd.hpp"
 
 namespace bench {
@@ -62,12 +61,7 @@ bool Backend::start(const std::string& binary, const std::string& dir, const nlo
         return false;
     }
     child.emplace(std::move(*spawned));
-    auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (std::chrono::steady_clock::now() < deadline) {
-        vexa::test::HttpClient c(port, {.connect_timeout = 200ms});
-        if (auto r = c.get("/health"); r && r->status == 200) return true;
-        std::this_thread::sleep_for(50ms);
-    }
+    if (vexa::test::wait_for_health(port, {.limit = 10s, .pause = 50ms, .gone = {}})) return true;
     std::fprintf(stderr, "bench: vexa-backend did not answer GET /health within 10 s\n");
     return false;
 }

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "support/ascii.hpp"
+#include "support/health_wait.hpp"
 
 extern char** environ;
 
@@ -227,13 +228,10 @@ std::unique_ptr<ServiceProcess> ServiceProcess::launch(const Options& options, b
         ADD_FAILURE() << "could not start " << binary;
         return nullptr;
     }
-    std::string probe = "GET /health HTTP/1.1\r\nHost: 127.0.0.1:" + port + "\r\nConnection: close\r\n\r\n";
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (raw_exchange(options.port, probe).status == 200) return p;
-        if (p->wait_exit(std::chrono::milliseconds(0))) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    const HealthWait wait{.limit = std::chrono::seconds(20), .pause = std::chrono::milliseconds(20), .gone = [&] {
+                              return p->wait_exit(std::chrono::milliseconds(0)).has_value();
+                          }};
+    if (wait_for_health(options.port, wait)) return p;
     log = p->log_text();
     lost_port = p->reaped_ && log.find("could not listen on the bind address") != std::string::npos;
     return nullptr;
