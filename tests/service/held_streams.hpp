@@ -15,10 +15,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "service/raw_socket.hpp"
+#include "support/http_wire.hpp"
 
 namespace vexa::test {
 
@@ -48,13 +50,14 @@ private:
         bool closed = false;
     };
 
+    // The head read by the framing every test peer shares; its body is as
+    // long as its Content-Length says (none: no body).
     static bool request_is_whole(const std::string& in) {
         auto head_end = in.find("\r\n\r\n");
         if (head_end == std::string::npos) return false;
-        auto at = in.find("Content-Length: ");
-        if (at == std::string::npos) at = in.find("content-length: ");
-        std::size_t length =
-            at == std::string::npos || at > head_end ? 0 : std::strtoul(in.c_str() + at + 16, nullptr, 10);
+        auto head = parse_head(std::string_view(in).substr(0, head_end + 4));
+        if (!head) return false;
+        std::size_t length = std::strtoul(header_value(head->headers, "Content-Length").c_str(), nullptr, 10);
         return in.size() >= head_end + 4 + length;
     }
 
