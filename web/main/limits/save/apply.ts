@@ -17,6 +17,9 @@ import {
   type LimitViolation,
 } from "../policy/index";
 import { rebaseDraft, settingsFromPolicy } from "../changes/index";
+import { apiClient, type FetchFn } from "../../../runtime/api/client";
+import { getSettings } from "../../../runtime/api/settings";
+import { MODE_HEADER } from "../../../runtime/request-stamp";
 import type { CommitResult } from "../store/provider-store";
 import { isOtherWindowConflict } from "../store/persistence-texts";
 
@@ -200,12 +203,12 @@ export async function applyLimitProposal(input: ApplyLimitProposalInput): Promis
   return result("saved", `Saved to Sandbox limits.${notice}`, { persisted: commit.persisted });
 }
 
-export type FetchLike = (url: string, init?: RequestInit) => Promise<Response>;
-
-export async function loadLiveLimitsAuthority(apiBase: string, fetcher: FetchLike = fetch): Promise<LiveLimitsAuthority> {
-  const response = await fetcher(`${apiBase}/settings`, { headers: { "X-Vexa-Mode": "live" }, cache: "no-store" });
-  if (response.status !== 200) throw new Error(`Live settings could not be read (HTTP ${response.status})`);
-  const body = asObject(await response.json());
+// The live record's limits and revision, read fresh whatever mode the page is in.
+export async function loadLiveLimitsAuthority(apiBase: string, fetchFn?: FetchFn): Promise<LiveLimitsAuthority> {
+  const answer = await getSettings(apiClient(apiBase, fetchFn), { headers: { [MODE_HEADER]: "live" }, cache: "no-store" });
+  if (!answer.ok && answer.status === 0) throw new Error(answer.error ?? "Live settings could not be read");
+  if (answer.status !== 200) throw new Error(`Live settings could not be read (HTTP ${answer.status})`);
+  const body = asObject(answer.ok ? answer.value : null);
   if (typeof body.limits_revision !== "string" || body.limits_revision === "" || !isObject(body.enforced_limits_v1)) {
     throw new Error("Live settings did not include a limits revision");
   }
