@@ -84,6 +84,11 @@ describe("catalog data", () => {
     expect([e.sourceType, e.needsVerification, e.ctx, e.costPer1M?.input ?? null]).toEqual([sourceType, needsVerification, ctx, input]);
   });
 
+  it("fills the entry defaults a stored entry leaves out and keeps the ones it states", () => {
+    expect([entry("openai", "gpt-5-6-sol").tier, entry("openai", "gpt-5-6-sol").status]).toEqual(["flagship", "current"]);
+    expect([entry("anthropic", "claude-haiku-4-5").tier, entry("anthropic", "claude-haiku-4-5").status]).toEqual(["economy", "legacy"]);
+  });
+
   it("is frozen", () => {
     expect(Object.isFrozen(MODEL_CATALOG.openai[0])).toBe(true);
     expect(Object.isFrozen(PROXY_CAPTURE.openai)).toBe(true);

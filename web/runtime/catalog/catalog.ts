@@ -98,7 +98,7 @@ export const PROVIDER_META: Readonly<Record<string, Readonly<ProviderMeta>>> = d
 // The data file leaves out what every entry shares (its provider's page, the
 // common note, the values of `entryDefaults`) and names a note many entries
 // share by its key in `sharedNotes`; the loaded entries carry them all.
-type Defaulted = "apiModelId" | "ctx" | "costPer1M" | "sourceType" | "needsVerification";
+type Defaulted = "apiModelId" | "tier" | "ctx" | "costPer1M" | "status" | "sourceType" | "needsVerification";
 type StoredModel = Omit<CatalogModel, "provider" | "notes" | Defaulted> &
   Partial<Pick<CatalogModel, Defaulted>> & { notes?: string; sharedNote?: keyof typeof data.sharedNotes };
 
