@@ -120,6 +120,9 @@ describe("billing against the real backend", { skip: bundleSkip ?? false }, () =
       assert.equal(cells[heads.indexOf("TOTAL")], expected);
       assert.equal(cells[heads.indexOf("Anthropic")], "—");
       assert.equal(cells[heads.indexOf("OpenAI")], `$${openaiCost.toFixed(4)}`);
+      // Google is active by default but has no key and no rows: its chip
+      // claims no set-up.
+      assert.equal(await page.locator(".billing-chip", { hasText: "Google" }).locator("small").textContent(), "No spend in view");
       await page.screenshot({ path: join(RESULTS, "billing-live-api.png"), fullPage: true });
       assert.deepEqual(session.errors, []);
     } finally {

@@ -8,6 +8,7 @@ import {
   moneyText,
   countText,
   periodRange,
+  keyedProviders,
   providerChips,
   rowDate,
   selectedProject,
@@ -282,6 +283,24 @@ describe("project allocation", () => {
       spent: 52,
     });
     expect(selectedProject(sel({ projectScope: true, project: "gone" }), projects)).toBeNull();
+  });
+
+  it.each([
+    ["no key anywhere", {}, {}, ["No spend in view", "No spend in view"]],
+    ["a stored key", { api_keys_masked: { anthropic: "sk-a...1234" } }, {}, ["No spend in view", "Configured · no spend in view"]],
+    [
+      "an environment key",
+      {},
+      { api: { providers: { openai: { key_source: "env" }, anthropic: { key_source: null } } } },
+      ["Configured · no spend in view", "No spend in view"],
+    ],
+  ])("calls a provider without spend configured only when its key is set up: %s", (_name, settings, background, subs) => {
+    const quiet = inputs({ spending: [{ date: "2026-03-09", amount: 0, openai: 0, anthropic: 0 }] });
+    const keyed = { ...quiet, keyedProviders: keyedProviders(settings, background) };
+    const m = billingModel(keyed, sel());
+    expect(providerChips(m.slice, keyed, null, "global").map((c) => c.sub)).toEqual(subs);
+    // Where every provider is set up (the demo modes) the chip says so.
+    expect(providerChips(m.slice, quiet, null, "global").map((c) => c.sub)).toEqual(["Configured · no spend in view", "Configured · no spend in view"]);
   });
 
   it("words the chips by scope", () => {

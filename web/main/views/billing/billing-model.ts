@@ -52,6 +52,11 @@ export interface BillingInputs {
   frontierLimits: unknown;
   projects: Record<string, unknown> | null;
   activeProviders: readonly string[];
+  // The providers whose key the service holds or reads from its
+  // environment. Absent where every listed provider is set up (the demo
+  // modes' simulated providers); a provider without a key is listed because
+  // it is active by default, not because anyone configured it.
+  keyedProviders?: readonly string[];
   plans: PlanStore;
   now: Date;
 }
@@ -682,9 +687,19 @@ export function providerChips(slice: ApiSlice, inputs: BillingInputs, project: P
     else if (share !== null) sub = `${share}% of ${project ? "scoped total" : "total"}`;
     else if (focus === p) sub = "Provider-focused scope";
     else if (amount.value === null) sub = "Rows in view carry no known cost";
-    else sub = "Configured · no spend in view";
+    else sub = !inputs.keyedProviders || inputs.keyedProviders.includes(p) ? "Configured · no spend in view" : "No spend in view";
     return { provider: p, name: providerName(p), amount, locked: focus === p, inProject, dimmed: outsideFocus || (project !== null && !inProject), sub };
   });
+}
+
+// A provider is set up when the service holds its key (the settings' masks)
+// or reads one from its environment (the background status' key source).
+export function keyedProviders(settings: unknown, backgroundStatus: unknown): string[] {
+  const masks = asObject(asObject(settings).api_keys_masked);
+  const sources = asObject(asObject(asObject(backgroundStatus).api).providers);
+  const keyed = Object.keys(masks).filter((p) => typeof masks[p] === "string" && masks[p] !== "");
+  for (const [p, record] of Object.entries(sources)) if (typeof asObject(record).key_source === "string" && asObject(record).key_source !== "") keyed.push(p);
+  return unique(keyed);
 }
 
 // ---- scope words ------------------------------------------------------------

@@ -22,6 +22,7 @@ import {
   fixed,
   moneyText,
   projectNames,
+  keyedProviders,
   providerChips,
   providerColour,
   providerName,
@@ -93,7 +94,7 @@ function OptionChecks({
   );
 }
 
-export default function BillingSummary({ data }: Pick<ViewSlices, "data">) {
+export default function BillingSummary({ data, writer }: Pick<ViewSlices, "data" | "writer">) {
   const { scope } = useCockpitProjectScope();
   const providerStore = useProviderStore();
   const appMode = data.appMode;
@@ -169,6 +170,7 @@ export default function BillingSummary({ data }: Pick<ViewSlices, "data">) {
     frontierLimits: records.frontierLimits,
     projects,
     activeProviders,
+    keyedProviders: live ? keyedProviders(writer.settings, records.backgroundStatus) : undefined,
     plans,
     now: new Date(),
   };
