@@ -1,6 +1,7 @@
 // Web Push as the Alerts view reports it: what this runtime offers, whether
 // the backend can send, and whether this browser is subscribed. Acceptance
 // by a push service is never display or read proof.
+import { positiveOrNull } from "../../runtime/json";
 export type PushTone = "done" | "pending" | "attention" | "info" | "blocked";
 
 export const PUSH_TONE_COLOURS: Readonly<Record<PushTone, string>> = Object.freeze({
@@ -54,10 +55,6 @@ export interface PushStatusInput {
   channel: PushBackendChannel | null;
 }
 
-function count(value: unknown): number {
-  return typeof value === "number" && Number.isFinite(value) && value > 0 ? Math.floor(value) : 0;
-}
-
 export function webPushStatus(input: PushStatusInput): WebPushStatus {
   const channel = input.channel ?? {};
   const diagnostics = channel.diagnostics ?? {};
@@ -68,7 +65,7 @@ export function webPushStatus(input: PushStatusInput): WebPushStatus {
     canSubscribe: false,
     canTest: false,
     subscribed: false,
-    subscriptionCount: count(channel.subscription_count ?? diagnostics.subscription_count),
+    subscriptionCount: Math.floor(positiveOrNull(channel.subscription_count ?? diagnostics.subscription_count) ?? 0),
     vapidPublicKey: typeof diagnostics.vapid_public_key === "string" ? diagnostics.vapid_public_key : "",
     permission: input.permission,
     capability: input.capability,

@@ -1,12 +1,9 @@
 // The texts of the key panel's closed view: collector chips and status lines,
 // the per-request proxy block and the diagnostic readout, from the service's
 // collector, proxy and capability records.
+import { numberOr } from "../../runtime/json";
 import { formatStatusTime, maskKey, moneyWithPartial } from "./key-helpers";
 import { asObject as obj } from "../limits/policy/json";
-
-function count(value: unknown): number {
-  return typeof value === "number" && Number.isFinite(value) ? value : 0;
-}
 
 function text(value: unknown): string {
   return typeof value === "string" ? value : "";
@@ -73,7 +70,7 @@ export function collectorLines(syncStatus: unknown): string[] {
   const lines: string[] = [];
   if (text(s.detail)) lines.push(text(s.detail));
   const ingest = formatStatusTime(s.last_ingest_at);
-  const rows = count(s.stored_rows);
+  const rows = numberOr(s.stored_rows, 0);
   if (ingest) lines.push(`Last stored live API telemetry ${ingest}`);
   else if (rows > 0) lines.push(`${plural(rows, "live API row")} stored · ${moneyWithPartial(s.stored_cost, s.stored_cost_partial === true)}`);
   else lines.push("No live API telemetry stored yet");
@@ -105,8 +102,8 @@ export function proxyBlock(proxyStatus: unknown, proxyCapability: unknown, proxy
   if (capturable) {
     const last = formatStatusTime(status.last_proxy_at);
     lines.push(`Base URL ${proxyBaseUrl} · ${last ? `Last proxy capture ${last}` : "No proxy-captured rows observed yet"}`);
-    const rows = count(status.observed_rows);
-    const requests = count(status.observed_requests ?? status.requests);
+    const rows = numberOr(status.observed_rows, 0);
+    const requests = numberOr(status.observed_requests ?? status.requests, 0);
     lines.push(
       `${plural(rows, "live row")} · ${plural(requests, "request")} · ${moneyWithPartial(status.observed_cost ?? status.cost ?? 0, status.cost_partial === true)}`,
     );
@@ -125,5 +122,5 @@ export interface DiagnosticReadout {
 }
 
 export function readoutDelta(readout: DiagnosticReadout): string {
-  return `Delta: +${count(readout.rows_added)} rows · +${count(readout.requests_added)} requests · +${moneyWithPartial(count(readout.cost_added), readout.cost_partial === true)}`;
+  return `Delta: +${numberOr(readout.rows_added, 0)} rows · +${numberOr(readout.requests_added, 0)} requests · +${moneyWithPartial(numberOr(readout.cost_added, 0), readout.cost_partial === true)}`;
 }
