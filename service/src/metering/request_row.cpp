@@ -1,6 +1,5 @@
 #include "metering/request_row.hpp"
 
-
 namespace vexa::service {
 
 namespace {
