@@ -202,12 +202,13 @@ void Database::checkpoint_loop() {
         int frames = 0;
         (void)sqlite3_wal_checkpoint_v2(checkpoint_db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, nullptr);
         if (frames >= kRestartFrames) {
-            // Under steady writes the journal is never copied whole, so it
-            // is never started over and grows without end (every commit then
-            // appends to the file, and every read searches a longer index).
-            // The frames written during the pass above are few: they are
-            // copied while this service's connection is held, so the next
-            // write starts the journal from its beginning again.
+            // A journal is started over only by a write that finds it copied
+            // whole. Under writes that never pause, commits land after every
+            // pass, so the journal grows without end (every commit appends to
+            // the file, every read searches a longer index). The frames
+            // written during the pass above are few: they are copied while
+            // this service's connection is held, and the next write starts
+            // the journal over.
             std::lock_guard held(mu_);
             (void)sqlite3_wal_checkpoint_v2(checkpoint_db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
         }

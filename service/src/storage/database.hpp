@@ -188,8 +188,10 @@ public:
 
 private:
     static constexpr int kLockWaitMs = 5000;  // how long a statement waits for another connection's lock
-    // A journal this long (in pages) is copied whole, catching up under the lock.
-    static constexpr int kRestartFrames = 2048;
+    // A journal this long (32 MiB of pages) after a pass is copied whole,
+    // catching up under the connection's lock: rarely enough that the
+    // pauses it makes stay out of the answers' 99th percentile.
+    static constexpr int kRestartFrames = 8192;
     explicit Database(sqlite3* db) : db_(db) {}
     void set_lock_wait(int ms);
     Result<void> exec(const char* sql);
