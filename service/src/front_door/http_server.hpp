@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/config.hpp"
+#include "http/request.hpp"
 #include "http/server.hpp"
 #include "support/result.hpp"
 
@@ -20,6 +21,11 @@ namespace vexa::service {
 // answered at once) has its own.
 enum ServiceLane : std::size_t { kOtherLane = 0, kAppLane, kProxyLane, kExtensionLane };
 HttpOptions service_http_options();
+
+// Whether the guard let the request in on the local token: it serves only
+// those in the app lane, so a route that takes both kinds of caller reads
+// the guard's finding instead of comparing the token again.
+inline bool let_in_with_local_token(const http::Request& req) { return req.lane == kAppLane; }
 
 std::unique_ptr<HttpServer> make_server(const ServiceConfig& config,
                                         const HttpOptions& options = service_http_options());

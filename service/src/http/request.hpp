@@ -27,6 +27,7 @@ struct Request {
     std::string body;
     std::string remote_addr;
     int remote_port = -1;
+    std::size_t lane = 0;  // where the guard put it (GuardDecision::lane)
 
     bool has_header(std::string_view name) const { return http::has_header(headers, name); }
     std::string header(std::string_view name) const { return header_value(headers, name); }

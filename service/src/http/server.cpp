@@ -313,6 +313,7 @@ private:
         if (core_.guard) {
             GuardDecision decision = core_.guard(req, ex_->res);
             lane_ = decision.lane < core_.pools.size() ? decision.lane : 0;
+            req.lane = lane_;
             if (decision.verdict == GuardVerdict::Answered) return dispatch(has_body);
         }
         route_ = core_.match(req);

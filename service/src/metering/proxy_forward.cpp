@@ -39,6 +39,7 @@ struct Forwarding {
     std::optional<std::int64_t> reserved_cost;  // of the model that will run
     std::optional<std::string> rerouted_body;
     std::string reroute_source;  // set once a reroute is dispatched
+    HeaderList forwarded;        // the caller's headers that go upstream, checked once
 };
 
 // Provider SDKs retry a 429 or 5xx on their own unless told otherwise:
@@ -67,9 +68,7 @@ bool read_caller(Forwarding& f, const std::string& base_path) {
                                      header_value(req.headers, "Sec-Fetch-Mode")))
         return refused(f, RefusalKind::Blocked, "Vexa refuses proxied requests made by web pages.");
     f.own_key = caller_key(req.headers, req.key_param, f.provider);
-    const std::string* token = find_header(req.headers, "X-Vexa-Local-Token");
-    const bool local_caller = token && token_matches(*token, f.rt.ctx.config.local_token);
-    if (f.own_key.empty() && !local_caller)
+    if (f.own_key.empty() && req.caller != ProxyCaller::HoldsLocalToken)
         return refused(f, RefusalKind::Unauthenticated,
                        "Send your " + f.provider + " API key with the request; Vexa forwards it unchanged.");
     auto upstream = f.rt.sources.upstreams.find(f.provider);
@@ -83,9 +82,12 @@ bool read_caller(Forwarding& f, const std::string& base_path) {
             f, destination.error().kind == ErrorKind::InvalidInput ? RefusalKind::BadRequest : RefusalKind::BadGateway,
             destination.error().message);
     f.destination = std::move(*destination);
-    for (const auto& [name, value] : req.headers)
-        if (!dropped_request_header(ascii_lowercase(name)) && !header_is_clean(name, value))
+    for (const auto& [name, value] : req.headers) {
+        if (dropped_request_header(name)) continue;
+        if (!header_is_clean(name, value))
             return refused(f, RefusalKind::BadRequest, "Vexa refuses a request header with control characters.");
+        f.forwarded.emplace_back(name, value);
+    }
     return true;
 }
 
@@ -265,8 +267,7 @@ std::optional<UpstreamRequest> upstream_request(Forwarding& f) {
     up.method = f.req.method;
     up.url = f.destination.url;
     up.body = f.rerouted_body ? std::move(*f.rerouted_body) : std::string(f.req.body);
-    for (const auto& [name, value] : f.req.headers)
-        if (!dropped_request_header(ascii_lowercase(name))) up.headers.emplace_back(name, value);
+    up.headers = std::move(f.forwarded);
     // Plain bytes from the provider, so usage can be read as they pass.
     up.headers.emplace_back("Accept-Encoding", "identity");
     if (f.own_key.empty() && !add_stored_key(f, up)) return std::nullopt;
@@ -298,11 +299,10 @@ void pass_on_head(Forwarding& f) {
     std::string content_type = "application/octet-stream";
     bool cache_rule = false;
     for (const auto& [name, value] : ex.call->headers()) {
-        std::string l = ascii_lowercase(name);
-        if (l == "content-type") content_type = value;
-        if (l == "content-length") answer.length = content_length_value(value);
-        if (l == "cache-control") cache_rule = true;
-        if (!dropped_answer_header(l)) answer.headers.emplace_back(name, value);
+        if (equals_ascii_case_insensitive(name, "content-type")) content_type = value;
+        if (equals_ascii_case_insensitive(name, "content-length")) answer.length = content_length_value(value);
+        if (equals_ascii_case_insensitive(name, "cache-control")) cache_rule = true;
+        if (!dropped_answer_header(name)) answer.headers.emplace_back(name, value);
     }
     if (!cache_rule) answer.headers.emplace_back("Cache-Control", "no-store");
     answer.own_cache_rule = true;
@@ -312,7 +312,7 @@ void pass_on_head(Forwarding& f) {
     answer.stream = std::make_shared<ForwardedBody>(f.ex);
 }
 
-void send_upstream(Forwarding& f, const UpstreamRequest& up) {
+void send_upstream(Forwarding& f, UpstreamRequest up) {
     ProxyExchange& ex = *f.ex;
     // Recorded before the first byte goes upstream: a process killed with
     // the call in flight leaves this row, and the provider may bill the call.
@@ -320,7 +320,7 @@ void send_upstream(Forwarding& f, const UpstreamRequest& up) {
     if (reservation) ex.row.reservation_id = *reservation;
     else log_line("a proxied call's reservation could not be stored: " + reservation.error().message);
     const outbound::OwnListener own{f.rt.ctx.config.bind_host, f.rt.ctx.config.bind_port};
-    auto call = UpstreamCall::start(f.rt.upstreams, up, own);
+    auto call = UpstreamCall::start(f.rt.upstreams, std::move(up), own);
     Result<void> head = ok();
     if (call) head = (*call)->wait_head();
     else head = fail(call.take_error());
@@ -366,7 +366,7 @@ ProxyAnswer forward(const std::shared_ptr<MeteringRuntime>& rt, const ProxyProvi
     if (!admit(f)) return std::move(f.answer);
     auto up = upstream_request(f);
     if (!up) return std::move(f.answer);
-    send_upstream(f, *up);
+    send_upstream(f, std::move(*up));
     return std::move(f.answer);
 }
 

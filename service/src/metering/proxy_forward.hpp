@@ -34,6 +34,11 @@ namespace vexa::service {
 struct MeteringRuntime;
 struct ProxyExchange;
 
+// Whether the caller presented the local token. The front door has already
+// compared it (in constant time) when it let the request in, so the proxy
+// takes its word rather than comparing again.
+enum class ProxyCaller { Outside, HoldsLocalToken };
+
 // A proxied request as the caller sent it.
 struct ProxyRequest {
     std::string method;
@@ -41,6 +46,7 @@ struct ProxyRequest {
     HeaderList headers;                    // names as sent; a name is looked up without case, first one wins
     std::string_view body;                 // the request's own bytes, which outlive the call to forward()
     std::optional<std::string> key_param;  // the query's decoded "key" (Google's clients send their key so)
+    ProxyCaller caller = ProxyCaller::Outside;
 };
 
 // A forwarded answer's body, handed on piece by piece as the upstream sends it.

@@ -15,21 +15,21 @@ std::string header_value(const HeaderList& headers, std::string_view name) {
     return v ? *v : std::string();
 }
 
-bool dropped_request_header(std::string_view lname) {
+bool dropped_request_header(std::string_view name) {
     static constexpr std::string_view names[] = {
         "host",    "content-length", "connection",          "keep-alive",       "transfer-encoding", "te",
         "trailer", "upgrade",        "proxy-authorization", "proxy-connection", "accept-encoding",   "origin",
         "referer", "cookie",         "remote_addr",         "remote_port",      "local_addr",        "local_port"};
     for (std::string_view n : names)
-        if (lname == n) return true;
-    return lname.starts_with("x-vexa-");
+        if (equals_ascii_case_insensitive(name, n)) return true;
+    return starts_with_ascii_case_insensitive(name, "x-vexa-");
 }
 
-bool dropped_answer_header(std::string_view lname) {
+bool dropped_answer_header(std::string_view name) {
     static constexpr std::string_view names[] = {"content-length", "transfer-encoding", "connection", "keep-alive",
                                                  "content-type",   "trailer",           "upgrade"};
     for (std::string_view n : names)
-        if (lname == n) return true;
+        if (equals_ascii_case_insensitive(name, n)) return true;
     return false;
 }
 

@@ -21,11 +21,10 @@ const std::string* find_header(const HeaderList& headers, std::string_view name)
 std::string header_value(const HeaderList& headers, std::string_view name);
 
 // Hop-by-hop headers, the caller's browser context and our own X-Vexa-*
-// headers (our token and mode never leave the machine). lower_name is
-// lower-cased.
-bool dropped_request_header(std::string_view lower_name);
-// Framing headers the server writes itself.
-bool dropped_answer_header(std::string_view lower_name);
+// headers (our token and mode never leave the machine); name in any case.
+bool dropped_request_header(std::string_view name);
+// Framing headers the server writes itself; name in any case.
+bool dropped_answer_header(std::string_view name);
 
 // The caller's own provider key, "" when it sent none: a bearer token, an
 // x-api-key or x-goog-api-key header, or (Google only) the query's "key".

@@ -50,7 +50,7 @@ void UpstreamPool::give_back(Handles h) {
     curl_multi_cleanup(multi(h.multi));
 }
 
-Result<std::unique_ptr<UpstreamCall>> UpstreamCall::start(UpstreamPool& pool, const UpstreamRequest& request,
+Result<std::unique_ptr<UpstreamCall>> UpstreamCall::start(UpstreamPool& pool, UpstreamRequest request,
                                                           const outbound::OwnListener& own) {
     std::unique_ptr<UpstreamCall> call(new UpstreamCall());
     UpstreamPool::Handles handles = pool.take();
@@ -59,7 +59,7 @@ Result<std::unique_ptr<UpstreamCall>> UpstreamCall::start(UpstreamPool& pool, co
     call->multi_ = handles.multi;
     if (!call->easy_ || !call->multi_) return fail(ErrorKind::Other, "upstream client could not be created");
     CURL* e = easy(call->easy_);
-    call->body_ = request.body;
+    call->body_ = std::move(request.body);
     curl_slist* list = nullptr;
     for (const auto& [name, value] : request.headers) list = curl_slist_append(list, (name + ": " + value).c_str());
     // curl would otherwise add its own Accept and Expect headers.

@@ -54,8 +54,10 @@ public:
 
     // The pool must outlive the call; its handles go back there after a
     // transfer that ended cleanly. No connection is opened to `own`, the
-    // service's listener, whatever the upstream's name resolves to.
-    static Result<std::unique_ptr<UpstreamCall>> start(UpstreamPool& pool, const UpstreamRequest& request,
+    // service's listener, whatever the upstream's name resolves to. The call
+    // keeps the request's body (curl reads it while the transfer runs), so
+    // a caller that moves the request in spares a copy of a large upload.
+    static Result<std::unique_ptr<UpstreamCall>> start(UpstreamPool& pool, UpstreamRequest request,
                                                        const outbound::OwnListener& own);
     ~UpstreamCall();
     UpstreamCall(const UpstreamCall&) = delete;

@@ -8,6 +8,7 @@
 // these paths skip the token check; without the token a caller must bring
 // its own provider key, and requests a browser makes for a web page are
 // refused.
+#include "front_door/http_server.hpp"
 #include "http/request.hpp"
 #include "http/response.hpp"
 #include "http/server.hpp"
@@ -27,6 +28,7 @@ ProxyRequest proxy_request(const http::Request& req) {
     out.headers.assign(req.headers.begin(), req.headers.end());
     out.body = req.body;
     if (req.has_param("key")) out.key_param = req.param("key");
+    if (let_in_with_local_token(req)) out.caller = ProxyCaller::HoldsLocalToken;
     return out;
 }
 
