@@ -25,6 +25,18 @@ std::string fake_chat_stream_body() {
            "data: [DONE]\n\n";
 }
 
+std::string fake_chat_stream_body_with_stray_byte() {
+    std::string body = fake_chat_stream_body();
+    const std::string_view e_acute = "\\u00e9";
+    return body.replace(body.find(e_acute), e_acute.size(), "\xC3");
+}
+
+std::string fake_chat_body_with_stray_byte() {
+    return "{\"id\":\"c2\",\"object\":\"chat.completion\",\"model\":\"gpt-4o-2024-08-06\",\"choices\":[{\"index\":0,"
+           "\"message\":{\"role\":\"assistant\",\"content\":\"o\xFFk\"}}],\"usage\":{\"prompt_tokens\":1000,"
+           "\"completion_tokens\":500,\"prompt_tokens_details\":{\"cached_tokens\":200}}}";
+}
+
 std::string fake_gemini_stream_body() {
     return "data: {\"candidates\":[{\"content\":{\"parts\":[{\"text\":\"Hel\"}],\"role\":\"model\"}}],"
            "\"usageMetadata\":{\"promptTokenCount\":40,\"candidatesTokenCount\":2},\"modelVersion\":\"gemini-2.5-"
@@ -87,8 +99,10 @@ FakeProvider::FakeProvider() : server_(std::make_unique<HttpPeer>()) {
     server_->post("/v1/chat/completions", [note](const PeerRequest& req, PeerAnswer& res) {
         note(req);
         Json body = Json::parse(req.body, nullptr, false);
+        const bool stray = req.has_header("x-fake-stray-byte");
         if (body.is_object() && body.contains("stream") && body["stream"] == true)
-            return stream_in_pieces(res, fake_chat_stream_body());
+            return stream_in_pieces(res, stray ? fake_chat_stream_body_with_stray_byte() : fake_chat_stream_body());
+        if (stray) return res.set_body(fake_chat_body_with_stray_byte(), "application/json");
         // With max_tokens the answer uses exactly that many, with 10 input
         // tokens: the cost is then known before the call (budget tests).
         bool sized = body.is_object() && body.contains("max_tokens");

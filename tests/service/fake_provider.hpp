@@ -3,9 +3,10 @@
 // /v1/messages, Google-style generateContent under /v1beta/models/{model},
 // each plain or streamed as server-sent events, answering
 // with fixed usage so tests know the tokens and cost to expect (a chat call
-// may name other usage in an x-fake-usage header, and a delay in
-// x-fake-delay-ms, and a failure status in x-fake-status). It records the target and headers of every request it
-// receives.
+// may name other usage in an x-fake-usage header, a delay in
+// x-fake-delay-ms, a failure status in x-fake-status, and with
+// x-fake-stray-byte an answer text holding bytes that are not UTF-8). It
+// records the target and headers of every request it receives.
 #pragma once
 
 #include <atomic>
@@ -23,6 +24,11 @@ class HttpPeer;
 
 // The exact bytes of the streamed chat answer (so tests compare byte for byte).
 std::string fake_chat_stream_body();
+// The same stream with its "é" cut after the first byte, as a tokenizer
+// that splits a character sends it.
+std::string fake_chat_stream_body_with_stray_byte();
+// The plain chat answer's bytes with a stray 0xFF in its text.
+std::string fake_chat_body_with_stray_byte();
 std::string fake_messages_stream_body();
 std::string fake_gemini_stream_body();
 

@@ -1,7 +1,7 @@
 // What the capture proxy reads from an answer and how it prices it: usage
-// with cache reads and writes, error events inside a stream, cache writes
-// priced above the input rate, and how long a rate refusal asks the caller
-// to wait.
+// with cache reads and writes, error events inside a stream, usage beside
+// bytes that are not UTF-8, cache writes priced above the input rate, and
+// how long a rate refusal asks the caller to wait.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -93,6 +93,47 @@ TEST(ProxyAccounting, StreamErrorEventsAreNoticed) {
         reader.finish();
         EXPECT_EQ(reader.error_event(), c.error) << c.name;
         EXPECT_EQ(reader.usage().input, c.input) << c.name;
+    }
+}
+
+// An upstream may send a byte that is not UTF-8 inside an answer's text (a
+// tokenizer splitting a character): the JSON beside it still carries the
+// call's usage, which must count.
+TEST(ProxyAccounting, UsageBesideBytesThatAreNotUtf8StillCounts) {
+    struct Case {
+        const char* name;
+        bool event_stream;
+        std::string body;
+        std::optional<std::int64_t> input, output;
+        std::optional<std::string> model;
+    };
+    const std::string usage = "\"usage\":{\"prompt_tokens\":1000,\"completion_tokens\":500}";
+    const Case cases[] = {
+        {"a plain answer with a stray byte", false,
+         "{\"model\":\"gpt-4o\",\"choices\":[{\"message\":{\"content\":\"o\xFFk\"}}]," + usage + "}", 1000, 500,
+         "gpt-4o"},
+        {"a streamed chunk cut inside a character", true,
+         "data: {\"model\":\"gpt-4o\",\"choices\":[{\"delta\":{\"content\":\"lo \xC3\"}}]}\n\n"
+         "data: {\"choices\":[]," +
+             usage + "}\n\ndata: [DONE]\n\n",
+         1000, 500, "gpt-4o"},
+        {"the usage chunk itself holding the byte", true,
+         "data: {\"model\":\"gpt-4o\",\"choices\":[{\"delta\":{\"content\":\"\xE2\x82\"}}]," + usage + "}\n\n", 1000,
+         500, "gpt-4o"},
+        {"a model name with a stray byte keeps the usage", false, "{\"model\":\"gpt\xFF\"," + usage + "}", 1000, 500,
+         "gpt\xEF\xBF\xBD"},
+        {"bytes that are not JSON at all still count nothing", false, "\xFF\xFE" + usage, std::nullopt, std::nullopt,
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        UsageReader reader(c.event_stream);
+        // In small pieces, so a bad sequence may also fall across two of them.
+        for (std::size_t at = 0; at < c.body.size(); at += 5) reader.feed(std::string_view(c.body).substr(at, 5));
+        reader.finish();
+        EXPECT_EQ(reader.usage().input, c.input) << c.name;
+        EXPECT_EQ(reader.usage().output, c.output) << c.name;
+        EXPECT_EQ(reader.model(), c.model) << c.name;
+        EXPECT_FALSE(reader.error_event()) << c.name;
     }
 }
 

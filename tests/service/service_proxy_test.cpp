@@ -137,6 +137,26 @@ TEST_F(ServiceProxy, StreamedAnswerArrivesByteForByte) {
     }
 }
 
+// An answer whose text holds bytes that are not UTF-8 reaches the caller as
+// the upstream sent it, and its usage is still counted.
+TEST_F(ServiceProxy, AnAnswerWithBytesThatAreNotUtf8KeepsItsUsage) {
+    const std::string streamed = fake_chat_stream_body_with_stray_byte();
+    for (const auto& [stream, expected] :
+         {std::pair{false, fake_chat_body_with_stray_byte()}, std::pair{true, streamed}}) {
+        const char* name = stream ? "streamed" : "plain";
+        auto res = post_openai("/chat/completions", chat(stream), {{"x-fake-stray-byte", "1"}});
+        ASSERT_TRUE(res) << name;
+        EXPECT_EQ(res->status, 200) << name;
+        EXPECT_EQ(res->body, expected) << name;
+        wait_for_rows(stream ? 2 : 1);
+        Json entries = get_json("/replay/recent?count=1")["entries"];
+        ASSERT_EQ(entries.size(), 1u) << name;
+        EXPECT_EQ(entries[0]["tokens_in"], 1000) << name;
+        EXPECT_EQ(entries[0]["tokens_out"], 500) << name;
+        EXPECT_FALSE(entries[0]["cost"].is_null()) << name;
+    }
+}
+
 TEST_F(ServiceProxy, KillSwitchBlocksEveryProviderInItsOwnErrorShape) {
     set_settings({{"kill_switch_active", true}});
     int before = fake_.requests_seen();

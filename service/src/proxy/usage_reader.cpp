@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "support/utf8.hpp"
+
 namespace vexa::service {
 
 using Json = nlohmann::json;
@@ -82,6 +84,17 @@ TokenUsage usage_object(const Json& u) {
 // An event's data that reports a failure rather than a piece of the answer:
 // {"type": "error", ...} (Anthropic, OpenAI responses) or an "error" object
 // in place of a chunk (OpenAI chat, Google).
+// The JSON parser refuses a text with a byte that is not UTF-8, and an
+// upstream may send one (a tokenizer splitting a character inside the
+// answer's text): the usage beside it still counts, so such a text is read
+// again with each bad sequence as U+FFFD. The bytes the client receives are
+// never touched; only this reading of them is.
+Json parse_lenient(std::string_view text) {
+    Json v = Json::parse(text, nullptr, false);
+    if (v.is_discarded() && !is_valid_utf8(text)) v = Json::parse(with_invalid_utf8_replaced(text), nullptr, false);
+    return v;
+}
+
 bool is_error_event(const Json& v) {
     if (v.is_array()) return std::any_of(v.begin(), v.end(), [](const Json& e) { return is_error_event(e); });
     if (!v.is_object()) return false;
@@ -194,7 +207,7 @@ void UsageReader::end_event() {
         data_.clear();
         return;
     }
-    Json v = Json::parse(data_, nullptr, false);
+    Json v = parse_lenient(data_);
     data_.clear();
     if (v.is_discarded()) return;
     if (is_error_event(v)) error_event_ = true;
@@ -209,7 +222,7 @@ void UsageReader::finish() {
         end_event();
         return;
     }
-    Json v = Json::parse(pending_, nullptr, false);
+    Json v = parse_lenient(pending_);
     pending_.clear();
     if (!v.is_discarded()) take(v);
 }
