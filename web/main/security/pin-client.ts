@@ -2,7 +2,7 @@
 // Only the service decides whether a PIN is right; the page checks its form,
 // sends it with the request it guards, and never stores it.
 import { numberOr, objectOrNull } from "../../runtime/json";
-import { API_BASE, type ApiAnswer, apiClient, getPinStatus, jsonInit, requestJson, saveSettings, setMasterPin, verifyPin } from "../../runtime/index";
+import { API_BASE, type ApiAnswer, apiClient, getPinStatus, saveSettings, setMasterPin, verifyPin } from "../../runtime/index";
 
 export type SecurityStatus = "ok" | "invalid" | "unauthorized" | "incorrect" | "not_set" | "locked" | "offline" | "error";
 
@@ -65,7 +65,8 @@ function resultOf(answer: ApiAnswer<unknown>): SecurityRequestResult {
 }
 
 export interface SecurityClient {
-  postSecurityRequest(path: string, body: unknown, headers?: Record<string, string>): Promise<SecurityRequestResult>;
+  // A settings change the service guards (a kill switch); the page's own mode's record.
+  saveSettings(record: Record<string, unknown>): Promise<SecurityRequestResult>;
   fetchPinStatus(): Promise<PinStatusResult>;
   verifyPin(pin: string): Promise<SecurityRequestResult>;
   saveMasterPin(pin: string, currentPin: string | null, deviceScope: boolean): Promise<SecurityRequestResult>;
@@ -76,9 +77,7 @@ export interface SecurityClient {
 export function securityClient(base: string = API_BASE, fetchImpl?: typeof fetch): SecurityClient {
   const api = apiClient(base, fetchImpl);
   const client: SecurityClient = {
-    async postSecurityRequest(path, body, headers = {}) {
-      return resultOf(await requestJson(api, path, jsonInit("POST", body, headers)));
-    },
+    saveSettings: async (record) => resultOf(await saveSettings(api, record)),
     async fetchPinStatus() {
       const answer = await getPinStatus(api);
       if (!answer.ok) return { ok: false, status: answer.status === 0 ? "offline" : statusFromCode(answer.status), pinSet: null, lockedSeconds: 0 };
@@ -96,7 +95,7 @@ export function securityClient(base: string = API_BASE, fetchImpl?: typeof fetch
     async setKillSwitch(active, pin) {
       const body: Record<string, unknown> = { kill_switch_active: active };
       if (pin) body.pin = pin;
-      return resultOf(await saveSettings(api, body));
+      return client.saveSettings(body);
     },
     async verifyPinForAction(pin) {
       const result = await client.verifyPin(pin);

@@ -37,7 +37,7 @@ function fakeClient(answers: { verify: SecurityRequestResult | null; post: Secur
   const client = {
     verifyPinForAction: vi.fn(async () => answers.verify),
     setKillSwitch: vi.fn(async () => OK),
-    postSecurityRequest: vi.fn(async (_path: string, body: unknown) => {
+    saveSettings: vi.fn(async (body: unknown) => {
       posted.push(body);
       if (answers.post === "throw") throw new Error("boom");
       return answers.post;

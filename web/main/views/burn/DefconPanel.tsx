@@ -115,7 +115,7 @@ export function DefconPanel({ level, burnVelocity, burnData, killSwitchActive, p
       const refused = await client.verifyPinForAction(pin);
       if (refused) return refused;
       // The cutoff counts only once the service has stored it.
-      const stored = await client.postSecurityRequest("/settings", { provider_killswitches: { [action.provider]: true } });
+      const stored = await client.saveSettings({ provider_killswitches: { [action.provider]: true } });
       if (!stored.ok) return stored;
       setPending(null);
       onCutoff(action.provider);
