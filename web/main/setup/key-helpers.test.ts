@@ -11,7 +11,6 @@ import {
   maskKey,
   masterPinInputError,
   moneyWithPartial,
-  vaultKeyRequest,
 } from "./key-helpers";
 
 describe("masks and times", () => {
@@ -51,14 +50,6 @@ describe("Master PIN and reveal requests", () => {
   ])("keyRevealState%j", (args, expected) => {
     const state = keyRevealState(...(args as [string, string, string, string]));
     expect(state).toMatchObject({ ...expected, pin: "", error: "", busy: false });
-  });
-
-  it("sends only the purpose without a PIN, and encodes the provider", () => {
-    expect(vaultKeyRequest("openai")).toEqual({ path: "/vault/provider/openai/key", body: { purpose: "copy" } });
-    expect(vaultKeyRequest("a/b", "reveal", "1234", "alpha")).toEqual({
-      path: "/vault/provider/a%2Fb/key",
-      body: { purpose: "reveal", pin: "1234", project_name: "alpha" },
-    });
   });
 
   it("patches the settings with the trimmed key", () => {

@@ -45,18 +45,6 @@ export function keyRevealState(provider: string, projectName = "", providerName 
   return { provider: key, projectName, purpose, label: projectName ? `${base} · ${projectName}` : base, pin: "", error: "", busy: false };
 }
 
-export interface VaultKeyRequest {
-  path: string;
-  body: { purpose: string; pin?: string; project_name?: string };
-}
-
-export function vaultKeyRequest(provider: string, purpose = "copy", pin = "", projectName = ""): VaultKeyRequest {
-  const body: VaultKeyRequest["body"] = { purpose };
-  if (pin) body.pin = pin;
-  if (projectName) body.project_name = projectName;
-  return { path: `/vault/provider/${encodeURIComponent(provider)}/key`, body };
-}
-
 export function apiKeySettingsPatch(provider: string, key: string): { api_keys: Record<string, string> } {
   return { api_keys: { [provider]: key.trim() } };
 }

@@ -65,6 +65,12 @@ export async function requestJson(client: ApiClient, path: string, init?: Reques
   return readAnswer(response);
 }
 
+// The JSON that came back, a success's value or a failure's body, for the
+// routes whose failures say as much as their successes ({ok: false, reason}).
+export function answerBody(answer: ApiAnswer<unknown>): unknown {
+  return answer.ok ? answer.value : answer.body;
+}
+
 type Failure = { status: number; error: string | null };
 
 // "<fallback> (<status>)", or the transport's message when nothing came back.

@@ -34,3 +34,26 @@ export function runCollector(client: ApiClient, provider: string, action: "valid
     headers: { "Content-Type": "application/json", [MODE_HEADER]: "live" },
   });
 }
+
+// A stored key read back for one purpose, behind the Master PIN; always the
+// live store's, whatever the page's mode.
+export interface VaultKeyRequest {
+  path: string;
+  body: { purpose: string; pin?: string; project_name?: string };
+}
+
+export function vaultKeyRequest(provider: string, purpose = "copy", pin = "", projectName = ""): VaultKeyRequest {
+  const body: VaultKeyRequest["body"] = { purpose };
+  if (pin) body.pin = pin;
+  if (projectName) body.project_name = projectName;
+  return { path: `/vault/provider/${encodeURIComponent(provider)}/key`, body };
+}
+
+export function readVaultKey(client: ApiClient, request: VaultKeyRequest): Promise<ApiAnswer<unknown>> {
+  return requestJson(client, request.path, {
+    method: "POST",
+    headers: { "Content-Type": "application/json", [MODE_HEADER]: "live" },
+    cache: "no-store",
+    body: JSON.stringify(request.body),
+  });
+}

@@ -3,8 +3,9 @@
 // PIN prompts, notices and revealed keys. Everything here is dropped on a
 // mode change; a revealed key lives in page memory for 12 seconds at most.
 import { useEffect, useMemo, useRef, useState } from "preact/hooks";
-import { API_BASE, apiClient, runCollector, send } from "../../../runtime/index";
-import { keyRevealOutcome, masterPinInputError, vaultKeyRequest } from "../../setup/key-helpers";
+import { API_BASE, answerBody, apiClient, readVaultKey, runCollector, vaultKeyRequest } from "../../../runtime/index";
+import { asObject } from "../../../runtime/json";
+import { keyRevealOutcome, masterPinInputError } from "../../setup/key-helpers";
 import { answeredReadout, busyReadout, failedReadout, type CollectorReadout } from "./collector-readout";
 import { credentialClient, emptyStore, maskedKeyMap, withAnswer, withRefreshError, type CredentialStoreState, type StoreAnswer } from "./credential-store";
 import type { CredentialOps } from "./CredentialManager";
@@ -163,7 +164,7 @@ export function useVault(deps: VaultDeps) {
     try {
       const reply = await runCollector(api, provider, action);
       if (!reply.ok && reply.status === 0) throw new Error(reply.error ?? "");
-      const parsed = reply.ok ? reply.value : reply.body;
+      const parsed = answerBody(reply);
       const answer = (parsed && typeof parsed === "object" ? parsed : {}) as Record<string, unknown>;
       await depsRef.current.refreshStatus();
       const ok = reply.ok && answer.ok === true;
@@ -210,19 +211,10 @@ export function useVault(deps: VaultDeps) {
     const api = apiClient(API_BASE, depsRef.current.fetchImpl);
     try {
       const request = vaultKeyRequest(current.providerId.toLowerCase(), current.purpose, pin, current.projectName ?? "");
-      const response = await send(api, request.path, {
-        method: "POST",
-        headers: { "Content-Type": "application/json", "X-Vexa-Mode": "live" },
-        cache: "no-store",
-        body: JSON.stringify(request.body),
-      });
-      let answer: Record<string, unknown> = {};
-      try {
-        answer = (await response.json()) as Record<string, unknown>;
-      } catch {
-        answer = {};
-      }
-      if (!response.ok || answer.ok !== true || typeof answer.key !== "string") {
+      const reply = await readVaultKey(api, request);
+      if (!reply.ok && reply.status === 0) throw new Error(reply.error ?? "");
+      const answer = asObject(answerBody(reply));
+      if (!reply.ok || answer.ok !== true || typeof answer.key !== "string") {
         throw new Error(typeof answer.detail === "string" && answer.detail ? answer.detail : "Stored vault key access failed.");
       }
       const key = answer.key;
