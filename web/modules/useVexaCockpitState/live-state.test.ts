@@ -12,8 +12,8 @@ function answers(bodies: Partial<Record<PollRequestName, unknown>>, failing: Pol
   for (const r of POLL_REQUESTS) {
     const failed = failing.includes(r.name) || !(r.name in bodies);
     out[r.name] = failed
-      ? { ok: false, status: 0, body: r.fallback(), error: `${r.label} unavailable`, url: `http://127.0.0.1:9${r.path}` }
-      : { ok: true, status: 200, body: bodies[r.name], error: null, url: `http://127.0.0.1:9${r.path}` };
+      ? { ok: false, status: 0, body: r.fallback(), error: `${r.label} unavailable`, url: `http://127.0.0.1:9/${r.name}` }
+      : { ok: true, status: 200, body: bodies[r.name], error: null, url: `http://127.0.0.1:9/${r.name}` };
   }
   return out;
 }

@@ -18,8 +18,9 @@ export interface ApiClient {
 // error is the service's `detail` text when its failure body names one, and
 // body the failure's JSON for callers that read more of it (a structured
 // detail, the current record of a conflict); callers build their fixed
-// message from the status.
-export type ApiAnswer<T> = { ok: true; status: number; value: T } | { ok: false; status: number; error: string | null; body?: unknown };
+// message from the status. notJson marks a 2xx whose body was not JSON (its
+// value is null), for readers that count that as a failure of its own.
+export type ApiAnswer<T> = { ok: true; status: number; value: T; notJson?: true } | { ok: false; status: number; error: string | null; body?: unknown };
 
 export function apiClient(base: string, fetchFn?: FetchFn): ApiClient {
   return fetchFn === undefined ? { base } : { base, fetchFn };
@@ -37,20 +38,23 @@ export function jsonInit(method: "POST" | "PUT" | "PATCH" | "DELETE", body: unkn
   return { method, headers: { "Content-Type": "application/json", ...headers }, body: JSON.stringify(body) };
 }
 
-async function jsonOrNull(response: Response): Promise<unknown> {
+// The body as JSON; undefined when it is not JSON (or empty).
+async function jsonBody(response: Response): Promise<unknown> {
   try {
     return await response.json();
   } catch {
-    return null;
+    return undefined;
   }
 }
 
 // The error rule: the status decides. A thrown fetch is status 0
 // (requestJson); a non-2xx answer is a failure with the body's detail; a 2xx
-// answer succeeds, its value null when the body is not JSON (or empty).
+// answer succeeds, its value null (and notJson set) when the body is not JSON.
 export async function readAnswer(response: Response): Promise<ApiAnswer<unknown>> {
-  const body = await jsonOrNull(response);
-  if (response.ok) return { ok: true, status: response.status, value: body };
+  const read = await jsonBody(response);
+  if (response.ok)
+    return read === undefined ? { ok: true, status: response.status, value: null, notJson: true } : { ok: true, status: response.status, value: read };
+  const body = read === undefined ? null : read;
   const detail = body !== null && typeof body === "object" ? (body as { detail?: unknown }).detail : undefined;
   return { ok: false, status: response.status, error: typeof detail === "string" && detail !== "" ? detail : null, body };
 }

@@ -1,5 +1,10 @@
-// The notification routes: the browser push subscription and the test send.
+// The notification routes: the delivery status, the browser push
+// subscription and the test send.
 import { type ApiAnswer, type ApiClient, jsonInit, requestJson } from "./client";
+
+export function getNotificationStatus(client: ApiClient): Promise<ApiAnswer<unknown>> {
+  return requestJson(client, "/notifications/status");
+}
 
 export function subscribeWebPush(client: ApiClient, subscription: unknown, userAgent: string): Promise<ApiAnswer<unknown>> {
   return requestJson(client, "/notifications/web_push/subscribe", jsonInit("POST", { subscription, ua: userAgent }));
