@@ -10,6 +10,12 @@ BUILD=$(cd "$BUILD" && pwd)
 LOGS="$BUILD/test-logs"
 mkdir -p "$LOGS"
 export VEXA_BUILD_DIR="$BUILD" VEXA_DIST_DIR="$BUILD/dist"
+# Every suite's scratch folders go under one folder of this run, removed when
+# it ends: many tests make data folders they never clean up, and across runs
+# those would fill the temporary disk.
+RUN_TMP=$(mktemp -d "${TMPDIR:-/tmp}/vexa-test-XXXXXX")
+trap 'rm -rf "$RUN_TMP"' EXIT
+export TMPDIR="$RUN_TMP"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1} UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 
 total_pass=0; total_fail=0; failed_suites=()
