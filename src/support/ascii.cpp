@@ -34,6 +34,25 @@ std::string percent_encode(std::string_view text) {
     return out;
 }
 
+std::string percent_decode(std::string_view text, Plus plus) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '%' && i + 2 < text.size()) {
+            int high = ascii_hex_value(text[i + 1]);
+            int low = ascii_hex_value(text[i + 2]);
+            if (high >= 0 && low >= 0) {
+                out += static_cast<char>(high * 16 + low);
+                i += 2;
+                continue;
+            }
+        }
+        out += c == '+' && plus == Plus::Blank ? ' ' : c;
+    }
+    return out;
+}
+
 std::string_view trim_ascii_whitespace(std::string_view text) {
     while (!text.empty() && is_ascii_whitespace(text.front())) text.remove_prefix(1);
     while (!text.empty() && is_ascii_whitespace(text.back())) text.remove_suffix(1);

@@ -38,4 +38,10 @@ std::string_view trim_ascii_whitespace(std::string_view text);
 // Every byte but A-Z a-z 0-9 - _ . ~ as %XX (a URL query or form value).
 std::string percent_encode(std::string_view text);
 
+// In a path "+" is a plus; in a form-encoded query value it is a blank.
+enum class Plus { Kept, Blank };
+// %XX (two hex digits) becomes its byte; anything else, a malformed escape
+// included, is copied: the reader decides what the text means.
+std::string percent_decode(std::string_view text, Plus plus);
+
 }  // namespace vexa

@@ -26,24 +26,6 @@ constexpr std::chrono::seconds kReadWait{30};
 constexpr std::chrono::seconds kWriteWait{30};
 constexpr std::size_t kMaxHead = 256 * 1024;
 
-std::string percent_decode(std::string_view text, bool plus_is_space) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '%' && i + 2 < text.size()) {
-            const int hi = ascii_hex_value(text[i + 1]), lo = ascii_hex_value(text[i + 2]);
-            if (hi >= 0 && lo >= 0) {
-                out.push_back(static_cast<char>(hi * 16 + lo));
-                i += 2;
-                continue;
-            }
-        }
-        out.push_back(plus_is_space && c == '+' ? ' ' : c);
-    }
-    return out;
-}
-
 void add_fields(std::string_view text, std::multimap<std::string, std::string>& params) {
     std::size_t at = 0;
     while (at <= text.size()) {
@@ -52,8 +34,9 @@ void add_fields(std::string_view text, std::multimap<std::string, std::string>& 
         std::string_view field = text.substr(at, end - at);
         if (!field.empty()) {
             std::size_t eq = field.find('=');
-            params.emplace(percent_decode(field.substr(0, eq), true),
-                           eq == std::string_view::npos ? std::string() : percent_decode(field.substr(eq + 1), true));
+            params.emplace(
+                percent_decode(field.substr(0, eq), Plus::Blank),
+                eq == std::string_view::npos ? std::string() : percent_decode(field.substr(eq + 1), Plus::Blank));
         }
         at = end + 1;
     }
@@ -246,7 +229,7 @@ void HttpPeer::converse(peer_detail::Link& link) {
         const bool old_version = line.substr(sp2 + 1) == "HTTP/1.0";
         request.headers = std::move(head->headers);
         const std::size_t query_at = request.target.find('?');
-        request.path = percent_decode(std::string_view(request.target).substr(0, query_at), false);
+        request.path = percent_decode(std::string_view(request.target).substr(0, query_at), Plus::Kept);
         if (query_at != std::string::npos)
             add_fields(std::string_view(request.target).substr(query_at + 1), request.params);
 

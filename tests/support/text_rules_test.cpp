@@ -174,6 +174,29 @@ TEST_P(UnderLocale, InvalidUtf8IsReplacedPerMaximalSubpart) {
     }
 }
 
+// The service's router and the fake peers decode paths and queries by this one rule.
+TEST_P(UnderLocale, PercentEscapesDecodeAndMalformedOnesStay) {
+    struct Case {
+        const char* text;
+        Plus plus;
+        std::string decoded;
+    };
+    const Case cases[] = {
+        {"/stream/a%20b%2Fc", Plus::Kept, "/stream/a b/c"},
+        {"%41%62", Plus::Kept, "Ab"},
+        {"%e2%82%AC", Plus::Kept, "\xe2\x82\xac"},
+        {"a+b", Plus::Kept, "a+b"},
+        {"a+b%2B", Plus::Blank, "a b+"},
+        {"%00", Plus::Kept, std::string(1, '\0')},
+        {"100%", Plus::Kept, "100%"},
+        {"%4", Plus::Kept, "%4"},
+        {"%zz%4g", Plus::Kept, "%zz%4g"},
+        {"%%41", Plus::Kept, "%A"},
+        {"%u0041", Plus::Kept, "%u0041"},  // not an escape of this syntax
+    };
+    for (const auto& c : cases) EXPECT_EQ(percent_decode(c.text, c.plus), c.decoded) << c.text;
+}
+
 INSTANTIATE_TEST_SUITE_P(Locales, UnderLocale, ::testing::Values("C", kTurkish),
                          [](const ::testing::TestParamInfo<const char*>& p) {
                              return std::string(p.param) == "C" ? "C" : "Turkish";

@@ -9,15 +9,11 @@
 #include <string>
 #include <string_view>
 
+#include "support/ascii.hpp"
+
 namespace vexa::http {
 
 using Params = std::multimap<std::string, std::string, std::less<>>;
-
-// In a path "+" is a plus; in a form-encoded query value it is a blank.
-enum class Plus { Kept, Blank };
-
-// %XX (two hex digits) becomes its byte; anything else is copied.
-std::string percent_decode(std::string_view text, Plus plus);
 
 // "a=1&b=x+y&flag": pieces between "&" (empty ones skipped), each split at
 // its first "="; both sides decoded with Plus::Blank. A piece without a name

@@ -43,7 +43,7 @@ int refusal_for_head(const http::Request& req, std::size_t max_target_bytes) {
 void split_target(http::Request& req) {
     auto query = req.target.find('?');
     std::string_view target = req.target;
-    req.path = http::percent_decode(target.substr(0, query), http::Plus::Kept);
+    req.path = percent_decode(target.substr(0, query), Plus::Kept);
     req.params = query == std::string::npos ? http::Params() : http::parse_query(target.substr(query + 1));
 }
 
