@@ -83,6 +83,26 @@ describe("runway model", () => {
     expect(model.providerRunways.openai).toEqual({ tokensRemaining: "UNAVAILABLE", runOutDateStr: "UNAVAILABLE" });
   });
 
+  // What the service answers once a tab reported: a figure no tab gave stays
+  // null (web turns are never priced), and a reported zero is a zero.
+  const reported = (totals: Record<string, unknown>, claude: Record<string, unknown>) => ({
+    available: true,
+    total_cost: null,
+    ...totals,
+    providers: { anthropic: { cost: null, ...claude } },
+  });
+  it.each([
+    ["turns without a token figure", reported({ total_requests: 3, total_tokens: null }, { requests: 3, tokens: null }), ["ALL"], "—", "3", "—"],
+    ["tokens without a turn count", reported({ total_requests: null, total_tokens: 1_200 }, { requests: null, tokens: 1_200 }), ["ALL"], "1.2k", "—", "—"],
+    ["reported zeros", reported({ total_requests: 0, total_tokens: 0 }, { requests: 0, tokens: 0 }), ["ALL"], "0", "0", "$0.00"],
+    ["one provider without a token figure", reported({ total_requests: 3, total_tokens: null }, { requests: 3, tokens: null }), ["anthropic"], "—", "3", "—"],
+    ["one provider with reported zeros", reported({ total_requests: 0, total_tokens: 0 }, { requests: 0, tokens: 0 }), ["anthropic"], "0", "0", "$0.00"],
+    ["a priced zero", reported({ total_requests: 2, total_tokens: 0, total_cost: 0 }, { requests: 2, tokens: 0, cost: 0 }), ["ALL"], "0", "2", "$0.00"],
+  ])("reads the all-time figures with %s", (_name, stats, scope, tokens, turns, value) => {
+    const model = buildFrontierRunwayModel({ limits: null, stats, scope, plans: {}, now: NOW });
+    expect([model.metrics.total_tokens, model.metrics.turns, model.metrics.api_equiv]).toEqual([tokens, turns, value]);
+  });
+
   it("takes the five-minute window as the rolling burn", () => {
     const model = buildFrontierRunwayModel({ limits: null, stats: claudeStats({ five_minutes_tokens: 10_000 }), scope: ["anthropic"], plans: {}, now: NOW });
     expect(model.raw.totalBurnRate).toBe(120_000);

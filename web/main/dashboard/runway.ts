@@ -199,7 +199,6 @@ interface ProviderRun {
   limitActive: boolean;
   observed: number;
   telemetryTokens: number;
-  telemetryRequests: number;
   modelCount: number;
   nextReset: Date | null;
   duration: number;
@@ -288,7 +287,6 @@ function providerRun(provider: string, stats: Json, limits: Json, plan: Frontier
     limitActive: obj(limits[platform.platform]).limit_active === true,
     observed,
     telemetryTokens,
-    telemetryRequests: numericOr(entry.requests, 0),
     modelCount: Object.keys(obj(entry.models)).length,
     nextReset,
     duration,
@@ -311,6 +309,11 @@ function providerRun(provider: string, stats: Json, limits: Json, plan: Frontier
     remaining,
     capacityOver,
   };
+}
+
+// The sum of the figures given; unknown (null) when none was.
+function knownSum(values: readonly (number | null)[]): number | null {
+  return values.some((v) => v !== null) ? values.reduce((s: number, v) => s + (v ?? 0), 0) : null;
 }
 
 function firstPositive(values: readonly number[]): number {
@@ -414,12 +417,20 @@ export function buildFrontierRunwayModel(input: RunwayInputs): FrontierRunwayMod
   // 1. Totals and the limit reset.
   const sum = (f: (r: ProviderRun) => number) => runs.reduce((s, r) => s + f(r), 0);
   const providerEntries = obj(stats.providers);
-  const allTimeTokens = all ? numericOr(stats.total_tokens, 0) : sum((r) => r.telemetryTokens);
-  const allTimeCost = all ? numericOr(stats.total_cost, 0) : scoped.reduce((s, p) => s + numericOr(obj(providerEntries[p]).cost, 0), 0);
-  const allTimeRequests = all ? numericOr(stats.total_requests, 0) : sum((r) => r.telemetryRequests);
+  // A total no tab reported stays unknown (null), as the service keeps it:
+  // the scoped sum is known once one provider gave the figure.
+  const total = (field: string): number | null =>
+    all ? numericOrNull(stats[`total_${field}`]) : knownSum(scoped.map((p) => numericOrNull(obj(providerEntries[p])[field])));
+  const knownTokens = total("tokens");
+  const knownCost = total("cost");
+  const knownRequests = total("requests");
+  const allTimeTokens = knownTokens ?? 0;
+  const allTimeCost = knownCost ?? 0;
+  const allTimeRequests = knownRequests ?? 0;
   const shortSum = sum((r) => r.observed);
   const cycleTokens = all && shortSum === 0 ? allTimeTokens : shortSum;
   const effectiveAllTime = allTimeTokens > 0 ? allTimeTokens : cycleTokens;
+  const tokensKnown = knownTokens !== null || cycleTokens > 0;
   const activeResets = runs
     .filter((r) => r.limitActive)
     .map((r) => numericOrNull(obj(limits[r.platform.platform]).seconds_until_refresh))
@@ -653,10 +664,16 @@ export function buildFrontierRunwayModel(input: RunwayInputs): FrontierRunwayMod
   const used = summary.tokensUsed;
   const metrics: Record<MetricId, string> = {
     cycle_tokens: used === null ? dash : `${compact(used)}${left !== null ? ` · ${compact(left)} left` : ""}`,
-    total_tokens: available ? compact(effectiveAllTime) : dash,
-    turns: available ? compact(allTimeRequests) : dash,
+    total_tokens: available && tokensKnown ? compact(effectiveAllTime) : dash,
+    turns: available && knownRequests !== null ? compact(allTimeRequests) : dash,
     refresh_remain: limitsWatched || limitReset !== null ? limitResetText(limitReset) : "—",
-    api_equiv: !available ? dash : allTimeCost > 0 ? `$${allTimeCost.toFixed(2)}` : effectiveAllTime > 0 ? dash : "$0.00",
+    api_equiv: !available
+      ? dash
+      : allTimeCost > 0
+        ? `$${allTimeCost.toFixed(2)}`
+        : effectiveAllTime > 0 || (knownCost === null && !tokensKnown)
+          ? dash
+          : "$0.00",
     tokens_remaining: left === null ? dash : compact(left),
     chatgpt_tokens: available ? compact(platformTokens.chatgpt) : dash,
     claude_tokens: available ? compact(platformTokens.claude) : dash,
