@@ -61,6 +61,22 @@ describe("the Alerts & Budget tab", () => {
   });
 });
 
+describe("Traffic Control's project lines", () => {
+  // The line reads "$<spent or 0>"; a limit the record does not hold is unknown.
+  it.each([
+    ["a spend and a limit", { spent: 12.5, limit: 100 }, "ACTIVE — $12.5 / $100"],
+    ["a zero spend", { spent: 0, limit: 10 }, "ACTIVE — $0 / $10"],
+    ["no spend", { limit: 10 }, "ACTIVE — $0 / $10"],
+    ["figures stored as text", { spent: "3", limit: "25" }, "ACTIVE — $3 / $25"],
+    ["no limit", { spent: 3 }, "ACTIVE — $3 / —"],
+    ["an unreadable limit", { spent: 3, limit: null }, "ACTIVE — $3 / —"],
+    ["a killed project", { spent: 3, limit: 10, active: false }, "KILLED (TRAFFIC BLOCKED)"],
+  ])("with %s", (_name, project, text) => {
+    showBudget({ only: "traffic", snapshot: { state: { projects: { Atlas: project } } } as never });
+    expect(root().querySelector(".cc-project-state")?.textContent).toBe(text);
+  });
+});
+
 describe("the Alerts card's chips", () => {
   it.each([
     [false, true, "BACKGROUND N/A", "#94A3B8"],

@@ -2,7 +2,7 @@
 // Traffic Control (per-provider, per-model and per-project switches) and
 // Alerts & Budget (global budget and warning, enforcement, background
 // recording), one pane at a time: the Control Center's own tabs choose it.
-import { LimitInput } from "../../limits/index";
+import { LimitInput, projectNumber } from "../../limits/index";
 import type { ProviderStateStore, ProviderStoreSnapshot } from "../../limits/index";
 import { PROVIDER_REGISTRY } from "../../../runtime/index";
 import { frontierLinkPosture } from "../../cockpit-strip/cockpit-inputs";
@@ -75,6 +75,13 @@ function Switch({ on, onToggle, label }: { on: boolean; onToggle(): void; label:
   );
 }
 
+// "$<spent or 0> / $<limit>": a spend the record does not hold reads 0, a
+// limit it does not hold is unknown, never a $0 limit.
+function projectSpendLine(project: Row): string {
+  const limit = projectNumber(project.limit);
+  return `ACTIVE — $${projectNumber(project.spent) ?? 0} / ${limit === null ? "—" : `$${limit}`}`;
+}
+
 function TrafficControl({ settings, updateSetting, snapshot, store }: ControlCenterTabsProps) {
   const providerSwitches = settings.provider_killswitches ?? {};
   const modelSwitches = settings.model_killswitches ?? {};
@@ -114,8 +121,8 @@ function TrafficControl({ settings, updateSetting, snapshot, store }: ControlCen
           return (
             <div class="cc-project" key={name}>
               <span>{typeof project.icon === "string" ? project.icon : "🚀"}</span> <strong>{name.toUpperCase()}</strong>{" "}
-              <span style={{ color: active ? (typeof project.color === "string" ? project.color : undefined) : "#F87171" }}>
-                {active ? `ACTIVE — $${numberOr(project.spent, 0)} / $${numberOr(project.limit, 0)}` : "KILLED (TRAFFIC BLOCKED)"}
+              <span class="cc-project-state" style={{ color: active ? (typeof project.color === "string" ? project.color : undefined) : "#F87171" }}>
+                {active ? projectSpendLine(project) : "KILLED (TRAFFIC BLOCKED)"}
               </span>
               <Switch label={`${name} project switch`} on={!active} onToggle={() => store?.updateProject(name, "active", !active)} />
             </div>
