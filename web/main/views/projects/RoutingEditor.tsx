@@ -1,6 +1,7 @@
 // The routing editor of the detail panel: explicit provider and model picks,
 // and which unmatched records to keep.
 import type { NexusEnv } from "./env";
+import { PickList } from "./PickList";
 import { eligibleModels, toggleRoutingModel, toggleRoutingProvider, toggleUnmatched, type RoutingDraft } from "./routing";
 
 export function RoutingEditor({
@@ -34,19 +35,12 @@ export function RoutingEditor({
               models.length === 0 ? (
                 <p>NO MODELS ENABLED — ENABLE THEM ON THE MODELS PAGE</p>
               ) : (
-                <div class="nexus-picks">
-                  {models.map((m) => (
-                    <button
-                      type="button"
-                      key={m.name}
-                      aria-pressed={draft.models.includes(m.name) ? "true" : "false"}
-                      onClick={() => setDraft(toggleRoutingModel(draft, m.name))}
-                    >
-                      {m.name}
-                      {m.disabled ? " DISABLED" : ""}
-                    </button>
-                  ))}
-                </div>
+                <PickList
+                  names={models.map((m) => m.name)}
+                  picked={draft.models}
+                  label={(name) => (models.find((m) => m.name === name)?.disabled ? `${name} DISABLED` : name)}
+                  onToggle={(name) => setDraft(toggleRoutingModel(draft, name))}
+                />
               )
             ) : null}
           </div>
@@ -55,18 +49,7 @@ export function RoutingEditor({
       {draft.unmatched.length > 0 ? (
         <div>
           <p>UNMATCHED RECORDS — KEEP OR REMOVE</p>
-          <div class="nexus-picks">
-            {draft.unmatched.map((m) => (
-              <button
-                type="button"
-                key={m}
-                aria-pressed={draft.keptUnmatched.includes(m) ? "true" : "false"}
-                onClick={() => setDraft(toggleUnmatched(draft, m))}
-              >
-                {m}
-              </button>
-            ))}
-          </div>
+          <PickList names={draft.unmatched} picked={draft.keptUnmatched} onToggle={(name) => setDraft(toggleUnmatched(draft, name))} />
         </div>
       ) : null}
       <div class="nexus-actions">

@@ -4,6 +4,7 @@ import { useState } from "preact/hooks";
 import { PROJECT_COLORS } from "../../shared";
 import { Emblem } from "./Emblem";
 import type { NexusEnv } from "./env";
+import { PickList } from "./PickList";
 import { readMissionPatch } from "./patch-image";
 import { SHAPES } from "./shapes";
 import { SPAWN_ICONS, emptySpawnForm, spawnPreview, spawnRecord, spawnRefusal, type SpawnForm } from "./spawn";
@@ -157,18 +158,11 @@ export function SpawnDialog({ env, onClose, onSpawned }: { env: NexusEnv; onClos
                     ) : (
                       <div>
                         <small>ASSIGN MODELS — OPTIONAL</small>
-                        <div class="nexus-picks">
-                          {models.map((m) => (
-                            <button
-                              type="button"
-                              key={m.name}
-                              aria-pressed={form.models.includes(m.name) ? "true" : "false"}
-                              onClick={() => set({ models: form.models.includes(m.name) ? form.models.filter((x) => x !== m.name) : [...form.models, m.name] })}
-                            >
-                              {m.name}
-                            </button>
-                          ))}
-                        </div>
+                        <PickList
+                          names={models.map((m) => m.name)}
+                          picked={form.models}
+                          onToggle={(name) => set({ models: form.models.includes(name) ? form.models.filter((x) => x !== name) : [...form.models, name] })}
+                        />
                       </div>
                     )
                   ) : null}
