@@ -7,28 +7,27 @@ import {
   followSavedDestinations,
   receiptCodeDraft,
   SECRET_SAVED_TEXT,
-  type JsonAnswer,
 } from "./delivery-actions";
 import { composeMessage } from "./message-composer";
 import { CONTENT_DEFAULTS, normalizeNotificationSettings, type WarningNotificationSettings } from "./notification-prefs";
+import { fakeService, type ServiceCall } from "../../tests/unit-support/fake-service";
+
+type JsonAnswer = { ok: boolean; status: number; body: unknown };
 
 interface Harness {
-  calls: Array<{ path: string; method?: string; body?: unknown }>;
+  calls: ServiceCall[];
   writes: WarningNotificationSettings[];
   reloads: number;
   actions: ReturnType<typeof deliveryActions>;
 }
 
 function harness(opts: { mode?: string; prefs?: Record<string, unknown>; answer?: JsonAnswer | Error; writeOk?: boolean } = {}): Harness {
-  const h: Harness = { calls: [], writes: [], reloads: 0, actions: null as never };
+  const service = fakeService(() => (opts.answer instanceof Error ? opts.answer : (opts.answer ?? { status: 200, body: {} })));
+  const h: Harness = { calls: service.calls, writes: [], reloads: 0, actions: null as never };
   let prefs = normalizeNotificationSettings(opts.prefs ?? {});
   h.actions = deliveryActions({
     appMode: opts.mode ?? "live",
-    request: async (path, init) => {
-      h.calls.push({ path, ...init });
-      if (opts.answer instanceof Error) throw opts.answer;
-      return opts.answer ?? { ok: true, status: 200, body: {} };
-    },
+    client: service.client,
     prefs: () => prefs,
     updateSetting: async (_key, value) => {
       h.writes.push(value as WarningNotificationSettings);

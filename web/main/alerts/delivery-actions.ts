@@ -3,6 +3,14 @@
 // confirmation, Telegram chat-id detection and the sender secrets. Demo
 // modes refuse every send and secret change before any request is made.
 // Each action answers with a note for its own state record and never throws.
+import { answerBody, type ApiAnswer, type ApiClient } from "../../runtime/api/client";
+import {
+  clearNotificationSecret,
+  detectTelegramChatId as detectChatIds,
+  saveNotificationSecret,
+  sendTestNotification,
+  verifyNotificationReceipt,
+} from "../../runtime/api/notifications";
 import { CHANNEL_DESCRIPTORS, type OutboundChannel } from "./channel-descriptors";
 import { objectOrNull as record } from "../../runtime/json";
 import { text, type Row } from "./delivery-status";
@@ -31,6 +39,12 @@ const warn = (message: string): ActionNote => ({ tone: "warning", message });
 
 function errorText(error: unknown, fallback: string): string {
   return error instanceof Error && error.message ? error.message : fallback;
+}
+
+// Nothing came back: the action fails with the transport's message.
+export function reached(answer: ApiAnswer<unknown>): ApiAnswer<unknown> {
+  if (!answer.ok && answer.status === 0) throw new Error(answer.error ?? "");
+  return answer;
 }
 
 // A partial preference change; channels entries may carry enabled, recipient and severities.
@@ -94,17 +108,9 @@ export function receiptCodeDraft(value: string): string {
   return value.replace(/\D/g, "").slice(0, 6);
 }
 
-export interface JsonAnswer {
-  ok: boolean;
-  status: number;
-  body: unknown;
-}
-
-export type JsonRequest = (path: string, init?: { method?: string; body?: unknown }) => Promise<JsonAnswer>;
-
 export interface DeliveryActionDeps {
   appMode: string;
-  request: JsonRequest;
+  client: ApiClient;
   prefs(): WarningNotificationSettings;
   updateSetting(key: string, value: unknown): Promise<boolean>;
   reloadStatus(): Promise<unknown>;
@@ -190,12 +196,10 @@ export function deliveryActions(deps: DeliveryActionDeps) {
     if (!live) return warn(d.blockedOutsideLive);
     if (deps.prefs().master_enabled !== true) return warn("Alerts are off — test sends are paused with the master switch.");
     try {
-      const answer = await deps.request("/notifications/test", {
-        method: "POST",
-        body: channel === "email" ? { mode: "live" } : { mode: "live", channel },
-      });
-      if (!answer.ok && text(record(answer.body)?.detail)) throw new Error(text(record(answer.body)?.detail));
-      const delivery = record(record(record(answer.body)?.deliveries)?.[channel]) ?? {};
+      const answer = reached(await sendTestNotification(deps.client, channel === "email" ? undefined : channel));
+      const body = record(answerBody(answer));
+      if (!answer.ok && text(body?.detail)) throw new Error(text(body?.detail));
+      const delivery = record(record(body?.deliveries)?.[channel]) ?? {};
       const success = delivery[d.successFlag] === true;
       const detail = text(delivery.detail);
       return { tone: success ? "success" : "warning", message: detail || (success ? d.fallbackOk : d.fallbackNotOk) };
@@ -210,8 +214,8 @@ export function deliveryActions(deps: DeliveryActionDeps) {
     if (!live) return { ...warn("Receipt verification is live-mode only."), confirmed: false };
     if (!/^\d{6}$/.test(code)) return { ...warn("Enter the 6-digit code shown on your device."), confirmed: false };
     try {
-      const answer = await deps.request("/notifications/verify_receipt", { method: "POST", body: { channel, code } });
-      const body = record(answer.body) ?? {};
+      const answer = reached(await verifyNotificationReceipt(deps.client, channel, code));
+      const body = record(answerBody(answer)) ?? {};
       if (answer.ok && body.ok === true) {
         return {
           ...ok("Receipt confirmed — you verified you saw it on your device. Not provider delivery or read proof."),
@@ -238,8 +242,8 @@ export function deliveryActions(deps: DeliveryActionDeps) {
   async function detectTelegramChatId(): Promise<DetectResult> {
     if (!live) return { ...warn("Chat id detection is live-mode only."), candidates: [] };
     try {
-      const answer = await deps.request("/notifications/telegram/detect_chat_id", { method: "POST" });
-      const body = record(answer.body) ?? {};
+      const answer = reached(await detectChatIds(deps.client));
+      const body = record(answerBody(answer)) ?? {};
       if (!answer.ok) throw new Error(text(body.detail) || `Chat id detection failed (${answer.status}).`);
       const found = candidates(body.candidates);
       const detail = text(body.detail);
@@ -267,8 +271,8 @@ export function deliveryActions(deps: DeliveryActionDeps) {
     if (draft.trim() === "") return { ...warn("Paste a value first."), saved: false };
     let saved = false;
     const note = await secretAction(async () => {
-      const answer = await deps.request(`/notifications/secrets/${encodeURIComponent(name)}`, { method: "POST", body: { value: draft.trim() } });
-      const body = record(answer.body) ?? {};
+      const answer = reached(await saveNotificationSecret(deps.client, name, draft.trim()));
+      const body = record(answerBody(answer)) ?? {};
       if (answer.ok && body.ok === true) {
         saved = true;
         return ok(SECRET_SAVED_TEXT);
@@ -281,8 +285,8 @@ export function deliveryActions(deps: DeliveryActionDeps) {
   async function clearSecret(name: string): Promise<ActionNote> {
     if (!live) return warn(SECRETS_LIVE_ONLY);
     return secretAction(async () => {
-      const answer = await deps.request(`/notifications/secrets/${encodeURIComponent(name)}`, { method: "DELETE" });
-      const body = record(answer.body) ?? {};
+      const answer = reached(await clearNotificationSecret(deps.client, name));
+      const body = record(answerBody(answer)) ?? {};
       if (answer.ok && body.ok === true) {
         return ok(
           record(body.secret)?.source === "env" ? "Saved value cleared. A backend environment value is still set and now applies." : "Saved value cleared.",

@@ -1,15 +1,16 @@
 // @vitest-environment happy-dom
-import { describe, expect, it, vi } from "vitest";
+import { describe, expect, it } from "vitest";
 import { render } from "preact";
 import { act } from "preact/test-utils";
 import { normalizeNotificationSettings } from "./notification-prefs";
-import type { JsonRequest } from "./delivery-actions";
+import type { ApiClient } from "../../runtime/api/client";
 import { useAlertDelivery } from "./useAlertDelivery";
 import { domRoot } from "../../tests/dom-root";
+import { fakeService } from "../../tests/unit-support/fake-service";
 
 const root = domRoot();
 
-function Probe({ prefs, request }: { prefs: unknown; request: JsonRequest }) {
+function Probe({ prefs, client }: { prefs: unknown; client: ApiClient }) {
   useAlertDelivery(
     {
       appMode: "live",
@@ -22,16 +23,16 @@ function Probe({ prefs, request }: { prefs: unknown; request: JsonRequest }) {
       spendUsd: null,
       spendPartial: false,
     },
-    request,
+    client,
   );
   return null;
 }
 
 describe("the alert delivery state", () => {
   it("re-reads the delivery status when the notification preferences change, not on every new settings record", async () => {
-    const request = vi.fn<JsonRequest>(async () => ({ ok: true, status: 200, body: {} }));
-    const statusReads = () => request.mock.calls.filter(([path]) => path === "/notifications/status").length;
-    const show = (prefs: unknown) => act(() => render(<Probe prefs={prefs} request={request} />, root()));
+    const service = fakeService(() => ({ status: 200, body: {} }));
+    const statusReads = () => service.calls.filter(({ path }) => path === "/notifications/status").length;
+    const show = (prefs: unknown) => act(() => render(<Probe prefs={prefs} client={service.client} />, root()));
     await show({ master_enabled: false });
     expect(statusReads()).toBe(1);
     // Equal preferences in a freshly built record, as each data round brings.

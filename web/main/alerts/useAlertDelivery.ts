@@ -5,18 +5,19 @@
 // the automatic dispatch of budget warnings and kill-switch notices.
 import { useEffect, useMemo, useRef, useState } from "preact/hooks";
 import { alertDeliveryPosture, type DeliveryPostureSummary } from "../../modules/useCockpitProjectScope/index";
-import { getAutostartState, SERVICE, send, setAutostartState as writeAutostart, type AutostartResult } from "../../runtime/index";
+import {
+  type ApiClient,
+  dispatchNotification,
+  getAutostartState,
+  getNotificationSecrets,
+  getNotificationStatus,
+  SERVICE,
+  setAutostartState as writeAutostart,
+  type AutostartResult,
+} from "../../runtime/index";
 import { budgetDispatchPlan, dispatchLedger, killDispatchPlan, type DispatchPlan } from "./alert-dispatch";
 import { DEFAULT_NTFY_SERVER, OUTBOUND_CHANNELS, type OutboundChannel } from "./channel-descriptors";
-import {
-  deliveryActions,
-  followSavedDestinations,
-  receiptCodeDraft,
-  type ActionNote,
-  type JsonAnswer,
-  type JsonRequest,
-  type TelegramCandidate,
-} from "./delivery-actions";
+import { deliveryActions, followSavedDestinations, reached, receiptCodeDraft, type ActionNote, type TelegramCandidate } from "./delivery-actions";
 import { objectOrNull as record } from "../../runtime/json";
 import { channelStatus, deriveChannelState, recentActivity, text, type ChannelState, type Row } from "./delivery-status";
 import { composeMessage, samplePushPayload, type ComposedMessage } from "./message-composer";
@@ -105,16 +106,6 @@ export interface AlertDeliveryState {
   dispatchError: string;
 }
 
-async function jsonRequest(path: string, init: { method?: string; body?: unknown } = {}): Promise<JsonAnswer> {
-  const response = await send(SERVICE, path, {
-    method: init.method ?? "GET",
-    headers: init.body === undefined ? {} : { "Content-Type": "application/json" },
-    body: init.body === undefined ? undefined : JSON.stringify(init.body),
-  });
-  const body = await response.json().catch(() => null);
-  return { ok: response.ok, status: response.status, body };
-}
-
 export const WEB_PUSH_NOT_SET_UP = "Web push is not set up yet. No service worker, push subscription, or send path exists — this row cannot send anything.";
 
 const INITIAL_AUTOSTART: AutostartResult = { ok: false, status: "unknown", enabled: false, detail: "" };
@@ -123,7 +114,7 @@ function patch<T>(set: (fn: (current: Record<string, T>) => Record<string, T>) =
   set((current) => ({ ...current, [key]: value }));
 }
 
-export function useAlertDelivery(inputs: AlertDeliveryInputs, request: JsonRequest = jsonRequest): AlertDeliveryState {
+export function useAlertDelivery(inputs: AlertDeliveryInputs, client: ApiClient = SERVICE): AlertDeliveryState {
   const { appMode, prefs } = inputs;
   const [status, setStatus] = useState<Row | null>(null);
   const [statusError, setStatusError] = useState("");
@@ -147,9 +138,9 @@ export function useAlertDelivery(inputs: AlertDeliveryInputs, request: JsonReque
 
   const reloadStatus = async () => {
     try {
-      const answer = await request("/notifications/status");
+      const answer = reached(await getNotificationStatus(client));
       if (!answer.ok) throw new Error(`Notification status failed (${answer.status})`);
-      setStatus(record(answer.body));
+      setStatus(record(answer.value));
       setStatusError("");
     } catch (error) {
       setStatus(null);
@@ -158,8 +149,8 @@ export function useAlertDelivery(inputs: AlertDeliveryInputs, request: JsonReque
   };
   const reloadSecrets = async () => {
     try {
-      const answer = await request("/notifications/secrets");
-      setSecrets(answer.ok ? record(answer.body) : null);
+      const answer = await getNotificationSecrets(client);
+      setSecrets(answer.ok ? record(answer.value) : null);
     } catch {
       setSecrets(null);
     }
@@ -169,7 +160,7 @@ export function useAlertDelivery(inputs: AlertDeliveryInputs, request: JsonReque
     () =>
       deliveryActions({
         appMode,
-        request,
+        client,
         prefs: () => latest.current.prefs,
         updateSetting: (key, value) => latest.current.updateSetting(key, value),
         reloadStatus,
@@ -300,9 +291,9 @@ export function useAlertDelivery(inputs: AlertDeliveryInputs, request: JsonReque
   const killLedger = useRef(dispatchLedger());
   const dispatch = (plan: DispatchPlan, ledger: ReturnType<typeof dispatchLedger>) => {
     if (!ledger.claim(plan.key)) return;
-    void request("/notifications/dispatch", { method: "POST", body: plan.body })
+    void dispatchNotification(client, plan.body)
       .then((answer) => {
-        if (!answer.ok) throw new Error(`${plan.failureText} (${answer.status})`);
+        if (!reached(answer).ok) throw new Error(`${plan.failureText} (${answer.status})`);
         ledger.settle(plan.key, true);
         setDispatchError("");
       })
