@@ -1,9 +1,7 @@
 // The enforced-limit scope the assistant sends for its selected project: the
 // same builder the Projects view saves with, over the project's own figures.
-import type { JsonObject as Json } from "../../runtime/json";
+import { isObject, type Json } from "../assistant-project-scope/index";
 import { buildProjectLimitScope, type ProviderLimitForm } from "./scope-builder";
-
-const isObject = (v: unknown): v is Json => typeof v === "object" && v !== null && !Array.isArray(v);
 
 // None when there is no project or the builder refuses its numbers.
 export function projectLimitPacket(project: unknown, existingScope: unknown = {}): Json | null {

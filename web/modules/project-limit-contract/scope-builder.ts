@@ -1,14 +1,11 @@
 // Building a project's limit scope from a form (the Projects view and the
 // assistant's project scope): budgets and rate buckets that keep what the
 // stored scope already says and change only what the form changed.
-import type { JsonObject as Json } from "../../runtime/json";
+import { isObject, nonNegativeOrNull, obj, type Json } from "../assistant-project-scope/index";
 import { dollarValueError, rateValueError } from "./value-rules";
 
-const isObject = (v: unknown): v is Json => typeof v === "object" && v !== null && !Array.isArray(v);
-const obj = (v: unknown): Json => (isObject(v) ? v : {});
-const amount = (v: unknown): number => (typeof v === "number" && Number.isFinite(v) && v >= 0 ? v : 0);
 const defaultWarning = (limit: number, warning: unknown) => {
-  const w = amount(warning);
+  const w = nonNegativeOrNull(warning) ?? 0;
   return w <= limit ? w : limit * 0.8;
 };
 
@@ -20,7 +17,7 @@ function dollarBucket(limit: number, bucket: Json, enabled?: boolean): Json {
 }
 
 export function buildProjectBudget(limit: unknown, budget: Json = {}, { monthlyEnabled }: { monthlyEnabled?: boolean } = {}): Json {
-  const value = amount(limit);
+  const value = nonNegativeOrNull(limit) ?? 0;
   const stored = obj(budget.monthly);
   const enabled = typeof monthlyEnabled === "boolean" ? monthlyEnabled : typeof stored.enabled === "boolean" ? stored.enabled : false;
   const monthly = stored.limit === value ? { ...stored, enabled } : dollarBucket(value, stored, enabled);
@@ -29,7 +26,7 @@ export function buildProjectBudget(limit: unknown, budget: Json = {}, { monthlyE
 }
 
 export function buildRateBucket(limit: unknown, bucket: Json = {}, enabled?: boolean): Json {
-  const value = amount(limit);
+  const value = nonNegativeOrNull(limit) ?? 0;
   const error = rateValueError(value);
   if (error) throw new Error(error);
   const flag = typeof enabled === "boolean" ? enabled : typeof bucket.enabled === "boolean" ? bucket.enabled : value > 0;
@@ -86,7 +83,7 @@ export function buildProjectLimitScope({
     }
     const models: Json = { ...obj(stored.models) };
     for (const [model, cap] of Object.entries(input.modelCaps ?? {})) {
-      if (!(amount(cap) > 0)) continue;
+      if ((nonNegativeOrNull(cap) ?? 0) <= 0) continue;
       const storedModel = obj(models[model]);
       const storedRpm = obj(storedModel.rpm);
       const flag =
