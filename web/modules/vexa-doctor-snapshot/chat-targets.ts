@@ -3,6 +3,7 @@
 // monitored thread, and the paste address Copy+Open hands the extension.
 // Pure; only https addresses on the three providers' web apps come out.
 import type { JsonObject as Json } from "../../runtime/json";
+import { objectOrNull } from "../useCockpitProjectScope/index";
 
 export const CHAT_APPS = {
   chatgpt: { origin: "https://chatgpt.com", hosts: ["chatgpt.com"], legacy: "chat.openai.com" },
@@ -11,7 +12,6 @@ export const CHAT_APPS = {
 } as const;
 export type ChatProvider = keyof typeof CHAT_APPS;
 
-const obj = (v: unknown): Json | null => (v !== null && typeof v === "object" && !Array.isArray(v) ? (v as Json) : null);
 const text = (v: unknown): string => (typeof v === "string" ? v.trim() : "");
 
 function hostIsOrUnder(host: string, domain: string): boolean {
@@ -36,11 +36,11 @@ function providerOfWord(word: string): ChatProvider | "unknown" {
 
 // The records a context carries the monitored page in, outermost first.
 function sources(context: unknown): Json[] {
-  const c = obj(context);
-  const readout = obj(c?.contextReadout) ?? obj(c?.readout);
-  const page = obj(c?.page) ?? obj(readout?.page) ?? obj(readout?.monitored_page);
-  const proof = obj(obj(c?.proof)?.page) ?? obj(c?.proofPage);
-  const record = obj(c?.pageRecord);
+  const c = objectOrNull(context);
+  const readout = objectOrNull(c?.contextReadout) ?? objectOrNull(c?.readout);
+  const page = objectOrNull(c?.page) ?? objectOrNull(readout?.page) ?? objectOrNull(readout?.monitored_page);
+  const proof = objectOrNull(objectOrNull(c?.proof)?.page) ?? objectOrNull(c?.proofPage);
+  const record = objectOrNull(c?.pageRecord);
   return [c, readout, page, proof, record].filter((x): x is Json => x !== null);
 }
 

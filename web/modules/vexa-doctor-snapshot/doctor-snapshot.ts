@@ -5,7 +5,7 @@
 // and one next action, and renders it as a text report, a one-line summary
 // and the backend-port label. Pure but for fetchDoctorStatus.
 import type { JsonObject as Json } from "../../runtime/json";
-import { modelLabel } from "../useCockpitProjectScope/index";
+import { finiteOrNull, modelLabel, objectOrNull } from "../useCockpitProjectScope/index";
 import { resolveActiveProjectIdentity } from "./ghost-scope";
 import { resolveOpenTarget } from "./chat-targets";
 
@@ -13,9 +13,7 @@ export const FRONTEND_APP_ID = "vexa-monitor";
 export const FRONTEND_APP_NAME = "Vexa-Monitor";
 const CONFIRMING_OWNERS = ["current_repo_dev_backend", "packaged_app_own_backend"];
 
-const obj = (v: unknown): Json | null => (v !== null && typeof v === "object" && !Array.isArray(v) ? (v as Json) : null);
 const text = (v: unknown): string => (typeof v === "string" ? v.trim() : typeof v === "number" && Number.isFinite(v) ? String(v) : "");
-const num = (v: unknown): number | null => (typeof v === "number" && Number.isFinite(v) ? v : null);
 const orNull = (v: string): string | null => (v === "" ? null : v);
 
 export interface FrontendIdentity {
@@ -42,10 +40,7 @@ export function frontendIdentity({ source = "window_vexa_frontend_identity_marke
   };
 }
 
-export function publishFrontendIdentity(
-  target: Record<string, unknown>,
-  options: { source?: string; runtimeMode?: string; dev?: boolean } = {},
-): FrontendIdentity {
+export function publishFrontendIdentity(target: Json, options: { source?: string; runtimeMode?: string; dev?: boolean } = {}): FrontendIdentity {
   const identity = Object.freeze(frontendIdentity(options));
   if (!("__VEXA_FRONTEND_IDENTITY" in target))
     Object.defineProperty(target, "__VEXA_FRONTEND_IDENTITY", { value: identity, writable: false, configurable: false });
@@ -275,7 +270,7 @@ export function doctorStatusError(f: DoctorStatusFetch): string {
 }
 
 function agedSeconds(value: unknown, nowMs: number): number | null {
-  const n = num(value);
+  const n = finiteOrNull(value);
   if (n !== null) return Math.max(0, Math.round((nowMs - (n > 100_000_000_000 ? n : n * 1000)) / 1000));
   const t = text(value);
   const parsed = t !== "" ? Date.parse(t) : Number.NaN;
@@ -346,33 +341,33 @@ function classify(s: Omit<DoctorSnapshot, "result">): DoctorSnapshot["result"] {
 
 export function buildDoctorSnapshot(args: BuildDoctorSnapshotArgs): DoctorSnapshot {
   const now = args.capturedAtMs;
-  const status = obj(args.status);
-  const gauge = obj(status?.context_gauge);
-  const page = obj(gauge?.monitored_page);
-  const frontier = obj(status?.frontier);
-  const diagnostics = obj(frontier?.runtime_diagnostics);
-  const pressure = obj(frontier?.context_pressure);
-  const pressureDiag = obj(pressure?.pressure_diagnostics);
-  const size = obj(pressure?.size_evidence);
-  const repoIn = obj(args.repo) ?? {};
-  const runtimeIn = obj(args.runtime) ?? {};
-  const requestIn = obj(args.request) ?? {};
-  const preIn = obj(args.preflight) ?? {};
-  const bpIn = obj(args.backendPort) ?? {};
+  const status = objectOrNull(args.status);
+  const gauge = objectOrNull(status?.context_gauge);
+  const page = objectOrNull(gauge?.monitored_page);
+  const frontier = objectOrNull(status?.frontier);
+  const diagnostics = objectOrNull(frontier?.runtime_diagnostics);
+  const pressure = objectOrNull(frontier?.context_pressure);
+  const pressureDiag = objectOrNull(pressure?.pressure_diagnostics);
+  const size = objectOrNull(pressure?.size_evidence);
+  const repoIn = objectOrNull(args.repo) ?? {};
+  const runtimeIn = objectOrNull(args.runtime) ?? {};
+  const requestIn = objectOrNull(args.request) ?? {};
+  const preIn = objectOrNull(args.preflight) ?? {};
+  const bpIn = objectOrNull(args.backendPort) ?? {};
   const fi = args.frontendIdentity ?? null;
 
   const apiBase = normalizeApiBase(runtimeIn.apiBase);
-  const ownerIn = obj(preIn.owner);
-  const owner = ownerIn ? { pid: num(ownerIn.pid), processName: orNull(text(ownerIn.processName)) } : null;
+  const ownerIn = objectOrNull(preIn.owner);
+  const owner = ownerIn ? { pid: finiteOrNull(ownerIn.pid), processName: orNull(text(ownerIn.processName)) } : null;
   const preStatus = text(preIn.status) || "unavailable";
-  const port = num(preIn.port);
+  const port = finiteOrNull(preIn.port);
   const bpStatus = ["shared", "split", "unknown"].includes(text(bpIn.status)) ? text(bpIn.status) : "unavailable";
-  const extOwnerIn = obj(bpIn.extensionPortOwner);
+  const extOwnerIn = objectOrNull(bpIn.extensionPortOwner);
   const backendPort: DoctorSnapshot["backendPort"] = {
     available: bpStatus !== "unavailable",
     status: bpStatus,
-    expectedPort: num(bpIn.expectedPort),
-    actualPort: num(bpIn.actualPort),
+    expectedPort: finiteOrNull(bpIn.expectedPort),
+    actualPort: finiteOrNull(bpIn.actualPort),
     sharedWithExtension: typeof bpIn.sharedWithExtension === "boolean" ? bpIn.sharedWithExtension : null,
     headline: text(bpIn.headline) || "Backend port evidence is unavailable outside the desktop shell.",
     nextAction: orNull(text(bpIn.nextAction)),
@@ -381,7 +376,7 @@ export function buildDoctorSnapshot(args: BuildDoctorSnapshotArgs): DoctorSnapsh
     backendPort.extensionPortOwner = {
       status: text(extOwnerIn.status),
       headline: orNull(text(extOwnerIn.headline)),
-      pid: num(extOwnerIn.pid),
+      pid: finiteOrNull(extOwnerIn.pid),
       processName: orNull(text(extOwnerIn.processName)),
     };
 
@@ -418,8 +413,8 @@ export function buildDoctorSnapshot(args: BuildDoctorSnapshotArgs): DoctorSnapsh
     evidenceSource === null && evidenceConfidence === null
       ? "unavailable - no context pressure evidence reported"
       : `${evidenceSource ?? "source unavailable"} / ${evidenceConfidence ?? "confidence unavailable"}`;
-  const ratio = num(pressure?.observed_fill_ratio) ?? num(pressureDiag?.lower_bound_observed_fill_ratio);
-  const tokens = num(pressureDiag?.lower_bound_estimated_tokens) ?? num(size?.estimated_tokens);
+  const ratio = finiteOrNull(pressure?.observed_fill_ratio) ?? finiteOrNull(pressureDiag?.lower_bound_observed_fill_ratio);
+  const tokens = finiteOrNull(pressureDiag?.lower_bound_estimated_tokens) ?? finiteOrNull(size?.estimated_tokens);
   const observedParts = [
     ratio !== null ? `>=${Math.round(ratio * 100)}% observed` : "",
     tokens !== null ? `>=${Math.round(tokens).toLocaleString(args.locale)} estimated tokens` : "",
@@ -490,11 +485,11 @@ export function buildDoctorSnapshot(args: BuildDoctorSnapshotArgs): DoctorSnapsh
       host: orNull(text(page?.url_host)),
       pathHead: orNull(text(page?.url_path_head)),
       title: orNull(text(page?.title_trunc)),
-      identityConfidence: num(page?.identity_confidence),
-      signalConfidence: num(page?.signal_confidence),
+      identityConfidence: finiteOrNull(page?.identity_confidence),
+      signalConfidence: finiteOrNull(page?.signal_confidence),
       pinned: page?.pinned === true,
       pinState: orNull(text(page?.pin_state)),
-      candidateCount: num(gauge?.candidate_count) ?? candidates.length,
+      candidateCount: finiteOrNull(gauge?.candidate_count) ?? candidates.length,
       posture: orNull(text(page?.posture)),
     },
     project: {
@@ -512,7 +507,7 @@ export function buildDoctorSnapshot(args: BuildDoctorSnapshotArgs): DoctorSnapsh
       model: modelId,
       label: modelId ? modelLabel(modelId) : null,
       source: text(diagnostics?.model_readout_source) || "unknown",
-      turnCount: num(diagnostics?.turn_count) ?? num(pressure?.turn_count),
+      turnCount: finiteOrNull(diagnostics?.turn_count) ?? finiteOrNull(pressure?.turn_count),
       reasons: Array.isArray(diagnostics?.runtime_reasons) ? diagnostics.runtime_reasons.map(text).filter((r) => r !== "") : [],
     },
     frontier: {
@@ -521,7 +516,7 @@ export function buildDoctorSnapshot(args: BuildDoctorSnapshotArgs): DoctorSnapsh
       state: text(frontier?.state) || "unavailable",
       heartbeatFreshness: text(diagnostics?.heartbeat_freshness) || "unavailable",
       lastSignalAt,
-      lastSignalAgeSeconds: lastSignalAt ? agedSeconds(lastSignalAt, now) : num(frontier?.seconds_since_last_signal),
+      lastSignalAgeSeconds: lastSignalAt ? agedSeconds(lastSignalAt, now) : finiteOrNull(frontier?.seconds_since_last_signal),
       runtimeReasons: Array.isArray(diagnostics?.runtime_reasons) ? diagnostics.runtime_reasons.map(text).filter((r) => r !== "") : [],
       runtimeWarning: orNull(text(diagnostics?.runtime_warning)),
       runtimeEvidence: frontier?.runtime_evidence ?? null,
@@ -610,7 +605,7 @@ export function backendPortLabel(bp: Json | null | undefined): { label: string; 
   if (status === "shared") return { label: `:${text(bp?.actualPort)} · SHARED WITH EXTENSION`, detail: headline, tone: "ok" };
   if (status === "split") {
     const expected = text(bp?.expectedPort) || "8000";
-    const ownerPid = text(obj(bp?.extensionPortOwner)?.pid);
+    const ownerPid = text(objectOrNull(bp?.extensionPortOwner)?.pid);
     return {
       label: `SPLIT · DESKTOP :${text(bp?.actualPort) || "?"} ≠ EXTENSION :${expected}${ownerPid ? ` · :${expected} held by pid ${ownerPid}` : ""}`,
       detail: [headline, text(bp?.nextAction)].filter((t) => t !== "").join(" "),

@@ -1,6 +1,7 @@
 // Which project the monitored chat page belongs to, and the Ghost's metric
 // scope resolved against the projects of the current app mode. Pure.
 import type { JsonObject as Json } from "../../runtime/json";
+import { objectOrNull } from "../useCockpitProjectScope/index";
 
 export type ProjectIdentityState = "known" | "unknown" | "none";
 
@@ -34,16 +35,12 @@ export interface GhostScopeBadge {
   title: string;
 }
 
-function obj(value: unknown): Json | null {
-  return value !== null && typeof value === "object" && !Array.isArray(value) ? (value as Json) : null;
-}
-
 function text(value: unknown): string {
   return typeof value === "string" ? value.trim() : "";
 }
 
 function hasProject(projects: unknown, name: string): boolean {
-  const map = obj(projects);
+  const map = objectOrNull(projects);
   return name !== "" && map !== null && Object.prototype.hasOwnProperty.call(map, name);
 }
 
@@ -100,7 +97,7 @@ export function resolveActiveProjectIdentity(args: {
   ghostProjectName?: string | null;
   cockpitProjectName?: string | null;
 }): ActiveProjectIdentity {
-  const page = obj(args.monitoredPage);
+  const page = objectOrNull(args.monitoredPage);
   const ghost = text(args.ghostProjectName);
   if (hasProject(args.projects, ghost)) return known(ghost, "explicit_ghost_project_scope", "Ghost project scope is manually selected.", page);
   const cockpit = text(args.cockpitProjectName);
@@ -114,7 +111,7 @@ export function resolveActiveProjectIdentity(args: {
       .filter((k) => k !== "")
       .map(projectMatchKey)
       .filter((k) => k !== "");
-    const match = Object.keys(obj(args.projects) ?? {}).find((name) => keys.includes(projectMatchKey(name)));
+    const match = Object.keys(objectOrNull(args.projects) ?? {}).find((name) => keys.includes(projectMatchKey(name)));
     if (match) return known(match, "configured_project_mapping", "Provider project route matched an existing configured Vexa project name.", page);
     const metadata = safeProjectLabel(page?.provider_project_name) || safeProjectLabel(page?.project_name) || safeProjectLabel(page?.project_label);
     if (metadata) return known(metadata, "provider_project_metadata", "Provider project metadata exposed a safe project label.", page);

@@ -2,6 +2,7 @@
 // request into a chat composer (or to paste the user's clipboard into a new
 // chat), the phases that run reports and the texts they are shown with.
 // Nothing is ever sent to a chat. Network through the given fetch only.
+import { objectOrNull } from "../useCockpitProjectScope/index";
 
 export type AskHandoffPhaseName =
   "copied" | "copied_only" | "requested" | "inserting" | "inserted" | "draft_preserved" | "manual" | "copy_failed" | "open_failed";
@@ -164,8 +165,8 @@ export async function runAskHandoff(args: RunAskHandoffArgs): Promise<AskHandoff
         args.fetchTimeoutMs ?? HANDOFF_TIMING.requestTimeoutMs,
         args.signal,
       );
-      const json = (await res.json().catch(() => null)) as Record<string, unknown> | null;
-      if (json && typeof json === "object") {
+      const json = objectOrNull(await res.json().catch(() => null));
+      if (json) {
         state = typeof json.state === "string" ? json.state : "unknown";
         detail = typeof json.detail === "string" ? json.detail : "";
       }

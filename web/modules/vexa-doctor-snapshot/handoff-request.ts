@@ -4,7 +4,7 @@
 // override. Pure; the digest is our own 32-bit FNV-1a fingerprint, the
 // SHA-256 comes from the platform.
 import type { JsonObject as Json } from "../../runtime/json";
-import { modelLabel } from "../useCockpitProjectScope/index";
+import { finiteOrNull, modelLabel, objectOrNull } from "../useCockpitProjectScope/index";
 import {
   cleanProfileName,
   builtInHandoffProfile,
@@ -56,9 +56,7 @@ export interface HandoffRequestOptions {
   template?: string | null;
 }
 
-const obj = (v: unknown): Json | null => (v !== null && typeof v === "object" && !Array.isArray(v) ? (v as Json) : null);
 const text = (v: unknown): string => (typeof v === "string" ? v.trim() : typeof v === "number" && Number.isFinite(v) ? String(v) : "");
-const num = (v: unknown): number | null => (typeof v === "number" && Number.isFinite(v) ? v : null);
 const first = (...values: unknown[]): string => values.map(text).find((v) => v !== "") ?? "";
 
 const MARKER_LINES: RegExp[] = [
@@ -125,7 +123,7 @@ const PROVIDER_NAMES: Record<string, string> = { chatgpt: "ChatGPT", claude: "Cl
 
 function ratioPercent(...values: unknown[]): string {
   for (const v of values) {
-    let r = num(v);
+    let r = finiteOrNull(v);
     if (r === null) continue;
     if (r > 1) r /= 100;
     if (r < 0 || r > 1) return "";
@@ -138,7 +136,7 @@ function lowerBoundNote(visual: Json | null, pressure: Json | null, readout: Jso
   const category = text(visual?.evidence_quality_category);
   if (category === "lower_bound_observed" || category === "lower_bound_remembered")
     return text(visual?.lower_bound_context_usage_note) || GENERIC_LOWER_BOUND_NOTE;
-  const raw = obj(visual?.raw);
+  const raw = objectOrNull(visual?.raw);
   const hints = [visual?.evidence_source_label, raw?.evidence_source, pressure?.evidence_source, readout?.confidence, pressure?.confidence].map((v) =>
     text(v).toLowerCase(),
   );
@@ -146,16 +144,16 @@ function lowerBoundNote(visual: Json | null, pressure: Json | null, readout: Jso
 }
 
 export function handoffEvidenceLines(context: HandoffContext): string[] {
-  const pressure = obj(context.pressure);
-  const readoutIn = obj(context.contextReadout);
-  const pageIn = obj(readoutIn?.page) ?? obj(readoutIn?.monitored_page);
+  const pressure = objectOrNull(context.pressure);
+  const readoutIn = objectOrNull(context.contextReadout);
+  const pageIn = objectOrNull(readoutIn?.page) ?? objectOrNull(readoutIn?.monitored_page);
   const samePage = !!pressure && text(pressure.page_id) !== "" && text(pressure.page_id) === text(pageIn?.selected_page_id);
   const readout = samePage ? readoutIn : null;
   const page = samePage ? pageIn : null;
-  const visual = samePage ? obj(context.visuals) : null;
+  const visual = samePage ? objectOrNull(context.visuals) : null;
   const project = samePage ? context.activeProject : null;
-  const target = samePage ? obj(context.openTarget) : null;
-  const model = obj(context.modelReadout);
+  const target = samePage ? objectOrNull(context.openTarget) : null;
+  const model = objectOrNull(context.modelReadout);
   const lines: [string, string][] = [];
   if (project && (project.state === "known" || project.visible))
     lines.push(["Project", `${text(project.label)} (source: ${text(project.source) || "unknown"})`]);
@@ -172,7 +170,7 @@ export function handoffEvidenceLines(context: HandoffContext): string[] {
   const sourceText = source === "" ? "" : source.toLowerCase() === "unknown" ? "unknown model source" : source;
   lines.push(["Model readout source", [sourceText, model?.lowerConfidence === true ? "lower confidence" : ""].filter((v) => v !== "").join("; ")]);
   if (visual) lines.push(["Context readiness", readinessOf(visual.readiness_band)]);
-  const raw = obj(visual?.raw);
+  const raw = objectOrNull(visual?.raw);
   lines.push([
     "Context evidence",
     [text(visual?.evidence_source_label), first(raw?.evidence_source, pressure?.evidence_source), text(visual?.evidence_quality_category)]
@@ -185,9 +183,9 @@ export function handoffEvidenceLines(context: HandoffContext): string[] {
     note || ratioPercent(visual?.ring_fill_ratio, visual?.pressure_ratio, pressure?.observed_fill_ratio ?? pressure?.pressure_ratio),
   ]);
   if (readout) lines.push(["Selected page state", [text(readout.state), text(readout.posture), text(readout.confidence)].filter((v) => v !== "").join(" / ")]);
-  const heartbeat = num(page?.heartbeat_age_seconds);
+  const heartbeat = finiteOrNull(page?.heartbeat_age_seconds);
   if (heartbeat !== null) lines.push(["Heartbeat freshness", `${Math.round(heartbeat)}s heartbeat age`]);
-  const updated = num(page?.snapshot_age_seconds);
+  const updated = finiteOrNull(page?.snapshot_age_seconds);
   if (updated !== null) lines.push(["Page freshness", `${Math.round(updated)}s page-update age`]);
   if (target) {
     lines.push([

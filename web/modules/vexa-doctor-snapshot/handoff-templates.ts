@@ -3,6 +3,7 @@
 // store saved by a newer version is never rewritten) and the operations the
 // Ghost and the template editor change it with. Pure but for the storage
 // handed in.
+import { asObject, objectOrNull } from "../useCockpitProjectScope/index";
 
 export const HANDOFF_PROFILES_KEY = "vexa_ghost_handoff_profiles_v1";
 export const HANDOFF_SLOT_IDS = ["default", "p2", "p3", "p4", "p5"] as const;
@@ -154,7 +155,7 @@ export function cleanProfileName(value: unknown): string {
 
 function normalizeProfile(id: HandoffSlotId, value: unknown): HandoffProfile {
   const built = BUILT_IN[id];
-  const src = value !== null && typeof value === "object" && !Array.isArray(value) ? (value as Record<string, unknown>) : {};
+  const src = asObject(value);
   return {
     id,
     name: cleanProfileName(src.name) || built.name,
@@ -164,12 +165,12 @@ function normalizeProfile(id: HandoffSlotId, value: unknown): HandoffProfile {
 }
 
 export function normalizeHandoffProfileStore(value: unknown): HandoffProfileStore {
-  if (value === null || typeof value !== "object" || Array.isArray(value)) return defaultHandoffProfileStore();
-  const src = value as Record<string, unknown>;
+  const src = objectOrNull(value);
+  if (src === null) return defaultHandoffProfileStore();
   const stored = Array.isArray(src.profiles) ? src.profiles : [];
   const byId = new Map<string, unknown>();
   for (const p of stored) {
-    const id = p !== null && typeof p === "object" ? (p as Record<string, unknown>).id : undefined;
+    const id = objectOrNull(p)?.id;
     if (isSlot(id) && !byId.has(id)) byId.set(id, p);
   }
   const favorites: HandoffSlotId[] = [];
@@ -209,10 +210,11 @@ export function loadHandoffProfiles(storage: HandoffStorage | null | undefined):
   } catch {
     return { status: "corrupt", store: defaultHandoffProfileStore(), raw };
   }
-  if (parsed === null || typeof parsed !== "object" || Array.isArray(parsed)) return { status: "corrupt", store: defaultHandoffProfileStore(), raw };
-  const version = (parsed as Record<string, unknown>).version;
+  const record = objectOrNull(parsed);
+  if (record === null) return { status: "corrupt", store: defaultHandoffProfileStore(), raw };
+  const version = record.version;
   if (typeof version === "number" && version > 1) return { status: "unsupported_version", store: defaultHandoffProfileStore(), raw };
-  return { status: "ok", store: normalizeHandoffProfileStore(parsed), raw };
+  return { status: "ok", store: normalizeHandoffProfileStore(record), raw };
 }
 
 export interface HandoffUpdate {

@@ -3,3 +3,4 @@ export * from "./spend-format";
 export * from "./spend-amounts";
 export * from "./budget-cycle";
 export * from "./alert-posture";
+export * from "./json-readers";
