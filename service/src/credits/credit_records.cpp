@@ -153,6 +153,16 @@ Result<Json> checked_credit_grant(const Json& body) {
                 {"expires_on", expires}};
 }
 
+Result<Json> credit_plans(Tx& tx, AppMode mode) {
+    VEXA_ASSIGN_OR_RETURN(auto docs, mode_documents_list(tx, mode, kCreditPlanSpace));
+    Json plans = Json::object();
+    for (const auto& [provider, text] : docs) {
+        Json plan = Json::parse(text, nullptr, false);
+        if (plan.is_object()) plans[provider] = std::move(plan);
+    }
+    return plans;
+}
+
 Result<Json> credit_grants_list(Tx& tx, AppMode mode, const std::optional<std::string>& provider,
                                 const std::string& today) {
     VEXA_ASSIGN_OR_RETURN(auto docs, mode_documents_list(tx, mode, kCreditGrantSpace));

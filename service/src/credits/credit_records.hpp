@@ -29,6 +29,10 @@ bool is_calendar_date(std::string_view text);
 // {credit_usd (null when no balance was given), credit_label, plan_type, reset_date (null when unset)}.
 Result<nlohmann::json> checked_credit_plan(const nlohmann::json& body);
 
+// provider -> stored plan object of the mode; a document that no longer
+// parses as an object is left out.
+Result<nlohmann::json> credit_plans(Tx& tx, AppMode mode);
+
 // {provider, kind, amount_usd, label, applies_to, granted_on, expires_on}, dates null when unset.
 Result<nlohmann::json> checked_credit_grant(const nlohmann::json& body);
 
