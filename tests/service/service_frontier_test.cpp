@@ -250,6 +250,21 @@ TEST_F(ServiceFrontier, TheBrowserStatisticsAndWebLimitsComeFromTheReportedTabs)
     }
 }
 
+// A GET that carries a body is never answered from the I/O thread: the
+// server reads the body first and hands the request to the route's handler,
+// which answers the web limits alike.
+TEST_F(ServiceFrontier, WebLimitsAnswerAlikeWhenTheRequestCarriesABody) {
+    ASSERT_EQ(extension().report(tab("t1", true, "abc")).status, 200);
+    HttpAnswer quick = service_->get("/stats/web_limits?source=frontier");
+    Request with_body;
+    with_body.path = "/stats/web_limits?source=frontier";
+    with_body.body = "{}";
+    HttpAnswer handled = service_->send(with_body);
+    ASSERT_EQ(handled.status, 200);
+    EXPECT_EQ(handled.json()["chatgpt"]["source"], "extension");
+    EXPECT_EQ(handled.body, quick.body);
+}
+
 TEST_F(ServiceFrontier, ReportsAreDroppedWhileRecordingIsOff) {
     ASSERT_EQ(extension().report(tab("t1", true, "abc")).status, 200);
     ASSERT_EQ(service_->post("/settings", {{"background_recording", {{"frontier_enabled", false}}}}).status, 200);
