@@ -1,6 +1,9 @@
 // The Ghost's header: the sync dot, the mode, the scope badge, the hand-off
 // profile badge, the gauge (a click cycles its mode) and the quick actions
-// toggle.
+// toggle. In one row they need about 260 px of a 220 px window, so the texts
+// sit in two rows beside the gauge: the mode and the profile above, the
+// scope badge below with its full 132 px. The gauge is as tall as both
+// rows, so the header keeps its height.
 import type { AppModeMeta } from "../../runtime/index";
 import { handoffProfileOf, nextGaugeMode, type GhostPrefsState, type GhostView } from "../../modules/ghost-surface-state/index";
 import type { GhostScopeBadge } from "../../modules/vexa-doctor-snapshot/index";
@@ -45,9 +48,11 @@ export function GhostHeader({
     <header
       data-ghost-header="true"
       style={{
-        display: "flex",
+        display: "grid",
+        gridTemplateColumns: "auto auto minmax(0, 1fr) auto auto auto",
+        gridTemplateAreas: '"dot mode . profile gauge toggle" "scope scope scope scope gauge toggle"',
         alignItems: "center",
-        gap: "5px",
+        columnGap: "5px",
         minWidth: 0,
         fontSize: `${density.labelSize}px`,
         letterSpacing: "0.04em",
@@ -61,18 +66,28 @@ export function GhostHeader({
           height: "5px",
           borderRadius: "50%",
           background: dot,
-          flex: "0 0 auto",
+          gridArea: "dot",
           opacity: motion.animate ? undefined : 0.85,
           animation: motion.animate ? "ghost-dot 2000ms ease-in-out infinite" : undefined,
         }}
       />
-      <span data-mode-label="true" style={{ color: modeMeta.dot, flex: "0 0 auto" }}>
+      <span data-mode-label="true" style={{ gridArea: "mode", color: modeMeta.dot }}>
         {modeMeta.label}
       </span>
       <span
         data-scope-badge={badge.name}
         title={badge.title}
-        style={{ color: badgeColor, maxWidth: "132px", overflow: "hidden", textOverflow: "ellipsis", whiteSpace: "nowrap" }}
+        // A project's name can be longer than the badge's 132 px; its title
+        // names the scope in full.
+        style={{
+          gridArea: "scope",
+          justifySelf: "start",
+          color: badgeColor,
+          maxWidth: "min(132px, 100%)",
+          overflow: "hidden",
+          textOverflow: "ellipsis",
+          whiteSpace: "nowrap",
+        }}
       >
         {`${badge.token} · ${badge.name}`}
       </span>
@@ -80,20 +95,21 @@ export function GhostHeader({
         <span
           data-profile-badge={profile.token}
           title={`${profile.label}: ${profile.detail} Change or hide it in the right-click menu.`}
-          style={{ color: "#64748B", flex: "0 0 auto" }}
+          style={{ gridArea: "profile", color: "#64748B" }}
         >
           {profile.token}
         </span>
       ) : null}
-      <span style={{ flex: "1 1 auto" }} />
-      <GhostGauge
-        reading={view.gauge}
-        geometry={density.gauge}
-        animate={motion.animate}
-        burst={burst}
-        pulse={gaugePulse}
-        onCycle={() => update({ gaugeMode: nextGaugeMode(prefs.gaugeMode) })}
-      />
+      <span style={{ gridArea: "gauge", display: "flex" }}>
+        <GhostGauge
+          reading={view.gauge}
+          geometry={density.gauge}
+          animate={motion.animate}
+          burst={burst}
+          pulse={gaugePulse}
+          onCycle={() => update({ gaugeMode: nextGaugeMode(prefs.gaugeMode) })}
+        />
+      </span>
       <button
         type="button"
         data-quick-toggle="true"
@@ -103,7 +119,7 @@ export function GhostHeader({
         onMouseDown={(e) => e.stopPropagation()}
         onClick={onQuickToggle}
         style={{
-          flex: "0 0 auto",
+          gridArea: "toggle",
           background: "transparent",
           border: "none",
           padding: "0 2px",

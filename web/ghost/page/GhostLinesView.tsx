@@ -1,7 +1,14 @@
 // The Ghost's data lines: a label and a value per line, the CONTEXT value
 // with its pinned-source badge and escalation glow, the spend-delta chip.
+// A value longer than its column (a model with its source, a page title)
+// wraps under itself instead of being cut; rows are set a little tighter
+// than the font's own line height so five lines and one wrapped value
+// still fit the window. Values too long for that are held to fewer rows
+// (useLineFit), their full text in their own title.
+import { useRef } from "preact/hooks";
 import type { GhostLine } from "../../modules/ghost-surface-state/index";
 import type { Density } from "./density";
+import { useLineFit } from "./useLineFit";
 
 const CONTEXT_KINDS = new Set(["ctxPressure", "ctxState", "ctxReason", "ctxIdentity", "ctxSignal", "ctxPage", "ctxTitle", "ctxAge", "ctxScore"]);
 
@@ -25,17 +32,20 @@ function PinBadge({ badge }: { badge: NonNullable<GhostLine["pinnedSource"]> }) 
 }
 
 export function GhostLinesView({ lines, density, escalated, animate }: { lines: GhostLine[]; density: Density; escalated: boolean; animate: boolean }) {
+  const list = useRef<HTMLDivElement | null>(null);
+  const fit = useLineFit(list, `${density.valueSize}\u0000${lines.map((l) => `${l.kind}=${l.display}`).join("\u0000")}`);
   return (
-    <div data-ghost-lines-list="true" style={{ display: "flex", flexDirection: "column", gap: `${density.lineGap}px` }}>
+    <div ref={list} data-ghost-lines-list="true" style={{ display: "flex", flexDirection: "column", gap: `${density.lineGap}px` }}>
       {lines.map((l) => {
         const context = CONTEXT_KINDS.has(l.kind);
         const glow = l.kind === "ctxPressure" && escalated && animate;
+        const held = fit.cap !== null && fit.held.includes(l.kind);
         return (
           <div
             key={l.kind}
             data-line={l.kind}
             title={l.title}
-            style={{ display: "flex", alignItems: "baseline", gap: `${context ? density.contextRowGap : density.rowGap}px`, minWidth: 0 }}
+            style={{ display: "flex", alignItems: "baseline", gap: `${context ? density.contextRowGap : density.rowGap}px`, minWidth: 0, lineHeight: 1.2 }}
           >
             <span
               data-line-label="true"
@@ -52,14 +62,15 @@ export function GhostLinesView({ lines, density, escalated, animate }: { lines: 
             <span
               data-line-value="true"
               data-escalated={l.kind === "ctxPressure" ? String(escalated) : undefined}
+              data-value-rows={held ? String(fit.cap) : undefined}
+              title={held ? l.display : undefined}
               style={{
                 fontSize: `${density.valueSize}px`,
                 fontWeight: 600,
                 color: l.color,
-                whiteSpace: "nowrap",
-                overflow: "hidden",
-                textOverflow: "ellipsis",
+                overflowWrap: "anywhere",
                 minWidth: 0,
+                ...(held ? { display: "-webkit-box", WebkitBoxOrient: "vertical", WebkitLineClamp: fit.cap ?? undefined, overflow: "hidden" } : {}),
                 animation: glow ? "ghost-glow 850ms ease-in-out 2" : undefined,
               }}
             >

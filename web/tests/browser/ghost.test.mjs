@@ -16,6 +16,7 @@ import { installFakeShell, shellCalls } from "./support/fake-shell.mjs";
 import { chatTab, fakeExtension, lowerBoundPressure } from "./support/fake-extension.mjs";
 import { startProbe } from "./support/probe-page.mjs";
 import { until } from "./support/until.mjs";
+import { findViewFaults } from "./support/view-faults.mjs";
 
 const bundleSkip = bundleMissing();
 if (bundleSkip) console.log(`# Ghost browser tests skipped: ${bundleSkip}`);
@@ -105,6 +106,116 @@ describe("Ghost page against the real backend", { skip: bundleSkip ?? false }, (
       assert.deepEqual(errors, []);
     } finally {
       await close();
+    }
+  });
+
+  // Where the header's texts and the lines sit in the window: an item cut
+  // by its box, outside the window or over another header item, a header
+  // taller than its gauge (it would take the lines' room) and a line whose
+  // bottom falls below the window are faults.
+  function layoutFaults() {
+    const faults = [];
+    const box = (el) => el.getBoundingClientRect();
+    const header = document.querySelector("[data-ghost-header]");
+    const items = ["[data-sync-dot]", "[data-mode-label]", "[data-scope-badge]", "[data-profile-badge]", "[data-ghost-gauge]", "[data-quick-toggle]"]
+      .map((sel) => [sel, header.querySelector(sel)])
+      .filter(([, el]) => el);
+    for (const [sel, el] of items) {
+      const r = box(el);
+      if (r.left < 0 || r.right > innerWidth || r.top < 0) faults.push(`${sel} outside the window`);
+      for (const [other, o] of items) {
+        const q = box(o);
+        if (other > sel && Math.min(r.right, q.right) - Math.max(r.left, q.left) > 0.5 && Math.min(r.bottom, q.bottom) - Math.max(r.top, q.top) > 0.5) {
+          faults.push(`${sel} over ${other}`);
+        }
+      }
+    }
+    const gauge = box(header.querySelector("[data-ghost-gauge]"));
+    if (box(header).height > gauge.height + 0.5) faults.push(`header ${box(header).height}px tall beside a ${gauge.height}px gauge`);
+    for (const line of document.querySelectorAll("[data-line]")) {
+      if (box(line).bottom > innerHeight + 0.5) faults.push(`line ${line.dataset.line} ends at ${Math.round(box(line).bottom)}px of ${innerHeight}px`);
+    }
+    return faults;
+  }
+
+  const WINDOWS = [
+    { name: "standard", size: { width: 260, height: 180 }, prefs: {} },
+    { name: "compact", size: { width: 204, height: 136 }, prefs: { compactGhost: true } },
+  ];
+
+  test("shows its longest header texts and every line whole in both window sizes", async () => {
+    // The longest mode label, fixed scope name and profile token; showcase's
+    // model lines ("Claude Opus 5.5 · WEB") can be wider than their column.
+    const prefs = { scopeAppMode: "showcase", scope: "project", projectScopeMode: "all", handoffThresholdProfile: "context_dumpster" };
+    for (const { name, size, prefs: density } of WINDOWS) {
+      const { page, errors, close } = await openGhost({ mode: "showcase", size, prefs: { ...prefs, ...density } });
+      try {
+        await until(async () => (await page.locator('[data-line="sharedModel"] [data-line-value]').textContent()) !== "—", 8000, "a showcase model");
+        assert.equal(await page.locator("[data-scope-badge]").textContent(), "PROJECT · ALL PROJECTS");
+        assert.equal(await page.locator("[data-profile-badge]").textContent(), "DUMPSTER");
+        assert.equal(await page.locator("[data-value-rows]").count(), 0, `${name}: no value is held`);
+        await snap(page, `ghost-header-${name}.png`);
+        assert.deepEqual(await page.evaluate(findViewFaults, { emojiFamily: "Vexa Emoji" }), [], name);
+        assert.deepEqual(await page.evaluate(layoutFaults), [], name);
+        assert.deepEqual(errors, []);
+      } finally {
+        await close();
+      }
+    }
+  });
+
+  // A title that wraps once fits with the other four lines; a longer one is
+  // held to two rows, its full text in the value's own title.
+  const TITLES = [
+    { title: "Weekend trip planning", held: false },
+    { title: "Quarterly infrastructure migration plan for the data platform team", held: true },
+  ];
+
+  test("wraps a page title longer than its column, holding a very long one to two rows, every line in the window", async () => {
+    const prefs = { scopeAppMode: "live", preset: "context", overviewLines: ["ctxPressure", "ctxState", "ctxPage", "ctxTitle", "ctxAge"] };
+    for (const { title, held } of TITLES) {
+      await extension.closeAll();
+      await extension.report(chatTab("tab-1", "abc-123", { title }));
+      for (const { name, size, prefs: density } of WINDOWS) {
+        const { page, errors, close } = await openGhost({ size, prefs: { ...prefs, ...density } });
+        const label = `${name}, ${title}`;
+        try {
+          const value = page.locator('[data-line="ctxState"] [data-line-value]');
+          await until(async () => (await value.textContent()).startsWith(title), 10000, "the page line");
+          assert.equal(await value.textContent(), `${title} · /c/abc-123`);
+          const [height, rowHeight] = await value.evaluate((el) => [el.getBoundingClientRect().height, Number.parseFloat(getComputedStyle(el).lineHeight)]);
+          assert.equal(Math.round(height / rowHeight), 2, `${label}: two rows`);
+          assert.equal(await value.getAttribute("data-value-rows"), held ? "2" : null, label);
+          assert.equal(await value.getAttribute("title"), held ? `${title} · /c/abc-123` : null, label);
+          await snap(page, `ghost-page-line-${name}-${held ? "held" : "wrapped"}.png`);
+          assert.deepEqual(await page.evaluate(findViewFaults, { emojiFamily: "Vexa Emoji" }), [], label);
+          assert.deepEqual(await page.evaluate(layoutFaults), [], label);
+          assert.deepEqual(errors, []);
+        } finally {
+          await close();
+        }
+      }
+    }
+  });
+
+  test("cuts a project name longer than the scope badge's 132 px and names it in full in the title", async () => {
+    const project = "Quarterly Infrastructure Migration";
+    const prefs = { scopeAppMode: "live", scope: "project", projectScopeMode: "manual", projectName: project };
+    for (const { name, size, prefs: density } of WINDOWS) {
+      const replies = { load_provider_state: { projects: { [project]: { active: true } } } };
+      const { page, errors, close } = await openGhost({ size, prefs: { ...prefs, ...density }, replies });
+      try {
+        const badge = page.locator("[data-scope-badge]");
+        await until(async () => (await badge.textContent()) === `MANUAL · ${project}`, 8000, "the manual project badge");
+        const [box, text] = await badge.evaluate((el) => [el.clientWidth, el.scrollWidth]);
+        assert.equal(box, 132, `${name}: the badge keeps its 132 px`);
+        assert.ok(text > box, `${name}: the name is cut`);
+        assert.ok((await badge.getAttribute("title")).startsWith(`${project} in LIVE. Manually selected;`));
+        assert.deepEqual(await page.evaluate(layoutFaults), [], name);
+        assert.deepEqual(errors, []);
+      } finally {
+        await close();
+      }
     }
   });
 

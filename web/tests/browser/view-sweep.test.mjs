@@ -54,9 +54,6 @@ const CHECKS = {
   emojiFamily: "Vexa Emoji",
   fontTokens: ["--vexa-font-mono", "--vexa-font-sans", "--vexa-font-emblem"],
   overlays: ["[role=status]", "[role=alert]", ".banner-error", ".persistence-error-banner", "[data-ghost-toast]"],
-  // Ghost's 260 px window: its scope badge and line values end in an
-  // ellipsis where the header or a line runs out of room.
-  abbreviated: [{ selector: "[data-scope-badge]" }, { selector: "[data-line-value]" }],
 };
 
 const bundleSkip = bundleMissing();
