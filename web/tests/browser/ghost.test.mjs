@@ -233,15 +233,24 @@ describe("Ghost page against the real backend", { skip: bundleSkip ?? false }, (
       // The user moves to another thread: the line spells out the new page.
       await extension.report(chatTab("tab-1", "abc-123", { focused: false, pressure: lowerBoundPressure("abc-123", 0.62) }));
       await extension.report(chatTab("tab-2", "def-456", { title: "Tax questions" }));
+      const value = page.locator('[data-line="ctxPressure"] [data-line-value]');
       const expanded = await until(
         async () => {
           const text = await contextValue(page);
-          return text.includes(" · SELECTED · Tax questions · chatgpt.com · ") ? text : null;
+          if (!text.includes(" · SELECTED · Tax questions · chatgpt.com · ")) return null;
+          return {
+            text,
+            rows: await value.getAttribute("data-value-rows"),
+            title: await value.getAttribute("title"),
+            faults: await page.evaluate(layoutFaults),
+          };
         },
         10000,
         "the expanded CONTEXT line",
       );
-      assert.equal(expanded, "ChatGPT · UNKNOWN · SELECTED · Tax questions · chatgpt.com · PRESS UNKNOWN");
+      const full = "ChatGPT · UNKNOWN · SELECTED · Tax questions · chatgpt.com · PRESS UNKNOWN";
+      // Four rows would run past the window's edge: two show, the rest is in its title.
+      assert.deepEqual(expanded, { text: full, rows: "2", title: full, faults: [] });
       await until(async () => (await contextValue(page)) === "ChatGPT · UNKNOWN", 8000, "the line back to its short form");
       assert.deepEqual(errors, []);
     } finally {
