@@ -58,7 +58,18 @@ describe("the per-request proxy block", () => {
   it("reads the proxy status of a capturable provider", () => {
     const block = proxyBlock({ supported: true, support_tier: "SUPPORTED", observed_rows: 1, detail: "Per-request capture." }, null, base);
     expect(block).toMatchObject({ tier: "SUPPORTED", detail: "Per-request capture.", capturable: true });
-    expect(block?.lines).toEqual([`Base URL ${base} · No proxy-captured rows observed yet`, "1 live row · 0 requests · $0.00"]);
+    expect(block?.lines).toEqual([`Base URL ${base} · No proxy-captured rows observed yet`, "1 live row · — requests · —"]);
+  });
+
+  // The service's proxy record answers the row count only; a count or a cost
+  // it does not answer is unknown, and one it answers as 0 is none.
+  it.each([
+    ["no proxy record", {}, "— live rows · — requests · —"],
+    ["rows only", { observed_rows: 3 }, "3 live rows · — requests · —"],
+    ["answered zeros", { observed_rows: 0, observed_requests: 0, observed_cost: 0 }, "0 live rows · 0 requests · $0.00"],
+    ["every figure", { observed_rows: 2, requests: 1, cost: 0.5, cost_partial: true }, "2 live rows · 1 request · $0.50+"],
+  ])("counts with %s", (_name, status, line) => {
+    expect(proxyBlock({ supported: true, ...status }, null, base)?.lines[1]).toBe(line);
   });
 
   it("falls back to the capability's tier and the default detail", () => {

@@ -1,7 +1,7 @@
 // The texts of the key panel's closed view: collector chips and status lines,
 // the per-request proxy block and the diagnostic readout, from the service's
 // collector, proxy and capability records.
-import { numberOr } from "../../runtime/json";
+import { finiteOrNull, numberOr } from "../../runtime/json";
 import { formatStatusTime, maskKey, moneyWithPartial } from "./key-helpers";
 import { asObject as obj } from "../limits/policy/json";
 
@@ -102,10 +102,12 @@ export function proxyBlock(proxyStatus: unknown, proxyCapability: unknown, proxy
   if (capturable) {
     const last = formatStatusTime(status.last_proxy_at);
     lines.push(`Base URL ${proxyBaseUrl} · ${last ? `Last proxy capture ${last}` : "No proxy-captured rows observed yet"}`);
-    const rows = numberOr(status.observed_rows, 0);
-    const requests = numberOr(status.observed_requests ?? status.requests, 0);
+    // A figure the proxy record does not answer is unknown, never none.
+    const count = (n: number | null, word: string) => (n === null ? `— ${word}s` : plural(n, word));
+    const rows = finiteOrNull(status.observed_rows);
+    const requests = finiteOrNull(status.observed_requests ?? status.requests);
     lines.push(
-      `${plural(rows, "live row")} · ${plural(requests, "request")} · ${moneyWithPartial(status.observed_cost ?? status.cost ?? 0, status.cost_partial === true)}`,
+      `${count(rows, "live row")} · ${count(requests, "request")} · ${moneyWithPartial(status.observed_cost ?? status.cost, status.cost_partial === true)}`,
     );
   }
   return { tier, detail, capturable, lines, authHint: text(status.auth_hint) };

@@ -253,6 +253,9 @@ describe("provider credentials against the real backend", { skip: bundleSkip ?? 
       // one too short to be a key is refused before anything is sent and
       // keeps the editor open with the refusal; a blank one cannot be saved.
       const panel = card.getByTestId("api-key-panel");
+      // The proxy record answers the row count only: the requests and cost it
+      // does not answer read "—", never 0.
+      assert.equal(await panel.getByTestId("api-key-proxy").locator("small", { hasText: "live rows" }).textContent(), "0 live rows · — requests · —");
       await panel.getByRole("button", { name: /PROVISION KEY|REPLACE/ }).click();
       await panel.getByLabel("Anthropic API key").fill("   ");
       assert.equal(await panel.getByRole("button", { name: "SAVE", exact: true }).isDisabled(), true);
