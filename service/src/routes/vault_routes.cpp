@@ -12,39 +12,15 @@
 #include "http/response.hpp"
 #include "http/server.hpp"
 #include "routes/routes.hpp"
-#include "security/pin_guard.hpp"
 #include "security/pin_reply.hpp"
-#include "stats/row_sums.hpp"
-#include "storage/provider_keys.hpp"
 #include "support/ascii.hpp"
 #include "vault/credential_check.hpp"
-#include "vault/credential_store.hpp"
+#include "vault/key_reveal.hpp"
+#include "vault/vault_answers.hpp"
 
 namespace vexa::service {
 
 namespace {
-
-Json credential_json(const Credential& c) {
-    return {{"id", c.id},
-            {"provider", c.provider},
-            {"label", c.label},
-            {"auth_type", auth_type_word(c.auth_type)},
-            {"masked", c.masked},
-            {"enabled", c.enabled},
-            {"is_default", c.is_default},
-            {"created_at", iso_utc_ms(c.created_ms)},
-            {"updated_at", iso_utc_ms(c.updated_ms)}};
-}
-
-Result<Json> store_json(Tx& tx, AppMode mode) {
-    VEXA_ASSIGN_OR_RETURN(auto all, list_credentials(tx, mode));
-    Json providers = Json::object();
-    for (const auto& c : all) {
-        if (!providers.contains(c.provider)) providers[c.provider] = Json::array();
-        providers[c.provider].push_back(credential_json(c));
-    }
-    return Json{{"store", app_mode_word(mode)}, {"providers", std::move(providers)}};
-}
 
 // Lower-case letters, digits, '-' and '_': a provider key names a registry
 // entry, never a path or a sentence.
@@ -120,14 +96,29 @@ void send_no_store(http::Response& res, const Reply& reply) {
     res.set_header("Cache-Control", "no-store");
 }
 
-// A store answer after a write, or the write's refusal.
+Reply write_failure(const Error& error, AppMode mode) {
+    log_line("credential store write failed in " + std::string(app_mode_word(mode)));
+    return reply_storage_failure(error);
+}
+
+// A store answer after a write of one credential, or the write's refusal.
 Reply store_answer(Result<std::optional<Json>> written, AppMode mode) {
-    if (!written) {
-        log_line("credential store write failed in " + std::string(app_mode_word(mode)));
-        return reply_storage_failure(written.error());
-    }
+    if (!written) return write_failure(written.error(), mode);
     if (!*written) return reply_error(404, "No credential with this id is stored in this mode.");
     return reply_ok(std::move(**written));
+}
+
+// The reveal's body: {pin, project_name}, both optional.
+Result<KeyRevealAsk> parse_reveal(const Json& body, std::string provider) {
+    KeyRevealAsk ask{std::move(provider), {}, {}};
+    if (body.contains("pin") && !body["pin"].is_null()) {
+        if (!body["pin"].is_string()) return fail(ErrorKind::InvalidInput, "pin must be text.");
+        ask.pin = body["pin"].get<std::string>();
+    }
+    if (body.contains("project_name") && !body["project_name"].is_null()) {
+        VEXA_ASSIGN_OR_RETURN(ask.project, trimmed_text(body, "project_name"));
+    }
+    return ask;
 }
 
 // POST /vault/provider/{provider}/key: the stored key in the clear, behind the Master PIN.
@@ -140,30 +131,17 @@ void reveal_key(ServiceContext& ctx, const http::Request& req, http::Response& r
     if (!provider) return send_no_store(res, reply_error(400, provider.error().message));
     auto body = parse_json_object(req.body.empty() ? std::string_view("{}") : std::string_view(req.body));
     if (!body) return send_no_store(res, reply_error(400, body.error().message));
-    std::string pin, project;
-    if (body->contains("pin") && !(*body)["pin"].is_null()) {
-        if (!(*body)["pin"].is_string()) return send_no_store(res, reply_error(400, "pin must be text."));
-        pin = (*body)["pin"].get<std::string>();
-    }
-    if (body->contains("project_name") && !(*body)["project_name"].is_null()) {
-        auto p = trimmed_text(*body, "project_name");
-        if (!p) return send_no_store(res, reply_error(400, p.error().message));
-        project = std::move(*p);
-    }
-    // The same guard as the kill switch: no PIN set, a wrong one, and
-    // the lockout all refuse before any key is opened.
-    PinCheck check = ctx.pins.verify(pin);
-    if (check.outcome != PinOutcome::Ok) return send_no_store(res, reply_for_pin_check(check));
-    auto key = ctx.db.read([&](Tx& tx) -> Result<std::optional<std::string>> {
-        if (!project.empty()) return load_provider_key(tx, ctx.secrets, AppMode::Live, project, *provider);
-        return active_secret(tx, ctx.secrets, AppMode::Live, *provider);
-    });
-    if (!key) return send_no_store(res, reply_storage_failure(key.error()));
-    if (!*key)
+    auto ask = parse_reveal(*body, std::move(*provider));
+    if (!ask) return send_no_store(res, reply_error(400, ask.error().message));
+    auto reveal = reveal_live_key(ctx.pins, ctx.db, ctx.secrets, *ask);
+    if (!reveal) return send_no_store(res, reply_storage_failure(reveal.error()));
+    if (reveal->pin.outcome != PinOutcome::Ok) return send_no_store(res, reply_for_pin_check(reveal->pin));
+    if (!reveal->key)
         return send_no_store(
-            res, reply_error(404, project.empty() ? "No vault key is stored for " + *provider + "."
-                                                  : "No project override key is stored for " + project + "."));
-    send_no_store(res, reply_ok({{"ok", true}, {"provider", *provider}, {"key", std::move(**key)}}));
+            res,
+            reply_error(404, ask->project.empty() ? "No vault key is stored for " + ask->provider + "."
+                                                  : "No project override key is stored for " + ask->project + "."));
+    send_no_store(res, reply_ok({{"ok", true}, {"provider", ask->provider}, {"key", std::move(*reveal->key)}}));
 }
 
 }  // namespace
@@ -172,7 +150,7 @@ void register_vault_routes(HttpServer& server, ServiceContext& ctx) {
     server.Get("/vault/credentials", [&ctx](const http::Request& req, http::Response& res) {
         auto mode = request_mode(req);
         if (!mode) return send_reply(res, reply_error(400, mode.error().message));
-        auto store = ctx.db.read([&](Tx& tx) { return store_json(tx, *mode); });
+        auto store = vault_store(ctx.db, *mode);
         if (!store) return send_no_store(res, reply_storage_failure(store.error()));
         send_no_store(res, reply_ok(std::move(*store)));
     });
@@ -184,13 +162,8 @@ void register_vault_routes(HttpServer& server, ServiceContext& ctx) {
         if (!body) return send_reply(res, reply_error(400, body.error().message));
         auto c = parse_new(*body);
         if (!c) return send_reply(res, reply_error(400, c.error().message));
-        auto written = ctx.db.write([&](Tx& tx) -> Result<std::optional<Json>> {
-            VEXA_ASSIGN_OR_RETURN(Credential made, create_credential(tx, ctx.secrets, *mode, *c));
-            VEXA_ASSIGN_OR_RETURN(Json store, store_json(tx, *mode));
-            store["credential"] = credential_json(made);
-            return std::optional<Json>(std::move(store));
-        });
-        send_no_store(res, store_answer(std::move(written), *mode));
+        auto store = vault_store_after_create(ctx.db, ctx.secrets, *mode, *c);
+        send_no_store(res, store ? reply_ok(std::move(*store)) : write_failure(store.error(), *mode));
     });
 
     server.Patch("/vault/credentials/([^/]+)", [&ctx](const http::Request& req, http::Response& res) {
@@ -201,26 +174,14 @@ void register_vault_routes(HttpServer& server, ServiceContext& ctx) {
         auto change = parse_change(*body);
         if (!change) return send_reply(res, reply_error(400, change.error().message));
         const std::string id = req.matches[1];
-        auto written = ctx.db.write([&](Tx& tx) -> Result<std::optional<Json>> {
-            VEXA_ASSIGN_OR_RETURN(bool found, update_credential(tx, ctx.secrets, *mode, id, *change));
-            if (!found) return std::optional<Json>{};
-            VEXA_ASSIGN_OR_RETURN(Json store, store_json(tx, *mode));
-            return std::optional<Json>(std::move(store));
-        });
-        send_no_store(res, store_answer(std::move(written), *mode));
+        send_no_store(res, store_answer(vault_store_after_update(ctx.db, ctx.secrets, *mode, id, *change), *mode));
     });
 
     server.Delete("/vault/credentials/([^/]+)", [&ctx](const http::Request& req, http::Response& res) {
         auto mode = request_mode(req);
         if (!mode) return send_reply(res, reply_error(400, mode.error().message));
         const std::string id = req.matches[1];
-        auto written = ctx.db.write([&](Tx& tx) -> Result<std::optional<Json>> {
-            VEXA_ASSIGN_OR_RETURN(bool found, remove_credential(tx, *mode, id));
-            if (!found) return std::optional<Json>{};
-            VEXA_ASSIGN_OR_RETURN(Json store, store_json(tx, *mode));
-            return std::optional<Json>(std::move(store));
-        });
-        send_no_store(res, store_answer(std::move(written), *mode));
+        send_no_store(res, store_answer(vault_store_after_remove(ctx.db, *mode, id), *mode));
     });
 
     server.Post("/vault/provider/([^/]+)/key",
