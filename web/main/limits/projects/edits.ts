@@ -1,7 +1,8 @@
 // Limit edits of one project's providers, the project limit editor's values
 // and patch, and the demo-usage edits that showcase and sandbox allow.
 import { asObject, bucketValueError, cloneJson, isObject, type JsonObject } from "../policy/index";
-import { normaliseProject, normaliseProviderEntry, projectNumber, warningDefault, type ProjectRecord, type ProviderEntry } from "./records";
+import { normaliseProject, normaliseProviderEntry, warningDefault, type ProjectRecord, type ProviderEntry } from "./records";
+import { nonNegativeOrNull, numericOrNull } from "../../../runtime/json";
 
 const cents = (n: number) => Math.round(n * 100) / 100;
 
@@ -53,7 +54,10 @@ export function applyProviderLimit({ provider, unit, scale = "monthly", enabled,
         const node = asObject(models[model]);
         const bucket = asObject(node.rpm);
         const own = typeof bucket.enabled === "boolean" ? bucket.enabled : hadCap && hadCaps;
-        models[model] = { ...node, rpm: { ...bucket, enabled: own, limit: cap, warning: Math.min(projectNumber(bucket.warning) ?? 0, cap) } };
+        models[model] = {
+          ...node,
+          rpm: { ...bucket, enabled: own, limit: cap, warning: Math.min(nonNegativeOrNull(numericOrNull(bucket.warning)) ?? 0, cap) },
+        };
       }
       if (Object.keys(caps).length > 0) entry.modelCaps = caps;
       else delete entry.modelCaps;
@@ -81,10 +85,10 @@ export function editorValues(
   const record = normaliseProject(project, "preserveLimits");
   const providers = asObject(record.providers);
   const ids = Object.keys(providers);
-  const projectLimit = projectNumber(record.limit);
+  const projectLimit = nonNegativeOrNull(numericOrNull(record.limit));
   const values: ProjectEditorValues = {
-    revenue: round(projectNumber(record.revenue) ?? projectNumber(telemetry.revenue)),
-    profit: round(projectNumber(record.profit) ?? projectNumber(telemetry.profit)),
+    revenue: round(nonNegativeOrNull(numericOrNull(record.revenue)) ?? nonNegativeOrNull(numericOrNull(telemetry.revenue))),
+    profit: round(nonNegativeOrNull(numericOrNull(record.profit)) ?? nonNegativeOrNull(numericOrNull(telemetry.profit))),
     projectLimit,
     providerTpmCaps: {},
     providerBudgetCaps: {},
@@ -92,14 +96,16 @@ export function editorValues(
   };
   for (const id of ids) {
     const entry = asObject(providers[id]);
-    const tpm = projectNumber(entry.tpm);
+    const tpm = nonNegativeOrNull(numericOrNull(entry.tpm));
     values.providerTpmCaps[id] =
-      projectNumber(entry.tpmCap) ?? projectNumber(asObject(asObject(entry.rateLimits).tpm).limit) ?? (tpm === null ? null : Math.round(tpm * 1.5));
-    values.providerBudgetCaps[id] = projectNumber(entry.limit) ?? (projectLimit === null ? null : projectLimit / Math.max(1, ids.length));
+      nonNegativeOrNull(numericOrNull(entry.tpmCap)) ??
+      nonNegativeOrNull(numericOrNull(asObject(asObject(entry.rateLimits).tpm).limit)) ??
+      (tpm === null ? null : Math.round(tpm * 1.5));
+    values.providerBudgetCaps[id] = nonNegativeOrNull(numericOrNull(entry.limit)) ?? (projectLimit === null ? null : projectLimit / Math.max(1, ids.length));
     for (const model of providerModels[id] ?? []) {
       const name = typeof model === "string" ? model : String(asObject(model).id ?? "");
       if (name === "") continue;
-      values.modelRpms[`${id}::${name}`] = projectNumber(asObject(entry.modelCaps)[name]);
+      values.modelRpms[`${id}::${name}`] = nonNegativeOrNull(numericOrNull(asObject(entry.modelCaps)[name]));
     }
   }
   return values;
@@ -161,7 +167,7 @@ export function editorPatch({
     }
     if (Object.keys(caps).length > 0) {
       const bucket = asObject(asObject(entry.rateLimits).rpm);
-      const limit = projectNumber(bucket.limit) ?? projectNumber(entry.rpmCap) ?? 0;
+      const limit = nonNegativeOrNull(numericOrNull(bucket.limit)) ?? nonNegativeOrNull(numericOrNull(entry.rpmCap)) ?? 0;
       const enabled = typeof bucket.enabled === "boolean" ? bucket.enabled : entry.rpmEnabled === true;
       entry = applyProviderLimit({ provider: entry, unit: "rpm", enabled, limit, modelCaps: caps });
     }
@@ -172,7 +178,7 @@ export function editorPatch({
   return normaliseProject(patch, "preserveLimits");
 }
 
-const whole = (v: unknown) => Math.round(projectNumber(v) ?? 0);
+const whole = (v: unknown) => Math.round(nonNegativeOrNull(numericOrNull(v)) ?? 0);
 
 export function tpmSliderMaximum({
   sliderMax,
@@ -209,15 +215,15 @@ export function demoDraft(project: unknown): DemoUsageDraft {
   const text = (n: number | null) => (n === null ? "" : String(n));
   const positive = (metric: string) => {
     let sum = 0;
-    for (const entry of Object.values(asObject(record.providers))) sum += projectNumber(asObject(entry)[metric]) ?? 0;
+    for (const entry of Object.values(asObject(record.providers))) sum += nonNegativeOrNull(numericOrNull(asObject(entry)[metric])) ?? 0;
     return sum > 0 ? String(Math.round(sum)) : "";
   };
-  const spent = projectNumber(record.spent);
+  const spent = nonNegativeOrNull(numericOrNull(record.spent));
   return {
     spend: spent === null ? "" : cents(spent).toFixed(2),
-    monthly: text(round(projectNumber(windows.monthlyTokens))),
-    daily: text(round(projectNumber(windows.dailyTokens))),
-    hourly: text(round(projectNumber(windows.hourlyTokens))),
+    monthly: text(round(nonNegativeOrNull(numericOrNull(windows.monthlyTokens)))),
+    daily: text(round(nonNegativeOrNull(numericOrNull(windows.dailyTokens)))),
+    hourly: text(round(nonNegativeOrNull(numericOrNull(windows.hourlyTokens)))),
     tpm: positive("tpm"),
     rpm: positive("rpm"),
   };
@@ -247,7 +253,7 @@ export function demoPatch({
   if (!DEMO_MODES.has(appMode)) return null;
   const record = normaliseProject(project, "preserveLimits");
   const patch: ProjectRecord = { ...demoMarkers(appMode), last_activity: nowIso };
-  const read = (text: string | undefined) => projectNumber(text);
+  const read = (text: string | undefined) => nonNegativeOrNull(numericOrNull(text));
   const spend = read(draft.spend);
   if (spend !== null) patch.spent = Math.round(spend * 10000) / 10000;
   const windows: Array<[keyof DemoUsageDraft, string]> = [

@@ -3,17 +3,10 @@
 // a number. The normalisers turn them into safe records; a figure that cannot
 // be read stays unknown (null) instead of turning into 0 or a made-up budget.
 import { asObject, cloneJson, isObject, type JsonObject } from "../policy/index";
+import { nonNegativeOrNull, numericOrNull } from "../../../runtime/json";
 
 export type ProjectRecord = JsonObject;
 export type ProviderEntry = JsonObject;
-
-// A readable figure: finite and not negative; texts that read as numbers count.
-export function projectNumber(value: unknown): number | null {
-  if (value === null || value === undefined || (typeof value === "string" && value.trim() === "")) return null;
-  if (typeof value === "boolean" || isObject(value) || Array.isArray(value)) return null;
-  const number = Number(value);
-  return Number.isFinite(number) && number >= 0 ? number : null;
-}
 
 const PROVIDER_METRICS = ["tpm", "rpm", "cost", "requests", "tokens", "usage", "tpmCap", "rpmCap", "limit", "warning", "spent"] as const;
 const PROVIDER_LIMIT_FIELDS = [
@@ -36,16 +29,16 @@ const DEMO_WINDOW_COUNTS = ["monthlyTokens", "dailyTokens", "hourlyTokens"] as c
 export type LimitPreservation = "preserveLimits" | "normaliseLimits";
 
 export function warningDefault(limit: unknown, warning: unknown, ratio = 0.8, rounding: (n: number) => number = (n) => n): number {
-  const l = projectNumber(limit) ?? 0;
-  const w = projectNumber(warning) ?? l * ratio;
+  const l = nonNegativeOrNull(numericOrNull(limit)) ?? 0;
+  const w = nonNegativeOrNull(numericOrNull(warning)) ?? l * ratio;
   return rounding(Math.min(Math.max(0, w), l));
 }
 
 // A rate bucket with unreadable figures keeps them unknown, which the limit
 // validation then refuses rather than enforcing an invented 0.
 function rateBucket(raw: JsonObject): JsonObject {
-  const limit = projectNumber(raw.limit);
-  const given = projectNumber(raw.warning);
+  const limit = nonNegativeOrNull(numericOrNull(raw.limit));
+  const given = nonNegativeOrNull(numericOrNull(raw.warning));
   const warning = limit === null ? given : Math.round(Math.min(Math.max(0, given ?? limit * 0.8), limit));
   return { ...raw, enabled: Boolean(raw.enabled), limit: limit === null ? null : Math.round(limit), warning };
 }
@@ -63,7 +56,7 @@ export function normaliseProviderEntry(entry: unknown, unreadable: string[], pre
       unreadable.push(metric);
       continue;
     }
-    const number = projectNumber(value);
+    const number = nonNegativeOrNull(numericOrNull(value));
     if (number === null) unreadable.push(metric);
     out[metric] = number;
   }
@@ -85,10 +78,10 @@ export function normaliseProviderEntry(entry: unknown, unreadable: string[], pre
 export function normaliseProject(project: unknown, preservation: LimitPreservation): ProjectRecord {
   const source = asObject(project);
   const out: ProjectRecord = cloneJson(source);
-  for (const field of PROJECT_MONEY) if (field in out) out[field] = projectNumber(out[field]);
+  for (const field of PROJECT_MONEY) if (field in out) out[field] = nonNegativeOrNull(numericOrNull(out[field]));
   if (isObject(out.demoWindows)) {
     const windows = out.demoWindows;
-    for (const count of DEMO_WINDOW_COUNTS) if (count in windows) windows[count] = projectNumber(windows[count]);
+    for (const count of DEMO_WINDOW_COUNTS) if (count in windows) windows[count] = nonNegativeOrNull(numericOrNull(windows[count]));
   }
   if (isObject(source.providers)) {
     const providers: JsonObject = {};
@@ -122,7 +115,7 @@ export function projectList(projects: unknown, now: number = Date.now(), default
     const invalid: string[] = [];
     const providers: Record<string, ProviderEntry> = {};
     for (const [id, entry] of Object.entries(asObject(source.providers))) providers[id] = normaliseProviderEntry(entry, invalid, "normaliseLimits");
-    for (const field of PROJECT_MONEY) if (field in source && projectNumber(source[field]) === null) invalid.push(field);
+    for (const field of PROJECT_MONEY) if (field in source && nonNegativeOrNull(numericOrNull(source[field])) === null) invalid.push(field);
     const text = (value: unknown, fallback: string) => (typeof value === "string" && value !== "" ? value : fallback);
     return {
       ...project,
@@ -132,8 +125,8 @@ export function projectList(projects: unknown, now: number = Date.now(), default
       shape: text(source.shape, "circle"),
       icon: text(source.icon, "◉"),
       active: source.active !== false,
-      spent: projectNumber(source.spent),
-      limit: projectNumber(source.limit),
+      spent: nonNegativeOrNull(numericOrNull(source.spent)),
+      limit: nonNegativeOrNull(numericOrNull(source.limit)),
       providers,
       createdAt: typeof source.createdAt === "number" && Number.isFinite(source.createdAt) ? source.createdAt : now,
       _nexus: { invalidMetricCount: invalid.length, invalidMetrics: invalid },
@@ -152,7 +145,7 @@ export function metricSum(project: unknown, metric: string): MetricSum {
   for (const entry of Object.values(asObject(asObject(project).providers))) {
     const raw = asObject(entry)[metric];
     if (raw === undefined) continue;
-    const number = projectNumber(raw);
+    const number = nonNegativeOrNull(numericOrNull(raw));
     if (number === null) invalid += 1;
     else value += number;
   }
@@ -229,13 +222,13 @@ export function nodeGeometry(project: unknown, list: unknown[], { maxTpm, select
   const particleCount = Number.isFinite(particles) ? Math.min(4, Math.max(1, particles)) : 1;
   const providerMoonRadii: Record<string, number> = {};
   for (const [id, entry] of Object.entries(asObject(asObject(project).providers))) {
-    providerMoonRadii[id] = 4 + ((projectNumber(asObject(entry).tpm) ?? 0) / Math.max(total, 1)) * 5;
+    providerMoonRadii[id] = 4 + ((nonNegativeOrNull(numericOrNull(asObject(entry).tpm)) ?? 0) / Math.max(total, 1)) * 5;
   }
   return { nodeSize, particleCount, providerMoonRadii, pTpm: total, maxTpm: max, renderable: Number.isFinite(nodeSize) && Number.isFinite(max) };
 }
 
 export function compactNumber(value: unknown): string {
-  const number = typeof value === "number" ? value : projectNumber(value);
+  const number = typeof value === "number" ? value : nonNegativeOrNull(numericOrNull(value));
   if (number === null || !Number.isFinite(number)) return "—";
   if (number >= 1_000_000) return `${(number / 1_000_000).toFixed(1)}M`;
   if (number >= 1_000) return `${(number / 1_000).toFixed(1)}K`;

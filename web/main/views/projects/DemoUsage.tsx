@@ -2,19 +2,10 @@
 // (beside the financial figures), and the editor that writes a mode-scoped
 // usage record into the mode's own store.
 import { useEffect, useState } from "preact/hooks";
-import {
-  asObject,
-  demoDraft,
-  demoPatch,
-  demoReset,
-  draftsEqual,
-  projectNumber,
-  type DemoUsageDraft,
-  type JsonObject,
-  type ProjectListEntry,
-} from "../../shared";
+import { asObject, demoDraft, demoPatch, demoReset, draftsEqual, type DemoUsageDraft, type JsonObject, type ProjectListEntry } from "../../shared";
 import type { NexusEnv } from "./env";
 import { callCost, count } from "./formats";
+import { nonNegativeOrNull, numericOrNull } from "../../../runtime/json";
 
 export interface DemoUsageSectionProps {
   env: NexusEnv;
@@ -95,11 +86,11 @@ export function DemoUsageSection({ env, name, stored, providerCount }: DemoUsage
 
 export function DemoWindows({ project }: { project: ProjectListEntry }) {
   const windows = asObject(project.demoWindows);
-  const monthly = projectNumber(windows.monthlyTokens);
-  const daily = projectNumber(windows.dailyTokens);
-  const hourly = projectNumber(windows.hourlyTokens);
-  const lastCost = projectNumber(project.demoLastCallCost);
-  const calls = projectNumber(project.demoRequestCount);
+  const monthly = nonNegativeOrNull(numericOrNull(windows.monthlyTokens));
+  const daily = nonNegativeOrNull(numericOrNull(windows.dailyTokens));
+  const hourly = nonNegativeOrNull(numericOrNull(windows.hourlyTokens));
+  const lastCost = nonNegativeOrNull(numericOrNull(project.demoLastCallCost));
+  const calls = nonNegativeOrNull(numericOrNull(project.demoRequestCount));
   const model =
     typeof project.demoLastModel === "string" ? project.demoLastModel : typeof project.demoLastProvider === "string" ? project.demoLastProvider : "";
   return (

@@ -8,7 +8,6 @@ import {
   editorPatch,
   editorValues,
   parseLimitInput,
-  projectNumber,
   withEmptyPolicy,
   type JsonObject,
   type LimitPolicy,
@@ -37,6 +36,7 @@ import {
   projectSaveProposal,
 } from "./save";
 import type { ProjectTelemetry } from "./telemetry";
+import { nonNegativeOrNull, numericOrNull } from "../../../runtime/json";
 
 export interface DetailPanelProps {
   env: NexusEnv;
@@ -115,9 +115,11 @@ export function DetailPanel({ env, project, budget, telemetry, error, setError, 
     setError("");
     let bypass = !budget.limitsDisabled;
     // Arming a live project that the service holds no budget for writes one.
-    const limit = projectNumber(stored.limit) ?? budget.limit;
+    const limit = nonNegativeOrNull(numericOrNull(stored.limit)) ?? budget.limit;
     const create =
-      live && budget.limitsDisabled ? { limit, warning: Math.round(Math.min(projectNumber(stored.warning) ?? limit * 0.8, limit) * 100) / 100 } : null;
+      live && budget.limitsDisabled
+        ? { limit, warning: Math.round(Math.min(nonNegativeOrNull(numericOrNull(stored.warning)) ?? limit * 0.8, limit) * 100) / 100 }
+        : null;
     const flip = flipProjectArming(livePolicy, name, create);
     if (flip) {
       let saved: unknown;

@@ -1,9 +1,10 @@
 // The detail panel's cap editors: each known provider's budget and TPM caps
 // with its loads, and each listed model's RPM cap.
-import { LimitSlider, getSliderMax, isUnlimited, modelFlagKey, projectNumber, rpmSliderMaximum, tpmSliderMaximum } from "../../shared";
+import { LimitSlider, getSliderMax, isUnlimited, modelFlagKey, rpmSliderMaximum, tpmSliderMaximum } from "../../shared";
 import type { PanelSectionProps } from "./env";
 import { count } from "./formats";
 import { Bar, pct } from "./LoadBar";
+import { nonNegativeOrNull, numericOrNull } from "../../../runtime/json";
 
 export function ProjectCaps({ env, project, budget, known, providerModels, values, edit }: PanelSectionProps) {
   const { state, registry } = env;
@@ -13,7 +14,7 @@ export function ProjectCaps({ env, project, budget, known, providerModels, value
         <h5>Provider Keys & TPM Caps</h5>
         {known.map((p) => {
           const entry = project.providers[p];
-          const tpm = projectNumber(entry.tpm);
+          const tpm = nonNegativeOrNull(numericOrNull(entry.tpm));
           const tpmCap = values.providerTpmCaps[p] ?? 0;
           const budgetCap = values.providerBudgetCaps[p] ?? 0;
           const unlimited = isUnlimited(state, `provider::${p}`);
@@ -26,7 +27,7 @@ export function ProjectCaps({ env, project, budget, known, providerModels, value
               <p>TPM LOAD</p>
               <Bar percent={pct(tpm, tpmCap)} hot={pct(tpm, tpmCap) > 90} />
               <p>BUDGET LOAD</p>
-              <Bar percent={pct(projectNumber(entry.cost) ?? projectNumber(entry.spent), budgetCap)} />
+              <Bar percent={pct(nonNegativeOrNull(numericOrNull(entry.cost)) ?? nonNegativeOrNull(numericOrNull(entry.spent)), budgetCap)} />
               <LimitSlider
                 label="EST. BUDGET CAP"
                 unit="dollars"

@@ -2,12 +2,13 @@
 // (with the revenue and profit the save writes), the budget burn, the active
 // limits and the traffic snapshot.
 import { useState } from "preact/hooks";
-import { asObject, projectNumber } from "../../shared";
+import { asObject } from "../../shared";
 import { DemoWindows } from "./DemoUsage";
 import type { PanelSectionProps } from "./env";
 import { count, money, UNKNOWN } from "./formats";
 import { Bar } from "./LoadBar";
 import { TRAFFIC_RANGES, sparkline, type ProjectTelemetry, type TrafficRange } from "./telemetry";
+import { nonNegativeOrNull, numericOrNull } from "../../../runtime/json";
 
 export function ProjectFigures({ env, project, budget, telemetry, known, values, edit }: PanelSectionProps & { telemetry: ProjectTelemetry }) {
   const { registry } = env;
@@ -19,15 +20,15 @@ export function ProjectFigures({ env, project, budget, telemetry, known, values,
 
   const capChips = known.flatMap((p) => {
     const entry = project.providers[p];
-    const limit = projectNumber(entry.limit);
-    const tpmCap = projectNumber(entry.tpmCap);
+    const limit = nonNegativeOrNull(numericOrNull(entry.limit));
+    const tpmCap = nonNegativeOrNull(numericOrNull(entry.tpmCap));
     if (entry.unlimited === true) return [`${registry[p].name.toUpperCase()} ∞`];
     if ((limit ?? 0) > 0 || (tpmCap ?? 0) > 0) return [`${registry[p].name.toUpperCase()} ${money(limit)} · ${count(tpmCap)} TPM`];
     return [];
   });
   const modelCaps = known.flatMap((p) =>
     Object.entries(asObject(project.providers[p].modelCaps)).map(
-      ([model, rpm]) => `${registry[p].name.toUpperCase()} ${model.toUpperCase()} · ${count(projectNumber(rpm))} RPM`,
+      ([model, rpm]) => `${registry[p].name.toUpperCase()} ${model.toUpperCase()} · ${count(nonNegativeOrNull(numericOrNull(rpm)))} RPM`,
     ),
   );
 
@@ -81,7 +82,9 @@ export function ProjectFigures({ env, project, budget, telemetry, known, values,
               type="number"
               aria-label="REVENUE"
               value={values.revenue ?? ""}
-              onInput={(e) => edit("project.revenue", (v) => ({ ...v, revenue: projectNumber((e.currentTarget as HTMLInputElement).value) }))}
+              onInput={(e) =>
+                edit("project.revenue", (v) => ({ ...v, revenue: nonNegativeOrNull(numericOrNull((e.currentTarget as HTMLInputElement).value)) }))
+              }
             />
           </label>
           <label>
@@ -90,7 +93,7 @@ export function ProjectFigures({ env, project, budget, telemetry, known, values,
               type="number"
               aria-label="PROFIT"
               value={values.profit ?? ""}
-              onInput={(e) => edit("project.profit", (v) => ({ ...v, profit: projectNumber((e.currentTarget as HTMLInputElement).value) }))}
+              onInput={(e) => edit("project.profit", (v) => ({ ...v, profit: nonNegativeOrNull(numericOrNull((e.currentTarget as HTMLInputElement).value)) }))}
             />
           </label>
           <span class={`nexus-badge ${Number(telemetry.roi) > 0 ? "nexus-ok" : ""}`}>{`ROI ${telemetry.roi}%`}</span>

@@ -2,7 +2,8 @@
 // FNV-1a), shaped by how many projects there are, so the same projects land
 // in the same places on every frame and every reload.
 import { fnv1a32 } from "../../../modules/useCockpitProjectScope/index";
-import { lookupModel, projectNumber, type ProjectListEntry } from "../../shared";
+import { lookupModel, type ProjectListEntry } from "../../shared";
+import { nonNegativeOrNull, numericOrNull } from "../../../runtime/json";
 
 export type GalaxyPosture = "hero" | "orbital" | "dense" | "extreme";
 
@@ -145,14 +146,14 @@ export function starFigures(project: ProjectListEntry): StarFigures {
   let rpm: number | null = null;
   let cost: number | null = null;
   for (const entry of Object.values(project.providers)) {
-    const t = projectNumber(entry.tpm);
-    const r = projectNumber(entry.rpm);
-    const c = projectNumber(entry.cost);
+    const t = nonNegativeOrNull(numericOrNull(entry.tpm));
+    const r = nonNegativeOrNull(numericOrNull(entry.rpm));
+    const c = nonNegativeOrNull(numericOrNull(entry.cost));
     if (t !== null) tpm = (tpm ?? 0) + t;
     if (r !== null) rpm = (rpm ?? 0) + r;
     if (c !== null) cost = (cost ?? 0) + c;
   }
-  const requests = projectNumber(project.demoRequestCount);
+  const requests = nonNegativeOrNull(numericOrNull(project.demoRequestCount));
   const costPerRequest = cost !== null && requests !== null && requests > 0 ? cost / requests : cost !== null && rpm !== null && rpm > 0 ? cost / rpm : null;
   return { tpm, rpm, spent: project.spent, costPerRequest };
 }
@@ -230,7 +231,7 @@ export const modelBelongs = (registry: Registry, key: string, model: string): bo
 export function projectSystem(project: Pick<ProjectListEntry, "providers"> & { models?: unknown }, registry: Registry): ProjectSystem {
   const models = Array.isArray(project.models) ? project.models.filter((m): m is string => typeof m === "string") : [];
   const keys = Object.keys(project.providers);
-  const total = keys.reduce((sum, k) => sum + (projectNumber(project.providers[k].tpm) ?? 0), 0);
+  const total = keys.reduce((sum, k) => sum + (nonNegativeOrNull(numericOrNull(project.providers[k].tpm)) ?? 0), 0);
   const planets: Planet[] = [];
   const unknownProviders: string[] = [];
   for (const key of keys) {
@@ -239,7 +240,7 @@ export function projectSystem(project: Pick<ProjectListEntry, "providers"> & { m
       unknownProviders.push(key);
       continue;
     }
-    const tpm = projectNumber(project.providers[key].tpm);
+    const tpm = nonNegativeOrNull(numericOrNull(project.providers[key].tpm));
     planets.push({
       key,
       name: row.name,

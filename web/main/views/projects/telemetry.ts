@@ -1,7 +1,8 @@
 // The selected project's telemetry. Live mode has none per project (the
 // service does not aggregate it), so every rate stays unknown; the demo
 // modes draw theirs from the project's demo figures.
-import { metricSum, projectNumber, type ProjectListEntry } from "../../shared";
+import { metricSum, type ProjectListEntry } from "../../shared";
+import { nonNegativeOrNull, numericOrNull } from "../../../runtime/json";
 
 export type TrafficRange = "1h" | "24h" | "7d" | "30d";
 export const TRAFFIC_RANGES: readonly TrafficRange[] = ["1h", "24h", "7d", "30d"];
@@ -43,8 +44,8 @@ export function daysLeft(limit: number, spent: number, velocity: number | null, 
 export function projectTelemetry(project: ProjectListEntry, appMode: string, now: number, random: () => number = Math.random): ProjectTelemetry {
   const spent = project.spent ?? 0;
   const limit = project.limit ?? 0;
-  const recordRevenue = projectNumber(project.revenue);
-  const recordProfit = projectNumber(project.profit);
+  const recordRevenue = nonNegativeOrNull(numericOrNull(project.revenue));
+  const recordProfit = nonNegativeOrNull(numericOrNull(project.profit));
   const percent = budgetPercent(project.spent, project.limit);
   if (appMode === "live") {
     const revenue = recordRevenue ?? 0;

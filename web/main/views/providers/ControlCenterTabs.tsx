@@ -2,7 +2,7 @@
 // Traffic Control (per-provider, per-model and per-project switches) and
 // Alerts & Budget (global budget and warning, enforcement, background
 // recording), one pane at a time: the Control Center's own tabs choose it.
-import { LimitInput, projectNumber } from "../../limits/index";
+import { LimitInput } from "../../limits/index";
 import type { ProviderStateStore, ProviderStoreSnapshot } from "../../limits/index";
 import { PROVIDER_REGISTRY } from "../../../runtime/index";
 import { frontierLinkPosture } from "../../cockpit-strip/cockpit-inputs";
@@ -13,7 +13,7 @@ import { isDesktopShell } from "../../../runtime/index";
 import type { ProofLane } from "../../alerts/proof-lanes";
 import { alertsCardChips } from "./alerts-card";
 import { collectorStatusLabel } from "./collector-readout";
-import { asObject, numberOr, type JsonObject as Row } from "../../../runtime/json";
+import { asObject, numberOr, type JsonObject as Row, nonNegativeOrNull, numericOrNull } from "../../../runtime/json";
 import { PROVIDER_STYLES } from "./styles";
 import type { VaultState } from "./useVault";
 
@@ -78,8 +78,8 @@ function Switch({ on, onToggle, label }: { on: boolean; onToggle(): void; label:
 // "$<spent or 0> / $<limit>": a spend the record does not hold reads 0, a
 // limit it does not hold is unknown, never a $0 limit.
 function projectSpendLine(project: Row): string {
-  const limit = projectNumber(project.limit);
-  return `ACTIVE — $${projectNumber(project.spent) ?? 0} / ${limit === null ? "—" : `$${limit}`}`;
+  const limit = nonNegativeOrNull(numericOrNull(project.limit));
+  return `ACTIVE — $${nonNegativeOrNull(numericOrNull(project.spent)) ?? 0} / ${limit === null ? "—" : `$${limit}`}`;
 }
 
 function TrafficControl({ settings, updateSetting, snapshot, store }: ControlCenterTabsProps) {
