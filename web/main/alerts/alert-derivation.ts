@@ -3,7 +3,7 @@
 // text of its desktop mirror, the hidden/resident evidence and the live
 // warning proof check. Configuration is not delivery, acceptance is not
 // display, and nothing synthetic ever counts as live proof.
-import { asObject, finiteOrNull, type JsonObject as Row } from "../../runtime/json";
+import { asObject, finiteOrNull, type JsonObject as Row, positiveOrNull } from "../../runtime/json";
 import { normalizeAppMode, type AppMode } from "../../runtime/index";
 import type { BudgetAlert } from "../../modules/useCockpitProjectScope/index";
 
@@ -75,8 +75,6 @@ const SOURCE_BY_MODE: Record<AppMode, SourceClass> = { live: "api_measured", san
 const FRONTIER_LABELS: Record<string, string> = { claude: "Claude", chatgpt: "ChatGPT", gemini: "Gemini" };
 const RENDERED_TONE = "#6EE7B7";
 const CAUTION_TONE = "#FCD34D";
-
-const nonNegative = (value: number) => (Number.isFinite(value) && value > 0 ? value : 0);
 
 interface FrontierLimit {
   provider: string;
@@ -162,7 +160,9 @@ export function deriveInAppAlert(input: AlertDerivationInput): InAppAlert {
           ? "Rendered as a local in-app Vexa notification from measured Live budget state. External delivery is not implied."
           : `${modeLabel} rendered locally from synthetic demo telemetry. No Live enforcement or external delivery is claimed.`,
       dismissible: alert.dismissible,
-      key: [mode, "budget", alert.level, alert.scope || "global", nonNegative(input.budgetLimit), nonNegative(input.warningThreshold)].join(":"),
+      key: [mode, "budget", alert.level, alert.scope || "global", positiveOrNull(input.budgetLimit) ?? 0, positiveOrNull(input.warningThreshold) ?? 0].join(
+        ":",
+      ),
     };
   }
 
@@ -195,8 +195,8 @@ export function deriveInAppAlert(input: AlertDerivationInput): InAppAlert {
 
   const spend = finiteOrNull(input.spend);
   if (spend !== null) {
-    const limit = nonNegative(input.budgetLimit);
-    const configured = nonNegative(input.warningThreshold);
+    const limit = positiveOrNull(input.budgetLimit) ?? 0;
+    const configured = positiveOrNull(input.warningThreshold) ?? 0;
     const threshold = limit > 0 ? Math.min(configured, limit) : configured;
     const level = limit > 0 && spend >= limit ? "limit" : threshold > 0 && spend >= threshold ? "warning" : null;
     if (level && !input.enforcementOn) {
@@ -219,7 +219,7 @@ export function deriveInAppAlert(input: AlertDerivationInput): InAppAlert {
     }
   }
 
-  if (mode === "live" && !input.liveBudgetAvailable && nonNegative(input.budgetLimit) > 0) {
+  if (mode === "live" && !input.liveBudgetAvailable && (positiveOrNull(input.budgetLimit) ?? 0) > 0) {
     return {
       ...NO_BREACH,
       deliveryState: "unavailable_no_data",

@@ -1,7 +1,7 @@
 // The Sandbox Lab's model: its option tables, the scenario and settings
 // drafts with their defaults and clamps, the edits that move several fields
 // together, and the texts of the collapsed summary and the status chip.
-import { asObject, type JsonObject as Row, numericOrNull } from "../../runtime/json";
+import { asObject, clampedOrNull, type JsonObject as Row, numericOr, numericOrNull } from "../../runtime/json";
 
 export interface LabOption {
   id: string;
@@ -185,20 +185,15 @@ export const SHOWCASE_BASELINE_STATE: Row = {
 
 // ---- normalisation ---------------------------------------------------------
 
-const clamp = (value: unknown, lo: number, hi: number, fallback: number) => {
-  const n = numericOrNull(value);
-  return n === null ? fallback : Math.min(hi, Math.max(lo, n));
-};
-const atLeastZero = (value: unknown) => clamp(value, 0, Number.POSITIVE_INFINITY, 0);
 const text = (value: unknown, fallback: string) => (typeof value === "string" && value !== "" ? value : fallback);
 const oneOf = (value: unknown, options: LabOption[], fallback: string) => (options.some((o) => o.id === value) ? (value as string) : fallback);
 
 export function normalizeLabSettings(value: unknown): LabSettings {
   const s = asObject(value);
-  const budget = atLeastZero(s.budget_limit);
+  const budget = Math.max(0, numericOr(s.budget_limit, 0));
   return {
     budget_limit: budget,
-    warning_limit: Math.min(atLeastZero(s.warning_limit), budget),
+    warning_limit: Math.min(Math.max(0, numericOr(s.warning_limit, 0)), budget),
     budget_enforcement_enabled: s.budget_enforcement_enabled === true,
     kill_switch_active: s.kill_switch_active === true,
   };
@@ -219,12 +214,12 @@ export function normalizeLabState(value: unknown): Row {
     model_selection_mode: oneOf(s.model_selection_mode, MODEL_BREADTH, "representative"),
     model_mix: oneOf(s.model_mix, MODEL_MIX, "balanced"),
     spend_profile: oneOf(s.spend_profile, SPEND_PROFILES, "custom"),
-    spend_monthly: atLeastZero(s.spend_monthly),
-    total_tpm: atLeastZero(s.total_tpm),
-    intensity: clamp(s.intensity, 0, 100, 0),
-    burstiness: clamp(s.burstiness, 0, 100, 0),
-    defcon: Math.round(clamp(s.defcon, 1, 5, 5)),
-    limit_hours: Math.round(clamp(s.limit_hours, 1, 24, 1)),
+    spend_monthly: Math.max(0, numericOr(s.spend_monthly, 0)),
+    total_tpm: Math.max(0, numericOr(s.total_tpm, 0)),
+    intensity: clampedOrNull(numericOrNull(s.intensity), 0, 100) ?? 0,
+    burstiness: clampedOrNull(numericOrNull(s.burstiness), 0, 100) ?? 0,
+    defcon: Math.round(clampedOrNull(numericOrNull(s.defcon), 1, 5) ?? 5),
+    limit_hours: Math.round(clampedOrNull(numericOrNull(s.limit_hours), 1, 24) ?? 1),
   };
 }
 

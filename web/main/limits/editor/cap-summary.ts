@@ -1,6 +1,7 @@
 // The effective-cap line's arithmetic and texts: which enabled level above a
 // scope actually bounds it, and how the line reads that.
 import type { LimitUnit } from "../policy/index";
+import { positiveOrNull } from "../../../runtime/json";
 
 export type LimitLevelKind = "global" | "provider" | "project" | "model";
 
@@ -18,7 +19,7 @@ export interface CapSummary {
   limitedBy: LimitLevel | null;
 }
 
-const usable = (level: LimitLevel) => level.enabled !== false && typeof level.value === "number" && Number.isFinite(level.value) && level.value > 0;
+const usable = (level: LimitLevel) => level.enabled !== false && positiveOrNull(level.value) !== null;
 
 // The last level is the edited scope itself; the levels before it are the
 // enabled limits above it.

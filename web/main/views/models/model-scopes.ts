@@ -1,3 +1,4 @@
+import { finiteOrNull } from "../../../runtime/json";
 // What can honestly be said about each row of the Models view: its scope
 // (Live-ready, a reference, an alias, a demo row, a raw name observed in
 // live traffic...), its product-surface readiness code, its status labels,
@@ -252,20 +253,15 @@ export function syntheticTelemetry(provider: string, model: string): ModelTeleme
   };
 }
 
-const numberOf = (e: Record<string, unknown>, keys: string[]): number | null => {
-  for (const k of keys) if (typeof e[k] === "number" && Number.isFinite(e[k])) return e[k] as number;
-  return null;
-};
-
 // The row's entry in the provider's live "models" telemetry: by the raw
 // observed name, the model key, name, id, API model id, then aliases.
 export function liveTelemetry(r: ModelRow, models: Record<string, unknown> | null | undefined): ModelTelemetry {
   const keys = [r.observedLiveRawModel, r.catalogId, r.name, r.id, r.apiModelId, ...(r.aliases ?? [])].filter((k): k is string => !!k);
   const hit = models ? keys.map((k) => models[k]).find((e) => e && typeof e === "object") : undefined;
   const e = (hit ?? {}) as Record<string, unknown>;
-  const latency = numberOf(e, ["latency", "latency_ms", "avg_latency_ms"]);
-  const err = numberOf(e, ["errorRate", "error_rate", "error_rate_pct"]);
-  const req = numberOf(e, ["requests", "request_count"]);
+  const latency = finiteOrNull(e.latency) ?? finiteOrNull(e.latency_ms) ?? finiteOrNull(e.avg_latency_ms);
+  const err = finiteOrNull(e.errorRate) ?? finiteOrNull(e.error_rate) ?? finiteOrNull(e.error_rate_pct);
+  const req = finiteOrNull(e.requests) ?? finiteOrNull(e.request_count);
   const spark = Array.isArray(e.sparkline) ? e.sparkline : Array.isArray(e.latencyHistory) ? e.latencyHistory : [];
   return {
     latency: latency !== null && latency > 0 ? `${Math.round(latency)}ms` : NO_SAMPLE,

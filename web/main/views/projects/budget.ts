@@ -1,7 +1,7 @@
 // A project's monthly budget as the view shows it, and the limit posture the
 // galaxy draws around each star. The enforced policy in the settings wins;
 // without one the store's older unlimited flag decides.
-import { positiveOrNull } from "../../../runtime/json";
+import { isFiniteNumber, positiveOrNull } from "../../../runtime/json";
 import { asObject, isObject } from "../../shared";
 
 export interface BudgetDisplay {
@@ -43,18 +43,16 @@ export interface PostureInput {
   limitsDisabled: boolean;
 }
 
-const known = (v: number | null | undefined): v is number => typeof v === "number" && Number.isFinite(v);
-
 // A given warning of 0 means "never warn"; only a missing one falls back to
 // 80 % of the limit.
 export function warningThreshold(limit: number, warning: number | null | undefined): number {
-  return known(warning) && warning >= 0 ? warning : limit * 0.8;
+  return isFiniteNumber(warning) && warning >= 0 ? warning : limit * 0.8;
 }
 
 export function limitPosture({ spent, limit, warning, active, limitsDisabled }: PostureInput): LimitPosture {
   if (!active) return { status: "killed", label: "TRAFFIC BLOCKED", cause: "PROJECT KILL SWITCH" };
   if (limitsDisabled) return { status: "bypassed", label: "LIMITS BYPASSED", cause: null };
-  if (!known(spent) || !known(limit) || limit <= 0) return { status: "unknown", label: "LIMIT STATE UNKNOWN", cause: null };
+  if (!isFiniteNumber(spent) || !isFiniteNumber(limit) || limit <= 0) return { status: "unknown", label: "LIMIT STATE UNKNOWN", cause: null };
   if (spent >= limit) return { status: "blocked", label: "TRAFFIC BLOCKED", cause: "PROJECT MONTHLY SPEND LIMIT" };
   const threshold = warningThreshold(limit, warning);
   if (threshold > 0 && spent >= threshold) return { status: "warning", label: "LIMITS ARMED · NEAR LIMIT", cause: null };
