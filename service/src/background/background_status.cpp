@@ -36,6 +36,9 @@ Result<Json> status_record(MeteringRuntime& rt, Tx& tx, AppMode mode) {
     VEXA_ASSIGN_OR_RETURN(auto totals, capture_totals(tx, mode));
     Json auth = Json::object(), providers = Json::object(), paths = Json::object(), proxied = Json::object();
     const bool api_recording = api_recording_enabled(*live);
+    std::vector<std::string> names;
+    for (const auto& p : rt.prices.proxy_providers()) names.push_back(p.provider);
+    VEXA_ASSIGN_OR_RETURN(auto collectors, rt.collectors->status_records(tx, names, mode, api_recording));
     for (const auto& p : rt.prices.proxy_providers()) {
         paths[p.provider] = p.base_path;
         bool configured = keys.count(p.provider) != 0;
@@ -44,7 +47,7 @@ Result<Json> status_record(MeteringRuntime& rt, Tx& tx, AppMode mode) {
                             {"configured", configured},
                             {"missing_config", configured ? Json::array() : Json::array({"api_key"})},
                             {"key_source", configured ? Json("vexa_vault") : Json(nullptr)}};
-        VEXA_ASSIGN_OR_RETURN(Json collector, rt.collectors->status_record(tx, p.provider, mode, api_recording));
+        Json& collector = collectors[p.provider];
         collector["configured"] = configured || !collector["key_source"].is_null();
         const Json& proxy_rows = collector["capture_breakdown"]["proxy_request"];
         const bool partial = p.provider == "alibaba" || p.provider == "together";

@@ -237,88 +237,146 @@ CollectorAnswer OrgCollectors::run(const std::string& provider, CollectorAction 
     return {true, "Read " + std::to_string(buckets.size()) + " model-day rows" + via + ".", std::move(delta)};
 }
 
-Result<Json> OrgCollectors::status_record(Tx& tx, const std::string& provider, AppMode mode, bool recording) const {
-    const bool demo = is_demo_mode(mode);
-    const bool supported = report_format_of(provider).has_value() && config_.bases.count(provider) != 0;
-    // The proxied rows' all-time summary: every request row of the provider,
-    // the assistant's included, as the stored row count is.
-    VEXA_ASSIGN_OR_RETURN(auto proxy_st,
-                          Statement::prepare(tx,
-                                             "SELECT COALESCE(SUM(requests), 0), MAX(last_ts_ms), "
-                                             "COALESCE(SUM(known_cost_micros), 0), COALESCE(SUM(unknown_cost_rows), 0) "
-                                             "FROM request_rollup WHERE mode = ?1 AND span_ms = 0 AND provider = ?2"));
-    proxy_st.bind(1, app_mode_word(mode)).bind(2, provider);
-    VEXA_ASSIGN_OR_RETURN(bool prow, proxy_st.step());
-    std::int64_t proxy_rows = prow ? proxy_st.integer(0) : 0;
-    std::int64_t proxy_last = prow && !proxy_st.is_null(1) ? proxy_st.integer(1) : 0;
-    std::int64_t proxy_cost = prow ? proxy_st.integer(2) : 0;
-    std::int64_t proxy_unknown = prow ? proxy_st.integer(3) : 0;
-    PolledSummary polled;
-    if (!demo) {
-        VEXA_ASSIGN_OR_RETURN(polled, polled_summary(tx, provider));
-    }
-    // Polled rows hold only the usage beyond the proxied rows, so the two
-    // costs add up without counting a call twice. Rows whose every cost is
-    // unknown have no stored cost at all, not $0.
-    const std::int64_t rows = proxy_rows + polled.rows;
-    const std::int64_t unknown = proxy_unknown + polled.unknown_cost_rows;
-    Json stored_cost = rows > 0 && unknown == rows
-                           ? Json(nullptr)
-                           : Json(static_cast<double>(proxy_cost + polled.known_cost_micros) / 1e6);
-    Json record = {
-        {"supported", supported},
-        {"support_tier", supported ? "SUPPORTED" : "UNSUPPORTED"},
-        {"stored_rows", rows},
-        {"stored_cost", std::move(stored_cost)},
-        {"stored_cost_partial", unknown > 0 && unknown < rows},
-        {"last_ingest_at", iso_or_null(std::max(proxy_last, polled.last_stored_ms))},
-        {"capture_breakdown",
-         {{"proxy_request", {{"stored_rows", proxy_rows}, {"last_ingest_at", iso_or_null(proxy_last)}}},
-          {"polling_admin", {{"stored_rows", polled.rows}, {"last_ingest_at", iso_or_null(polled.last_stored_ms)}}}}}};
-    if (demo) {
-        record["status"] = supported ? "paused" : "unsupported";
-        record["key_source"] = nullptr;
-        record["detail"] = "Demo modes never run real API collectors.";
-        return record;
-    }
-    const char* source = nullptr;
-    if (supported) {
-        if (env_key_present(provider)) {
-            source = "env";
-        } else {
-            VEXA_ASSIGN_OR_RETURN(auto stored, usable_secret(tx, box_, AppMode::Live, provider, AuthType::AdminKey));
-            if (stored) source = "vault";
-        }
-    }
-    record["key_source"] = source ? Json(source) : Json(nullptr);
+namespace {
+
+// A provider's proxied rows, all time: every request row of the provider,
+// the assistant's included, as the stored row count is.
+struct ProxySummary {
+    std::int64_t rows = 0;
+    std::int64_t last_ms = 0;  // 0: none
+    std::int64_t known_cost_micros = 0;
+    std::int64_t unknown_cost_rows = 0;
+};
+
+Result<std::map<std::string, ProxySummary>> proxy_summaries(Tx& tx, AppMode mode) {
     VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx,
-                                                      "SELECT status, last_attempt_ms, last_success_ms, last_result, "
-                                                      "detail, credential_sufficiency FROM collector_runs WHERE "
-                                                      "provider = ?1"));
-    st.bind(1, provider);
-    VEXA_ASSIGN_OR_RETURN(bool row, st.step());
-    std::string run_status = row ? st.text(0) : "idle";
-    record["last_attempt_at"] = row && !st.is_null(1) ? iso_or_null(st.integer(1)) : Json(nullptr);
-    record["last_success_at"] = row && !st.is_null(2) ? iso_or_null(st.integer(2)) : Json(nullptr);
-    record["last_result"] = row ? Json(st.text(3)) : Json(nullptr);
-    record["credential_sufficiency"] = row ? st.text(5) : "UNKNOWN";
-    std::string detail = row ? st.text(4) : "";
-    if (!supported) {
-        record["status"] = "unsupported";
-        detail = "This provider does not currently have a backend admin polling collector.";
-    } else if (!recording) {
-        record["status"] = "paused";
-        detail = "Background Recording is OFF, so autonomous API sync is paused.";
-    } else if (!source) {
-        record["status"] = "missing_key";
-        if (detail.empty() || run_status != "missing_key")
-            detail = std::string("No admin key: set ") + env_name(provider) +
-                     " or store an enabled Admin key credential in the live vault.";
-    } else {
-        record["status"] = run_status == "missing_key" ? "idle" : run_status;
+                                                      "SELECT provider, SUM(requests), MAX(last_ts_ms), "
+                                                      "SUM(known_cost_micros), SUM(unknown_cost_rows) FROM "
+                                                      "request_rollup WHERE mode = ?1 AND span_ms = 0 GROUP BY "
+                                                      "provider"));
+    st.bind(1, app_mode_word(mode));
+    std::map<std::string, ProxySummary> out;
+    while (true) {
+        VEXA_ASSIGN_OR_RETURN(bool row, st.step());
+        if (!row) break;
+        out[st.text(0)] = ProxySummary{st.integer(1), st.is_null(2) ? 0 : st.integer(2), st.integer(3), st.integer(4)};
     }
-    record["detail"] = detail;
-    return record;
+    return out;
+}
+
+// The last run of a provider's collector.
+struct LastRun {
+    std::string status;
+    std::optional<std::int64_t> attempt_ms, success_ms;
+    std::string result, detail, sufficiency;
+};
+
+Result<std::map<std::string, LastRun>> last_runs(Tx& tx) {
+    VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx,
+                                                      "SELECT provider, status, last_attempt_ms, last_success_ms, "
+                                                      "last_result, detail, credential_sufficiency FROM "
+                                                      "collector_runs"));
+    std::map<std::string, LastRun> out;
+    while (true) {
+        VEXA_ASSIGN_OR_RETURN(bool row, st.step());
+        if (!row) break;
+        LastRun r{st.text(1), std::nullopt, std::nullopt, st.text(4), st.text(5), st.text(6)};
+        if (!st.is_null(2)) r.attempt_ms = st.integer(2);
+        if (!st.is_null(3)) r.success_ms = st.integer(3);
+        out[st.text(0)] = std::move(r);
+    }
+    return out;
+}
+
+template <class T>
+const T* found(const std::map<std::string, T>& m, const std::string& key) {
+    auto it = m.find(key);
+    return it == m.end() ? nullptr : &it->second;
+}
+
+}  // namespace
+
+Result<std::map<std::string, Json>> OrgCollectors::status_records(Tx& tx, const std::vector<std::string>& providers,
+                                                                  AppMode mode, bool recording) const {
+    const bool demo = is_demo_mode(mode);
+    // Each table is read once for every provider: the status is rebuilt
+    // whenever a row is stored, so per-provider queries added up.
+    VEXA_ASSIGN_OR_RETURN(auto proxied, proxy_summaries(tx, mode));
+    std::map<std::string, PolledSummary> polled_all;
+    std::map<std::string, LastRun> runs;
+    if (!demo) {
+        VEXA_ASSIGN_OR_RETURN(polled_all, polled_summaries(tx));
+        VEXA_ASSIGN_OR_RETURN(runs, last_runs(tx));
+    }
+    std::map<std::string, Json> out;
+    for (const std::string& provider : providers) {
+        const bool supported = report_format_of(provider).has_value() && config_.bases.count(provider) != 0;
+        const ProxySummary* p = found(proxied, provider);
+        const ProxySummary proxy = p ? *p : ProxySummary{};
+        const PolledSummary* q = found(polled_all, provider);
+        const PolledSummary polled = q ? *q : PolledSummary{};
+        // Polled rows hold only the usage beyond the proxied rows, so the two
+        // costs add up without counting a call twice. Rows whose every cost is
+        // unknown have no stored cost at all, not $0.
+        const std::int64_t rows = proxy.rows + polled.rows;
+        const std::int64_t unknown = proxy.unknown_cost_rows + polled.unknown_cost_rows;
+        Json stored_cost = rows > 0 && unknown == rows
+                               ? Json(nullptr)
+                               : Json(static_cast<double>(proxy.known_cost_micros + polled.known_cost_micros) / 1e6);
+        Json record = {
+            {"supported", supported},
+            {"support_tier", supported ? "SUPPORTED" : "UNSUPPORTED"},
+            {"stored_rows", rows},
+            {"stored_cost", std::move(stored_cost)},
+            {"stored_cost_partial", unknown > 0 && unknown < rows},
+            {"last_ingest_at", iso_or_null(std::max(proxy.last_ms, polled.last_stored_ms))},
+            {"capture_breakdown",
+             {{"proxy_request", {{"stored_rows", proxy.rows}, {"last_ingest_at", iso_or_null(proxy.last_ms)}}},
+              {"polling_admin",
+               {{"stored_rows", polled.rows}, {"last_ingest_at", iso_or_null(polled.last_stored_ms)}}}}}};
+        if (demo) {
+            record["status"] = supported ? "paused" : "unsupported";
+            record["key_source"] = nullptr;
+            record["detail"] = "Demo modes never run real API collectors.";
+            out[provider] = std::move(record);
+            continue;
+        }
+        const char* source = nullptr;
+        if (supported) {
+            if (env_key_present(provider)) {
+                source = "env";
+            } else {
+                VEXA_ASSIGN_OR_RETURN(auto stored,
+                                      usable_secret(tx, box_, AppMode::Live, provider, AuthType::AdminKey));
+                if (stored) source = "vault";
+            }
+        }
+        record["key_source"] = source ? Json(source) : Json(nullptr);
+        const LastRun* run = found(runs, provider);
+        std::string run_status = run ? run->status : "idle";
+        record["last_attempt_at"] = run && run->attempt_ms ? iso_or_null(*run->attempt_ms) : Json(nullptr);
+        record["last_success_at"] = run && run->success_ms ? iso_or_null(*run->success_ms) : Json(nullptr);
+        record["last_result"] = run ? Json(run->result) : Json(nullptr);
+        record["credential_sufficiency"] = run ? run->sufficiency : "UNKNOWN";
+        std::string detail = run ? run->detail : "";
+        if (!supported) {
+            record["status"] = "unsupported";
+            detail = "This provider does not currently have a backend admin polling collector.";
+        } else if (!recording) {
+            record["status"] = "paused";
+            detail = "Background Recording is OFF, so autonomous API sync is paused.";
+        } else if (!source) {
+            record["status"] = "missing_key";
+            if (detail.empty() || run_status != "missing_key")
+                detail = std::string("No admin key: set ") + env_name(provider) +
+                         " or store an enabled Admin key credential in the live vault.";
+        } else {
+            record["status"] = run_status == "missing_key" ? "idle" : run_status;
+        }
+        record["detail"] = detail;
+        out[provider] = std::move(record);
+    }
+    return out;
 }
 
 }  // namespace vexa::service

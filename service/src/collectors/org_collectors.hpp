@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -52,8 +53,10 @@ public:
     void start_polling();
     CollectorAnswer run(const std::string& provider, CollectorAction action);
 
-    // api.providers[provider] of the background status (inside the caller's transaction).
-    Result<nlohmann::json> status_record(Tx& tx, const std::string& provider, AppMode mode, bool recording) const;
+    // api.providers[provider] of the background status for each of the
+    // providers (inside the caller's transaction).
+    Result<std::map<std::string, nlohmann::json>> status_records(Tx& tx, const std::vector<std::string>& providers,
+                                                                 AppMode mode, bool recording) const;
 
 private:
     struct Key {

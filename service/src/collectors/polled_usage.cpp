@@ -107,17 +107,19 @@ Result<SyncDelta> store_polled_usage(Tx& tx, const PriceTable& prices, const std
     return delta;
 }
 
-Result<PolledSummary> polled_summary(Tx& tx, const std::string& provider) {
-    VEXA_ASSIGN_OR_RETURN(auto st,
-                          Statement::prepare(tx,
-                                             "SELECT COUNT(*), COALESCE(MAX(stored_at_ms), 0), "
-                                             "COALESCE(SUM(cost_micros), 0), COALESCE(SUM(cost_micros IS NULL), "
-                                             "0) FROM polled_usage WHERE mode = 'live' AND provider = ?1"));
-    st.bind(1, provider);
-    VEXA_ASSIGN_OR_RETURN(bool row, st.step());
-    PolledSummary s;
-    if (row) s = PolledSummary{st.integer(0), st.integer(1), st.integer(2), st.integer(3)};
-    return s;
+Result<std::map<std::string, PolledSummary>> polled_summaries(Tx& tx) {
+    VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx,
+                                                      "SELECT provider, COUNT(*), COALESCE(MAX(stored_at_ms), 0), "
+                                                      "COALESCE(SUM(cost_micros), 0), COALESCE(SUM(cost_micros IS "
+                                                      "NULL), 0) FROM polled_usage WHERE mode = 'live' GROUP BY "
+                                                      "provider"));
+    std::map<std::string, PolledSummary> out;
+    while (true) {
+        VEXA_ASSIGN_OR_RETURN(bool row, st.step());
+        if (!row) break;
+        out[st.text(0)] = PolledSummary{st.integer(1), st.integer(2), st.integer(3), st.integer(4)};
+    }
+    return out;
 }
 
 }  // namespace vexa::service

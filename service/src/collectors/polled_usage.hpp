@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ struct PolledSummary {
     std::int64_t known_cost_micros = 0;
     std::int64_t unknown_cost_rows = 0;  // rows no price was known for
 };
-Result<PolledSummary> polled_summary(Tx& tx, const std::string& provider);
+// Every provider's summary of its live polled rows, read at once; a provider
+// with none is absent.
+Result<std::map<std::string, PolledSummary>> polled_summaries(Tx& tx);
 
 }  // namespace vexa::service
