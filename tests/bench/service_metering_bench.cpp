@@ -263,6 +263,25 @@ bool agent_usage(bench::Report& report, const std::string& binary, std::uint64_t
     report.add(bench::at_most("GET /agents/usage first read", first[0] / 1000, "s", 1));
     report.add(bench::at_most("GET /agents/usage after a push", pushed[0] / 1000, "s", 1));
     report.add(bench::figure("GET /agents/usage cached p50", bench::median(cached), "ms"));
+    // Months of sessions: several rollout files a day in Codex's dated
+    // folders, each of them looked at by a poll that walks the folder.
+    constexpr int kOlderDays = 240, kPerDay = 8;
+    for (int day = 0; day < kOlderDays; ++day) {
+        const std::string folder =
+            dir.path + "/codex/sessions/2025/" + std::to_string(1 + day / 28) + "/" + std::to_string(1 + day % 28);
+        fs::create_directories(folder);
+        for (int i = 0; i < kPerDay; ++i) {
+            const std::string file = folder + "/rollout-" + std::to_string(day) + "-" + std::to_string(i) + ".jsonl";
+            std::ofstream(file) << codex_filler << "\n";
+            fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(24 * (kOlderDays - day)));
+        }
+    }
+    timed_gets(backend, "/agents/usage", 1, errors, 60s);
+    auto many = timed_gets(backend, "/agents/usage", 50, errors);
+    if (many.empty()) return false;
+    report.add(
+        bench::figure("GET /agents/usage p50 beside " + std::to_string(kOlderDays * kPerDay) + " older rollout files",
+                      bench::median(many), "ms"));
     report.add(bench::figure("agent usage errors", static_cast<double>(errors), ""));
     return true;
 }

@@ -112,20 +112,8 @@ Json AgentUsageReader::snapshot() {
     // Codex: the most recently written rollout file holds the current windows.
     Json codex = unavailable("No Codex rollout files found.");
     std::error_code ec;
-    if (!codex_dir_.empty() && fs::is_directory(codex_dir_, ec)) {
-        fs::path newest;
-        fs::file_time_type newest_time{};
-        for (auto it = fs::recursive_directory_iterator(codex_dir_, fs::directory_options::skip_permission_denied, ec);
-             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-            if (!it->is_regular_file(ec)) continue;
-            const auto name = it->path().filename().string();
-            if (name.rfind("rollout-", 0) != 0 || it->path().extension() != ".jsonl") continue;
-            auto t = it->last_write_time(ec);
-            if (!ec && (newest.empty() || t > newest_time)) {
-                newest = it->path();
-                newest_time = t;
-            }
-        }
+    if (!codex_dir_.empty()) {
+        const fs::path newest = codex_newest_.newest().path;
         if (!newest.empty()) {
             std::int64_t mtime_ms = 0;
             Json line = last_usable_line(newest.string(), "\"rate_limits\"", mtime_ms);

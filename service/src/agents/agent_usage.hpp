@@ -3,7 +3,8 @@
 // line Claude Code's status line (vexa-agent-hook statusline) records in a
 // usage file. Only the last usable line counts, so files are read from
 // their end backwards, never whole, and a file's result is kept until its
-// size or modification time changes.
+// size or modification time changes; the newest rollout file is found
+// without walking the sessions folder on every call (newest_rollout.hpp).
 #pragma once
 
 #include <cstdint>
@@ -13,12 +14,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "agents/newest_rollout.hpp"
+
 namespace vexa::service {
 
 class AgentUsageReader {
 public:
     AgentUsageReader(std::string codex_sessions_dir, std::string claude_usage_file)
-        : codex_dir_(std::move(codex_sessions_dir)), claude_file_(std::move(claude_usage_file)) {}
+        : codex_dir_(std::move(codex_sessions_dir)),
+          claude_file_(std::move(claude_usage_file)),
+          codex_newest_(codex_dir_) {}
 
     // {codex: entry, claude_code: entry}; an entry without a source says
     // status "unavailable" with the reason.
@@ -35,6 +40,7 @@ private:
     std::string codex_dir_;
     std::string claude_file_;
     std::mutex mu_;
+    NewestRollout codex_newest_;  // under mu_
     std::map<std::string, Cached> cache_;
 };
 
