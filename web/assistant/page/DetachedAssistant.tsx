@@ -241,6 +241,7 @@ export function DetachedAssistant() {
   };
 
   const titleBar = (
+    // biome-ignore lint/a11y/noStaticElementInteractions: the title bar is the window's drag handle; its controls are buttons of their own
     <header class="da-title" onMouseDown={onTitlePress} data-testid="detached-title">
       <span class="da-dot" style={{ background: mb.dot }} />
       <strong>VEXA ASSISTANT</strong>
@@ -430,7 +431,7 @@ export function DetachedAssistant() {
             <DetachedDropdown label="Provider" value={provider} options={provOpts} onChange={setProvider} />
             <DetachedDropdown
               label="Model"
-              value={s.cloud.model}
+              value={chosenModelOption(s, modelOpts)?.value ?? s.cloud.model}
               options={modelOpts}
               onChange={(m) => setSelection({ ...s, cloud: { ...s.cloud, model: m } })}
             />
