@@ -193,10 +193,16 @@ function CockpitPage() {
             </span>
           )}
           <span class="vexa-full-spacer" />
-          <button class="vexa-full-btn" data-no-drag="true" title="Switch this Full cockpit to its matching Mini form" onClick={() => switchToMini(c)}>
+          <button
+            type="button"
+            class="vexa-full-btn"
+            data-no-drag="true"
+            title="Switch this Full cockpit to its matching Mini form"
+            onClick={() => switchToMini(c)}
+          >
             MINI
           </button>
-          <button class="vexa-full-btn round" data-no-drag="true" title="Hide detached cockpit" aria-label="Hide detached cockpit" onClick={hide}>
+          <button type="button" class="vexa-full-btn round" data-no-drag="true" title="Hide detached cockpit" aria-label="Hide detached cockpit" onClick={hide}>
             ×
           </button>
         </div>

@@ -51,6 +51,7 @@ export function SecurityPinDialog({ title, description, confirmColor, note = nul
   };
 
   return (
+    // biome-ignore lint/a11y/noStaticElementInteractions: a press outside the dialog cancels it as CANCEL does; the keyboard has that button
     <div class="burn-backdrop" role="presentation" onClick={(e) => e.target === e.currentTarget && onCancel()}>
       <div
         class={`burn-dialog pin${shake % 2 ? " shake-a" : shake ? " shake-b" : ""}`}

@@ -15,7 +15,7 @@ import { SpendChart } from "../../dashboard/SpendChart";
 import { modelBreakdown, providerCards } from "../../dashboard/dashboard-panels";
 import { DASHBOARD_STYLES } from "../../dashboard/styles";
 import { usePageVisible } from "../../../runtime/index";
-import { asObject as obj, type JsonObject as Json } from "../../limits/policy/json";
+import { asObject as obj } from "../../limits/policy/json";
 
 export type DashboardViewProps = Pick<ViewSlices, "data" | "writer" | "selection">;
 
