@@ -7,15 +7,14 @@
 
 #include "clock/clock.hpp"
 #include "core/http_reply.hpp"
-#include "frontier/frontier_status.hpp"
 #include "frontier/heartbeat_report.hpp"
+#include "frontier/live_reports.hpp"
 #include "http/request.hpp"
 #include "http/response.hpp"
 #include "http/server.hpp"
 #include "metering/metering_runtime.hpp"
 #include "routes/extension_caller.hpp"
 #include "routes/routes.hpp"
-#include "settings/settings_service.hpp"
 
 namespace vexa::service {
 
@@ -34,16 +33,13 @@ void register_frontier_routes(HttpServer& server, std::shared_ptr<MeteringRuntim
         auto report = read_heartbeat_report(*body, now);
         if (!report) return send_reply(res, reply_error(400, report.error().message));
 
-        // Reports are live data: the live settings decide whether they are kept.
-        auto settings = rt->ctx.db.read([&](Tx& tx) { return rt->ctx.settings.stored(tx, AppMode::Live); });
-        if (!settings) return send_reply(res, reply_storage_failure(settings.error()));
-        if (!frontier_recording_enabled(**settings)) {
-            rt->frontier.clear();
-            return send_reply(res, reply_ok({{"accepted", false}, {"reason", "frontier_recording_off"}}));
-        }
-        switch (rt->frontier.upsert(std::move(*report), now)) {
-            case UpsertOutcome::Stored: return send_reply(res, reply_ok({{"accepted", true}}));
-            case UpsertOutcome::Removed: return send_reply(res, reply_ok({{"accepted", true}, {"removed", true}}));
+        auto taken = take_heartbeat(rt->frontier, rt->ctx.db, rt->ctx.settings, std::move(*report), now);
+        if (!taken) return send_reply(res, reply_storage_failure(taken.error()));
+        switch (*taken) {
+            case HeartbeatOutcome::NotRecording:
+                return send_reply(res, reply_ok({{"accepted", false}, {"reason", "frontier_recording_off"}}));
+            case HeartbeatOutcome::Stored: return send_reply(res, reply_ok({{"accepted", true}}));
+            case HeartbeatOutcome::Removed: return send_reply(res, reply_ok({{"accepted", true}, {"removed", true}}));
         }
     });
 }

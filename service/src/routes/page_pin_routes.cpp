@@ -4,16 +4,14 @@
 // in the demo modes, or with Background Recording's browser part off, there
 // is no page to pin.
 
-#include "clock/clock.hpp"
 #include "core/http_reply.hpp"
-#include "frontier/frontier_status.hpp"
 #include "frontier/heartbeat_report.hpp"
+#include "frontier/live_reports.hpp"
 #include "http/request.hpp"
 #include "http/response.hpp"
 #include "http/server.hpp"
 #include "metering/metering_runtime.hpp"
 #include "routes/routes.hpp"
-#include "settings/settings_service.hpp"
 
 namespace vexa::service {
 
@@ -33,29 +31,14 @@ void register_page_pin_routes(HttpServer& server, std::shared_ptr<MeteringRuntim
             if (page_id->empty())
                 return send_reply(res, reply_error(400, "page_id must be 1-80 letters, digits or . _ : -"));
         }
-        auto settings = rt->ctx.db.read([&](Tx& tx) { return rt->ctx.settings.stored(tx, AppMode::Live); });
-        if (!settings) return send_reply(res, reply_storage_failure(settings.error()));
-        bool recording = frontier_recording_enabled(**settings);
-        std::int64_t now = rt->ctx.clock.wall_ms();
-        if (action == "unpin") {
-            rt->frontier.unpin();
-        } else if (is_demo_mode(*mode)) {
-            return send_reply(res,
-                              reply_error(409, "no selectable monitored page: pinning runs on the Live page only"));
-        } else if (!recording) {
-            return send_reply(
-                res, reply_error(409, "no selectable monitored page: Background Recording's browser part is off"));
-        } else if (auto pinned = rt->frontier.pin(page_id, now); !pinned) {
-            return send_reply(res, reply_error(409, pinned.error().message));
-        }
-        FrontierGate gate = is_demo_mode(*mode) ? FrontierGate::DemoMode
-                            : !recording        ? FrontierGate::RecordingOff
-                                                : FrontierGate::Shown;
-        auto parts = rt->frontier.status(*mode, gate, recording, now);
+        PinAction act = action == "unpin" ? PinAction::Unpin : PinAction::PinCurrent;
+        auto done = act_on_page_pin(rt->frontier, rt->ctx.db, rt->ctx.settings, rt->ctx.clock, *mode, act, page_id);
+        if (!done) return send_reply(res, reply_storage_failure(done.error()));
+        if (!done->refusal.empty()) return send_reply(res, reply_error(409, done->refusal));
         send_reply(res, reply_ok({{"ok", true},
                                   {"action", action},
-                                  {"pinned", rt->frontier.pinned()},
-                                  {"context_gauge", std::move(parts.context_gauge)}}));
+                                  {"pinned", done->pinned},
+                                  {"context_gauge", std::move(done->context_gauge)}}));
     });
 }
 
