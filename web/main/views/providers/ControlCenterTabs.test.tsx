@@ -62,14 +62,17 @@ describe("the Alerts & Budget tab", () => {
 });
 
 describe("Traffic Control's project lines", () => {
-  // The line reads "$<spent or 0>"; a limit the record does not hold is unknown.
+  // The line reads "$<spent or 0> / $<limit>" in money; a limit the record
+  // does not hold is unknown.
   it.each([
-    ["a spend and a limit", { spent: 12.5, limit: 100 }, "ACTIVE — $12.5 / $100"],
-    ["a zero spend", { spent: 0, limit: 10 }, "ACTIVE — $0 / $10"],
-    ["no spend", { limit: 10 }, "ACTIVE — $0 / $10"],
-    ["figures stored as text", { spent: "3", limit: "25" }, "ACTIVE — $3 / $25"],
-    ["no limit", { spent: 3 }, "ACTIVE — $3 / —"],
-    ["an unreadable limit", { spent: 3, limit: null }, "ACTIVE — $3 / —"],
+    ["a spend and a limit", { spent: 12.5, limit: 100 }, "ACTIVE — $12.50 / $100.00"],
+    ["a demo spend grown by ticks", { spent: 162.40144152668182, limit: 480 }, "ACTIVE — $162.40 / $480.00"],
+    ["a spend under a cent", { spent: 0.004, limit: 10 }, "ACTIVE — <$0.01 / $10.00"],
+    ["a zero spend", { spent: 0, limit: 10 }, "ACTIVE — $0.00 / $10.00"],
+    ["no spend", { limit: 10 }, "ACTIVE — $0.00 / $10.00"],
+    ["figures stored as text", { spent: "3", limit: "25" }, "ACTIVE — $3.00 / $25.00"],
+    ["no limit", { spent: 3 }, "ACTIVE — $3.00 / —"],
+    ["an unreadable limit", { spent: 3, limit: null }, "ACTIVE — $3.00 / —"],
     ["a killed project", { spent: 3, limit: 10, active: false }, "KILLED (TRAFFIC BLOCKED)"],
   ])("with %s", (_name, project, text) => {
     showBudget({ only: "traffic", snapshot: { state: { projects: { Atlas: project } } } as never });

@@ -14,6 +14,7 @@ import type { ProofLane } from "../../alerts/proof-lanes";
 import { alertsCardChips } from "./alerts-card";
 import { collectorStatusLabel } from "./collector-readout";
 import { asObject, numberOr, type JsonObject as Row, nonNegativeOrNull, numericOrNull } from "../../../runtime/json";
+import { formatUsd } from "../../../modules/useCockpitProjectScope/index";
 import { PROVIDER_STYLES } from "./styles";
 import type { VaultState } from "./useVault";
 
@@ -75,11 +76,11 @@ function Switch({ on, onToggle, label }: { on: boolean; onToggle(): void; label:
   );
 }
 
-// "$<spent or 0> / $<limit>": a spend the record does not hold reads 0, a
-// limit it does not hold is unknown, never a $0 limit.
+// "$<spent or 0> / $<limit>" in money: a spend the record does not hold
+// reads $0.00; a limit it does not hold is unknown, never a $0 limit.
 function projectSpendLine(project: Row): string {
-  const limit = nonNegativeOrNull(numericOrNull(project.limit));
-  return `ACTIVE — $${nonNegativeOrNull(numericOrNull(project.spent)) ?? 0} / ${limit === null ? "—" : `$${limit}`}`;
+  const amount = (value: unknown) => nonNegativeOrNull(numericOrNull(value));
+  return `ACTIVE — ${formatUsd(amount(project.spent) ?? 0)} / ${formatUsd(amount(project.limit), "—")}`;
 }
 
 function TrafficControl({ settings, updateSetting, snapshot, store }: ControlCenterTabsProps) {
