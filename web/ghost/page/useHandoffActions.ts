@@ -3,6 +3,7 @@
 // from the menu, the quick actions, the in-page keys and the shell's
 // shortcut events. One hand-off run at a time: a new one aborts the last and
 // its late phases are dropped. Nothing is ever sent to a chat.
+import { apiClient, fetchDoctorStatus } from "../../runtime/api/index";
 import { type JsonObject as Json, objectOrNull } from "../../runtime/json";
 import { useEffect, useRef, useState } from "preact/hooks";
 import {
@@ -27,7 +28,7 @@ import {
   doctorSnapshotCompactLine,
   doctorSnapshotText,
   doctorStatusError,
-  fetchDoctorStatus,
+  normalizeApiBase,
   frontendIdentity,
   handoffRequestText,
   newHandoffNonce,
@@ -288,7 +289,7 @@ export function useHandoffActions(inputs: HandoffActionInputs) {
       } catch {
         runtime = placeholderDoctorContext(API_BASE);
       }
-      const status = await fetchDoctorStatus({ apiBase: trimmed(runtime.apiBase) || API_BASE, mode: now.appMode });
+      const status = await fetchDoctorStatus(apiClient(normalizeApiBase(trimmed(runtime.apiBase) || API_BASE)), { mode: now.appMode, nowMs: Date.now() });
       const snapshot = buildDoctorSnapshot({
         status: status.payload,
         statusReachable: status.statusCode !== null,

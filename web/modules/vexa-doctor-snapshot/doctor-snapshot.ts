@@ -3,7 +3,9 @@
 // record, a fresh read of GET /background/status and the page's own
 // identity into one snapshot, classified PASS, WATCH or FAIL with reasons
 // and one next action, and renders it as a text report, a one-line summary
-// and the backend-port label. Pure but for fetchDoctorStatus.
+// and the backend-port label. Pure: the status read itself is the route
+// call fetchDoctorStatus of runtime/api.
+import type { DoctorStatusFetch } from "../../runtime/api/doctor-status";
 import type { JsonObject as Json } from "../../runtime/json";
 import { finiteOrNull, modelLabel, objectOrNull } from "../useCockpitProjectScope/index";
 import { resolveActiveProjectIdentity } from "./ghost-scope";
@@ -64,78 +66,9 @@ export function placeholderDoctorContext(apiBase: string | null): RuntimeDoctorC
   };
 }
 
-export interface DoctorStatusFetch {
-  ok: boolean;
-  statusCode: number | null;
-  statusText: string;
-  payload: unknown;
-  parseError: string;
-  error: string;
-  rawText: string;
-  request: Json;
-  url: string;
-}
-
 export function normalizeApiBase(value: unknown): string {
   const t = text(value).replace(/\/+$/, "");
   return /^https?:\/\/[^/]/i.test(t) ? t : "";
-}
-
-export async function fetchDoctorStatus({
-  apiBase,
-  mode = "live",
-  timeoutMs = 3000,
-  headers = {},
-  fetchImpl = fetch,
-  nowMs = Date.now(),
-}: {
-  apiBase: unknown;
-  mode?: string;
-  timeoutMs?: number;
-  headers?: Record<string, string>;
-  fetchImpl?: typeof fetch;
-  nowMs?: number;
-}): Promise<DoctorStatusFetch> {
-  const base = normalizeApiBase(apiBase);
-  const sentHeaders = { ...headers, "X-Vexa-Mode": mode, "Cache-Control": "no-cache", Pragma: "no-cache" };
-  const url = base === "" ? "" : `${base}/background/status?mode=${encodeURIComponent(mode)}&_vexa_doctor_ts=${nowMs}`;
-  const request = {
-    apiBase: base,
-    mode,
-    headerMode: mode,
-    endpoint: "/background/status",
-    url,
-    query: { mode, _vexa_doctor_ts: "present" },
-    headers: { "X-Vexa-Mode": mode, "Cache-Control": "no-cache", Pragma: "no-cache" },
-    cache: "no-store",
-  };
-  const out: DoctorStatusFetch = { ok: false, statusCode: null, statusText: "", payload: null, parseError: "", error: "", rawText: "", request, url };
-  if (base === "") return { ...out, error: "doctor api base unavailable" };
-  const controller = new AbortController();
-  const timer = setTimeout(() => controller.abort(), timeoutMs);
-  try {
-    const res = await fetchImpl(url, { headers: sentHeaders, cache: "no-store", signal: controller.signal });
-    out.ok = res.ok;
-    out.statusCode = res.status;
-    out.statusText = res.statusText;
-    out.rawText = await res.text();
-    if (out.rawText !== "") {
-      try {
-        out.payload = JSON.parse(out.rawText);
-      } catch {
-        out.parseError = "status response is not JSON";
-      }
-    }
-  } catch (e) {
-    out.error = controller.signal.aborted
-      ? "doctor status request timed out"
-      : e instanceof Error && e.message !== ""
-        ? e.message
-        : "doctor status request failed";
-  } finally {
-    clearTimeout(timer);
-  }
-  return out;
 }
 
 export interface DoctorSnapshot {

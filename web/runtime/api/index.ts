@@ -9,6 +9,7 @@ export * from "./notifications";
 export * from "./settings";
 export * from "./sandbox";
 export * from "./status";
+export * from "./doctor-status";
 export * from "./agents";
 export * from "./security";
 export * from "./vault";

@@ -2,6 +2,7 @@
 // context (or the browser fallback), the three fields it shows, and the
 // copy of the doctor snapshot. The shell, fetch and clipboard come in as
 // arguments so the steps can be tested without them.
+import { apiClient, fetchDoctorStatus } from "../../../runtime/api/index";
 import { objectOrNull } from "../../../runtime/json";
 import {
   backendPortLabel,
@@ -9,7 +10,7 @@ import {
   doctorSnapshotCompactLine,
   doctorSnapshotText,
   doctorStatusError,
-  fetchDoctorStatus,
+  normalizeApiBase,
   frontendIdentity,
   placeholderDoctorContext,
   type RuntimeDoctorContext,
@@ -70,7 +71,7 @@ export async function copyDoctorSnapshot(deps: DoctorCopyDeps): Promise<DoctorCo
   const context = await loadDoctorContext(deps.load, deps.pageApiBase);
   try {
     const apiBase = text(context.apiBase) || deps.pageApiBase || "";
-    const probe = await fetchDoctorStatus({ apiBase, mode: deps.mode, ...(deps.fetchImpl ? { fetchImpl: deps.fetchImpl } : {}) });
+    const probe = await fetchDoctorStatus(apiClient(normalizeApiBase(apiBase), deps.fetchImpl), { mode: deps.mode, nowMs: Date.now() });
     const snapshot = buildDoctorSnapshot({
       status: probe.payload,
       statusReachable: probe.ok,
