@@ -61,7 +61,7 @@ bool Backend::start(const std::string& binary, const std::string& dir, const nlo
         return false;
     }
     child.emplace(std::move(*spawned));
-    if (vexa::test::wait_for_health(port, {.limit = 10s, .pause = 50ms, .gone = {}})) return true;
+    if (vexa::test::wait_for_health(port, {.limit = 10s, .pause = 50ms, .gone = {}, .pid = child->pid()})) return true;
     std::fprintf(stderr, "bench: vexa-backend did not answer GET /health within 10 s\n");
     return false;
 }

@@ -31,6 +31,7 @@
 #include "bench/proc_tree.hpp"
 #include "bench/report.hpp"
 #include "bench/request_rows.hpp"
+#include "support/health_wait.hpp"
 #include "support/http_client.hpp"
 
 namespace {
@@ -111,12 +112,6 @@ std::string wrk_script(const Service& service) {
            "end\n";
 }
 
-bool healthy(const Service& service) {
-    vexa::test::HttpClient client(service.port, {.connect_timeout = std::chrono::milliseconds(200)});
-    const auto answer = client.get("/health");
-    return answer && answer->status == 200;
-}
-
 double mib(std::uint64_t kib) { return static_cast<double>(kib) / 1024.0; }
 
 // The one-minute load average: other work on the machine shows in the tail figures.
@@ -159,13 +154,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "service bench: %s\n", child.error().message.c_str());
         return 1;
     }
-    const auto deadline = Clock::now() + 20s;
-    while (!healthy(service)) {
-        if (Clock::now() > deadline || child->wait(0ms)) {
-            std::fprintf(stderr, "service bench: vexa-backend did not become healthy\n");
-            return 1;
-        }
-        std::this_thread::sleep_for(20ms);
+    const vexa::test::HealthWait wait{
+        .limit = 20s, .pause = 20ms, .gone = [&] { return child->wait(0ms).has_value(); }, .pid = child->pid()};
+    if (!vexa::test::wait_for_health(service.port, wait)) {
+        std::fprintf(stderr, "service bench: vexa-backend did not become healthy\n");
+        return 1;
     }
     {
         vexa::test::HttpClient client(service.port);

@@ -228,9 +228,10 @@ std::unique_ptr<ServiceProcess> ServiceProcess::launch(const Options& options, b
         ADD_FAILURE() << "could not start " << binary;
         return nullptr;
     }
-    const HealthWait wait{.limit = std::chrono::seconds(20), .pause = std::chrono::milliseconds(20), .gone = [&] {
-                              return p->wait_exit(std::chrono::milliseconds(0)).has_value();
-                          }};
+    const HealthWait wait{.limit = std::chrono::seconds(20),
+                          .pause = std::chrono::milliseconds(20),
+                          .gone = [&] { return p->wait_exit(std::chrono::milliseconds(0)).has_value(); },
+                          .pid = p->pid_};
     if (wait_for_health(options.port, wait)) return p;
     log = p->log_text();
     lost_port = p->reaped_ && log.find("could not listen on the bind address") != std::string::npos;

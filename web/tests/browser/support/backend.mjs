@@ -30,11 +30,13 @@ function freePort() {
   });
 }
 
-async function healthy(apiBase, deadline, gone) {
+// Only the answer of the backend we started counts: another suite's, which
+// took the same picked port first, names another pid.
+async function healthy(apiBase, pid, deadline, gone) {
   while (Date.now() < deadline && !gone()) {
     try {
       const res = await fetch(`${apiBase}/health`);
-      if (res.status === 200) return true;
+      if (res.status === 200 && (await res.json())?.instance?.pid === pid) return true;
     } catch {
       // not listening yet
     }
@@ -85,7 +87,7 @@ async function startOnce(binary, timeoutMs, files, extraEnv) {
     rmSync(dataDir, { recursive: true, force: true });
   };
   const apiBase = `http://127.0.0.1:${port}`;
-  if (!(await healthy(apiBase, Date.now() + timeoutMs, () => child.exitCode !== null))) {
+  if (!(await healthy(apiBase, child.pid, Date.now() + timeoutMs, () => child.exitCode !== null))) {
     await close();
     return {
       lostPort: output.includes("could not listen on the bind address"),
