@@ -1,7 +1,9 @@
 #include "isolation/test_identity.hpp"
 
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -23,9 +25,31 @@ UniqueFd claim_port_lock(std::uint16_t port) {
     return fd;
 }
 
+// The sentinel ports lie inside the kernel's ephemeral range, so any
+// process's outgoing connection (or a listener on a port picked free) could
+// take this one while the tests still need it. A socket bound to it with
+// SO_REUSEADDR and never listening keeps it out of that choice: connect()
+// and bind to port 0 pass over an explicitly bound port, while the shell's
+// own SO_REUSEADDR bind and listen still succeed, and a second listener
+// still fails. A bound socket that does not listen is not in /proc/net/tcp,
+// so loopback_port_held does not see it.
+UniqueFd reserve_port(std::uint16_t port) {
+    UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const int one = 1;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (!fd || ::setsockopt(fd.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0 ||
+        ::bind(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+        return UniqueFd();
+    return fd;
+}
+
 TestIdentity choose_test_identity() {
     const std::uint16_t plain = context::sentinel_port_for(context::kIsolatedTestIdentifier);
-    static UniqueFd held;  // kept until the process ends
+    static UniqueFd held;      // kept until the process ends
+    static UniqueFd reserved;  // likewise
     for (int n = 0; n < 5000; ++n) {
         TestIdentity id;
         id.suffix = "t" + std::to_string(n);
@@ -34,7 +58,10 @@ TestIdentity choose_test_identity() {
         if (id.sentinel_port == plain) continue;
         UniqueFd lock = claim_port_lock(id.sentinel_port);
         if (!lock || loopback_port_held(id.sentinel_port)) continue;
+        UniqueFd reservation = reserve_port(id.sentinel_port);
+        if (!reservation) continue;  // an outgoing connection has it now
         held = std::move(lock);
+        reserved = std::move(reservation);
         return id;
     }
     std::fprintf(stderr, "no free sentinel port for a test identity\n");

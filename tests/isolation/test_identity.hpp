@@ -10,8 +10,9 @@
 namespace vexa::test {
 
 // A suffix whose sentinel port no other test process holds (claimed by a lock
-// file under /tmp for as long as this process lives, and not listening now),
-// never the plain isolated identity's port. Every shell this process starts
+// file under /tmp for as long as this process lives, and not listening now)
+// and no outgoing connection takes meanwhile (this process keeps it bound,
+// without listening), never the plain isolated identity's port. Every shell this process starts
 // gets the suffix (VEXA_TEST_IDENTITY_SUFFIX), so tests and benchmarks of
 // other processes and build folders run beside it without meeting its
 // sentinel port or data folder.
