@@ -99,12 +99,16 @@ describe("Ghost hand-off against the real backend", { skip: bundleSkip ?? false 
 
   test("Alt+Shift+C copies the request and the extension inserts it: COPIED → INSERTING… → INSERTED", async () => {
     await reportTab();
-    const { page, errors, close, seen } = await openGhost();
+    const { page, errors, close, seen } = await openGhost({ clock: true });
     try {
       await pageReady(page);
+      // The presses are 150 ms apart on the page's clock, however long each
+      // takes to reach the page; the clock runs on in real time after them.
+      await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
       await page.keyboard.press("Alt+Shift+KeyC");
-      await sleep(150);
+      await page.clock.runFor(150);
       await page.keyboard.press("Alt+Shift+KeyC");
+      await page.clock.resume();
       // The extension claims once the page has registered the request, and
       // pastes once the page shows it inserting.
       await until(() => registrations(seen).length > 0, 5000, "the registration");
