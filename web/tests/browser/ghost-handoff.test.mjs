@@ -15,14 +15,13 @@ import { relayWithAppOrigin } from "./support/app-origin-relay.mjs";
 import { installFakeShell, shellCalls } from "./support/fake-shell.mjs";
 import { chatTab, fakeExtension, lowerBoundPressure } from "./support/fake-extension.mjs";
 import { until } from "./support/until.mjs";
+import { runPageTimersFor } from "./support/page-clock.mjs";
 
 const bundleSkip = bundleMissing();
 if (bundleSkip) console.log(`# Ghost hand-off browser tests skipped: ${bundleSkip}`);
 
 const ARTIFACTS = resolve(dirname(fileURLToPath(import.meta.url)), "../../test-results/ghost");
 mkdirSync(ARTIFACTS, { recursive: true });
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 describe("Ghost hand-off against the real backend", { skip: bundleSkip ?? false }, () => {
   let pages;
@@ -246,16 +245,17 @@ describe("Ghost hand-off against the real backend", { skip: bundleSkip ?? false 
 
   test("a silent extension reads No page answer yet after 20 s, and a late paste still wins", async () => {
     await reportTab("tab-h6", "pqr90123");
-    const { page, errors, close } = await openGhost({ clock: true });
+    const { page, errors, close, seen } = await openGhost({ clock: true });
     try {
       await page.clock.runFor(3500);
       await pageReady(page);
       await page.keyboard.press("Alt+Shift+KeyC");
-      // The page's clock moves in poll-sized steps; its requests take real time.
+      // The page's clock moves in poll-sized steps; its requests take real
+      // time, so each step waits for what its timers asked to be answered.
       const advance = async (ms) => {
         for (let t = 0; t < ms; t += 600) {
-          await page.clock.runFor(600);
-          await sleep(30);
+          await runPageTimersFor(page, 600, backend.apiBase);
+          await until(() => seen.every((r) => r.answered), 10000, "the answers to the page's requests");
         }
       };
       await until(async () => (await toasts(page)).some((t) => t.startsWith("COPIED")), 3000, "the copy");

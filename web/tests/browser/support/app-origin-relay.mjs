@@ -4,14 +4,16 @@
 // allows, and the answer handed back with CORS for the test server.
 export const APP_ORIGIN = "vexa-app://localhost";
 
-// `seen` receives {method, url (URL), path (path + query), headers, at} per request; `answers`
+// `seen` receives {method, url (URL), path (path + query), headers, at} per request, and
+// `answered: true` once its answer (or failure) went back to the page; `answers`
 // stands in for GET endpoints by path + query.
 export async function relayWithAppOrigin(page, { apiBase, pageOrigin, seen = [], answers = {} }) {
   await page.route(`${apiBase}/**`, async (route) => {
     const request = route.request();
     const url = new URL(request.url());
     const headers = await request.allHeaders();
-    seen.push({ method: request.method(), url, path: url.pathname + url.search, headers, at: Date.now() });
+    const entry = { method: request.method(), url, path: url.pathname + url.search, headers, at: Date.now() };
+    seen.push(entry);
     const corsHeaders = { "access-control-allow-origin": pageOrigin };
     try {
       const fixed = answers[url.pathname + url.search];
@@ -30,6 +32,8 @@ export async function relayWithAppOrigin(page, { apiBase, pageOrigin, seen = [],
         return;
       }
       throw error;
+    } finally {
+      entry.answered = true;
     }
   });
   return seen;
