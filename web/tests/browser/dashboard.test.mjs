@@ -184,6 +184,12 @@ describe("dashboard against the real backend", { skip: bundleSkip ?? false }, ()
     try {
       await page.locator(".frontier-detail", { hasText: "Vexa has no browser-page telemetry yet." }).waitFor({ timeout: 15000 });
       assert.equal(await card("refresh_remain").textContent(), "—", "no web app watched: no limit seen either way");
+      // A tab that counts its turns but reports no size: its tokens and their
+      // API value are unknown, not 0 and $0.00.
+      await extension.report(chatTab("tab-0", "turns-only", { model: { model: "gpt-5-3", turn_count: 2 } }));
+      await until(async () => (await card("turns").textContent()) === "2", 15000, "TURNS from the turns-only report");
+      assert.deepEqual([await card("total_tokens").textContent(), await card("api_equiv").textContent()], ["—", "—"]);
+      await extension.report({ page_id: "tab-0", closed: true });
       await extension.report(
         chatTab("tab-1", "abc", { pressure: { confidence: "observed", estimated_tokens: 79_360 }, model: { model: "gpt-5-3", turn_count: 4 } }),
       );
