@@ -1,8 +1,8 @@
 // One canvas map: sized to its box at a device pixel ratio of at most 2,
-// drawn every animation frame while the page is visible (paced where views
+// drawn every animation frame while the page is seen (paced where views
 // paint on the CPU), or, when the system asks for reduced motion, only when
-// what it shows changes. The loop
-// stops when the page is hidden and when the view unmounts.
+// what it shows changes. The loop stops when the page is hidden or fully
+// covered by other windows, and when the view unmounts.
 import { useEffect, useRef, useState } from "preact/hooks";
 import { runPacedFrames, useMotionState, usePageVisible } from "../../shared";
 import type { Ctx } from "./canvas-kit";
@@ -41,7 +41,8 @@ export function useCanvasMap(draw: (ctx: Ctx, size: MapSize, now: number) => voi
   const canvasRef = useRef<HTMLCanvasElement | null>(null);
   const boxRef = useRef<HTMLDivElement | null>(null);
   const [size, setSize] = useState<MapSize>({ width: 0, height: 0 });
-  const reducedMotion = useMotionState() === "reduced";
+  const motion = useMotionState();
+  const reducedMotion = motion === "reduced";
   const shown = usePageVisible();
   const dpr = usePixelRatio();
   const drawRef = useRef(draw);
@@ -83,8 +84,11 @@ export function useCanvasMap(draw: (ctx: Ctx, size: MapSize, now: number) => voi
       paint(performance.now());
       return;
     }
+    // A window other windows fully cover keeps its frames running; the map
+    // keeps its last picture until it is seen again.
+    if (motion !== "on") return;
     return runPacedFrames(paint);
-  }, [shown, reducedMotion, size, dpr, reducedMotion ? changeKey : "", reducedMotion ? tick : 0]);
+  }, [shown, motion, size, dpr, reducedMotion ? changeKey : "", reducedMotion ? tick : 0]);
 
   return { canvasRef, boxRef, size, reducedMotion, redraw: () => setTick((t) => t + 1) };
 }
