@@ -11,7 +11,7 @@ beforeEach(() => {
   localStorage.clear();
   root = document.createElement("div");
   document.body.append(root);
-  fetchMock = vi.fn(async () => ({ status: 200, json: async () => ({ ok: true, available: true, items: [] }) }));
+  fetchMock = vi.fn(async () => ({ ok: true, status: 200, json: async () => ({ ok: true, available: true, items: [] }) }));
   vi.stubGlobal("fetch", fetchMock);
 });
 

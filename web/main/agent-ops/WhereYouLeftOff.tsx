@@ -2,7 +2,7 @@
 // card each, with the resume command, the handoff and the details timeline.
 // Everything an agent wrote is rendered as text.
 import { useEffect, useRef, useState } from "preact/hooks";
-import { copyTextWhenReady } from "../../runtime/index";
+import { copyTextWhenReady, getActivityDetails, SERVICE } from "../../runtime/index";
 import { asObject as obj, type JsonObject as Json } from "../limits/policy/json";
 import { AgentButton, CopyButton, NoticeLine } from "../agent-surface/index";
 import {
@@ -20,7 +20,7 @@ import {
   timelineEntries,
   type StatusTone,
 } from "./activity";
-import { agentActivityRequest } from "../agent-surface/index";
+import { agentActivityResult } from "../agent-surface/index";
 import type { ActivityOverview } from "./useActivityOverview";
 
 const TONES: Record<StatusTone, string> = { amber: "#F59E0B", teal: "#2DD4BF", violet: "#A78BFA", muted: "#9DA3C9" };
@@ -52,7 +52,7 @@ function ActivityCard({ item, nowMs }: { item: Json; nowMs: number }) {
       return null;
     }
     setDetails({ state: "loading" });
-    const r = await agentActivityRequest<Json>(path);
+    const r = await agentActivityResult<Json>(getActivityDetails(SERVICE, path));
     if (r.ok && r.data) {
       setDetails({ state: "loaded", data: r.data });
       return r.data;

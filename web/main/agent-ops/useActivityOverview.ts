@@ -3,8 +3,8 @@
 // A failed poll marks the snapshot stale and keeps the last good one.
 import { useEffect, useRef, useState } from "preact/hooks";
 import type { JsonObject as Json } from "../limits/policy/json";
-import { startVisiblePolling } from "../../runtime/index";
-import { agentActivityRequest } from "../agent-surface/index";
+import { getActivityOverview, SERVICE, startVisiblePolling } from "../../runtime/index";
+import { agentActivityResult } from "../agent-surface/index";
 
 export const OVERVIEW_POLL_MS = 5000;
 
@@ -25,7 +25,7 @@ export function useActivityOverview(enabled: boolean): ActivityOverview {
       if (running.current) return;
       running.current = true;
       try {
-        const r = await agentActivityRequest<{ items?: unknown }>("/overview");
+        const r = await agentActivityResult<{ items?: unknown }>(getActivityOverview(SERVICE));
         if (!alive) return;
         const items = r.ok && r.data && Array.isArray(r.data.items) ? (r.data.items.filter((i) => i !== null && typeof i === "object") as Json[]) : null;
         if (items !== null) setState({ items, atMs: Date.now(), stale: false });

@@ -1,12 +1,14 @@
 import { describe, expect, it } from "vitest";
-import { agentActivityQuery, makeAgentActivityRequest } from "./request";
+import { apiClient } from "../../runtime/api/client";
+import { agentActivityQuery, getActivityOverview, installIntegration } from "../../runtime/api/agent-activity";
+import { agentActivityResult } from "./request";
 
 function fake(status: number, body: unknown, seen: { url?: string; init?: RequestInit } = {}): typeof fetch {
   return (async (url: string, init: RequestInit) => {
     seen.url = url;
     seen.init = init;
     if (body instanceof Error) throw body;
-    return { status, json: async () => (typeof body === "string" ? JSON.parse(body) : body) } as Response;
+    return { ok: status >= 200 && status < 300, status, json: async () => (typeof body === "string" ? JSON.parse(body) : body) } as Response;
   }) as unknown as typeof fetch;
 }
 
@@ -21,14 +23,14 @@ describe("agent-activity request", () => {
     [200, [1, 2], false, "local_service_unreachable"],
     [0, new Error("offline"), false, "local_service_unreachable"],
   ])("status %i body %j", async (status, body, ok, error) => {
-    const r = await makeAgentActivityRequest("http://x", fake(status, body))("/overview");
+    const r = await agentActivityResult(getActivityOverview(apiClient("http://x", fake(status, body))));
     expect(r.ok).toBe(ok);
     expect(r.error).toBe(error);
   });
 
   it("sends JSON bodies to the family's path", async () => {
     const seen: { url?: string; init?: RequestInit } = {};
-    await makeAgentActivityRequest("http://x", fake(200, { ok: true }, seen))("/integrations", "POST", { a: 1 });
+    await installIntegration(apiClient("http://x", fake(200, { ok: true }, seen)), { a: 1 });
     expect(seen.url).toBe("http://x/agent-activity/integrations");
     expect(seen.init).toEqual({ method: "POST", body: '{"a":1}', headers: { "Content-Type": "application/json" } });
   });

@@ -11,5 +11,6 @@ export * from "./sandbox";
 export * from "./status";
 export * from "./doctor-status";
 export * from "./agents";
+export * from "./agent-activity";
 export * from "./security";
 export * from "./vault";

@@ -11,11 +11,20 @@ import {
   NoticeLine,
   SectionHeader,
   ToggleChip,
-  agentActivityQuery,
+  agentActivityResult,
   onWindowFileDrop,
   shortenPath,
-  type AgentActivityRequest,
 } from "../../shared";
+import {
+  type ApiClient,
+  getFirstReport,
+  getIntegrations,
+  installIntegration,
+  previewIntegration,
+  removeIntegration,
+  sendActivityTestEvent,
+  sessionOnlyIntegration,
+} from "../../../runtime/index";
 import {
   integrationErrorText,
   integrationStateText,
@@ -67,7 +76,7 @@ function localTime(iso: string): string {
   return Number.isNaN(t) ? iso : new Date(t).toLocaleString();
 }
 
-export function ConnectSection({ request }: { request: AgentActivityRequest }) {
+export function ConnectSection({ client }: { client: ApiClient }) {
   const [answer, setAnswer] = useState<IntegrationsAnswer | null>(null);
   const [live, setLive] = useState<boolean | null>(null);
   const [folder, setFolder] = useState("");
@@ -118,7 +127,7 @@ export function ConnectSection({ request }: { request: AgentActivityRequest }) {
   }, []);
 
   const load = async () => {
-    const r = await request<IntegrationsAnswer & { available?: boolean }>("/integrations");
+    const r = await agentActivityResult<IntegrationsAnswer & { available?: boolean }>(getIntegrations(client));
     if (!mounted.current) return;
     if (r.data?.available === false) {
       setLive(false);
@@ -141,8 +150,8 @@ export function ConnectSection({ request }: { request: AgentActivityRequest }) {
     const poll = async () => {
       if (polling.current || document.visibilityState !== "visible") return;
       polling.current = true;
-      const r = await request<{ report?: { received_at?: string } | null }>(
-        `/integrations/first-report${agentActivityQuery({ provider: "claude_code", project_root: installation.project_root, since: installation.installed_at })}`,
+      const r = await agentActivityResult<{ report?: { received_at?: string } | null }>(
+        getFirstReport(client, "claude_code", installation.project_root, installation.installed_at),
       );
       polling.current = false;
       if (!mounted.current) return;
@@ -173,12 +182,9 @@ export function ConnectSection({ request }: { request: AgentActivityRequest }) {
 
   const doPreview = () =>
     act(async () => {
-      const r = await request<Omit<Preview, "folder" | "preset" | "statusLine">>("/integrations/preview", "POST", {
-        provider: "claude_code",
-        project_path: folder,
-        preset,
-        status_line: statusLine,
-      });
+      const r = await agentActivityResult<Omit<Preview, "folder" | "preset" | "statusLine">>(
+        previewIntegration(client, { provider: "claude_code", project_path: folder, preset, status_line: statusLine }),
+      );
       if (!mounted.current) return;
       if (r.ok && r.data) {
         setPreview({ ...r.data, folder, preset, statusLine });
@@ -189,7 +195,7 @@ export function ConnectSection({ request }: { request: AgentActivityRequest }) {
     act(async () => {
       const body: Record<string, unknown> = { provider: "claude_code", project_path: root, preset: chosen, status_line: withStatusLine };
       if (digest) body.digest = digest;
-      const r = await request<Installation>("/integrations", "POST", body);
+      const r = await agentActivityResult<Installation>(installIntegration(client, body));
       if (!mounted.current) return;
       if (!r.ok || !r.data) {
         setError(failText(r.error));
@@ -204,7 +210,7 @@ export function ConnectSection({ request }: { request: AgentActivityRequest }) {
     });
   const disconnect = (root: string) =>
     act(async () => {
-      const r = await request("/integrations", "DELETE", { provider: "claude_code", project_path: root });
+      const r = await agentActivityResult(removeIntegration(client, { provider: "claude_code", project_path: root }));
       if (!mounted.current) return;
       if (!r.ok) {
         setError(failText(r.error));
@@ -216,7 +222,7 @@ export function ConnectSection({ request }: { request: AgentActivityRequest }) {
     });
   const checkPipeline = () =>
     act(async () => {
-      const r = await request<{ receipt_id: string; received_at: string }>("/test-event", "POST", {});
+      const r = await agentActivityResult<{ receipt_id: string; received_at: string }>(sendActivityTestEvent(client));
       if (!mounted.current) return;
       setPipeline(
         r.ok && r.data
@@ -226,7 +232,7 @@ export function ConnectSection({ request }: { request: AgentActivityRequest }) {
     });
   const oneSession = () =>
     act(async () => {
-      const r = await request<{ command: string }>("/integrations/session-only", "POST", { preset: "recommended" });
+      const r = await agentActivityResult<{ command: string }>(sessionOnlyIntegration(client, { preset: "recommended" }));
       if (!mounted.current) return;
       if (r.ok && r.data?.command) setSessionCommand(r.data.command);
       else setError(failText(r.error));

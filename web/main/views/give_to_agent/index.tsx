@@ -2,7 +2,8 @@
 // or hand any agent plain instructions and review the blocks it pastes back.
 // Nothing an agent reports is telemetry; the view labels it a self-report.
 import { useMemo, useState } from "preact/hooks";
-import { agentActivityRequest, useProviderStore, type ViewSlices } from "../../shared";
+import { useProviderStore, type ViewSlices } from "../../shared";
+import { SERVICE } from "../../../runtime/index";
 import { useAssistantProjectScope } from "../../../modules/assistant-project-scope/index";
 import { useExecutionLanes } from "../../../modules/agent-tracker-strip/index";
 import { ConnectSection } from "./ConnectSection";
@@ -80,7 +81,7 @@ export default function GiveToAgent({ selection }: Partial<Pick<ViewSlices, "sel
         <h2>GIVE TO AGENT</h2>
       </div>
       <p class="g2a-text">Connect the coding agent you already use, and Vexa keeps a private, local diary of what it worked on.</p>
-      <ConnectSection request={agentActivityRequest} />
+      <ConnectSection client={SERVICE} />
       <button type="button" class="g2a-manual-toggle" data-testid="manual-toggle" onClick={() => setManualOpen(!manualOpen)}>
         {`MANUAL (NO AUTOMATIC REPORTING) ${manualOpen ? "▴" : "▾"}`}
       </button>
