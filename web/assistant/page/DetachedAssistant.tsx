@@ -3,9 +3,15 @@
 // stores, following the main window's mode and view.
 import { useEffect, useRef, useState } from "preact/hooks";
 import {
+  askAssistant,
   documentHidden,
+  getBackgroundStatus,
+  getCustomProvider,
   hideDetachedAssistant,
+  MODE_HEADER,
   minimizeCurrentWindow,
+  refineAssistant,
+  SERVICE,
   startReloadTriggers,
   startVisiblePolling,
   startWindowDrag,
@@ -27,12 +33,12 @@ import {
   detachedLaneLabel,
   draftAnswerRecord,
   effectiveMode,
-  getAssistantJson,
+  assistantRecord,
+  assistantReply,
   hasAnswerText,
   localDraftPacket,
   pageContextPacket,
   pageName,
-  postAssistant,
   projectEvidencePacket,
   providerAuthStatus,
   providerOptions,
@@ -92,7 +98,7 @@ function useBackgroundStatus(mode: string): Json | null {
   const [status, setStatus] = useState<Json | null>(null);
   useEffect(() => {
     const poll = () =>
-      getAssistantJson("/background/status", mode)
+      assistantRecord(getBackgroundStatus(SERVICE, { method: "GET", headers: { [MODE_HEADER]: mode }, cache: "no-store" }))
         .then(({ ok, body }) => {
           if (ok) setStatus(body);
           else console.warn("Detached assistant provider-auth status unavailable:", body);
@@ -108,7 +114,7 @@ function useCustomRecord(mode: string): CustomEndpointRecord | null {
   const [record, setRecord] = useState<CustomEndpointRecord | null>(null);
   useEffect(() => {
     const read = () =>
-      getAssistantJson("/assistant/custom-provider", mode)
+      assistantRecord(getCustomProvider(SERVICE, mode))
         .then(({ ok, body }) => ok && setRecord(body as CustomEndpointRecord))
         .catch(() => undefined);
     // Re-read when the window shows (focus and visibility both fire then:
@@ -208,12 +214,12 @@ export function DetachedAssistant() {
     setPending(true);
     setError("");
     try {
-      if (lane !== "draft_then_refine") setAnswer(await postAssistant("/assistant/query", request, { mode }));
+      if (lane !== "draft_then_refine") setAnswer(await assistantReply(askAssistant(SERVICE, mode, request)));
       else {
-        const draft = await postAssistant("/assistant/query", { ...request, routing_policy: "local_only", runtime_class: "local" }, { mode });
+        const draft = await assistantReply(askAssistant(SERVICE, mode, { ...request, routing_policy: "local_only", runtime_class: "local" }));
         if (!hasAnswerText(draft)) throw new AssistantRequestError(DRAFT_EMPTY_TEXT);
         setAnswer(draftAnswerRecord(draft, sel));
-        setAnswer(await postAssistant("/assistant/query/refine", { ...request, local_draft: localDraftPacket(draft, sel) }, { mode }));
+        setAnswer(await assistantReply(refineAssistant(SERVICE, mode, { ...request, local_draft: localDraftPacket(draft, sel) })));
       }
     } catch (e) {
       const detail = e instanceof AssistantRequestError ? e.detail : e instanceof Error ? e.message : String(e);

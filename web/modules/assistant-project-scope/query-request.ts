@@ -1,8 +1,8 @@
 // The query record both assistant surfaces post, the request itself, and the
 // answer records the two-step lane builds from a local draft.
-import { SERVICE, send } from "../../runtime/index";
+import { answerBody, type ApiAnswer } from "../../runtime/api/client";
 import type { Lane, RuntimeType } from "./lanes";
-import { isObject, type Json } from "./json";
+import { isObject, obj, type Json } from "./json";
 
 export type AssistantAnswer = Json;
 
@@ -63,15 +63,6 @@ export class AssistantRequestError extends Error {
   }
 }
 
-async function readJson(res: Response): Promise<Json> {
-  try {
-    const body = await res.json();
-    return isObject(body) ? body : {};
-  } catch {
-    return {};
-  }
-}
-
 export function failureDetail(body: Json, fallback: string): unknown {
   for (const key of ["detail", "error"]) {
     const v = body[key];
@@ -80,58 +71,22 @@ export function failureDetail(body: Json, fallback: string): unknown {
   return fallback;
 }
 
-export interface PostOptions {
-  mode: string;
-  signal?: AbortSignal;
-  fallback?: string;
+// A route's answer as the assistant reads it: the JSON record of a 2xx (an
+// unreadable body is {}), else an AssistantRequestError with what the service
+// said or the transport's failure, aborted when the caller's signal ended it.
+export async function assistantReply(pending: Promise<ApiAnswer<unknown>>, fallback = "Assistant request failed", signal?: AbortSignal): Promise<Json> {
+  const answer = await pending;
+  if (answer.ok) return obj(answer.value);
+  if (answer.status === 0) throw new AssistantRequestError(answer.error ?? "", signal?.aborted === true);
+  throw new AssistantRequestError(failureDetail(obj(answer.body), fallback));
 }
 
-// POST a JSON record to an /assistant route; a non-2xx answer or a network
-// failure rejects with an AssistantRequestError.
-export async function postAssistant(path: string, body: Json | null, opts: PostOptions): Promise<Json> {
-  const headers: Record<string, string> = { "X-Vexa-Mode": opts.mode };
-  if (body !== null) headers["Content-Type"] = "application/json";
-  let res: Response;
-  try {
-    res = await send(SERVICE, path, {
-      method: "POST",
-      headers,
-      body: body === null ? undefined : JSON.stringify(body),
-      signal: opts.signal,
-    });
-  } catch (e) {
-    const aborted = (e as { name?: string })?.name === "AbortError";
-    throw new AssistantRequestError(e instanceof Error ? e.message : String(e), aborted);
-  }
-  const json = await readJson(res);
-  if (!res.ok) throw new AssistantRequestError(failureDetail(json, opts.fallback ?? "Assistant request failed"));
-  return json;
-}
-
-export interface AssistantJsonInit {
-  method?: "GET" | "POST";
-  // Sent as JSON when given.
-  body?: Json;
-  headers?: Record<string, string>;
-}
-
-// One request to the service that answers its status and JSON body (an
-// unreadable body reads as {}); a network failure rejects.
-export async function assistantJson(path: string, mode: string | null, init: AssistantJsonInit = {}): Promise<{ ok: boolean; body: Json }> {
-  const headers: Record<string, string> = { ...init.headers };
-  if (mode !== null) headers["X-Vexa-Mode"] = mode;
-  if (init.body !== undefined) headers["Content-Type"] = "application/json";
-  const res = await send(SERVICE, path, {
-    method: init.method ?? "GET",
-    headers,
-    body: init.body === undefined ? undefined : JSON.stringify(init.body),
-    cache: "no-store",
-  });
-  return { ok: res.ok, body: await readJson(res) };
-}
-
-export function getAssistantJson(path: string, mode: string | null, extra: Record<string, string> = {}): Promise<{ ok: boolean; body: Json }> {
-  return assistantJson(path, mode, { headers: extra });
+// A read that keeps a refusal's body too (an unreadable body is {}); nothing
+// coming back rejects with the transport's failure.
+export async function assistantRecord(pending: Promise<ApiAnswer<unknown>>): Promise<{ ok: boolean; body: Json }> {
+  const answer = await pending;
+  if (!answer.ok && answer.status === 0) throw new Error(answer.error ?? "");
+  return { ok: answer.ok, body: obj(answerBody(answer)) };
 }
 
 const orNull = (v: unknown) => (v === undefined ? null : v);

@@ -69,6 +69,11 @@ export async function requestJson(client: ApiClient, path: string, init?: Reques
   return readAnswer(response);
 }
 
+// A JSON record posted, with any header the call must set itself.
+export function postJson(client: ApiClient, path: string, body: unknown, headers?: Record<string, string>): Promise<ApiAnswer<unknown>> {
+  return requestJson(client, path, jsonInit("POST", body, headers));
+}
+
 // The JSON that came back, a success's value or a failure's body, for the
 // routes whose failures say as much as their successes ({ok: false, reason}).
 export function answerBody(answer: ApiAnswer<unknown>): unknown {

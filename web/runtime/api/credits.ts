@@ -1,12 +1,12 @@
 // The plan balance and one-off credit routes.
-import { type ApiAnswer, type ApiClient, jsonInit, requestJson } from "./client";
+import { type ApiAnswer, type ApiClient, postJson, requestJson } from "./client";
 
 export function listCreditGrants(client: ApiClient, provider: string): Promise<ApiAnswer<unknown>> {
   return requestJson(client, `/credit-grants?provider=${encodeURIComponent(provider)}`);
 }
 
 export function addCreditGrant(client: ApiClient, body: unknown): Promise<ApiAnswer<unknown>> {
-  return requestJson(client, "/credit-grants", jsonInit("POST", body));
+  return postJson(client, "/credit-grants", body);
 }
 
 export function removeCreditGrant(client: ApiClient, id: string): Promise<ApiAnswer<unknown>> {
@@ -14,5 +14,5 @@ export function removeCreditGrant(client: ApiClient, id: string): Promise<ApiAns
 }
 
 export function saveProviderCredit(client: ApiClient, provider: string, body: unknown): Promise<ApiAnswer<unknown>> {
-  return requestJson(client, `/credits/${encodeURIComponent(provider)}`, jsonInit("POST", body));
+  return postJson(client, `/credits/${encodeURIComponent(provider)}`, body);
 }

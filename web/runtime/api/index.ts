@@ -14,3 +14,4 @@ export * from "./agents";
 export * from "./agent-activity";
 export * from "./security";
 export * from "./vault";
+export * from "./assistant";

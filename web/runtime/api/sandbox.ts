@@ -1,6 +1,6 @@
 // The Sandbox's stored demo state: always the sandbox mode's record.
 import { MODE_HEADER } from "../request-stamp";
-import { type ApiAnswer, type ApiClient, jsonInit, requestJson } from "./client";
+import { type ApiAnswer, type ApiClient, postJson, requestJson } from "./client";
 
 const SANDBOX = { [MODE_HEADER]: "sandbox" };
 
@@ -10,9 +10,9 @@ export function getSandboxState(client: ApiClient, init?: RequestInit): Promise<
 }
 
 export function saveSandboxState(client: ApiClient, state: unknown): Promise<ApiAnswer<unknown>> {
-  return requestJson(client, "/demo/sandbox/state", jsonInit("POST", state, SANDBOX));
+  return postJson(client, "/demo/sandbox/state", state, SANDBOX);
 }
 
 export function resetSandbox(client: ApiClient, preset: string): Promise<ApiAnswer<unknown>> {
-  return requestJson(client, "/demo/sandbox/reset", jsonInit("POST", { preset }, SANDBOX));
+  return postJson(client, "/demo/sandbox/reset", { preset }, SANDBOX);
 }

@@ -1,6 +1,6 @@
 // The API Vault's stored credentials, one mode's store per request.
 import { MODE_HEADER } from "../request-stamp";
-import { type ApiAnswer, type ApiClient, requestJson } from "./client";
+import { type ApiAnswer, type ApiClient, jsonInit, requestJson } from "./client";
 
 function credentialRequest(client: ApiClient, mode: string, method: string, path: string, body?: unknown): Promise<ApiAnswer<unknown>> {
   return requestJson(client, path, {
@@ -11,20 +11,23 @@ function credentialRequest(client: ApiClient, mode: string, method: string, path
   });
 }
 
+const CREDENTIALS = "/vault/credentials";
+const credentialPath = (id: string) => `${CREDENTIALS}/${encodeURIComponent(id)}`;
+
 export function listCredentials(client: ApiClient, mode: string): Promise<ApiAnswer<unknown>> {
-  return credentialRequest(client, mode, "GET", "/vault/credentials");
+  return credentialRequest(client, mode, "GET", CREDENTIALS);
 }
 
 export function createCredential(client: ApiClient, mode: string, credential: unknown): Promise<ApiAnswer<unknown>> {
-  return credentialRequest(client, mode, "POST", "/vault/credentials", credential);
+  return credentialRequest(client, mode, "POST", CREDENTIALS, credential);
 }
 
 export function updateCredential(client: ApiClient, mode: string, id: string, change: unknown): Promise<ApiAnswer<unknown>> {
-  return credentialRequest(client, mode, "PATCH", `/vault/credentials/${encodeURIComponent(id)}`, change);
+  return credentialRequest(client, mode, "PATCH", credentialPath(id), change);
 }
 
 export function removeCredential(client: ApiClient, mode: string, id: string): Promise<ApiAnswer<unknown>> {
-  return credentialRequest(client, mode, "DELETE", `/vault/credentials/${encodeURIComponent(id)}`);
+  return credentialRequest(client, mode, "DELETE", credentialPath(id));
 }
 
 // A provider's collector checked or run now: always the live service's.
@@ -50,10 +53,5 @@ export function vaultKeyRequest(provider: string, purpose = "copy", pin = "", pr
 }
 
 export function readVaultKey(client: ApiClient, request: VaultKeyRequest): Promise<ApiAnswer<unknown>> {
-  return requestJson(client, request.path, {
-    method: "POST",
-    headers: { "Content-Type": "application/json", [MODE_HEADER]: "live" },
-    cache: "no-store",
-    body: JSON.stringify(request.body),
-  });
+  return requestJson(client, request.path, { ...jsonInit("POST", request.body, { [MODE_HEADER]: "live" }), cache: "no-store" });
 }

@@ -15,7 +15,6 @@ import {
   keyReady,
   laneLabel,
   modeScopeKey,
-  postAssistant,
   projectEvidencePacket,
   projectOptionsOf,
   providerAuthStatus,
@@ -37,6 +36,7 @@ import {
 import { promptSuggestions, type PromptSuggestion } from "../../../modules/assistant-prompt-suggestions/index";
 import { enforcedProjectScope, projectLimitPacket } from "../../../modules/project-limit-contract/index";
 import { OPTION_PICKER_CSS, OptionPicker, type ViewSlices } from "../../shared";
+import { SERVICE } from "../../../runtime/index";
 import { AnswerPanel } from "./AnswerPanel";
 import { PacketInspector } from "./PacketInspector";
 import { PromptPanel } from "./PromptPanel";
@@ -158,7 +158,7 @@ function AssistantView({ data, writer, selection, alerts }: AssistantSlices) {
       createRunController({
         store: assistantRuns,
         mode,
-        post: (path, body, signal) => postAssistant(path, body, { mode, signal }),
+        client: SERVICE,
         errorText: (detail) => assistantErrorText(detail, latest.current.provider, latest.current.auth),
         onStages: (v) => {
           if (v.marker !== undefined) setStageMarker(v.marker);

@@ -1,30 +1,33 @@
 import { describe, expect, it } from "vitest";
 import { AssistantRequestError, assistantErrorText, type DraftSelection } from "../../../modules/assistant-project-scope/index";
-import { createRunController, createRunStore, nextRunId, type PostFn, type StageView } from "./run-store";
+import { createRunController, createRunStore, nextRunId, type StageView } from "./run-store";
+import { fakeService } from "../../../tests/unit-support/fake-service";
 
 type Json = Record<string, unknown>;
 const sel: DraftSelection = { runtimeType: "ollama", localModel: "llama3", localBaseUrl: "http://127.0.0.1:11434", provider: "openai", model: "gpt-6.1-sol" };
 
 // A fake service: each call waits until the test answers it.
-function fakeService() {
+function heldService() {
   const calls: { path: string; body: Json; signal: AbortSignal; resolve(v: Json): void; reject(e: unknown): void }[] = [];
-  const post: PostFn = (path, body, signal) =>
-    new Promise((resolve, reject) => {
-      calls.push({ path, body, signal, resolve, reject });
-      signal.addEventListener("abort", () => reject(new AssistantRequestError("aborted", true)));
-    });
-  return { calls, post };
+  const { client } = fakeService(
+    ({ path, body, signal }) =>
+      new Promise((resolve, reject) => {
+        calls.push({ path, body: body as Json, signal: signal as AbortSignal, resolve: (v) => resolve({ status: 200, body: v }), reject });
+        signal?.addEventListener("abort", () => reject(new DOMException("aborted", "AbortError")));
+      }),
+  );
+  return { calls, client };
 }
 
 function setup(mode = "live") {
   const store = createRunStore();
-  const service = fakeService();
+  const service = heldService();
   const views: StageView[] = [];
   let answered = 0;
   const run = createRunController({
     store,
     mode,
-    post: service.post,
+    client: service.client,
     errorText: (d) => assistantErrorText(d, "openai", null),
     onStages: (v) => views.push(v),
     onAnswered: () => void (answered += 1),

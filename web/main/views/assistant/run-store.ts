@@ -1,9 +1,11 @@
 // The assistant view's runs: one record per app mode that outlives the view
 // (leaving and coming back shows the same prompt and answer), and the run
 // bookkeeping of a mounted view: one active run, Stop, late answers dropped.
+import { type ApiClient, askAssistant, refineAssistant } from "../../../runtime/index";
 import {
   AssistantRequestError,
   DRAFT_EMPTY_TEXT,
+  assistantReply,
   cancelledAnswerRecord,
   draftAnswerRecord,
   hasAnswerText,
@@ -65,8 +67,6 @@ export function nextRunId(now: number = Date.now()): string {
   return `assistant-run-${now}-${runCounter}`;
 }
 
-export type PostFn = (path: string, body: Json, signal: AbortSignal) => Promise<Json>;
-
 export interface SendInputs {
   prompt: string;
   intent: string;
@@ -84,7 +84,7 @@ export interface StageView {
 export interface RunControllerOptions {
   store: RunStore;
   mode: string;
-  post: PostFn;
+  client: ApiClient;
   errorText(detail: unknown): string;
   onStages(view: StageView): void;
   onAnswered(): void;
@@ -137,19 +137,22 @@ export function createRunController(o: RunControllerOptions): RunController {
     o.onStages(twoStep ? { marker: "local_draft", states: stages("running", "pending", "pending") } : { marker: "", states: null });
     patch({ pending: true, error: "" });
     let draftShown: AssistantAnswer | null = null;
+    const { signal } = controller;
+    const ask = (query: Json) => assistantReply(askAssistant(o.client, o.mode, query, signal), undefined, signal);
     try {
       if (!twoStep) {
-        const answer = await o.post("/assistant/query", s.request, controller.signal);
+        const answer = await ask(s.request);
         if (!isCurrent(id)) return;
         succeed(s, answer);
       } else {
-        const draft = await o.post("/assistant/query", { ...s.request, routing_policy: "local_only", runtime_class: "local" }, controller.signal);
+        const draft = await ask({ ...s.request, routing_policy: "local_only", runtime_class: "local" });
         if (!isCurrent(id)) return;
         if (!hasAnswerText(draft)) throw new AssistantRequestError(DRAFT_EMPTY_TEXT);
         draftShown = draftAnswerRecord(draft, s.selection);
         patch({ answerState: draftShown });
         o.onStages({ marker: "cloud_refine", states: stages("complete", "running", "pending") });
-        const refined = await o.post("/assistant/query/refine", { ...s.request, local_draft: localDraftPacket(draft, s.selection) }, controller.signal);
+        const refine = refineAssistant(o.client, o.mode, { ...s.request, local_draft: localDraftPacket(draft, s.selection) }, signal);
+        const refined = await assistantReply(refine, undefined, signal);
         if (!isCurrent(id)) return;
         o.onStages({
           marker: "cloud_refine",

@@ -6,10 +6,9 @@ import { useEffect, useRef, useState } from "preact/hooks";
 import {
   CUSTOM_PROVIDER,
   assistantErrorText,
-  assistantJson,
-  getAssistantJson,
+  assistantRecord,
+  assistantReply,
   laneNeedsLocal,
-  postAssistant,
   readSelection,
   writeSelection,
   type AssistantSelection,
@@ -19,10 +18,18 @@ import {
   type Json,
 } from "../../../modules/assistant-project-scope/index";
 import { startVisiblePolling } from "../../shared";
+import {
+  getAssistantProviderStatus,
+  getCustomProvider,
+  getLocalRuntimeStatus,
+  saveCustomProvider,
+  SERVICE,
+  testAssistantRuntime,
+  testCustomProvider,
+} from "../../../runtime/index";
 import type { LocalStatus } from "./readiness";
 
 const PROVIDER_STATUS_EVERY_MS = 5000;
-const LOCAL_KEY_HEADER = "X-Vexa-Local-Runtime-Key";
 
 export interface TestResult {
   ok: boolean;
@@ -70,7 +77,7 @@ export function useAssistantRuntime(mode: string) {
   useEffect(() => {
     const poll = async () => {
       try {
-        const { ok, body } = await getAssistantJson("/assistant/provider-status", mode);
+        const { ok, body } = await assistantRecord(getAssistantProviderStatus(SERVICE, mode));
         if (!alive.current || !ok) return;
         if (body.mode === mode) setProviderStatus(body);
       } catch {
@@ -84,7 +91,7 @@ export function useAssistantRuntime(mode: string) {
     setForm({ display_name: record.display_name ?? "", base_url: record.base_url ?? "", model: record.model ?? "", api_key: "" });
 
   useEffect(() => {
-    void getAssistantJson("/assistant/custom-provider", mode)
+    void assistantRecord(getCustomProvider(SERVICE, mode))
       .then(({ ok, body }) => {
         if (!alive.current || !ok) return;
         setCustom(body as CustomEndpointRecord);
@@ -102,9 +109,7 @@ export function useAssistantRuntime(mode: string) {
     if (!probing) return;
     const seq = ++probeSeq.current;
     setLocal((prev) => ({ ...(prev ?? localStatusFrom({}, baseUrl, runtimeType)), loading: true }));
-    // The local runtime's key rides in a header, never in the address.
-    const params = new URLSearchParams({ base_url: baseUrl, runtime_type: runtimeType });
-    getAssistantJson(`/assistant/local/status?${params.toString()}`, null, apiKey !== "" ? { [LOCAL_KEY_HEADER]: apiKey } : {})
+    assistantRecord(getLocalRuntimeStatus(SERVICE, baseUrl, runtimeType, apiKey))
       .then(({ body }) => {
         if (!alive.current || seq !== probeSeq.current) return;
         const status = localStatusFrom(body, baseUrl, runtimeType);
@@ -131,7 +136,7 @@ export function useAssistantRuntime(mode: string) {
       : { runtime_class: "local", runtime_type: s.local.runtime_type, local_base_url: s.local.base_url, local_model: s.local.model };
     if (!cloud && s.local.api_key !== "") body.local_api_key = s.local.api_key;
     try {
-      const answer = await postAssistant("/assistant/runtime/test", body, { mode, fallback: "Runtime test failed" });
+      const answer = await assistantReply(testAssistantRuntime(SERVICE, mode, body), "Runtime test failed");
       if (!alive.current) return;
       const reply = typeof answer.reply === "string" ? answer.reply.trim() : "";
       setTestResult({ ok: true, label: cloud ? "CLOUD TEST PASSED" : "LOCAL TEST PASSED", detail: reply || "READY" });
@@ -155,7 +160,7 @@ export function useAssistantRuntime(mode: string) {
     const body: Json = { display_name: form.display_name, base_url: form.base_url, model: form.model };
     if (form.api_key.trim() !== "") body.api_key = form.api_key.trim();
     try {
-      const { ok, body: answer } = await assistantJson("/assistant/custom-provider", mode, { method: "POST", body });
+      const { ok, body: answer } = await assistantRecord(saveCustomProvider(SERVICE, mode, body));
       if (!alive.current) return;
       if (!ok) {
         setCustomMessage(typeof answer.detail === "string" && answer.detail ? answer.detail : "Could not save the custom endpoint.");
@@ -177,7 +182,7 @@ export function useAssistantRuntime(mode: string) {
     if (customBusy) return;
     setCustomBusy(true);
     try {
-      const { ok, body: answer } = await assistantJson("/assistant/custom-provider/test", mode, { method: "POST" });
+      const { ok, body: answer } = await assistantRecord(testCustomProvider(SERVICE, mode));
       if (!alive.current) return;
       const detail = typeof answer.detail === "string" && answer.detail !== "" ? answer.detail : "";
       setCustomMessage(detail || (ok ? "Connection test finished." : "Connection test failed."));
