@@ -3,7 +3,7 @@
 // confirmation, Telegram chat-id detection and the sender secrets. Demo
 // modes refuse every send and secret change before any request is made.
 // Each action answers with a note for its own state record and never throws.
-import { answerBody, type ApiAnswer, type ApiClient } from "../../runtime/api/client";
+import { answerBody, type ApiClient, reached } from "../../runtime/api/client";
 import {
   clearNotificationSecret,
   detectTelegramChatId as detectChatIds,
@@ -39,12 +39,6 @@ const warn = (message: string): ActionNote => ({ tone: "warning", message });
 
 function errorText(error: unknown, fallback: string): string {
   return error instanceof Error && error.message ? error.message : fallback;
-}
-
-// Nothing came back: the action fails with the transport's message.
-export function reached(answer: ApiAnswer<unknown>): ApiAnswer<unknown> {
-  if (!answer.ok && answer.status === 0) throw new Error(answer.error ?? "");
-  return answer;
 }
 
 // A partial preference change; channels entries may carry enabled, recipient and severities.

@@ -11,13 +11,14 @@ import {
   getAutostartState,
   getNotificationSecrets,
   getNotificationStatus,
+  reached,
   SERVICE,
   setAutostartState as writeAutostart,
   type AutostartResult,
 } from "../../runtime/index";
 import { budgetDispatchPlan, dispatchLedger, killDispatchPlan, type DispatchPlan } from "./alert-dispatch";
 import { DEFAULT_NTFY_SERVER, OUTBOUND_CHANNELS, type OutboundChannel } from "./channel-descriptors";
-import { deliveryActions, followSavedDestinations, reached, receiptCodeDraft, type ActionNote, type TelegramCandidate } from "./delivery-actions";
+import { deliveryActions, followSavedDestinations, receiptCodeDraft, type ActionNote, type TelegramCandidate } from "./delivery-actions";
 import { objectOrNull as record } from "../../runtime/json";
 import { channelStatus, deriveChannelState, recentActivity, text, type ChannelState, type Row } from "./delivery-status";
 import { composeMessage, samplePushPayload, type ComposedMessage } from "./message-composer";

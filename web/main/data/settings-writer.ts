@@ -2,7 +2,7 @@
 // settings and the automatic kill switch. Demo modes never send; they change
 // the page's own record only.
 import { isObject } from "../../runtime/json";
-import { apiClient } from "../../runtime/api/client";
+import { apiClient, reached } from "../../runtime/api/client";
 import { getSettings, saveSettings } from "../../runtime/api/settings";
 import { MODE_HEADER } from "../../runtime/request-stamp";
 import { LimitsRevisionConflict, LimitsValidationError, syncLegacySettings } from "../limits/index";
@@ -78,8 +78,7 @@ export function settingsWriter(deps: SettingsWriterDeps) {
       return true;
     }
     try {
-      const answer = await post(pin ? { [key]: value, pin } : { [key]: value });
-      if (!answer.ok && answer.status === 0) throw new Error(answer.error ?? "");
+      const answer = reached(await post(pin ? { [key]: value, pin } : { [key]: value }));
       if (!answer.ok) {
         const detail = detailOf(answer.body);
         deps.setError(typeof detail === "string" && detail ? detail : "Error updating setting");
@@ -87,8 +86,7 @@ export function settingsWriter(deps: SettingsWriterDeps) {
       }
       let record = isObject(answer.value) ? answer.value : null;
       if (!record) {
-        const again = await getSettings(api, { headers: { [MODE_HEADER]: deps.appMode } });
-        if (!again.ok && again.status === 0) throw new Error(again.error ?? "");
+        const again = reached(await getSettings(api, { headers: { [MODE_HEADER]: deps.appMode } }));
         record = again.ok && isObject(again.value) ? again.value : null;
       }
       if (record) deps.store(normalizeSettings(record));

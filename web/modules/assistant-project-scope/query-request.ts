@@ -1,6 +1,6 @@
 // The query record both assistant surfaces post, the request itself, and the
 // answer records the two-step lane builds from a local draft.
-import { answerBody, type ApiAnswer } from "../../runtime/api/client";
+import { answerBody, type ApiAnswer, reached } from "../../runtime/api/client";
 import type { Lane, RuntimeType } from "./lanes";
 import { isObject, obj, type Json } from "./json";
 
@@ -84,8 +84,7 @@ export async function assistantReply(pending: Promise<ApiAnswer<unknown>>, fallb
 // A read that keeps a refusal's body too (an unreadable body is {}); nothing
 // coming back rejects with the transport's failure.
 export async function assistantRecord(pending: Promise<ApiAnswer<unknown>>): Promise<{ ok: boolean; body: Json }> {
-  const answer = await pending;
-  if (!answer.ok && answer.status === 0) throw new Error(answer.error ?? "");
+  const answer = reached(await pending);
   return { ok: answer.ok, body: obj(answerBody(answer)) };
 }
 

@@ -74,6 +74,13 @@ export function postJson(client: ApiClient, path: string, body: unknown, headers
   return requestJson(client, path, jsonInit("POST", body, headers));
 }
 
+// For callers whose failures are exceptions: an answer where nothing came
+// back throws the transport's message; any other answer is passed on.
+export function reached<T>(answer: ApiAnswer<T>): ApiAnswer<T> {
+  if (!answer.ok && answer.status === 0) throw new Error(answer.error ?? "");
+  return answer;
+}
+
 // The JSON that came back, a success's value or a failure's body, for the
 // routes whose failures say as much as their successes ({ok: false, reason}).
 export function answerBody(answer: ApiAnswer<unknown>): unknown {

@@ -3,7 +3,7 @@
 // PIN prompts, notices and revealed keys. Everything here is dropped on a
 // mode change; a revealed key lives in page memory for 12 seconds at most.
 import { useEffect, useMemo, useRef, useState } from "preact/hooks";
-import { API_BASE, answerBody, apiClient, readVaultKey, runCollector, vaultKeyRequest } from "../../../runtime/index";
+import { API_BASE, answerBody, apiClient, reached, readVaultKey, runCollector, vaultKeyRequest } from "../../../runtime/index";
 import { asObject } from "../../../runtime/json";
 import { keyRevealOutcome, masterPinInputError } from "../../setup/key-helpers";
 import { answeredReadout, busyReadout, failedReadout, type CollectorReadout } from "./collector-readout";
@@ -162,10 +162,8 @@ export function useVault(deps: VaultDeps) {
     setReadouts((r) => ({ ...r, [provider]: busyReadout(name, action) }));
     const api = apiClient(API_BASE, depsRef.current.fetchImpl);
     try {
-      const reply = await runCollector(api, provider, action);
-      if (!reply.ok && reply.status === 0) throw new Error(reply.error ?? "");
-      const parsed = answerBody(reply);
-      const answer = (parsed && typeof parsed === "object" ? parsed : {}) as Record<string, unknown>;
+      const reply = reached(await runCollector(api, provider, action));
+      const answer = asObject(answerBody(reply));
       await depsRef.current.refreshStatus();
       const ok = reply.ok && answer.ok === true;
       setReadouts((r) => ({ ...r, [provider]: answeredReadout(name, action, ok, answer) }));
@@ -211,8 +209,7 @@ export function useVault(deps: VaultDeps) {
     const api = apiClient(API_BASE, depsRef.current.fetchImpl);
     try {
       const request = vaultKeyRequest(current.providerId.toLowerCase(), current.purpose, pin, current.projectName ?? "");
-      const reply = await readVaultKey(api, request);
-      if (!reply.ok && reply.status === 0) throw new Error(reply.error ?? "");
+      const reply = reached(await readVaultKey(api, request));
       const answer = asObject(answerBody(reply));
       if (!reply.ok || answer.ok !== true || typeof answer.key !== "string") {
         throw new Error(typeof answer.detail === "string" && answer.detail ? answer.detail : "Stored vault key access failed.");
