@@ -4,6 +4,7 @@
 // agents need no token and the service need not be up. Live mode only:
 // every route answers {"available": false} in the demonstration modes.
 
+#include "agent_activity/activity_answers.hpp"
 #include "agent_activity/activity_runtime.hpp"
 #include "agent_activity/text_rules.hpp"
 #include "core/http_reply.hpp"
@@ -85,41 +86,27 @@ Reply first_report(AgentActivityRuntime& r, const http::Request& req, const Json
         if (!t) return answer(400, Json{{"ok", false}, {"available", true}, {"error", "invalid_since"}});
         since = *t;
     }
-    // Pick up what is waiting right now rather than at the next scan.
-    if (r.ingest) (void)r.ingest->scan_now();
-    auto found = r.store->first_event_since(provider.empty() ? "claude_code" : provider, root, since);
-    if (!found) return refusal(found.error());
-    Json report = nullptr;
-    if (*found)
-        report = Json{{"received_at", aa::iso_utc((*found)->received_ms)},
-                      {"at", aa::iso_utc((*found)->event.at_ms)},
-                      {"receipt_id", (*found)->receipt_id},
-                      {"kind", (*found)->event.kind},
-                      {"session_id", (*found)->event.session_id}};
-    return reply_ok(Json{{"ok", true}, {"available", true}, {"report", report}});
+    auto report = aa::first_report_since(r, provider.empty() ? "claude_code" : provider, root, since);
+    if (!report) return refusal(report.error());
+    return reply_ok(Json{{"ok", true}, {"available", true}, {"report", std::move(*report)}});
 }
 
 // POST /agent-activity/test-event: a made-up event through the inbox and the store, end to end.
 Reply test_event(AgentActivityRuntime& r, const http::Request&, const Json&) {
-    if (!r.ingest) return answer(503, Json{{"ok", false}, {"available", true}, {"error", "ingest_disabled"}});
-    aa::AgentEvent e;
-    e.event_id = aa::random_hex(16);
-    e.kind = "test";
-    e.provider = "claude_code";
-    e.session_id = "pipeline-check";
-    e.cwd = r.data_dir;
-    e.at_ms = aa::now_ms();
-    e.source = "check";
-    if (auto w = aa::write_inbox_file(r.setup.hooks.inbox, aa::event_to_json(e)); !w)
-        return answer(500, Json{{"ok", false}, {"available", true}, {"error", "inbox_write_failed"}});
-    (void)r.ingest->scan_now();
-    auto stored = r.store->by_event_id(e.event_id);
-    if (!stored || !*stored)
-        return answer(500, Json{{"ok", false}, {"available", true}, {"error", "pipeline_check_failed"}});
+    auto failed = [](int status, const char* error) {
+        return answer(status, Json{{"ok", false}, {"available", true}, {"error", error}});
+    };
+    aa::PipelineCheck check = aa::run_pipeline_check(r);
+    switch (check.outcome) {
+        case aa::PipelineOutcome::IngestDisabled: return failed(503, "ingest_disabled");
+        case aa::PipelineOutcome::InboxWriteFailed: return failed(500, "inbox_write_failed");
+        case aa::PipelineOutcome::NotStored: return failed(500, "pipeline_check_failed");
+        case aa::PipelineOutcome::Passed: break;
+    }
     return reply_ok(Json{{"ok", true},
                          {"available", true},
-                         {"receipt_id", (*stored)->receipt_id},
-                         {"received_at", aa::iso_utc((*stored)->received_ms)}});
+                         {"receipt_id", check.receipt_id},
+                         {"received_at", aa::iso_utc(check.received_ms)}});
 }
 
 }  // namespace
@@ -154,19 +141,15 @@ void register_agent_activity_routes(HttpServer& server, std::shared_ptr<AgentAct
     server.Post("/agent-activity/test-event", gated(rt, true, test_event));
     server.Get("/agent-activity/overview",
                gated(rt, false, [](AgentActivityRuntime& r, const http::Request&, const Json&) {
-                   // Reads show what the hook has already handed in, not what the last scan saw.
-                   if (r.ingest) (void)r.ingest->scan_now();
-                   return from(aa::activity_overview(*r.store, r.git));
+                   return from(aa::current_overview(r));
                }));
     server.Get(R"(/agent-activity/tasks/([^/]+))",
                gated(rt, false, [](AgentActivityRuntime& r, const http::Request& req, const Json&) {
-                   if (r.ingest) (void)r.ingest->scan_now();
-                   return details(aa::task_details(*r.store, r.git, req.matches[1]), "No such task is recorded.");
+                   return details(aa::current_task_details(r, req.matches[1]), "No such task is recorded.");
                }));
     server.Get(R"(/agent-activity/sessions/([^/]+)/([^/]+))",
                gated(rt, false, [](AgentActivityRuntime& r, const http::Request& req, const Json&) {
-                   if (r.ingest) (void)r.ingest->scan_now();
-                   return details(aa::session_details(*r.store, r.git, req.matches[1], req.matches[2]),
+                   return details(aa::current_session_details(r, req.matches[1], req.matches[2]),
                                   "No such session is recorded.");
                }));
 }
