@@ -3,6 +3,8 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -195,6 +197,14 @@ void HttpPeer::accept_loop() {
 }
 
 void HttpPeer::serve(Accepted& connection, UniqueFd fd) {
+    // OpenSSL writes with write(2), which has no MSG_NOSIGNAL: a client that
+    // hangs up during the handshake (one refusing our certificate) would end
+    // the whole test process with SIGPIPE. Blocked on this thread, the write
+    // fails with EPIPE instead, and the signal is dropped with the thread.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
     {
         peer_detail::Link link;
         link.fd = fd.get();
