@@ -1,7 +1,7 @@
 // The HALO dial: up to three concentric rings and the primary reading in
 // the centre. Texts are rendered as text nodes only.
 import { useEffect, useRef, useState } from "preact/hooks";
-import { usePageVisible } from "../../runtime/index";
+import { useMotionState } from "../../runtime/index";
 import {
   BREATHING_STEP,
   CENTRE,
@@ -36,11 +36,12 @@ function prefersReducedMotion(): boolean {
 }
 
 // Shown ratios easing toward the targets, plus the breathing glow value. The
-// frame loop runs only while the page shows; a hidden page keeps its last
-// frame and goes on from it when shown again.
+// frame loop runs only while the page is seen; a hidden page, or one other
+// windows fully cover, keeps its last frame and goes on from it when seen
+// again.
 function useEasedRatios(targets: number[]): { shown: number[]; breathing: number; reduced: boolean } {
   const reduced = prefersReducedMotion();
-  const visible = usePageVisible();
+  const visible = useMotionState() === "on";
   const [frame, setFrame] = useState({ shown: targets, breathing: REDUCED_MOTION_BREATHING });
   const targetRef = useRef(targets);
   targetRef.current = targets;
@@ -79,7 +80,7 @@ function glowColour(tone: string, alpha255: number): string {
 
 function LiveDot({ reduced }: { reduced: boolean }) {
   const [opacity, setOpacity] = useState(0.8);
-  const visible = usePageVisible();
+  const visible = useMotionState() === "on";
   useEffect(() => {
     if (reduced || !visible) return;
     const id = setInterval(() => setOpacity(0.6 + 0.4 * (Math.sin(Date.now() / 800) * 0.5 + 0.5)), 100);

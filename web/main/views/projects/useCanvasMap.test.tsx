@@ -1,13 +1,13 @@
 // @vitest-environment happy-dom
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { render } from "preact";
 import { act } from "preact/test-utils";
+import { installFrameFakes, type FrameFakes } from "../../../tests/unit-support/frame-fakes";
 import { installPageFakes, removePageFakes, type PageFakes } from "../../../tests/unit-support/page-fakes";
 import { useCanvasMap } from "./useCanvasMap";
 
 let fakes: PageFakes;
-let frames: Map<number, FrameRequestCallback>;
-let obscure: ((payload: unknown) => void) | null;
+let frames: FrameFakes;
 
 function CanvasMapHost() {
   const map = useCanvasMap(() => {}, "");
@@ -18,36 +18,14 @@ function CanvasMapHost() {
   );
 }
 
-// Runs the frames asked for so far; the loop asks for the next one itself.
-function runFrames() {
-  const due = [...frames.values()];
-  frames.clear();
-  for (const f of due) f(performance.now());
-}
-
 beforeEach(() => {
   fakes = installPageFakes();
-  frames = new Map();
-  let next = 0;
-  vi.stubGlobal("requestAnimationFrame", (f: FrameRequestCallback) => {
-    frames.set(++next, f);
-    return next;
-  });
-  vi.stubGlobal("cancelAnimationFrame", (id: number) => frames.delete(id));
-  obscure = null;
-  Object.assign(window, {
-    __NATIVE_BRIDGE__: {
-      listen: async (event: string, handler: (payload: unknown) => void) => {
-        if (event === "platform://window-obscured") obscure = handler;
-        return () => {};
-      },
-    },
-  });
+  frames = installFrameFakes();
 });
 
 afterEach(() => {
   removePageFakes(fakes);
-  delete (window as unknown as Record<string, unknown>).__NATIVE_BRIDGE__;
+  frames.remove();
 });
 
 describe("a Projects canvas map", () => {
@@ -55,14 +33,14 @@ describe("a Projects canvas map", () => {
     await act(async () => {
       render(<CanvasMapHost />, fakes.root);
     });
-    runFrames();
-    expect(frames.size).toBe(1);
+    frames.run();
+    expect(frames.pending()).toBe(1);
 
-    await act(async () => obscure!({ obscured: true }));
-    runFrames();
-    expect(frames.size).toBe(0);
+    await act(async () => frames.cover(true));
+    frames.run();
+    expect(frames.pending()).toBe(0);
 
-    await act(async () => obscure!({ obscured: false }));
-    expect(frames.size).toBe(1);
+    await act(async () => frames.cover(false));
+    expect(frames.pending()).toBe(1);
   });
 });
