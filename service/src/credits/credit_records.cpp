@@ -153,6 +153,14 @@ Result<Json> checked_credit_grant(const Json& body) {
                 {"expires_on", expires}};
 }
 
+Result<Json> store_credit_plan(Database& db, AppMode mode, const std::string& provider, Json plan) {
+    VEXA_TRY(db.write([&](Tx& tx) { return mode_document_put(tx, mode, kCreditPlanSpace, provider, plan.dump()); }));
+    plan["provider"] = provider;
+    plan["configured"] = true;
+    plan["source"] = "user_configured";
+    return plan;
+}
+
 Result<Json> credit_plans(Tx& tx, AppMode mode) {
     VEXA_ASSIGN_OR_RETURN(auto docs, mode_documents_list(tx, mode, kCreditPlanSpace));
     Json plans = Json::object();

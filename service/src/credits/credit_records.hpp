@@ -29,6 +29,9 @@ bool is_calendar_date(std::string_view text);
 // {credit_usd (null when no balance was given), credit_label, plan_type, reset_date (null when unset)}.
 Result<nlohmann::json> checked_credit_plan(const nlohmann::json& body);
 
+// Stores a checked plan as the provider's, in its own transaction; answers
+// the plan as the runway will read it (provider, configured, source added).
+Result<nlohmann::json> store_credit_plan(Database& db, AppMode mode, const std::string& provider, nlohmann::json plan);
 // provider -> stored plan object of the mode; a document that no longer
 // parses as an object is left out.
 Result<nlohmann::json> credit_plans(Tx& tx, AppMode mode);

@@ -11,7 +11,6 @@
 #include "http/response.hpp"
 #include "http/server.hpp"
 #include "routes/routes.hpp"
-#include "storage/kv.hpp"
 
 namespace vexa::service {
 
@@ -43,14 +42,8 @@ void register_credit_routes(HttpServer& server, ServiceContext& ctx) {
         if (!body) return send_reply(res, reply_error(400, body.error().message));
         auto plan = checked_credit_plan(*body);
         if (!plan) return send_reply(res, reply_error(400, plan.error().message));
-        auto stored = ctx.db.write(
-            [&](Tx& tx) { return mode_document_put(tx, *mode, kCreditPlanSpace, provider, plan->dump()); });
-        if (!stored) return send_reply(res, reply_storage_failure(stored.error()));
-        Json answer = *plan;
-        answer["provider"] = provider;
-        answer["configured"] = true;
-        answer["source"] = "user_configured";
-        send_reply(res, reply_ok(std::move(answer)));
+        auto stored = store_credit_plan(ctx.db, *mode, provider, std::move(*plan));
+        send_reply(res, stored ? reply_ok(std::move(*stored)) : reply_storage_failure(stored.error()));
     });
     server.Get("/credit-grants", [&ctx](const http::Request& req, http::Response& res) {
         auto mode = request_mode(req);
