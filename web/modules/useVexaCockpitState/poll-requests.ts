@@ -2,7 +2,7 @@
 // failure becomes a value (the fallback body and an error text), so one dead
 // endpoint never sinks the whole poll. A 2xx body that is not JSON is its own
 // failure here.
-import { type ApiAnswer, type ApiClient, apiClient, type FetchFn } from "../../runtime/api/client";
+import { type ApiAnswer, type ApiClient, apiClient, type FetchFn, watchedClient } from "../../runtime/api/client";
 import { getLatestReplay } from "../../runtime/api/history";
 import { getNotificationStatus } from "../../runtime/api/notifications";
 import { getSettings } from "../../runtime/api/settings";
@@ -57,9 +57,8 @@ function failure(request: PollRequest, url: string, status: number, error: strin
 export async function fetchPollAnswer(request: PollRequest, apiBase: string, nowMs: number, fetchFn?: FetchFn): Promise<PollAnswer> {
   // The answer keeps the URL its request went to, as the route built it.
   let url = apiBase;
-  const client = apiClient(apiBase, (input, init) => {
-    url = String(input);
-    return fetchFn ? fetchFn(input, init) : globalThis.fetch(input, init);
+  const client = watchedClient(apiClient(apiBase, fetchFn), (sent) => {
+    url = sent;
   });
   const answer = await request.read(client, nowMs);
   if (answer.ok && answer.notJson) return failure(request, url, answer.status, `${request.label} JSON parse failed`);

@@ -29,9 +29,23 @@ export function apiClient(base: string, fetchFn?: FetchFn): ApiClient {
 // The raw exchange, for callers that read status or headers themselves.
 // `init` is passed on only when given, so a stub sees the call as written.
 export function send(client: ApiClient, path: string, init?: RequestInit): Promise<Response> {
-  const fetchFn: FetchFn = client.fetchFn ?? ((input, options) => globalThis.fetch(input, options));
+  const fetchFn = fetchOf(client);
   const url = `${client.base}${path}`;
   return init === undefined ? fetchFn(url) : fetchFn(url, init);
+}
+
+function fetchOf(client: ApiClient): FetchFn {
+  return client.fetchFn ?? ((input, options) => globalThis.fetch(input, options));
+}
+
+// The same client, telling each request's URL before it goes, for a caller
+// that keeps the URL beside the answer.
+export function watchedClient(client: ApiClient, seen: (url: string) => void): ApiClient {
+  const fetchFn = fetchOf(client);
+  return apiClient(client.base, (input, init) => {
+    seen(String(input));
+    return fetchFn(input, init);
+  });
 }
 
 export function jsonInit(method: "POST" | "PUT" | "PATCH" | "DELETE", body: unknown, headers: Record<string, string> = {}): RequestInit {
