@@ -3,7 +3,7 @@
 // the detached preferences it keeps.
 import type { JsonObject as Json } from "../../runtime/json";
 import { useEffect, useMemo, useRef, useState } from "preact/hooks";
-import { isDesktopShell, loadCockpitPrefs, resizeCockpit, saveCockpitPrefs, useAppMode } from "../../runtime/index";
+import { isDesktopShell, loadCockpitPrefs, resizeCockpit, saveCockpitPrefs, useAppMode, usePageVisible } from "../../runtime/index";
 import { useVexaCockpitState } from "../../modules/useVexaCockpitState/index";
 import { useCockpitProjectInventory } from "../../modules/useCockpitProjectInventory/index";
 import { projectScopeBadge, useCockpitDisplayPrefs, useCockpitProjectScope } from "../../modules/useCockpitProjectScope/index";
@@ -112,12 +112,17 @@ function useWindowResize(size: WindowSize): void {
   }, [size.width, size.height, size.placement, retry]);
 }
 
+// The page's clock ticks only while its window shows; showing it brings the
+// clock up to date at once.
 function useClock(ms: number): number {
   const [now, setNow] = useState(() => Date.now());
+  const visible = usePageVisible();
   useEffect(() => {
+    if (!visible) return undefined;
+    setNow(Date.now());
     const timer = setInterval(() => setNow(Date.now()), ms);
     return () => clearInterval(timer);
-  }, [ms]);
+  }, [ms, visible]);
   return now;
 }
 
