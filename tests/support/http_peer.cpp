@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <exception>
 
@@ -123,11 +122,6 @@ private:
 HttpPeer::HttpPeer() = default;
 
 HttpPeer::HttpPeer(TlsFiles tls) : tls_(std::make_unique<peer_detail::TlsContext>()) {
-    // OpenSSL writes with plain write(): a client that hangs up mid-answer
-    // (one refusing the certificate, say) would end the whole test process
-    // with SIGPIPE. The service ignores the signal at start for the same
-    // reason; the process hosting this peer does likewise.
-    std::signal(SIGPIPE, SIG_IGN);
     tls_->ctx = SSL_CTX_new(TLS_server_method());
     if (tls_->ctx && (SSL_CTX_use_certificate_chain_file(tls_->ctx, tls.cert.c_str()) != 1 ||
                       SSL_CTX_use_PrivateKey_file(tls_->ctx, tls.key.c_str(), SSL_FILETYPE_PEM) != 1)) {
