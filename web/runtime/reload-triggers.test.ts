@@ -30,4 +30,38 @@ describe("reload triggers", () => {
     stop();
     expect(t.listeners.size).toBe(0);
   });
+
+  it("keeps its poll's timer only while the document shows", () => {
+    const t = targets("hidden");
+    const timers = new Set<number>();
+    let next = 0;
+    let reloads = 0;
+    const ticks = new Map<number, () => void>();
+    const stop = startReloadTriggers({
+      reload: () => reloads++,
+      intervalMs: 1500,
+      loadAtStart: false,
+      setIntervalFn: (fn) => {
+        timers.add(++next);
+        ticks.set(next, fn);
+        return next;
+      },
+      clearIntervalFn: (h) => timers.delete(h as number),
+      ...t,
+    });
+    expect(timers.size).toBe(0);
+    t.doc.visibilityState = "visible";
+    t.fire("visibilitychange");
+    expect([timers.size, reloads]).toEqual([1, 1]);
+    for (const id of timers) ticks.get(id)?.();
+    expect(reloads).toBe(2);
+    t.doc.visibilityState = "hidden";
+    t.fire("visibilitychange");
+    expect(timers.size).toBe(0);
+    t.doc.visibilityState = "visible";
+    t.fire("visibilitychange");
+    expect(timers.size).toBe(1);
+    stop();
+    expect(timers.size).toBe(0);
+  });
 });

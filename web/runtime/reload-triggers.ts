@@ -1,5 +1,5 @@
 // When a page re-reads a shared record: at start, on a fixed poll while the
-// document is not hidden, on window focus and when the document becomes
+// document is not hidden (a hidden one keeps no timer), on window focus and when the document becomes
 // visible again. The preference hooks, the project scope, the project
 // inventory and the detached assistant's endpoint record all follow this
 // rhythm; timers, clock and targets are injectable.
@@ -44,22 +44,31 @@ export function startReloadTriggers(options: ReloadTriggerOptions): () => void {
   const reload = () => {
     if (!stopped) run();
   };
+  // A hidden document keeps no timer: the poll stops when it hides and
+  // starts again when it shows.
+  let timer: unknown = null;
+  const stopPoll = () => {
+    if (timer !== null) clearIntervalFn(timer);
+    timer = null;
+  };
+  const followVisibility = () => {
+    const { intervalMs } = options;
+    if (intervalMs === null || stopped) return;
+    if (documentHidden(doc)) stopPoll();
+    else if (timer === null) timer = setIntervalFn(reload, intervalMs);
+  };
   const onFocus = () => reload();
   const onVisibility = () => {
+    followVisibility();
     if (!documentHidden(doc)) reload();
   };
-  const timer =
-    options.intervalMs === null
-      ? null
-      : setIntervalFn(() => {
-          if (!documentHidden(doc)) reload();
-        }, options.intervalMs);
+  followVisibility();
   win?.addEventListener("focus", onFocus);
   doc?.addEventListener("visibilitychange", onVisibility);
   if (options.loadAtStart !== false) reload();
   return () => {
     stopped = true;
-    if (timer !== null) clearIntervalFn(timer);
+    stopPoll();
     win?.removeEventListener("focus", onFocus);
     doc?.removeEventListener("visibilitychange", onVisibility);
   };
