@@ -9,7 +9,9 @@ namespace vexa::service {
 
 using Json = nlohmann::json;
 
-Result<Json> replay_entries(Tx& tx, AppMode mode, std::size_t count) {
+namespace {
+
+Result<Json> entries_in(Tx& tx, AppMode mode, std::size_t count) {
     VEXA_ASSIGN_OR_RETURN(auto st, Statement::prepare(tx,
                                                       "SELECT id, ts_ms, provider, model, latency_ms, input_tokens, "
                                                       "output_tokens, cached_tokens, cost_micros, project,"
@@ -41,6 +43,12 @@ Result<Json> replay_entries(Tx& tx, AppMode mode, std::size_t count) {
                            {"cost_partial", st.text(13) != "complete"}});
     }
     return entries;
+}
+
+}  // namespace
+
+Result<Json> replay_entries(Database& db, AppMode mode, std::size_t count) {
+    return db.read([&](Tx& tx) { return entries_in(tx, mode, count); });
 }
 
 }  // namespace vexa::service

@@ -13,6 +13,6 @@
 
 namespace vexa::service {
 
-Result<nlohmann::json> replay_entries(Tx& tx, AppMode mode, std::size_t count);
+Result<nlohmann::json> replay_entries(Database& db, AppMode mode, std::size_t count);
 
 }  // namespace vexa::service

@@ -79,6 +79,28 @@ Json with_expiry(Json grant, const std::string& today) {
     return grant;
 }
 
+// credit_grants_list inside the caller's transaction.
+Result<Json> grants_in(Tx& tx, AppMode mode, const std::optional<std::string>& provider, const std::string& today) {
+    VEXA_ASSIGN_OR_RETURN(auto docs, mode_documents_list(tx, mode, kCreditGrantSpace));
+    std::vector<Json> grants;
+    for (const auto& [id, text] : docs) {
+        Json g = Json::parse(text, nullptr, false);
+        if (!g.is_object() || !g.contains("provider") || !g["provider"].is_string()) continue;
+        if (provider && g["provider"].get<std::string>() != *provider) continue;
+        g["id"] = id;
+        grants.push_back(with_expiry(std::move(g), today));
+    }
+    std::stable_sort(grants.begin(), grants.end(), [](const Json& a, const Json& b) {
+        return a.value("created_ms", std::int64_t{0}) < b.value("created_ms", std::int64_t{0});
+    });
+    Json out = Json::array();
+    for (auto& g : grants) {
+        g.erase("created_ms");
+        out.push_back(std::move(g));
+    }
+    return out;
+}
+
 }  // namespace
 
 bool is_provider_key(std::string_view text) {
@@ -171,43 +193,26 @@ Result<Json> credit_plans(Tx& tx, AppMode mode) {
     return plans;
 }
 
-Result<Json> credit_grants_list(Tx& tx, AppMode mode, const std::optional<std::string>& provider,
+Result<Json> credit_grants_list(Database& db, AppMode mode, const std::optional<std::string>& provider,
                                 const std::string& today) {
-    VEXA_ASSIGN_OR_RETURN(auto docs, mode_documents_list(tx, mode, kCreditGrantSpace));
-    std::vector<Json> grants;
-    for (const auto& [id, text] : docs) {
-        Json g = Json::parse(text, nullptr, false);
-        if (!g.is_object() || !g.contains("provider") || !g["provider"].is_string()) continue;
-        if (provider && g["provider"].get<std::string>() != *provider) continue;
-        g["id"] = id;
-        grants.push_back(with_expiry(std::move(g), today));
-    }
-    std::stable_sort(grants.begin(), grants.end(), [](const Json& a, const Json& b) {
-        return a.value("created_ms", std::int64_t{0}) < b.value("created_ms", std::int64_t{0});
-    });
-    Json out = Json::array();
-    for (auto& g : grants) {
-        g.erase("created_ms");
-        out.push_back(std::move(g));
-    }
-    return out;
+    return db.read([&](Tx& tx) { return grants_in(tx, mode, provider, today); });
 }
 
-Result<Json> credit_grant_add(Tx& tx, AppMode mode, Json grant, std::int64_t now_ms, const std::string& today) {
+Result<Json> credit_grant_add(Database& db, AppMode mode, Json grant, std::int64_t now_ms, const std::string& today) {
     std::string id = new_grant_id();
     grant["created_ms"] = now_ms;
-    VEXA_TRY(mode_document_put(tx, mode, kCreditGrantSpace, id, grant.dump()));
+    VEXA_TRY(db.write([&](Tx& tx) { return mode_document_put(tx, mode, kCreditGrantSpace, id, grant.dump()); }));
     grant.erase("created_ms");
     grant["id"] = id;
     return with_expiry(std::move(grant), today);
 }
 
-Result<bool> credit_grant_remove(Tx& tx, AppMode mode, const std::string& id) {
-    return mode_document_delete(tx, mode, kCreditGrantSpace, id);
+Result<bool> credit_grant_remove(Database& db, AppMode mode, const std::string& id) {
+    return db.write([&](Tx& tx) { return mode_document_delete(tx, mode, kCreditGrantSpace, id); });
 }
 
 Result<Json> credit_grant_summaries(Tx& tx, AppMode mode, const std::string& today) {
-    VEXA_ASSIGN_OR_RETURN(Json grants, credit_grants_list(tx, mode, std::nullopt, today));
+    VEXA_ASSIGN_OR_RETURN(Json grants, grants_in(tx, mode, std::nullopt, today));
     Json out = Json::object();
     for (const auto& g : grants) {
         if (g["expired"].get<bool>() || !g["amount_usd"].is_number()) continue;

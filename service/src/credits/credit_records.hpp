@@ -41,13 +41,13 @@ Result<nlohmann::json> checked_credit_grant(const nlohmann::json& body);
 
 // The grants of one mode (of one provider when given), oldest first, each
 // with its id and whether it has expired by `today`.
-Result<nlohmann::json> credit_grants_list(Tx& tx, AppMode mode, const std::optional<std::string>& provider,
+Result<nlohmann::json> credit_grants_list(Database& db, AppMode mode, const std::optional<std::string>& provider,
                                           const std::string& today);
 // Stores a checked grant under a new id; answers the stored grant.
-Result<nlohmann::json> credit_grant_add(Tx& tx, AppMode mode, nlohmann::json grant, std::int64_t now_ms,
+Result<nlohmann::json> credit_grant_add(Database& db, AppMode mode, nlohmann::json grant, std::int64_t now_ms,
                                         const std::string& today);
 // False when the mode holds no grant of that id.
-Result<bool> credit_grant_remove(Tx& tx, AppMode mode, const std::string& id);
+Result<bool> credit_grant_remove(Database& db, AppMode mode, const std::string& id);
 // provider -> {active_count, active_face_value_usd} over the unexpired grants.
 Result<nlohmann::json> credit_grant_summaries(Tx& tx, AppMode mode, const std::string& today);
 

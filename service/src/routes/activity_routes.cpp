@@ -46,7 +46,7 @@ void register_activity_routes(HttpServer& server, std::shared_ptr<MeteringRuntim
         auto mode = request_mode(req);
         if (!mode) return send_reply(res, reply_error(400, mode.error().message));
         std::size_t count = count_param(req, 80, 500);
-        auto entries = ctx.db.read([&](Tx& tx) { return replay_entries(tx, *mode, count); });
+        auto entries = replay_entries(ctx.db, *mode, count);
         if (!entries) return send_reply(res, reply_storage_failure(entries.error()));
         send_reply(res, reply_ok({{"mode", app_mode_word(*mode)}, {"entries", std::move(*entries)}}));
     });

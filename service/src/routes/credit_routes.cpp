@@ -54,7 +54,7 @@ void register_credit_routes(HttpServer& server, ServiceContext& ctx) {
             if (!is_provider_key(*provider)) return send_reply(res, reply_error(400, "Unknown provider key."));
         }
         const std::string today = local_date_of(ctx.clock.wall_ms());
-        auto grants = ctx.db.read([&](Tx& tx) { return credit_grants_list(tx, *mode, provider, today); });
+        auto grants = credit_grants_list(ctx.db, *mode, provider, today);
         send_reply(res,
                    grants ? reply_ok(Json{{"grants", std::move(*grants)}}) : reply_storage_failure(grants.error()));
     });
@@ -66,15 +66,14 @@ void register_credit_routes(HttpServer& server, ServiceContext& ctx) {
         auto grant = checked_credit_grant(*body);
         if (!grant) return send_reply(res, reply_error(400, grant.error().message));
         const std::int64_t now = ctx.clock.wall_ms();
-        auto stored = ctx.db.write(
-            [&](Tx& tx) { return credit_grant_add(tx, *mode, std::move(*grant), now, local_date_of(now)); });
+        auto stored = credit_grant_add(ctx.db, *mode, std::move(*grant), now, local_date_of(now));
         send_reply(res, stored ? reply_ok(std::move(*stored)) : reply_storage_failure(stored.error()));
     });
     server.Delete("/credit-grants/([^/]+)", [&ctx](const http::Request& req, http::Response& res) {
         auto mode = writable_mode(req, res);
         if (!mode) return;
         const std::string id = req.matches[1];
-        auto removed = ctx.db.write([&](Tx& tx) { return credit_grant_remove(tx, *mode, id); });
+        auto removed = credit_grant_remove(ctx.db, *mode, id);
         if (!removed) return send_reply(res, reply_storage_failure(removed.error()));
         if (!*removed) return send_reply(res, reply_error(404, "No credit record with that id."));
         res.status = 204;  // nothing to answer
