@@ -17,6 +17,7 @@ import { gitProject } from "./support/git-project.mjs";
 import { relayWithAppOrigin } from "./support/app-origin-relay.mjs";
 import { agentUsageFiles } from "./support/agent-usage-files.mjs";
 import { startLiveApp } from "./support/live-app.mjs";
+import { installPageClock } from "./support/page-clock.mjs";
 
 const RESULTS = resolve(dirname(fileURLToPath(import.meta.url)), "../../test-results");
 const bundleSkip = bundleMissing();
@@ -53,7 +54,7 @@ describe("agent ops against the real backend", { skip: bundleSkip ?? false }, ()
       assert.equal(run.status, 0, event);
     };
 
-    const { page, errors, close } = await app.openApp();
+    const { page, errors, close } = await app.openApp({ beforeLoad: installPageClock });
     try {
       await page.context().grantPermissions(["clipboard-read", "clipboard-write"], { origin: app.server.origin });
       const where = page.getByTestId("where-you-left-off");
@@ -103,6 +104,9 @@ describe("agent ops against the real backend", { skip: bundleSkip ?? false }, ()
       await card(page).getByTestId("activity-timeline").waitFor();
       await card(page).getByTestId("activity-details").click();
 
+      // "COPIED ✓" shows for a moment on the page's clock: that clock stands
+      // still while the test looks, so a slow look cannot miss it.
+      await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
       await card(page).getByTestId("copy-resume").click();
       await card(page).getByText("COPIED ✓").waitFor();
       assert.equal(await page.evaluate(() => navigator.clipboard.readText()), `cd '${root}' && claude --resume 'ops-1'`);
@@ -113,6 +117,7 @@ describe("agent ops against the real backend", { skip: bundleSkip ?? false }, ()
       assert.match(handoff, /^# <img src=x onerror=alert\(1\)> login\n\n- Project \(hook\): /);
       assert.match(handoff, /\n- Still to do \(agent says\): Write <b>tests<\/b>\n/);
       assert.match(handoff, /\nBefore continuing, verify with git the current branch, HEAD, working tree and commits\.\n$/);
+      await page.clock.resume();
 
       await card(page).getByTestId("activity-details").click();
       const timeline = card(page).getByTestId("activity-timeline");
