@@ -56,4 +56,9 @@ Result<PinActionAnswer> act_on_page_pin(FrontierTabs& tabs, Database& db, Settin
     return answer;
 }
 
+HandoffAsked ask_handoff(HandoffRequests& handoffs, FrontierTabs& tabs, HandoffRegistration reg, std::int64_t now_ms) {
+    if (!reg.paste && !tabs.is_live_tab(reg.page_id, now_ms)) return {true, std::nullopt};
+    return {false, handoffs.add(std::move(reg), now_ms)};
+}
+
 }  // namespace vexa::service

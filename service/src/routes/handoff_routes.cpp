@@ -10,6 +10,7 @@
 #include "clock/clock.hpp"
 #include "core/http_reply.hpp"
 #include "frontier/handoff_input.hpp"
+#include "frontier/live_reports.hpp"
 #include "http/request.hpp"
 #include "http/response.hpp"
 #include "http/server.hpp"
@@ -60,12 +61,12 @@ void register_handoff_routes(HttpServer& server, std::shared_ptr<MeteringRuntime
         if (!reg) return send_reply(res, reply_error(400, reg.error().message));
         if (*mode != AppMode::Live)
             return send_reply(res, reply_error(409, "Hand-off insertion runs on the Live page only."));
-        std::int64_t now = rt->ctx.clock.wall_ms();
-        if (!reg->paste && !rt->frontier.is_live_tab(reg->page_id, now))
+        std::string nonce = reg->nonce;
+        HandoffAsked asked = ask_handoff(rt->handoffs, rt->frontier, std::move(*reg), rt->ctx.clock.wall_ms());
+        if (asked.tab_not_live)
             return send_reply(res,
                               reply_error(409, "That page is not a tracked browser tab with a current heartbeat."));
-        std::string nonce = reg->nonce;
-        if (auto refused = rt->handoffs.add(std::move(*reg), now)) return send_reply(res, refusal_reply(*refused));
+        if (asked.refusal) return send_reply(res, refusal_reply(*asked.refusal));
         send_reply(res, reply_ok({{"nonce", nonce},
                                   {"state", "registered"},
                                   {"expires_in_seconds", rt->sources.frontier.handoff_expiry_ms / 1000}}));
