@@ -51,3 +51,13 @@ export function removePageFakes(fakes: PageFakes): void {
   fakes.root.remove();
   vi.unstubAllGlobals();
 }
+
+// Stubs fetch with one JSON answer for every request and records each URL asked.
+export function recordRequests(body: unknown = {}, status = 200): string[] {
+  const asked: string[] = [];
+  vi.stubGlobal("fetch", async (input: RequestInfo | URL) => {
+    asked.push(String(input));
+    return new Response(JSON.stringify(body), { status });
+  });
+  return asked;
+}

@@ -14,6 +14,7 @@ import {
   providerEntries,
   SERVICE,
   sortModels,
+  startVisiblePolling,
   toCatalogView,
 } from "../../../runtime/index";
 import { CAPABILITIES, MODEL_SELECTION_PROFILES, TIER_BADGES } from "../../limits/index";
@@ -117,11 +118,11 @@ export function ModelsView({ appMode }: { appMode: string }) {
         if (order.current.accept(ticket)) setTelemetry(body as Telemetry);
       });
     };
-    poll();
-    const timer = setInterval(poll, 8000);
+    // A hidden window asks nothing; showing it asks at once.
+    const stopPolling = startVisiblePolling({ fetchData: poll, pollMs: 8000 });
     return () => {
       stopped = true;
-      clearInterval(timer);
+      stopPolling();
     };
   }, [appMode]);
 

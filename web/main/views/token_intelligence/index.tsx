@@ -15,6 +15,7 @@ import {
   removeCreditGrant,
   saveProviderCredit,
   SERVICE,
+  startVisiblePolling,
   statusText,
 } from "../../../runtime/index";
 import { createPollGate, findPlan, PROVIDER_REGISTRY, type ViewSlices } from "../../shared";
@@ -356,9 +357,8 @@ export default function TokenIntelligence(props: Partial<Pick<ViewSlices, "data"
     setExpanded(null);
     setEditing(null);
     setError("");
-    loadRef.current();
-    const timer = setInterval(() => loadRef.current(), live ? 30_000 : 15_000);
-    return () => clearInterval(timer);
+    // A hidden window asks nothing; showing it loads at once.
+    return startVisiblePolling({ fetchData: () => loadRef.current(), pollMs: live ? 30_000 : 15_000 });
   }, [mode]);
 
   const rows = useMemo(() => (payload ? providerRows(payload, scope, (id) => display(id).name) : []), [payload, scope]);
