@@ -10,13 +10,15 @@ const root = domRoot();
 // The backend as the live loops read it: one body per path, changeable.
 function fakeBackend() {
   const bodies = new Map<string, unknown>();
+  const paths: string[] = [];
   let reads = 0;
   const fetchImpl = async (url: string | URL) => {
     reads++;
     const path = new URL(String(url)).pathname;
+    paths.push(path);
     return new Response(JSON.stringify(bodies.get(path) ?? {}), { status: 200, headers: { "Content-Type": "application/json" } });
   };
-  return { bodies, fetchImpl, reads: () => reads };
+  return { bodies, fetchImpl, paths, reads: () => reads };
 }
 
 const elapse = (ms: number) =>
@@ -37,6 +39,7 @@ beforeEach(() => {
 });
 afterEach(() => {
   render(null, root());
+  delete (document as { visibilityState?: unknown }).visibilityState;
   vi.unstubAllGlobals();
   vi.useRealTimers();
 });
@@ -64,5 +67,25 @@ describe("the main window's live data loops", () => {
     backend.bodies.set("/stats", { total_requests: 4, providers: {} });
     await elapse(POLL_INTERVAL_MS * 2);
     expect(renders).toBe(settled + 2);
+  });
+
+  it("read the statistics and the burn record at once when the window is shown again", async () => {
+    let state: DocumentVisibilityState = "hidden";
+    Object.defineProperty(document, "visibilityState", { configurable: true, get: () => state });
+    const backend = fakeBackend();
+    vi.stubGlobal("fetch", backend.fetchImpl);
+    await act(async () => {
+      render(<Probe />, root());
+    });
+    await elapse(POLL_INTERVAL_MS * 2);
+    expect(backend.paths).toEqual([]);
+
+    // Shown between two ticks: neither loop waits for its next one.
+    await elapse(POLL_INTERVAL_MS / 2);
+    state = "visible";
+    document.dispatchEvent(new Event("visibilitychange"));
+    await elapse(0);
+    expect(backend.paths).toContain("/stats");
+    expect(backend.paths).toContain("/stats/burn_rate");
   });
 });

@@ -166,9 +166,16 @@ export function useMainData(inputs: MainDataInputs): MainData {
     };
     void fetchBurn();
     const timer = window.setInterval(() => void fetchBurn(), POLL_INTERVAL_MS);
+    // Shown again, the burn rate is read with the round's statistics, not
+    // up to a poll later.
+    const onVisible = () => {
+      if (!pageHidden()) void fetchBurn();
+    };
+    document.addEventListener("visibilitychange", onVisible);
     return () => {
       stopped = true;
       clearInterval(timer);
+      document.removeEventListener("visibilitychange", onVisible);
     };
   }, [appMode]);
 
