@@ -1,8 +1,7 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { render } from "preact";
-import { act } from "preact/test-utils";
-import { installFrameFakes, type FrameFakes } from "../../tests/unit-support/frame-fakes";
+import { framesThroughCover, installFrameFakes, type FrameFakes } from "../../tests/unit-support/frame-fakes";
 import { installPageFakes, removePageFakes, type PageFakes } from "../../tests/unit-support/page-fakes";
 import { HaloDial, type DialSlot } from "./HaloDial";
 
@@ -26,17 +25,7 @@ afterEach(() => {
 
 describe("the HALO dial's breathing", () => {
   it("asks for no frame while other windows fully cover the window, and breathes again once uncovered", async () => {
-    await act(async () => {
-      render(<HaloDial slots={[ARMED]} size={160} live={false} hovered={false} />, fakes.root);
-    });
-    await act(async () => frames.run());
-    expect(frames.pending()).toBe(1);
-
-    await act(async () => frames.cover(true));
-    await act(async () => frames.run());
-    expect(frames.pending()).toBe(0);
-
-    await act(async () => frames.cover(false));
-    expect(frames.pending()).toBe(1);
+    const mount = () => render(<HaloDial slots={[ARMED]} size={160} live={false} hovered={false} />, fakes.root);
+    expect(await framesThroughCover(frames, mount)).toEqual([1, 0, 1]);
   });
 });

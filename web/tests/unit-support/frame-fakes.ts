@@ -1,6 +1,7 @@
 // Fakes for motion tests under happy-dom: animation frames the test runs by
 // hand, and the framework's bridge telling the page that other windows fully
 // cover its window (which the engine does not count as hidden).
+import { act } from "preact/test-utils";
 import { vi } from "vitest";
 
 export interface FrameFakes {
@@ -45,4 +46,17 @@ export function installFrameFakes(): FrameFakes {
       delete (window as unknown as Record<string, unknown>).__NATIVE_BRIDGE__;
     },
   };
+}
+
+// The frames a mounted loop has asked for and not yet been given: after a
+// frame while seen, after one while covered, and once uncovered again.
+export async function framesThroughCover(frames: FrameFakes, mount: () => void): Promise<[seen: number, covered: number, uncovered: number]> {
+  await act(async () => mount());
+  await act(async () => frames.run());
+  const seen = frames.pending();
+  await act(async () => frames.cover(true));
+  await act(async () => frames.run());
+  const covered = frames.pending();
+  await act(async () => frames.cover(false));
+  return [seen, covered, frames.pending()];
 }

@@ -1,8 +1,7 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { render } from "preact";
-import { act } from "preact/test-utils";
-import { installFrameFakes, type FrameFakes } from "../../../tests/unit-support/frame-fakes";
+import { framesThroughCover, installFrameFakes, type FrameFakes } from "../../../tests/unit-support/frame-fakes";
 import { installPageFakes, removePageFakes, type PageFakes } from "../../../tests/unit-support/page-fakes";
 import { useCanvasMap } from "./useCanvasMap";
 
@@ -30,17 +29,6 @@ afterEach(() => {
 
 describe("a Projects canvas map", () => {
   it("asks for no frame while other windows fully cover the window, and draws again once uncovered", async () => {
-    await act(async () => {
-      render(<CanvasMapHost />, fakes.root);
-    });
-    frames.run();
-    expect(frames.pending()).toBe(1);
-
-    await act(async () => frames.cover(true));
-    frames.run();
-    expect(frames.pending()).toBe(0);
-
-    await act(async () => frames.cover(false));
-    expect(frames.pending()).toBe(1);
+    expect(await framesThroughCover(frames, () => render(<CanvasMapHost />, fakes.root))).toEqual([1, 0, 1]);
   });
 });
