@@ -129,8 +129,11 @@ export function sanitizeProviderCaches(store: KeyValueStore | null = pageStorage
   }
 }
 
+// Kept formatters: the top bar redraws with every clock tick, and a
+// toLocale*String call builds a new formatter each time.
+const TOP_BAR_DAY = new Intl.DateTimeFormat("en-US", { month: "short", day: "numeric" });
+const TOP_BAR_TIME = new Intl.DateTimeFormat("en-US", { hour: "2-digit", minute: "2-digit" });
+
 export function formatTopBarDate(now: Date): string {
-  const day = now.toLocaleDateString("en-US", { month: "short", day: "numeric" });
-  const time = now.toLocaleTimeString("en-US", { hour: "2-digit", minute: "2-digit" });
-  return `${day}, ${time}`;
+  return `${TOP_BAR_DAY.format(now)}, ${TOP_BAR_TIME.format(now)}`;
 }

@@ -4,6 +4,12 @@ import { numericOrNull } from "../../../runtime/json";
 export type Usd = number;
 
 const USD = new Intl.NumberFormat("en-US", { style: "currency", currency: "USD", minimumFractionDigits: 2, maximumFractionDigits: 2 });
+// Date texts are built on every render, once per spending row: each
+// toLocale*String call would build a new formatter, which costs far more
+// than formatting with a kept one.
+const MONTH_DAY_TEXT = new Intl.DateTimeFormat("en-US", { month: "short", day: "numeric" });
+const MONTH_DAY_PADDED = new Intl.DateTimeFormat("en-US", { month: "short", day: "2-digit" });
+const HOUR_MINUTE = new Intl.DateTimeFormat("en-US", { hour: "2-digit", minute: "2-digit" });
 
 export function formatUsd(value: unknown, unknownText = "--"): string {
   const amount = numericOrNull(value);
@@ -83,7 +89,7 @@ function validDate(value: unknown): Date | null {
   return date && !Number.isNaN(date.getTime()) ? date : null;
 }
 
-const monthDay = (d: Date) => d.toLocaleDateString("en-US", { month: "short", day: "numeric" });
+const monthDay = (d: Date) => MONTH_DAY_TEXT.format(d);
 
 function partOfDay(hour: number): string {
   if (hour < 12) return "morning";
@@ -96,14 +102,14 @@ export function projectedDatePhrase(when: unknown, basis: ProjectionBasis, confi
   const date = validDate(when);
   if (!date) return "—";
   if (basis === "current_pace" || confidence === "high") {
-    return `${monthDay(date)}, ${date.toLocaleTimeString("en-US", { hour: "2-digit", minute: "2-digit" })}`;
+    return `${monthDay(date)}, ${HOUR_MINUTE.format(date)}`;
   }
   if (confidence === "medium") return `${monthDay(date)}, ${partOfDay(date.getHours())}`;
   return `Around ${monthDay(date)}`;
 }
 
 export function dayLabel(date: Date): string {
-  return date.toLocaleDateString("en-US", { month: "short", day: "2-digit" }).replace(",", "");
+  return MONTH_DAY_PADDED.format(date).replace(",", "");
 }
 
 const ISO_DAY = /^(\d{4})-(\d{2})-(\d{2})$/;
