@@ -7,7 +7,7 @@ import { API_BASE, usePageVisible, type AppMode } from "../../runtime/index";
 import { objectOrNull } from "../../runtime/json";
 import type { AlertProofState } from "../alerts/proof-state";
 import { useMainData } from "../data/useMainData";
-import { budgetCycleTexts } from "../settings/cycle-texts";
+import { browserTimeZone, budgetCycleTexts } from "../settings/cycle-texts";
 import { useProviderStore } from "../core/provider-store-context";
 import { KillSwitchPinModal, type KillSwitchAction } from "../security/KillSwitchPinModal";
 import { securityClient } from "../security/pin-client";
@@ -72,7 +72,9 @@ export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
   const budget = useBudgetAlert(appMode, data, settingsRef, proofRef, client);
   const { numbers, alert, banner } = budget;
   const metrics = useCockpitMetrics(appMode, records, data.burn, Object.keys(providerState?.projects ?? {}).length, dashboard);
-  const cycleTexts = budgetCycleTexts(appMode === "live" ? records.stats.vexa_budget_cycle : null, new Date());
+  // Read once per page: asking for it builds a whole date formatter.
+  const browserZone = useMemo(browserTimeZone, []);
+  const cycleTexts = budgetCycleTexts(appMode === "live" ? records.stats.vexa_budget_cycle : null, new Date(), browserZone);
   const alerts = useAlertChannels(appMode, view, settings, writer.updateSetting, budget);
   const { alertProof, alertDelivery: delivery } = alerts;
   proofRef.current = alertProof;

@@ -19,9 +19,12 @@ function readDate(value: unknown): Date | null {
   return Number.isNaN(date.getTime()) ? null : date;
 }
 
+// Kept: the cycle texts are built on every render of the main window.
+const CYCLE_DATE = new Intl.DateTimeFormat("en-US", { month: "short", day: "numeric", hour: "numeric", minute: "2-digit" });
+
 // en-US short month, day, hour and two-digit minute, the first comma as " ·".
 export function cycleDateText(date: Date): string {
-  return date.toLocaleString("en-US", { month: "short", day: "numeric", hour: "numeric", minute: "2-digit" }).replace(",", " ·");
+  return CYCLE_DATE.format(date).replace(",", " ·");
 }
 
 function zoneText(cycle: Row, browserZone: string | null): string {
