@@ -76,6 +76,10 @@ Result<std::string> service_account_assertion(const AdcFile& adc, const std::str
     return signing_input + "." + base64url_encode(sig);
 }
 
+std::vector<std::string> adc_candidate_paths(const AssistantSources& sources, const EnvLookup& env) {
+    return candidate_paths(sources, env);
+}
+
 VertexSetup read_vertex_setup(const AssistantSources& sources, const EnvLookup& env) {
     VertexSetup s;
     for (const std::string& path : candidate_paths(sources, env)) {

@@ -42,6 +42,8 @@ struct VertexSetup {
 };
 
 VertexSetup read_vertex_setup(const AssistantSources& sources, const EnvLookup& env);
+// The files read_vertex_setup looks for, in the order it tries them.
+std::vector<std::string> adc_candidate_paths(const AssistantSources& sources, const EnvLookup& env);
 
 // A service account's signed token request (an RS256 JWT for the
 // cloud-platform scope, valid one hour from now_s) for the token endpoint `audience`.

@@ -1,6 +1,7 @@
 #include "background/background_status.hpp"
 
 #include "assistant/assistant_runtime.hpp"
+#include "assistant/google_adc.hpp"
 #include "collectors/org_collectors.hpp"
 #include "core/config.hpp"
 #include "core/http_reply.hpp"
@@ -100,12 +101,18 @@ std::shared_ptr<const std::string> status_text(MeteringRuntime& rt, AppMode mode
                         : !stored.live_recording ? FrontierGate::RecordingOff
                                                  : FrontierGate::Shown;
     auto parts = rt.frontier.status(mode, gate, stored.recording, now);
-    Json assistant = assistant::assistant_auth_member(mode, Json::parse(*stored.assistant, nullptr, false),
-                                                      rt.sources.assistant, process_env);
-    Json members = {{"context_gauge", std::move(parts.context_gauge)},
-                    {"frontier", std::move(parts.frontier)},
-                    {"assistant", std::move(assistant)}};
-    return std::make_shared<const std::string>(with_members(*stored.text, members));
+    // The assistant member reads the credentials file as it is now; it is
+    // built again only when that file (or the store's part) changed.
+    auto assistant = rt.background_assistant_member.text(
+        mode, assistant::adc_candidate_paths(rt.sources.assistant, process_env), *stored.assistant, [&] {
+            return reply_text(assistant::assistant_auth_member(mode, Json::parse(*stored.assistant, nullptr, false),
+                                                               rt.sources.assistant, process_env));
+        });
+    // In the order of the names, as a JSON object writes its members.
+    return std::make_shared<const std::string>(
+        with_member_texts(*stored.text, {{"assistant", *assistant},
+                                         {"context_gauge", reply_text(parts.context_gauge)},
+                                         {"frontier", reply_text(parts.frontier)}}));
 }
 
 }  // namespace

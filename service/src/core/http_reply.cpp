@@ -30,13 +30,20 @@ void send_reply(http::Response& res, const Reply& reply) {
 std::string reply_text(const Json& body) { return body.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 std::string with_members(const std::string& object_text, const Json& members) {
+    std::vector<std::pair<std::string, std::string>> texts;
+    for (const auto& [key, value] : members.items()) texts.emplace_back(key, reply_text(value));
+    return with_member_texts(object_text, texts);
+}
+
+std::string with_member_texts(const std::string& object_text,
+                              const std::vector<std::pair<std::string, std::string>>& members) {
     // The kept text is the large part (a whole stats record): it is copied
     // once, into a buffer sized for the members written first.
     const std::size_t close = std::min(object_text.rfind('}'), object_text.size());
     std::string added;
-    for (const auto& [key, value] : members.items()) {
+    for (const auto& [key, text] : members) {
         if (close > 1 || !added.empty()) added += ',';
-        added += Json(key).dump() + ':' + reply_text(value);
+        added += Json(key).dump() + ':' + text;
     }
     std::string out;
     out.reserve(close + added.size() + 1);

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -47,6 +49,10 @@ std::string reply_text(const Json& body);
 // A kept answer's text (a JSON object) with more members after its own:
 // parts that change apart from what the text was kept for.
 std::string with_members(const std::string& object_text, const Json& members);
+// The same with each member's value already written (reply_text), in the
+// order given.
+std::string with_member_texts(const std::string& object_text,
+                              const std::vector<std::pair<std::string, std::string>>& members);
 
 void send_reply(http::Response& res, const Reply& reply);
 

@@ -21,6 +21,7 @@
 #include "proxy/upstream_call.hpp"
 #include "stats/row_sums.hpp"
 #include "storage/kept_answer.hpp"
+#include "storage/kept_file_text.hpp"
 
 namespace vexa::service {
 
@@ -47,9 +48,10 @@ struct MeteringRuntime {
     UpstreamPool upstreams;
     KeyProjects key_projects;
     KeptAnswer background_status;
-    KeptAnswer background_assistant;  // the store's part of the status' assistant member
-    KeptAnswer stats;                 // the live stats record, kept while it reads the same
-    SummaryMemo summaries;            // the store part; the frontier parts are added per request
+    KeptAnswer background_assistant;           // the store's part of the status' assistant member
+    KeptFileText background_assistant_member;  // that member whole, with the device's credentials file
+    KeptAnswer stats;                          // the live stats record, kept while it reads the same
+    SummaryMemo summaries;                     // the store part; the frontier parts are added per request
     FrontierTabs frontier;
     HandoffRequests handoffs;
     std::unique_ptr<OrgCollectors> collectors;  // last: its poller stops first
