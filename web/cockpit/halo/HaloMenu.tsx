@@ -53,7 +53,7 @@ export function HaloMenu({ selection, trackerOn, onCount, onOption, onToggleTrac
       <div style={heading}>GAUGES</div>
       <div style={{ display: "flex", gap: "4px" }}>
         {([1, 2, 3] as const).map((n) => (
-          <button key={n} data-gauge-count-button={n} style={button(selection.gaugeCount === n)} onClick={() => onCount(n)}>
+          <button type="button" key={n} data-gauge-count-button={n} style={button(selection.gaugeCount === n)} onClick={() => onCount(n)}>
             {String(n)}
           </button>
         ))}
@@ -65,7 +65,13 @@ export function HaloMenu({ selection, trackerOn, onCount, onOption, onToggleTrac
             <div key={family.id} style={{ display: "flex", flexWrap: "wrap", gap: "3px", alignItems: "center", marginBottom: "3px" }}>
               <span style={{ fontSize: "7px", color: "rgba(255,255,255,0.35)", minWidth: "42px" }}>{family.label}</span>
               {family.options.map((option) => (
-                <button key={option.id} data-option-button={option.id} style={button(slot.option === option.id)} onClick={() => onOption(i, option.id)}>
+                <button
+                  type="button"
+                  key={option.id}
+                  data-option-button={option.id}
+                  style={button(slot.option === option.id)}
+                  onClick={() => onOption(i, option.id)}
+                >
                   {option.label}
                 </button>
               ))}
@@ -74,11 +80,11 @@ export function HaloMenu({ selection, trackerOn, onCount, onOption, onToggleTrac
         </div>
       ))}
       <div style={heading}>MODULES</div>
-      <button data-tracker-toggle="true" title={TRACKER_TITLE} style={button(trackerOn)} onClick={onToggleTracker}>
+      <button type="button" data-tracker-toggle="true" title={TRACKER_TITLE} style={button(trackerOn)} onClick={onToggleTracker}>
         {`AGENT TRACKER ${trackerOn ? "ON" : "OFF"}`}
       </button>
       <div style={{ marginTop: "8px", display: "flex", gap: "6px", alignItems: "center" }}>
-        <button data-hide-halo="true" style={button(false)} onClick={onHide}>
+        <button type="button" data-hide-halo="true" style={button(false)} onClick={onHide}>
           HIDE HALO
         </button>
         <span style={{ fontSize: "7px", color: "rgba(255,255,255,0.35)" }}>Ctrl+Shift+H</span>

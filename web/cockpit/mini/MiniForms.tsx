@@ -50,7 +50,7 @@ const PRISM_HERO_CHROME = 13;
 
 export function ActionButton({ label, title, onClick, attr }: { label: string; title: string; onClick: () => void; attr: string }) {
   return (
-    <button class="vexa-mini-btn" data-action={attr} data-no-drag="true" title={title} onClick={onClick}>
+    <button type="button" class="vexa-mini-btn" data-action={attr} data-no-drag="true" title={title} onClick={onClick}>
       {label}
     </button>
   );
