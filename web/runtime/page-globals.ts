@@ -1,6 +1,8 @@
 // The values the shell injects into every page before its scripts run, and
 // the flags the pages set for the shell. One place names them so a typo
 // cannot silently read an absent global.
+import type { JsonObject } from "./json";
+
 export const PAGE_GLOBALS = {
   apiBase: "__VEXA_API_BASE",
   localToken: "__VEXA_LOCAL_TOKEN",
@@ -18,7 +20,7 @@ export const PAGE_GLOBALS = {
 
 export type PageGlobalName = (typeof PAGE_GLOBALS)[keyof typeof PAGE_GLOBALS];
 
-type GlobalBag = Record<string, unknown>;
+type GlobalBag = JsonObject;
 
 function pageGlobalObject(): GlobalBag | null {
   return typeof window === "undefined" ? null : (window as unknown as GlobalBag);

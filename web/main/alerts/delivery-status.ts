@@ -3,11 +3,11 @@
 // step, the missing prerequisites and the event summaries the Alerts view
 // shows. Ready never means delivered; only the user's own receipt
 // confirmation is called confirmed, and even that is not provider proof.
-import { objectOrNull } from "../../runtime/json";
+import { type JsonObject, objectOrNull } from "../../runtime/json";
 import { CHANNEL_DESCRIPTORS, type OutboundChannel } from "./channel-descriptors";
 import type { WarningNotificationSettings } from "./notification-prefs";
 
-export type Row = Record<string, unknown>;
+export type Row = JsonObject;
 
 export function list(value: unknown): unknown[] {
   return Array.isArray(value) ? value : [];

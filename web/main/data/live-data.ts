@@ -2,14 +2,14 @@
 // the live loop (seven requests in parallel) changes them. A failed request
 // keeps the last good value; only a round's exception clears the
 // background status.
-import { isObject } from "../../runtime/json";
+import { isObject, type JsonObject } from "../../runtime/json";
 import type { ApiAnswer, ApiClient } from "../../runtime/api/client";
 import { getSettings } from "../../runtime/api/settings";
 import { getProviderStats, getSpending, getStats, getWebLimits } from "../../runtime/api/stats";
 import { getBackgroundStatus } from "../../runtime/api/status";
 import { FLIGHT_RULES_STATUS_DEFAULTS } from "../limits/flight-rules/index";
 
-export type Row = Record<string, unknown>;
+export type Row = JsonObject;
 
 // What the service reports before its proxy has seen a would-block event.
 export const FLIGHT_RULES_DEFAULTS: Readonly<Row> = FLIGHT_RULES_STATUS_DEFAULTS;

@@ -157,8 +157,7 @@ export interface SuggestionInputs {
 }
 
 function posture(summary: unknown): string {
-  if (!summary || typeof summary !== "object") return "";
-  const value = (summary as Record<string, unknown>).posture;
+  const value = (summary as { posture?: unknown } | null | undefined)?.posture;
   return typeof value === "string" ? value.trim().toLowerCase() : "";
 }
 

@@ -4,6 +4,7 @@
 // variables. Strip and HUD always wear the default form.
 import { normalizeCockpitAppearance, type CockpitSurface } from "../useCockpitProjectScope/index";
 import type { SignalState } from "./signal-state";
+import { asObject } from "../../runtime/json";
 
 export type VisualFormId = "default" | "aperture" | "vector" | "horizon" | "prism";
 
@@ -120,7 +121,7 @@ const FORM_KEYS: Record<CockpitSurface, string> = { strip: "stripVisualForm", hu
 export function resolveVisualForm(surface: string, prefs: unknown): VisualFormId {
   const known = (["strip", "hud", "mini", "full"] as const).find((s) => s === surface);
   const key = FORM_KEYS[known ?? "mini"];
-  const record = prefs !== null && typeof prefs === "object" ? (prefs as Record<string, unknown>) : {};
+  const record = asObject(prefs);
   const raw = typeof record[key] === "string" ? (record[key] as string).trim().toLowerCase() : "";
   const offered = formsForSurface(known ?? "mini").find((f) => f.id === raw);
   return offered ? offered.id : "default";

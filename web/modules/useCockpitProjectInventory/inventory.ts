@@ -1,8 +1,9 @@
 // Which project map a page shows: the shell's stored provider state of the
 // mode when it holds projects, else what the caller passed in.
+import type { JsonObject } from "../../runtime/json";
 import { isObject } from "../useCockpitProjectScope/index";
 
-export type ProjectMap = Record<string, unknown>;
+export type ProjectMap = JsonObject;
 
 export function initialProjectMap(value: unknown): ProjectMap {
   return isObject(value) ? value : {};

@@ -4,6 +4,8 @@
 // mode and build headers are stamped by the page runtime's fetch bridge on
 // every request to the backend's origin, so a call sets a header itself only
 // where it must differ (an explicit mode wins over the stored one).
+import { objectOrNull } from "../json";
+
 export type FetchFn = (input: RequestInfo | URL, init?: RequestInit) => Promise<Response>;
 
 export interface ApiClient {
@@ -69,7 +71,7 @@ export async function readAnswer(response: Response): Promise<ApiAnswer<unknown>
   if (response.ok)
     return read === undefined ? { ok: true, status: response.status, value: null, notJson: true } : { ok: true, status: response.status, value: read };
   const body = read === undefined ? null : read;
-  const detail = body !== null && typeof body === "object" ? (body as { detail?: unknown }).detail : undefined;
+  const detail = objectOrNull(body)?.detail;
   return { ok: false, status: response.status, error: typeof detail === "string" && detail !== "" ? detail : null, body };
 }
 

@@ -1,6 +1,8 @@
 // The platform's page-side shim, present only inside the desktop shell. This
 // file is the one place that touches it; everything else goes through the
 // wrappers built on these two calls.
+import { objectOrNull } from "../json";
+
 export interface LogicalSize {
   width: number;
   height: number;
@@ -31,7 +33,7 @@ export interface NativeBridge {
 export function nativeBridge(): NativeBridge | null {
   if (typeof window === "undefined") return null;
   const shim = (window as unknown as { __NATIVE_BRIDGE__?: unknown }).__NATIVE_BRIDGE__;
-  return shim && typeof shim === "object" ? (shim as NativeBridge) : null;
+  return objectOrNull(shim) as NativeBridge | null;
 }
 
 export function isDesktopShell(): boolean {
@@ -44,9 +46,8 @@ export function isDesktopShell(): boolean {
 export function errorText(error: unknown): string {
   if (typeof error === "string") return error;
   if (error instanceof Error) return error.message;
-  if (error && typeof error === "object" && typeof (error as { message?: unknown }).message === "string") {
-    return (error as { message: string }).message;
-  }
+  const message = objectOrNull(error)?.message;
+  if (typeof message === "string") return message;
   return String(error);
 }
 

@@ -12,6 +12,7 @@ import {
   type HandoffProfileId,
   type ProjectScopeMode,
 } from "./presets";
+import { asObject } from "../../../runtime/json";
 
 export interface GhostPrefsState {
   scope: GhostScopeChoice;
@@ -55,7 +56,7 @@ function nonEmptyList(value: unknown): boolean {
 // profile are.
 export function applyStoredGhostPrefs(stored: unknown, appMode: string): GhostPrefsState {
   const out = defaultGhostPrefs();
-  const src = stored !== null && typeof stored === "object" && !Array.isArray(stored) ? (stored as Record<string, unknown>) : {};
+  const src = asObject(stored);
   const storedMode = typeof src.scopeAppMode === "string" ? src.scopeAppMode.trim() : "";
   const otherMode = storedMode !== "" && appMode !== "" && storedMode !== appMode;
   if (!otherMode && (src.scope === "overview" || src.scope === "project")) out.scope = src.scope;

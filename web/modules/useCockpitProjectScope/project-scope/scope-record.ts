@@ -1,6 +1,7 @@
 // The cockpit project scope: global view, explicit all-projects aggregation,
 // or one project, stamped with the app mode it was chosen in.
 import type { AppMode } from "../../../runtime/index";
+import { objectOrNull } from "../../../runtime/json";
 
 export type ProjectScopeMode = "global" | "all" | "project";
 
@@ -25,8 +26,8 @@ function scopeAppMode(value: unknown): AppMode | "" {
 // A bare text names a project; modes are compared exactly ("ALL" is not "all").
 export function normalizeProjectScope(input: unknown): CockpitProjectScope {
   if (typeof input === "string") return { mode: "project", projectName: input.trim(), appMode: "" };
-  if (input === null || typeof input !== "object" || Array.isArray(input)) return defaultCockpitProjectScope();
-  const src = input as Record<string, unknown>;
+  const src = objectOrNull(input);
+  if (!src) return defaultCockpitProjectScope();
   const projectName = typeof src.projectName === "string" ? src.projectName.trim() : "";
   const mode: ProjectScopeMode = src.mode === "project" || src.mode === "all" || src.mode === "global" ? src.mode : projectName !== "" ? "project" : "global";
   return { mode, projectName, appMode: scopeAppMode(src.appMode) };

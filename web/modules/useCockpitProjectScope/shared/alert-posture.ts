@@ -2,7 +2,7 @@
 // next step, the summary across channels, and the budget alert banner. Sends
 // are never called delivered: only the user's own receipt confirmation is
 // shown, and even that is not provider delivery proof.
-import { asObject, type JsonObject as Row } from "../../../runtime/json";
+import { asObject, type JsonObject as Row, objectOrNull } from "../../../runtime/json";
 import type { BudgetAlert } from "./budget-cycle";
 
 export type ChannelId = "email" | "telegram" | "pushover" | "ntfy" | "http_webhook" | "sms" | "whatsapp" | "slack" | "discord" | "web_push";
@@ -279,9 +279,10 @@ export function alertDeliveryPosture(appMode: string, status: unknown, statusErr
     counts: { ...ZERO_COUNTS, receiptConfirmedChannels: [] },
   });
   if (statusError) return unknown(statusError);
-  if (!status || typeof status !== "object") return unknown("Notification channel state is unavailable.");
+  const record = objectOrNull(status);
+  if (!record) return unknown("Notification channel state is unavailable.");
 
-  const statuses = channelStatuses(asObject(status));
+  const statuses = channelStatuses(record);
   const channels = CHANNEL_ORDER.map((id) => channelView(id, statuses[id]));
   const sendable = channels.filter((c) => c.posture === "ready" || c.posture === "cooldown");
   const confirmed = sendable.filter((c) => c.receiptConfirmed);

@@ -1,6 +1,6 @@
 // Demo burn-rate data over 5-minute windows, and the rule that keeps demo
 // burn data out of live views (and one demo mode's data out of the other).
-import type { JsonObject as Json } from "../../../../runtime/json";
+import { type JsonObject as Json, objectOrNull } from "../../../../runtime/json";
 import { demoBurnContract, isDemoMode } from "./demo-contracts";
 import type { DemoProviderSeed } from "./demo-seeds";
 import type { DemoMode, DemoScenario } from "./demo-scenarios";
@@ -82,8 +82,8 @@ function isDemoBurn(burn: Json): boolean {
 
 // Live accepts only non-demo data; a demo mode only demo data of its own mode.
 export function admitBurnData(appMode: string, burn: unknown): Json | null {
-  if (!burn || typeof burn !== "object" || Array.isArray(burn)) return null;
-  const data = burn as Json;
+  const data = objectOrNull(burn);
+  if (!data) return null;
   const demo = isDemoBurn(data);
   if (appMode === "live") return demo ? null : data;
   if (isDemoMode(appMode) && demo && data.mode === appMode) return data;

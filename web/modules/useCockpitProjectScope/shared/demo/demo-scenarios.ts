@@ -1,7 +1,7 @@
 // Demo scenarios: the presets and spend profiles of showcase and sandbox, the
 // resolution of a scenario from a preset plus overrides, and which providers
 // and models a scenario plays. Every record says it is synthetic.
-import { type JsonObject as Json, numericOr } from "../../../../runtime/json";
+import { asObject, type JsonObject as Json, numericOr, objectOrNull } from "../../../../runtime/json";
 import { MODEL_CATALOG, sortModels, type CatalogModel } from "../../../../runtime/index";
 
 export type DemoMode = "showcase" | "sandbox";
@@ -283,13 +283,11 @@ function uniqueSorted(list: unknown): string[] {
 }
 
 function selectedModels(value: unknown): Record<string, string[]> {
-  if (!value || typeof value !== "object" || Array.isArray(value)) return {};
+  const record = objectOrNull(value);
+  if (!record) return {};
   const out: Record<string, string[]> = {};
-  for (const provider of Object.keys(value as Json)
-    .map(lower)
-    .filter(Boolean)
-    .sort()) {
-    const raw = (value as Json)[provider] ?? (value as Json)[Object.keys(value as Json).find((k) => lower(k) === provider) ?? ""];
+  for (const provider of Object.keys(record).map(lower).filter(Boolean).sort()) {
+    const raw = record[provider] ?? record[Object.keys(record).find((k) => lower(k) === provider) ?? ""];
     const names = Array.isArray(raw)
       ? [
           ...new Set(
@@ -308,7 +306,7 @@ function selectedModels(value: unknown): Record<string, string[]> {
 // The preset gives every field its default; a named spend profile other than
 // "custom" sets all five spend figures at once.
 export function resolveDemoScenario(overrides: unknown = {}, mode: DemoMode = "sandbox"): DemoScenario {
-  const src = (overrides && typeof overrides === "object" ? overrides : {}) as Json;
+  const src = asObject(overrides);
   const presetId = normalizePresetId(given(src, "preset_id", "presetId", "preset"));
   const base = PRESETS[presetId];
   const empty = presetId === "empty_posture";

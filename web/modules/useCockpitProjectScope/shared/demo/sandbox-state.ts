@@ -1,7 +1,7 @@
 // The sandbox state the engine plays: the user's overrides resolved into a
 // scenario, then held to what the pages can show (a primary provider that
 // exists in the registry, a chat-page provider and limit the demo knows).
-import type { JsonObject as Json } from "../../../../runtime/json";
+import { asObject } from "../../../../runtime/json";
 import { registryProviders, resolveDemoScenario, type DemoScenario } from "./demo-scenarios";
 import { clamp, round4 } from "./demo-storage";
 
@@ -40,7 +40,7 @@ function oneOf(value: string, allowed: readonly string[], fallback: string): str
 }
 
 export function normalizeSandboxState(overrides: unknown): DemoScenario {
-  const src = (overrides && typeof overrides === "object" && !Array.isArray(overrides) ? overrides : {}) as Json;
+  const src = asObject(overrides);
   const scenario = resolveDemoScenario({ ...src, source: src.source ?? "sandbox_override" }, "sandbox");
   const defaults = scenario.preset_id === "empty_posture" ? EMPTY_DEFAULTS : NON_EMPTY_DEFAULTS;
   const registry = registryProviders();
