@@ -27,6 +27,7 @@ import {
   type SourceEvidenceDiagnostics,
 } from "../../modules/ghost-surface-state/index";
 import type { FeedbackHook } from "./useFeedback";
+import { isObject } from "../../runtime/json";
 
 export interface ProofCopyStatus {
   ok: boolean;
@@ -72,7 +73,7 @@ export function useSourceEvidence(currentPage: unknown, showFeedback: FeedbackHo
     let alive = true;
     loadGhostSourceEvidence()
       .then((answer) => {
-        if (alive && answer !== null && typeof answer === "object") setStore(normalizeEvidenceStore(answer));
+        if (alive && isObject(answer)) setStore(normalizeEvidenceStore(answer));
       })
       .catch(() => {});
     return () => {

@@ -5,6 +5,7 @@
 // time-dependent text takes `nowMs`.
 import { asObject as obj, type JsonObject as Json } from "../limits/policy/json";
 import { shortenPath } from "../agent-surface/index";
+import { objectOrNull } from "../../runtime/json";
 
 export type SessionStatusKey = "needs_you" | "working" | "stale_working" | "unknown" | "done" | "closed" | "paused" | "inactive";
 export type StatusTone = "amber" | "teal" | "violet" | "muted";
@@ -202,9 +203,8 @@ export interface ItemSummary {
 }
 
 export function itemSummary(item: Json): ItemSummary {
-  const state = item.agent_state;
-  if (state === null || typeof state !== "object") return { lines: [], noNote: true, moreActivity: false };
-  const s = obj(state);
+  const s = objectOrNull(item.agent_state);
+  if (!s) return { lines: [], noNote: true, moreActivity: false };
   const lines: SummaryLine[] = [];
   for (const [label, key] of NOTE_LINES) {
     const t = agentText(s[key]);
@@ -225,7 +225,7 @@ export interface ItemFact {
 export function itemFacts(item: Json, nowMs: number): ItemFact[] {
   const session = obj(item.session);
   const lastEvent = timeMs(session.last_event_at);
-  const state = item.agent_state !== null && typeof item.agent_state === "object" ? obj(item.agent_state) : null;
+  const state = objectOrNull(item.agent_state);
   const noteAt = state ? timeMs(state.at) : 0;
   const proc = obj(item.process);
   const app =
@@ -281,8 +281,8 @@ export function detailRows(item: Json): DetailRow[] {
     item.model_effort_pair === null || item.model_effort_pair === undefined ? "Not observed together" : text(item.model_effort_pair),
     "hook",
   );
-  if (item.agent_state !== null && typeof item.agent_state === "object") {
-    const s = obj(item.agent_state);
+  const s = objectOrNull(item.agent_state);
+  if (s) {
     const note: [string, string][] = [
       ...NOTE_LINES,
       ["Agent-reported model", "model"],

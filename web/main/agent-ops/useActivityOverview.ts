@@ -5,6 +5,7 @@ import { useEffect, useRef, useState } from "preact/hooks";
 import type { JsonObject as Json } from "../limits/policy/json";
 import { getActivityOverview, SERVICE, startVisiblePolling } from "../../runtime/index";
 import { agentActivityResult } from "../agent-surface/index";
+import { isObject } from "../../runtime/json";
 
 export const OVERVIEW_POLL_MS = 5000;
 
@@ -27,7 +28,7 @@ export function useActivityOverview(enabled: boolean): ActivityOverview {
       try {
         const r = await agentActivityResult<{ items?: unknown }>(getActivityOverview(SERVICE));
         if (!alive) return;
-        const items = r.ok && r.data && Array.isArray(r.data.items) ? (r.data.items.filter((i) => i !== null && typeof i === "object") as Json[]) : null;
+        const items = r.ok && r.data && Array.isArray(r.data.items) ? r.data.items.filter(isObject) : null;
         if (items !== null) setState({ items, atMs: Date.now(), stale: false });
         else setState((s) => ({ ...s, stale: true }));
       } finally {

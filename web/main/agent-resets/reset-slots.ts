@@ -14,6 +14,7 @@ import {
   type Tier,
   type UsageMap,
 } from "../../modules/agent-tracker-strip/index";
+import { objectOrNull } from "../../runtime/json";
 
 export const PINS_KEY = "vexa_agent_topstrip_pin_v1";
 
@@ -75,9 +76,10 @@ export function readPins(raw: string | null): Pins {
   if (raw === null) return pins;
   try {
     const parsed = JSON.parse(raw) as unknown;
-    if (parsed && typeof parsed === "object") {
+    const stored = objectOrNull(parsed);
+    if (stored) {
       for (const { tier } of TIERS) {
-        const value = (parsed as Record<string, unknown>)[tier];
+        const value = stored[tier];
         if (typeof value === "string" && value !== "") pins[tier] = value;
       }
     }

@@ -15,6 +15,7 @@ import {
   resolveProjectScope,
   writeKey,
 } from "../../modules/assistant-project-scope/index";
+import { objectOrNull } from "../../runtime/json";
 
 const PUBLISH_EVERY_MS = 2000;
 
@@ -73,7 +74,7 @@ export function useAssistantContextPublisher(view: string, appMode: string): str
       try {
         channel.current = new BroadcastChannel(CONTEXT_CHANNEL);
         channel.current.onmessage = (e: MessageEvent) => {
-          if (e.data && typeof e.data === "object" && (e.data as { type?: unknown }).type === "request-snapshot") publish();
+          if (objectOrNull(e.data)?.type === "request-snapshot") publish();
         };
       } catch {
         channel.current = null;

@@ -12,6 +12,7 @@ import { backgroundSmokeRunner, IDLE_SMOKE, warningLoopRunner, type SmokeRunner,
 import type { SettingsRecord } from "../settings/settings-record";
 import { readStored, writeStored } from "../core/nav";
 import type { AlertProofState, MirrorPost } from "../alerts/proof-state";
+import { objectOrNull } from "../../runtime/json";
 
 export type { AlertProofState, MirrorPost } from "../alerts/proof-state";
 
@@ -24,7 +25,7 @@ export function readProofRecord(text: string | null): LiveWarningProofRecord | n
   if (!text) return null;
   try {
     const value = JSON.parse(text) as unknown;
-    return value && typeof value === "object" && !Array.isArray(value) ? (value as LiveWarningProofRecord) : null;
+    return objectOrNull(value) as LiveWarningProofRecord | null;
   } catch {
     return null;
   }

@@ -2,7 +2,7 @@
 // user's plan per provider, and the helpers that look plans up, resolve
 // their price and word them. Billing and Token Intelligence read the same
 // records, so these are exported from the main module.
-import { nonNegativeOrNull } from "../../runtime/json";
+import { nonNegativeOrNull, objectOrNull } from "../../runtime/json";
 export type PriceBasis = "month" | "seat_month" | "sales" | "custom";
 export type PriceConfidence = "official" | "reported" | "unconfirmed";
 
@@ -247,7 +247,7 @@ function parseRecord(text: string | null): Record<string, unknown> | null {
   if (text === null) return null;
   try {
     const value: unknown = JSON.parse(text);
-    return value && typeof value === "object" && !Array.isArray(value) ? (value as Record<string, unknown>) : null;
+    return objectOrNull(value);
   } catch {
     return null;
   }

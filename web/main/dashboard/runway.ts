@@ -6,7 +6,7 @@
 //
 // Statistics that say `available: false` are unknown, not zero: the cards
 // read "—" and every window and runway the no-history text.
-import { numericOr, numericOrNull } from "../../runtime/json";
+import { numericOr, numericOrNull, objectOrNull } from "../../runtime/json";
 import { formatCompactDecimal, formatRunwayHours, projectedDatePhrase } from "../../modules/useCockpitProjectScope/index";
 import { parsePlanDate, type FrontierPlanConfig, type PlanStore } from "./plans";
 import { asObject as obj, type JsonObject as Json } from "../limits/policy/json";
@@ -400,8 +400,8 @@ export function scopedFrontierProviders(scope: readonly string[] | null | undefi
 
 // Whether the statistics carry observations at all.
 export function frontierStatsAvailable(stats: unknown): boolean {
-  const s = obj(stats);
-  return stats !== null && typeof stats === "object" && s.available !== false;
+  const s = objectOrNull(stats);
+  return s !== null && s.available !== false;
 }
 
 export function buildFrontierRunwayModel(input: RunwayInputs): FrontierRunwayModel {

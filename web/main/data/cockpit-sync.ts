@@ -2,7 +2,7 @@
 // figures whenever one changes, and the detached hero mirror takes them up.
 // One channel per posted value set: it is closed when the values next change
 // or the page unmounts, so a page never holds channels it no longer uses.
-import { finiteOrNull } from "../../runtime/json";
+import { finiteOrNull, objectOrNull } from "../../runtime/json";
 import type { SharedMetrics } from "./shared-metrics";
 
 export const COCKPIT_SYNC_CHANNEL = "vexa-cockpit-sync";
@@ -67,7 +67,7 @@ export interface HeroMirrorState {
 export const HERO_MIRROR_START: Readonly<HeroMirrorState> = Object.freeze({ rpm: 1429, tpm: 74_800_000, spend: 3.47 });
 
 export function nextMirrorState(current: HeroMirrorState, data: unknown): HeroMirrorState {
-  return data && typeof data === "object" ? (data as HeroMirrorState) : current;
+  return (objectOrNull(data) as HeroMirrorState | null) ?? current;
 }
 
 export interface HeroMirrorFigures {

@@ -6,7 +6,7 @@
 // keeps the window resident for alerts.
 import { useEffect, useRef, useState } from "preact/hooks";
 import { getBackgroundStatus, getBurnRate, getSandboxState, getSettings, SERVICE, startVisiblePolling } from "../../runtime/index";
-import { objectOrNull, type JsonObject } from "../../runtime/json";
+import { isObject, objectOrNull, type JsonObject } from "../../runtime/json";
 import { buildDemoPayload, writeSandboxOverrides } from "../../modules/useCockpitProjectScope/index";
 import { normalizeSettings, type SettingsRecord } from "../settings/settings-record";
 import { demoRecords, sameJson, sandboxOverrides, sandboxPayloadState } from "./demo-data";
@@ -191,9 +191,9 @@ export function useMainData(inputs: MainDataInputs): MainData {
       let candidate: unknown = undefined;
       if (appMode === "sandbox") {
         const sandbox = answerOf(await getSandboxState(SERVICE, freshRead({ "X-Vexa-Mode": "sandbox" })));
-        const body = sandbox.ok && sandbox.body && typeof sandbox.body === "object" ? (sandbox.body as Row) : null;
+        const body = sandbox.ok ? objectOrNull(sandbox.body) : null;
         state = body?.state ?? null;
-        if (body?.settings && typeof body.settings === "object") candidate = body.settings;
+        if (isObject(body?.settings)) candidate = body.settings;
       }
       const background = answerOf(await getBackgroundStatus(SERVICE, freshRead(modeHeader)));
       if (stopped) return;
@@ -203,8 +203,7 @@ export function useMainData(inputs: MainDataInputs): MainData {
       const applied = applyDemoPayload();
       const payloadSettings = candidate === undefined ? applied.settings : candidate;
       // The Master PIN is the device's, whatever the mode: its state comes from the backend's record.
-      const pinSet =
-        settingsAnswer.ok && settingsAnswer.body && typeof settingsAnswer.body === "object" ? (settingsAnswer.body as Row).kill_switch_pin_set : undefined;
+      const pinSet = settingsAnswer.ok ? objectOrNull(settingsAnswer.body)?.kill_switch_pin_set : undefined;
       const chosen = normalizeSettings(payloadSettings);
       setSettings(typeof pinSet === "boolean" ? { ...chosen, kill_switch_pin_set: pinSet } : chosen);
       setRecords({ ...recordsRef.current, backgroundStatus: background.ok ? background.body : null });

@@ -2,7 +2,7 @@
 // value, where it comes from and over which time, the same quantity as the
 // other truth class measures it (verified API against the browser-derived
 // estimate, or the reverse), and a breakdown by provider or chat platform.
-import { asObject, finiteOrNull, type JsonObject as Row } from "../../runtime/json";
+import { asObject, finiteOrNull, isObject, type JsonObject as Row, objectOrNull } from "../../runtime/json";
 import { providerDisplay } from "../../runtime/index";
 import type { FrontierRunwayModel, FrontierWindow } from "../dashboard/runway";
 
@@ -31,7 +31,7 @@ export interface DrillTarget {
 export function readDrillTarget(value: unknown): DrillTarget | null {
   const t = asObject(value);
   if ((t.type !== "api" && t.type !== "frontier") || typeof t.metric !== "string") return null;
-  const def = t.def && typeof t.def === "object" ? (t.def as DrillDef) : null;
+  const def = objectOrNull(t.def) as DrillDef | null;
   const raw = t.value;
   return {
     type: t.type,
@@ -39,8 +39,8 @@ export function readDrillTarget(value: unknown): DrillTarget | null {
     def,
     value: typeof raw === "number" || typeof raw === "string" ? raw : null,
     scope: typeof t.scope === "string" && t.scope !== "" ? t.scope : null,
-    scopedProject: t.scopedProject && typeof t.scopedProject === "object" ? (t.scopedProject as { providers?: unknown }) : null,
-    frontierModel: t.type === "frontier" && t.frontierModel && typeof t.frontierModel === "object" ? (t.frontierModel as FrontierRunwayModel) : null,
+    scopedProject: objectOrNull(t.scopedProject),
+    frontierModel: t.type === "frontier" ? (objectOrNull(t.frontierModel) as FrontierRunwayModel | null) : null,
   };
 }
 
@@ -310,12 +310,8 @@ export function drillBreakdown(target: DrillTarget, stats: unknown, frontierStat
     const providers = asObject(asObject(stats).providers);
     const projectProviders = target.scopedProject?.providers;
     // Project records key their providers by id; a list names them.
-    const scoped = Array.isArray(projectProviders)
-      ? projectProviders.map(String)
-      : projectProviders && typeof projectProviders === "object"
-        ? Object.keys(projectProviders)
-        : null;
-    const entryOf = (key: string): Row | null => (providers[key] && typeof providers[key] === "object" ? (providers[key] as Row) : null);
+    const scoped = Array.isArray(projectProviders) ? projectProviders.map(String) : isObject(projectProviders) ? Object.keys(projectProviders) : null;
+    const entryOf = (key: string): Row | null => objectOrNull(providers[key]);
     // A scoped project limits the entries only when some of its providers have one.
     const limit = scoped && scoped.some((p) => entryOf(p) !== null) ? new Set(scoped) : null;
     const scopedEntry = (key: string) => (limit && !limit.has(key) ? null : entryOf(key));
@@ -332,7 +328,7 @@ export function drillBreakdown(target: DrillTarget, stats: unknown, frontierStat
   const providers = asObject(asObject(frontierStats).providers);
   const tiles = PLATFORM_TILES.map((p): BreakdownTile & { on: boolean } => {
     const raw = providers[p.provider];
-    const entry = raw && typeof raw === "object" ? (raw as Row) : null;
+    const entry = objectOrNull(raw);
     return {
       key: p.provider,
       name: p.name,

@@ -2,6 +2,7 @@
 // views: a trigger and a floating list placed within the viewport.
 import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 import type { PickerOption } from "../limits/flight-rules/index";
+import { isObject } from "../../runtime/json";
 
 // The option record is the limit code's own (its fallback lists build it);
 // the picker re-exports it so its other users need not reach into limits.
@@ -34,8 +35,8 @@ export function pickerPlacement(
 export function cleanOptions(options: readonly unknown[]): PickerOption[] {
   const out: PickerOption[] = [];
   for (const raw of options) {
-    if (!raw || typeof raw !== "object" || !("value" in raw)) continue;
-    const o = raw as PickerOption;
+    if (!isObject(raw) || !("value" in raw)) continue;
+    const o = raw as unknown as PickerOption;
     const value = String(o.value);
     out.push({ value, label: o.label ?? value, subtext: o.subtext?.trim(), meta: o.meta?.trim(), disabled: o.disabled });
   }

@@ -1,7 +1,7 @@
 // The Sandbox Lab: controls over the sandbox's scenario and its budget
 // settings, held as drafts and written back by the main window's sandbox
 // writers shortly after the last edit.
-import type { JsonObject as Row } from "../../runtime/json";
+import { type JsonObject as Row, objectOrNull } from "../../runtime/json";
 import { useEffect, useMemo, useRef, useState } from "preact/hooks";
 import {
   FRONTIER_ACTIVITY,
@@ -50,7 +50,7 @@ interface SettingsDraft {
   kill_switch_active: boolean;
 }
 
-const incomingState = (state: unknown): Row => (state && typeof state === "object" ? (state as Row) : SHOWCASE_BASELINE_STATE);
+const incomingState = (state: unknown): Row => objectOrNull(state) ?? SHOWCASE_BASELINE_STATE;
 const settingsDraftOf = (settings: unknown): SettingsDraft => ({ ...normalizeLabSettings(settings) });
 
 function readCollapsed(): boolean {

@@ -41,7 +41,7 @@ export function statusFromCode(code: number): SecurityStatus {
 }
 
 function detailText(body: unknown): string {
-  const detail = body && typeof body === "object" ? (body as Record<string, unknown>).detail : undefined;
+  const detail = objectOrNull(body)?.detail;
   return typeof detail === "string" && detail !== "" ? detail : "";
 }
 

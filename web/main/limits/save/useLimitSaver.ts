@@ -14,6 +14,7 @@ import {
   type LiveLimitsAuthority,
   type SaveSettings,
 } from "./apply";
+import { isObject } from "../../../runtime/json";
 
 export interface LimitSaver {
   available: boolean;
@@ -34,8 +35,7 @@ export function limitSaver(appMode: string, store: ProviderStateStore | null, on
     async reload(conflict) {
       if (appMode === "live") {
         const current = conflict instanceof LimitsRevisionConflict ? conflict.current : (conflict as { current?: unknown } | undefined)?.current;
-        if (current && typeof current === "object") return current as LiveLimitsAuthority;
-        return loadAuthority();
+        return isObject(current) ? (current as unknown as LiveLimitsAuthority) : loadAuthority();
       }
       return { enforced_limits_v1: store ? await store.reloadLimitProfiles() : {}, limits_revision: null };
     },

@@ -28,6 +28,7 @@ import {
 } from "./series";
 import { EVALUATE_CSS } from "./styles";
 import { formatMetric, matrixCellText, metricSummary, shownTrend, totalTruth, truthText } from "./truth";
+import { isObject } from "../../../runtime/json";
 
 const NOT_APPLIED_FAILED =
   "RANGE NOT APPLIED — the windowed Live aggregate could not be loaded, so these are cumulative totals since capture began. Re-select a range to retry.";
@@ -61,10 +62,7 @@ export default function EvaluateHub({ data, selection }: Partial<Pick<ViewSlices
   const projects = (state?.projects ?? {}) as Record<string, { color?: string; active?: boolean; providers?: unknown; provider?: string }>;
   const projectProviders = (name: string) => {
     const p = projects[name];
-    const list = [
-      ...(typeof p?.provider === "string" ? [p.provider] : []),
-      ...(p?.providers && typeof p.providers === "object" ? Object.keys(p.providers) : []),
-    ];
+    const list = [...(typeof p?.provider === "string" ? [p.provider] : []), ...(isObject(p?.providers) ? Object.keys(p.providers) : [])];
     return [...new Set(list)];
   };
   const preselect = selection?.analysisPreselect ?? null;

@@ -46,6 +46,7 @@ import { assistantRuns, createRunController, type AssistantRunState } from "./ru
 import { ASSISTANT_CSS } from "./styles";
 import { budgetPosture, contextLabel, promptActionText, scopeNote, type TextInputs } from "./texts";
 import { useAssistantRuntime } from "./useAssistantRuntime";
+import { objectOrNull } from "../../../runtime/json";
 
 const MODE_BADGES: Record<string, { label: string; text: string; border: string; background: string }> = {
   live: { label: "LIVE", text: "#6EE7B7", border: "rgba(110,231,183,0.24)", background: "rgba(16,185,129,0.12)" },
@@ -222,10 +223,7 @@ function AssistantView({ data, writer, selection, alerts }: AssistantSlices) {
     scope && !projectOptions.some((o) => o.name === scope)
       ? [...scopeEntries, { value: scope, label: scope, subtext: "Saved assistant project not in current picker", meta: "SAVED" }]
       : scopeEntries;
-  const packet =
-    run.answerState && typeof run.answerState.packet_inspector === "object" && run.answerState.packet_inspector
-      ? (run.answerState.packet_inspector as Json)
-      : null;
+  const packet = objectOrNull(run.answerState?.packet_inspector);
 
   return (
     <div class="va-shell" data-testid="assistant-view" data-mode={mode}>

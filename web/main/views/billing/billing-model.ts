@@ -3,7 +3,7 @@
 // Zodovira plan rows, the combined rows, the cards and the provenance lines.
 // Unknown stays unknown: an amount without evidence is null, and a sum with
 // unknown or partial parts is marked partial (shown as a lower bound).
-import { asObject, numericOr, numericOrNull } from "../../../runtime/json";
+import { asObject, isObject, numericOr, numericOrNull, objectOrNull } from "../../../runtime/json";
 import { PROVIDER_REGISTRY, findPlan, resolvePlanPrice, type FrontierPlanConfig, type PlanStore } from "../../shared";
 import { DEFAULT_PLAN_TRACKERS } from "../../../modules/useCockpitProjectScope/index";
 
@@ -273,7 +273,7 @@ function readRow(raw: unknown, visible: readonly string[], now: Date): Omit<ApiR
   const row = asObject(raw);
   const day = rowDate(row.date, now);
   if (!day) return null;
-  const marks = row.providers_partial && typeof row.providers_partial === "object" ? asObject(row.providers_partial) : null;
+  const marks = objectOrNull(row.providers_partial);
   const providers: Record<string, Amount> = {};
   const capture: ApiRow["capture"] = {};
   const methods = asObject(row.__capture);
@@ -492,7 +492,7 @@ function singleDollarAmount(text: string): number | null {
 }
 
 export function planInfo(provider: string, config: FrontierPlanConfig | undefined): PlanInfo {
-  if (!config || typeof config !== "object") return { configured: false, status: "UNCONFIGURED", label: "No plan configured", startDate: null, fee: null };
+  if (!config || !isObject(config)) return { configured: false, status: "UNCONFIGURED", label: "No plan configured", startDate: null, fee: null };
   const preset = findPlan(provider, config.presetId);
   const tokens = numericOr(config.tokens, 0);
   const label = preset?.name ?? (tokens > 0 ? "Custom budget" : "Dynamic / unmetered plan");

@@ -2,7 +2,7 @@
 // geometry, the PIN dialog's form and the protocols dialog's provider list.
 // The level itself comes from the service (Live) or the demo engine.
 import { PROVIDER_META } from "../../../runtime/index";
-import { numberOr } from "../../../runtime/json";
+import { numberOr, objectOrNull } from "../../../runtime/json";
 
 export interface DefconLevel {
   level: 1 | 2 | 3 | 4 | 5;
@@ -142,9 +142,9 @@ export interface ProtocolEntry {
 
 // One entry per provider of the burn data's velocities, fastest first.
 export function protocolEntries(burnData: unknown): ProtocolEntry[] {
-  const raw = burnData && typeof burnData === "object" ? (burnData as Record<string, unknown>).velocities : null;
-  if (!raw || typeof raw !== "object" || Array.isArray(raw)) return [];
-  return Object.entries(raw as Record<string, unknown>)
+  const raw = objectOrNull(objectOrNull(burnData)?.velocities);
+  if (!raw) return [];
+  return Object.entries(raw)
     .map(([provider, v]) => ({ provider, velocity: numberOr(v, 0) }))
     .sort((a, b) => b.velocity - a.velocity)
     .map(({ provider, velocity }) => ({

@@ -1,12 +1,11 @@
 // The burn rate engine panel's texts: one card per burn row with its window
 // bar and four values, and the panel's subtitle and empty text.
-import type { JsonObject as Json } from "../../../runtime/json";
 import type { BurnRow } from "../../../modules/useCockpitProjectScope/index";
+import { objectOrNull } from "../../../runtime/json";
 
 export function engineSubtitle(appMode: string, burnData: unknown, liveSummaryAvailable: boolean): string {
   if (appMode === "live") return liveSummaryAvailable ? "Measured Live window" : "Live unavailable";
-  const provenance = burnData && typeof burnData === "object" ? (burnData as Json).burn_provenance : null;
-  const label = provenance && typeof provenance === "object" ? (provenance as Json).label : null;
+  const label = objectOrNull(objectOrNull(burnData)?.burn_provenance)?.label;
   return typeof label === "string" && label !== "" ? label : `${appMode} synthetic`;
 }
 

@@ -4,6 +4,7 @@
 // and removed, and used only when it still parses to the same suggestions.
 import { scrubSecrets } from "./scrub";
 import { BLOCK_TAGS, parseDebrief, type AgentDebrief, type Suggestion } from "./blocks";
+import { objectOrNull } from "../../../runtime/json";
 
 export const DEBRIEF_RETURN_KEY = "vexa.giveToAgent.debriefReturn.v1";
 
@@ -88,8 +89,9 @@ export function takeDebriefReturn(storage: Storage | null): DebriefReturn | null
     if (parsed.value.suggestions.length !== ids.length || !ids.every((id) => typeof id === "string" && /^s[1-5]$/.test(id))) return null;
     const suggestions = parsed.value.suggestions.map((s, i) => ({ ...s, id: ids[i] as string }));
     const cards: Record<string, CardState> = {};
-    if (doc.cards && typeof doc.cards === "object") {
-      for (const [id, c] of Object.entries(doc.cards as Record<string, unknown>)) {
+    const storedCards = objectOrNull(doc.cards);
+    if (storedCards) {
+      for (const [id, c] of Object.entries(storedCards)) {
         const card = c as Partial<CardState>;
         if (!ids.includes(id) || (card.status !== "done" && card.status !== "dismissed")) continue;
         cards[id] = {

@@ -11,6 +11,7 @@ import { takeDebriefReturn } from "./debrief-return";
 import { ImportPanel } from "./ImportPanel";
 import { ManualSection } from "./ManualSection";
 import { clearPrefs, defaultPrefs, loadPrefs, normalizePrefs, savePrefs, type GiveToAgentPrefs, type PrefsStorage } from "./prefs";
+import { asObject } from "../../../runtime/json";
 
 // The view reaches back into the main window's module on demand (for the
 // hand-over into other views); the bundle keeps that as a dynamic import.
@@ -69,7 +70,7 @@ export default function GiveToAgent({ selection }: Partial<Pick<ViewSlices, "sel
     const snap = providerStore?.snapshot;
     if (!snap?.hydrated) return null;
     const p = (snap.state as Record<string, unknown>).limitProfiles;
-    return p && typeof p === "object" && !Array.isArray(p) ? (p as Record<string, unknown>) : {};
+    return asObject(p);
   }, [providerStore?.snapshot]);
   const onNav = selection ? (view: string) => selection.navigate(view) : null;
 

@@ -1,3 +1,4 @@
+import { asObject } from "../../../runtime/json";
 // The operator's reporting preferences for "Give to Agent": when an agent
 // reports, what it includes, how much detail, and whether anything may
 // persist in the agent's environment. Stored on this device only.
@@ -65,7 +66,7 @@ export function normalizeTriggers(list: unknown): TriggerId[] {
 
 export function normalizePrefs(input: unknown): GiveToAgentPrefs {
   const d = defaultPrefs();
-  const o = input !== null && typeof input === "object" && !Array.isArray(input) ? (input as Record<string, unknown>) : {};
+  const o = asObject(input);
   const agent = typeof o.targetAgent === "string" ? o.targetAgent.trim().slice(0, 60) : "";
   return {
     triggers: normalizeTriggers(o.triggers),

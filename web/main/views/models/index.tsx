@@ -132,7 +132,7 @@ export function ModelsView({ appMode }: { appMode: string }) {
     const ids = new Set(rows.map((r) => r.id));
     for (const [key, t] of Object.entries(telemetry)) {
       const p = PROVIDER_REGISTRY[key];
-      if (!p || !t || typeof t.models !== "object" || !t.models) continue;
+      if (!p || !t || !isObject(t.models)) continue;
       const observed = observedRows(
         {
           provider: { key, name: p.name, color: p.color, icon: p.icon },

@@ -1,4 +1,4 @@
-import { finiteOrNull } from "../../../runtime/json";
+import { finiteOrNull, isObject } from "../../../runtime/json";
 // What can honestly be said about each row of the Models view: its scope
 // (Live-ready, a reference, an alias, a demo row, a raw name observed in
 // live traffic...), its product-surface readiness code, its status labels,
@@ -257,7 +257,7 @@ export function syntheticTelemetry(provider: string, model: string): ModelTeleme
 // observed name, the model key, name, id, API model id, then aliases.
 export function liveTelemetry(r: ModelRow, models: Record<string, unknown> | null | undefined): ModelTelemetry {
   const keys = [r.observedLiveRawModel, r.catalogId, r.name, r.id, r.apiModelId, ...(r.aliases ?? [])].filter((k): k is string => !!k);
-  const hit = models ? keys.map((k) => models[k]).find((e) => e && typeof e === "object") : undefined;
+  const hit = models ? keys.map((k) => models[k]).find(isObject) : undefined;
   const e = (hit ?? {}) as Record<string, unknown>;
   const latency = finiteOrNull(e.latency) ?? finiteOrNull(e.latency_ms) ?? finiteOrNull(e.avg_latency_ms);
   const err = finiteOrNull(e.errorRate) ?? finiteOrNull(e.error_rate) ?? finiteOrNull(e.error_rate_pct);

@@ -1,3 +1,4 @@
+import { objectOrNull } from "../../../runtime/json";
 // The collector readouts of the Providers view and the API Vault: the
 // status labels of the background status' api.providers records, and the
 // readout a validate or sync answer leaves.
@@ -44,7 +45,7 @@ export function deltaAddedRows(delta: CollectorDelta | null | undefined): boolea
 
 // The readout of an answered request (ok = a success status and the answer's ok).
 export function answeredReadout(name: string, action: "validate" | "sync", ok: boolean, answer: Record<string, unknown>): CollectorReadout {
-  const delta = answer.delta && typeof answer.delta === "object" ? (answer.delta as CollectorDelta) : null;
+  const delta = objectOrNull(answer.delta) as CollectorDelta | null;
   let message: string;
   if (action === "validate") message = ok ? `${name} credential validates against the backend collector path.` : `${name} collector validation did not pass.`;
   else if (!ok) message = `${name} sync did not store live API telemetry.`;

@@ -2,7 +2,7 @@
 // bound to one mode, the store's chips and masked-key map, the checks a
 // secret or label must pass before it is sent, and the catalogue of
 // credential modes per provider. The page only ever holds masked values.
-import { asObject } from "../../../runtime/json";
+import { asObject, isObject } from "../../../runtime/json";
 import { type ApiAnswer, apiClient } from "../../../runtime/api/client";
 import { createCredential, listCredentials, removeCredential, updateCredential } from "../../../runtime/api/vault";
 
@@ -230,7 +230,7 @@ export function credentialClient(base: string, fetchImpl?: typeof fetch): Creden
 // state when the mode changed meanwhile or the answer holds no providers.
 export function withAnswer(state: CredentialStoreState, requestMode: string, answer: StoreAnswer): CredentialStoreState {
   if (state.mode !== requestMode) return state;
-  if (!answer.providers || typeof answer.providers !== "object") return state;
+  if (!isObject(answer.providers)) return state;
   return { mode: typeof answer.store === "string" ? answer.store : requestMode, providers: answer.providers, loaded: true, error: "" };
 }
 

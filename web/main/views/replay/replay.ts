@@ -1,7 +1,7 @@
 // Session replay rows: Live rows from the service's persisted request
 // history, demo rows from the demo engine's calls (never mixed), and the
 // texts the view shows for them. Unknown tokens and cost stay unknown.
-import { finiteOrNull, type JsonObject as Json } from "../../../runtime/json";
+import { finiteOrNull, type JsonObject as Json, asObject } from "../../../runtime/json";
 import { PROVIDER_META } from "../../../runtime/index";
 import { demoCalls, demoCallId } from "../../terminal/demo-calls";
 
@@ -47,7 +47,7 @@ export function stringHash(text: string): number {
 export function liveReplayRows(entries: unknown, nowMs: number): ReplayRow[] {
   if (!Array.isArray(entries)) return [];
   return entries.map((raw, i): ReplayRow => {
-    const e = raw && typeof raw === "object" ? (raw as Json) : {};
+    const e = asObject(raw);
     const provider = trimmedLower(e.provider) || "unknown";
     const parsed = typeof e.timestamp === "string" ? Date.parse(e.timestamp) : Number.NaN;
     const timestamp = finiteOrNull(e.timestamp) ?? (Number.isFinite(parsed) ? parsed : nowMs - i * 1000);
@@ -108,7 +108,7 @@ export async function replayAnswer(response: Response): Promise<{ entries: unkno
   } catch {
     body = {};
   }
-  const json = body && typeof body === "object" ? (body as Json) : {};
+  const json = asObject(body);
   if (!response.ok) return { error: typeof json.detail === "string" && json.detail !== "" ? json.detail : REPLAY_LOAD_FAILED };
   return { entries: Array.isArray(json.entries) ? json.entries : [] };
 }

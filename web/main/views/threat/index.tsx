@@ -31,6 +31,7 @@ import {
   type TelemetryStatus,
 } from "./signal-model";
 import { SIGNAL_CSS } from "./styles";
+import { objectOrNull } from "../../../runtime/json";
 
 type Panel = "constellation" | "flow" | "pulse";
 const PANEL_NAMES: Record<Panel, string> = { constellation: "Model Constellation", flow: "Flow Topology", pulse: "Provider Pulse" };
@@ -698,7 +699,7 @@ export function SignalIntelligenceView({ appMode, burnData, usageData }: { appMo
   const motionOk = motionState === "on";
   const live = appMode === "live";
   // The burn record counts in Live only beside a Live statistics record.
-  const usage = usageData && typeof usageData === "object" ? (usageData as Record<string, unknown>) : null;
+  const usage = objectOrNull(usageData);
   const burn = live && usage?.mode !== "live" ? null : burnData;
   const status = telemetryStatus(appMode, burn);
   const active = ctx?.snapshot.state.activeProviders ?? [];

@@ -50,6 +50,7 @@ import {
   type Scope,
 } from "./runway-texts";
 import { TOKEN_INTELLIGENCE_CSS } from "./styles";
+import { asObject } from "../../../runtime/json";
 
 const MODE_CHIP: Record<string, [string, string]> = { live: ["LIVE", "#34D399"], showcase: ["SHOWCASE", "#A78BFA"], sandbox: ["SANDBOX", "#FBBF24"] };
 const SUBTITLE: Record<string, string> = {
@@ -200,7 +201,7 @@ function SourcePanel({
   const freshColor = fresh.status === "live" ? "#22C55E" : fresh.status === "recent" ? "#F59E0B" : "#94A3B8";
   const known = e.runway.likely_hours !== null && Number.isFinite(e.runway.likely_hours);
   const rows = spending.slice(-7).map((r) => {
-    const row = (r && typeof r === "object" ? r : {}) as Record<string, unknown>;
+    const row = asObject(r);
     return { date: String(row.date ?? ""), cost: typeof row[provider] === "number" ? (row[provider] as number) : 0 };
   });
   const largest = Math.max(0.001, ...rows.map((r) => r.cost));
