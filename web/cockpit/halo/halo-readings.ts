@@ -1,7 +1,7 @@
 // What each HALO gauge option reads from the cockpit record: a gate first
 // (sync, enforcement, project evidence), then the armed value. Pure; a gauge
 // without evidence says so and never draws a zero.
-import { objectOrNull } from "../../runtime/json";
+import { objectOrNull, numberOr } from "../../runtime/json";
 import { buildContextGaugeReading, percentOfRatio, trackedPage } from "../../modules/ghost-surface-state/index";
 import { formatUsd, percentUsedText, shareUsed, type SpendAmount } from "../../modules/useCockpitProjectScope/index";
 import { haloOptionMeta, type HaloOption } from "./halo-options";
@@ -182,7 +182,7 @@ const DEFCON_LEVELS: Record<number, [string, string]> = {
 function defconReading(input: HaloInput): GaugeReading {
   const sync = syncGate(input);
   if (sync) return sync;
-  const raw = typeof input.defconLevel === "number" && Number.isFinite(input.defconLevel) ? input.defconLevel : 5;
+  const raw = numberOr(input.defconLevel, 5);
   const level = Math.min(5, Math.max(1, Math.round(raw)));
   const [sub, tone] = DEFCON_LEVELS[level];
   return armed((5 - level) / 4, `D${level}`, sub, tone, "Burn posture level (D1 critical … D5 baseline).");

@@ -4,6 +4,7 @@
 // destination does; the service dedupes again per channel within the cooldown.
 import type { ComposedMessage } from "./message-composer";
 import type { WarningNotificationSettings } from "./notification-prefs";
+import { isFiniteNumber } from "../../runtime/json";
 
 export interface DispatchPlan {
   key: string;
@@ -31,8 +32,7 @@ function targets(prefs: WarningNotificationSettings, channels: readonly string[]
   };
 }
 
-const twoDecimals = (value: number | null | undefined): number | null =>
-  typeof value === "number" && Number.isFinite(value) ? Math.round(value * 100) / 100 : null;
+const twoDecimals = (value: number | null | undefined): number | null => (isFiniteNumber(value) ? Math.round(value * 100) / 100 : null);
 
 export interface BudgetDispatchInput {
   appMode: string;

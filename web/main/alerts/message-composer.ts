@@ -2,6 +2,7 @@
 // provider messages, and the sample "vexa.alert" payload built from it. What
 // a message may carry is decided by the content toggles, never by free text.
 import type { NotificationContentPrefs } from "./notification-prefs";
+import { nonNegativeOrNull } from "../../runtime/json";
 
 export type AlertEvent = "warning" | "limit" | "kill" | "background_smoke" | "sandbox_loop" | "provider_test";
 
@@ -47,15 +48,11 @@ function modeOf(appMode: string): string {
   return mode === "" ? "live" : mode;
 }
 
-function knownMoney(value: number | null | undefined): number | null {
-  return typeof value === "number" && Number.isFinite(value) && value >= 0 ? value : null;
-}
-
 const money = (value: number) => `$${value.toFixed(2)}`;
 
 // The reference a spend is compared with: the limit once enforcement acts.
 function referenceOf(event: AlertEvent, context: MessageContext): number | null {
-  return knownMoney(event === "limit" || event === "kill" ? context.limitUsd : context.thresholdUsd);
+  return nonNegativeOrNull(event === "limit" || event === "kill" ? context.limitUsd : context.thresholdUsd);
 }
 
 export function composeMessage(event: string, appMode: string, content: NotificationContentPrefs, context: MessageContext = {}): ComposedMessage {
@@ -69,7 +66,7 @@ export function composeMessage(event: string, appMode: string, content: Notifica
     title = `[${label}] ${title}`;
     richLines.push(`Mode: ${label} — synthetic data, never live truth.`);
   }
-  const spend = knownMoney(context.spendUsd);
+  const spend = nonNegativeOrNull(context.spendUsd);
   if (!content.privacy_mode && content.include_amount && spend !== null) {
     const spendText = `${context.spendPartial ? "≥" : ""}${money(spend)}`;
     const reference = referenceOf(kind, context);
@@ -103,9 +100,9 @@ export function samplePushPayload(event: string, appMode: string, content: Notif
     occurred_at: "2026-01-01T00:00:00",
   };
   if (!content.privacy_mode && content.include_amount) {
-    const spend = knownMoney(context.spendUsd);
+    const spend = nonNegativeOrNull(context.spendUsd);
     if (spend !== null) payload.spend_usd = spend;
-    const reference = knownMoney(kind === "warning" ? context.thresholdUsd : context.limitUsd);
+    const reference = nonNegativeOrNull(kind === "warning" ? context.thresholdUsd : context.limitUsd);
     if (reference !== null) payload[kind === "warning" ? "threshold_usd" : "limit_usd"] = reference;
   }
   if (!content.privacy_mode && content.include_scope && context.scopeLabel) payload.scope = context.scopeLabel;

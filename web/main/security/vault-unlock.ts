@@ -3,6 +3,7 @@
 // the service again, so the remembered pass expires rather than lasting for
 // ever. An old pass without an expiry counts as expired.
 import { STORAGE_KEYS, readStored, writeStored, type KeyValueStore } from "../core/nav";
+import { finiteOrNull } from "../../runtime/json";
 
 export const UNLOCK_LIFETIME_MS = 12 * 60 * 60 * 1000;
 
@@ -11,7 +12,7 @@ export function unlockedUntil(store?: KeyValueStore | null): number | null {
   if (!text) return null;
   try {
     const until = (JSON.parse(text) as { unlocked_until?: unknown }).unlocked_until;
-    return typeof until === "number" && Number.isFinite(until) ? until : null;
+    return finiteOrNull(until);
   } catch {
     return null;
   }

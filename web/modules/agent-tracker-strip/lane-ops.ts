@@ -12,6 +12,7 @@ import {
   type LaneStatus,
   type LaneStore,
 } from "./lanes";
+import { isObject } from "../../runtime/json";
 
 export type LanePatch = Partial<Omit<ExecutionLane, "id" | "origin" | "seedId" | "reset">>;
 
@@ -33,8 +34,8 @@ const EDITABLE = [
 // and never part of the comparison.
 export function canonicalJson(value: unknown): string {
   if (Array.isArray(value)) return `[${value.map(canonicalJson).join(",")}]`;
-  if (value !== null && typeof value === "object") {
-    const entries = Object.entries(value as Record<string, unknown>)
+  if (isObject(value)) {
+    const entries = Object.entries(value)
       .filter(([k, v]) => !k.startsWith("_") && v !== undefined)
       .sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0));
     return `{${entries.map(([k, v]) => `${JSON.stringify(k)}:${canonicalJson(v)}`).join(",")}}`;

@@ -1,7 +1,7 @@
 // The live cockpit state: one record condensed from a poll's backend answers
 // and the shell's stored provider state. Pure, so the merge rules (partial
 // failures, an all-failing poll) are tested without a browser.
-import { type JsonObject as Json, numericOr, numericOrNull, objectOrNull } from "../../runtime/json";
+import { finiteOrNull, isFiniteNumber, type JsonObject as Json, numberOr, numericOr, numericOrNull, objectOrNull } from "../../runtime/json";
 import {
   alertDeliveryPosture,
   budgetAlerts,
@@ -240,7 +240,7 @@ function latestCall(replayOk: boolean, replay: unknown): LatestCall {
   if (!entry) return { cost: null, status: "no_rows", provider: null, model: null, timestamp: null };
   const textOrNull = (v: unknown) => (trimmed(v) === "" ? null : trimmed(v));
   // The service stamps rows in epoch milliseconds; older answers carry ISO text.
-  const stamp = typeof entry.timestamp === "number" && Number.isFinite(entry.timestamp) ? new Date(entry.timestamp).toISOString() : textOrNull(entry.timestamp);
+  const stamp = isFiniteNumber(entry.timestamp) ? new Date(entry.timestamp).toISOString() : textOrNull(entry.timestamp);
   const base = { provider: textOrNull(entry.provider), model: textOrNull(entry.model), timestamp: stamp };
   const cost = entry.cost;
   const numeric = numericOrNull(cost);
@@ -336,8 +336,7 @@ export function buildCockpitState({ answers, providerState, nowMs }: PollInputs)
   const frontierModel = isLive ? resolveFrontierModel(frontier, frontierStatsActiveModel(frontierStats, frontierConnected)) : null;
   const alertsOn = objectOrNull(settings.warning_notifications)?.in_app !== false;
 
-  const tpm =
-    burn && typeof burn.total_burn_velocity === "number" && Number.isFinite(burn.total_burn_velocity) ? burn.total_burn_velocity : numericOr(stats.tpm, 0);
+  const tpm = finiteOrNull(burn?.total_burn_velocity) ?? numericOr(stats.tpm, 0);
   return {
     appMode: "live",
     isLive,
@@ -373,7 +372,7 @@ export function buildCockpitState({ answers, providerState, nowMs }: PollInputs)
       projectCount,
       scopedActive: providerCount + modelCount + projectCount,
     },
-    defconLevel: burn && typeof burn.defcon === "number" && Number.isFinite(burn.defcon) ? burn.defcon : 5,
+    defconLevel: numberOr(burn?.defcon, 5),
     frontierStatus: frontierLinkStatus(background, settings),
     providerMetrics,
     activeProviders,

@@ -2,6 +2,7 @@
 // service (which reads the same JSON file for its prices), so pages and
 // service never disagree on a price. Nothing here talks to the backend.
 import data from "./catalog-data.json";
+import { isObject } from "../json";
 
 export type ModelSourceType = "official_api" | "ui_alias" | "dom_observed" | "demo_fixture" | "local_runtime" | "unknown";
 export type ModelStatus = "current" | "legacy" | "deprecated" | "alias" | "suspended" | "restricted" | "unavailable" | "retired" | "unknown";
@@ -78,9 +79,9 @@ export interface ProxyCaptureRow {
 }
 
 function deepFreeze<T>(value: T): T {
-  if (value && typeof value === "object" && !Object.isFrozen(value)) {
+  if ((isObject(value) || Array.isArray(value)) && !Object.isFrozen(value)) {
     Object.freeze(value);
-    for (const child of Object.values(value as Record<string, unknown>)) deepFreeze(child);
+    for (const child of Object.values(value)) deepFreeze(child);
   }
   return value;
 }

@@ -18,6 +18,7 @@ import {
   type ScopePath,
 } from "../policy/index";
 import { readEditorBucket, writeBucket, type EditorState } from "../changes/index";
+import { isFiniteNumber } from "../../../runtime/json";
 
 export interface GlobalScopeCards {
   providers: string[];
@@ -88,7 +89,7 @@ export function projectModelDefault(
 ): EditorState {
   const path = ["projects", project, "providers", provider, "models", model];
   const cap = unit === "rpm" ? asObject(asObject(legacyEntry).modelCaps)[model] : undefined;
-  const capped = typeof cap === "number" && Number.isFinite(cap);
+  const capped = isFiniteNumber(cap);
   const limit = capped ? (cap as number) : 50;
   if (bucketObject(policy, refFor(path, unit, window))) return stateOf(readEditorBucket(nodeAt(policy, path), unit, window, { limit }));
   const legacyModel = asObject(asObject(legacyEntry).limitModels)[model];

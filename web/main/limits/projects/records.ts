@@ -3,7 +3,7 @@
 // a number. The normalisers turn them into safe records; a figure that cannot
 // be read stays unknown (null) instead of turning into 0 or a made-up budget.
 import { asObject, cloneJson, isObject, type JsonObject } from "../policy/index";
-import { nonNegativeOrNull, numericOrNull } from "../../../runtime/json";
+import { finiteOrNull, nonNegativeOrNull, numberOr, numericOrNull } from "../../../runtime/json";
 
 export type ProjectRecord = JsonObject;
 export type ProviderEntry = JsonObject;
@@ -128,7 +128,7 @@ export function projectList(projects: unknown, now: number = Date.now(), default
       spent: nonNegativeOrNull(numericOrNull(source.spent)),
       limit: nonNegativeOrNull(numericOrNull(source.limit)),
       providers,
-      createdAt: typeof source.createdAt === "number" && Number.isFinite(source.createdAt) ? source.createdAt : now,
+      createdAt: numberOr(source.createdAt, now),
       _nexus: { invalidMetricCount: invalid.length, invalidMetrics: invalid },
     };
   });
@@ -215,7 +215,7 @@ export interface NodeGeometry {
 
 export function nodeGeometry(project: unknown, list: unknown[], { maxTpm, selected = false }: { maxTpm?: number; selected?: boolean } = {}): NodeGeometry {
   const total = metricSum(project, "tpm").value;
-  const max = Math.max(1, typeof maxTpm === "number" && Number.isFinite(maxTpm) ? maxTpm : largestTpm(list));
+  const max = Math.max(1, finiteOrNull(maxTpm) ?? largestTpm(list));
   const scaled = 34 + (total / max) * 14;
   const nodeSize = selected ? 46 : Number.isFinite(scaled) ? scaled : 34;
   const particles = Math.ceil(total / 10000);

@@ -28,7 +28,7 @@ import {
 } from "./series";
 import { EVALUATE_CSS } from "./styles";
 import { formatMetric, matrixCellText, metricSummary, shownTrend, totalTruth, truthText } from "./truth";
-import { isObject } from "../../../runtime/json";
+import { isObject, isFiniteNumber } from "../../../runtime/json";
 
 const NOT_APPLIED_FAILED =
   "RANGE NOT APPLIED — the windowed Live aggregate could not be loaded, so these are cumulative totals since capture began. Re-select a range to retry.";
@@ -391,7 +391,7 @@ export default function EvaluateHub({ data, selection }: Partial<Pick<ViewSlices
             <tr>
               <td>LATENCY (avg)</td>
               {shownProviders.map((p) => {
-                const values = series.rows.map((r) => r[`${p}_latency`]).filter((x): x is number => typeof x === "number" && Number.isFinite(x));
+                const values = series.rows.map((r) => r[`${p}_latency`]).filter(isFiniteNumber);
                 return (
                   <td key={p} class={values.length ? "" : "dim"}>
                     {!available("latency") || values.length === 0 ? "UNAVAILABLE" : `${Math.round(values.reduce((a, b) => a + b, 0) / values.length)}ms`}

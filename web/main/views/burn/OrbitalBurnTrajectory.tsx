@@ -7,6 +7,7 @@ import { admitBurnData } from "../../../modules/useCockpitProjectScope/index";
 import { useProviderStore } from "../../core/provider-store-context";
 import { burnModeLabel, canvasSize, legendCost, legendEmptyText, measuredProviders, orbitConfig, orbitEntries, scopeProviders, titleDot } from "./orbit";
 import { OrbitScene, type SceneInputs } from "./orbit-draw";
+import { numberOr } from "../../../runtime/json";
 
 export interface OrbitalBurnTrajectoryProps {
   burnData: unknown;
@@ -31,7 +32,7 @@ export function OrbitalBurnTrajectory({ burnData, defconLevel = 5, highlightProv
   for (const key of measured) remembered.current.add(key);
   const entries = orbitEntries(slots, remembered.current, measured, admitted);
   const mode = burnModeLabel(appMode, measured.length);
-  const level = typeof defconLevel === "number" && Number.isFinite(defconLevel) ? defconLevel : 5;
+  const level = numberOr(defconLevel, 5);
   const hot = level <= 2;
   const active = entries.filter((e) => e.active);
   const dot = titleDot(mode.sourceLimited, level);

@@ -2,7 +2,7 @@
 // geometry, the PIN dialog's form and the protocols dialog's provider list.
 // The level itself comes from the service (Live) or the demo engine.
 import { PROVIDER_META } from "../../../runtime/index";
-import { numberOr, objectOrNull } from "../../../runtime/json";
+import { numberOr, objectOrNull, isFiniteNumber } from "../../../runtime/json";
 
 export interface DefconLevel {
   level: 1 | 2 | 3 | 4 | 5;
@@ -80,7 +80,7 @@ export function levelBar(level: unknown): LevelSegment[] {
 }
 
 export function velocityText(velocity: number | null | undefined): string {
-  return typeof velocity === "number" && Number.isFinite(velocity) ? Math.round(velocity).toLocaleString("en-US") : "UNAVAILABLE";
+  return isFiniteNumber(velocity) ? Math.round(velocity).toLocaleString("en-US") : "UNAVAILABLE";
 }
 
 // The slider shows (and drags) only at levels 1 and 2 while the global kill switch is off.

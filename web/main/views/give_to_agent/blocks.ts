@@ -2,7 +2,7 @@
 // found in the paste, read as JSON and checked field by field. Every check
 // gives a fixed message; errors make a block unusable, warnings do not.
 // Accepted text is trimmed, scrubbed of secret-looking text and cut.
-import { isObject, type JsonObject as Obj } from "../../../runtime/json";
+import { isObject, type JsonObject as Obj, isFiniteNumber } from "../../../runtime/json";
 import { scrubSecrets } from "./scrub";
 import {
   DETAIL,
@@ -190,7 +190,7 @@ function usageValue(key: "tokens" | "cost", raw: unknown, warnings: string[], er
   }
   let value: number | string;
   const v = o.value;
-  if (typeof v === "number" && Number.isFinite(v) && v >= 0) value = v;
+  if (isFiniteNumber(v) && v >= 0) value = v;
   else if (typeof v === "string") {
     const s = scrubSecrets(v.trim().slice(0, 40));
     if (s.changed) scrubbed.push(key);

@@ -41,6 +41,7 @@ import {
   type ModelRow,
 } from "./model-scopes";
 import { MODELS_CSS } from "./styles";
+import { isFiniteNumber } from "../../../runtime/json";
 
 const HISTORY_STATUSES = ["legacy", "alias", "deprecated", "retired", "unavailable", "suspended", "restricted"];
 const TIER_ORDER = ["flagship", "pro", "standard", "economy", "legacy"];
@@ -89,7 +90,7 @@ function Sparkline({ values }: { values: number[] }) {
   );
 }
 
-const money = (v: number | null | undefined) => (typeof v === "number" && Number.isFinite(v) ? `$${v.toFixed(2)}` : "—");
+const money = (v: number | null | undefined) => (isFiniteNumber(v) ? `$${v.toFixed(2)}` : "—");
 
 export function ModelsView({ appMode }: { appMode: string }) {
   const ctx = useProviderStore();

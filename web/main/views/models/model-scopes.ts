@@ -1,9 +1,9 @@
-import { finiteOrNull, isObject } from "../../../runtime/json";
 // What can honestly be said about each row of the Models view: its scope
 // (Live-ready, a reference, an alias, a demo row, a raw name observed in
 // live traffic...), its product-surface readiness code, its status labels,
 // its selection control and its telemetry. Pure: the catalog facts arrive
 // on the row.
+import { finiteOrNull, isObject, isFiniteNumber } from "../../../runtime/json";
 
 export interface ModelRow {
   id: string;
@@ -267,7 +267,7 @@ export function liveTelemetry(r: ModelRow, models: Record<string, unknown> | nul
     latency: latency !== null && latency > 0 ? `${Math.round(latency)}ms` : NO_SAMPLE,
     errorRate: err !== null && err >= 0 ? `${err.toFixed(1)}%` : NO_SAMPLE,
     requests: req !== null && req > 0 ? String(Math.round(req)) : NO_SAMPLE,
-    sparkline: spark.filter((v): v is number => typeof v === "number" && Number.isFinite(v)),
+    sparkline: spark.filter(isFiniteNumber),
   };
 }
 

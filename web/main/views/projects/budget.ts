@@ -1,7 +1,7 @@
 // A project's monthly budget as the view shows it, and the limit posture the
 // galaxy draws around each star. The enforced policy in the settings wins;
 // without one the store's older unlimited flag decides.
-import { isFiniteNumber, positiveOrNull } from "../../../runtime/json";
+import { isFiniteNumber, positiveOrNull, numberOr } from "../../../runtime/json";
 import { asObject, isObject } from "../../shared";
 
 export interface BudgetDisplay {
@@ -21,7 +21,7 @@ export function projectBudgetDisplay(settings: unknown, name: string, isUnlimite
   if (monthly) {
     const enabled = monthly.enabled === true;
     const limit = enabled ? (positiveOrNull(monthly.limit) ?? fallbackLimit) : fallbackLimit;
-    const warning = typeof monthly.warning === "number" && Number.isFinite(monthly.warning) ? monthly.warning : 0;
+    const warning = numberOr(monthly.warning, 0);
     return { limitsDisabled: !enabled, limit, warning, source: "enforced_limits_v1" };
   }
   return { limitsDisabled: isUnlimited(`project::${name}`), limit: fallbackLimit, warning: 0, source: "legacy_context" };

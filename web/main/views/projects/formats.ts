@@ -1,10 +1,11 @@
 // The view's figures: money with two decimals, counts in K/M, "—" for unknown.
 import { compactNumber } from "../../shared";
+import { isFiniteNumber } from "../../../runtime/json";
 
 export const UNKNOWN = "—";
 
 export function money(value: number | null | undefined): string {
-  return typeof value === "number" && Number.isFinite(value) ? `$${value.toFixed(2)}` : UNKNOWN;
+  return isFiniteNumber(value) ? `$${value.toFixed(2)}` : UNKNOWN;
 }
 
 export function count(value: number | null | undefined): string {

@@ -4,7 +4,7 @@
 // collector and proxy records, the catalogue's proxy capability and whether
 // the service reports Google's device ADC as the active route.
 import type { ProxyCaptureRow } from "../../../runtime/index";
-import { asObject, numberOr, type JsonObject as Row } from "../../../runtime/json";
+import { asObject, numberOr, type JsonObject as Row, isFiniteNumber } from "../../../runtime/json";
 
 export interface VaultRowState {
   source: string; // the collector's key source upper-cased, or ""
@@ -147,7 +147,7 @@ export function storedLine(s: VaultRowState, collector: Row): string {
   if (s.rowsTotal <= 0) return "No persisted live API rows yet.";
   const cost = collector.stored_cost;
   let costText = "unknown cost";
-  if (typeof cost === "number" && Number.isFinite(cost)) {
+  if (isFiniteNumber(cost)) {
     const abs = Math.abs(cost);
     costText = `$${cost.toFixed(abs > 0 && abs < 1 ? 4 : 2)}`;
   }

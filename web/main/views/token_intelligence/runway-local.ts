@@ -1,7 +1,7 @@
 // Runway forecasts per provider and source. In Live the service computes
 // them; in the demonstration modes this module builds the same record from
 // the mode's demonstration payload, so the view reads one shape.
-import { isObject, numberOr } from "../../../runtime/json";
+import { isObject, numberOr, finiteOrNull } from "../../../runtime/json";
 
 export type Tier = "HIGH" | "MEDIUM" | "LOW";
 export type RunwayStatus = "active" | "configure_plan" | "no_recent_activity" | "cost_incomplete" | "exhausted" | "unlimited_free_tier";
@@ -97,7 +97,7 @@ export function sourceEstimate(provider: string, source: "api" | "frontier", sta
   const weighted = positive.length ? positive.reduce((a, [v, wt]) => a + v * wt, 0) / positive.reduce((a, [, wt]) => a + wt, 0) : 0;
   const maxRate = Math.max(0, u5, u24, u7);
   const currentRate = u5 || u24 || u7;
-  const credit = typeof plan.credit_usd === "number" && Number.isFinite(plan.credit_usd) ? plan.credit_usd : null;
+  const credit = finiteOrNull(plan.credit_usd);
   const remaining = credit === null ? null : r(credit - cost, 4);
 
   const lastMs = typeof stats.last_activity === "string" ? Date.parse(stats.last_activity) : Number.NaN;

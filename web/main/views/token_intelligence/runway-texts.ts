@@ -2,6 +2,7 @@
 // explanations, hours, dates, pace and confidence, provenance badges, and
 // the provider row order. Unknown reads "—", never a number.
 import type { ProviderEntry, RunwayPayload, SourceEstimate, Tier } from "./runway-local";
+import { isFiniteNumber } from "../../../runtime/json";
 
 // "~" and a duration: days from 48 hours on (one decimal below 10 days), else hours and minutes.
 export function hoursText(h: number | null | undefined): string {
@@ -133,7 +134,7 @@ export function forecastDateText(iso: string | null, kind: "likely" | "current_p
   return `Around ${day}`;
 }
 
-export const moneyText = (v: number | null | undefined): string => (typeof v === "number" && Number.isFinite(v) ? `$${v.toFixed(2)}` : "—");
+export const moneyText = (v: number | null | undefined): string => (isFiniteNumber(v) ? `$${v.toFixed(2)}` : "—");
 
 export function compactCount(v: number | null | undefined): string {
   if (typeof v !== "number" || !Number.isFinite(v)) return "—";

@@ -2,6 +2,7 @@
 // turned into one estimated token count, and a fill ratio when the ceiling
 // is known. A word or character estimate is never an exact count.
 import { clampedOrNull, type Json, numberOf, objectOf, textOf } from "./values";
+import { isFiniteNumber } from "../../../runtime/json";
 
 export interface AuxiliaryCounts {
   message_count: number | null;
@@ -129,7 +130,7 @@ export function collectSizeEvidence(observation: unknown, ceiling: number | null
   ];
   const reportedSource = textOf(nested?.evidence_source) || textOf(obs.evidence_source);
   const reportedConfidence = textOf(nested?.evidence_confidence) || textOf(obs.evidence_confidence);
-  const historyAware = nested !== null && typeof nested.accepted_estimated_tokens === "number" && Number.isFinite(nested.accepted_estimated_tokens);
+  const historyAware = nested !== null && isFiniteNumber(nested.accepted_estimated_tokens);
 
   const tokens = findCount(sources, TOKEN_KEYS);
   const words = findCount(sources, WORD_KEYS);

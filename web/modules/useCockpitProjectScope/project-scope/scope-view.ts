@@ -1,7 +1,7 @@
 // The scope view model: the scope record and the page's projects turned into
 // what the scoped cells show. Project spend counts only when it is verified;
 // in live mode that needs the backend's own verification mark.
-import { isObject, type JsonObject as Json, numericOrNull } from "../../../runtime/json";
+import { isObject, type JsonObject as Json, numericOrNull, nonNegativeOrNull } from "../../../runtime/json";
 import { normalizeProjectScope, type CockpitProjectScope, type ProjectScopeMode } from "./scope-record";
 
 export type ProjectRecord = Json;
@@ -74,7 +74,7 @@ function spendVerified(project: ProjectRecord, appMode: string): boolean {
 function ownLimit(project: ProjectRecord | null | undefined): number | null {
   if (!project || !Object.prototype.hasOwnProperty.call(project, "limit")) return null;
   const limit = project.limit;
-  return typeof limit === "number" && Number.isFinite(limit) && limit >= 0 ? limit : null;
+  return nonNegativeOrNull(limit);
 }
 
 export interface AllProjectsSpend {

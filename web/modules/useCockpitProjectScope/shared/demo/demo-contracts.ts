@@ -1,7 +1,7 @@
 // The stamps that keep demo data from ever passing for live traffic: the
 // telemetry contract of a payload, the event contract of one synthetic
 // record, and the burn contract of demo burn data.
-import { type JsonObject as Json, numberOr } from "../../../../runtime/json";
+import { type JsonObject as Json, numberOr, finiteOrNull } from "../../../../runtime/json";
 import type { DemoMode, DemoScenario } from "./demo-scenarios";
 
 export const DEMO_TELEMETRY_CONTRACT = "demo_telemetry_v1";
@@ -81,7 +81,7 @@ export function demoEventContract(input: DemoEventInput) {
   const tokensOut = Math.max(0, Math.round(numberOr(m.tokens_out, 0)));
   const domain = DATA_DOMAINS.includes(String(input.data_domain)) ? String(input.data_domain) : "demo_api";
   const route = input.route ?? {};
-  const atMs = typeof input.at_ms === "number" && Number.isFinite(input.at_ms) ? input.at_ms : null;
+  const atMs = finiteOrNull(input.at_ms);
   return {
     contract_version: DEMO_TELEMETRY_CONTRACT,
     mode,

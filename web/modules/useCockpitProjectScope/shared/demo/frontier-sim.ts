@@ -6,6 +6,7 @@
 // at, so two windows advancing over the same times agree.
 import { demoRandom } from "./demo-random";
 import { clamp, isRecord, readJson, round4, writeJson, type DemoStorage } from "./demo-storage";
+import { isFiniteNumber } from "../../../../runtime/json";
 
 export const FRONTIER_SIM_KEY = "vexa_showcase_frontier_sim_v4";
 export const FRONTIER_SIM_VERSION = 4;
@@ -140,7 +141,7 @@ export function isFrontierSim(value: unknown): value is FrontierSimState {
       Number.isFinite(s.tpm) &&
       Array.isArray(s.buckets) &&
       s.buckets.length === BUCKET_COUNT &&
-      s.buckets.every((b) => typeof b === "number" && Number.isFinite(b))
+      s.buckets.every(isFiniteNumber)
     );
   });
 }
