@@ -3,8 +3,8 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
-#include <thread>
 #include <vector>
 
 #include "context/identity.hpp"
@@ -65,11 +65,15 @@ TEST(ShellProcess, AHeldPortThatNeverAcceptsStillEndsWithZero) {
     ASSERT_EQ(::bind(holder.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
     ASSERT_EQ(::listen(holder.get(), 0), 0);
     std::vector<UniqueFd> fillers;
+    std::vector<pollfd> connecting;
     for (int i = 0; i < 4; ++i) {
         fillers.emplace_back(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
         (void)::connect(fillers.back().get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        connecting.push_back(pollfd{fillers.back().get(), POLLOUT, 0});
     }
-    std::this_thread::sleep_for(200ms);
+    // The queue is full once a filler's handshake has completed (the others
+    // wait for an answer to their SYN that does not come).
+    ASSERT_GT(::poll(connecting.data(), connecting.size(), 10'000), 0) << "no filler was taken into the queue";
 
     ShellProcess second(home, "second", {"DISPLAY="});
     const auto code = second.wait(10s);
