@@ -198,13 +198,16 @@ TEST(ServiceLifecycle, CommittedWritesSurviveAHardKillMidWrite) {
     };
     std::vector<std::thread> writers;
     for (int i = 0; i < 4; ++i) writers.emplace_back(writer);
-    while (true) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool enough = false;
+    while (!enough && std::chrono::steady_clock::now() < deadline) {
         {
             std::lock_guard lock(mu);
-            if (acknowledged.size() >= 150) break;
+            enough = acknowledged.size() >= 150;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (!enough) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    EXPECT_TRUE(enough) << "the writers stopped before 150 acknowledged saves";
     service->kill_hard();
     ASSERT_TRUE(service->wait_exit(std::chrono::seconds(10)));
     stop = true;
