@@ -1,7 +1,7 @@
 // The HALO dial: up to three concentric rings and the primary reading in
 // the centre. Texts are rendered as text nodes only.
 import { useEffect, useRef, useState } from "preact/hooks";
-import { useMotionState } from "../../runtime/index";
+import { runPacedFrames, useMotionState } from "../../runtime/index";
 import {
   BREATHING_STEP,
   CENTRE,
@@ -31,6 +31,9 @@ interface DialProps {
   hovered: boolean;
 }
 
+const DISPLAY_FRAME_MS = 1000 / 60;
+const MAX_STEP_FRAMES = 60;
+
 function prefersReducedMotion(): boolean {
   return typeof window !== "undefined" && typeof window.matchMedia === "function" && window.matchMedia("(prefers-reduced-motion: reduce)").matches;
 }
@@ -38,7 +41,8 @@ function prefersReducedMotion(): boolean {
 // Shown ratios easing toward the targets, plus the breathing glow value. The
 // frame loop runs only while the page is seen; a hidden page, or one other
 // windows fully cover, keeps its last frame and goes on from it when seen
-// again.
+// again. Where the views paint on the CPU the frames are paced, and each one
+// moves by the time that passed, so the glow breathes at the same speed.
 function useEasedRatios(targets: number[]): { shown: number[]; breathing: number; reduced: boolean } {
   const reduced = prefersReducedMotion();
   const visible = useMotionState() === "on";
@@ -52,17 +56,17 @@ function useEasedRatios(targets: number[]): { shown: number[]; breathing: number
     }
     if (!visible) return;
     let step = 0;
-    let handle = 0;
-    const tick = () => {
-      step += BREATHING_STEP;
+    let last: number | null = null;
+    return runPacedFrames((now) => {
+      // Display frames since the last drawn one; a stall is cut short.
+      const frames = last === null ? 1 : Math.min(MAX_STEP_FRAMES, Math.max(0, (now - last) / DISPLAY_FRAME_MS));
+      last = now;
+      step += BREATHING_STEP * frames;
       setFrame((prev) => ({
-        shown: targetRef.current.map((t, i) => easeToward(prev.shown[i] ?? 0, t)),
+        shown: targetRef.current.map((t, i) => easeToward(prev.shown[i] ?? 0, t, frames)),
         breathing: breathingValue(step),
       }));
-      handle = requestAnimationFrame(tick);
-    };
-    handle = requestAnimationFrame(tick);
-    return () => cancelAnimationFrame(handle);
+    });
   }, [reduced, visible]);
   return { ...frame, reduced };
 }

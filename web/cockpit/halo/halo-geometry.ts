@@ -88,10 +88,11 @@ export function valueEndAngle(ratio: number): number {
   return SWEEP_START + SWEEP_DEGREES * Math.min(1, Math.max(0, ratio));
 }
 
-// One animation frame of easing: 8% of the remaining way, snapping when close.
-export function easeToward(shown: number, target: number): number {
+// Easing over `frames` display frames (1/60 s each): 8% of the remaining way
+// a frame, snapping when close.
+export function easeToward(shown: number, target: number, frames = 1): number {
   const gap = target - shown;
-  return Math.abs(gap) < 0.002 ? target : shown + gap * 0.08;
+  return Math.abs(gap) < 0.002 ? target : shown + gap * (1 - 0.92 ** frames);
 }
 
 export function breathingValue(step: number): number {
