@@ -74,9 +74,13 @@ function MiniGauge({ label, value, max, color }: { label: string; value: number 
   );
 }
 
+// The driver a closed HUD pings with: none.
+const NO_DRIVER = { visible: false, eventKey: "", pingEligible: false };
+
 export interface CockpitHudProps {
   input: CockpitInputs;
-  cells: SurfaceCells;
+  // Null while the HUD is closed: its cells are built only when it shows.
+  cells: SurfaceCells | null;
   open: boolean;
   motion: boolean;
   onClose(): void;
@@ -88,7 +92,7 @@ export function CockpitHud({ input, cells, open, motion, onClose }: CockpitHudPr
   const [opening, setOpening] = useState(false);
   const [, setTick] = useState(0);
   const drag = useRef<{ x: number; y: number; left: number; top: number; moving: boolean } | null>(null);
-  const ping = useDriverPing(cells.signal.driver, motion && open);
+  const ping = useDriverPing(cells?.signal.driver ?? NO_DRIVER, motion && open && cells !== null);
 
   const store = (next: HudPlacement) => {
     setPlacement(next);
@@ -117,7 +121,7 @@ export function CockpitHud({ input, cells, open, motion, onClose }: CockpitHudPr
     return () => clearInterval(timer);
   }, [open, motion]);
 
-  if (!open || typeof document === "undefined") return null;
+  if (!open || cells === null || typeof document === "undefined") return null;
 
   const startDrag = (clientX: number, clientY: number, target: EventTarget | null) => {
     if (target instanceof Element && target.closest("[data-no-drag]")) return;

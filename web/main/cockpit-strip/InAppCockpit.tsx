@@ -53,7 +53,13 @@ export function InAppCockpit({ source, stripVisible, hudOpen, setHudOpen, prefs,
           />
         </section>
       ) : null}
-      <CockpitHud input={input} cells={surfaceCells("hud", input, prefs, projectScope)} open={hudOpen} motion={visible} onClose={() => setHudOpen(false)} />
+      <CockpitHud
+        input={input}
+        cells={hudOpen ? surfaceCells("hud", input, prefs, projectScope) : null}
+        open={hudOpen}
+        motion={visible}
+        onClose={() => setHudOpen(false)}
+      />
     </>
   );
 }
