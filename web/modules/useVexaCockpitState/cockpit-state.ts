@@ -118,13 +118,6 @@ export interface VexaCockpitState {
 
 export type Staleness = "never" | "fresh" | "recent" | "stale";
 
-function plainObject(value: unknown): Json | null {
-  const o = objectOrNull(value);
-  if (!o) return null;
-  const proto = Object.getPrototypeOf(o);
-  return proto === Object.prototype || proto === null ? o : null;
-}
-
 function trimmed(value: unknown): string {
   return typeof value === "string" ? value.trim() : "";
 }
@@ -323,7 +316,7 @@ export function buildCockpitState({ answers, providerState, nowMs }: PollInputs)
     const p = objectOrNull(providerMetrics[key]) ?? {};
     return numericOr(p.requests, 0) > 0 || numericOr(p.cost, 0) > 0;
   });
-  const projects = plainObject(objectOrNull(providerState)?.projects) ?? plainObject(settingsRecord.projects) ?? {};
+  const projects = objectOrNull(objectOrNull(providerState)?.projects) ?? objectOrNull(settingsRecord.projects) ?? {};
 
   const providerCount = truthyCount(settingsRecord.provider_killswitches);
   const modelCount = truthyCount(settingsRecord.model_killswitches);
