@@ -1,10 +1,10 @@
 // @vitest-environment happy-dom
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { render } from "preact";
 import { act } from "preact/test-utils";
 import { normalizeNotificationSettings } from "./notification-prefs";
 import type { ApiClient } from "../../runtime/api/client";
-import { useAlertDelivery } from "./useAlertDelivery";
+import { DELIVERY_STATUS_POLL_MS, useAlertDelivery } from "./useAlertDelivery";
 import { domRoot } from "../../tests/dom-root";
 import { fakeService } from "../../tests/unit-support/fake-service";
 
@@ -41,5 +41,32 @@ describe("the alert delivery state", () => {
     expect(statusReads()).toBe(1);
     await show({ master_enabled: true });
     expect(statusReads()).toBe(2);
+  });
+
+  it("re-reads the delivery status every few seconds while the window shows, and not while it is hidden", async () => {
+    let state: DocumentVisibilityState = "visible";
+    Object.defineProperty(document, "visibilityState", { configurable: true, get: () => state });
+    vi.useFakeTimers();
+    try {
+      const service = fakeService(() => ({ status: 200, body: {} }));
+      const statusReads = () => service.calls.filter(({ path }) => path === "/notifications/status").length;
+      await act(() => render(<Probe prefs={{ master_enabled: true }} client={service.client} />, root()));
+      expect(statusReads()).toBe(1);
+      await act(async () => {
+        await vi.advanceTimersByTimeAsync(DELIVERY_STATUS_POLL_MS * 2);
+      });
+      expect(statusReads()).toBe(3);
+
+      state = "hidden";
+      document.dispatchEvent(new Event("visibilitychange"));
+      await act(async () => {
+        await vi.advanceTimersByTimeAsync(DELIVERY_STATUS_POLL_MS * 4);
+      });
+      expect(statusReads()).toBe(3);
+    } finally {
+      act(() => render(null, root()));
+      vi.useRealTimers();
+      delete (document as { visibilityState?: unknown }).visibilityState;
+    }
   });
 });

@@ -14,6 +14,7 @@ import {
   reached,
   SERVICE,
   setAutostartState as writeAutostart,
+  startVisiblePolling,
   type AutostartResult,
 } from "../../runtime/index";
 import { budgetDispatchPlan, dispatchLedger, killDispatchPlan, type DispatchPlan } from "./alert-dispatch";
@@ -109,6 +110,8 @@ export interface AlertDeliveryState {
 
 export const WEB_PUSH_NOT_SET_UP = "Web push is not set up yet. No service worker, push subscription, or send path exists — this row cannot send anything.";
 
+export const DELIVERY_STATUS_POLL_MS = 5000;
+
 const INITIAL_AUTOSTART: AutostartResult = { ok: false, status: "unknown", enabled: false, detail: "" };
 
 function patch<T>(set: (fn: (current: Record<string, T>) => Record<string, T>) => void, key: string, value: T) {
@@ -172,11 +175,17 @@ export function useAlertDelivery(inputs: AlertDeliveryInputs, client: ApiClient 
 
   // The status is re-read when the notification preferences change, not on
   // every replaced settings record (the live data rounds replace it every few
-  // seconds); each action reloads it after its own write or send.
+  // seconds); each action reloads it after its own write or send. In live it
+  // is also re-read on the data rounds' rhythm while the window shows, so the
+  // service's own sends and cooldowns appear; a hidden window asks nothing.
   const prefsKey = JSON.stringify(prefs);
   useEffect(() => {
     void reloadStatus();
   }, [appMode, prefsKey]);
+  useEffect(() => {
+    if (appMode !== "live") return undefined;
+    return startVisiblePolling({ fetchData: () => void reloadStatus(), pollMs: DELIVERY_STATUS_POLL_MS, fetchAtStart: false });
+  }, [appMode]);
   useEffect(() => {
     void reloadSecrets();
     void getAutostartState().then(setAutostartState);
