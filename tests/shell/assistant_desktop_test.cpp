@@ -54,8 +54,7 @@ TEST(AssistantDesktop, TheCompactFormResizesOnceAndKeepsALaterSize) {
     EXPECT_TRUE(eventually([&] { return element_present(shell, "assistant", "[data-compact=true]"); }));
     // The size the window settled at counts as the compact size: no reset offered.
     EXPECT_TRUE(eventually([&] { return !element_present(shell, "assistant", "[title='Reset compact size']"); }));
-    std::this_thread::sleep_for(500ms);
-    if (const auto error = save_window_screenshot(kTitle, "assistant-desktop-compact.png")) ADD_FAILURE() << *error;
+    save_settled_screenshot(shell, "assistant", kTitle, "assistant-desktop-compact.png");
 
     // A resize afterwards is the operator's: it stays.
     std::this_thread::sleep_for(1500ms);

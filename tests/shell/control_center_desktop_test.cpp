@@ -99,9 +99,7 @@ TEST(ControlCenterDesktop, ACellToggledInCockpitDisplayReachesTheShellAndRedraws
     // And back off again.
     ASSERT_EQ(click_element(shell, "main", ".ctl-cell[data-cell=\"FrontierStatus\"] button", "ON"), "\"clicked\"");
     EXPECT_TRUE(eventually([&] { return !full_shows("FrontierStatus"); }, 15s));
-    std::this_thread::sleep_for(500ms);
-    if (const auto error = save_window_screenshot(kTitle, "control-center-desktop-display.png"))
-        ADD_FAILURE() << *error;
+    save_settled_screenshot(shell, "main", kTitle, "control-center-desktop-display.png");
 }
 
 }  // namespace

@@ -39,8 +39,7 @@ TEST(DashboardDesktop, TheHudHandsOverToTheDetachedCockpitAndTheStripTogglesMini
     ASSERT_TRUE(eventually([&] { return present(shell, "[data-testid=cockpit-hud]"); }));
     EXPECT_EQ(shell.eval("main", "return document.querySelector('.hud-detach').disabled"), "false")
         << "the shell offers the detached cockpit";
-    std::this_thread::sleep_for(1s);
-    if (const auto error = save_window_screenshot(kTitle, "dashboard-desktop-hud.png")) ADD_FAILURE() << *error;
+    save_settled_screenshot(shell, "main", kTitle, "dashboard-desktop-hud.png");
     ASSERT_EQ(click(shell, ".hud-detach", "Open Detached Cockpit"), "\"clicked\"");
     EXPECT_TRUE(eventually([&] { return shell.windows()["cockpit"]; })) << "the detached cockpit shows";
     EXPECT_TRUE(eventually([&] { return !present(shell, "[data-testid=cockpit-hud]"); })) << "and the HUD closes";
@@ -105,8 +104,7 @@ TEST(DashboardDesktop, TheDetachedHeroMirrorFollowsTheMainWindowOverCockpitSync)
                                        "const d = document.getElementById('hero-mirror').contentDocument; "
                                        "return [...d.querySelectorAll('.hero-gauge')].map((g) => g.dataset.gauge)");
     EXPECT_FALSE(shown.empty()) << "the mirror draws the hero's gauges";
-    std::this_thread::sleep_for(1s);
-    if (const auto error = save_window_screenshot(kTitle, "dashboard-desktop-mirror.png")) ADD_FAILURE() << *error;
+    save_settled_screenshot(shell, "main", kTitle, "dashboard-desktop-mirror.png");
 }
 
 }  // namespace

@@ -237,4 +237,18 @@ bool element_present(RunningShell& shell, const std::string& label, const std::s
     return shell.eval(label, "return !!document.querySelector(" + nlohmann::json(selector).dump() + ")") == "true";
 }
 
+void save_settled_screenshot(RunningShell& shell, const std::string& label, const std::string& title,
+                             const std::string& file_name) {
+    // A page that draws no frames (its window covered) ends the wait at its
+    // bound, and the picture is taken as it is: it is a record, not a check.
+    shell.eval(label, R"(
+        const finite = document.getAnimations().filter((a) => a.effect?.getComputedTiming().iterations !== Infinity);
+        const drawn = Promise.all(finite.map((a) => a.finished.catch(() => {})))
+            .then(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+        await Promise.race([drawn, new Promise((done) => setTimeout(done, 8000))]);
+        return null;
+    )");
+    if (const auto error = save_window_screenshot(title, file_name)) ADD_FAILURE() << file_name << ": " << *error;
+}
+
 }  // namespace vexa::shell::test

@@ -87,6 +87,12 @@ std::string click_element(RunningShell& shell, const std::string& label, const s
                           const std::string& text = "");
 bool element_present(RunningShell& shell, const std::string& label, const std::string& selector);
 
+// Saves a screenshot of the window titled `title` once the page of `label`
+// has finished its finite animations and transitions and drawn two more
+// frames, so the picture is the settled one; a failure is the test's.
+void save_settled_screenshot(RunningShell& shell, const std::string& label, const std::string& title,
+                             const std::string& file_name);
+
 inline const nlohmann::json kOk = nlohmann::json{{"ok", true}, {"value", nullptr}};
 
 // One exchange with a backend on loopback as a page of the app origin sends

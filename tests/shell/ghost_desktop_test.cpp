@@ -108,10 +108,8 @@ void paint_desk(RunningShell& shell) {
     shell.eval("ghost", "document.documentElement.style.background = '#0b1020'; return null");
 }
 
-void screenshot(const std::string& file_name) {
-    // Let the last render and its transitions reach the screen.
-    std::this_thread::sleep_for(1500ms);
-    if (const auto error = save_window_screenshot(kTitle, file_name)) ADD_FAILURE() << file_name << ": " << *error;
+void screenshot(RunningShell& shell, const std::string& file_name) {
+    save_settled_screenshot(shell, "ghost", kTitle, file_name);
 }
 
 // What the X clipboard holds, pasted into a scratch field of the page.
@@ -143,13 +141,13 @@ TEST(GhostDesktop, SizesItsWindowKeepsItsPreferencesAndCopiesWithoutAGesture) {
     open_ghost_on_tab(shell);
     if (::testing::Test::HasFatalFailure()) return;
     EXPECT_TRUE(window_is({0, 0, 260, 180})) << size_text();
-    screenshot("ghost-standard.png");
+    screenshot(shell, "ghost-standard.png");
 
     // Compact: the smaller window.
     click_menu_item(shell, "COMPACT GHOST");
     close_menu(shell);
     EXPECT_TRUE(window_is({0, 0, 204, 136})) << size_text();
-    screenshot("ghost-compact.png");
+    screenshot(shell, "ghost-compact.png");
     click_menu_item(shell, "COMPACT GHOST");
     close_menu(shell);
     EXPECT_TRUE(window_is({0, 0, 260, 180})) << size_text();
@@ -180,10 +178,10 @@ TEST(GhostDesktop, SizesItsWindowKeepsItsPreferencesAndCopiesWithoutAGesture) {
                          "return document.querySelector('[data-ghost-page]').getAttribute('data-ghost-preset')") ==
                "context";
     }));
-    screenshot("ghost-context-preset.png");
+    screenshot(shell, "ghost-context-preset.png");
     click_menu_item(shell, "preset-balanced");
     shell.eval("ghost", "document.querySelector('[data-ghost-menu]').scrollTop = 0; return null");
-    screenshot("ghost-menu.png");
+    screenshot(shell, "ghost-menu.png");
     close_menu(shell);
 
     // Copying from script, outside any user gesture (as a shortcut's handler
@@ -201,7 +199,7 @@ TEST(GhostDesktop, SizesItsWindowKeepsItsPreferencesAndCopiesWithoutAGesture) {
     // HANDOFF NOW, then past the published window with its halo.
     report_tab(shell, chat_tab(0.85));
     ASSERT_TRUE(eventually([&] { return context_value(shell) == "HANDOFF NOW ≥85%"; }, 30s)) << context_value(shell);
-    screenshot("ghost-handoff-now.png");
+    screenshot(shell, "ghost-handoff-now.png");
     report_tab(shell, chat_tab(1.07));
     ASSERT_TRUE(eventually(
         [&] {
@@ -211,7 +209,7 @@ TEST(GhostDesktop, SizesItsWindowKeepsItsPreferencesAndCopiesWithoutAGesture) {
         },
         30s));
     EXPECT_EQ(eval_text(shell, "return document.querySelectorAll('[data-gauge-halo]').length"), "1");
-    screenshot("ghost-over-window.png");
+    screenshot(shell, "ghost-over-window.png");
 
     // Preferences survive a restart: the shell's file holds them, the next
     // run restores them.
@@ -314,11 +312,11 @@ TEST(GhostDesktop, HandsOffThroughTheShortcutsAndCopiesAppHealth) {
         << doctor.substr(0, 80);
     EXPECT_NE(doctor.find("Conditions: split backend: desktop on :" + port), std::string::npos)
         << doctor.substr(0, 2000);
-    screenshot("ghost-app-health.png");
+    screenshot(shell, "ghost-app-health.png");
     shell.eval("ghost", "document.querySelector('[data-ghost-health]').click(); return null");
 
     shell.eval("ghost", "document.querySelector('[data-quick-toggle]').click(); return null");
-    screenshot("ghost-quick-actions.png");
+    screenshot(shell, "ghost-quick-actions.png");
 
     // Copy+Open through the shortcut: the paste address reaches xdg-open.
     press("alt+shift+v");

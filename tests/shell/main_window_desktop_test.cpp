@@ -55,10 +55,8 @@ void choose_mode(RunningShell& shell, const std::string& label) {
     EXPECT_TRUE(eventually([&] { return badge(shell) == label; }, 15s)) << badge(shell);
 }
 
-void screenshot(const std::string& file_name) {
-    // Let the last render and its transitions reach the screen.
-    std::this_thread::sleep_for(1500ms);
-    if (const auto error = save_window_screenshot(kTitle, file_name)) ADD_FAILURE() << file_name << ": " << *error;
+void screenshot(RunningShell& shell, const std::string& file_name) {
+    save_settled_screenshot(shell, "main", kTitle, file_name);
 }
 
 // How many requests to the backend path the main page has completed, as its
@@ -109,7 +107,7 @@ TEST(MainWindowDesktop, StartsInTheStoredModeEverySurfaceFollowsAndThePollGoesOn
                 << label << " shows " << rendered_mode(shell, label) << " in " << m.mode;
         EXPECT_EQ(shell.eval("main", "return document.querySelector('.vexa-root').dataset.appMode"),
                   json(m.mode).dump());
-        screenshot(m.screenshot);
+        screenshot(shell, m.screenshot);
     }
 
     // Live rounds every 5 s: three more within 16 s.
@@ -190,7 +188,7 @@ TEST(MainWindowDesktop, ProxiedSpendOverAnEnforcedBudgetRaisesTheAlertAndTheKill
         eventually([&] { return page_shows(".system-alert-strip.limit", "Global enforced block active"); }, 10s));
     EXPECT_FALSE(page_shows(".system-alert-strip button", "DISMISS")) << "an enforced block cannot be dismissed";
     EXPECT_TRUE(eventually([&] { return settings().value("kill_switch_active", false); }, 15s)) << settings().dump();
-    screenshot("main-window-live-enforced-block.png");
+    screenshot(shell, "main-window-live-enforced-block.png");
 
     // The service blocks the proxy now, and keeps the switch without the PIN.
     EXPECT_NE(proxied_chat(port), 200);
