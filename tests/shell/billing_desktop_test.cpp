@@ -11,7 +11,6 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <thread>
 
 #include "shell/desktop_fixture.hpp"
 
@@ -83,8 +82,15 @@ TEST(BillingDesktop, SavesEachCsvUnderItsOwnNameRefusesForeignDownloadsAndPrints
         << shell.stderr_text();
 
     // A download of one of the app's own pages (not data the page made) is refused.
+    // It has ended once the shell refused it or the engine gave it up.
+    auto ended = [&] {
+        const std::string err = shell.stderr_text();
+        return count_text(err, "[vexa-desktop] refused a download the page did not make itself\n") +
+               count_text(err, "[platform] a download failed: ");
+    };
+    const auto before = ended();
     start_download(shell, "/index.html", "page.html");
-    std::this_thread::sleep_for(2s);
+    EXPECT_TRUE(eventually([&] { return ended() > before; }, 10s)) << shell.stderr_text();
     EXPECT_EQ(files_in(downloads).count("page.html"), 0u);
 
     const std::string title = shell.eval("main", "return document.title");
