@@ -3,7 +3,7 @@
 // any stored form (the current one, the older overrides-only form, or junk)
 // into a clean store. Every text is trimmed and cut to its limit; an empty
 // text is null, never "".
-import { type JsonObject as Json, objectOrNull, positiveOrNull } from "../../runtime/json";
+import { type JsonObject as Json, numberOr, objectOrNull, positiveOrNull } from "../../runtime/json";
 export const LANES_KEY = "vexa_execution_lanes_v2";
 export const LANES_V1_KEY = "vexa_execution_lanes_v1";
 export const LANES_LOCK = "vexa-execution-lanes";
@@ -293,7 +293,7 @@ export function normalizeLaneStore(input: unknown): LaneStore {
   }
   const stored = Array.isArray(raw.seededIds) ? (raw.seededIds as unknown[]).filter((id): id is string => typeof id === "string") : [];
   const seeded = new Set([...stored, ...lanes.map((l) => l.seedId).filter((id): id is string => id !== null)]);
-  const version = typeof raw.seededDefaultsVersion === "number" ? raw.seededDefaultsVersion : 0;
+  const version = numberOr(raw.seededDefaultsVersion, 0);
   if (version < 1) {
     for (const id of EXAMPLE_LANE_IDS) {
       if (seeded.has(id) || lanes.some((l) => l.id === id)) continue;

@@ -1,6 +1,7 @@
 // How models are ordered everywhere: status first, then provider, the
 // provider's own display order, evidence, tier, generation and title.
 import { MODEL_CATALOG, PROVIDER_META, type CatalogModel } from "./catalog";
+import { finiteOrNull } from "../json";
 
 const COLLATOR = new Intl.Collator(undefined, { sensitivity: "base", numeric: true });
 export const compareText = (a: string, b: string): number => COLLATOR.compare(a, b);
@@ -107,8 +108,8 @@ function byContext(a: Orderable, b: Orderable): number {
   const fa = statusRank(a) <= 1;
   const fb = statusRank(b) <= 1;
   if (fa !== fb) return fa ? -1 : 1;
-  const ca = typeof a.ctx === "number" ? a.ctx : null;
-  const cb = typeof b.ctx === "number" ? b.ctx : null;
+  const ca = finiteOrNull(a.ctx);
+  const cb = finiteOrNull(b.ctx);
   if (ca !== null && cb !== null) return cb - ca;
   if (ca !== null) return -1;
   if (cb !== null) return 1;

@@ -1,7 +1,7 @@
 // The provider state's operations as pure transitions: each takes the
 // current state and answers the next one (or the same object when nothing
 // changes). Persisting the result is the store's job.
-import type { JsonObject as Patch } from "../../../runtime/json";
+import { type JsonObject as Patch, numberOr } from "../../../runtime/json";
 import type { AppMode } from "../../../runtime/app-mode/app-mode";
 import { asObject, isObject, type JsonObject } from "../policy/index";
 import { mergeLegacyEdits } from "../changes/index";
@@ -111,12 +111,10 @@ export function demoSpendTick(state: ProviderState, random: () => number): Provi
     projects[name] = project;
     if (!isObject(project) || project.active === false || typeof project.spent !== "number") continue;
     const providers = project.providers;
-    const tpm = isObject(providers)
-      ? Object.values(providers).reduce((sum: number, p) => sum + (typeof asObject(p).tpm === "number" ? (asObject(p).tpm as number) : 0), 0)
-      : 1200;
+    const tpm = isObject(providers) ? Object.values(providers).reduce((sum: number, p) => sum + numberOr(asObject(p).tpm, 0), 0) : 1200;
     const increment = (tpm / 1_000_000) * (random() * 0.05);
     if (!(increment > 0)) continue;
-    const cap = typeof project.limit === "number" ? project.limit : 500;
+    const cap = numberOr(project.limit, 500);
     const spent = Math.min(cap, project.spent + increment);
     if (spent !== project.spent) {
       projects[name] = { ...project, spent };

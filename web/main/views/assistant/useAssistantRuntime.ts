@@ -28,6 +28,7 @@ import {
   testCustomProvider,
 } from "../../../runtime/index";
 import type { LocalStatus } from "./readiness";
+import { numberOr } from "../../../runtime/json";
 
 const PROVIDER_STATUS_EVERY_MS = 5000;
 
@@ -46,7 +47,7 @@ export function localStatusFrom(body: Json, probedUrl: string, probedType: strin
     detail: typeof body.detail === "string" ? body.detail : "",
     base_url: typeof body.base_url === "string" && body.base_url !== "" ? body.base_url : probedUrl,
     runtime_type: typeof body.runtime_type === "string" && body.runtime_type !== "" ? body.runtime_type : probedType,
-    model_count: typeof body.model_count === "number" ? body.model_count : 0,
+    model_count: numberOr(body.model_count, 0),
   };
 }
 

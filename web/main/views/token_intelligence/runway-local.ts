@@ -141,7 +141,7 @@ export function sourceEstimate(provider: string, source: "api" | "frontier", sta
     .map(([model, m]) => ({
       model,
       tokens: numberOr(isObject(m) ? m.tokens : 0, 0),
-      cost: isObject(m) && typeof m.cost === "number" ? m.cost : null,
+      cost: isObject(m) ? finiteOrNull(m.cost) : null,
       requests: numberOr(isObject(m) ? m.requests : 0, 0),
     }))
     .sort((a, b) => b.tokens - a.tokens)

@@ -462,7 +462,7 @@ export function contextProofText(snapshot: ContextProofSnapshot): string {
   const sourceStatus = objectOf(s.source_evidence_status) ?? {};
   const evidence = objectOf(s.source_evidence);
   const label = textOf(display.evidence_source_label);
-  const count = typeof raw?.candidate_count === "number" ? raw.candidate_count : null;
+  const count = finiteOrNull(raw?.candidate_count);
   const lines = [
     "Ghost CTX Proof Snapshot",
     `Mode: ${textOf(raw?.mode) || textOf(objectOf(s.request)?.mode) || "unknown"}`,
@@ -493,7 +493,7 @@ export function contextProofCompactLine(snapshot: ContextProofSnapshot): string 
   const readout = objectOf(derived.context_readout) ?? {};
   const display = objectOf(derived.display) ?? {};
   const raw = objectOf(objectOf(s.raw_safe)?.context_gauge);
-  const count = typeof raw?.candidate_count === "number" ? raw.candidate_count : null;
+  const count = finiteOrNull(raw?.candidate_count);
   const percent = typeof display.ring_fill_ratio === "number" ? ` ${display.ring_fill_percent}%` : "";
   return [
     `CTX ${upper(display.readiness_band) || "UNKNOWN"}`,
