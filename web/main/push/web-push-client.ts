@@ -3,6 +3,7 @@
 // worker. Inside the desktop shell there is no service worker; the shell's
 // native notifications are used instead.
 import { isDesktopShell, SERVICE, sendTestNotification, subscribeWebPush, unsubscribeWebPush } from "../../runtime/index";
+import type { JsonObject } from "../../runtime/json";
 import { doctorRequestId, sameServerKey, decodeBase64Url, type PermissionState, type PushCapability } from "./web-push-status";
 
 export const WORKER_URL = "/vexa-web-push-sw.js";
@@ -113,7 +114,7 @@ export async function subscriptionSummary(subscription: PushSubscription | null)
   return { isSubscribed: true, endpointFingerprint: fingerprint, endpointHost: host };
 }
 
-export type WorkerDiagnostics = Record<string, unknown> & { activeScriptUrl?: string };
+export type WorkerDiagnostics = JsonObject & { activeScriptUrl?: string };
 
 async function doctorRoundTrip(type: string, payload: unknown, timeoutMs: number): Promise<WorkerDiagnostics> {
   if (typeof navigator === "undefined" || !("serviceWorker" in navigator)) {
