@@ -8,6 +8,7 @@ import assert from "node:assert/strict";
 import { bundleMissing, twoFramesDrawn } from "./support/browser.mjs";
 import { startLiveApp } from "./support/live-app.mjs";
 import { runPageTimersFor } from "./support/page-clock.mjs";
+import { until } from "./support/until.mjs";
 
 const bundleSkip = bundleMissing();
 if (bundleSkip) console.log(`# main window at rest browser tests skipped: ${bundleSkip}`);
@@ -92,12 +93,18 @@ describe("the main window at rest", { skip: bundleSkip ?? false }, () => {
   for (const view of VIEWS)
     test(`${view} (live): with reduced motion nothing decorative moves or draws`, async (t) => {
       if (app.skip) return t.skip(app.skip);
-      const { page, errors, close } = await open(view, "live", { reduced: true });
+      const { page, errors, close, seen } = await open(view, "live", { reduced: true });
       try {
         assert.equal(await page.getAttribute("html", "data-vexa-motion"), "reduced");
-        // The still frames are drawn once; from then on, with no traffic,
-        // nothing changes and nothing is drawn.
+        // The still frames are drawn once the first answers are in; from then
+        // on, with no traffic, nothing changes and nothing is drawn. Answers
+        // take real time, and on a busy machine the first ones can still be
+        // on their way when the page's clock has moved on.
+        const answered = () => until(() => seen.every((r) => r.answered), 10000, "the answers to the page's requests");
         await runPageTimersFor(page, 2000, app.backend.apiBase);
+        await answered();
+        await runPageTimersFor(page, 1000, app.backend.apiBase);
+        await answered();
         await resetCounters(page);
         await runPageTimersFor(page, 12000, app.backend.apiBase);
         assert.deepEqual(await runningAnimations(page), []);
