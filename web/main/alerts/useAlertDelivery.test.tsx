@@ -10,7 +10,9 @@ import { fakeService } from "../../tests/unit-support/fake-service";
 
 const root = domRoot();
 
+let renders = 0;
 function Probe({ prefs, client }: { prefs: unknown; client: ApiClient }) {
+  renders++;
   useAlertDelivery(
     {
       appMode: "live",
@@ -43,7 +45,7 @@ describe("the alert delivery state", () => {
     expect(statusReads()).toBe(2);
   });
 
-  it("re-reads the delivery status every few seconds while the window shows, and not while it is hidden", async () => {
+  it("re-reads the delivery status every few seconds while the window shows, redraws only for a changed one, and asks nothing while hidden", async () => {
     let state: DocumentVisibilityState = "visible";
     Object.defineProperty(document, "visibilityState", { configurable: true, get: () => state });
     vi.useFakeTimers();
@@ -53,9 +55,14 @@ describe("the alert delivery state", () => {
       await act(() => render(<Probe prefs={{ master_enabled: true }} client={service.client} />, root()));
       expect(statusReads()).toBe(1);
       await act(async () => {
-        await vi.advanceTimersByTimeAsync(DELIVERY_STATUS_POLL_MS * 2);
+        await vi.advanceTimersByTimeAsync(DELIVERY_STATUS_POLL_MS);
+      });
+      const settled = renders;
+      await act(async () => {
+        await vi.advanceTimersByTimeAsync(DELIVERY_STATUS_POLL_MS);
       });
       expect(statusReads()).toBe(3);
+      expect(renders).toBe(settled);
 
       state = "hidden";
       document.dispatchEvent(new Event("visibilitychange"));

@@ -144,7 +144,9 @@ export function useAlertDelivery(inputs: AlertDeliveryInputs, client: ApiClient 
     try {
       const answer = reached(await getNotificationStatus(client));
       if (!answer.ok) throw new Error(`Notification status failed (${answer.status})`);
-      setStatus(record(answer.value));
+      // A status the same as the last one redraws nothing.
+      const next = record(answer.value);
+      setStatus((was) => (JSON.stringify(was) === JSON.stringify(next) ? was : next));
       setStatusError("");
     } catch (error) {
       setStatus(null);
