@@ -24,7 +24,7 @@
 #include "stats/stats_views.hpp"
 #include "storage/database.hpp"
 #include "storage/kv.hpp"
-#include "storage/migrations.hpp"
+#include "support/kept_store.hpp"
 
 namespace vexa::service {
 namespace {
@@ -59,33 +59,6 @@ RequestRow random_row(std::mt19937_64& rng) {
     // Every row of model m-c has an unknown cost, so some groups have none at all.
     if (r.model != "m-c" && rng() % 6) r.cost_micros = static_cast<std::int64_t>(rng() % 50000);
     return r;
-}
-
-// A row as the store took it before requests recorded their outcome.
-Result<void> insert_old_row(Tx& tx, const RequestRow& row) {
-    VEXA_ASSIGN_OR_RETURN(
-        auto st, Statement::prepare(tx,
-                                    "INSERT INTO requests (mode, ts_ms, provider, model, model_key, project, endpoint, "
-                                    "input_tokens, output_tokens,"
-                                    " cached_tokens, latency_ms, status, cost_micros, capture_method, streamed)"
-                                    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, 0)"));
-    auto optional = [&](int i, const std::optional<std::int64_t>& v) {
-        if (v) st.bind(i, *v);
-        else st.bind_null(i);
-    };
-    st.bind(1, app_mode_word(row.mode))
-        .bind(2, row.ts_ms)
-        .bind(3, row.provider)
-        .bind(4, row.model)
-        .bind(5, row.model_key);
-    st.bind(6, row.project).bind(7, row.endpoint);
-    optional(8, row.input_tokens);
-    optional(9, row.output_tokens);
-    optional(10, row.cached_tokens);
-    st.bind(11, row.latency_ms).bind(12, static_cast<std::int64_t>(row.status));
-    optional(13, row.cost_micros);
-    st.bind(14, row.capture_method);
-    return st.run();
 }
 
 // Buckets of organisation reports, as the admin polling collectors store
@@ -186,25 +159,11 @@ protected:
         dir_ = tmpl;
         std::string path = (fs::path(dir_) / "vexa.db").string();
         std::mt19937_64 rng(11);
-        // A store from before the summary table: the first two schema
-        // versions and rows written through the plain insert.
-        {
-            sqlite3* raw = nullptr;
-            ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
-            for (const auto& m : schema_migrations()) {
-                if (m.version > 2) continue;
-                ASSERT_EQ(sqlite3_exec(raw, m.sql, nullptr, nullptr, nullptr), SQLITE_OK);
-            }
-            Tx tx(raw);
-            ASSERT_EQ(sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
-            for (int i = 0; i < 3000; ++i) {
-                RequestRow row = random_row(rng);
-                row.outcome = RequestOutcome::Complete;
-                ASSERT_TRUE(insert_old_row(tx, row));
-            }
-            ASSERT_EQ(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
-            sqlite3_close(raw);
-        }
+        // A kept store from before the summary table (schema version 2)
+        // holding the first 3000 rows of this sequence, written through the
+        // plain insert; the rows after them go in through the current one.
+        ASSERT_NO_FATAL_FAILURE(test::load_kept_store_sql("schema-2-request-rows", path));
+        for (int i = 0; i < 3000; ++i) random_row(rng);
         auto db = Database::open(path);
         ASSERT_TRUE(db) << db.error().message;
         db_ = std::move(*db);
@@ -534,20 +493,11 @@ TEST(CaptureCountsKept, MatchTheRowsAcrossTheUpgrade) {
         if (rng() % 11 == 0) row.provider = "custom_openai";
         return row;
     };
-    {
-        sqlite3* raw = nullptr;
-        ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
-        const int before = schema_migrations().back().version - 1;
-        for (const auto& m : schema_migrations()) {
-            if (m.version > before) continue;
-            ASSERT_EQ(sqlite3_exec(raw, m.sql, nullptr, nullptr, nullptr), SQLITE_OK) << m.version;
-        }
-        Tx tx(raw);
-        ASSERT_EQ(sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
-        for (int i = 0; i < 2000; ++i) ASSERT_TRUE(insert_old_row(tx, mixed_row()));
-        ASSERT_EQ(sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
-        sqlite3_close(raw);
-    }
+    // A kept store from before the kept counts (schema version 12) holding
+    // the first 2000 rows of this sequence; the rows after them go in
+    // through the current insert.
+    ASSERT_NO_FATAL_FAILURE(test::load_kept_store_sql("schema-12-request-rows", path));
+    for (int i = 0; i < 2000; ++i) mixed_row();
     {
         auto db = Database::open(path);
         ASSERT_TRUE(db) << db.error().message;

@@ -4,13 +4,12 @@
 // Master-PIN-confirmed reveal.
 #include <gtest/gtest.h>
 
-#include <sqlite3.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "service/proxy_fixture.hpp"
+#include "support/kept_store.hpp"
 
 namespace vexa::test {
 namespace {
@@ -68,17 +67,8 @@ protected:
 // Writes a kept store into a data folder: the SQL text its build's store
 // dumped as vexa.db, and the secret key file it sealed its secrets with.
 void load_kept_store(const std::string& name, const std::string& dir) {
+    ASSERT_NO_FATAL_FAILURE(load_kept_store_sql(name, dir + "/vexa.db"));
     const std::string kept = std::string(VEXA_SOURCE_DIR) + "/tests/service/kept_stores/" + name;
-    std::ifstream sql_file(kept + ".sql");
-    ASSERT_TRUE(sql_file) << kept << ".sql";
-    std::stringstream sql;
-    sql << sql_file.rdbuf();
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open((dir + "/vexa.db").c_str(), &db), SQLITE_OK);
-    const int loaded = sqlite3_exec(db, sql.str().c_str(), nullptr, nullptr, nullptr);
-    const std::string error = sqlite3_errmsg(db);
-    sqlite3_close(db);
-    ASSERT_EQ(loaded, SQLITE_OK) << error;
     namespace fs = std::filesystem;
     fs::copy_file(kept + ".secrets.key", dir + "/vexa-secrets.key");
     fs::permissions(dir + "/vexa-secrets.key", fs::perms::owner_read | fs::perms::owner_write);
