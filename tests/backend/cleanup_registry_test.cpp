@@ -1,6 +1,11 @@
 // Raises BACKEND_CLEANUP_UNCONFIRMED, which is never cleared: its own process.
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <future>
 #include <thread>
 
 #include "app_state/process_flags.hpp"
@@ -10,6 +15,15 @@ namespace vexa::backend {
 namespace {
 
 using namespace std::chrono_literals;
+
+// Whether the thread sits in a sleep call (the kernel's record of the call it
+// is blocked in).
+bool pausing(pid_t tid) {
+    std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/syscall");
+    long number = -1;
+    in >> number;
+    return in && (number == SYS_clock_nanosleep || number == SYS_nanosleep);
+}
 
 TEST(CleanupRegistry, TakingFromAnEmptyStateRegistersNothing) {
     app_state::BackendState state;
@@ -32,12 +46,19 @@ TEST(CleanupRegistry, AnEmptyRegistryEndsTheWaitAtOnceWithoutTheFlag) {
 
 TEST(CleanupRegistry, TheWaitEndsWhenAnotherThreadsStopUnregisters) {
     register_retiring_backend_pid(4242);
-    std::thread stopper([] {
-        std::this_thread::sleep_for(200ms);
-        unregister_retiring_backend_pid(4242);
+    std::promise<pid_t> started;
+    std::thread waiter([&started] {
+        started.set_value(static_cast<pid_t>(::syscall(SYS_gettid)));
+        wait_for_backend_cleanup();
     });
-    wait_for_backend_cleanup();
-    stopper.join();
+    // The wait pauses only after finding the id still registered, so the stop
+    // below unregisters while the wait is under way.
+    const pid_t tid = started.get_future().get();
+    const auto until = std::chrono::steady_clock::now() + 2s;
+    while (!pausing(tid) && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(pausing(tid)) << "the wait never reached its pause";
+    unregister_retiring_backend_pid(4242);
+    waiter.join();
     EXPECT_TRUE(retiring_backend_pids().empty());
     EXPECT_FALSE(app_state::is_set(app_state::BACKEND_CLEANUP_UNCONFIRMED));
 }
