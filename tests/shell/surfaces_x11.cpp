@@ -32,4 +32,23 @@ std::optional<WindowRect> mapped_window_rect(const std::string& title) {
     return found;
 }
 
+int count_mapped_popups() {
+    Display* display = vexa::test::open_tolerant_display();
+    if (display == nullptr) return -1;
+    int popups = 0;
+    Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, root, &root, &parent, &children, &count) != 0) {
+        for (unsigned int i = 0; i < count; ++i) {
+            XWindowAttributes attrs;
+            if (XGetWindowAttributes(display, children[i], &attrs) != 0 && attrs.map_state == IsViewable &&
+                attrs.override_redirect)
+                ++popups;
+        }
+        if (children != nullptr) XFree(children);
+    }
+    XCloseDisplay(display);
+    return popups;
+}
+
 }  // namespace vexa::shell::test

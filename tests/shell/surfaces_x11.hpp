@@ -16,4 +16,8 @@ struct WindowRect {
 // The first mapped top-level window titled `title`; none when there is none.
 std::optional<WindowRect> mapped_window_rect(const std::string& title);
 
+// The number of mapped override-redirect top-level windows (popup menus and
+// the like); -1 when the display cannot be opened.
+int count_mapped_popups();
+
 }  // namespace vexa::shell::test

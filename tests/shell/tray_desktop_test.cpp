@@ -218,9 +218,14 @@ TEST(TrayDesktop, WithoutAWatcherALeftClickOnTheFallbackIconTogglesTheCockpit) {
     EXPECT_TRUE(eventually([&] { return mapped_window_rect("Vexa Cockpit") == WindowRect{1136, 24, 760, 430}; }));
     click("1");
     EXPECT_TRUE(eventually([&] { return !shell.windows()["cockpit"]; })) << "and the next one hides it";
+    // The icon handles its clicks in order, so once the right click's menu is
+    // up the middle click before it has been handled too.
+    const int popups = count_mapped_popups();
     click("2");
-    std::this_thread::sleep_for(500ms);
+    click("3");
+    ASSERT_TRUE(eventually([&] { return count_mapped_popups() > popups; })) << "the right click's menu never opened";
     EXPECT_FALSE(shell.windows()["cockpit"]) << "the middle button does nothing";
+    ASSERT_EQ(std::system("xdotool key Escape"), 0);
     EXPECT_EQ(count_text(shell.log(), "Tray icon toggle failed"), 0) << shell.log();
 }
 
