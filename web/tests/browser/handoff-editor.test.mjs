@@ -10,6 +10,7 @@ import { fileURLToPath } from "node:url";
 import { bundleMissing } from "./support/browser.mjs";
 import { startLiveApp } from "./support/live-app.mjs";
 import { chatTab, fakeExtension, lowerBoundPressure } from "./support/fake-extension.mjs";
+import { installPageClock, runPageTimersFor } from "./support/page-clock.mjs";
 import { until } from "./support/until.mjs";
 
 const bundleSkip = bundleMissing();
@@ -134,7 +135,8 @@ describe("Handoff template editor against the real backend", { skip: bundleSkip 
   test("a second insert aborts the first; only its own phases are shown", async () => {
     await extension.closeAll();
     await extension.report(chatTab("tab-e1", "stu34567", { pressure: lowerBoundPressure("stu34567", 0.4) }));
-    const { page, editor, errors, close } = await openEditor();
+    // The page runs on its own clock, so its poll timers can be run at once.
+    const { page, editor, errors, close, seen } = await openEditor({ beforeLoad: installPageClock });
     try {
       const nonces = [];
       page.on("request", (r) => {
@@ -148,7 +150,13 @@ describe("Handoff template editor against the real backend", { skip: bundleSkip 
       await until(() => nonces.length === 2, 3000, "the second registration");
       for (let i = 0; i < 2; i++) assert.equal((await extension.claim("tab-e1", { waitMs: 2000 })).body.claimed, true);
       await extension.result(nonces[0], "pasted", "");
-      await new Promise((r) => setTimeout(r, 1200));
+      // Poll rounds on the page's clock, each waiting for its answers: a run
+      // still polling asks again only after the answer before was handled, so
+      // once the later rounds are answered an earlier late answer has drawn.
+      for (let round = 0; round < 3; round++) {
+        await runPageTimersFor(page, 600, app.backend.apiBase);
+        await until(() => seen.every((r) => r.answered), 10000, "the answers to the page's polls");
+      }
       assert.ok(!(await status(editor)).startsWith("INSERTED"), "the aborted run's late answer is not shown");
       await extension.result(nonces[1], "failed", "composer_not_found");
       await until(async () => (await status(editor)).startsWith("NOT CONFIRMED"), 5000, "the second run's answer");
