@@ -18,7 +18,7 @@ import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { bundleMissing, finiteAnimationsDone } from "./support/browser.mjs";
+import { bundleMissing, finiteAnimationsDone, twoFramesDrawn } from "./support/browser.mjs";
 import { startLiveApp } from "./support/live-app.mjs";
 import { installPageClock, runPageTimersFor } from "./support/page-clock.mjs";
 import { until } from "./support/until.mjs";
@@ -316,7 +316,14 @@ describe("the Projects view against the real backend", { skip: bundleSkip ?? fal
 
   test("screenshots: the grid, the galaxy at 4 and at 14 projects", async (t) => {
     if (app.skip) return t.skip(app.skip);
-    const showcase = await app.openView("projects", { mode: "showcase" });
+    // The galaxy's planets and a chosen star ease in on the page's clock, so
+    // each picture runs that clock past its easing instead of waiting for it.
+    const settled = async (page, ms) => {
+      await page.clock.runFor(ms);
+      await finiteAnimationsDone(page);
+      await twoFramesDrawn(page);
+    };
+    const showcase = await app.openView("projects", { mode: "showcase", beforeLoad: installPageClock });
     try {
       await showcase.page.locator(".nexus").waitFor();
       await tab(showcase.page, "grid");
@@ -326,23 +333,23 @@ describe("the Projects view against the real backend", { skip: bundleSkip ?? fal
       await showcase.page.locator(".nexus").screenshot({ path: join(RESULTS, "projects-grid.png") });
       await tab(showcase.page, "galaxy");
       await until(async () => (await showcase.page.locator(".nexus-map").getAttribute("data-posture")) === "orbital", 5000, "the orbital posture");
-      await showcase.page.waitForTimeout(600);
+      await settled(showcase.page, 600);
       await showcase.page.locator(".nexus").screenshot({ path: join(RESULTS, "projects-galaxy-4.png") });
       // A project chosen in the grid stays chosen in the galaxy: its system and focus caption.
       await selectInGrid(showcase.page, "OPEN MESH");
       await tab(showcase.page, "galaxy");
-      await showcase.page.waitForTimeout(1200);
+      await settled(showcase.page, 1200);
       await showcase.page.locator(".nexus").screenshot({ path: join(RESULTS, "projects-galaxy-4-selected.png") });
       assert.deepEqual(showcase.errors, []);
     } finally {
       await showcase.close();
     }
     const projects = Object.fromEntries(Array.from({ length: 14 }, (_, i) => [`NODE ${String(i + 1).padStart(2, "0")}`, project(i)]));
-    const sandbox = await openProjects("sandbox", projects, { viewport: { width: 1600, height: 1300 } });
+    const sandbox = await openProjects("sandbox", projects, { viewport: { width: 1600, height: 1300 }, beforeLoad: installPageClock });
     try {
       await tab(sandbox.page, "galaxy");
       await until(async () => (await sandbox.page.locator(".nexus-map").getAttribute("data-posture")) === "extreme", 5000, "the extreme posture");
-      await sandbox.page.waitForTimeout(800);
+      await settled(sandbox.page, 800);
       await sandbox.page.locator(".nexus").screenshot({ path: join(RESULTS, "projects-galaxy-14.png") });
       assert.deepEqual(sandbox.errors, []);
     } finally {
