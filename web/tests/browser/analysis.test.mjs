@@ -183,7 +183,22 @@ describe("analysis views against the real backend", { skip: bundleSkip ?? false 
     await demo.page.locator('.si-panel[data-panel="flow"]').locator("button", { hasText: "⤢ HERO" }).click();
     const flow = demo.page.locator('canvas[data-panel-canvas="flow"]');
     await demo.page.waitForFunction(() => document.querySelector('canvas[data-panel-canvas="flow"]')?.dataset.frameWorkMs !== undefined);
-    await demo.page.waitForTimeout(3000);
+    // The figure is read once the flow has filled: particles finish their
+    // trips as well as start them (the count falls below its peak, or holds
+    // at its cap), and a reading is taken after that.
+    await demo.page.waitForFunction(
+      () => {
+        const n = Number(document.querySelector('canvas[data-panel-canvas="flow"]')?.dataset.particles ?? 0);
+        const seen = (window.__flowFill ??= { peak: 0, still: 0 });
+        seen.still = n > 0 && n === seen.peak ? seen.still + 1 : 0;
+        seen.peak = Math.max(seen.peak, n);
+        return n < seen.peak || seen.still >= 60;
+      },
+      undefined,
+      { polling: "raf", timeout: 30000 },
+    );
+    await flow.evaluate((c) => delete c.dataset.frameWorkMs);
+    await demo.page.waitForFunction(() => document.querySelector('canvas[data-panel-canvas="flow"]')?.dataset.frameWorkMs !== undefined);
     const work = await flow.evaluate((c) => ({ ms: c.dataset.frameWorkMs, particles: c.dataset.particles ?? "0" }));
     console.log(`speed: flow panel median frame work ${work.ms} ms with ${work.particles} particles`);
     await shot(demo.page, "signal-showcase");
