@@ -19,7 +19,7 @@ import { bundleMissing, openPage } from "./support/browser.mjs";
 import { startLiveApp } from "./support/live-app.mjs";
 import { installFakeShell } from "./support/fake-shell.mjs";
 import { relayWithAppOrigin } from "./support/app-origin-relay.mjs";
-import { findHeadingsCoveredWhenScrolledTo, findViewFaults } from "./support/view-faults.mjs";
+import { findHeadingsCoveredWhenScrolledTo, findViewFaults, watchCanvasFonts } from "./support/view-faults.mjs";
 import { chatCompletion, sendJson, startFakeUpstream } from "../sdk/support/fake-upstream.mjs";
 
 const HERE = dirname(fileURLToPath(import.meta.url));
@@ -98,7 +98,7 @@ describe("every view as a user sees it", { skip: bundleSkip ?? false }, () => {
   // Each view of one mode at one size, switched in place on one page.
   async function sweepMainWindow(mode, state) {
     const faults = [];
-    const session = await app.openApp({ mode, viewport: SIZES[0] });
+    const session = await app.openApp({ mode, viewport: SIZES[0], beforeLoad: (page) => page.addInitScript(watchCanvasFonts) });
     try {
       const { page } = session;
       const views = await page.$$eval(".vexa-sidebar button[data-view]", (els) => els.map((e) => e.dataset.view));
@@ -138,6 +138,7 @@ describe("every view as a user sees it", { skip: bundleSkip ?? false }, () => {
         const { page } = session;
         await page.setViewportSize(surface.size);
         await app.prepare(page, { mode });
+        await page.addInitScript(watchCanvasFonts);
         await installFakeShell(page, { label: surface.label, size: surface.size });
         await relayWithAppOrigin(page, { apiBase: app.backend.apiBase, pageOrigin: app.server.origin, seen: [] });
         await page.goto(app.server.url(surface.path), { waitUntil: "load" });

@@ -1,7 +1,7 @@
 // Shared canvas pieces of the two maps: shape outlines with the project's
 // logo or icon inside, a background layer drawn once per size, and the
 // logo images (a logo that fails to load is remembered and the icon drawn).
-import { EMBLEM_STACK } from "../../../runtime/fonts/font-stacks";
+import { EMBLEM_STACK, MONO_STACK } from "../../../runtime/fonts/font-stacks";
 import { shapePolygon } from "./shapes";
 
 export type Ctx = CanvasRenderingContext2D;
@@ -91,4 +91,5 @@ export function cachedLayer(ctx: Ctx, cache: CanvasCache, key: string, width: nu
   ctx.drawImage(cache.layer, 0, 0, width, height);
 }
 
-export const MONO = "var(--vexa-font-mono)";
+// A canvas cannot resolve custom properties: it takes the literal stack.
+export const MONO = MONO_STACK;

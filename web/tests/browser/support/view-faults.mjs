@@ -2,7 +2,8 @@
 // (page.evaluate(findViewFaults, options)): pictographs drawn by a font stack
 // without the bundled emoji face, values cut by their box, toasts and banners
 // lying over another control's text, text outside the shared font stacks,
-// and a first heading below the fold.
+// canvas text asked for in a font the canvas refused, and a first heading
+// below the fold.
 // Each fault is one line naming the element, so a failure reads as a list.
 export function findViewFaults({ emojiFamily, fontTokens = [], headingRoot = null, abbreviated = [], overlays = [], viewportOnly = false, mustShow = [] }) {
   const faults = [];
@@ -44,6 +45,11 @@ export function findViewFaults({ emojiFamily, fontTokens = [], headingRoot = nul
       .trim();
   const rootStyle = getComputedStyle(document.documentElement);
   const stacks = fontTokens.map((t) => stackKey(rootStyle.getPropertyValue(t))).filter(Boolean);
+
+  // A canvas keeps its old font when given one it cannot parse (a custom
+  // property, say), so every later label is drawn in whatever came before.
+  for (const font of window.__refusedCanvasFonts ?? []) faults.push(`canvas font refused: ${font}`);
+  window.__refusedCanvasFonts?.clear();
 
   const all = [...document.body.querySelectorAll("*")].filter((el) => !(el instanceof SVGElement) || el instanceof SVGTextElement);
   for (const el of all) {
@@ -165,4 +171,28 @@ export async function findHeadingsCoveredWhenScrolledTo({ headingRoot, frames = 
   }
   window.scrollTo(0, 0);
   return faults;
+}
+
+// Before a page loads (page.addInitScript(watchCanvasFonts)): records each
+// font a 2D canvas was asked for and refused, for findViewFaults.
+export function watchCanvasFonts() {
+  const refused = new Set();
+  window.__refusedCanvasFonts = refused;
+  const proto = CanvasRenderingContext2D.prototype;
+  const { get, set } = Object.getOwnPropertyDescriptor(proto, "font");
+  const probe = document.createElement("canvas").getContext("2d");
+  const SENTINEL = "1px vexa-refused-font-probe";
+  Object.defineProperty(proto, "font", {
+    configurable: true,
+    get() {
+      return get.call(this);
+    },
+    set(value) {
+      set.call(probe, SENTINEL);
+      const before = get.call(probe);
+      set.call(probe, value);
+      if (get.call(probe) === before) refused.add(String(value));
+      set.call(this, value);
+    },
+  });
 }
