@@ -386,8 +386,15 @@ TEST(SurfacesDesktop, ShortcutsLogTheirRegistrationAndActOnceWhileHeld) {
     std::this_thread::sleep_for(1500ms);
     xdotool({"keyup", "ctrl+shift+h"});
     EXPECT_TRUE(eventually([&] { return shell.windows()["halo"]; }));
-    std::this_thread::sleep_for(500ms);
+    // Shortcuts are handled in the order the keys came: once another
+    // shortcut's press has shown its window, every repeat of the held key
+    // before it has been handled too.
+    ASSERT_FALSE(shell.windows()["cockpit-mini"]);
+    xdotool({"key", "ctrl+shift+m"});
+    ASSERT_TRUE(eventually([&] { return shell.windows()["cockpit-mini"]; }));
     EXPECT_TRUE(shell.windows()["halo"]) << "toggled once";
+    xdotool({"key", "ctrl+shift+m"});
+    ASSERT_TRUE(eventually([&] { return !shell.windows()["cockpit-mini"]; }));
     xdotool({"key", "ctrl+shift+h"});
     EXPECT_TRUE(eventually([&] { return !shell.windows()["halo"]; }));
 
