@@ -211,7 +211,9 @@ describe("analysis views against the real backend", { skip: bundleSkip ?? false 
   test("Token Intelligence saves a plan and records and removes a credit; showcase writes nothing", async (t) => {
     if (app.skip) return t.skip(app.skip);
     const s = await app.openView("burn", { mode: "live" });
-    const row = s.page.locator('[data-provider="openai"]');
+    // The plan row, not Burn Rate's engine card of the same provider, which
+    // shows once the earlier tests' traffic is in the window.
+    const row = s.page.locator('[data-provider="openai"]:has(.ti-prow)');
     await row.waitFor();
     // A partial stored cost has no runway to forecast.
     await row.locator(".ti-prow").click();

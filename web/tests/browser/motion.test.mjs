@@ -5,7 +5,7 @@
 // views paint on the CPU the door stands still.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { bundleMissing, twoFramesDrawn } from "./support/browser.mjs";
+import { bundleMissing, finiteAnimationsDone, twoFramesDrawn } from "./support/browser.mjs";
 import { startPages } from "./support/pages.mjs";
 
 const bundleSkip = bundleMissing();
@@ -85,6 +85,9 @@ describe("decorative motion on the Master PIN gate", { skip: bundleSkip ?? false
     try {
       assert.equal(await page.getAttribute("html", "data-vexa-motion"), "reduced");
       await twoFramesDrawn(page);
+      // A colour change still eases over a millisecond; what keeps moving is
+      // what runs once the finite transitions are done.
+      await finiteAnimationsDone(page);
       const left = (await animations(page)).filter((a) => a.state === "running");
       assert.deepEqual(left, []);
       const turn = await page.$eval(".vault-ring-outer", (el) => getComputedStyle(el).transform);
