@@ -62,3 +62,9 @@ export function clampedOrNull(value: unknown, lo: number, hi: number): number | 
 export function numericOr(value: unknown, fallback: number): number {
   return numericOrNull(value) ?? fallback;
 }
+
+// Two answers the same as JSON (absent and null alike): a poll keeps its old
+// record for an equal answer, so nothing that reads it draws again.
+export function sameJson(a: unknown, b: unknown): boolean {
+  return JSON.stringify(a ?? null) === JSON.stringify(b ?? null);
+}

@@ -20,7 +20,7 @@ import {
 import { budgetDispatchPlan, dispatchLedger, killDispatchPlan, type DispatchPlan } from "./alert-dispatch";
 import { DEFAULT_NTFY_SERVER, OUTBOUND_CHANNELS, type OutboundChannel } from "./channel-descriptors";
 import { deliveryActions, followSavedDestinations, receiptCodeDraft, type ActionNote, type TelegramCandidate } from "./delivery-actions";
-import { objectOrNull as record } from "../../runtime/json";
+import { objectOrNull as record, sameJson } from "../../runtime/json";
 import { channelStatus, deriveChannelState, recentActivity, text, type ChannelState, type Row } from "./delivery-status";
 import { composeMessage, samplePushPayload, type ComposedMessage } from "./message-composer";
 import { CHANNEL_ORDER, CONTENT_LABELS, type AlertCategory, type NotificationContentPrefs, type WarningNotificationSettings } from "./notification-prefs";
@@ -146,7 +146,7 @@ export function useAlertDelivery(inputs: AlertDeliveryInputs, client: ApiClient 
       if (!answer.ok) throw new Error(`Notification status failed (${answer.status})`);
       // A status the same as the last one redraws nothing.
       const next = record(answer.value);
-      setStatus((was) => (JSON.stringify(was) === JSON.stringify(next) ? was : next));
+      setStatus((was) => (sameJson(was, next) ? was : next));
       setStatusError("");
     } catch (error) {
       setStatus(null);

@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { buildDemoPayloadWith, createDemoEngine } from "../../modules/useCockpitProjectScope/shared/demo/index";
 import { fakeStorage } from "../../modules/useCockpitProjectScope/shared/demo/test-storage";
-import { demoRecords, sameJson, sandboxOverrides, sandboxPayloadState } from "./demo-data";
+import { demoRecords, sandboxOverrides, sandboxPayloadState } from "./demo-data";
+import { sameJson } from "../../runtime/json";
 
 const now = new Date(2026, 11, 20, 12, 0, 0);
 

@@ -53,9 +53,3 @@ export function sandboxOverrides(state: unknown, settings: SandboxLimitFields): 
 export function sandboxPayloadState(overrides: Row, activeModels: Record<string, string[]> | null | undefined): Row {
   return activeModels && Object.keys(activeModels).length > 0 ? { ...overrides, activeModels } : { ...overrides };
 }
-
-// A new sandbox state is stored only when it differs, so an equal answer
-// does not restart what depends on it.
-export function sameJson(a: unknown, b: unknown): boolean {
-  return JSON.stringify(a ?? null) === JSON.stringify(b ?? null);
-}

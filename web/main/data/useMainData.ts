@@ -9,7 +9,8 @@ import { getBackgroundStatus, getBurnRate, getSandboxState, getSettings, SERVICE
 import { isObject, objectOrNull, type JsonObject } from "../../runtime/json";
 import { buildDemoPayload, writeSandboxOverrides } from "../../modules/useCockpitProjectScope/index";
 import { normalizeSettings, type SettingsRecord } from "../settings/settings-record";
-import { demoRecords, sameJson, sandboxOverrides, sandboxPayloadState } from "./demo-data";
+import { demoRecords, sandboxOverrides, sandboxPayloadState } from "./demo-data";
+import { sameJson } from "../../runtime/json";
 import { answerOf, applyLiveRound, fetchLiveRound, freshRead, statsSkeleton, type LiveRecords, type Row } from "./live-data";
 
 export const POLL_INTERVAL_MS = 5000;

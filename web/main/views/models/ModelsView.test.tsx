@@ -37,4 +37,27 @@ describe("the Models view's telemetry poll", () => {
     expect(asked).toHaveLength(1);
     expect(asked[0]).toMatch(/\/stats\/providers\?source=live$/);
   });
+
+  it("draws nothing again for an answer the same as the last one", async () => {
+    await act(async () => {
+      render(<ModelsView appMode="live" />, fakes.root);
+    });
+    await act(async () => {
+      vi.advanceTimersByTime(0);
+    });
+    let writes = 0;
+    const observer = new MutationObserver((records) => {
+      writes += records.length;
+    });
+    observer.observe(fakes.root, { subtree: true, childList: true, attributes: true, characterData: true });
+    await act(async () => {
+      vi.advanceTimersByTime(8000);
+    });
+    await act(async () => {
+      await Promise.resolve();
+    });
+    observer.disconnect();
+    expect(asked.length).toBeGreaterThanOrEqual(2);
+    expect(writes).toBe(0);
+  });
 });

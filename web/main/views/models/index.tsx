@@ -41,7 +41,7 @@ import {
   type ModelRow,
 } from "./model-scopes";
 import { MODELS_CSS } from "./styles";
-import { isFiniteNumber } from "../../../runtime/json";
+import { isFiniteNumber, sameJson } from "../../../runtime/json";
 
 const HISTORY_STATUSES = ["legacy", "alias", "deprecated", "retired", "unavailable", "suspended", "restricted"];
 const TIER_ORDER = ["flagship", "pro", "standard", "economy", "legacy"];
@@ -116,7 +116,8 @@ export function ModelsView({ appMode }: { appMode: string }) {
       void getProviderStats(SERVICE, live).then((answer) => {
         const body = answer.ok ? answer.value : null;
         if (stopped || !isObject(body)) return;
-        if (order.current.accept(ticket)) setTelemetry(body as Telemetry);
+        // An answer the same as the last one redraws nothing.
+        if (order.current.accept(ticket)) setTelemetry((was) => (sameJson(was, body) ? was : (body as Telemetry)));
       });
     };
     // A hidden window asks nothing; showing it asks at once.
