@@ -17,7 +17,7 @@ canvas{position:fixed;inset:0;width:100%;height:100%;opacity:.6}</style></head>
 <script>
 (function () {
   var query = new URLSearchParams(location.search), paced = query.get("pace") === "cpu";
-  var scale = paced ? 0.5 : 1, frameMs = paced ? 1000 / Number(query.get("fps") || 8) : 0, FRAME = 1000 / 60;
+  var scale = paced ? 0.5 : 1, frameMs = paced ? 1000 / Number(query.get("fps") || 2) : 0, FRAME = 1000 / 60;
   var colors = ["#818CF8", "#C084FC", "#22D3EE", "#10B981", "#D97706", "#4285F4"];
   var el = document.getElementById("field"), ctx = el.getContext("2d");
   var w = innerWidth, h = innerHeight;

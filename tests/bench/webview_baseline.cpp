@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
     State state;
     state.launched_ns = bench::monotonic_ns();
     std::string pace;
-    std::string fps = "8";
+    std::string fps = "2";  // the main window's pace where views paint on the CPU
     int width = 320;
     int height = 240;
     bool reduced_motion = false;

@@ -31,7 +31,7 @@ describe("the HALO dial's breathing", () => {
     expect(await framesThroughCover(frames, mount)).toEqual([1, 0, 1]);
   });
 
-  it("breathes at most eight frames a second where the views paint on the CPU", async () => {
+  it("breathes only at the paced rate where the views paint on the CPU", async () => {
     Object.assign(window, { __NATIVE_COMPOSITING__: "off" });
     vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
     try {

@@ -6,12 +6,14 @@
 //
 // Where the views paint on the CPU, each frame of this full-window canvas
 // repaints the whole window (everything over it included), so there the
-// field draws a half-size backing store, scaled up by the page, eight times
-// a second. Measured on a bare one-window program drawing only this field
-// with compositing off: 82 % of a core at full size on every frame, 11 % at
-// half size and 15 frames a second, 8 % at 10; the cost falls about in step
-// with the rate, and at eight a particle still moves at most about a pixel
-// a frame, so the main window's whole share stays within a tenth of a core.
+// field draws a half-size backing store, scaled up by the page, twice a
+// second. The cost follows the repainted area times the rate: a bare
+// one-window program drawing only this field with compositing off costs
+// 82-95 % of a core at full size on every frame and 16-26 % at half size
+// and eight frames a second; the main window over its views cost 22-40 %
+// at eight and 7-9 % at two. The drift speed is the same at any rate, and
+// the slowest particles hardly seem to step; the fastest move at most
+// about 4 px a frame at two.
 import { CPU_PAINT_FRAME_MS, cpuPainted, runPacedFrames, watchMotion, type MotionState } from "../../runtime/index";
 import { FRAME_MS, makeParticles, stepParticle, type Particle } from "./particles";
 

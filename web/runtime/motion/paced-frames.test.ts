@@ -48,7 +48,7 @@ describe("paced frames", () => {
     const screen = display(phase);
     const drawn: number[] = [];
     const stop = runPacedFrames((now) => drawn.push(now), CPU_PAINT_FRAME_MS, screen.win);
-    vi.advanceTimersByTime(10_000);
+    vi.advanceTimersByTime(80 * CPU_PAINT_FRAME_MS);
     stop();
     screen.stop();
 
@@ -56,7 +56,9 @@ describe("paced frames", () => {
     const mean = gaps.reduce((sum, gap) => sum + gap, 0) / gaps.length;
     expect(mean / CPU_PAINT_FRAME_MS).toBeGreaterThan(0.9);
     expect(mean / CPU_PAINT_FRAME_MS).toBeLessThan(1.1);
-    expect(Math.min(...gaps)).toBeGreaterThanOrEqual(CPU_PAINT_FRAME_MS - DISPLAY_MS);
+    // A frame is due a pace after the last one at the latest display frame
+    // before it, and drawn within a display frame of being due.
+    expect(Math.min(...gaps)).toBeGreaterThanOrEqual(CPU_PAINT_FRAME_MS - 2 * DISPLAY_MS);
     // One frame asked for per frame drawn, plus the one still pending.
     expect(screen.asked()).toBeLessThanOrEqual(drawn.length + 1);
   });
@@ -88,9 +90,9 @@ describe("paced drawings of one page", () => {
     const first: number[] = [];
     const second: number[] = [];
     const stopFirst = runPacedFrames((now) => first.push(now), CPU_PAINT_FRAME_MS, screen.win);
-    vi.advanceTimersByTime(290);
+    vi.advanceTimersByTime(2.3 * CPU_PAINT_FRAME_MS);
     const stopSecond = runPacedFrames((now) => second.push(now), CPU_PAINT_FRAME_MS, screen.win);
-    vi.advanceTimersByTime(3000);
+    vi.advanceTimersByTime(24 * CPU_PAINT_FRAME_MS);
     stopFirst();
     stopSecond();
     screen.stop();

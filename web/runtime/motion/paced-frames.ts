@@ -1,6 +1,7 @@
 // Frames for motion drawn for show. Where views composite, every animation
 // frame; where they paint on the CPU, each frame repaints everything over
-// and under the drawing, so there at most eight a second. Frames come from
+// and under the drawing, so there at most two a second (see the ambient
+// field's figures in main/ambient/field-loop.ts). Frames come from
 // the engine's animation frames, which a page nobody can see does not get;
 // on a paced path a timer asks for the frame only once the next one is due.
 //
@@ -11,7 +12,7 @@
 import { cpuPainted } from "./motion";
 
 const DISPLAY_FRAME_MS = 1000 / 60;
-export const CPU_PAINT_FRAME_MS = 125;
+export const CPU_PAINT_FRAME_MS = 500;
 
 export function showFrameMs(win: Window = window): number {
   return cpuPainted(win) ? CPU_PAINT_FRAME_MS : 0;
