@@ -2,7 +2,7 @@
 // stores it, so a reload returns to it), the selections one view hands the
 // next (dropped soon after leaving that view), the last view before the
 // assistant, and the way to the Zodovira plans from the top bar.
-import { useState } from "preact/hooks";
+import { useEffect, useState } from "preact/hooks";
 import { initialView } from "../core/nav";
 import type { DashboardSelection, ViewSelection } from "../core/view-inputs";
 import { useAssistantContextPublisher } from "./assistant-context";
@@ -15,17 +15,35 @@ export function useNavigation(appMode: string, dashboard: DashboardSelection): [
   const [burnHighlight, setBurnHighlight] = useExpiringSelection<string>(view, "burn");
   const lastNonAssistantView = useAssistantContextPublisher(view, appMode);
 
-  // Billing opens the plans itself; elsewhere the dashboard does, once shown.
+  // Billing opens the plans itself; elsewhere the request waits for the
+  // dashboard, which takes it once its hero block is in place however long
+  // its first frame takes. A request the dashboard never took (the user
+  // moved on first) is dropped with the view.
+  const [frontierPlansRequested, setFrontierPlansRequested] = useState(false);
+  useEffect(() => {
+    if (view !== "dashboard") setFrontierPlansRequested(false);
+  }, [view]);
+  const takeFrontierPlansRequest = () => setFrontierPlansRequested(false);
   const openFrontierPlans = () => {
     if (appMode === "showcase") return;
     if (view === "billing") {
       window.dispatchEvent(new Event("open-frontier-plans"));
       return;
     }
-    const delay = view === "dashboard" ? 0 : 60;
-    if (view !== "dashboard") navigate("dashboard");
-    window.setTimeout(() => window.dispatchEvent(new Event("open-frontier-plans")), delay);
+    navigate("dashboard");
+    setFrontierPlansRequested(true);
   };
 
-  return [view, { navigate, lastNonAssistantView, dashboard, analysisPreselect, setAnalysisPreselect, burnHighlight, setBurnHighlight }, openFrontierPlans];
+  const selection: ViewSelection = {
+    navigate,
+    lastNonAssistantView,
+    dashboard,
+    analysisPreselect,
+    setAnalysisPreselect,
+    burnHighlight,
+    setBurnHighlight,
+    frontierPlansRequested,
+    takeFrontierPlansRequest,
+  };
+  return [view, selection, openFrontierPlans];
 }

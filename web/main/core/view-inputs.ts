@@ -79,6 +79,10 @@ export interface ViewSelection {
   setAnalysisPreselect(provider: string | null): void;
   burnHighlight: string | null;
   setBurnHighlight(provider: string | null): void;
+  // The top bar asked for the Zodovira plan editor; the dashboard opens it
+  // when it is in place and takes the request.
+  frontierPlansRequested: boolean;
+  takeFrontierPlansRequest(): void;
 }
 
 // Alert delivery: web push, the delivery proof and the delivery state.

@@ -63,6 +63,9 @@ export interface HeroMetricsProps {
   scope?: HeroScope;
   detached?: boolean;
   motion?: boolean;
+  // A pending request for the plan editor from elsewhere in the window.
+  frontierPlansRequested?: boolean;
+  onFrontierPlansTaken?(): void;
 }
 
 const GAUGE_IDS = API_GAUGES.map((g) => g.id);
@@ -103,6 +106,12 @@ export function HeroMetrics(props: HeroMetricsProps) {
     window.addEventListener("open-frontier-plans", open);
     return () => window.removeEventListener("open-frontier-plans", open);
   }, [appMode, props.detached]);
+  const plansRequested = props.frontierPlansRequested === true && !props.detached;
+  useEffect(() => {
+    if (!plansRequested) return;
+    if (appMode !== "showcase") setEditor({ provider: null });
+    props.onFrontierPlansTaken?.();
+  }, [plansRequested]);
 
   // An exact model in use in the browser is remembered for its provider and mode.
   const identity = props.currentFrontierIdentity ?? null;

@@ -80,6 +80,8 @@ export function DashboardView({ data, writer, selection }: DashboardViewProps) {
         projects={data.projects}
         onDrillIn={dashboard.setDrillTarget}
         motion={visible}
+        frontierPlansRequested={selection.frontierPlansRequested}
+        onFrontierPlansTaken={selection.takeFrontierPlansRequest}
         scope={{
           dashboardScope: dashboard.scope,
           setDashboardScope: dashboard.setScope,
