@@ -3,7 +3,9 @@
 // badge, title and buttons, so it hides one line of the view instead of five,
 // and keeps the room it had in the flow, so nothing under it jumps. Whatever
 // the page scrolls into view (a jump to a section, a found word) lands below
-// it, through the page's scroll padding.
+// it, through the page's scroll padding: while stuck, the folded strip's own
+// height; while not, the style sheet's room for the strip a jump will stick
+// and fold (a measure left from an earlier stick would be stale by then).
 import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 import type { InAppAlert } from "../alerts/alert-derivation";
 
@@ -57,13 +59,9 @@ export function AlertStrip({ banner, onOpenControl, onDismiss }: AlertStripProps
     root.style.scrollPaddingTop = `${folded + LANDING_GAP}px`;
     return () => {
       el.style.marginBottom = "";
+      root.style.removeProperty("scroll-padding-top");
     };
   }, [stuck, banner.key]);
-
-  useEffect(() => {
-    if (!sticks) return;
-    return () => document.documentElement.style.removeProperty("scroll-padding-top");
-  }, [sticks]);
 
   return (
     <>
