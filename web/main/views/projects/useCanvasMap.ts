@@ -6,26 +6,11 @@
 import { useEffect, useRef, useState } from "preact/hooks";
 import { runPacedFrames, useMotionState, usePageVisible } from "../../shared";
 import type { Ctx } from "./canvas-kit";
+import { usePixelRatio } from "./usePixelRatio";
 
 export interface MapSize {
   width: number;
   height: number;
-}
-
-const pixelRatio = () => Math.min(2, typeof devicePixelRatio === "number" && devicePixelRatio > 0 ? devicePixelRatio : 1);
-
-// The ratio the canvas is drawn at; a zoom or a move to another screen
-// changes it.
-function usePixelRatio(): number {
-  const [ratio, setRatio] = useState(pixelRatio);
-  useEffect(() => {
-    if (typeof matchMedia !== "function" || typeof devicePixelRatio !== "number") return;
-    const query = matchMedia(`(resolution: ${devicePixelRatio}dppx)`);
-    const update = () => setRatio(pixelRatio());
-    query.addEventListener("change", update);
-    return () => query.removeEventListener("change", update);
-  }, [ratio]);
-  return ratio;
 }
 
 export interface CanvasMap {
