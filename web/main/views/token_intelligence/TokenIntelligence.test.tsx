@@ -37,3 +37,40 @@ describe("the runway intelligence poll", () => {
     expect(asked.filter((url) => url.includes("/intelligence/runway"))).toHaveLength(1);
   });
 });
+
+describe("a runway answer with parts missing", () => {
+  const shown = async (answer: unknown) => {
+    recordRequests(answer);
+    await act(async () => {
+      render(<TokenIntelligence appMode="live" />, fakes.root);
+    });
+    await act(async () => {
+      await vi.advanceTimersByTimeAsync(0);
+    });
+    return fakes.root.textContent ?? "";
+  };
+
+  it.each([
+    ["an empty provider record", { providers: {} }],
+    ["no providers", {}],
+    ["providers that are no record", { providers: null }],
+    ["a list for an answer", []],
+    ["a provider that is no record", { providers: { openai: 7 } }],
+  ])("shows the empty state for %s", async (_, answer) => {
+    expect(await shown(answer)).toContain("NO LIVE TOKEN INTELLIGENCE YET");
+  });
+
+  it.each([
+    ["a provider without plan or sources", { providers: { openai: {} } }],
+    ["a plan alone", { providers: { openai: { plan: { configured: true, credit_usd: 20 } } } }],
+    ["an estimate without its parts", { providers: { openai: { plan: { configured: true, credit_usd: 20 }, api: {} } } }],
+    [
+      "an estimate with parts of the wrong kind",
+      { providers: { openai: { api: { runway: { status: 3, likely_hours: "soon" }, confidence: [], freshness: "live", top_models: {}, pace: null } } } },
+    ],
+  ])("draws the provider's row for %s", async (_, answer) => {
+    const text = await shown(answer);
+    expect(text).toContain("OpenAI");
+    expect(text).not.toContain("NO LIVE TOKEN INTELLIGENCE YET");
+  });
+});

@@ -50,6 +50,7 @@ import {
   type Scope,
 } from "./runway-texts";
 import { TOKEN_INTELLIGENCE_CSS } from "./styles";
+import { readRunwayAnswer } from "./runway-answer";
 import { asObject } from "../../../runtime/json";
 
 const MODE_CHIP: Record<string, [string, string]> = { live: ["LIVE", "#34D399"], showcase: ["SHOWCASE", "#A78BFA"], sandbox: ["SANDBOX", "#FBBF24"] };
@@ -328,7 +329,7 @@ export default function TokenIntelligence(props: Partial<Pick<ViewSlices, "data"
           answerValue(getRunway(SERVICE), "Runway request failed"),
           answerValue(getSpending(SERVICE, "live"), "API spending request failed"),
           answerValue(getSpending(SERVICE, "frontier"), "Zodovira spending request failed"),
-        ]).then(([p, a, f]) => [p as RunwayPayload, { api: Array.isArray(a) ? a : [], frontier: Array.isArray(f) ? f : [] }])
+        ]).then(([p, a, f]) => [readRunwayAnswer(p), { api: Array.isArray(a) ? a : [], frontier: Array.isArray(f) ? f : [] }])
       : Promise.resolve().then(() => {
           const built = localPayload(mode, buildDemoPayload(mode), demoPlans(mode, now), now);
           if (!built) throw new Error(`Unable to build ${mode} token intelligence payload.`);
