@@ -1,6 +1,8 @@
 // A polling loop that runs only while the page is visible: it fetches at once
-// when the page becomes visible and stops its interval while hidden. Ticks do
-// not wait for the previous fetch; the caller orders overlapping answers.
+// when the page becomes visible and stops its interval while hidden (unless
+// the caller keeps it running hidden, as a window left resident for alerts
+// does). Ticks do not wait for the previous fetch; the caller orders
+// overlapping answers.
 export interface VisibilityTarget {
   visibilityState?: DocumentVisibilityState;
   addEventListener(type: "visibilitychange", listener: () => void): void;
@@ -15,6 +17,8 @@ export interface VisiblePollingOptions {
   onVisibilityChange?: (state: DocumentVisibilityState | undefined) => void;
   // False when the caller fetches at start by itself; the interval still starts.
   fetchAtStart?: boolean;
+  // True to keep polling while the page is hidden.
+  whileHidden?: boolean;
   setIntervalFn?: (fn: () => void, ms: number) => unknown;
   clearIntervalFn?: (handle: unknown) => void;
 }
@@ -26,7 +30,7 @@ export function startVisiblePolling(options: VisiblePollingOptions): () => void 
   const setIntervalFn = options.setIntervalFn ?? ((fn: () => void, ms: number) => setInterval(fn, ms));
   const clearIntervalFn = options.clearIntervalFn ?? ((h: unknown) => clearInterval(h as ReturnType<typeof setInterval>));
   // Documents without visibility support never count as hidden.
-  const hidden = () => doc?.visibilityState === "hidden";
+  const hidden = () => options.whileHidden !== true && doc?.visibilityState === "hidden";
   let stopped = false;
   let timer: unknown = null;
   const clear = () => {

@@ -27,15 +27,30 @@ const elapse = (ms: number) =>
   });
 
 let renders = 0;
+// What each render saw of the records: the total requests of the statistics
+// and whether the burn record was there.
+let seen: { requests: unknown; burn: boolean }[] = [];
 function Probe() {
-  useMainData({ appMode: "live", activeModels: null, projects: null });
+  const data = useMainData({ appMode: "live", activeModels: null, projects: null });
   renders++;
+  seen.push({ requests: data.records.stats.total_requests, burn: data.burn !== null });
   return null;
+}
+
+// A document visibility the test moves, telling the page as the engine does.
+function pageVisibility(start: DocumentVisibilityState) {
+  let state = start;
+  Object.defineProperty(document, "visibilityState", { configurable: true, get: () => state });
+  return (next: DocumentVisibilityState) => {
+    state = next;
+    document.dispatchEvent(new Event("visibilitychange"));
+  };
 }
 
 beforeEach(() => {
   vi.useFakeTimers();
   renders = 0;
+  seen = [];
 });
 afterEach(() => {
   render(null, root());
@@ -87,5 +102,60 @@ describe("the main window's live data loops", () => {
     await elapse(0);
     expect(backend.paths).toContain("/stats");
     expect(backend.paths).toContain("/stats/burn_rate");
+  });
+
+  it("keep no timer while the window is hidden and background monitoring is off", async () => {
+    pageVisibility("hidden");
+    const backend = fakeBackend();
+    vi.stubGlobal("fetch", backend.fetchImpl);
+    await act(async () => {
+      render(<Probe />, root());
+    });
+    await elapse(POLL_INTERVAL_MS * 3);
+    expect(backend.paths).toEqual([]);
+    expect(vi.getTimerCount()).toBe(0);
+  });
+
+  it("keep polling hidden while background monitoring is on, and keep the records when it or the window changes", async () => {
+    const show = pageVisibility("visible");
+    const backend = fakeBackend();
+    backend.bodies.set("/stats", { total_requests: 3, providers: {} });
+    backend.bodies.set("/stats/burn_rate", { burn_rate_per_hour: 0.5 });
+    backend.bodies.set("/settings", { background_monitoring: true });
+    vi.stubGlobal("fetch", backend.fetchImpl);
+    await act(async () => {
+      render(<Probe />, root());
+    });
+    await elapse(POLL_INTERVAL_MS);
+    // Every round reads the settings once.
+    const rounds = () => backend.paths.filter((p) => p === "/settings").length;
+    const burns = () => backend.paths.filter((p) => p === "/stats/burn_rate").length;
+    const filled = seen.length;
+    expect(seen[filled - 1]).toEqual({ requests: 3, burn: true });
+
+    show("hidden");
+    let [r, b] = [rounds(), burns()];
+    await elapse(POLL_INTERVAL_MS * 2);
+    expect(rounds()).toBe(r + 2);
+    expect(burns()).toBe(b + 2);
+
+    // Monitoring turned off while hidden: the loops stop.
+    backend.bodies.set("/settings", { background_monitoring: false });
+    await elapse(POLL_INTERVAL_MS);
+    [r, b] = [rounds(), burns()];
+    await elapse(POLL_INTERVAL_MS * 3);
+    expect([rounds(), burns()]).toEqual([r, b]);
+    expect(vi.getTimerCount()).toBe(0);
+
+    // Shown again: both read at once, and poll on.
+    show("visible");
+    await elapse(0);
+    expect([rounds(), burns()]).toEqual([r + 1, b + 1]);
+    await elapse(POLL_INTERVAL_MS);
+    expect([rounds(), burns()]).toEqual([r + 2, b + 2]);
+
+    // No render after the first fill saw the records emptied.
+    expect(seen.slice(filled)).not.toContainEqual(expect.objectContaining({ burn: false }));
+    expect(seen.slice(filled).map((s) => s.requests)).toEqual(seen.slice(filled).map(() => 3));
   });
 });

@@ -2,8 +2,9 @@
 // requests in parallel) and the burn record beside it. Showcase and sandbox:
 // the settings, sandbox state and background status are read once, and the
 // demo engine's payload for the mode is applied at once and every 5 s.
-// Live rounds pause while the page is hidden, unless background monitoring
-// keeps the window resident for alerts.
+// Live rounds and the burn loop stop while the page is hidden, unless
+// background monitoring keeps the window resident for alerts; stopping or
+// resuming them keeps every record.
 import { useEffect, useRef, useState } from "preact/hooks";
 import { getBackgroundStatus, getBurnRate, getSandboxState, getSettings, SERVICE, startVisiblePolling } from "../../runtime/index";
 import { isObject, objectOrNull, type JsonObject } from "../../runtime/json";
@@ -49,10 +50,6 @@ function liveStart(): LiveRecords {
   };
 }
 
-function pageHidden(): boolean {
-  return typeof document !== "undefined" && document.visibilityState === "hidden";
-}
-
 // Until the sandbox's own records are read, the engine plays the stored
 // overrides (what the other surfaces play too).
 function payloadFor(inputs: MainDataInputs, sandboxState: unknown, settings: SettingsRecord, loaded: boolean): unknown {
@@ -92,8 +89,7 @@ export function useMainData(inputs: MainDataInputs): MainData {
   const sandboxRef = useRef(sandboxState);
   const inputsRef = useRef(inputs);
   inputsRef.current = inputs;
-  const monitoring = useRef(false);
-  monitoring.current = settings.background_monitoring;
+  const resident = settings.background_monitoring === true;
   const setSettings = (next: SettingsRecord) => {
     settingsRef.current = next;
     setSettingsState(next);
@@ -116,7 +112,10 @@ export function useMainData(inputs: MainDataInputs): MainData {
   const modelsKey = JSON.stringify(inputs.activeModels ?? {});
   const projectNamesKey = JSON.stringify(Object.keys(inputs.projects ?? {}));
 
-  // Live data loop: restarted when the mode's active models or projects change.
+  // Live data loop: its records start over when the mode's active models or
+  // projects change. The schedule below runs it.
+  const liveRound = useRef<() => void>(() => {});
+  const liveFresh = useRef(false);
   useEffect(() => {
     if (demo) return undefined;
     const modeHeader = { "X-Vexa-Mode": appMode };
@@ -124,7 +123,7 @@ export function useMainData(inputs: MainDataInputs): MainData {
     let inFlight = false;
     setRecords(liveStart());
     const round = async () => {
-      if (stopped || inFlight || (pageHidden() && !monitoring.current)) return;
+      if (stopped || inFlight) return;
       inFlight = true;
       try {
         const answers = await fetchLiveRound(SERVICE, modeHeader);
@@ -142,43 +141,50 @@ export function useMainData(inputs: MainDataInputs): MainData {
         inFlight = false;
       }
     };
-    void round();
-    const timer = window.setInterval(() => void round(), POLL_INTERVAL_MS);
-    const onVisible = () => {
-      if (!pageHidden()) void round();
-    };
-    document.addEventListener("visibilitychange", onVisible);
+    liveRound.current = () => void round();
+    liveFresh.current = true;
     return () => {
       stopped = true;
-      clearInterval(timer);
-      document.removeEventListener("visibilitychange", onVisible);
+      liveRound.current = () => {};
     };
   }, [appMode, modelsKey, projectNamesKey]);
 
   // Live burn loop: a failed fetch clears the record rather than keeping a stale rate.
+  const burnRead = useRef<() => void>(() => {});
   useEffect(() => {
     if (demo) return undefined;
     let stopped = false;
     setBurn(null);
     const fetchBurn = async () => {
-      if (pageHidden() && !monitoring.current) return;
       const answer = await getBurnRate(SERVICE, freshRead({ "X-Vexa-Mode": appMode }));
       if (!stopped) setBurn(answer.ok ? answer.value : null);
     };
-    void fetchBurn();
-    const timer = window.setInterval(() => void fetchBurn(), POLL_INTERVAL_MS);
-    // Shown again, the burn rate is read with the round's statistics, not
-    // up to a poll later.
-    const onVisible = () => {
-      if (!pageHidden()) void fetchBurn();
-    };
-    document.addEventListener("visibilitychange", onVisible);
+    burnRead.current = () => void fetchBurn();
     return () => {
       stopped = true;
-      clearInterval(timer);
-      document.removeEventListener("visibilitychange", onVisible);
+      burnRead.current = () => {};
     };
   }, [appMode]);
+
+  // Both live loops every 5 s while the window is seen, or hidden while
+  // background monitoring keeps it resident. Shown again, both read at once.
+  // Turning monitoring on or off moves only the schedule: a loop whose records
+  // just started over reads at once, one that only changed schedule waits for
+  // its next tick.
+  useEffect(() => {
+    if (demo) return undefined;
+    const fresh = liveFresh.current;
+    liveFresh.current = false;
+    return startVisiblePolling({
+      fetchData: () => {
+        liveRound.current();
+        burnRead.current();
+      },
+      pollMs: POLL_INTERVAL_MS,
+      whileHidden: resident,
+      fetchAtStart: fresh,
+    });
+  }, [appMode, modelsKey, projectNamesKey, resident]);
 
   // Demo data loop: one read of the backend's mode records, then the payload.
   useEffect(() => {
