@@ -5,6 +5,7 @@
 // the state the views read. Native loads, mirrors and commits run one after
 // another on one promise chain; the first native load gates the rest.
 import type { AppMode } from "../../../runtime/app-mode/app-mode";
+import { startVisiblePolling, type VisibilityTarget } from "../../../runtime/visible-polling";
 import { asObject, cloneJson, diffPolicies, isObject, isLimitsValidationError, type JsonObject, type LimitPolicy, type PolicyChange } from "../policy/index";
 import { legacyFromPolicy, mergeLegacyEdits, rebaseProfiles } from "../changes/index";
 import { maskApiKey } from "./api-keys";
@@ -66,8 +67,9 @@ export interface ProviderStoreOptions {
   now?: () => number;
   random?: () => number;
   timers?: Timers;
-  // Whether the window is hidden: the demo spend does not advance unseen.
-  isHidden?: () => boolean;
+  // The window whose visibility the demo spend follows (the page's document
+  // by default): it does not advance unseen, and no tick runs meanwhile.
+  visibility?: VisibilityTarget;
 }
 
 export interface CommitResult {
@@ -139,8 +141,6 @@ const defaultTimers: Timers = {
   clearInterval: (h) => globalThis.clearInterval(h as ReturnType<typeof setInterval>),
 };
 
-const documentHidden = () => typeof document !== "undefined" && document.visibilityState === "hidden";
-
 export class ProviderStateStore {
   readonly mode: AppMode;
   private readonly shell: ProviderStateShell | null;
@@ -150,7 +150,6 @@ export class ProviderStateStore {
   private readonly now: () => number;
   private readonly random: () => number;
   private readonly timers: Timers;
-  private readonly isHidden: () => boolean;
 
   private state: ProviderState;
   private persisted: ProviderState | null = null;
@@ -170,7 +169,7 @@ export class ProviderStateStore {
   private unreadableEdits: UnreadableEditsReview | null = null;
   private chain: Promise<unknown> = Promise.resolve();
   private retryHandle: unknown = null;
-  private tickHandle: unknown = null;
+  private stopDemoTicks: () => void = () => {};
   private disposed = false;
   private listeners = new Set<() => void>();
   private snapshot: ProviderStoreSnapshot;
@@ -184,12 +183,20 @@ export class ProviderStateStore {
     this.now = options.now ?? Date.now;
     this.random = options.random ?? Math.random;
     this.timers = options.timers ?? defaultTimers;
-    this.isHidden = options.isHidden ?? documentHidden;
     this.state = this.initialState();
     this.hydrated = this.shell === null;
     this.snapshot = this.makeSnapshot();
     if (this.shell) this.chain = this.nativeLoad();
-    if (this.mode !== "live") this.tickHandle = this.timers.setInterval(() => this.demoTick(), DEMO_TICK_MS);
+    if (this.mode !== "live") {
+      this.stopDemoTicks = startVisiblePolling({
+        fetchData: () => this.demoTick(),
+        pollMs: DEMO_TICK_MS,
+        fetchAtStart: false,
+        document: options.visibility,
+        setIntervalFn: (fn, ms) => this.timers.setInterval(fn, ms),
+        clearIntervalFn: (handle) => this.timers.clearInterval(handle),
+      });
+    }
   }
 
   // ---- reading -------------------------------------------------------------
@@ -218,7 +225,7 @@ export class ProviderStateStore {
   dispose(): void {
     this.disposed = true;
     if (this.retryHandle !== null) this.timers.clearTimeout(this.retryHandle);
-    if (this.tickHandle !== null) this.timers.clearInterval(this.tickHandle);
+    this.stopDemoTicks();
     this.listeners.clear();
   }
 
@@ -616,7 +623,7 @@ export class ProviderStateStore {
   }
 
   private demoTick(): void {
-    if (this.disposed || this.mode === "live" || this.isHidden()) return;
+    if (this.disposed || this.mode === "live") return;
     const next = actions.demoSpendTick(this.state, this.random);
     if (next !== this.state) this.guarded("Demo spend", next);
   }

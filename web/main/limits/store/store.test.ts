@@ -199,16 +199,47 @@ describe("store operations", () => {
 });
 
 describe("demo spend while the window is hidden", () => {
-  it("advances only while the window is shown", () => {
-    let tick = () => {};
-    const timers: Timers = { ...manualTimers(), setInterval: (fn) => ((tick = fn), 1) };
-    let hidden = true;
-    const store = new ProviderStateStore({ mode: "showcase", shell: null, storage: memoryStorage(), timers, random: () => 0.5, isHidden: () => hidden });
+  // A window the test hides and shows, telling its listeners as the page does.
+  function fakeWindow(start: DocumentVisibilityState) {
+    const listeners = new Set<() => void>();
+    const page = {
+      visibilityState: start,
+      addEventListener: (_: "visibilitychange", fn: () => void) => listeners.add(fn),
+      removeEventListener: (_: "visibilitychange", fn: () => void) => listeners.delete(fn),
+      set(state: DocumentVisibilityState) {
+        page.visibilityState = state;
+        for (const fn of [...listeners]) fn();
+      },
+    };
+    return page;
+  }
+
+  it("keeps no tick while hidden, and advances once shown, on every tick, from where it stood", () => {
+    const running = new Map<number, () => void>();
+    let next = 0;
+    const timers: Timers = {
+      ...manualTimers(),
+      setInterval: (fn) => (running.set(++next, fn), next),
+      clearInterval: (h) => running.delete(h as number),
+    };
+    const tick = () => [...running.values()].forEach((fn) => fn());
+    const page = fakeWindow("hidden");
+    const store = new ProviderStateStore({ mode: "showcase", shell: null, storage: memoryStorage(), timers, random: () => 0.5, visibility: page });
     const before = store.getState();
+    expect(running.size).toBe(0);
+
+    page.set("visible");
+    expect(running.size).toBe(1);
+    const shown = store.getState();
+    expect(shown).not.toBe(before);
     tick();
-    expect(store.getState()).toBe(before);
-    hidden = false;
-    tick();
-    expect(store.getState()).not.toBe(before);
+    const advanced = store.getState();
+    expect(advanced).not.toBe(shown);
+
+    page.set("hidden");
+    expect(running.size).toBe(0);
+    expect(store.getState()).toBe(advanced);
+    store.dispose();
+    expect(running.size).toBe(0);
   });
 });
