@@ -1,7 +1,7 @@
 // The main window in a real browser against the real backend: it starts in
 // the stored mode and switches modes, polls the service every 5 s and pauses
-// while hidden, and the kill switch is engaged and released only with the
-// Master PIN (by hand, and automatically when live spend crosses an enforced
+// while hidden unless background monitoring keeps it resident, and the kill
+// switch is engaged and released only with the Master PIN (by hand, and automatically when live spend crosses an enforced
 // limit); its figures reach a second page over "vexa-cockpit-sync", from the
 // service in live and from the demo engine in showcase; the Alerts view's
 // first show registers the Web Push worker. Screenshots of each mode go to
@@ -136,6 +136,52 @@ describe("main window against the real backend", { skip: bundleSkip ?? false }, 
       await until(() => count(seen, "/stats?source=live") > whileHidden, 4000, "a round on becoming visible");
       assert.deepEqual(errors, []);
     } finally {
+      await close();
+    }
+  });
+
+  test("keeps polling while hidden with background monitoring on, and pauses hidden once it is off", async (t) => {
+    if (backend.skip) return t.skip(backend.skip);
+    const { page, errors, close } = await openPage(browser);
+    const setHidden = (hidden) =>
+      page.evaluate((h) => {
+        Object.defineProperty(document, "visibilityState", { configurable: true, get: () => (h ? "hidden" : "visible") });
+        document.dispatchEvent(new Event("visibilitychange"));
+      }, hidden);
+    try {
+      assert.equal((await postSettings({ background_monitoring: true })).status, 200);
+      await prepare(page, { mode: "live" });
+      const seen = [];
+      await relay(page, seen);
+      await page.clock.install();
+      await page.goto(server.url("/index.html"), { waitUntil: "load" });
+      await until(() => count(seen, "/settings") >= 2, 20000, "two live rounds");
+
+      // Rounds go on at their own pace (the page's clock runs with real time).
+      await setHidden(true);
+      const hidden = count(seen, "/stats?source=live");
+      const burnHidden = count(seen, "/stats/burn_rate?source=live");
+      await until(() => count(seen, "/stats?source=live") >= hidden + 2, 16000, "rounds while hidden");
+      await until(() => count(seen, "/stats/burn_rate?source=live") >= burnHidden + 2, 16000, "burn reads while hidden");
+
+      // Turned off while shown: a read sent after the change carries it, and
+      // the round after that one (rounds never overlap) starts once it took
+      // effect. Hidden again, the loops stop.
+      await setHidden(false);
+      assert.equal((await postSettings({ background_monitoring: false })).status, 200);
+      const reads = count(seen, "/settings");
+      await until(() => count(seen, "/settings") >= reads + 2, 16000, "two rounds after monitoring was turned off");
+      await setHidden(true);
+      await runPageTimersFor(page, 1000, backend.apiBase);
+      const stopped = count(seen, "/stats?source=live");
+      await runPageTimersFor(page, 11000, backend.apiBase);
+      assert.equal(count(seen, "/stats?source=live"), stopped, "no round once monitoring is off");
+
+      await setHidden(false);
+      await until(() => count(seen, "/stats?source=live") > stopped, 4000, "a round on becoming visible");
+      assert.deepEqual(errors, []);
+    } finally {
+      await postSettings({ background_monitoring: false });
       await close();
     }
   });
