@@ -68,3 +68,39 @@ export function numericOr(value: unknown, fallback: number): number {
 export function sameJson(a: unknown, b: unknown): boolean {
   return JSON.stringify(a ?? null) === JSON.stringify(b ?? null);
 }
+
+function isPlainObject(value: unknown): value is JsonObject {
+  if (!isObject(value)) return false;
+  const proto = Object.getPrototypeOf(value);
+  return proto === Object.prototype || proto === null;
+}
+
+// `next`, with every part equal to the same part of `prev` taken from `prev`:
+// all of `prev` when nothing differs, else a new record whose unchanged
+// branches are the old objects. A poll whose answer moved only a time stamp
+// then leaves every other branch as it was, so a memoised part that reads an
+// unchanged branch draws nothing.
+export function keepEqualParts<T>(prev: unknown, next: T): T {
+  if (Object.is(prev, next)) return next;
+  if (Array.isArray(prev) && Array.isArray(next)) {
+    let same = prev.length === next.length;
+    const out = next.map((item, i) => {
+      const kept = keepEqualParts(prev[i], item);
+      if (kept !== prev[i]) same = false;
+      return kept;
+    });
+    return (same ? prev : out) as T;
+  }
+  if (isPlainObject(prev) && isPlainObject(next)) {
+    const keys = Object.keys(next);
+    let same = keys.length === Object.keys(prev).length;
+    const out: JsonObject = {};
+    for (const key of keys) {
+      const kept = keepEqualParts(prev[key], next[key]);
+      if (kept !== prev[key] || !Object.hasOwn(prev, key)) same = false;
+      out[key] = kept;
+    }
+    return (same ? prev : out) as T;
+  }
+  return next;
+}

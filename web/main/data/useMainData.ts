@@ -11,7 +11,7 @@ import { isObject, objectOrNull, type JsonObject } from "../../runtime/json";
 import { buildDemoPayload, writeSandboxOverrides } from "../../modules/useCockpitProjectScope/index";
 import { normalizeSettings, type SettingsRecord } from "../settings/settings-record";
 import { demoRecords, sandboxOverrides, sandboxPayloadState } from "./demo-data";
-import { sameJson } from "../../runtime/json";
+import { keepEqualParts, sameJson } from "../../runtime/json";
 import { answerOf, applyLiveRound, fetchLiveRound, freshRead, statsSkeleton, type LiveRecords, type Row } from "./live-data";
 
 export const POLL_INTERVAL_MS = 5000;
@@ -70,10 +70,12 @@ export function useMainData(inputs: MainDataInputs): MainData {
   const recordsRef = useRef(records);
   // An answer the same as the one before redraws nothing: every poll would
   // otherwise redraw the whole window, which on a CPU-painted path repaints it.
+  // One that moved only a time stamp keeps every other branch as it was.
   const setRecords = (next: LiveRecords) => {
-    if (sameJson(next, recordsRef.current)) return;
-    recordsRef.current = next;
-    setRecordsState(next);
+    const kept = keepEqualParts(recordsRef.current, next);
+    if (kept === recordsRef.current) return;
+    recordsRef.current = kept;
+    setRecordsState(kept);
   };
   const [burn, setBurnState] = useState<JsonObject | null>(objectOrNull(start?.burn));
   const setBurn = (next: unknown) => {
