@@ -26,6 +26,7 @@ import { AGENT_OPS_STYLES } from "./styles";
 import { TrackerCard } from "./TrackerCard";
 import { useActivityOverview } from "./useActivityOverview";
 import { WhereYouLeftOff } from "./WhereYouLeftOff";
+import { memo } from "preact/compat";
 
 export interface AgentOpsPanelProps {
   liveTelemetryEnabled: boolean;
@@ -77,6 +78,13 @@ function LaneNotices({ pending, drafts, dismiss }: { pending: boolean; drafts: {
   );
 }
 
+// The where-you-left-off block with its own 5 s poll: each poll moves its
+// "Updated" stamp, and redraws this block alone, not the trackers and lanes.
+function PolledWhereYouLeftOff({ live, nowMs, onNav }: { live: boolean; nowMs: number; onNav: (view: string) => void }) {
+  const overview = useActivityOverview(live);
+  return <WhereYouLeftOff live={live} overview={overview} nowMs={Math.max(nowMs, Date.now())} onNav={onNav} />;
+}
+
 // A one-line field of the header's add forms: Enter adds, Escape cancels.
 function InlineField(p: { testId: string; placeholder: string; value: string; onInput: (v: string) => void; onEnter: () => void; onEscape: () => void }) {
   return (
@@ -93,10 +101,11 @@ function InlineField(p: { testId: string; placeholder: string; value: string; on
   );
 }
 
-export function AgentOpsPanel({ liveTelemetryEnabled, onNav, usage }: AgentOpsPanelProps) {
+// Memoised: its countdowns run on its own clock (above), so the root's timed
+// redraws pass it by; a new usage reading or lane change draws it.
+export const AgentOpsPanel = memo(function AgentOpsPanel({ liveTelemetryEnabled, onNav, usage }: AgentOpsPanelProps) {
   const visible = usePageVisible();
   const now = Date.now();
-  const overview = useActivityOverview(liveTelemetryEnabled);
   const trackers = useResetTrackers();
   const [lanes, updateLanes, laneExtras] = useExecutionLanes();
   const [adding, setAdding] = useState<null | "lane" | "tracker">(null);
@@ -151,7 +160,7 @@ export function AgentOpsPanel({ liveTelemetryEnabled, onNav, usage }: AgentOpsPa
   return (
     <section class="agent-ops glass-panel" data-testid="agent-ops">
       <style>{AGENT_OPS_STYLES}</style>
-      <WhereYouLeftOff live={liveTelemetryEnabled} overview={overview} nowMs={now} onNav={onNav} />
+      <PolledWhereYouLeftOff live={liveTelemetryEnabled} nowMs={now} onNav={onNav} />
       <header class="ao-head">
         <h3>AGENT OPS</h3>
         <span class="ao-counter" data-testid="count-agents">
@@ -276,4 +285,4 @@ export function AgentOpsPanel({ liveTelemetryEnabled, onNav, usage }: AgentOpsPa
       ) : null}
     </section>
   );
-}
+});

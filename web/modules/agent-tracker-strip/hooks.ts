@@ -2,8 +2,9 @@
 // the window shows (with retention of the last trustworthy reading),
 // synthetic usage in the demo modes, the shared manual reset trackers and the
 // page's execution lanes.
-import { useCallback, useEffect, useRef, useState } from "preact/hooks";
+import { useCallback, useEffect, useMemo, useRef, useState } from "preact/hooks";
 import { getAgentUsage, SERVICE, startVisiblePolling } from "../../runtime/index";
+import { sameJson } from "../../runtime/json";
 import { LANES_KEY, type LaneStore } from "./lanes";
 import { createExecutionLaneStore, type ExecutionLaneStore, type LaneDraft, type LaneStoreState } from "./lane-store";
 import { RESET_TRACKERS_KEY, TRACKERS_CHANGED_EVENT, normalizeTrackerStore, type ResetTrackerStore } from "./reset-trackers";
@@ -45,24 +46,36 @@ export interface AgentUsageHook {
 }
 
 export function useAgentUsage(enabled: boolean, pollMs: number = USAGE_POLL_MS): AgentUsageHook {
-  const [answer, setAnswer] = useState<unknown>({});
+  const [usage, setUsage] = useState<UsageMap>({});
   const [loaded, setLoaded] = useState(false);
-  const [now, setNow] = useState(() => Date.now());
+  const answer = useRef<unknown>({});
   const percents = useRef<PercentMemory>({});
+  const enabledRef = useRef(enabled);
+  enabledRef.current = enabled;
 
-  useEffect(() => startVisiblePolling({ fetchData: () => setNow(Date.now()), pollMs: REEVALUATE_MS, fetchAtStart: false }), []);
+  // The readings as of now from the last answer. Equal readings keep the map
+  // the page already has, so a poll or a re-evaluation that changes nothing
+  // redraws nothing (the main window holds this hook at its root).
+  const evaluate = useCallback(() => {
+    const now = Date.now();
+    const next = enabledRef.current ? liveUsage(answer.current, percents, now) : demoUsage(now);
+    setUsage((was) => (sameJson(was, next) ? was : next));
+  }, []);
+
+  useEffect(() => startVisiblePolling({ fetchData: evaluate, pollMs: REEVALUATE_MS, fetchAtStart: false }), []);
 
   useEffect(() => {
+    evaluate();
     if (!enabled) return undefined;
     let alive = true;
     const poll = async () => {
       // A failed poll shows the remembered readings, marked retained.
-      const answer = await getAgentUsage(SERVICE);
-      const body = answer.ok && answer.value !== null ? answer.value : {};
+      const reply = await getAgentUsage(SERVICE);
+      const body = reply.ok && reply.value !== null ? reply.value : {};
       if (!alive) return;
-      setAnswer(body);
+      answer.current = body;
       setLoaded(true);
-      setNow(Date.now());
+      evaluate();
     };
     const stop = startVisiblePolling({ fetchData: () => void poll(), pollMs: Math.max(3000, pollMs) });
     return () => {
@@ -71,25 +84,23 @@ export function useAgentUsage(enabled: boolean, pollMs: number = USAGE_POLL_MS):
     };
   }, [enabled, pollMs]);
 
-  const [usage, setUsage] = useState<UsageMap>({});
-  useEffect(() => {
-    if (!enabled) {
-      setUsage(demoUsage(now));
-      return;
-    }
-    const retained = retainUsage(answer, readJson(USAGE_MEMORY_KEY), now);
-    if (retained.changed) writeJson(USAGE_MEMORY_KEY, retained.memory);
-    const out: UsageMap = {};
-    for (const [id, key] of Object.entries(USAGE_AGENT_KEYS) as [TrackerAgentId, string][]) {
-      if (!(key in retained.snapshot)) continue;
-      const step = applyMonotonicPercent(normalizeUsageEntry(id, retained.snapshot[key], now), percents.current, now);
-      percents.current = step.memory;
-      out[id] = step.entry;
-    }
-    setUsage(out);
-  }, [enabled, answer, now]);
+  const shownLoaded = enabled ? loaded : true;
+  return useMemo(() => ({ usage, loaded: shownLoaded }), [usage, shownLoaded]);
+}
 
-  return { usage, loaded: enabled ? loaded : true };
+// Live readings from one answer, with retention of the last trustworthy
+// reading and percents that only move forward within a window.
+function liveUsage(answer: unknown, percents: { current: PercentMemory }, now: number): UsageMap {
+  const retained = retainUsage(answer, readJson(USAGE_MEMORY_KEY), now);
+  if (retained.changed) writeJson(USAGE_MEMORY_KEY, retained.memory);
+  const out: UsageMap = {};
+  for (const [id, key] of Object.entries(USAGE_AGENT_KEYS) as [TrackerAgentId, string][]) {
+    if (!(key in retained.snapshot)) continue;
+    const step = applyMonotonicPercent(normalizeUsageEntry(id, retained.snapshot[key], now), percents.current, now);
+    percents.current = step.memory;
+    out[id] = step.entry;
+  }
+  return out;
 }
 
 export interface ResetTrackersHook {
