@@ -34,6 +34,7 @@ export { startVisiblePolling } from "./visible-polling";
 export { useRevealOnArrival } from "./reveal-on-arrival";
 export { documentHidden, dropRepeats, startReloadTriggers } from "./reload-triggers";
 export { SurfaceErrorBoundary, errorScreenText } from "./surface-error/surface-error-boundary";
+export { RedrawClock, useRedrawClock } from "./render/redraw-clock";
 
 export function mountPage(rootId: string, node: ComponentChild): void {
   installPalette(document, FONT_TOKEN_RULES);

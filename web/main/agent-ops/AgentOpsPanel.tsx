@@ -17,7 +17,7 @@ import {
   useResetTrackers,
   type UsageMap,
 } from "../../modules/agent-tracker-strip/index";
-import { usePageVisible } from "../../runtime/index";
+import { usePageVisible, useRedrawClock } from "../../runtime/index";
 import { AgentButton, ChoiceField, CopyButton, NoticeLine } from "../agent-surface/index";
 import { SLOW_TICK_MS, needsSecondTick, nextResetSeconds } from "./card-texts";
 import { AGENT_CHOICES } from "./lane-form";
@@ -101,10 +101,13 @@ function InlineField(p: { testId: string; placeholder: string; value: string; on
   );
 }
 
-// Memoised: its countdowns run on its own clock (above), so the root's timed
-// redraws pass it by; a new usage reading or lane change draws it.
+// Memoised: the root's redraws for answers it does not read pass it by; its
+// clocks and its own state draw it.
 export const AgentOpsPanel = memo(function AgentOpsPanel({ liveTelemetryEnabled, onNav, usage }: AgentOpsPanelProps) {
   const visible = usePageVisible();
+  // Its countdowns and ages read the time: drawn on the window's redraw clock
+  // as well as its own, while the root's other redraws pass it by.
+  useRedrawClock();
   const now = Date.now();
   const trackers = useResetTrackers();
   const [lanes, updateLanes, laneExtras] = useExecutionLanes();

@@ -5,8 +5,11 @@
 import { useEffect, useRef } from "preact/hooks";
 import { startAmbientField } from "./field-loop";
 import { drawParticles, type GlowSprites } from "./particle-draw";
+import { memo } from "preact/compat";
 
-export function AmbientParticleField() {
+// Memoised: it takes nothing from the root, whose clock redraws would only
+// walk it again.
+export const AmbientParticleField = memo(function AmbientParticleField() {
   const canvas = useRef<HTMLCanvasElement>(null);
 
   useEffect(() => {
@@ -36,4 +39,4 @@ export function AmbientParticleField() {
       style={{ position: "fixed", inset: 0, width: "100%", height: "100%", zIndex: 0, pointerEvents: "none", opacity: 0.6 }}
     />
   );
-}
+});

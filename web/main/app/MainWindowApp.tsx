@@ -3,7 +3,7 @@
 // hooks beside it keep (navigation, settings writes, the budget alert, alert
 // delivery, the shared figures and the vault).
 import { useCallback, useMemo, useRef, useState } from "preact/hooks";
-import { API_BASE, usePageVisible, type AppMode } from "../../runtime/index";
+import { API_BASE, RedrawClock, usePageVisible, type AppMode } from "../../runtime/index";
 import { objectOrNull } from "../../runtime/json";
 import type { AlertProofState } from "../alerts/proof-state";
 import { useMainData } from "../data/useMainData";
@@ -54,7 +54,7 @@ export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
   // One agent-usage poll for the top bar and the dashboard, only while the
   // window is seen.
   const pageVisible = usePageVisible();
-  useRedrawTick(pageVisible);
+  const tick = useRedrawTick(pageVisible);
   const agentUsage = useAgentUsage(appMode === "live" && pageVisible);
   const providerState = providerStore?.snapshot.state ?? null;
   // One display-preference and project-scope hook for the in-app cockpit and
@@ -188,66 +188,68 @@ export function MainWindowApp({ appMode, setAppMode }: MainWindowAppProps) {
   const persistenceError = providerStore?.snapshot.persistenceError ?? null;
 
   return (
-    <div class={`vexa-root${mounted ? " mounted" : ""}`} data-app-mode={appMode}>
-      <AmbientParticleField />
-      {persistenceError ? (
-        <div class="persistence-error-banner" role="alert">
-          {persistenceError}
-        </div>
-      ) : null}
-      <Sidebar view={view} navigate={navigate} />
-      <main class="vexa-main">
-        <TopBar
-          appMode={appMode}
-          setAppMode={setAppMode}
-          alert={alert}
-          agentUsage={agentUsage}
-          pageVisible={pageVisible}
-          stripVisible={stripVisible}
-          setStripVisible={setStripVisible}
-          openFrontierPlans={openFrontierPlans}
-        />
-        <InAppCockpit
-          source={cockpitSource}
-          stripVisible={stripVisible}
-          hudOpen={hudVisible}
-          setHudOpen={setHudVisible}
-          prefs={display.prefs}
-          projectScope={cockpitScope.projectScope}
-        />
-        <SandboxLab
-          visible={data.sandboxLoaded}
-          state={data.sandboxState}
-          settings={settings}
-          busy={sandbox.busy}
-          error={sandbox.error}
-          onApplyState={sandbox.applySandboxState}
-          onResetPreset={sandbox.resetSandbox}
-          onSaveSettings={sandbox.saveSandboxSettings}
-        />
-        {budget.stripShows ? <AlertStrip banner={banner} onOpenControl={() => navigate("control")} onDismiss={budget.dismissBanner} /> : null}
-        <section class="vexa-view" data-view={view}>
-          <ViewSwitch view={view} appMode={appMode} control={control} providers={providersView} slices={slices} />
-        </section>
-        {dashboard.drillTarget !== null ? (
-          <MetricDrillIn target={dashboard.drillTarget} stats={records.stats} frontierStats={records.frontierStats} onClose={closeDrill} />
+    <RedrawClock.Provider value={tick}>
+      <div class={`vexa-root${mounted ? " mounted" : ""}`} data-app-mode={appMode}>
+        <AmbientParticleField />
+        {persistenceError ? (
+          <div class="persistence-error-banner" role="alert">
+            {persistenceError}
+          </div>
         ) : null}
-      </main>
-      {pinAction ? (
-        <KillSwitchPinModal
-          action={pinAction}
-          appMode={appMode}
-          pinSet={settings.kill_switch_pin_set}
-          error={writer.settingsError}
-          setError={setSettingsError}
-          client={client}
-          onConfirmed={(active) => {
-            writer.setKillSwitchActive(active);
-            setPinAction(null);
-          }}
-          onClose={() => setPinAction(null)}
-        />
-      ) : null}
-    </div>
+        <Sidebar view={view} navigate={navigate} />
+        <main class="vexa-main">
+          <TopBar
+            appMode={appMode}
+            setAppMode={setAppMode}
+            alert={alert}
+            agentUsage={agentUsage}
+            pageVisible={pageVisible}
+            stripVisible={stripVisible}
+            setStripVisible={setStripVisible}
+            openFrontierPlans={openFrontierPlans}
+          />
+          <InAppCockpit
+            source={cockpitSource}
+            stripVisible={stripVisible}
+            hudOpen={hudVisible}
+            setHudOpen={setHudVisible}
+            prefs={display.prefs}
+            projectScope={cockpitScope.projectScope}
+          />
+          <SandboxLab
+            visible={data.sandboxLoaded}
+            state={data.sandboxState}
+            settings={settings}
+            busy={sandbox.busy}
+            error={sandbox.error}
+            onApplyState={sandbox.applySandboxState}
+            onResetPreset={sandbox.resetSandbox}
+            onSaveSettings={sandbox.saveSandboxSettings}
+          />
+          {budget.stripShows ? <AlertStrip banner={banner} onOpenControl={() => navigate("control")} onDismiss={budget.dismissBanner} /> : null}
+          <section class="vexa-view" data-view={view}>
+            <ViewSwitch view={view} appMode={appMode} control={control} providers={providersView} slices={slices} />
+          </section>
+          {dashboard.drillTarget !== null ? (
+            <MetricDrillIn target={dashboard.drillTarget} stats={records.stats} frontierStats={records.frontierStats} onClose={closeDrill} />
+          ) : null}
+        </main>
+        {pinAction ? (
+          <KillSwitchPinModal
+            action={pinAction}
+            appMode={appMode}
+            pinSet={settings.kill_switch_pin_set}
+            error={writer.settingsError}
+            setError={setSettingsError}
+            client={client}
+            onConfirmed={(active) => {
+              writer.setKillSwitchActive(active);
+              setPinAction(null);
+            }}
+            onClose={() => setPinAction(null)}
+          />
+        ) : null}
+      </div>
+    </RedrawClock.Provider>
   );
 }

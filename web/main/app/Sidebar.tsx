@@ -1,7 +1,10 @@
 // The sidebar: the logo and a button per view of the view table.
 import { VIEWS } from "../core/views";
+import { memo } from "preact/compat";
 
-export function Sidebar({ view, navigate }: { view: string; navigate(id: string): void }) {
+// Memoised: the root redraws every few seconds for its clocks, and the sidebar
+// changes only with the view shown.
+export const Sidebar = memo(function Sidebar({ view, navigate }: { view: string; navigate(id: string): void }) {
   return (
     <nav class="vexa-sidebar" aria-label="Views">
       <svg width="34" height="34" viewBox="0 0 34 34" aria-hidden="true">
@@ -29,4 +32,4 @@ export function Sidebar({ view, navigate }: { view: string; navigate(id: string)
       ))}
     </nav>
   );
-}
+});

@@ -35,11 +35,14 @@ export function useFrameToggles(): [
 
 // Clocks and countdowns redraw every 3 s while the window shows; showing it
 // redraws at once. Hidden, the data loops' answers redraw what alerts need.
-export function useRedrawTick(pageVisible: boolean) {
-  const [, setTick] = useState(0);
+// Answers the ticks so far, for the redraw clock the memoised parts that
+// show the time read.
+export function useRedrawTick(pageVisible: boolean): number {
+  const [tick, setTick] = useState(0);
   useEffect(() => {
     if (!pageVisible) return undefined;
-    const tick = window.setInterval(() => setTick((n) => n + 1), 3000);
-    return () => clearInterval(tick);
+    const timer = window.setInterval(() => setTick((n) => n + 1), 3000);
+    return () => clearInterval(timer);
   }, [pageVisible]);
+  return tick;
 }

@@ -2,7 +2,7 @@
 // stores it, so a reload returns to it), the selections one view hands the
 // next (dropped soon after leaving that view), the last view before the
 // assistant, and the way to the Zodovira plans from the top bar.
-import { useEffect, useState } from "preact/hooks";
+import { useCallback, useEffect, useState } from "preact/hooks";
 import { initialView } from "../core/nav";
 import type { DashboardSelection, ViewSelection } from "../core/view-inputs";
 import { useAssistantContextPublisher } from "./assistant-context";
@@ -10,7 +10,9 @@ import { useExpiringSelection } from "./expiring-selection";
 
 export function useNavigation(appMode: string, dashboard: DashboardSelection): [view: string, selection: ViewSelection, openFrontierPlans: () => void] {
   const [view, setView] = useState(initialView);
-  const navigate = (id: string) => setView(id);
+  // navigate and takeFrontierPlansRequest are one function each for the page's
+  // life, so the memoised parts that take them sit out redraws.
+  const navigate = useCallback((id: string) => setView(id), []);
   const [analysisPreselect, setAnalysisPreselect] = useExpiringSelection<string>(view, "analysis");
   const [burnHighlight, setBurnHighlight] = useExpiringSelection<string>(view, "burn");
   const lastNonAssistantView = useAssistantContextPublisher(view, appMode);
@@ -23,7 +25,7 @@ export function useNavigation(appMode: string, dashboard: DashboardSelection): [
   useEffect(() => {
     if (view !== "dashboard") setFrontierPlansRequested(false);
   }, [view]);
-  const takeFrontierPlansRequest = () => setFrontierPlansRequested(false);
+  const takeFrontierPlansRequest = useCallback(() => setFrontierPlansRequested(false), []);
   const openFrontierPlans = () => {
     if (appMode === "showcase") return;
     if (view === "billing") {

@@ -28,6 +28,7 @@ import { FrontierCockpit, type FrontierIdentity } from "./FrontierCockpit";
 import { PlanEditor } from "./PlanEditor";
 import { readStoredJson, useStoredChoice, writeStoredJson } from "./useStored";
 import { asObject as obj, type JsonObject as Json } from "../limits/policy/json";
+import { memo } from "preact/compat";
 
 export interface HeroScope {
   dashboardScope: string;
@@ -76,7 +77,9 @@ function normalizeWindowScope(stored: unknown): Record<string, string> {
   return Object.fromEntries(Object.entries(obj(stored)).filter(([, v]) => typeof v === "string")) as Record<string, string>;
 }
 
-export function HeroMetrics(props: HeroMetricsProps) {
+// Memoised: its figures move with the records and the choices kept here,
+// not with the root's timed redraws.
+export const HeroMetrics = memo(function HeroMetrics(props: HeroMetricsProps) {
   const { appMode } = props;
   const live = appMode === "live";
   const showcase = appMode === "showcase";
@@ -339,7 +342,7 @@ export function HeroMetrics(props: HeroMetricsProps) {
       ) : null}
     </div>
   );
-}
+});
 
 // The latest Zodovira activity of the scope: the statistics' own, or the
 // latest of a project's providers.

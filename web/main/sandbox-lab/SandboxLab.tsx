@@ -29,6 +29,7 @@ import {
 } from "./lab-model";
 import { createLabSaver } from "./lab-saver";
 import { LAB_STYLES } from "./styles";
+import { memo } from "preact/compat";
 
 const COLLAPSED_KEY = "vexa_sandbox_panel_collapsed_v1";
 
@@ -145,7 +146,8 @@ function LabNumber({
   );
 }
 
-export function SandboxLab(props: SandboxLabProps) {
+// Memoised: it shows no clock, so the root's timed redraws pass it by.
+export const SandboxLab = memo(function SandboxLab(props: SandboxLabProps) {
   const [collapsed, setCollapsed] = useState(readCollapsed);
   const [draftState, setDraftState] = useState<Row | null>(null);
   const [draftSettings, setDraftSettings] = useState<SettingsDraft | null>(null);
@@ -412,4 +414,4 @@ export function SandboxLab(props: SandboxLabProps) {
       )}
     </section>
   );
-}
+});

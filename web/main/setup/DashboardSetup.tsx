@@ -7,6 +7,7 @@ import { API_BASE } from "../../runtime/index";
 import { useStoredChoice } from "../dashboard/useStored";
 import { LiveSetupChecklist } from "./LiveSetupChecklist";
 import { LIVE_SETUP_DISMISSED_KEY, liveSetupSteps, showLiveSetup } from "./setup-steps";
+import { memo } from "preact/compat";
 
 export interface DashboardSetupProps {
   appMode: string;
@@ -23,7 +24,8 @@ export interface DashboardSetupProps {
 // Kept as the number 1, which local storage holds as the text "1".
 const readDismissed = (stored: unknown): number => (stored === 1 ? 1 : 0);
 
-export function DashboardSetup(props: DashboardSetupProps) {
+// Memoised: the checklist shows no clock, so the root's timed redraws pass it by.
+export const DashboardSetup = memo(function DashboardSetup(props: DashboardSetupProps) {
   const live = props.appMode === "live";
   const agents = props.agents;
   const [dismissedFlag, setDismissed] = useStoredChoice(LIVE_SETUP_DISMISSED_KEY, readDismissed);
@@ -38,4 +40,4 @@ export function DashboardSetup(props: DashboardSetupProps) {
   const dismissed = dismissedFlag === 1;
   if (!showLiveSetup(props.appMode, steps, dismissed, props.liveStatsLoaded && agents.loaded)) return null;
   return <LiveSetupChecklist steps={steps} onNav={props.navigate} onDismiss={() => setDismissed(1)} />;
-}
+});

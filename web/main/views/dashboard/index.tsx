@@ -15,6 +15,7 @@ import { SpendChart } from "../../dashboard/SpendChart";
 import { modelBreakdown, providerCards } from "../../dashboard/dashboard-panels";
 import { DASHBOARD_STYLES } from "../../dashboard/styles";
 import { usePageVisible } from "../../../runtime/index";
+import { useMemo } from "preact/hooks";
 import { asObject as obj } from "../../limits/policy/json";
 
 export type DashboardViewProps = Pick<ViewSlices, "data" | "writer" | "selection">;
@@ -39,7 +40,22 @@ export function DashboardView({ data, writer, selection }: DashboardViewProps) {
   const numbers = budgetNumbers(settings);
   const monthSpend = cycleSpendOf(appMode, stats);
   const connected = obj(obj(records.backgroundStatus).frontier).connected === true;
-  const identity = frontierStatsActiveModel(records.frontierStats, connected);
+  // Kept while their inputs are, so the memoised hero panel draws only when
+  // something it shows changed.
+  const identity = useMemo(() => frontierStatsActiveModel(records.frontierStats, connected), [records.frontierStats, connected]);
+  const heroScope = useMemo(
+    () => ({
+      dashboardScope: dashboard.scope,
+      setDashboardScope: dashboard.setScope,
+      scopeMode: dashboard.scopeMode,
+      setScopeMode: dashboard.setScopeMode,
+      selectedProviderIds: dashboard.selectedProviderIds,
+      setSelectedProviderIds: dashboard.setSelectedProviderIds,
+      providerLock: dashboard.providerLock,
+      setProviderLock: dashboard.setProviderLock,
+    }),
+    [dashboard.scope, dashboard.scopeMode, dashboard.selectedProviderIds, dashboard.providerLock],
+  );
   const cards = providerCards(providers, dashboard.selectedProviderIds);
   const selected = dashboard.selectedProvider;
   const selectedEntry = selected ? obj(providers[selected]) : null;
@@ -82,16 +98,7 @@ export function DashboardView({ data, writer, selection }: DashboardViewProps) {
         motion={visible}
         frontierPlansRequested={selection.frontierPlansRequested}
         onFrontierPlansTaken={selection.takeFrontierPlansRequest}
-        scope={{
-          dashboardScope: dashboard.scope,
-          setDashboardScope: dashboard.setScope,
-          scopeMode: dashboard.scopeMode,
-          setScopeMode: dashboard.setScopeMode,
-          selectedProviderIds: dashboard.selectedProviderIds,
-          setSelectedProviderIds: dashboard.setSelectedProviderIds,
-          providerLock: dashboard.providerLock,
-          setProviderLock: dashboard.setProviderLock,
-        }}
+        scope={heroScope}
       />
       <BudgetMeter
         spent={monthSpend}
