@@ -1,5 +1,6 @@
 #include "shell/core_commands.hpp"
 
+#include "app_state/launcher_log_sink.hpp"
 #include "shell/app_mode.hpp"
 #include "shell/shell_state.hpp"
 
@@ -15,7 +16,9 @@ Result<void> set_app_mode_command(const std::string& data_dir, std::string_view 
 }
 
 Result<void> set_background_monitoring_command(bool enabled) {
-    background_monitoring_state().set(enabled);
+    // One line per change, so the log shows what closing the main window does from then on.
+    if (background_monitoring_state().set(enabled))
+        app_state::launcher_log(enabled ? kBackgroundMonitoringOnLine : kBackgroundMonitoringOffLine);
     return ok();
 }
 

@@ -17,6 +17,12 @@ namespace vexa::shell {
 inline constexpr std::string_view kAssistantContextSnapshotEvent = "vexa://assistant-context-snapshot";
 
 Result<void> set_app_mode_command(const std::string& data_dir, std::string_view mode, prefs::EventSink& events);
+inline constexpr std::string_view kBackgroundMonitoringOnLine =
+    "Background monitoring turned on: closing the main window hides it to the tray.";
+inline constexpr std::string_view kBackgroundMonitoringOffLine =
+    "Background monitoring turned off: closing the main window quits the app.";
+
+// Stores the flag; a change is logged to the launcher log.
 Result<void> set_background_monitoring_command(bool enabled);
 // Stores a copy, then announces it; the snapshot stays stored when the
 // announcement fails.

@@ -12,6 +12,7 @@
 
 #include <mutex>
 #include <optional>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -21,9 +22,10 @@ namespace vexa::shell {
 
 class BackgroundMonitoringState {
 public:
-    void set(bool enabled) {
+    // True when the flag changed.
+    bool set(bool enabled) {
         std::lock_guard lock(mutex_);
-        enabled_ = enabled;
+        return std::exchange(enabled_, enabled) != enabled;
     }
     bool enabled() const {
         std::lock_guard lock(mutex_);

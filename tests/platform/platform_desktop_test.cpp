@@ -168,12 +168,14 @@ TEST_F(PlatformDesktop, AnEventReachesAllSixWindowsAndATargetedOneOnlyItsWindow)
     EXPECT_EQ(host_->eval_until("four", "return window.__EVENTS__.length", 2), 2);
     EXPECT_EQ(host_->eval_json("five", "return window.__EVENTS__.length"), 1);
 
-    // An unlistened handler hears nothing more.
+    // An unlistened handler hears nothing more, while a live one for the
+    // same event hears the same dispatch.
     EXPECT_EQ(host_->eval_json("five",
                                "const off = await __NATIVE_BRIDGE__.listen('test://other', () => "
                                "{ window.__OTHER__ = true; }); off(); "
+                               "const heard = new Promise(r => __NATIVE_BRIDGE__.listen('test://other', r)); "
                                "await __NATIVE_BRIDGE__.invoke('broadcast', {event: 'test://other', payload: 0});"
-                               "await new Promise(r => setTimeout(r, 300)); return !!window.__OTHER__"),
+                               "await heard; return !!window.__OTHER__"),
               false);
 }
 
@@ -190,10 +192,14 @@ TEST_F(PlatformDesktop, AFileDropReachesOnlyItsWindowAsLocalPaths) {
     const json expected = json::array({{{"paths", {"/home/u/my site", "/srv/app"}}}});
     EXPECT_EQ(host_->eval_until("two", "return window.__DROPS__", expected), expected);
 
-    // A drop with no local path sends nothing.
+    // A drop with no local path sends nothing: a later drop arrives next.
     ASSERT_TRUE(platform::automation_request(host_->socket(),
                                              R"({"op":"drop","label":"two","uris":["https://example.com/x"]})"));
-    EXPECT_EQ(host_->eval_json("two", "await new Promise(r => setTimeout(r, 300)); return window.__DROPS__.length"), 1);
+    ASSERT_TRUE(
+        platform::automation_request(host_->socket(), R"({"op":"drop","label":"two","uris":["file:///tmp/later"]})"));
+    const json both = json::array({{{"paths", {"/home/u/my site", "/srv/app"}}}, {{"paths", {"/tmp/later"}}}});
+    EXPECT_EQ(host_->eval_until("two", "return window.__DROPS__.length", 2), 2);
+    EXPECT_EQ(host_->eval_json("two", "return window.__DROPS__"), both);
     EXPECT_EQ(host_->eval_json("three", "return window.__DROPS__"), json::array());
 }
 

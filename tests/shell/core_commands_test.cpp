@@ -1,8 +1,10 @@
 #include "shell/core_commands.hpp"
 
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
+#include "app_state/launcher_log_sink.hpp"
 #include "shell/shell_state.hpp"
 
 namespace vexa::shell {
@@ -41,12 +43,20 @@ TEST(CoreCommands, AssistantSnapshotIsStoredAnnouncedAndReadBack) {
     EXPECT_EQ(load_assistant_context_snapshot_command(), nullptr);
 }
 
-TEST(CoreCommands, BackgroundMonitoringIsAPlainFlag) {
+TEST(CoreCommands, BackgroundMonitoringIsAFlagWhoseChangesAreLogged) {
+    std::vector<std::string> lines;
+    app_state::set_launcher_log_sink([&](std::string_view line) { lines.emplace_back(line); });
     EXPECT_FALSE(background_monitoring_state().enabled());
+    ASSERT_TRUE(set_background_monitoring_command(false));
     ASSERT_TRUE(set_background_monitoring_command(true));
     EXPECT_TRUE(background_monitoring_state().enabled());
+    ASSERT_TRUE(set_background_monitoring_command(true));
     ASSERT_TRUE(set_background_monitoring_command(false));
     EXPECT_FALSE(background_monitoring_state().enabled());
+    app_state::set_launcher_log_sink({});
+    EXPECT_EQ(lines, (std::vector<std::string>{std::string(kBackgroundMonitoringOnLine),
+                                               std::string(kBackgroundMonitoringOffLine)}))
+        << "only changes";
 }
 
 }  // namespace

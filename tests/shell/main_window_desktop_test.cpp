@@ -128,7 +128,14 @@ TEST(MainWindowDesktop, StartsInTheStoredModeEverySurfaceFollowsAndThePollGoesOn
         200);
     const int reads = completed_requests(shell, "/settings");
     ASSERT_TRUE(eventually([&] { return completed_requests(shell, "/settings") > reads; }, 10s));
-    std::this_thread::sleep_for(500ms);
+    // The page hands the setting on once it has read it; the shell logs the change.
+    ASSERT_TRUE(eventually(
+        [&] {
+            return count_text(shell.log(),
+                              "Background monitoring turned on: closing the main window hides it to the tray.") == 1;
+        },
+        15s))
+        << shell.log();
     ASSERT_EQ(request_close_of_mapped_windows(kTitle), 1);
     ASSERT_TRUE(eventually([&] { return !shell.windows()["main"]; }));
     EXPECT_TRUE(eventually([&] { return shell.eval("main", "return document.visibilityState") == "\"hidden\""; }));

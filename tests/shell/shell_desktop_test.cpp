@@ -135,8 +135,11 @@ TEST(ShellDesktop, ASecondLaunchAndRawSentinelInputsFocusTheFirstAsTheyShould) {
     EXPECT_EQ(::recv(silent.get(), &byte, 1, 0), 0) << "closed by the listener";
     send_raw("VEXA_FOCUS");  // the ten-byte prefix alone asks too
     ASSERT_TRUE(wait_for_text(home.launcher_log(), kFocused, 10s, 4));
-    std::this_thread::sleep_for(500ms);
-    EXPECT_EQ(count_text(read_text(home.launcher_log()), kFocused), 4);
+    // The listener serves one connection after the other, so once a later
+    // full line has focused, the prefix's connection asked all it ever will.
+    send_raw(std::string(kFocusLine));
+    ASSERT_TRUE(wait_for_text(home.launcher_log(), kFocused, 10s, 5));
+    EXPECT_EQ(count_text(read_text(home.launcher_log()), kFocused), 5) << "the prefix asked once";
 
     // A main window closed to the background comes back on a focus line.
     EXPECT_EQ(first.eval("main",
@@ -147,7 +150,7 @@ TEST(ShellDesktop, ASecondLaunchAndRawSentinelInputsFocusTheFirstAsTheyShould) {
     EXPECT_EQ(count_mapped_windows(kTitle), 0) << "hidden, not closed";
     EXPECT_FALSE(first.process->wait(0ms)) << "still running";
     send_raw(std::string(kFocusLine));
-    ASSERT_TRUE(wait_for_text(home.launcher_log(), kFocused, 10s, 5));
+    ASSERT_TRUE(wait_for_text(home.launcher_log(), kFocused, 10s, 6));
     for (int i = 0; i < 100 && count_mapped_windows(kTitle) != 1; ++i) std::this_thread::sleep_for(50ms);
     EXPECT_EQ(count_mapped_windows(kTitle), 1);
 

@@ -331,18 +331,31 @@ TEST(SurfacesDesktop, NavigationsOffTheAppAreBlockedWithTheirOriginOnly) {
     once("const f = document.createElement('iframe'); f.src = 'data:text/html,hi'; document.body.append(f)");
     once("const f = document.createElement('iframe'); f.srcdoc = '<p>ok</p>'; document.body.append(f)");
     once(
-        "const u = URL.createObjectURL(new Blob(['x'])); const f = document.createElement('iframe'); f.src = u; "
-        "document.body.append(f)");
+        "const u = URL.createObjectURL(new Blob(['x'], {type: 'text/plain'})); "
+        "const f = document.createElement('iframe'); f.src = u; document.body.append(f)");
     once("window.open('http://127.0.0.1:9/other?x=1')");
     once("setTimeout(() => { location.href = 'https://example.com/secret/path?token=1'; }, 0)");
     const std::string prefix = "[vexa-desktop] blocked a webview navigation off the app: ";
     EXPECT_TRUE(eventually([&] { return count_text(shell.stderr_text(), prefix) >= 3; })) << shell.stderr_text();
-    std::this_thread::sleep_for(500ms);
+    // Once the srcdoc and blob frames show their content (the blob is typed
+    // so that its frame shows it), their navigations were decided; a later
+    // blocked one is then logged after anything they could have logged.
+    EXPECT_TRUE(eventually([&] {
+        return shell.eval("ghost",
+                          "const text = (f) => f.contentDocument?.body?.textContent ?? ''; "
+                          "const frames = [...document.querySelectorAll('iframe')]; "
+                          "return frames.some((f) => f.srcdoc && text(f) === 'ok') && "
+                          "frames.some((f) => f.src.startsWith('blob:') && text(f) === 'x')") == "true";
+    }));
+    const std::string barrier = prefix + "http://127.0.0.1:8\n";
+    once("window.open('http://127.0.0.1:8/after-the-frames')");
+    EXPECT_TRUE(eventually([&] { return count_text(shell.stderr_text(), barrier) == 1; })) << shell.stderr_text();
     const std::string err = shell.stderr_text();
     EXPECT_EQ(count_text(err, prefix + "https://example.com\n"), 1) << err;
     EXPECT_EQ(count_text(err, prefix + "http://127.0.0.1:9\n"), 1) << err;
     EXPECT_EQ(count_text(err, prefix + "null\n"), 1) << err;
-    EXPECT_EQ(count_text(err, prefix), 3) << "about:srcdoc and the page's own blob load: " << err;
+    EXPECT_EQ(count_text(err, prefix) - count_text(err, barrier), 3)
+        << "about:srcdoc and the page's own blob load: " << err;
     EXPECT_EQ(err.find("secret"), std::string::npos);
     EXPECT_EQ(shell.eval("ghost", "return location.href"), "\"vexa-app://localhost/ghost.html\"");
     EXPECT_EQ(count_text(shell.log(), "blocked"), 0) << "nothing in the launcher log";
