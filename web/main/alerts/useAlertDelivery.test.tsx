@@ -50,7 +50,9 @@ describe("the alert delivery state", () => {
     Object.defineProperty(document, "visibilityState", { configurable: true, get: () => state });
     vi.useFakeTimers();
     try {
-      const service = fakeService(() => ({ status: 200, body: {} }));
+      // Each answer carries the moment the service built it, as the service's do.
+      let master = true;
+      const service = fakeService(() => ({ status: 200, body: { master_enabled: master, generated_at: new Date(Date.now()).toISOString() } }));
       const statusReads = () => service.calls.filter(({ path }) => path === "/notifications/status").length;
       await act(() => render(<Probe prefs={{ master_enabled: true }} client={service.client} />, root()));
       expect(statusReads()).toBe(1);
@@ -63,13 +65,18 @@ describe("the alert delivery state", () => {
       });
       expect(statusReads()).toBe(3);
       expect(renders).toBe(settled);
+      master = false;
+      await act(async () => {
+        await vi.advanceTimersByTimeAsync(DELIVERY_STATUS_POLL_MS);
+      });
+      expect(renders).toBeGreaterThan(settled);
 
       state = "hidden";
       document.dispatchEvent(new Event("visibilitychange"));
       await act(async () => {
         await vi.advanceTimersByTimeAsync(DELIVERY_STATUS_POLL_MS * 4);
       });
-      expect(statusReads()).toBe(3);
+      expect(statusReads()).toBe(4);
     } finally {
       act(() => render(null, root()));
       vi.useRealTimers();

@@ -20,7 +20,7 @@ import {
 import { budgetDispatchPlan, dispatchLedger, killDispatchPlan, type DispatchPlan } from "./alert-dispatch";
 import { DEFAULT_NTFY_SERVER, OUTBOUND_CHANNELS, type OutboundChannel } from "./channel-descriptors";
 import { deliveryActions, followSavedDestinations, receiptCodeDraft, type ActionNote, type TelegramCandidate } from "./delivery-actions";
-import { objectOrNull as record, sameJson } from "../../runtime/json";
+import { objectOrNull as record, sameJson, type JsonObject } from "../../runtime/json";
 import { channelStatus, deriveChannelState, recentActivity, text, type ChannelState, type Row } from "./delivery-status";
 import { composeMessage, samplePushPayload, type ComposedMessage } from "./message-composer";
 import { CHANNEL_ORDER, CONTENT_LABELS, type AlertCategory, type NotificationContentPrefs, type WarningNotificationSettings } from "./notification-prefs";
@@ -112,6 +112,12 @@ export const WEB_PUSH_NOT_SET_UP = "Web push is not set up yet. No service worke
 
 export const DELIVERY_STATUS_POLL_MS = 5000;
 
+function unstamped(status: JsonObject | null): JsonObject | null {
+  if (status === null) return null;
+  const { generated_at: _stamp, ...rest } = status;
+  return rest;
+}
+
 const INITIAL_AUTOSTART: AutostartResult = { ok: false, status: "unknown", enabled: false, detail: "" };
 
 function patch<T>(set: (fn: (current: Record<string, T>) => Record<string, T>) => void, key: string, value: T) {
@@ -144,9 +150,11 @@ export function useAlertDelivery(inputs: AlertDeliveryInputs, client: ApiClient 
     try {
       const answer = reached(await getNotificationStatus(client));
       if (!answer.ok) throw new Error(`Notification status failed (${answer.status})`);
-      // A status the same as the last one redraws nothing.
+      // A status the same as the last one redraws nothing. The service
+      // stamps each status with the moment it built it; nothing here reads
+      // that stamp, so a status that moved only its stamp is the same one.
       const next = record(answer.value);
-      setStatus((was) => (sameJson(was, next) ? was : next));
+      setStatus((was) => (sameJson(unstamped(was), unstamped(next)) ? was : next));
       setStatusError("");
     } catch (error) {
       setStatus(null);
