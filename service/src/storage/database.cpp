@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 #include "storage/migrations.hpp"
 #include "storage/private_files.hpp"
@@ -35,23 +36,24 @@ Error sqlite_error(sqlite3* db, const char* what) {
 StatementCache::~StatementCache() { clear(); }
 
 void StatementCache::clear() {
-    for (auto& [sql, st] : idle_) sqlite3_finalize(st);
+    for (auto& [sql, st] : idle_)
+        if (st) sqlite3_finalize(st);
     idle_.clear();
 }
 
 sqlite3_stmt* StatementCache::take(const char* sql) {
-    auto it = idle_.find(sql);
+    auto it = idle_.find(std::string_view(sql));
     if (it == idle_.end()) return nullptr;
-    sqlite3_stmt* st = it->second;
-    idle_.erase(it);
-    return st;
+    return std::exchange(it->second, nullptr);
 }
 
 void StatementCache::give_back(sqlite3_stmt* st) {
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
-    // A second copy of a statement in use at the same time is not kept.
-    if (!idle_.emplace(sqlite3_sql(st), st).second) sqlite3_finalize(st);
+    auto it = idle_.find(std::string_view(sqlite3_sql(st)));
+    if (it == idle_.end()) idle_.emplace(sqlite3_sql(st), st);
+    else if (!it->second) it->second = st;
+    else sqlite3_finalize(st);  // a second copy of a statement in use at the same time is not kept
 }
 
 Result<StoreStamp> Tx::stamp(StoreArea area) {
@@ -253,7 +255,11 @@ Result<void> Database::run_kept(const char* sql) {
     return st.run();
 }
 
-void Database::set_lock_wait(int ms) { sqlite3_busy_timeout(db_, ms); }
+void Database::set_lock_wait(int ms) {
+    if (ms == lock_wait_ms_) return;
+    sqlite3_busy_timeout(db_, ms);
+    lock_wait_ms_ = ms;
+}
 
 Result<void> Database::exec(const char* sql) {
     char* err = nullptr;
@@ -271,6 +277,7 @@ Result<void> Database::exec(const char* sql) {
 
 int Database::schema_version() {
     std::lock_guard lock(mu_);
+    set_lock_wait(kLockWaitMs);
     sqlite3_stmt* st = nullptr;
     int version = -1;
     if (sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
@@ -281,6 +288,7 @@ int Database::schema_version() {
 
 Result<void> Database::migrate(const std::vector<Migration>& list) {
     std::lock_guard lock(mu_);
+    set_lock_wait(kLockWaitMs);
     return in_transaction("BEGIN IMMEDIATE", [&](Tx& tx) -> Result<void> {
         int current = 0;
         {

@@ -20,6 +20,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -51,7 +52,13 @@ public:
     void clear();                         // before the connection closes
 
 private:
-    std::unordered_map<std::string, sqlite3_stmt*> idle_;
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    // By SQL text, null while that statement is in use: a use finds its
+    // entry without making a string, and gives it back in place.
+    std::unordered_map<std::string, sqlite3_stmt*, TextHash, std::equal_to<>> idle_;
 };
 
 // Which stored data an answer was read from, for the caches that keep it:
@@ -147,6 +154,7 @@ public:
     template <class Fn, class After>
     auto write_then(Fn&& fn, After&& after) -> decltype(fn(std::declval<Tx&>())) {
         std::lock_guard lock(mu_);
+        set_lock_wait(kLockWaitMs);
         auto r = in_transaction("BEGIN IMMEDIATE", std::forward<Fn>(fn));
         if (r) after();
         return r;
@@ -162,13 +170,13 @@ public:
         std::lock_guard lock(mu_);
         set_lock_wait(0);
         auto r = in_transaction("BEGIN IMMEDIATE", std::forward<Fn>(fn));
-        set_lock_wait(kLockWaitMs);
         if (r) after();
         return r;
     }
     template <class Fn>
     auto read(Fn&& fn) -> decltype(fn(std::declval<Tx&>())) {
         std::lock_guard lock(mu_);
+        set_lock_wait(kLockWaitMs);
         return in_transaction("BEGIN", std::forward<Fn>(fn));
     }
     // As read, but only when it need not wait: fails at once while another
@@ -179,9 +187,7 @@ public:
         std::unique_lock lock(mu_, std::try_to_lock);
         if (!lock) return fail(ErrorKind::Other, "the store is in use");
         set_lock_wait(0);
-        auto r = in_transaction("BEGIN", std::forward<Fn>(fn));
-        set_lock_wait(kLockWaitMs);
-        return r;
+        return in_transaction("BEGIN", std::forward<Fn>(fn));
     }
 
     int schema_version();
@@ -193,6 +199,8 @@ private:
     // pauses it makes stay out of the answers' 99th percentile.
     static constexpr int kRestartFrames = 8192;
     explicit Database(sqlite3* db) : db_(db) {}
+    // Each use of the connection sets the wait it needs first; the call
+    // into SQLite is made only when that differs from the one in force.
     void set_lock_wait(int ms);
     Result<void> exec(const char* sql);
     // One of the fixed transaction statements, kept prepared.
@@ -227,6 +235,7 @@ private:
     sqlite3* db_;
     StatementCache statements_;  // used under mu_ only
     ChangeCounts changes_;       // counted under mu_ (by the update hook)
+    int lock_wait_ms_ = -1;      // in force on db_, under mu_; -1 before the first
     sqlite3* checkpoint_db_ = nullptr;
     std::mutex checkpoint_mu_;
     std::condition_variable checkpoint_cv_;
