@@ -571,7 +571,11 @@ const Route* ServerCore::match(http::Request& req) const {
     const std::string& method = req.method == "HEAD" ? std::string("GET") : req.method;
     for (const Route& r : routes) {
         if (r.method != method) continue;
-        if (r.literal ? req.path != r.prefix : req.path.compare(0, r.prefix.size(), r.prefix) != 0) continue;
+        if (r.literal) {
+            if (req.path == r.prefix) return &r;  // the expression could only say the same
+            continue;
+        }
+        if (req.path.compare(0, r.prefix.size(), r.prefix) != 0) continue;
         try {
             if (std::regex_match(req.path, req.matches, r.pattern)) return &r;
         } catch (const std::regex_error&) {
