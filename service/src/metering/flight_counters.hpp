@@ -17,6 +17,7 @@ struct FlightCounts {
     std::int64_t reroute_failed = 0;
     std::optional<std::int64_t> last_reroute_ms;
     std::string last_reroute_status;  // "" before the first attempt
+    bool operator==(const FlightCounts&) const = default;
 };
 
 class FlightCounters {

@@ -15,6 +15,7 @@
 #include "frontier/tab_registry.hpp"
 #include "metering/admission.hpp"
 #include "metering/flight_counters.hpp"
+#include "metering/kept_live_stats.hpp"
 #include "pricing/price_table.hpp"
 #include "proxy/key_projects.hpp"
 #include "proxy/local_sources.hpp"
@@ -51,6 +52,7 @@ struct MeteringRuntime {
     KeptAnswer background_assistant;           // the store's part of the status' assistant member
     KeptFileText background_assistant_member;  // that member whole, with the device's credentials file
     KeptAnswer stats;                          // the live stats record, kept while it reads the same
+    KeptLiveStats stats_answer;                // that record with the flight rules' member
     SummaryMemo summaries;                     // the store part; the frontier parts are added per request
     FrontierTabs frontier;
     HandoffRequests handoffs;

@@ -45,9 +45,12 @@ Result<std::shared_ptr<const std::string>> live_stats(MeteringRuntime& rt, Tx& t
     VEXA_ASSIGN_OR_RETURN(auto settings, rt.ctx.settings.stored(tx, mode));
     // Flight rules act on live proxied traffic only: the demo modes show
     // their policy with nothing counted.
-    Json flight = flight_rules_status(normalize_flight_rules(*settings),
-                                      mode == AppMode::Live ? rt.flight.read() : FlightCounts{});
-    return std::make_shared<const std::string>(with_members(*record, Json{{"flight_rules", std::move(flight)}}));
+    LiveStatsParts parts{record, settings, mode == AppMode::Live ? rt.flight.read() : FlightCounts{}};
+    const FlightCounts counts = parts.counts;
+    return rt.stats_answer.text(mode, std::move(parts), [&] {
+        Json flight = flight_rules_status(normalize_flight_rules(*settings), counts);
+        return with_members(*record, Json{{"flight_rules", std::move(flight)}});
+    });
 }
 
 }  // namespace
