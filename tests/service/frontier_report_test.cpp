@@ -280,5 +280,51 @@ TEST(FrontierStatus, TheSelectedTabsPressureCarriesItsPageIdentity) {
     EXPECT_EQ(later.frontier["runtime_diagnostics"]["heartbeat_freshness"], "stale");
 }
 
+// The written status parts read exactly as the status built whole and
+// written, in every mode, gate and switch, at moments whose stamps differ
+// in every field, while no page is shown and once one is, through a pin
+// and its release (the release must show, so no page is not enough).
+TEST(FrontierStatus, TheWrittenPartsAreTheStatusBuiltWhole) {
+    FrontierWindows w = short_windows();
+    w.pin_ttl_ms = 10'000;
+    FrontierTabs tabs(w);
+    // Offsets within the tabs' windows, and one a day and more away (which
+    // prunes every tab) for the steps that show no page anyway.
+    const std::vector<std::int64_t> near = {0, 1, 999, 1'234};
+    std::vector<std::int64_t> far = near;
+    far.push_back(86'400'000 + 3'723'004);
+    auto same_everywhere = [&](const char* step, std::int64_t base, const std::vector<std::int64_t>& moments) {
+        for (AppMode mode : {AppMode::Live, AppMode::Showcase, AppMode::Sandbox})
+            for (FrontierGate gate : {FrontierGate::Shown, FrontierGate::DemoMode, FrontierGate::RecordingOff})
+                for (bool recording : {true, false})
+                    for (std::int64_t offset : moments) {
+                        const std::int64_t now = base + offset;
+                        FrontierStatusTexts texts = tabs.status_texts(mode, gate, recording, now);
+                        FrontierStatusTexts whole = status_texts_of(tabs.status(mode, gate, recording, now));
+                        SCOPED_TRACE(std::string(step) + " " + std::string(app_mode_word(mode)) + " gate " +
+                                     std::to_string(static_cast<int>(gate)) + " at " + std::to_string(now));
+                        EXPECT_EQ(texts.context_gauge, whole.context_gauge);
+                        EXPECT_EQ(texts.frontier, whole.frontier);
+                    }
+    };
+    same_everywhere("no tab", kNow, far);
+    tabs.upsert(report_of({{"page_id", "p1"}, {"url", "https://chatgpt.com/c/abc"}, {"focused", true}}), kNow);
+    same_everywhere("one tab", kNow, near);
+    ASSERT_TRUE(tabs.pin(std::string("p1"), kNow).has_value());
+    same_everywhere("pinned", kNow, near);
+    // The tab is gone and the pin stands for it; then the pin runs out.
+    same_everywhere("pinned, tab gone", kNow + 7'000, near);
+    ASSERT_TRUE(tabs.current(kNow + 7'000).empty());
+    FrontierStatusTexts released = tabs.status_texts(AppMode::Live, FrontierGate::Shown, true, kNow + 20'000);
+    EXPECT_NE(released.context_gauge.find("\"pin_released\""), std::string::npos) << released.context_gauge;
+    same_everywhere("released", kNow + 20'000, near);
+    tabs.unpin();
+    same_everywhere("unpinned", kNow + 20'000, far);
+    EXPECT_EQ(
+        Json::parse(
+            tabs.status_texts(AppMode::Live, FrontierGate::Shown, true, kNow + 20'000).context_gauge)["generated_at"],
+        "2026-01-03T00:27:00.000Z");
+}
+
 }  // namespace
 }  // namespace vexa::service

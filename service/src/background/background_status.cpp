@@ -100,7 +100,7 @@ std::shared_ptr<const std::string> status_text(MeteringRuntime& rt, AppMode mode
     FrontierGate gate = is_demo_mode(mode)       ? FrontierGate::DemoMode
                         : !stored.live_recording ? FrontierGate::RecordingOff
                                                  : FrontierGate::Shown;
-    auto parts = rt.frontier.status(mode, gate, stored.recording, now);
+    FrontierStatusTexts parts = rt.frontier.status_texts(mode, gate, stored.recording, now);
     // The assistant member reads the credentials file as it is now; it is
     // built again only when that file (or the store's part) changed.
     auto assistant = rt.background_assistant_member.text(
@@ -111,8 +111,8 @@ std::shared_ptr<const std::string> status_text(MeteringRuntime& rt, AppMode mode
     // In the order of the names, as a JSON object writes its members.
     return std::make_shared<const std::string>(
         with_member_texts(*stored.text, {{"assistant", *assistant},
-                                         {"context_gauge", reply_text(parts.context_gauge)},
-                                         {"frontier", reply_text(parts.frontier)}}));
+                                         {"context_gauge", std::move(parts.context_gauge)},
+                                         {"frontier", std::move(parts.frontier)}}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "core/http_reply.hpp"
 #include "stats/row_sums.hpp"
 
 namespace vexa::service {
@@ -342,6 +343,10 @@ FrontierStatusParts frontier_status(TabView tabs, AppMode mode, FrontierGate gat
     if (pin.pin) gauge["pinned"] = true;
     if (pin.released && !pin.pin) gauge["pin_released"] = released_json(*pin.released);
     return {std::move(gauge), std::move(frontier)};
+}
+
+FrontierStatusTexts status_texts_of(const FrontierStatusParts& parts) {
+    return {reply_text(parts.context_gauge), reply_text(parts.frontier)};
 }
 
 }  // namespace vexa::service

@@ -28,6 +28,7 @@
 
 #include "core/app_mode.hpp"
 #include "frontier/page_pin.hpp"
+#include "frontier/quiet_status_texts.hpp"
 #include "frontier/tab_registry.hpp"
 
 namespace vexa::service {
@@ -67,5 +68,8 @@ struct FrontierStatusParts {
 
 FrontierStatusParts frontier_status(TabView tabs, AppMode mode, FrontierGate gate, bool recording_enabled,
                                     std::int64_t now_ms, const FrontierWindows& windows, const PinView& pin = {});
+
+// Both parts as the answers write them.
+FrontierStatusTexts status_texts_of(const FrontierStatusParts& parts);
 
 }  // namespace vexa::service

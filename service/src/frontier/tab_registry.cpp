@@ -77,6 +77,23 @@ const TabRecord* FrontierTabs::resolve_pin(std::int64_t now_ms) {
 
 FrontierStatusParts FrontierTabs::status(AppMode mode, FrontierGate gate, bool recording_enabled, std::int64_t now_ms) {
     std::lock_guard lock(mu_);
+    return status_in_place(mode, gate, recording_enabled, now_ms);
+}
+
+FrontierStatusTexts FrontierTabs::status_texts(AppMode mode, FrontierGate gate, bool recording_enabled,
+                                               std::int64_t now_ms) {
+    std::lock_guard lock(mu_);
+    prune(now_ms);
+    // With no tab, no pin and nothing released, no pin can be resolved.
+    if (gate == FrontierGate::Shown && (!tabs_.empty() || pin_ || released_))
+        return status_texts_of(status_in_place(mode, gate, recording_enabled, now_ms));
+    return quiet_.texts(mode, gate, recording_enabled, now_ms, [&](std::int64_t at) {
+        return status_texts_of(frontier_status({}, mode, gate, recording_enabled, at, windows_));
+    });
+}
+
+FrontierStatusParts FrontierTabs::status_in_place(AppMode mode, FrontierGate gate, bool recording_enabled,
+                                                  std::int64_t now_ms) {
     prune(now_ms);
     std::vector<const TabRecord*> view;
     PinView pin;

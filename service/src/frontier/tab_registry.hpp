@@ -16,6 +16,7 @@
 #include "frontier/frontier_windows.hpp"
 #include "frontier/heartbeat_report.hpp"
 #include "frontier/page_pin.hpp"
+#include "frontier/quiet_status_texts.hpp"
 #include "support/result.hpp"
 
 namespace vexa::service {
@@ -52,10 +53,14 @@ public:
     bool pinned();
     // The status parts built from the tabs in place, under the lock.
     FrontierStatusParts status(AppMode mode, FrontierGate gate, bool recording_enabled, std::int64_t now_ms);
+    // The same parts as the answers write them.
+    FrontierStatusTexts status_texts(AppMode mode, FrontierGate gate, bool recording_enabled, std::int64_t now_ms);
     const FrontierWindows& windows() const { return windows_; }
 
 private:
     void prune(std::int64_t now_ms);
+    // status() with the lock held.
+    FrontierStatusParts status_in_place(AppMode mode, FrontierGate gate, bool recording_enabled, std::int64_t now_ms);
     // Follows the pinned thread to its freshest tab, or releases the pin
     // once it went unseen past the pin window; the tab, or none.
     const TabRecord* resolve_pin(std::int64_t now_ms);
@@ -64,6 +69,7 @@ private:
     std::map<std::string, TabRecord> tabs_;
     std::optional<PagePin> pin_;
     std::optional<PinRelease> released_;
+    QuietStatusTexts quiet_;  // the status while no page is shown
 };
 
 }  // namespace vexa::service
