@@ -105,6 +105,44 @@ TEST_F(ServiceFrontier, GaugeStatesFollowTheReportedTabs) {
     }
 }
 
+// The polled answers are partly kept and written in place around what
+// moves (the time, the uptime, the counters). /health reads exactly as the
+// JSON writer writes it; the stats and status answers add their in-memory
+// members after the kept record's, so each of their members must read as
+// the writer writes it. The status' stamp must follow the clock.
+TEST_F(ServiceFrontier, ThePolledAnswersReadAsTheJsonWriterWritesThem) {
+    auto written = [](const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); };
+    for (const char* step : {"nothing reported", "a tab reported"}) {
+        const bool quiet = std::string(step) == "nothing reported";
+        if (!quiet) {
+            ASSERT_EQ(extension().report(tab("t1", true, "aaa")).status, 200);
+        }
+        HttpAnswer health = service_->get("/health");
+        ASSERT_EQ(health.status, 200);
+        EXPECT_EQ(health.body, written(health.json())) << step;
+        for (const char* mode : {"live", "showcase", "sandbox"}) {
+            for (const std::string& path :
+                 std::vector<std::string>{"/stats?source=live", "/background/status?mode=" + std::string(mode)}) {
+                HttpAnswer a = service_->get(path, mode);
+                ASSERT_EQ(a.status, 200) << step << " " << path;
+                const Json body = a.json();
+                ASSERT_TRUE(body.is_object()) << step << " " << path;
+                for (const auto& [key, value] : body.items())
+                    EXPECT_NE(a.body.find(written(key) + ":" + written(value)), std::string::npos)
+                        << step << " " << path << " " << key;
+            }
+            Json before = status(mode);
+            service_->advance_clock(1'234ms);
+            Json after = status(mode);
+            EXPECT_NE(before["context_gauge"]["generated_at"], after["context_gauge"]["generated_at"]) << step << mode;
+            for (Json* s : {&before, &after}) (*s)["context_gauge"].erase("generated_at");
+            if (quiet) {
+                EXPECT_EQ(before, after) << mode;
+            }
+        }
+    }
+}
+
 TEST_F(ServiceFrontier, ThePressureOfTheSelectedPageReachesTheStatus) {
     Json report = tab("t1", true, "abc");
     report["context_pressure"] = {{"confidence", "observed"}, {"observed_fill_ratio", 0.62}, {"band", "CONSIDER"}};

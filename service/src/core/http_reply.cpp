@@ -12,6 +12,20 @@ namespace {
 
 struct TooDeep {};
 
+// A key as the JSON writer writes it: plain printable ASCII goes as it is,
+// anything else through the writer itself.
+void add_key(std::string& out, const std::string& key) {
+    const bool plain =
+        std::all_of(key.begin(), key.end(), [](char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; });
+    if (!plain) {
+        out += Json(key).dump();
+        return;
+    }
+    out += '"';
+    out += key;
+    out += '"';
+}
+
 }  // namespace
 
 Reply reply_storage_failure() { return reply_error(500, "The local data store is unavailable."); }
@@ -43,7 +57,9 @@ std::string with_member_texts(const std::string& object_text,
     std::string added;
     for (const auto& [key, text] : members) {
         if (close > 1 || !added.empty()) added += ',';
-        added += Json(key).dump() + ':' + text;
+        add_key(added, key);
+        added += ':';
+        added += text;
     }
     std::string out;
     out.reserve(close + added.size() + 1);

@@ -24,8 +24,15 @@ std::string iso_utc(std::chrono::system_clock::time_point t) {
     return buf;
 }
 
-void fill_health(const ServiceContext& ctx, http::Response& res) {
-    auto uptime = std::chrono::duration_cast<std::chrono::milliseconds>(ctx.clock.monotonic() - ctx.started_at);
+// All but the uptime stays the same for the life of the process: written
+// once, with the uptime and the version added to it per answer, where the
+// object's key order puts them.
+struct SteadyHealth {
+    std::string text;
+    std::string version;
+};
+
+SteadyHealth steady_health(const ServiceContext& ctx) {
     Json instance = {
         {"pid", static_cast<std::uint32_t>(::getpid())},
         {"owner_pid", ctx.config.owner_pid ? Json(*ctx.config.owner_pid) : Json(nullptr)},
@@ -35,24 +42,28 @@ void fill_health(const ServiceContext& ctx, http::Response& res) {
         {"desktop_mode", ctx.config.desktop_mode},
         {"isolated_test_identity", ctx.config.isolated_test_identity},
     };
-    send_reply(res, reply_ok({{"status", "ok"},
-                              {"service", "vexa-backend"},
-                              {"version", VEXA_SERVICE_VERSION},
-                              {"uptime_ms", uptime.count()},
-                              {"instance", std::move(instance)}}));
+    return {reply_text({{"status", "ok"}, {"service", "vexa-backend"}, {"instance", std::move(instance)}}),
+            reply_text(VEXA_SERVICE_VERSION)};
+}
+
+void fill_health(const ServiceContext& ctx, const SteadyHealth& steady, http::Response& res) {
+    auto uptime = std::chrono::duration_cast<std::chrono::milliseconds>(ctx.clock.monotonic() - ctx.started_at);
+    send_reply(res, reply_ok_text(std::make_shared<const std::string>(with_member_texts(
+                        steady.text, {{"uptime_ms", reply_text(uptime.count())}, {"version", steady.version}}))));
 }
 
 }  // namespace
 
 void register_health_routes(HttpServer& server, ServiceContext& ctx) {
     // Built from memory alone, so always answered on the I/O thread.
+    auto steady = std::make_shared<const SteadyHealth>(steady_health(ctx));
     server.GetQuick(
         "/health",
-        [&ctx](const http::Request&, http::Response& res) {
-            fill_health(ctx, res);
+        [&ctx, steady](const http::Request&, http::Response& res) {
+            fill_health(ctx, *steady, res);
             return true;
         },
-        [&ctx](const http::Request&, http::Response& res) { fill_health(ctx, res); });
+        [&ctx, steady](const http::Request&, http::Response& res) { fill_health(ctx, *steady, res); });
 }
 
 }  // namespace vexa::service
