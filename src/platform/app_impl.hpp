@@ -45,6 +45,8 @@ struct WindowState {
     std::optional<PhysicalPosition> last_position;
     std::optional<PhysicalSize> last_size;
     bool obscured = false;
+    // Times the view was kept from going back to the engine's warm-up page.
+    int warm_up_returns_refused = 0;
     // The last pointer press on the view: window-manager drags start from it.
     int press_button = 1;
     int press_root_x = 0, press_root_y = 0;

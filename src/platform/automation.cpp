@@ -50,10 +50,15 @@ void handle(Connection* connection, const std::string& line) {
     const std::string op = request.value("op", "");
     if (op == "windows") {
         json windows = json::array();
+        const auto& states = app.impl().windows;
         for (const auto& label : app.window_labels()) {
             auto window = app.window(label);
             const auto visible = window ? window->is_visible() : Result<bool>(false);
-            windows.push_back({{"label", label}, {"visible", visible && *visible}});
+            const auto state = states.find(label);
+            windows.push_back(
+                {{"label", label},
+                 {"visible", visible && *visible},
+                 {"warm_up_returns_refused", state == states.end() ? 0 : state->second->warm_up_returns_refused}});
         }
         return reply(connection, json{{"ok", true}, {"value", windows}}.dump());
     }

@@ -55,6 +55,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     // The first window's view may hold the engine's warm-up page in its
     // history; going back there would show a blank error page.
     if (uri && std::string_view(uri) == state->impl->app_origin() + kSparePagePath) {
+        ++state->warm_up_returns_refused;
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }

@@ -325,7 +325,18 @@ TEST_F(PlatformDesktop, TheFirstWindowNeverGoesBackToTheEngineWarmUpPage) {
     EXPECT_EQ(host_->eval_json("one", "return history.length"), 2);
     EXPECT_EQ(host_->eval_json("two", "return history.length"), 1);
     (void)host_->eval_json("one", "history.back(); return null");
-    std::this_thread::sleep_for(500ms);
+    // The refusal is the framework's to count; once counted, the page could
+    // only have moved on before it.
+    const auto refused = [&] {
+        const auto answer = platform::automation_request(host_->socket(), R"({"op":"windows"})");
+        if (!answer) return -1;
+        const json windows = json::parse(*answer);
+        for (const auto& window : windows.at("value"))
+            if (window.at("label") == "one") return window.at("warm_up_returns_refused").get<int>();
+        return -1;
+    };
+    for (int i = 0; i < 100 && refused() < 1; ++i) std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(refused(), 1) << "the way back was asked for once and refused";
     EXPECT_EQ(host_->eval_json("one", "return location.pathname"), "/one.html");
     EXPECT_EQ(host_->eval_json("one", "return window.__SEEN_AT_START__.label"), "one") << "the page was not reloaded";
 }
