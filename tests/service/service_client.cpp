@@ -166,15 +166,35 @@ std::uint16_t free_loopback_port() {
     return ntohs(addr.sin_port);
 }
 
-// A port picked free may be taken (by any process's outgoing connection)
-// before the service binds it: the service then exits, and another free port
-// is tried. A port the test chose itself is never swapped.
+PortHold hold_free_loopback_port() {
+    PortHold hold;
+    hold.fd = vexa::UniqueFd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const int one = 1;
+    ::setsockopt(hold.fd.get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(hold.fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(hold.fd.get(), reinterpret_cast<sockaddr*>(&addr), &len);
+    hold.port = ntohs(addr.sin_port);
+    return hold;
+}
+
+// A port picked free stays held until the service answers on it, so no
+// other process's listener can take it in between (the health polls would
+// then reach that listener). Should it still be lost, the service exits and
+// another free port is tried. A port the test chose itself is never swapped.
 std::unique_ptr<ServiceProcess> ServiceProcess::start(Options options) {
     if (options.dir.empty()) options.dir = make_temp_dir();
     const bool pick_port = options.port == 0;
     std::string log;
     for (int attempt = 0; attempt < 5; ++attempt) {
-        if (pick_port) options.port = free_loopback_port();
+        PortHold hold;
+        if (pick_port) {
+            hold = hold_free_loopback_port();
+            options.port = hold.port;
+        }
         bool lost_port = false;
         if (auto p = launch(options, lost_port, log)) return p;
         if (!pick_port || !lost_port) break;

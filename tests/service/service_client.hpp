@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include "support/unique_fd.hpp"
 
 namespace vexa::test {
 
@@ -68,6 +69,15 @@ struct Request {
 
 std::string make_temp_dir();
 std::uint16_t free_loopback_port();
+
+// A free loopback port kept bound (SO_REUSEADDR, never listening) while the
+// hold lives: the kernel gives it to no other port-0 bind and no outgoing
+// connection, while the service's own bind (SO_REUSEADDR too) still works.
+struct PortHold {
+    vexa::UniqueFd fd;
+    std::uint16_t port = 0;
+};
+PortHold hold_free_loopback_port();
 
 class ServiceProcess {
 public:
