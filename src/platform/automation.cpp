@@ -55,10 +55,13 @@ void handle(Connection* connection, const std::string& line) {
             auto window = app.window(label);
             const auto visible = window ? window->is_visible() : Result<bool>(false);
             const auto state = states.find(label);
-            windows.push_back(
-                {{"label", label},
-                 {"visible", visible && *visible},
-                 {"warm_up_returns_refused", state == states.end() ? 0 : state->second->warm_up_returns_refused}});
+            json entry = {{"label", label}, {"visible", visible && *visible}};
+            if (state != states.end()) {
+                const WindowState& s = *state->second;
+                entry["warm_up_returns_refused"] = s.warm_up_returns_refused;
+                entry["requested_size"] = {{"width", s.requested_size.width}, {"height", s.requested_size.height}};
+            }
+            windows.push_back(std::move(entry));
         }
         return reply(connection, json{{"ok", true}, {"value", windows}}.dump());
     }

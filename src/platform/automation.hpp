@@ -6,9 +6,11 @@
 //   {"op":"eval","label":"main","script":"return document.title"}
 //     -> {"ok":true,"value":"Dashboard"}   (the script is an async function body)
 //   {"op":"windows"} -> {"ok":true,"value":[{"label":"main","visible":true,
-//                        "warm_up_returns_refused":0}, ...]}
-//                       (the last: times the view was kept from going back to
-//                       the engine's warm-up page)
+//                        "warm_up_returns_refused":0,
+//                        "requested_size":{"width":1280,"height":800}}, ...]}
+//                       (times the view was kept from going back to the
+//                       engine's warm-up page; the inner size last asked of
+//                       the window, which the window system applies later)
 //   {"op":"drop","label":"main","uris":["file:///home/u/site"]} -> {"ok":true,"value":null}
 //                       (what a drop of those URIs on the window's view sends its page)
 //   failures         -> {"ok":false,"error":"window not found: x"}

@@ -8,6 +8,7 @@
 
 #include <thread>
 
+#include "platform/automation.hpp"
 #include "shell/desktop_fixture.hpp"
 #include "shell/surfaces_x11.hpp"
 
@@ -26,6 +27,20 @@ bool sized(int width, int height) {
         const auto rect = mapped_window_rect(kTitle);
         return rect && rect->width == width && rect->height == height;
     });
+}
+
+// The inner size last asked of the assistant's window, by the shell's
+// opener or through the page's bridge: "{width}x{height}".
+std::string requested_size(RunningShell& shell) {
+    const auto answer = platform::automation_request(shell.home.automation_socket(), R"({"op":"windows"})");
+    if (!answer) return answer.error().message;
+    const nlohmann::json windows = nlohmann::json::parse(*answer, nullptr, false);
+    if (!windows.contains("value")) return *answer;
+    for (const auto& w : windows["value"])
+        if (w.value("label", "") == "assistant" && w.contains("requested_size"))
+            return std::to_string(w["requested_size"]["width"].get<int>()) + "x" +
+                   std::to_string(w["requested_size"]["height"].get<int>());
+    return "no assistant window";
 }
 
 std::string size_text() {
@@ -62,9 +77,21 @@ TEST(AssistantDesktop, TheCompactFormResizesOnceAndKeepsALaterSize) {
         shell.eval("assistant", "await window.__NATIVE_BRIDGE__.window.setSize({width: 420, height: 300}); return 1"),
         "1");
     EXPECT_TRUE(sized(420, 300)) << size_text();
-    std::this_thread::sleep_for(3s);
+    // The page offers a reset once it has taken the size as the operator's.
+    // A resize it asked for in answer would come from that render's effects
+    // (run after the next frame) and reach the shell before any later call
+    // of the same page, which the shell answers in order: after two rounds
+    // of a frame, a task and a bridge call, the size last asked is known.
+    EXPECT_TRUE(eventually([&] { return element_present(shell, "assistant", "[title='Reset compact size']"); }))
+        << "a reset is offered";
+    ASSERT_EQ(shell.eval("assistant",
+                         "for (let i = 0; i < 2; ++i) {"
+                         "  await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));"
+                         "  await window.__NATIVE_BRIDGE__.window.innerSize();"
+                         "} return 1"),
+              "1");
+    EXPECT_EQ(requested_size(shell), "420x300") << "the page asked for another size";
     EXPECT_TRUE(sized(420, 300)) << "snapped back to " << size_text();
-    EXPECT_TRUE(element_present(shell, "assistant", "[title='Reset compact size']")) << "a reset is offered";
 
     // Leaving the compact form returns the window to the full size.
     ASSERT_EQ(click_element(shell, "assistant", "[data-testid=compact-toggle]"), "\"clicked\"");
