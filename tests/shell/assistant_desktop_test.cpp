@@ -6,8 +6,6 @@
 // <build>/test-artifacts/.
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "platform/automation.hpp"
 #include "shell/desktop_fixture.hpp"
 #include "shell/surfaces_x11.hpp"
@@ -71,8 +69,10 @@ TEST(AssistantDesktop, TheCompactFormResizesOnceAndKeepsALaterSize) {
     EXPECT_TRUE(eventually([&] { return !element_present(shell, "assistant", "[title='Reset compact size']"); }));
     save_settled_screenshot(shell, "assistant", kTitle, "assistant-desktop-compact.png");
 
-    // A resize afterwards is the operator's: it stays.
-    std::this_thread::sleep_for(1500ms);
+    // A resize afterwards is the operator's: it stays. The page takes a
+    // resize within 1,000 ms of its own as its own, so its clock is moved
+    // past that instead of waiting it out.
+    ASSERT_EQ(shell.eval("assistant", "const now = Date.now.bind(Date); Date.now = () => now() + 1500; return 1"), "1");
     ASSERT_EQ(
         shell.eval("assistant", "await window.__NATIVE_BRIDGE__.window.setSize({width: 420, height: 300}); return 1"),
         "1");
