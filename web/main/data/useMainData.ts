@@ -7,11 +7,10 @@
 // resuming them keeps every record.
 import { useEffect, useRef, useState } from "preact/hooks";
 import { getBackgroundStatus, getBurnRate, getSandboxState, getSettings, SERVICE, startVisiblePolling } from "../../runtime/index";
-import { isObject, objectOrNull, type JsonObject } from "../../runtime/json";
+import { isObject, keepEqualParts, objectOrNull, sameJson, type JsonObject } from "../../runtime/json";
 import { buildDemoPayload, writeSandboxOverrides } from "../../modules/useCockpitProjectScope/index";
 import { normalizeSettings, type SettingsRecord } from "../settings/settings-record";
 import { demoRecords, sandboxOverrides, sandboxPayloadState } from "./demo-data";
-import { keepEqualParts, sameJson } from "../../runtime/json";
 import { answerOf, applyLiveRound, fetchLiveRound, freshRead, statsSkeleton, type LiveRecords, type Row } from "./live-data";
 
 export const POLL_INTERVAL_MS = 5000;
