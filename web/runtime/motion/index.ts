@@ -11,3 +11,4 @@ export {
 } from "./motion";
 export { useMotionState, usePageVisible } from "./useMotionState";
 export { CPU_PAINT_FRAME_MS, runPacedFrames, showFrameMs } from "./paced-frames";
+export { pacedIntervals, setPacedInterval, setPacedTimeout, type StopTimer } from "./paced-timers";

@@ -1,44 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { DISPLAY_MS, fakeDisplay as display } from "../../tests/unit-support/fake-display";
 import { CPU_PAINT_FRAME_MS, runPacedFrames } from "./paced-frames";
-
-const DISPLAY_MS = 1000 / 60;
-
-// A window whose display runs the frames asked for every 60th of a second of
-// the fake clock, starting `phaseMs` into the test, and counts every frame
-// the page asked for.
-function display(phaseMs: number) {
-  const frames = new Map<number, (now: number) => void>();
-  let next = 1;
-  let asked = 0;
-  let clock: ReturnType<typeof setInterval> | undefined;
-  const start = setTimeout(() => {
-    clock = setInterval(() => {
-      const due = [...frames.values()];
-      frames.clear();
-      const now = performance.now();
-      due.forEach((fn) => fn(now));
-    }, DISPLAY_MS);
-  }, phaseMs);
-  const win = {
-    setTimeout: (fn: () => void, ms: number) => setTimeout(fn, ms),
-    clearTimeout: (id: number) => clearTimeout(id),
-    requestAnimationFrame: (fn: (now: number) => void) => {
-      asked++;
-      frames.set(next, fn);
-      return next++;
-    },
-    cancelAnimationFrame: (id: number) => frames.delete(id),
-  } as unknown as Window;
-  return {
-    win,
-    asked: () => asked,
-    pending: () => frames.size,
-    stop: () => {
-      clearTimeout(start);
-      if (clock) clearInterval(clock);
-    },
-  };
-}
 
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => vi.useRealTimers());

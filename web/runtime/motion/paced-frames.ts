@@ -11,7 +11,7 @@
 // repaints the window once for all of them, not once for each.
 import { cpuPainted } from "./motion";
 
-const DISPLAY_FRAME_MS = 1000 / 60;
+export const DISPLAY_FRAME_MS = 1000 / 60;
 export const CPU_PAINT_FRAME_MS = 500;
 
 export function showFrameMs(win: Window = window): number {
@@ -21,6 +21,11 @@ export function showFrameMs(win: Window = window): number {
 // The next point of the pace's grid at least about a pace after `now`.
 function nextDue(now: number, frameMs: number): number {
   return Math.ceil((now + frameMs - DISPLAY_FRAME_MS) / frameMs) * frameMs;
+}
+
+// The first point of the pace's grid at or after `at`.
+export function gridPointAtOrAfter(at: number, frameMs: number): number {
+  return Math.ceil(at / frameMs) * frameMs;
 }
 
 // Calls `frame` with the animation frame's time, every `frameMs` at most
