@@ -5,7 +5,7 @@
 // not change alone. Time passes on the page's own clock.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { bundleMissing, twoFramesDrawn } from "./support/browser.mjs";
+import { bundleMissing, finiteAnimationsDone, twoFramesDrawn } from "./support/browser.mjs";
 import { startLiveApp } from "./support/live-app.mjs";
 import { runPageTimersFor } from "./support/page-clock.mjs";
 import { until } from "./support/until.mjs";
@@ -17,6 +17,25 @@ const VIEWS = ["dashboard", "burn", "projects"];
 const CPU_VIEWS = [...VIEWS, "alerts"];
 const MODES = ["live", "showcase"];
 
+// The session replay's rows by id, each with whether it is the node that was
+// marked before, and the rows whose entrance started or whose style was
+// written since the last read.
+const replayRows = (page) =>
+  page.evaluate(() => ({
+    rows: [...document.querySelectorAll(".sr-row")].map((el) => ({ id: el.dataset.rowId, kept: el.__marked === true })),
+    entrances: window.__entrances.splice(0),
+    restyled: window.__restyled.splice(0),
+  }));
+const markReplayRows = (page) =>
+  page.evaluate(() => {
+    for (const el of document.querySelectorAll(".sr-row")) el.__marked = true;
+  });
+const settled = async (page) => {
+  await twoFramesDrawn(page);
+  await finiteAnimationsDone(page);
+  await twoFramesDrawn(page);
+};
+
 // Before the page loads: the framework's paint path, and counters of every
 // canvas drawing call and of every text write that left the text as it was.
 async function watchPage(page, { compositing = null, reduced = false } = {}) {
@@ -25,6 +44,18 @@ async function watchPage(page, { compositing = null, reduced = false } = {}) {
   await page.addInitScript((flag) => {
     if (flag) Object.defineProperty(window, "__NATIVE_COMPOSITING__", { value: flag });
     const seen = { draws: 0, equalTexts: [] };
+    window.__entrances = [];
+    window.__restyled = [];
+    new MutationObserver((records) => {
+      for (const r of records) if (r.target.classList.contains("sr-row")) window.__restyled.push(r.target.dataset.rowId);
+    }).observe(document, { subtree: true, attributes: true, attributeFilter: ["style"] });
+    document.addEventListener(
+      "animationstart",
+      (e) => {
+        if (e.animationName === "sr-in") window.__entrances.push(e.target.dataset.rowId);
+      },
+      true,
+    );
     window.__atRest = seen;
     const proto = CanvasRenderingContext2D.prototype;
     for (const name of ["clearRect", "fillRect", "strokeRect", "drawImage", "fill", "stroke", "fillText", "putImageData"]) {
@@ -129,4 +160,53 @@ describe("the main window at rest", { skip: bundleSkip ?? false }, () => {
       await close();
     }
   });
+  // A demo run lists a new call every 7 to 18 s and lets the oldest go.
+  for (const [path, compositing, entering] of [
+    ["composited", null, true],
+    ["CPU-painted", "off", false],
+  ])
+    test(`replay (showcase, ${path}): rows that stay keep their node and do not enter again as calls come and go`, async (t) => {
+      if (app.skip) return t.skip(app.skip);
+      const { page, errors, close } = await open("replay", "showcase", { compositing });
+      try {
+        await until(() => page.locator(".sr-row").count(), 10000, "the demo run's rows");
+        await settled(page);
+        const first = await replayRows(page);
+        assert.deepEqual(first.entrances.sort(), entering ? first.rows.map((r) => r.id).sort() : []);
+        await markReplayRows(page);
+        const before = new Set(first.rows.map((r) => r.id));
+        const changed = () =>
+          page.evaluate(
+            (ids) => {
+              const shown = [...document.querySelectorAll(".sr-row")].map((el) => el.dataset.rowId);
+              return shown.some((id) => !ids.includes(id)) && ids.some((id) => !shown.includes(id));
+            },
+            [...before],
+          );
+        for (let s = 0; s < 90 && !(await changed()); s++) {
+          await runPageTimersFor(page, 1000, app.backend.apiBase);
+          await twoFramesDrawn(page);
+        }
+        await settled(page);
+        const after = await replayRows(page);
+        const joined = after.rows.filter((r) => !before.has(r.id));
+        const stayed = after.rows.filter((r) => before.has(r.id));
+        assert.ok(joined.length > 0 && stayed.length < before.size, "a call joined and one left within the run's time");
+        assert.deepEqual(
+          stayed.filter((r) => !r.kept).map((r) => r.id),
+          [],
+          "rows that stayed and were drawn anew",
+        );
+        // A row's inline style holds its entrance's timing; rewritten, it retimes a finished entrance.
+        assert.deepEqual(
+          stayed.filter((r) => after.restyled.includes(r.id)).map((r) => r.id),
+          [],
+          "rows that stayed and were restyled",
+        );
+        assert.deepEqual(after.entrances.sort(), entering ? joined.map((r) => r.id).sort() : []);
+        assert.deepEqual(errors, []);
+      } finally {
+        await close();
+      }
+    });
 });

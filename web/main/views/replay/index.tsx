@@ -6,6 +6,7 @@ import { getReplayRecent, SERVICE } from "../../../runtime/index";
 import {
   costText,
   demoReplayRows,
+  entranceDelays,
   keptSelection,
   latencyPercents,
   liveReplayRows,
@@ -31,6 +32,8 @@ export function SessionReplayView({ appMode, demoActivity }: { appMode: string; 
   const rowsRef = useRef(rows);
   rowsRef.current = rows;
   const loadSeq = useRef(0);
+  const delays = useRef(new Map<string, number>());
+  delays.current = entranceDelays(delays.current, rows);
   const player = useMemo(
     () =>
       new ReplayPlayback(
@@ -110,7 +113,7 @@ export function SessionReplayView({ appMode, demoActivity }: { appMode: string; 
                 key={r.id}
                 type="button"
                 class={`sr-row${r.id === selectedId ? " active" : ""}${r.cached ? " cached" : ""}`}
-                style={{ animationDelay: `${i * 0.03}s` }}
+                style={{ animationDelay: `${delays.current.get(r.id) ?? 0}s` }}
                 data-row-id={r.id}
                 onClick={() => setSelectedId(r.id)}
               >

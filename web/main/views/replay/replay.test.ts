@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import {
   costText,
   demoReplayRows,
+  entranceDelays,
   keptSelection,
   latencyPercents,
   liveReplayRows,
@@ -178,6 +179,26 @@ describe("texts", () => {
     const rows = liveReplayRows([{ id: "a" }, { id: "b" }], NOW);
     expect([keptSelection(rows, "b"), keptSelection(rows, "gone"), keptSelection([], "b")]).toEqual(["b", "a", null]);
   });
+});
+
+describe("entrance delays", () => {
+  const delaysOf = (given: Record<string, number>, ids: string[]) =>
+    Object.fromEntries(
+      entranceDelays(
+        new Map(Object.entries(given)),
+        liveReplayRows(
+          ids.map((id) => ({ id })),
+          NOW,
+        ),
+      ),
+    );
+
+  it.each<[string, Record<string, number>, string[], Record<string, number>]>([
+    ["a list shown anew comes in row after row", {}, ["a", "b", "c"], { a: 0, b: 0.03, c: 0.06 }],
+    ["rows keep their delays when the first leaves and a new one joins at once", { a: 0, b: 0.03, c: 0.06 }, ["b", "c", "d"], { b: 0.03, c: 0.06, d: 0 }],
+    ["a row joining at the top comes in at once", { a: 0, b: 0.03 }, ["z", "a", "b"], { z: 0, a: 0, b: 0.03 }],
+    ["a list with none of the shown rows comes in row after row again", { a: 0, b: 0.03 }, ["x", "y"], { x: 0, y: 0.03 }],
+  ])("%s", (_name, given, ids, expected) => expect(delaysOf(given, ids)).toEqual(expected));
 });
 
 describe("playback", () => {

@@ -163,6 +163,20 @@ export function keptSelection(rows: readonly ReplayRow[], selectedId: string | n
   return rows[0]?.id ?? null;
 }
 
+export const ENTRANCE_STAGGER_S = 0.03;
+
+// Each row's entrance delay in seconds, given once when the row first shows:
+// the rows of a list shown anew come in one after another, a row that joins a
+// shown list comes in at once, and a row keeps its delay while it stays. A
+// delay that followed the row's position would change for every row below a
+// row that left, and a changed animation-delay plays a finished entrance again.
+export function entranceDelays(given: ReadonlyMap<string, number>, rows: readonly ReplayRow[]): Map<string, number> {
+  const fresh = !rows.some((r) => given.has(r.id));
+  const out = new Map<string, number>();
+  rows.forEach((r, i) => out.set(r.id, given.get(r.id) ?? (fresh ? i * ENTRANCE_STAGGER_S : 0)));
+  return out;
+}
+
 export interface PlaybackTimers {
   setInterval(fn: () => void, ms: number): unknown;
   clearInterval(handle: unknown): void;

@@ -1,4 +1,9 @@
-// The Session Replay view's own style sheet (classes prefixed sr-).
+// The Session Replay view's own style sheet (classes prefixed sr-). A row
+// fades in as it enters; where the views paint on the CPU it shows at once:
+// the fade would repaint the rows and the field under them on every frame of
+// the engine for each call that arrives.
+import { CPU_PAINTED_ROOT } from "../../../runtime/index";
+
 export const REPLAY_STYLES = `
 .sr-container{background:rgba(20,14,38,.72);border:1px solid var(--violet-l20b);border-radius:14px;padding:16px;display:grid;gap:12px}
 .sr-header{display:flex;align-items:center;justify-content:space-between;gap:12px}
@@ -13,6 +18,7 @@ export const REPLAY_STYLES = `
 .sr-row.active{background:var(--violet-l16b);border-color:var(--violet-400)}
 .sr-row.cached{border-left-color:var(--emerald-500)}
 @keyframes sr-in{from{opacity:0}}
+${CPU_PAINTED_ROOT} .sr-row{animation:none}
 .sr-row-time{color:var(--slate-500)}
 .sr-row-dot{width:8px;height:8px;border-radius:50%}
 .sr-row-model{overflow:hidden;text-overflow:ellipsis;white-space:nowrap}
