@@ -11,6 +11,7 @@ import {
   type Tier,
   type UsageMap,
 } from "../../modules/agent-tracker-strip/index";
+import { setPacedInterval } from "../../runtime/index";
 import { modeVisual } from "../core/nav";
 import { PINS_KEY, TIERS, ownerLabel, readPins, resolveSlot, type AgentResetSlot, type Pins } from "./reset-slots";
 import { RESETS_STYLES } from "./styles";
@@ -94,8 +95,7 @@ export function AgentResetsWidget({ appMode, usage, visible }: AgentResetsWidget
   useEffect(() => {
     if (!visible) return undefined;
     setNow(Date.now());
-    const tick = window.setInterval(() => setNow(Date.now()), 1000);
-    return () => clearInterval(tick);
+    return setPacedInterval(() => setNow(Date.now()), 1000);
   }, [visible]);
 
   const choosePin = (tier: Tier, value: string) => {

@@ -2,6 +2,7 @@
 // cockpit strip and HUD toggles, both remembered, and the one-time cache and
 // strip migrations run at mount.
 import { useEffect, useState } from "preact/hooks";
+import { setPacedInterval } from "../../runtime/index";
 import { STORAGE_KEYS, readStored, sanitizeProviderCaches, writeStored } from "../core/nav";
 
 export function useFrameToggles(): [
@@ -41,8 +42,7 @@ export function useRedrawTick(pageVisible: boolean): number {
   const [tick, setTick] = useState(0);
   useEffect(() => {
     if (!pageVisible) return undefined;
-    const timer = window.setInterval(() => setTick((n) => n + 1), 3000);
-    return () => clearInterval(timer);
+    return setPacedInterval(() => setTick((n) => n + 1), 3000);
   }, [pageVisible]);
   return tick;
 }

@@ -3,8 +3,8 @@
 // of the runway model, the model breakdown of a target card and the
 // spotlight spend comparison.
 import { numericOr } from "../../runtime/json";
-import { useEffect, useRef, useState } from "preact/hooks";
-import { PROVIDER_REGISTRY, providerDisplay } from "../../runtime/index";
+import { useLayoutEffect, useRef, useState } from "preact/hooks";
+import { PROVIDER_REGISTRY, providerDisplay, setPacedTimeout } from "../../runtime/index";
 import { formatCompactDecimal } from "../../modules/useCockpitProjectScope/index";
 import { modelLabel } from "../../modules/useCockpitProjectScope/index";
 import {
@@ -100,7 +100,8 @@ export function FrontierCockpit(props: FrontierCockpitProps) {
   const addable = nextToAdd(shown, allIds, props.slots);
   const detail = obj(stats).available === false && typeof obj(stats).detail === "string" ? (obj(stats).detail as string) : null;
 
-  // Ping: the header dot and a card dot glow when newer activity arrives.
+  // Ping: the header dot and a card dot glow when newer activity arrives,
+  // from the paint that shows the activity (a layout effect) to a paced frame.
   const [pulse, setPulse] = useState<{ color: string; provider: string | null } | null>(null);
   const seen = useRef<{ scope: string; providers: Record<string, string> } | null>(null);
   const providerActivity = (p: string) => {
@@ -108,7 +109,7 @@ export function FrontierCockpit(props: FrontierCockpitProps) {
     return typeof v === "string" ? v : "";
   };
   const activityKey = JSON.stringify([props.scopeActivity, props.spotlight.map((p) => (p ? providerActivity(p) : ""))]);
-  useEffect(() => {
+  useLayoutEffect(() => {
     const now = {
       scope: props.scopeActivity,
       providers: Object.fromEntries(props.spotlight.filter((p): p is string => !!p).map((p) => [p, providerActivity(p)])),
@@ -119,8 +120,7 @@ export function FrontierCockpit(props: FrontierCockpitProps) {
     const grew = Object.entries(now.providers).find(([p, at]) => at !== "" && at > (before.providers[p] ?? ""));
     if (!grew && !(now.scope !== "" && now.scope > before.scope)) return undefined;
     setPulse({ provider: grew ? grew[0] : null, color: grew ? providerDisplay(grew[0]).color : "#00FF88" });
-    const timer = setTimeout(() => setPulse(null), PULSE_MS);
-    return () => clearTimeout(timer);
+    return setPacedTimeout(() => setPulse(null), PULSE_MS);
   }, [activityKey, props.ping]);
 
   const [picker, setPicker] = useState<number | null>(null);

@@ -1,7 +1,9 @@
 // One round API gauge: a 270° arc from -225° with 27 ticks (every 9th
 // major), the fill of its reading, the centre value, label, sub label and
-// percent chip. The shown value follows a new one 100 ms later.
+// percent chip. The shown value follows a new one 100 ms later (where the
+// views paint on the CPU, at the paced frame after that).
 import { useEffect, useState } from "preact/hooks";
+import { setPacedTimeout } from "../../runtime/index";
 import { gaugeReading, type GaugeDef } from "./hero-metrics";
 
 const START = -225;
@@ -30,8 +32,7 @@ export interface GaugeProps {
 export function Gauge({ def, value, partial = false, size, onClick, onRemove }: GaugeProps) {
   const [shown, setShown] = useState(value);
   useEffect(() => {
-    const timer = setTimeout(() => setShown(value), 100);
-    return () => clearTimeout(timer);
+    return setPacedTimeout(() => setShown(value), 100);
   }, [value]);
   const reading = gaugeReading(def, shown, partial);
   const c = size / 2;

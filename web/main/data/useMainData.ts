@@ -6,7 +6,7 @@
 // background monitoring keeps the window resident for alerts; stopping or
 // resuming them keeps every record.
 import { useEffect, useRef, useState } from "preact/hooks";
-import { getBackgroundStatus, getBurnRate, getSandboxState, getSettings, SERVICE, startVisiblePolling } from "../../runtime/index";
+import { getBackgroundStatus, getBurnRate, getSandboxState, getSettings, pacedIntervals, SERVICE, startVisiblePolling } from "../../runtime/index";
 import { isObject, keepEqualParts, objectOrNull, sameJson, type JsonObject } from "../../runtime/json";
 import { buildDemoPayload, writeSandboxOverrides } from "../../modules/useCockpitProjectScope/index";
 import { normalizeSettings, type SettingsRecord } from "../settings/settings-record";
@@ -218,7 +218,7 @@ export function useMainData(inputs: MainDataInputs): MainData {
       setDemoLoaded(true);
       // Demo records feed nothing while the window is hidden (no alert is
       // armed outside live mode), so the simulation pauses until it shows.
-      stopTicks = startVisiblePolling({ fetchData: () => applyDemoPayload(), pollMs: POLL_INTERVAL_MS, fetchAtStart: false });
+      stopTicks = startVisiblePolling({ fetchData: () => applyDemoPayload(), pollMs: POLL_INTERVAL_MS, fetchAtStart: false, ...pacedIntervals });
     };
     void startLoop();
     return () => {

@@ -1,6 +1,9 @@
 // The driver light's ping: a 1.5 s pulse each time the driver's event key
-// changes while it is active or detecting.
-import { useEffect, useRef, useState } from "preact/hooks";
+// changes while it is active or detecting. The ping starts before the page
+// paints the change that caused it (a layout effect), so both are one
+// repaint; it ends at a paced frame where the views paint on the CPU.
+import { useLayoutEffect, useRef, useState } from "preact/hooks";
+import { setPacedTimeout } from "../../runtime/motion/index";
 import type { SignalDriver } from "./signal-state";
 
 export const DRIVER_PING_MS = 1500;
@@ -15,7 +18,7 @@ export function useDriverPing(driver: Pick<SignalDriver, "visible" | "eventKey" 
   const lastKey = useRef("");
   const visible = enabled && driver.visible;
 
-  useEffect(() => {
+  useLayoutEffect(() => {
     if (!visible) {
       lastKey.current = "";
       setPulsing(false);
@@ -26,8 +29,7 @@ export function useDriverPing(driver: Pick<SignalDriver, "visible" | "eventKey" 
     lastKey.current = key;
     if (!driver.pingEligible) return undefined;
     setPulsing(true);
-    const timer = setTimeout(() => setPulsing(false), DRIVER_PING_MS);
-    return () => clearTimeout(timer);
+    return setPacedTimeout(() => setPulsing(false), DRIVER_PING_MS);
   }, [visible, driver.eventKey, driver.pingEligible]);
 
   return { visible, pulsing: visible && pulsing };

@@ -11,7 +11,8 @@
 // Where views composite they are the plain timers.
 //
 // A page nobody can see gets no animation frames; there the callback runs
-// from the timer itself.
+// from the timer itself. Without a page (unit tests under node) they are the
+// plain timers too.
 import { DISPLAY_FRAME_MS, gridPointAtOrAfter, showFrameMs } from "./paced-frames";
 
 export type StopTimer = () => void;
@@ -27,6 +28,8 @@ function pacing(win: Window): Pacing | null {
 }
 
 const pageHidden = (win: Window) => win.document?.visibilityState === "hidden";
+// The page's window, or under node the global scope with its plain timers.
+const pageWindow = () => globalThis as unknown as Window;
 
 // Runs `fn` in the animation frame of the grid point `due`, or from the
 // timer when the page is hidden; returns the cancel.
@@ -65,7 +68,7 @@ function pointFor({ win, frameMs }: Pacing, at: number): number {
 }
 
 // Calls `fn` once, `ms` from now or at the next paced frame after that.
-export function setPacedTimeout(fn: () => void, ms: number, win: Window = window): StopTimer {
+export function setPacedTimeout(fn: () => void, ms: number, win: Window = pageWindow()): StopTimer {
   const paced = pacing(win);
   if (!paced) {
     const timer = win.setTimeout(fn, ms);
@@ -79,7 +82,7 @@ export function setPacedTimeout(fn: () => void, ms: number, win: Window = window
 // frame late does not move the later ones; a call more than a whole interval
 // behind (a throttled timer, an interval shorter than the pace) starts the
 // count again from then rather than calling in every frame to catch up.
-export function setPacedInterval(fn: () => void, ms: number, win: Window = window): StopTimer {
+export function setPacedInterval(fn: () => void, ms: number, win: Window = pageWindow()): StopTimer {
   const paced = pacing(win);
   if (!paced) {
     const timer = win.setInterval(fn, ms);

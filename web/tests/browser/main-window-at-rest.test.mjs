@@ -1,8 +1,9 @@
 // The main window as people leave it open, in a real browser against the real
-// backend: where the views paint on the CPU no decorative CSS animation loops;
-// with reduced motion asked for nothing decorative moves at all, neither CSS
-// nor canvas; and the clocks' and polls' re-renders leave every text that did
-// not change alone. Time passes on the page's own clock.
+// backend: where the views paint on the CPU no decorative CSS animation loops
+// and every change the demo modes' clocks make lands in a frame the paced
+// motion draws anyway; with reduced motion asked for nothing decorative moves
+// at all, neither CSS nor canvas; and the clocks' and polls' re-renders leave
+// every text that did not change alone. Time passes on the page's own clock.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { bundleMissing, finiteAnimationsDone, twoFramesDrawn } from "./support/browser.mjs";
@@ -38,12 +39,12 @@ const settled = async (page) => {
 
 // Before the page loads: the framework's paint path, and counters of every
 // canvas drawing call and of every text write that left the text as it was.
-async function watchPage(page, { compositing = null, reduced = false } = {}) {
+async function watchPage(page, { compositing = null, reduced = false, clockAt } = {}) {
   if (reduced) await page.emulateMedia({ reducedMotion: "reduce" });
-  await page.clock.install();
+  await page.clock.install(clockAt === undefined ? {} : { time: clockAt });
   await page.addInitScript((flag) => {
     if (flag) Object.defineProperty(window, "__NATIVE_COMPOSITING__", { value: flag });
-    const seen = { draws: 0, equalTexts: [] };
+    const seen = { draws: 0, equalTexts: [], changedAt: [] };
     window.__entrances = [];
     window.__restyled = [];
     new MutationObserver((records) => {
@@ -68,6 +69,12 @@ async function watchPage(page, { compositing = null, reduced = false } = {}) {
     new MutationObserver((records) => {
       for (const r of records) if (r.oldValue === r.target.data) seen.equalTexts.push(`${r.target.parentElement?.outerHTML.slice(0, 120)}`);
     }).observe(document, { subtree: true, characterData: true, characterDataOldValue: true });
+    // When the page changed what it shows (texts, attributes, elements).
+    new MutationObserver((records) => {
+      const at = performance.now();
+      for (const r of records)
+        seen.changedAt.push({ at, what: `${r.type} ${r.attributeName ?? ""} ${(r.target.parentElement ?? r.target).outerHTML?.slice(0, 100)}` });
+    }).observe(document, { subtree: true, characterData: true, attributes: true, childList: true });
   }, compositing);
 }
 
@@ -88,6 +95,7 @@ const resetCounters = (page) =>
   page.evaluate(() => {
     window.__atRest.draws = 0;
     window.__atRest.equalTexts = [];
+    window.__atRest.changedAt = [];
   });
 const counters = (page) => page.evaluate(() => ({ ...window.__atRest }));
 
@@ -115,6 +123,34 @@ describe("the main window at rest", { skip: bundleSkip ?? false }, () => {
           assert.equal(await page.getAttribute("html", "data-vexa-paint"), "cpu");
           await runPageTimersFor(page, 4000, app.backend.apiBase);
           assert.deepEqual(await runningAnimations(page, { looping: true }), []);
+          assert.deepEqual(errors, []);
+        } finally {
+          await close();
+        }
+      });
+
+  // The paced frames fall on one grid of the page's clock, every 500 ms
+  // (runtime/motion/paced-frames.ts); a change drawn in one of them happened
+  // within a display frame of its grid point.
+  const PACE_MS = 500;
+  const offGrid = (changes) => changes.filter(({ at }) => Math.abs(at - Math.round(at / PACE_MS) * PACE_MS) > 1000 / 60);
+
+  for (const mode of ["showcase", "sandbox"])
+    for (const view of ["dashboard", "limits"])
+      test(`${view} (${mode}): where the views paint on the CPU the demo's changes land in the paced frames`, async (t) => {
+        if (app.skip) return t.skip(app.skip);
+        // The clock starts 12 s before a minute turns, so the minute
+        // countdowns change within the watched span too.
+        const clockAt = Math.ceil(Date.now() / 60000) * 60000 + 60000 - 12000;
+        const { page, errors, close } = await open(view, mode, { compositing: "off", clockAt });
+        try {
+          // Past the first reads; then several rounds of every demo clock (3 s, 5 s).
+          await runPageTimersFor(page, 6000, app.backend.apiBase);
+          await resetCounters(page);
+          await runPageTimersFor(page, 15000, app.backend.apiBase);
+          const { changedAt } = await counters(page);
+          assert.ok(changedAt.length > 0, "the demo changed nothing");
+          assert.deepEqual(offGrid(changedAt), []);
           assert.deepEqual(errors, []);
         } finally {
           await close();

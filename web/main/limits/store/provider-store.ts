@@ -6,6 +6,7 @@
 // another on one promise chain; the first native load gates the rest.
 import type { AppMode } from "../../../runtime/app-mode/app-mode";
 import { startVisiblePolling, type VisibilityTarget } from "../../../runtime/visible-polling";
+import { setPacedInterval, type StopTimer } from "../../../runtime/motion/index";
 import { asObject, cloneJson, diffPolicies, isObject, isLimitsValidationError, type JsonObject, type LimitPolicy, type PolicyChange } from "../policy/index";
 import { legacyFromPolicy, mergeLegacyEdits, rebaseProfiles } from "../changes/index";
 import { maskApiKey } from "./api-keys";
@@ -137,8 +138,9 @@ const errorMessage = (error: unknown): string =>
 const defaultTimers: Timers = {
   setTimeout: (fn, ms) => globalThis.setTimeout(fn, ms),
   clearTimeout: (h) => globalThis.clearTimeout(h as ReturnType<typeof setTimeout>),
-  setInterval: (fn, ms) => globalThis.setInterval(fn, ms),
-  clearInterval: (h) => globalThis.clearInterval(h as ReturnType<typeof setInterval>),
+  // The only interval is the demo spend's, each step of which is drawn.
+  setInterval: (fn, ms) => setPacedInterval(fn, ms),
+  clearInterval: (h) => (h as StopTimer)(),
 };
 
 export class ProviderStateStore {

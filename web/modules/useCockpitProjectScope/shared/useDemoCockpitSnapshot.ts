@@ -6,6 +6,7 @@
 import type { JsonObject as Json } from "../../../runtime/json";
 import { useEffect, useRef, useState } from "preact/hooks";
 import { startVisiblePolling } from "../../../runtime/visible-polling";
+import { pacedIntervals } from "../../../runtime/motion/index";
 import { buildDemoPayload, readSandboxOverrides, SANDBOX_OVERRIDES_KEY } from "./demo/index";
 import { demoCockpitSnapshot } from "./cockpit-demo-snapshot";
 
@@ -29,7 +30,7 @@ export function useDemoCockpitSnapshot(appMode: string, projects: Json | null | 
       setSnapshot(demoCockpitSnapshot(mode, payload, overrides));
     };
     build();
-    const stopRebuilds = startVisiblePolling({ fetchData: build, pollMs: DEMO_REBUILD_MS, fetchAtStart: false });
+    const stopRebuilds = startVisiblePolling({ fetchData: build, pollMs: DEMO_REBUILD_MS, fetchAtStart: false, ...pacedIntervals });
     const onStorage = (event: StorageEvent) => {
       if (mode === "sandbox" && event.key === SANDBOX_OVERRIDES_KEY) build();
     };
