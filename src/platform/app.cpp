@@ -44,6 +44,14 @@ void serve_app_scheme(WebKitURISchemeRequest* request, gpointer data) {
     const char* uri = webkit_uri_scheme_request_get_uri(request);
     const auto parsed = parse_url(uri ? uri : "");
     std::optional<Asset> asset;
+    // The warm-up page is the framework's own and never the app's: an app
+    // answering every path with its page would have that page, scripts and
+    // all, run in the warm-up view, and the first window's navigation would
+    // wait in the web process behind it.
+    if (parsed && parsed->host == impl->options.host && parsed->path == kSparePagePath) {
+        answer(request, 404, "Not Found", "Not Found", "text/plain; charset=utf-8");
+        return;
+    }
     if (parsed && parsed->host == impl->options.host && impl->options.assets) {
         try {
             asset = impl->options.assets(parsed->path.empty() ? "/" : parsed->path);

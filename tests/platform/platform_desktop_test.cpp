@@ -278,6 +278,18 @@ TEST_F(PlatformDesktop, TheAppSchemeServesAssetsWithTypesAndA404) {
                                "return [r.status, r.headers.get('content-type'), await r.json()]"),
               json::array({200, "application/json", {{"fixture", true}}}));
     EXPECT_EQ(host_->eval_json("one", "return (await fetch('/missing.txt')).status"), 404);
+    EXPECT_EQ(
+        host_->eval_json("one", "const r = await fetch('/a/route'); return [r.status, (await r.text()).length > 0]"),
+        json::array({200, true}));
+}
+
+// The bundle answers its page for any path without a file, yet the engine's
+// warm-up page never comes from it: that page would run in the warm-up view,
+// and the first window would wait behind its scripts.
+TEST_F(PlatformDesktop, TheEngineWarmUpPageIsNeverAskedOfTheBundle) {
+    const json routed = host_->eval_json("one", "return await __NATIVE_BRIDGE__.invoke('routed_paths', {})");
+    ASSERT_TRUE(routed.is_array());
+    for (const auto& path : routed) EXPECT_EQ(path, "/a/route") << "only the page's own fetch was routed";
 }
 
 TEST_F(PlatformDesktop, AHeldShortcutFiresOncePressedAndOnceReleased) {

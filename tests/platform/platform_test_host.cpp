@@ -28,10 +28,14 @@ const char* kPage = R"(<!doctype html>
 <body><p id="text">fixture page</p><a id="out" href="http://127.0.0.1:65531/outside">out</a></body></html>
 )";
 
-std::optional<platform::Asset> fixture_assets(std::string_view path) {
+// Like an app with routes of its own, the bundle answers its page for every
+// path that names no file; a missing file (".txt") is a 404.
+std::optional<platform::Asset> fixture_assets(std::string_view path, std::vector<std::string>& routed) {
     if (path.ends_with(".html")) return platform::Asset{kPage, "text/html; charset=utf-8"};
     if (path == "/data.json") return platform::Asset{R"({"fixture":true})", "application/json"};
-    return std::nullopt;
+    if (path.ends_with(".txt")) return std::nullopt;
+    routed.emplace_back(path);
+    return platform::Asset{kPage, "text/html; charset=utf-8"};
 }
 
 // "two" may do every window operation; the others only read and drag.
@@ -56,6 +60,7 @@ struct Host {
     platform::App* app = nullptr;
     std::unique_ptr<platform::GlobalShortcuts> shortcuts;
     json denied = json::array();
+    std::vector<std::string> routed;  // paths the bundle answered with its page for want of a file
     json shortcut_events = json::array();
 
     platform::CommandReply run(const platform::CommandCall& call) {
@@ -74,6 +79,7 @@ struct Host {
             return r ? platform::CommandReply::null() : platform::CommandReply::error(r.error().message);
         }
         if (call.command == "denied_navigations") return platform::CommandReply::value(denied.dump());
+        if (call.command == "routed_paths") return platform::CommandReply::value(json(routed).dump());
         if (call.command == "shortcut_events") return platform::CommandReply::value(shortcut_events.dump());
         if (call.command == "register_shortcut") {
             const std::string text = args.value("accelerator", "");
@@ -134,7 +140,7 @@ int main(int argc, char** argv) {
     platform::AppOptions options;
     options.scheme = "fixture-app";
     options.data_dir = data_dir;
-    options.assets = fixture_assets;
+    options.assets = [&host](std::string_view path) { return fixture_assets(path, host.routed); };
     options.commands = [&host](const platform::CommandCall& call) { return host.run(call); };
     options.info = {"Fixture App", "1.2.3", "org.example.fixture"};
     options.framework_commands = fixture_commands();
