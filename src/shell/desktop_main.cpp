@@ -181,13 +181,16 @@ int desktop_main(context::EmbeddedAssets bundle, std::string_view identifier_in,
     std::unique_ptr<StartupSteps> steps = wiring.startup_steps(app);
     DesktopStartupHost host(app, backend, *steps, identifier);
     const int run_code = app.run([&] {
-        // The network process starts while the backend does; the main window
-        // comes only once the backend is healthy.
-        app.warm_engine();
+        // The web and network processes start while the backend does; the
+        // main window comes only once the backend is healthy. The worker is
+        // started first: making the first web view holds this thread for
+        // tens of milliseconds, which the backend's launch need not wait
+        // for (the worker's first step on this thread is queued behind it).
         start_build_specific_services(app);
         auto setup = run_shell_setup(identifier, [&] {
             return spawn_detached_thread("vexa-startup", 0, [&host, &steps] { run_desktop_startup(host, *steps); });
         });
+        app.warm_engine();
         app_state::launcher_log(acceleration.log_line);
         if (!setup) {
             write_stderr("[vexa-desktop] app setup failed: " + setup.error().message + "\n");
