@@ -18,14 +18,21 @@
 //   app_bench --shell PATH --backend PATH --baseline PATH --out FILE [--runs N] [--idle-seconds S]
 //             [--settle-seconds S] [--modes live,showcase,sandbox] [--views dashboard,...]
 //   app_bench --shell PATH --backend PATH --baseline PATH --out FILE --soak-minutes M
+//   app_bench --shell PATH --backend PATH --baseline PATH --out FILE --startup-only [--runs N]
+//             [--against-shell PATH --against-backend PATH]
+// (--startup-only: the start-up rounds alone, as the shell chooses its
+// compositing, with where the time went; with a second build given, each
+// round starts both, in alternating order, beside the same bare program.)
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <regex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -66,6 +73,12 @@ std::string arg(int argc, char** argv, const char* name, std::string fallback = 
     return fallback;
 }
 
+bool has_flag(int argc, char** argv, const char* name) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], name) == 0) return true;
+    return false;
+}
+
 struct Mode {
     std::string key;    // in the JSON
     std::string title;  // in the table
@@ -88,6 +101,26 @@ std::map<std::string, double> log_marks(const std::string& log) {
     return marks;
 }
 
+// The main page's own marks, in epoch milliseconds: its navigation, the
+// document's arrival, the end of its scripts (DOMContentLoaded waits for the
+// module scripts to run), its first request to the backend and that
+// request's answer, and its first contentful paint.
+constexpr const char* kPageMarksScript = R"JS(
+const nav = performance.getEntriesByType("navigation")[0];
+const at = (ms) => performance.timeOrigin + ms;
+const paint = performance.getEntriesByType("paint").find((p) => p.name === "first-contentful-paint");
+const backend = performance.getEntriesByType("resource").filter((r) => r.name.startsWith("http://127.0.0.1:"));
+const first = backend.length ? backend.reduce((a, b) => (a.startTime <= b.startTime ? a : b)) : null;
+return {
+  navigation: performance.timeOrigin,
+  document: nav ? at(nav.responseEnd) : null,
+  scripts_run: nav && nav.domContentLoadedEventStart > 0 ? at(nav.domContentLoadedEventStart) : null,
+  first_backend_request: first ? at(first.startTime) : null,
+  first_backend_answer: first ? at(first.responseEnd) : null,
+  first_contentful_paint: paint ? at(paint.startTime) : null,
+};
+)JS";
+
 vexa::Result<json> start_run(const bench::AppLaunch& launch) {
     VEXA_ASSIGN_OR_RETURN(auto session, bench::AppSession::start(launch));
     VEXA_ASSIGN_OR_RETURN(const double first_data, session.main_first_data_ms(60s));
@@ -103,8 +136,17 @@ vexa::Result<json> start_run(const bench::AppLaunch& launch) {
     json out{{"first_data_ms", first_data - session.exec_ms()},
              {"six_loaded_ms", last - session.exec_ms()},
              {"surfaces_loaded_ms", surfaces},
-             {"launcher_log_ms", marks}};
+             {"launcher_log_ms", marks},
+             {"exec_epoch_ms", session.exec_ms()}};
     if (nav) out["main_navigation_start_ms"] = std::stod(*nav) - session.exec_ms();
+    if (auto page = session.eval("main", kPageMarksScript)) {
+        const json parsed = json::parse(*page, nullptr, false);
+        json page_ms = json::object();
+        if (parsed.is_object())
+            for (const auto& [key, value] : parsed.items())
+                if (value.is_number()) page_ms[key] = value.get<double>() - session.exec_ms();
+        out["main_page_ms"] = page_ms;
+    }
     return out;
 }
 
@@ -112,6 +154,48 @@ double median_of(const std::vector<json>& runs, const char* key) {
     std::vector<double> values;
     for (const auto& r : runs) values.push_back(r.at(key).get<double>());
     return bench::median(values);
+}
+
+std::optional<double> mark_starting(const json& marks, std::string_view prefix) {
+    for (const auto& [text, at] : marks.items())
+        if (text.starts_with(prefix)) return at.get<double>();
+    return std::nullopt;
+}
+
+// Where one start-up's time went: the shell's own steps as its launcher log
+// counts them (from its set-up hook), the main page's from exec.
+json startup_spans(const json& run) {
+    json spans = json::object();
+    const json& marks = run.at("launcher_log_ms");
+    if (const auto at = mark_starting(marks, "Backend spawned")) spans["backend_spawned"] = *at;
+    if (const auto at = mark_starting(marks, "Backend reported healthy")) spans["backend_healthy"] = *at;
+    if (const auto at = mark_starting(marks, "Main window created.")) spans["main_window_created"] = *at;
+    if (const auto page = run.find("main_page_ms"); page != run.end())
+        for (const auto& [key, at] : page->items()) spans[key] = at;
+    return spans;
+}
+
+// The medians of every start-up's spans, in the order a start goes through them.
+void add_startup_breakdown(bench::Report& report, const std::vector<json>& runs, const std::string& suffix) {
+    const std::vector<std::pair<const char*, const char*>> order = {
+        {"backend_spawned", "  set-up hook to backend spawned"},
+        {"backend_healthy", "  set-up hook to backend reported healthy"},
+        {"main_window_created", "  set-up hook to main window created"},
+        {"navigation", "  exec to main page navigation"},
+        {"document", "  exec to main document fetched"},
+        {"scripts_run", "  exec to main scripts run (DOMContentLoaded)"},
+        {"first_backend_request", "  exec to the page's first backend request"},
+        {"first_backend_answer", "  exec to its answer"},
+        {"first_contentful_paint", "  exec to main first contentful paint"},
+    };
+    for (const auto& [key, name] : order) {
+        std::vector<double> values;
+        for (const auto& run : runs) {
+            const json spans = startup_spans(run);
+            if (spans.contains(key)) values.push_back(spans.at(key).get<double>());
+        }
+        if (!values.empty()) report.add(bench::figure(name + suffix, bench::median(values), "ms"));
+    }
 }
 
 // The bare program drawing the field: its whole tree's CPU over the same window.
@@ -158,6 +242,55 @@ int soak(const std::string& shell, const std::string& backend, const std::string
     return report.write(out) ? 0 : 1;
 }
 
+// The start-up rounds alone: one bare program and one start of each build
+// per round, the builds' order alternating, after one discarded warm-up round.
+int startup_only(const std::vector<std::pair<std::string, bench::AppLaunch>>& builds, const std::string& baseline,
+                 const std::string& out, int runs) {
+    std::vector<json> base_runs;
+    std::map<std::string, std::vector<json>> app_runs;
+    for (int i = 0; i <= runs; ++i) {
+        auto b = bench::run_for_json(baseline, {}, {"WEBKIT_DISABLE_COMPOSITING_MODE=1"}, 180s);
+        if (!b) {
+            std::fprintf(stderr, "app bench: %s\n", b.error().message.c_str());
+            return 1;
+        }
+        if (i > 0) base_runs.push_back(std::move(*b));
+        for (std::size_t k = 0; k < builds.size(); ++k) {
+            const auto& [key, launch] = builds[(k + static_cast<std::size_t>(i)) % builds.size()];
+            auto a = start_run(launch);
+            if (!a) {
+                std::fprintf(stderr, "app bench (%s): %s\n", key.c_str(), a.error().message.c_str());
+                return 1;
+            }
+            if (i > 0) app_runs[key].push_back(std::move(*a));
+        }
+    }
+    const double base = median_of(base_runs, "first_loaded_ms");
+    bench::Report report("start-up of the real app against a bare one-window WebKitGTK program");
+    report.add(bench::figure("baseline: exec to page loaded", base, "ms"));
+    for (const auto& [key, launch] : builds) {
+        const auto& r = app_runs[key];
+        const double first = median_of(r, "first_data_ms");
+        const std::string m = " [" + key + "]";
+        report.add(bench::figure("exec to main page drawn with first data" + m, first, "ms"));
+        report.add(bench::figure("  / baseline" + m, first / base, "x"));
+        report.add(bench::at_most("  less the 100 ms health-poll pause, / baseline" + m,
+                                  (first - kHealthPollPauseMs) / base, "x", 1.3));
+        add_startup_breakdown(report, r, m);
+    }
+    report.note("start-up: medians of " + std::to_string(runs) +
+                " rounds after one warm-up, each start from a fresh home (first-run Master PIN gate), the builds "
+                "started in alternating order; the baseline is the webview benchmark's bare program (compositing off)");
+    report.extra()["baseline_runs"] = base_runs;
+    report.extra()["app_runs"] = app_runs;
+    report.print();
+    if (!report.write(out)) {
+        std::fprintf(stderr, "app bench: cannot write %s\n", out.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -175,10 +308,18 @@ int main(int argc, char** argv) {
         settle_seconds < 0 || soak_minutes < 0) {
         std::fprintf(stderr,
                      "usage: app_bench --shell PATH --backend PATH --baseline PATH --out FILE [--runs N] "
-                     "[--idle-seconds S] [--settle-seconds S] [--modes a,b] [--views a,b] | --soak-minutes M\n");
+                     "[--idle-seconds S] [--settle-seconds S] [--modes a,b] [--views a,b] | --soak-minutes M | "
+                     "--startup-only [--against-shell PATH --against-backend PATH]\n");
         return 2;
     }
     if (soak_minutes > 0) return soak(shell, backend, out, soak_minutes);
+    if (has_flag(argc, argv, "--startup-only")) {
+        std::vector<std::pair<std::string, bench::AppLaunch>> builds = {{"this build", {shell, backend, {}}}};
+        const std::string against_shell = arg(argc, argv, "--against-shell");
+        if (!against_shell.empty())
+            builds.push_back({"against", {against_shell, arg(argc, argv, "--against-backend", backend), {}}});
+        return startup_only(builds, baseline, out, runs);
+    }
     const std::vector<Mode> modes = {
         {"shell_choice", "compositing as the shell chooses", {}},
         {"compositing_asked",
@@ -274,6 +415,7 @@ int main(int argc, char** argv) {
         report.add(bench::figure("  / baseline" + m, first / base, "x"));
         report.add(bench::at_most("  less the 100 ms health-poll pause, / baseline" + m,
                                   (first - kHealthPollPauseMs) / base, "x", 1.3));
+        if (mode.key == "shell_choice") add_startup_breakdown(report, r, m);
         report.add(bench::figure("exec to six surfaces loaded" + m, six, "ms"));
         report.add(bench::at_most("  less the 500 ms pause, / baseline" + m, (six - kPrewarmPauseMs) / base, "x", 1.5));
     }
