@@ -96,10 +96,11 @@ Result<BackendExitState> poll_backend_exit(app_state::BackendState& state) {
 }
 
 Result<void> wait_for_backend_health(app_state::BackendState& state, std::uint16_t port,
-                                     std::chrono::milliseconds limit) {
+                                     std::chrono::milliseconds limit, const FirstPollCue& before_first_poll) {
     const auto start = Clock::now();
     const auto own_pid = static_cast<std::uint64_t>(::getpid());
     const std::string where = host_port(port);
+    if (before_first_poll) before_first_poll(kHealthPollPause);
     for (;;) {
         if (Clock::now() - start >= limit)
             return fail(ErrorKind::Other,

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -48,9 +49,15 @@ struct BackendExitState {
 };
 Result<BackendExitState> poll_backend_exit(app_state::BackendState& state);
 
+// Called once before the first poll with the pause between polls: it may
+// wait, at most that long, for a sign that the backend is about to answer.
+using FirstPollCue = std::function<void(std::chrono::milliseconds)>;
+
 // Success when a 200 answer naming this process as owner came from a
 // listener proven to be the stored child; otherwise one of the fixed texts.
+// The limit counts from the call, the cue's wait included.
 Result<void> wait_for_backend_health(app_state::BackendState& state, std::uint16_t port,
-                                     std::chrono::milliseconds limit = kHealthWaitLimit);
+                                     std::chrono::milliseconds limit = kHealthWaitLimit,
+                                     const FirstPollCue& before_first_poll = {});
 
 }  // namespace vexa::backend

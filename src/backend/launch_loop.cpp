@@ -10,6 +10,7 @@
 #include "app_state/launcher_log_sink.hpp"
 #include "app_state/process_flags.hpp"
 #include "backend/backend_stop.hpp"
+#include "backend/first_output_watch.hpp"
 #include "backend/spawn_contract.hpp"
 #include "context/identity.hpp"
 #include "support/unique_fd.hpp"
@@ -128,6 +129,7 @@ BackendLaunchResult launch_backend_and_wait_healthy(const BackendLaunchConfig& c
         std::uint32_t pid = 0;
         std::uint16_t port = 0;
         std::filesystem::path runtime_dir;
+        std::optional<FirstOutputWatch> first_output;
         // Steps up to the spawn; an error here is an attempt error.
         auto attempt_error = [&]() -> std::optional<BackendLaunchError> {
             auto data = config.app_data_dir();
@@ -158,6 +160,9 @@ BackendLaunchResult launch_backend_and_wait_healthy(const BackendLaunchConfig& c
                 add_isolated_identity_environment(command, *again, config.identifier);
             }
             layout = sidecar->layout;
+            // Before the spawn, so that no line the child writes is missed.
+            if (auto watched = FirstOutputWatch::start(runtime_dir, std::string(kBackendErrorLog)))
+                first_output.emplace(std::move(*watched));
             auto started = launch_backend_into_state(
                 *config.state,
                 BackendLaunch{std::move(command), runtime_dir, database_path, port, config.local_token, &pid});
@@ -183,7 +188,12 @@ BackendLaunchResult launch_backend_and_wait_healthy(const BackendLaunchConfig& c
 
         launcher_log("Backend spawned (pid " + std::to_string(pid) + ", port " + std::to_string(port) +
                      "); waiting for /health off the UI thread.");
-        auto healthy = wait_for_backend_health(*config.state, port, config.health_limit);
+        // The backend reports its listener on its error log: the first poll
+        // asks once that line is there rather than pausing after a refusal.
+        auto healthy = wait_for_backend_health(*config.state, port, config.health_limit,
+                                               [&first_output](std::chrono::milliseconds bound) {
+                                                   if (first_output) (void)first_output->wait(bound);
+                                               });
         if (healthy) return BackendLaunchOutcome{runtime_dir, pid, port, *layout};
 
         if (auto taken = take_backend_process(*config.state)) stop_backend_process_tree(std::move(*taken));
@@ -196,7 +206,7 @@ BackendLaunchResult launch_backend_and_wait_healthy(const BackendLaunchConfig& c
             launcher_log("Onedir sidecar did not become healthy (" + error +
                          "); the next attempt uses the legacy single-file sidecar if this bundle carries one.");
         last_failure = "Backend start attempt " + std::to_string(attempt) + "/3 failed: " + error + ". See " +
-                       (runtime_dir / "backend.stderr.log").string() + " for backend logs.";
+                       (runtime_dir / kBackendErrorLog).string() + " for backend logs.";
     }
     return plain(last_failure.value_or("Backend did not start successfully."));
 }

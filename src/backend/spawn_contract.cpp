@@ -31,8 +31,8 @@ void add_isolated_identity_environment(windows_runtime::LaunchDescription& comma
 
 Result<windows_runtime::BackendProcess> spawn_backend_child(windows_runtime::LaunchDescription command,
                                                             const SpawnRequest& request) {
-    VEXA_ASSIGN_OR_RETURN(UniqueFd out, open_fresh_log(request.runtime_dir.string(), "backend.stdout.log"));
-    VEXA_ASSIGN_OR_RETURN(UniqueFd err, open_fresh_log(request.runtime_dir.string(), "backend.stderr.log"));
+    VEXA_ASSIGN_OR_RETURN(UniqueFd out, open_fresh_log(request.runtime_dir.string(), kBackendOutputLog));
+    VEXA_ASSIGN_OR_RETURN(UniqueFd err, open_fresh_log(request.runtime_dir.string(), kBackendErrorLog));
     command.arguments.insert(command.arguments.end(),
                              {"--bind-host", "127.0.0.1", "--bind-port", std::to_string(request.port), "--db-path",
                               request.database_path.string()});

@@ -15,6 +15,10 @@
 
 namespace vexa::backend {
 
+// The two logs in the runtime folder: the child's standard output and error.
+inline constexpr std::string_view kBackendOutputLog = "backend.stdout.log";
+inline constexpr std::string_view kBackendErrorLog = "backend.stderr.log";
+
 // "vexa-test-" + 16 hex digits of FNV-1a of the identifier + ".notifications".
 std::string notification_keychain_service(std::string_view identifier);
 
