@@ -4,7 +4,7 @@
 // pin are kept in local storage. Nothing is drawn while it is closed.
 import { createPortal } from "preact/compat";
 import { useEffect, useRef, useState } from "preact/hooks";
-import { isDesktopShell, openDetachedCockpit } from "../../runtime/index";
+import { isDesktopShell, openDetachedCockpit, usePacedPulse } from "../../runtime/index";
 import { costNote, formatUsd } from "../../modules/useCockpitProjectScope/index";
 import { useDriverPing } from "../../modules/cockpit-surface-capabilities/index";
 import {
@@ -93,6 +93,7 @@ export function CockpitHud({ input, cells, open, motion, onClose }: CockpitHudPr
   const [, setTick] = useState(0);
   const drag = useRef<{ x: number; y: number; left: number; top: number; moving: boolean } | null>(null);
   const ping = useDriverPing(cells?.signal.driver ?? NO_DRIVER, motion && open && cells !== null);
+  const raised = usePacedPulse(ping.pulsing);
 
   const store = (next: HudPlacement) => {
     setPlacement(next);
@@ -192,7 +193,7 @@ export function CockpitHud({ input, cells, open, motion, onClose }: CockpitHudPr
     >
       <header class="hud-head">
         <span
-          class={`hud-pilot${ping.pulsing ? " ping" : ""}`}
+          class={`hud-pilot${ping.pulsing ? " ping" : ""}${raised ? " raised" : ""}`}
           title={driver.visible ? driver.label : "Cockpit signal"}
           style={{ background: lit, boxShadow: `0 0 8px ${lit}` }}
         />

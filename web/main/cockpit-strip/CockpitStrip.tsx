@@ -4,6 +4,7 @@
 // surfaces (shown only inside the shell).
 import { budgetAlertBanner, formatUsd, type BudgetAlertBanner } from "../../modules/useCockpitProjectScope/index";
 import { useDriverPing, type CellValue } from "../../modules/cockpit-surface-capabilities/index";
+import { usePacedPulse } from "../../runtime/index";
 import { stripPalette, stripPolicyChip, stripPosture } from "./strip-model";
 import type { SurfaceCells } from "./surface-cells";
 import type { CockpitInputs } from "./cockpit-inputs";
@@ -61,6 +62,7 @@ function Cell({ cell, input, tone }: { cell: CellValue; input: CockpitInputs; to
 export function CockpitStrip({ input, cells, visible = true, motion, onOpenHud, onOpenMini, onOpenFull }: CockpitStripProps) {
   const driver = cells.signal.driver;
   const ping = useDriverPing(driver, motion);
+  const raised = usePacedPulse(ping.pulsing && visible);
   if (!visible) return null;
   const posture = stripPosture({
     appMode: input.appMode,
@@ -96,9 +98,10 @@ export function CockpitStrip({ input, cells, visible = true, motion, onOpenHud, 
       <span class="strip-scan" style={{ background: `linear-gradient(90deg, transparent, ${palette.glow}, transparent)` }} />
       <span class="strip-identity" title="Active model identity for the current cockpit posture.">
         <span
-          class={`strip-pilot${ping.pulsing ? " ping" : ""}`}
+          class={`strip-pilot${ping.pulsing ? " ping" : ""}${raised ? " raised" : ""}`}
           title={driver.visible ? driver.label : "Mode signal"}
-          style={{ background: lit, boxShadow: `0 0 8px ${lit}`, animationDuration: `${palette.pulseSeconds}s` }}
+          // The idle pulse's pace; a ping keeps its own.
+          style={{ background: lit, boxShadow: `0 0 8px ${lit}`, ...(ping.pulsing ? {} : { animationDuration: `${palette.pulseSeconds}s` }) }}
         />
         <span class="strip-model">
           <small style={{ color: palette.muted }}>{source ? `${source} Model` : "Identity"}</small>

@@ -3,7 +3,8 @@
 // (the runtime's shared motion rules), and move in steps, each a repaint,
 // rather than on every display frame; the scan line moves by transform, so a
 // step costs no layout. Where views paint on the CPU the scan line and the
-// pilot's idle pulse stop (a ping still plays).
+// pilot's idle pulse stop, and a ping steps on the paced grid (usePacedPulse)
+// instead of animating.
 import { CPU_PAINTED_ROOT } from "../../runtime/index";
 
 export const COCKPIT_STYLES = `
@@ -17,7 +18,8 @@ export const COCKPIT_STYLES = `
 @keyframes strip-pulse{50%{opacity:.45}}
 @keyframes strip-ping{50%{transform:scale(1.9)}}
 ${CPU_PAINTED_ROOT} .strip-scan{display:none}
-${CPU_PAINTED_ROOT} .strip-pilot:not(.ping),${CPU_PAINTED_ROOT} .hud-pilot:not(.ping){animation:none}
+${CPU_PAINTED_ROOT} .strip-pilot,${CPU_PAINTED_ROOT} .hud-pilot{animation:none}
+.strip-pilot.raised,.hud-pilot.raised{transform:scale(1.9)}
 .strip-model,.strip-cell{display:flex;flex-direction:column;line-height:1.2}
 .strip-model small,.strip-cell small{font-size:9px;letter-spacing:.1em;opacity:.7}
 .strip-model b{font-size:12px}

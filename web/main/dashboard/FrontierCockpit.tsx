@@ -4,7 +4,7 @@
 // spotlight spend comparison.
 import { numericOr } from "../../runtime/json";
 import { useLayoutEffect, useRef, useState } from "preact/hooks";
-import { PROVIDER_REGISTRY, providerDisplay, setPacedTimeout } from "../../runtime/index";
+import { PROVIDER_REGISTRY, providerDisplay, setPacedTimeout, usePacedPulse } from "../../runtime/index";
 import { formatCompactDecimal } from "../../modules/useCockpitProjectScope/index";
 import { modelLabel } from "../../modules/useCockpitProjectScope/index";
 import {
@@ -122,6 +122,9 @@ export function FrontierCockpit(props: FrontierCockpitProps) {
     setPulse({ provider: grew ? grew[0] : null, color: grew ? providerDisplay(grew[0]).color : "#00FF88" });
     return setPacedTimeout(() => setPulse(null), PULSE_MS);
   }, [activityKey, props.ping]);
+  const pulsing = pulse !== null && props.motion;
+  const raised = usePacedPulse(pulsing);
+  const dotClass = (glows: boolean) => `hero-dot${glows && pulsing ? " pulsing" : ""}${glows && raised ? " raised" : ""}`;
 
   const [picker, setPicker] = useState<number | null>(null);
   const footer = hostsFooter();
@@ -153,7 +156,7 @@ export function FrontierCockpit(props: FrontierCockpitProps) {
   return (
     <section class="hero-panel frontier-cockpit" data-testid="frontier-cockpit">
       <header class="hero-head">
-        <span class={`hero-dot${pulse && props.motion ? " pulsing" : ""}`} style={{ background: pulse?.color ?? "#00FF88" }} />
+        <span class={dotClass(true)} style={{ background: pulse?.color ?? "#00FF88" }} />
         <h3>FRONTIER COCKPIT</h3>
         <span class="hero-badge">[DOM] BROWSER TELEMETRY</span>
         <span class="hero-slots">
@@ -233,7 +236,7 @@ export function FrontierCockpit(props: FrontierCockpitProps) {
               }}
             >
               <div class="spotlight-head">
-                <span class={`hero-dot${glowing && props.motion ? " pulsing" : ""}`} style={{ background: glowing ? d.color : `${d.color}88` }} />
+                <span class={dotClass(glowing)} style={{ background: glowing ? d.color : `${d.color}88` }} />
                 <span class="spotlight-icon" style={{ background: d.color }}>
                   {d.icon}
                 </span>

@@ -1,6 +1,8 @@
 // The Dashboard's style sheet (hero, plan editor, budget panel, provider
 // cards, drill-down). Decorative motion stops for reduced motion and while
-// the page is hidden.
+// the page is hidden. Where the views paint on the CPU the activity dots'
+// pulse steps on the paced grid (usePacedPulse) instead of animating.
+import { CPU_PAINTED_ROOT } from "../../runtime/index";
 
 // The plan editor's rules, shared by every view that opens the editor.
 export const PLAN_EDITOR_STYLES = `
@@ -52,6 +54,8 @@ export const DASHBOARD_STYLES = `${PLAN_EDITOR_STYLES}
 .hero-dot{width:8px;height:8px;border-radius:50%;display:inline-block}
 .hero-dot.pulsing{animation:hero-ping .5s ease-in-out 5}
 @keyframes hero-ping{50%{transform:scale(1.8);opacity:.4}}
+${CPU_PAINTED_ROOT} .hero-dot.pulsing{animation:none}
+.hero-dot.raised{transform:scale(1.8);opacity:.4}
 .frontier-detail{margin:0 0 8px;font-size:11px;color:var(--amber-300)}
 .spotlight-row{display:grid;grid-template-columns:repeat(auto-fit,minmax(190px,1fr));gap:8px}
 .spotlight-card{position:relative;overflow:hidden;border:1px solid var(--violet-l20b);border-radius:10px;padding:8px;background:var(--violet-l08b);cursor:pointer;display:grid;gap:5px;min-width:0}

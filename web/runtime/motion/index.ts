@@ -10,5 +10,6 @@ export {
   type MotionState,
 } from "./motion";
 export { useMotionState, usePageVisible } from "./useMotionState";
+export { usePacedPulse } from "./usePacedPulse";
 export { CPU_PAINT_FRAME_MS, runPacedFrames, showFrameMs } from "./paced-frames";
 export { pacedIntervals, setPacedInterval, setPacedTimeout, type StopTimer } from "./paced-timers";

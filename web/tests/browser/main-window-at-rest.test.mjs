@@ -44,7 +44,7 @@ async function watchPage(page, { compositing = null, reduced = false, clockAt } 
   await page.clock.install(clockAt === undefined ? {} : { time: clockAt });
   await page.addInitScript((flag) => {
     if (flag) Object.defineProperty(window, "__NATIVE_COMPOSITING__", { value: flag });
-    const seen = { draws: 0, equalTexts: [], changedAt: [] };
+    const seen = { draws: 0, equalTexts: [], changedAt: [], started: [], pulseStarts: [], raised: 0 };
     window.__entrances = [];
     window.__restyled = [];
     new MutationObserver((records) => {
@@ -69,12 +69,25 @@ async function watchPage(page, { compositing = null, reduced = false, clockAt } 
     new MutationObserver((records) => {
       for (const r of records) if (r.oldValue === r.target.data) seen.equalTexts.push(`${r.target.parentElement?.outerHTML.slice(0, 120)}`);
     }).observe(document, { subtree: true, characterData: true, characterDataOldValue: true });
-    // When the page changed what it shows (texts, attributes, elements).
+    // When the page changed what it shows (texts, attributes, elements), the
+    // classes an activity dot or pilot light took as its pulse started, how
+    // often one was raised, and every CSS animation started.
+    const pulse = /\b(pulsing|ping)\b/;
     new MutationObserver((records) => {
       const at = performance.now();
-      for (const r of records)
+      for (const r of records) {
         seen.changedAt.push({ at, what: `${r.type} ${r.attributeName ?? ""} ${(r.target.parentElement ?? r.target).outerHTML?.slice(0, 100)}` });
-    }).observe(document, { subtree: true, characterData: true, attributes: true, childList: true });
+        if (r.attributeName !== "class") continue;
+        const now = r.target.getAttribute("class") ?? "";
+        if (pulse.test(now) && !pulse.test(r.oldValue ?? "")) seen.pulseStarts.push(now);
+        if (/\braised\b/.test(now)) seen.raised++;
+      }
+    }).observe(document, { subtree: true, characterData: true, attributes: true, attributeOldValue: true, childList: true });
+    document.addEventListener(
+      "animationstart",
+      (e) => seen.started.push(`${e.animationName} on ${e.target.getAttribute("class")}, ${getComputedStyle(e.target).animationDuration}`),
+      true,
+    );
   }, compositing);
 }
 
@@ -96,6 +109,9 @@ const resetCounters = (page) =>
     window.__atRest.draws = 0;
     window.__atRest.equalTexts = [];
     window.__atRest.changedAt = [];
+    window.__atRest.started = [];
+    window.__atRest.pulseStarts = [];
+    window.__atRest.raised = 0;
   });
 const counters = (page) => page.evaluate(() => ({ ...window.__atRest }));
 
@@ -148,14 +164,42 @@ describe("the main window at rest", { skip: bundleSkip ?? false }, () => {
           await runPageTimersFor(page, 6000, app.backend.apiBase);
           await resetCounters(page);
           await runPageTimersFor(page, 15000, app.backend.apiBase);
-          const { changedAt } = await counters(page);
+          const { changedAt, started, pulseStarts } = await counters(page);
           assert.ok(changedAt.length > 0, "the demo changed nothing");
           assert.deepEqual(offGrid(changedAt), []);
+          // Pulses step in those frames too, raised from their start, with no
+          // animation of their own.
+          assert.deepEqual(started, []);
+          assert.deepEqual(
+            pulseStarts.filter((name) => !/\braised\b/.test(name)),
+            [],
+          );
           assert.deepEqual(errors, []);
         } finally {
           await close();
         }
       });
+
+  for (const view of ["dashboard", "limits"])
+    test(`${view} (showcase): where the views composite the pulses are CSS animations, a driver ping at its own pace`, async (t) => {
+      if (app.skip) return t.skip(app.skip);
+      const { page, errors, close } = await open(view, "showcase", {});
+      try {
+        await runPageTimersFor(page, 6000, app.backend.apiBase);
+        await resetCounters(page);
+        await runPageTimersFor(page, 15000, app.backend.apiBase);
+        const { started, raised } = await counters(page);
+        assert.equal(raised, 0);
+        // Two 0.35 s swells, whatever the idle pulse's pace.
+        assert.deepEqual(
+          started.filter((s) => s.startsWith("strip-ping")).filter((s) => !s.endsWith(", 0.35s")),
+          [],
+        );
+        assert.deepEqual(errors, []);
+      } finally {
+        await close();
+      }
+    });
 
   for (const view of VIEWS)
     test(`${view} (live): with reduced motion nothing decorative moves or draws`, async (t) => {
