@@ -9,6 +9,8 @@
 #include <thread>
 
 #include "service/proxy_fixture.hpp"
+#include "service/raw_socket.hpp"
+#include "support/http_peer.hpp"
 
 namespace vexa::test {
 namespace {
@@ -135,6 +137,60 @@ TEST_F(ServiceProxy, StreamedAnswerArrivesByteForByte) {
         EXPECT_EQ(res->header("Content-Type"), "text/event-stream");
         EXPECT_EQ(received, expected) << path;
     }
+}
+
+// An upstream that sends its head and then holds the body back until the
+// test lets it go (or a bound passes, so that nothing hangs).
+class ProxyHeldBody : public ProxyFixture {
+protected:
+    ProxyHeldBody() {
+        held_.post("/v1/chat/completions", [this](const PeerRequest&, PeerAnswer& res) {
+            res.stream_chunked("text/event-stream", [this](PieceSink& sink) {
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (!released_ && std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                return sink.write("data: [DONE]\n\n");
+            });
+        });
+        EXPECT_TRUE(held_.start());
+    }
+    void add_sources(Json& sources) override {
+        sources["proxy_upstreams"]["openai"] = "http://127.0.0.1:" + std::to_string(held_.port()) + "/v1";
+    }
+
+    HttpPeer held_;
+    std::atomic<bool> released_{false};
+};
+
+// The proxy may send the upstream's head together with the first piece of
+// its body, but never holds the head while the body keeps the caller waiting.
+TEST_F(ProxyHeldBody, TheCallerHasTheUpstreamsHeadWhileTheUpstreamHoldsItsBody) {
+    UniqueFd fd = connect_loopback(service_->port());
+    ASSERT_TRUE(fd);
+    const std::string body = chat(true).dump();
+    ASSERT_TRUE(send_all(fd.get(), "POST /proxy/openai/v1/chat/completions HTTP/1.1\r\nHost: 127.0.0.1:" +
+                                       std::to_string(service_->port()) + "\r\nAuthorization: Bearer " + kOwnKey +
+                                       "\r\nContent-Type: application/json\r\nContent-Length: " +
+                                       std::to_string(body.size()) + "\r\n\r\n" + body));
+    std::string raw;
+    auto read_until = [&](std::string_view wanted) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        char buf[4096];
+        while (raw.find(wanted) == std::string::npos && std::chrono::steady_clock::now() < until) {
+            pollfd p{fd.get(), POLLIN, 0};
+            if (::poll(&p, 1, 50) != 1) continue;
+            ssize_t n = ::recv(fd.get(), buf, sizeof buf, 0);
+            if (n <= 0) break;
+            raw.append(buf, static_cast<std::size_t>(n));
+        }
+        return raw.find(wanted) != std::string::npos;
+    };
+    const bool head_while_held = read_until("\r\n\r\n");
+    released_ = true;
+    ASSERT_TRUE(head_while_held) << raw;
+    EXPECT_EQ(raw.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << raw;
+    EXPECT_NE(raw.find("Content-Type: text/event-stream\r\n"), std::string::npos) << raw;
+    EXPECT_TRUE(read_until("data: [DONE]")) << raw;
 }
 
 // An answer whose text holds bytes that are not UTF-8 reaches the caller as

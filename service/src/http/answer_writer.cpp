@@ -41,12 +41,17 @@ class SocketWriter {
 public:
     SocketWriter(int fd, std::chrono::milliseconds timeout) : fd_(fd), timeout_ms_(static_cast<int>(timeout.count())) {}
 
+    // Bytes that go out in front of the next write (or at flush()).
+    void hold(std::string bytes) { held_ = std::move(bytes); }
+    bool flush() { return held_.empty() || write({}); }
+
     bool write(std::initializer_list<std::string_view> parts) {
         if (failed_) return false;
-        iovec iov[4];
+        iovec iov[kMaxParts + 1];
         std::size_t count = 0;
+        if (!held_.empty()) iov[count++] = iovec{held_.data(), held_.size()};
         for (std::string_view p : parts)
-            if (!p.empty() && count < 4) iov[count++] = iovec{const_cast<char*>(p.data()), p.size()};
+            if (!p.empty() && count <= kMaxParts) iov[count++] = iovec{const_cast<char*>(p.data()), p.size()};
         std::size_t first = 0;
         while (first < count) {
             msghdr msg{};
@@ -66,6 +71,7 @@ public:
                 iov[first].iov_len -= left;
             }
         }
+        held_.clear();
         return true;
     }
     bool failed() const { return failed_; }
@@ -80,9 +86,11 @@ private:
         }
     }
 
+    static constexpr std::size_t kMaxParts = 4;  // of one write: a chunk is three
     int fd_;
     int timeout_ms_;
     bool failed_ = false;
+    std::string held_;
 };
 
 AnswerEnd write_sized(SocketWriter& out, http::Response& res) {
@@ -97,6 +105,7 @@ AnswerEnd write_sized(SocketWriter& out, http::Response& res) {
     };
     sink.is_writable = [&] { return !out.failed(); };
     sink.done = [] {};
+    sink.flush = [&] { out.flush(); };
     while (offset < length) {
         if (!res.stream(offset, sink) || out.failed()) return AnswerEnd::Cut;
     }
@@ -126,6 +135,7 @@ AnswerEnd write_streamed(SocketWriter& out, http::Response& res, BodyKind kind) 
         done = true;
         if (chunked) out.write({"0\r\n\r\n"});
     };
+    sink.flush = [&] { out.flush(); };
     while (!done) {
         if (!res.stream(offset, sink) || out.failed()) return AnswerEnd::Cut;
     }
@@ -167,8 +177,12 @@ AnswerEnd write_answer(int fd, http::Response& res, const AnswerFraming& framing
     AnswerEnd clean = keep ? AnswerEnd::Complete : AnswerEnd::Closed;
     if (!answer_has_body(res, framing)) return out.write({head}) ? clean : AnswerEnd::Cut;
     if (kind == BodyKind::Plain) return out.write({head, res.body}) ? clean : AnswerEnd::Cut;
-    if (!out.write({head})) return AnswerEnd::Cut;
+    if (res.stream_flushes) out.hold(std::move(head));
+    else if (!out.write({head})) return AnswerEnd::Cut;
     AnswerEnd end = kind == BodyKind::Sized ? write_sized(out, res) : write_streamed(out, res, kind);
+    // A provider that gave up before its first piece still leaves its head
+    // on the wire, so the peer sees the status and then the cut.
+    if (!out.flush()) return AnswerEnd::Cut;
     if (end == AnswerEnd::Cut) return end;
     res.stream_sent_whole = true;
     return keep ? end : AnswerEnd::Closed;

@@ -25,6 +25,7 @@ Response& Response::operator=(Response&& other) noexcept {
     stream_length = other.stream_length;
     stream_chunked = other.stream_chunked;
     stream_sent_whole = other.stream_sent_whole;
+    stream_flushes = other.stream_flushes;
     stream_release = std::exchange(other.stream_release, {});
     return *this;
 }

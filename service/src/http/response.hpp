@@ -27,6 +27,9 @@ struct StreamSink {
     std::function<bool(const char* data, std::size_t size)> write;
     std::function<bool()> is_writable;
     std::function<void()> done;  // a chunked stream's end
+    // The provider is about to wait for more: what the writer still holds
+    // (the head, see Response::stream_flushes) goes out now.
+    std::function<void()> flush;
 };
 
 // Called until the body is whole; offset is how much of it is written.
@@ -44,6 +47,10 @@ struct Response {
     std::size_t stream_length = 0;
     bool stream_chunked = false;
     bool stream_sent_whole = false;  // set by the writer
+    // The provider calls sink.flush() before it waits for a piece, so the
+    // writer may hold the head back and send it with the first piece: one
+    // write, and one wake-up of the peer, for an answer that is at hand.
+    bool stream_flushes = false;
     StreamRelease stream_release;
 
     Response() = default;

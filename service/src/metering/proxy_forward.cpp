@@ -342,14 +342,16 @@ void send_upstream(Forwarding& f, UpstreamRequest up) {
 
 }  // namespace
 
-bool ForwardedBody::pump(const std::function<bool(std::string_view)>& write) {
+bool ForwardedBody::pump(const std::function<bool(std::string_view)>& write, const std::function<void()>& before_wait) {
     ProxyExchange& ex = *exchange_;
     // Called again only when the upstream sent less than it announced.
     if (ex.end) return false;
-    ex.end = ex.call->pump([&](std::string_view piece) {
-        ex.reader->feed(piece);
-        return write(piece);
-    });
+    ex.end = ex.call->pump(
+        [&](std::string_view piece) {
+            ex.reader->feed(piece);
+            return write(piece);
+        },
+        before_wait);
     // A transfer that did not end whole must not end the answer cleanly:
     // the server then drops the connection without the final chunk, so the
     // client sees the cut the upstream made.

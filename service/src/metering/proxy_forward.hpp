@@ -54,10 +54,11 @@ class ForwardedBody {
 public:
     explicit ForwardedBody(std::shared_ptr<ProxyExchange> exchange) : exchange_(std::move(exchange)) {}
 
-    // Runs the transfer to its end, writing each piece; false when it did
-    // not end whole (the answer must then be cut, not ended cleanly) or had
-    // already run.
-    bool pump(const std::function<bool(std::string_view)>& write);
+    // Runs the transfer to its end, writing each piece (and calling
+    // before_wait whenever the upstream has sent nothing more yet); false
+    // when it did not end whole (the answer must then be cut, not ended
+    // cleanly) or had already run.
+    bool pump(const std::function<bool(std::string_view)>& write, const std::function<void()>& before_wait);
     // The answer is over; sent says whether all of it went out.
     void finished(bool sent);
 

@@ -135,7 +135,7 @@ std::size_t UpstreamCall::on_write(char* data, std::size_t size, std::size_t n, 
     return size * n;
 }
 
-Result<bool> UpstreamCall::step() {
+Result<bool> UpstreamCall::step(const std::function<void()>& before_wait) {
     if (finished_) return false;
     bool head_before = head_done_;
     int running = 0;
@@ -150,6 +150,7 @@ Result<bool> UpstreamCall::step() {
     }
     // Whatever just arrived is handed on before waiting for more.
     if (!buffered_.empty() || head_done_ != head_before) return true;
+    if (before_wait) before_wait();
     int numfds = 0;
     curl_multi_poll(multi(multi_), nullptr, 0, 1000, &numfds);
     return true;
@@ -168,14 +169,15 @@ Result<void> UpstreamCall::wait_head() {
     return ok();
 }
 
-UpstreamCall::End UpstreamCall::pump(const std::function<bool(std::string_view)>& on_body) {
+UpstreamCall::End UpstreamCall::pump(const std::function<bool(std::string_view)>& on_body,
+                                     const std::function<void()>& before_wait) {
     while (true) {
         if (!buffered_.empty()) {
             std::string piece;
             piece.swap(buffered_);
             if (!on_body(piece)) return End::ClientGone;
         }
-        auto more = step();
+        auto more = step(before_wait);
         if (!more) return End::UpstreamCut;
         if (!*more) break;
     }

@@ -74,12 +74,13 @@ public:
     // returned false (the client went away).
     enum class End { Complete, UpstreamCut, ClientGone };
 
-    // Runs to the end of the body, handing each piece to on_body.
-    End pump(const std::function<bool(std::string_view)>& on_body);
+    // Runs to the end of the body, handing each piece to on_body;
+    // before_wait runs each time nothing more has arrived yet.
+    End pump(const std::function<bool(std::string_view)>& on_body, const std::function<void()>& before_wait = {});
 
 private:
     UpstreamCall() = default;
-    Result<bool> step();  // false when the transfer finished
+    Result<bool> step(const std::function<void()>& before_wait = {});  // false when the transfer finished
     static std::size_t on_header(char* data, std::size_t size, std::size_t n, void* self);
     static std::size_t on_write(char* data, std::size_t size, std::size_t n, void* self);
 

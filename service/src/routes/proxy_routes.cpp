@@ -43,11 +43,16 @@ void write_answer(http::Response& res, ProxyAnswer answer) {
     // A sized answer ends at its length; done() ends only a chunked one.
     const bool chunked = !answer.length;
     auto provide = [body = answer.stream, chunked](std::size_t, http::StreamSink& sink) {
-        if (!body->pump([&](std::string_view piece) { return sink.write(piece.data(), piece.size()); })) return false;
+        if (!body->pump([&](std::string_view piece) { return sink.write(piece.data(), piece.size()); },
+                        [&] { sink.flush(); }))
+            return false;
         if (chunked) sink.done();
         return true;
     };
     auto release = [body = answer.stream](bool sent) { body->finished(sent); };
+    // The head goes out with the first piece when the upstream has sent it
+    // already, or alone as soon as the body keeps the caller waiting.
+    res.stream_flushes = true;
     if (chunked) return res.set_chunked_stream(answer.content_type, provide, release);
     res.set_sized_stream(*answer.length, answer.content_type, provide, release);
 }

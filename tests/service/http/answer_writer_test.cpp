@@ -1,5 +1,6 @@
 // An answer as it reaches the wire: framing chosen from the response, and a
 // content provider that gives up leaving the answer visibly unfinished.
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -32,6 +33,15 @@ struct Wire {
 };
 
 std::string body_of(const std::string& wire) { return wire.substr(wire.find("\r\n\r\n") + 4); }
+
+// What the peer could read right now, without taking it.
+std::string readable_now(const Wire& w) {
+    pollfd p{w.theirs.get(), POLLIN, 0};
+    if (::poll(&p, 1, 0) != 1) return "";
+    char buf[4096];
+    ssize_t n = ::recv(w.theirs.get(), buf, sizeof buf, MSG_PEEK | MSG_DONTWAIT);
+    return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : "";
+}
 
 TEST(AnswerWriter, PlainBodyCarriesItsLengthAndTheHandlersHeadersOnly) {
     Wire w;
@@ -97,6 +107,61 @@ TEST(AnswerWriter, SizedProviderThatDeliversLessIsCut) {
     std::string wire = w.received();
     EXPECT_NE(wire.find("Content-Length: 10\r\n"), std::string::npos);
     EXPECT_EQ(body_of(wire), "abcd");
+}
+
+// A provider that says when it waits has its head sent with its first
+// piece, or alone at the wait; one that does not (an event stream that may
+// sit for minutes) has its head on the wire before it is asked for anything.
+TEST(AnswerWriter, AHeadIsHeldForTheFirstPieceOnlyWhileTheProviderDoesNotWait) {
+    enum class Step { Writes, WaitsThenWrites, GivesUp };
+    struct Case {
+        const char* name;
+        bool flushes;
+        bool chunked;
+        Step step;
+        bool head_seen_before_first_piece;
+        AnswerEnd end;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"sized, piece at hand", true, false, Step::Writes, false, AnswerEnd::Complete, "hello"},
+        {"chunked, piece at hand", true, true, Step::Writes, false, AnswerEnd::Complete, "5\r\nhello\r\n0\r\n\r\n"},
+        {"sized, waits first", true, false, Step::WaitsThenWrites, true, AnswerEnd::Complete, "hello"},
+        {"chunked, waits first", true, true, Step::WaitsThenWrites, true, AnswerEnd::Complete,
+         "5\r\nhello\r\n0\r\n\r\n"},
+        {"gives up before a piece", true, false, Step::GivesUp, false, AnswerEnd::Cut, ""},
+        {"a provider that never says", false, true, Step::Writes, true, AnswerEnd::Complete, "5\r\nhello\r\n0\r\n\r\n"},
+    };
+    for (const auto& c : cases) {
+        Wire w;
+        http::Response res;
+        res.status = 200;
+        std::string seen_before_piece;
+        auto provider = [&](std::size_t, http::StreamSink& sink) {
+            if (c.step == Step::GivesUp) return false;
+            if (c.step == Step::WaitsThenWrites) sink.flush();
+            seen_before_piece = readable_now(w);
+            sink.write("hello", 5);
+            if (c.chunked) sink.done();
+            return true;
+        };
+        if (c.chunked) res.set_chunked_stream("text/event-stream", provider);
+        else res.set_sized_stream(5, "application/json", provider);
+        res.stream_flushes = c.flushes;
+        EXPECT_EQ(write_answer(w.ours.get(), res, AnswerFraming{}), c.end) << c.name;
+        if (c.head_seen_before_first_piece) {
+            EXPECT_EQ(seen_before_piece.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << c.name;
+            EXPECT_EQ(body_of(seen_before_piece), "") << c.name;
+        } else {
+            EXPECT_EQ(seen_before_piece, "") << c.name;
+        }
+        std::string wire = w.received();
+        // Whatever happened, the head went out once, whole, and first.
+        EXPECT_EQ(wire.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << c.name << "\n" << wire;
+        EXPECT_EQ(wire.find("HTTP/1.1", 1), std::string::npos) << c.name << "\n" << wire;
+        EXPECT_NE(wire.find("\r\n\r\n"), std::string::npos) << c.name;
+        EXPECT_EQ(body_of(wire), c.body) << c.name;
+    }
 }
 
 TEST(AnswerWriter, FramingFollowsTheRequestAndTheStatus) {
