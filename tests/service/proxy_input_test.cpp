@@ -46,6 +46,30 @@ TEST(ProxyInput, TheUpstreamUrlIsBuiltFromTheCheckedPathOnly) {
     }
 }
 
+TEST(ProxyInput, EachConfiguredUpstreamIsReadOnceAndOneThatIsNoPlainUrlRefusesEveryRequest) {
+    const ConfiguredUpstreams read = read_upstreams({{"openai", "http://127.0.0.1:9/v1"},
+                                                     {"anthropic", "http://user:secret@127.0.0.1:9"},
+                                                     {"google", "ftp://127.0.0.1/v1"},
+                                                     {"xai", "http://127.0.0.1:9/v1?key=1"}});
+    ASSERT_EQ(read.size(), 4u);
+    ASSERT_TRUE(read.at("openai").base);
+    EXPECT_EQ(read.at("openai").base->port, "9");
+    auto ok = resolve_upstream(read.at("openai"), "/proxy/openai/v1/chat/completions?a=1", "/proxy/openai/v1");
+    ASSERT_TRUE(ok) << ok.error().message;
+    EXPECT_EQ(ok->url, "http://127.0.0.1:9/v1/chat/completions?a=1");
+    EXPECT_EQ(ok->path, "/chat/completions");
+    EXPECT_FALSE(resolve_upstream(read.at("openai"), "/proxy/openai/v1/a/../../x", "/proxy/openai/v1"));
+    for (const char* provider : {"anthropic", "google", "xai"}) {
+        EXPECT_FALSE(read.at(provider).base) << provider;
+        auto refused = resolve_upstream(read.at(provider), "/proxy/p/v1/chat/completions", "/proxy/p");
+        ASSERT_FALSE(refused) << provider << " -> " << refused->url;
+        EXPECT_EQ(refused.error().kind, ErrorKind::Other) << provider;
+        EXPECT_EQ(refused.error().message,
+                  "Vexa's upstream address for this provider is not a plain http or https URL.")
+            << provider;
+    }
+}
+
 TEST(ProxyInput, OnlyTheConfiguredOriginUnderItsBasePathCounts) {
     auto base = parse_upstream_base("https://API.example.com/v1/");
     ASSERT_TRUE(base);

@@ -19,6 +19,7 @@
 #include "pricing/price_table.hpp"
 #include "proxy/key_projects.hpp"
 #include "proxy/local_sources.hpp"
+#include "proxy/proxy_input.hpp"
 #include "proxy/upstream_call.hpp"
 #include "stats/row_sums.hpp"
 #include "storage/kept_answer.hpp"
@@ -30,6 +31,7 @@ struct MeteringRuntime {
     MeteringRuntime(ServiceContext& c, LocalSources s, const PriceTable& p)
         : ctx(c),
           sources(std::move(s)),
+          upstream_urls(read_upstreams(sources.upstreams)),
           prices(p),
           admission(c.clock, c.db, c.settings, p),
           feed(c.clock),
@@ -41,6 +43,7 @@ struct MeteringRuntime {
 
     ServiceContext& ctx;
     LocalSources sources;
+    const ConfiguredUpstreams upstream_urls;  // sources.upstreams, each read once
     const PriceTable& prices;
     AdmissionControl admission;
     FlightCounters flight;

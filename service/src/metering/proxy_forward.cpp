@@ -71,8 +71,8 @@ bool read_caller(Forwarding& f, const std::string& base_path) {
     if (f.own_key.empty() && req.caller != ProxyCaller::HoldsLocalToken)
         return refused(f, RefusalKind::Unauthenticated,
                        "Send your " + f.provider + " API key with the request; Vexa forwards it unchanged.");
-    auto upstream = f.rt.sources.upstreams.find(f.provider);
-    if (upstream == f.rt.sources.upstreams.end())
+    auto upstream = f.rt.upstream_urls.find(f.provider);
+    if (upstream == f.rt.upstream_urls.end())
         return refused(f, RefusalKind::BadGateway, "Vexa has no upstream address configured for " + f.provider + ".");
     // The route matched the decoded path; the upstream URL is built from
     // that same path, checked, never from the raw target's bytes.

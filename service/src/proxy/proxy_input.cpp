@@ -173,11 +173,26 @@ bool url_stays_under(const UpstreamBase& base, std::string_view url) {
 Result<UpstreamTarget> resolve_upstream(std::string_view configured_base, std::string_view raw_target,
                                         std::string_view base_path) {
     auto base = parse_upstream_base(configured_base);
-    if (!base)
+    ConfiguredUpstream upstream{std::string(configured_base), base ? std::optional(std::move(*base)) : std::nullopt};
+    return resolve_upstream(upstream, raw_target, base_path);
+}
+
+ConfiguredUpstreams read_upstreams(const std::map<std::string, std::string>& upstreams) {
+    ConfiguredUpstreams out;
+    for (const auto& [provider, url] : upstreams) {
+        auto base = parse_upstream_base(url);
+        out.emplace(provider, ConfiguredUpstream{url, base ? std::optional(std::move(*base)) : std::nullopt});
+    }
+    return out;
+}
+
+Result<UpstreamTarget> resolve_upstream(const ConfiguredUpstream& upstream, std::string_view raw_target,
+                                        std::string_view base_path) {
+    if (!upstream.base)
         return fail(ErrorKind::Other, "Vexa's upstream address for this provider is not a plain http or https URL.");
     VEXA_ASSIGN_OR_RETURN(ProxyTarget target, proxy_target(raw_target, base_path));
-    std::string url = upstream_url(configured_base, target);
-    if (!url_stays_under(*base, url)) return fail(ErrorKind::InvalidInput, kBadTarget);
+    std::string url = upstream_url(upstream.url, target);
+    if (!url_stays_under(*upstream.base, url)) return fail(ErrorKind::InvalidInput, kBadTarget);
     return UpstreamTarget{std::move(url), std::move(target.path)};
 }
 

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,6 +63,19 @@ struct UpstreamTarget {
     std::string path;  // decoded, below the proxy base
 };
 Result<UpstreamTarget> resolve_upstream(std::string_view configured_base, std::string_view raw_target,
+                                        std::string_view base_path);
+
+// The configured upstreams (provider -> URL) read once, so that a request is
+// checked against its base without reading the base again; a URL that is
+// not a plain http(s) one reads as none.
+struct ConfiguredUpstream {
+    std::string url;
+    std::optional<UpstreamBase> base;
+};
+using ConfiguredUpstreams = std::map<std::string, ConfiguredUpstream, std::less<>>;
+ConfiguredUpstreams read_upstreams(const std::map<std::string, std::string>& upstreams);
+// As above, with the base already read.
+Result<UpstreamTarget> resolve_upstream(const ConfiguredUpstream& upstream, std::string_view raw_target,
                                         std::string_view base_path);
 
 // A header may be passed on only when its name is a token and its value has
