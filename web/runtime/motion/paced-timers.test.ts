@@ -85,6 +85,30 @@ describe("paced timers where the views paint on the CPU", () => {
     }
   });
 
+  it.each([3, 8, 14])("a timeout of whole paces set in a paced frame (display %i ms out of step) lands that many paces on", (phase) => {
+    const screen = fakeDisplay(phase, { compositing: "off" });
+    const frames: number[] = [];
+    let setIn: number | null = null;
+    let calledIn: number | null = null;
+    const stopField = runPacedFrames(
+      (now) => {
+        frames.push(now);
+        if (frames.length === 3) {
+          setIn = now;
+          setPacedTimeout(() => (calledIn = screen.inFrame()), 3 * CPU_PAINT_FRAME_MS, screen.win);
+        }
+      },
+      CPU_PAINT_FRAME_MS,
+      screen.win,
+    );
+    vi.advanceTimersByTime(10 * CPU_PAINT_FRAME_MS);
+    stopField();
+    screen.stop();
+    expect(calledIn).not.toBeNull();
+    expect(frames).toContain(calledIn);
+    expect(Math.abs((calledIn as unknown as number) - (setIn as unknown as number) - 3 * CPU_PAINT_FRAME_MS)).toBeLessThan(DISPLAY_MS);
+  });
+
   it("an interval held up far behind its times (a suspended timer) does not catch up on every frame", () => {
     const page = cpuPage(2);
     let holdUntil = 0;

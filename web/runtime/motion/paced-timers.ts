@@ -60,11 +60,13 @@ function atGridPoint({ win }: Pacing, due: number, fn: () => void): StopTimer {
   };
 }
 
-// The grid point for a call wanted at `at`: the first at or after it whose
-// frame is not already asked for (the paced frames ask half a display frame
-// ahead), so the call joins that frame rather than the one after it.
+// The grid point for a call wanted at `at`: the first at or after it, less
+// a display frame (a paced frame's own time is up to a frame past its point,
+// so a timer of a whole number of paces set in one lands on a point, not on
+// the one after), whose frame is not already asked for (the paced frames ask
+// half a display frame ahead), so the call joins that frame.
 function pointFor({ win, frameMs }: Pacing, at: number): number {
-  return gridPointAtOrAfter(Math.max(at, win.performance.now() + DISPLAY_FRAME_MS / 2), frameMs);
+  return gridPointAtOrAfter(Math.max(at - DISPLAY_FRAME_MS, win.performance.now() + DISPLAY_FRAME_MS / 2), frameMs);
 }
 
 // Calls `fn` once, `ms` from now or at the next paced frame after that.
