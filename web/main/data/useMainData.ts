@@ -5,7 +5,7 @@
 // Live rounds and the burn loop stop while the page is hidden, unless
 // background monitoring keeps the window resident for alerts; stopping or
 // resuming them keeps every record.
-import { useEffect, useRef, useState } from "preact/hooks";
+import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 import { getBackgroundStatus, getBurnRate, getSandboxState, getSettings, pacedIntervals, SERVICE, startVisiblePolling } from "../../runtime/index";
 import { isObject, keepEqualParts, objectOrNull, sameJson, type JsonObject } from "../../runtime/json";
 import { buildDemoPayload, writeSandboxOverrides } from "../../modules/useCockpitProjectScope/index";
@@ -237,10 +237,12 @@ export function useMainData(inputs: MainDataInputs): MainData {
     writeSandboxOverrides(sink);
   }, [sinkKey, demoLoaded]);
 
-  // The demo burn record and activity follow the overrides and projects at once.
+  // The demo burn record and activity follow the overrides and projects at
+  // once: before the paint of the change that moved them (a layout effect),
+  // so both are one repaint.
   const projectsKey = JSON.stringify(inputs.projects ?? {});
   const firstRebuild = useRef(true);
-  useEffect(() => {
+  useLayoutEffect(() => {
     if (firstRebuild.current) {
       firstRebuild.current = false;
       return;
