@@ -2,10 +2,21 @@
 // that follows the DEFCON level. The parent keys it by app mode, so what it
 // remembers starts afresh after a mode change.
 import { useEffect, useMemo, useRef, useState } from "preact/hooks";
-import { PROVIDER_META, runPacedFrames, useMotionState } from "../../../runtime/index";
+import { PROVIDER_META, runPacedFrames, showFrameMs, useMotionState } from "../../../runtime/index";
 import { admitBurnData } from "../../../modules/useCockpitProjectScope/index";
 import { useProviderStore } from "../../core/provider-store-context";
-import { burnModeLabel, canvasSize, legendCost, legendEmptyText, measuredProviders, orbitConfig, orbitEntries, scopeProviders, titleDot } from "./orbit";
+import {
+  burnModeLabel,
+  canvasSize,
+  frameStepSeconds,
+  legendCost,
+  legendEmptyText,
+  measuredProviders,
+  orbitConfig,
+  orbitEntries,
+  scopeProviders,
+  titleDot,
+} from "./orbit";
 import { OrbitScene, type SceneInputs } from "./orbit-draw";
 import { numberOr } from "../../../runtime/json";
 
@@ -77,13 +88,12 @@ export function OrbitalBurnTrajectory({ burnData, defconLevel = 5, highlightProv
     }
     const start = performance.now();
     let last = start;
-    // Frames may be an eighth of a second apart where views paint on the
-    // CPU; only a longer stall is cut short.
+    const pace = showFrameMs();
     const stop = runPacedFrames((now) => {
-      const dt = Math.min((now - last) / 1000, 0.25);
+      const dt = frameStepSeconds(now - last, pace);
       last = now;
       if (ctx) scene.draw(ctx, size.current.width, size.current.height, inputs.current, dt, (now - start) / 1000, true);
-    });
+    }, pace);
     return () => {
       stop();
       window.removeEventListener("resize", onResize);

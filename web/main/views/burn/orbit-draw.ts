@@ -53,12 +53,20 @@ interface Star {
 // Canvas text cannot resolve custom properties: the literal stack.
 const FONT = MONO_STACK;
 const TRAIL_BANDS = 10;
+// The scene turns this much per frame at 60 frames a second, and as much
+// per second whatever the frame rate.
+const ROTATION_PER_60TH = 0.003;
+// Label widths by font and text. The texts change only with the data, and
+// measuring them on every frame is most of the labels' cost; past this many
+// the cache starts again rather than growing with every TPM figure seen.
+const MEASURED_LIMIT = 256;
 
 export class OrbitScene {
   level = 5;
   rotation = 0;
   private readonly fades = new Map<string, number>();
   private readonly stars: Star[];
+  private readonly measured = new Map<string, number>();
 
   constructor(random: () => number = Math.random) {
     this.stars = Array.from({ length: 120 }, () => ({ x: random(), y: random(), size: 0.4 + random() * 1.2, phase: random() * Math.PI * 2 }));
@@ -81,7 +89,7 @@ export class OrbitScene {
     this.level = smoothLevel(this.level, inputs.level, dt);
     const d = this.level;
     const f = velocityMultiplier(d);
-    if (moving) this.rotation += 0.003 * f;
+    if (moving) this.rotation += ROTATION_PER_60TH * f * dt * 60;
     const radiusMax = Math.max(1, ...inputs.entries.map((e) => e.radius));
     const layout = orbitLayout(width, height, radiusMax);
     const cx = width / 2;
@@ -241,6 +249,17 @@ export class OrbitScene {
     }
   }
 
+  // The width of `text` in the context's current font.
+  private textWidth(ctx: CanvasRenderingContext2D, text: string): number {
+    const key = `${ctx.font}\u0000${text}`;
+    const known = this.measured.get(key);
+    if (known !== undefined) return known;
+    if (this.measured.size >= MEASURED_LIMIT) this.measured.clear();
+    const width = ctx.measureText(text).width;
+    this.measured.set(key, width);
+    return width;
+  }
+
   private drawLabels(
     ctx: CanvasRenderingContext2D,
     inputs: SceneInputs,
@@ -258,7 +277,7 @@ export class OrbitScene {
     const requests: LabelRequest[] = texts.map((l) => {
       const comet = heads.get(l.key);
       const head = comet?.head ?? { x: core.x, y: core.y };
-      const width = Math.max(ctx.measureText(l.name).width, l.sub ? ctx.measureText(l.sub).width : 0) + 8;
+      const width = Math.max(this.textWidth(ctx, l.name), l.sub ? this.textWidth(ctx, l.sub) : 0) + 8;
       const height = l.sub ? 26 : 14;
       const start = labelStart(head.x, head.y, comet?.radius ?? 0, core.x, core.y, width, height);
       return { key: l.key, highlighted: l.highlighted, tpm: l.tpm, width, height, ...start };

@@ -6,6 +6,7 @@ import {
   coreKeepOutRadius,
   defconLine,
   fadeVisibility,
+  frameStepSeconds,
   labelStart,
   labelTexts,
   legendCost,
@@ -133,6 +134,21 @@ describe("layout and motion", () => {
     expect(fadeVisibility(0.9, true, 0.05)).toBe(1);
     expect(fadeVisibility(0.1, false, 0.05)).toBe(0);
   });
+
+  it.each([
+    [1000 / 60, 0, 1 / 60],
+    [1000 / 60, 500, 1 / 60],
+    // A frame a pace apart where the views paint on the CPU moves the scene
+    // by the whole pace, as that many display frames would.
+    [500, 500, 0.5],
+    [1000, 500, 1],
+    // Stalls (a window shown again) are cut short.
+    [5000, 500, 1],
+    [400, 0, 0.25],
+    [-20, 500, 0],
+  ])("a frame %s ms after the last, at a pace of %s ms, steps the motion by %s s", (elapsed, pace, step) =>
+    expect(frameStepSeconds(elapsed, pace)).toBeCloseTo(step, 10),
+  );
 
   it.each([
     [0.15, 83],

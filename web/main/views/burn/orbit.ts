@@ -177,6 +177,15 @@ export function canvasSize(containerWidth: number, devicePixelRatio: number): { 
   return { width, height: Math.round(Math.min(0.55 * width, 360)), ratio };
 }
 
+// The seconds of motion a frame `elapsedMs` after the last one advances the
+// scene by. Frames come a pace apart where the views paint on the CPU, so a
+// step of a whole pace is motion as usual; only a longer stall (a window
+// shown again) is cut short, so nothing leaps across the scene.
+export function frameStepSeconds(elapsedMs: number, paceMs: number): number {
+  const longest = Math.max(0.25, (2 * paceMs) / 1000);
+  return Math.min(Math.max(0, elapsedMs) / 1000, longest);
+}
+
 export function clampLevel(level: number): number {
   return Math.min(5, Math.max(1, Number.isFinite(level) ? level : 5));
 }
