@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { render } from "preact";
 import { act } from "preact/test-utils";
 import type { SecurityClient, SecurityRequestResult } from "../../security/pin-client";
+import { installFrameFakes, type FrameFakes } from "../../../tests/unit-support/frame-fakes";
 import { DefconPanel } from "./DefconPanel";
 
 let root: HTMLElement;
@@ -154,5 +155,55 @@ describe("the DEFCON panel's provider cutoff", () => {
     const { client } = fakeClient({ verify: null, post: OK });
     expect(await openProviderPin(3, client, vi.fn())).toBe(false);
     expect(root.querySelector('[data-testid="protocols-dialog"]')).toBeNull();
+  });
+});
+
+describe("the DEFCON 1 alarm flash where the views paint on the CPU", () => {
+  let frames: FrameFakes;
+  beforeEach(() => {
+    vi.useFakeTimers();
+    (window as unknown as Record<string, unknown>).__NATIVE_COMPOSITING__ = "off";
+    frames = installFrameFakes();
+  });
+  afterEach(() => {
+    frames.remove();
+    delete (window as unknown as Record<string, unknown>).__NATIVE_COMPOSITING__;
+    vi.unstubAllGlobals();
+    vi.useRealTimers();
+  });
+
+  it("steps the glow and the ring only inside animation frames, where the paced motion draws", async () => {
+    const { client } = fakeClient({ verify: null, post: OK });
+    await act(async () =>
+      render(
+        <DefconPanel
+          level={1}
+          burnVelocity={90000}
+          burnData={{}}
+          killSwitchActive={false}
+          client={client}
+          onCutoff={() => undefined}
+          onKillSwitchChanged={() => undefined}
+        />,
+        root,
+      ),
+    );
+    const panel = root.querySelector<HTMLElement>('[data-testid="defcon-panel"]');
+    const ring = root.querySelector(".defcon-ring");
+    const look = () => [panel?.style.boxShadow, ring?.className];
+    const steady = look();
+    const seen: unknown[][] = [];
+    for (let step = 0; step < 4; step++) {
+      // A flash step is due; until the display's frame runs nothing changes.
+      await act(async () => {
+        vi.advanceTimersByTime(520);
+      });
+      expect(look()).toEqual(seen.at(-1) ?? steady);
+      await act(async () => frames.run());
+      seen.push(look());
+    }
+    expect(seen.map((l) => l[1])).toEqual(["defcon-ring flashing dim", "defcon-ring flashing", "defcon-ring flashing dim", "defcon-ring flashing"]);
+    expect(seen[0][0]).not.toBe(steady[0]);
+    expect(seen[1][0]).toBe(steady[0]);
   });
 });

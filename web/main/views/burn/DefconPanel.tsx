@@ -3,7 +3,7 @@
 // one provider or all traffic) and then the PIN dialog. The global kill
 // switch shown is the service's (the settings record), so a reload keeps it.
 import { useEffect, useRef, useState } from "preact/hooks";
-import { useMotionState } from "../../../runtime/index";
+import { setPacedInterval, useMotionState } from "../../../runtime/index";
 import { SECURITY_MESSAGES, type SecurityClient, type SecurityRequestResult } from "../../security/pin-client";
 import {
   defconLevel,
@@ -31,6 +31,8 @@ export interface DefconPanelProps {
   onKillSwitchChanged(active: boolean): void;
 }
 
+const FLASH_MS = 500;
+
 const RESULT_ERROR: SecurityRequestResult = { ok: false, status: "error", message: SECURITY_MESSAGES.error };
 
 export function DefconPanel({ level, burnVelocity, burnData, killSwitchActive, pinSet, client, onCutoff, onKillSwitchChanged }: DefconPanelProps) {
@@ -44,13 +46,15 @@ export function DefconPanel({ level, burnVelocity, burnData, killSwitchActive, p
   const track = useRef<HTMLDivElement>(null);
   const sliding = sliderAvailable(info.level, killSwitchActive);
 
+  // The alarm flash at DEFCON 1. Where the views paint on the CPU each step
+  // is drawn with the paced frames, the field's repaint, rather than as a
+  // repaint of the panel's glow of its own.
   useEffect(() => {
     if (!info.flashes || motion !== "on") {
       setFlash(false);
       return;
     }
-    const timer = window.setInterval(() => setFlash((f) => !f), 500);
-    return () => clearInterval(timer);
+    return setPacedInterval(() => setFlash((f) => !f), FLASH_MS);
   }, [info.flashes, motion]);
 
   const resetSlider = () => {
@@ -139,7 +143,10 @@ export function DefconPanel({ level, burnVelocity, burnData, killSwitchActive, p
       style={{ background: killSwitchActive ? "rgba(239,68,68,0.06)" : info.background, borderColor: info.color, boxShadow: glow }}
     >
       <header class="defcon-head">
-        <div class={`defcon-ring${info.flashes ? " flashing" : ""}`} style={{ color: info.color, borderColor: info.color }}>
+        <div
+          class={`defcon-ring${info.flashes ? " flashing" : ""}${info.flashes && flash ? " dim" : ""}`}
+          style={{ color: info.color, borderColor: info.color }}
+        >
           {info.level}
         </div>
         <div class="defcon-title">

@@ -1,7 +1,9 @@
 // The Burn Rate view's style sheet. Pulses step a few times a second and
-// stop with the page's motion rules; where the views paint on the CPU the
-// trajectory's mode dot stands still (each step would be an update of the
-// window of its own), while the DEFCON ring's alarm flash still shows.
+// stop with the page's motion rules. Where the views paint on the CPU each
+// step of a style animation is an update of the window of its own: there the
+// trajectory's mode dot stands still, and the DEFCON ring's alarm flash and
+// the panel's glow step with the panel's paced flash, without the glow's
+// fade (a transition repaints the panel on every display frame it runs).
 import { CPU_PAINTED_ROOT } from "../../../runtime/index";
 
 export const BURN_STYLES = `
@@ -12,6 +14,9 @@ export const BURN_STYLES = `
 .defcon-ring{width:52px;height:52px;border-radius:50%;border:2px solid;display:flex;align-items:center;justify-content:center;font:800 22px var(--vexa-font-mono);flex:none}
 .defcon-ring.flashing{animation:defcon-pulse .6s steps(3) infinite}
 @keyframes defcon-pulse{50%{opacity:.45}}
+${CPU_PAINTED_ROOT} .defcon-panel{transition:none}
+${CPU_PAINTED_ROOT} .defcon-ring.flashing{animation:none}
+${CPU_PAINTED_ROOT} .defcon-ring.flashing.dim{opacity:.45}
 .defcon-title{display:grid;gap:3px;min-width:0;flex:1}
 .defcon-title h2{margin:0;font:800 16px var(--vexa-font-mono);letter-spacing:.12em}
 .defcon-title span{font:600 11px var(--vexa-font-mono);color:var(--slate-300)}
