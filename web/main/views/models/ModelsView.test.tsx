@@ -1,8 +1,9 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { render } from "preact";
+import { options, render, type VNode } from "preact";
 import { act } from "preact/test-utils";
 import { installPageFakes, recordRequests, removePageFakes, type PageFakes } from "../../../tests/unit-support/page-fakes";
+import { ProviderStoreProvider } from "../../core/provider-store-context";
 import { ModelsView } from "./index";
 
 let fakes: PageFakes;
@@ -59,5 +60,64 @@ describe("the Models view's telemetry poll", () => {
     observer.disconnect();
     expect(asked.length).toBeGreaterThanOrEqual(2);
     expect(writes).toBe(0);
+  });
+});
+
+// Renders of each function component by name (a memoised one by its inner
+// function's name).
+function countRenders() {
+  const counts = new Map<string, number>();
+  const previous = options.diffed;
+  options.diffed = (vnode: VNode) => {
+    if (typeof vnode.type === "function") counts.set(vnode.type.name, (counts.get(vnode.type.name) ?? 0) + 1);
+    previous?.(vnode);
+  };
+  return {
+    of: (name: string) => counts.get(name) ?? 0,
+    reset: () => counts.clear(),
+    stop: () => {
+      options.diffed = previous;
+    },
+  };
+}
+
+describe("the Models view's cards in a demo mode", () => {
+  it("draw nothing again as the demo moves, and only the toggled card when a model is switched", async () => {
+    const renders = countRenders();
+    try {
+      await act(async () => {
+        render(
+          <ProviderStoreProvider mode="showcase">
+            <ModelsView appMode="showcase" />
+          </ProviderStoreProvider>,
+          fakes.root,
+        );
+      });
+      await act(async () => {
+        vi.advanceTimersByTime(0);
+      });
+      expect(fakes.root.querySelectorAll(".mm-card").length).toBeGreaterThan(10);
+      // Selected models show their telemetry's sparkline.
+      expect(renders.of("Sparkline")).toBeGreaterThan(0);
+      renders.reset();
+      // Several demo steps of the provider state, each a redraw of the view.
+      for (let i = 0; i < 4; i++)
+        await act(async () => {
+          vi.advanceTimersByTime(3000);
+        });
+      expect(renders.of("ModelsView")).toBeGreaterThan(0);
+      expect(renders.of("Sparkline")).toBe(0);
+      expect(renders.of("ModelCard")).toBe(0);
+
+      const toggle = fakes.root.querySelector<HTMLButtonElement>(".mm-toggle");
+      const card = toggle?.closest<HTMLElement>(".mm-card");
+      const was = toggle?.getAttribute("aria-pressed");
+      renders.reset();
+      await act(async () => toggle?.click());
+      expect(card?.querySelector(".mm-toggle")?.getAttribute("aria-pressed")).toBe(was === "true" ? "false" : "true");
+      expect(renders.of("ModelCard")).toBe(1);
+    } finally {
+      renders.stop();
+    }
   });
 });

@@ -1,7 +1,7 @@
 // The Models view: every model the system knows, per provider, with what can
 // honestly be said about it, switched on and off for the mode, or replaced
 // across providers by a mission profile.
-import { useEffect, useMemo, useRef, useState } from "preact/hooks";
+import { useCallback, useEffect, useMemo, useRef, useState } from "preact/hooks";
 import {
   createPollGate,
   getProviderStats,
@@ -9,7 +9,6 @@ import {
   isLiveEligible,
   lookupModel,
   modelPresentation,
-  modelPricing,
   PROVIDER_REGISTRY,
   providerEntries,
   SERVICE,
@@ -22,26 +21,10 @@ import { modelsForProfile } from "../../../runtime/catalog/index";
 import { OptionPicker } from "../../picker/OptionPicker";
 import { OPTION_PICKER_CSS } from "../../picker/styles";
 import { useProviderStore } from "../../core/provider-store-context";
-import {
-  contextBar,
-  countsLine,
-  liveLimit,
-  liveTelemetry,
-  matchesScopeFilter,
-  modelCounts,
-  observedRows,
-  READINESS,
-  readinessOf,
-  SCOPE_FILTERS,
-  SCOPES,
-  scopeOf,
-  selectionControl,
-  statusLabels,
-  syntheticTelemetry,
-  type ModelRow,
-} from "./model-scopes";
+import { countsLine, matchesScopeFilter, modelCounts, observedRows, SCOPE_FILTERS, type ModelRow } from "./model-scopes";
+import { ModelCard } from "./ModelCard";
 import { MODELS_CSS } from "./styles";
-import { isFiniteNumber, sameJson } from "../../../runtime/json";
+import { sameJson } from "../../../runtime/json";
 
 const HISTORY_STATUSES = ["legacy", "alias", "deprecated", "retired", "unavailable", "suspended", "restricted"];
 const TIER_ORDER = ["flagship", "pro", "standard", "economy", "legacy"];
@@ -77,20 +60,6 @@ function catalogRows(history: boolean): ModelRow[] {
   }
   return out;
 }
-
-function Sparkline({ values }: { values: number[] }) {
-  if (values.length < 2) return null;
-  const lo = Math.min(...values, 0);
-  const hi = Math.max(...values, 1);
-  const pts = values.map((v, i) => `${(i / (values.length - 1)) * 60},${20 - ((v - lo) / (hi - lo || 1)) * 20}`).join(" ");
-  return (
-    <svg width="60" height="20" aria-hidden="true">
-      <polyline points={pts} fill="none" stroke="#22D3EE" stroke-width="1.5" />
-    </svg>
-  );
-}
-
-const money = (v: number | null | undefined) => (isFiniteNumber(v) ? `$${v.toFixed(2)}` : "—");
 
 export function ModelsView({ appMode }: { appMode: string }) {
   const ctx = useProviderStore();
@@ -159,22 +128,31 @@ export function ModelsView({ appMode }: { appMode: string }) {
     return live ? on && r.liveEligible && !r.observedLiveRaw : on;
   };
 
-  const shown = all
-    .filter((r) => {
-      if (provider !== "ALL" && r.providerKey !== provider) return false;
-      if (tier !== "ALL" && r.tier !== tier) return false;
-      if (cap !== "ALL" && !(r.caps ?? []).includes(cap)) return false;
-      if (!matchesScopeFilter(r, scopeFilter)) return false;
-      const q = search.trim().toLowerCase();
-      if (!q) return true;
-      const pres = modelPresentation(r, { provider: r.providerKey });
-      return [pres.primaryTitle, pres.secondaryLabel, r.observedLiveRawModel, r.catalogId, r.id, r.providerName].join(" ").toLowerCase().includes(q);
-    })
-    .sort((a, b) => sortModels(a as never, b as never, { sortBy: sort }));
+  // The cards shown and the filters' choices follow the rows and the filters
+  // alone, not every redraw of the view.
+  const shown = useMemo(() => {
+    const q = search.trim().toLowerCase();
+    return all
+      .filter((r) => {
+        if (provider !== "ALL" && r.providerKey !== provider) return false;
+        if (tier !== "ALL" && r.tier !== tier) return false;
+        if (cap !== "ALL" && !(r.caps ?? []).includes(cap)) return false;
+        if (!matchesScopeFilter(r, scopeFilter)) return false;
+        if (!q) return true;
+        const pres = modelPresentation(r, { provider: r.providerKey });
+        return [pres.primaryTitle, pres.secondaryLabel, r.observedLiveRawModel, r.catalogId, r.id, r.providerName].join(" ").toLowerCase().includes(q);
+      })
+      .sort((a, b) => sortModels(a as never, b as never, { sortBy: sort }));
+  }, [all, provider, tier, cap, scopeFilter, search, sort]);
 
-  const counts = modelCounts(all);
-  const tiers = TIER_ORDER.filter((t) => all.some((r) => r.tier === t));
-  const caps = [...new Set(all.flatMap((r) => r.caps ?? []))];
+  const { counts, tiers, caps } = useMemo(
+    () => ({
+      counts: modelCounts(all),
+      tiers: TIER_ORDER.filter((t) => all.some((r) => r.tier === t)),
+      caps: [...new Set(all.flatMap((r) => r.caps ?? []))],
+    }),
+    [all],
+  );
 
   const engage = (profile: (typeof MODEL_SELECTION_PROFILES)[number]) => {
     const models: Record<string, string[]> = {};
@@ -193,6 +171,10 @@ export function ModelsView({ appMode }: { appMode: string }) {
     store.toggleModel(r.providerKey, r.name);
     setEngaged(null);
   };
+  // One callback for every card across redraws, calling the latest toggle.
+  const latestToggle = useRef(toggle);
+  latestToggle.current = toggle;
+  const onToggle = useCallback((r: ModelRow) => latestToggle.current(r), []);
 
   return (
     <div class="mm-shell" data-view="models">
@@ -273,104 +255,16 @@ export function ModelsView({ appMode }: { appMode: string }) {
       </div>
       {shown.length === 0 ? <div class="mm-empty">No models match your filters. Try broadening your search.</div> : null}
       <div class={`mm-grid${layout === "list" ? " list" : ""}`}>
-        {shown.map((r) => {
-          const scope = scopeOf(r);
-          const pres = modelPresentation(r, { provider: r.providerKey });
-          const labels = statusLabels(r, appMode);
-          const control = selectionControl(r, appMode);
-          const code = readinessOf(r);
-          const readiness = READINESS[code];
-          const hasToggle = !r.observedLiveRaw && r.status === "current" && control.kind === "toggle";
-          const on = hasToggle && isOn(r);
-          const limit = liveLimit(r);
-          const telemetryOf = live ? liveTelemetry(r, telemetry[r.providerKey]?.models) : syntheticTelemetry(r.providerKey, r.name);
-          const bar = contextBar(r.ctx);
-          const price = modelPricing(r.providerKey, r.name);
-          const classes = [
-            "mm-card",
-            on
-              ? `active ${live ? "live-enabled" : "mode-selected"}`
-              : hasToggle
-                ? `inactive ${live ? "live-available" : "mode-selectable"}`
-                : "cataloged not-live",
-          ];
-          if (r.observedLiveRaw) classes.push("observed-raw");
-          const tierBadge = (TIER_BADGES as Record<string, { label: string; text: string }>)[r.tier] ?? TIER_BADGES.legacy;
-          return (
-            <div key={r.id} class={classes.join(" ")} data-model={r.id}>
-              <div class="mm-row">
-                <span style={{ color: r.providerColor }}>
-                  {r.providerIcon} {r.providerName}
-                </span>
-                <span class="mm-chip" style={{ color: tierBadge.text }}>
-                  {tierBadge.label}
-                </span>
-              </div>
-              <div class="mm-name" title={r.apiModelId ?? ""}>
-                {pres.primaryTitle}
-              </div>
-              {pres.secondaryLabel ? <div class="mm-dim">{pres.secondaryLabel}</div> : null}
-              <div class="mm-row mm-caps">
-                {r.availability === "preview" ? (
-                  <span class="mm-chip" title="Provider preview; account access is not verified">
-                    Preview
-                  </span>
-                ) : null}
-                {r.specialist ? (
-                  <span class="mm-chip" title="Specialist grouping; list position is not a universal capability ranking">
-                    {r.specialist}
-                  </span>
-                ) : null}
-                {(r.caps ?? []).map((c) => {
-                  const meta = (CAPABILITIES as Record<string, { label: string; icon: string }>)[c];
-                  return (
-                    <span key={c} class="mm-chip">
-                      {meta ? `${meta.icon} ${meta.label}` : c}
-                    </span>
-                  );
-                })}
-              </div>
-              <div>
-                <div class="mm-ctx">
-                  <i style={{ width: `${bar?.fill ?? 0}%` }} />
-                </div>
-                <span class="mm-dim">{bar ? bar.label : "unknown"}</span>
-              </div>
-              <div class="mm-dim" title={r.pricingNote ?? ""}>
-                {`In: ${money(price.costPer1M?.input)} · Out: ${money(price.costPer1M?.output)} per 1M tokens`}
-              </div>
-              <div class="mm-row" title={labels.tooltip}>
-                <span class="mm-chip" style={{ color: readiness.color }} title={readiness.tooltip} data-readiness={code}>
-                  {`${code} ${readiness.label}`}
-                </span>
-                <span class="mm-chip" style={{ color: SCOPES[scope].color }}>
-                  {labels.primary}
-                </span>
-                {labels.secondary.map((l) => (
-                  <span key={l} class="mm-chip mm-dim">
-                    {l}
-                  </span>
-                ))}
-              </div>
-              {on || r.observedLiveRaw ? (
-                <div class="mm-row">
-                  <span>Latency {telemetryOf.latency}</span>
-                  <span>Error Rate {telemetryOf.errorRate}</span>
-                  <Sparkline values={telemetryOf.sparkline} />
-                </div>
-              ) : null}
-              {hasToggle ? (
-                <button type="button" class={`mm-toggle${on ? "" : " off"}`} title={control.tooltip} aria-pressed={on} onClick={() => toggle(r)}>
-                  {control.label} {on ? "ON" : "OFF"}
-                </button>
-              ) : (
-                <span class="mm-pill" title={control.tooltip || limit.tooltip || SCOPES[scope].description}>
-                  {control.label}
-                </span>
-              )}
-            </div>
-          );
-        })}
+        {shown.map((r) => (
+          <ModelCard
+            key={r.id}
+            row={r}
+            appMode={appMode}
+            selected={isOn(r)}
+            observed={live ? telemetry[r.providerKey]?.models : undefined}
+            onToggle={onToggle}
+          />
+        ))}
       </div>
       {confirm ? (
         <div class="mm-confirm-back" role="dialog" aria-modal="true">
