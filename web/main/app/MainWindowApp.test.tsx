@@ -2,7 +2,8 @@
 // The main window left open on the Dashboard: the root's 3 s redraw, and the
 // polls whose answers did not change, draw again only what shows time.
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { options, render, type VNode } from "preact";
+import { render } from "preact";
+import { countRenders } from "../../tests/unit-support/render-counts";
 import { act } from "preact/test-utils";
 import { domRoot } from "../../tests/dom-root";
 import { MainWindowApp } from "./MainWindowApp";
@@ -43,27 +44,6 @@ function fakeBackend() {
     return new Response(JSON.stringify(body), { status: 200, headers: { "Content-Type": "application/json" } });
   };
   return { fetchImpl, reads: () => reads, moveStamps: () => (stamp = true) };
-}
-
-// Renders of each function component by name (a memoised part by its inner
-// function's name).
-function countRenders() {
-  const counts = new Map<string, number>();
-  const previous = options.diffed;
-  options.diffed = (vnode: VNode) => {
-    if (typeof vnode.type === "function") {
-      const name = vnode.type.name;
-      counts.set(name, (counts.get(name) ?? 0) + 1);
-    }
-    previous?.(vnode);
-  };
-  return {
-    of: (name: string) => counts.get(name) ?? 0,
-    reset: () => counts.clear(),
-    stop: () => {
-      options.diffed = previous;
-    },
-  };
 }
 
 // In steps, each in its own act: act draws only once, at its end.

@@ -1,6 +1,7 @@
 // @vitest-environment happy-dom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { options, render, type VNode } from "preact";
+import { render } from "preact";
+import { countRenders } from "../../../tests/unit-support/render-counts";
 import { act } from "preact/test-utils";
 import { installPageFakes, recordRequests, removePageFakes, type PageFakes } from "../../../tests/unit-support/page-fakes";
 import { ProviderStoreProvider } from "../../core/provider-store-context";
@@ -62,24 +63,6 @@ describe("the Models view's telemetry poll", () => {
     expect(writes).toBe(0);
   });
 });
-
-// Renders of each function component by name (a memoised one by its inner
-// function's name).
-function countRenders() {
-  const counts = new Map<string, number>();
-  const previous = options.diffed;
-  options.diffed = (vnode: VNode) => {
-    if (typeof vnode.type === "function") counts.set(vnode.type.name, (counts.get(vnode.type.name) ?? 0) + 1);
-    previous?.(vnode);
-  };
-  return {
-    of: (name: string) => counts.get(name) ?? 0,
-    reset: () => counts.clear(),
-    stop: () => {
-      options.diffed = previous;
-    },
-  };
-}
 
 describe("the Models view's cards in a demo mode", () => {
   it("draw nothing again as the demo moves, and only the toggled card when a model is switched", async () => {
