@@ -6,6 +6,7 @@
 import { asObject as obj, type JsonObject as Json } from "../limits/policy/json";
 import { shortenPath } from "../agent-surface/index";
 import { objectOrNull } from "../../runtime/json";
+import { madeOnFirstUse } from "../../runtime/made-on-first-use";
 
 export type SessionStatusKey = "needs_you" | "working" | "stale_working" | "unknown" | "done" | "closed" | "paused" | "inactive";
 export type StatusTone = "amber" | "teal" | "violet" | "muted";
@@ -134,8 +135,8 @@ export function sessionStatus(item: Json, nowMs: number): SessionStatus {
   return { key: "unknown", label: "Status unknown", detail: null, tone: "muted" };
 }
 
-const WEEKDAY = new Intl.DateTimeFormat("en-US", { weekday: "long" });
-const MONTH_DAY = new Intl.DateTimeFormat("en-US", { month: "short", day: "numeric" });
+const weekday = madeOnFirstUse(() => new Intl.DateTimeFormat("en-US", { weekday: "long" }));
+const monthDay = madeOnFirstUse(() => new Intl.DateTimeFormat("en-US", { month: "short", day: "numeric" }));
 
 function dayNumber(ms: number): number {
   const d = new Date(ms);
@@ -148,8 +149,8 @@ export function whenPhrase(atMs: number, nowMs: number): string {
   const days = dayNumber(nowMs) - dayNumber(atMs);
   if (days <= 0) return "Earlier today";
   if (days === 1) return "Yesterday";
-  if (days <= 6) return `On ${WEEKDAY.format(new Date(atMs))}`;
-  return `On ${MONTH_DAY.format(new Date(atMs))}`;
+  if (days <= 6) return `On ${weekday().format(new Date(atMs))}`;
+  return `On ${monthDay().format(new Date(atMs))}`;
 }
 
 function projectName(item: Json): string | null {

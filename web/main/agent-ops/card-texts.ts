@@ -15,6 +15,7 @@ import {
   type TierSlot,
   type UsageEntry,
 } from "../../modules/agent-tracker-strip/index";
+import { madeOnFirstUse } from "../../runtime/made-on-first-use";
 
 export function trackerInitials(name: string): string {
   const words = name
@@ -168,7 +169,7 @@ export function localMinuteText(ms: number): string {
   return `${d.getFullYear()}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}T${pad(d.getHours())}:${pad(d.getMinutes())}`;
 }
 
-const SHORT_DAY = new Intl.DateTimeFormat("en-US", { month: "short", day: "numeric" });
+const shortDay = madeOnFirstUse(() => new Intl.DateTimeFormat("en-US", { month: "short", day: "numeric" }));
 
 export function laneUpdatedText(atMs: number, nowMs: number): string {
   const s = Math.max(0, (nowMs - atMs) / 1000);
@@ -176,7 +177,7 @@ export function laneUpdatedText(atMs: number, nowMs: number): string {
   if (s < 3600) return `${Math.max(1, Math.round(s / 60))}m ago`;
   if (s < 86400) return `${Math.round(s / 3600)}h ago`;
   if (s < 14 * 86400) return `${Math.round(s / 86400)}d ago`;
-  return SHORT_DAY.format(new Date(atMs));
+  return shortDay().format(new Date(atMs));
 }
 
 // The earliest finite next reset among the cards, as whole seconds from now.

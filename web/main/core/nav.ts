@@ -2,6 +2,7 @@
 // local-storage keys. Every storage access falls back to the default when
 // storage is missing or throws.
 import type { AppMode } from "../../runtime/index";
+import { madeOnFirstUse } from "../../runtime/made-on-first-use";
 
 export interface ModeEntry {
   id: AppMode;
@@ -131,9 +132,9 @@ export function sanitizeProviderCaches(store: KeyValueStore | null = pageStorage
 
 // Kept formatters: the top bar redraws with every clock tick, and a
 // toLocale*String call builds a new formatter each time.
-const TOP_BAR_DAY = new Intl.DateTimeFormat("en-US", { month: "short", day: "numeric" });
-const TOP_BAR_TIME = new Intl.DateTimeFormat("en-US", { hour: "2-digit", minute: "2-digit" });
+const topBarDay = madeOnFirstUse(() => new Intl.DateTimeFormat("en-US", { month: "short", day: "numeric" }));
+const topBarTime = madeOnFirstUse(() => new Intl.DateTimeFormat("en-US", { hour: "2-digit", minute: "2-digit" }));
 
 export function formatTopBarDate(now: Date): string {
-  return `${TOP_BAR_DAY.format(now)}, ${TOP_BAR_TIME.format(now)}`;
+  return `${topBarDay().format(now)}, ${topBarTime().format(now)}`;
 }

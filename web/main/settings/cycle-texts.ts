@@ -2,6 +2,7 @@
 // The service names its window; a rolling window has a start but no reset,
 // so it is never described as the calendar month.
 import { asObject, type JsonObject as Row } from "../../runtime/json";
+import { madeOnFirstUse } from "../../runtime/made-on-first-use";
 
 export interface CycleTexts {
   timeZone: string;
@@ -20,11 +21,11 @@ function readDate(value: unknown): Date | null {
 }
 
 // Kept: the cycle texts are built on every render of the main window.
-const CYCLE_DATE = new Intl.DateTimeFormat("en-US", { month: "short", day: "numeric", hour: "numeric", minute: "2-digit" });
+const cycleDate = madeOnFirstUse(() => new Intl.DateTimeFormat("en-US", { month: "short", day: "numeric", hour: "numeric", minute: "2-digit" }));
 
 // en-US short month, day, hour and two-digit minute, the first comma as " ·".
 export function cycleDateText(date: Date): string {
-  return CYCLE_DATE.format(date).replace(",", " ·");
+  return cycleDate().format(date).replace(",", " ·");
 }
 
 function zoneText(cycle: Row, browserZone: string | null): string {

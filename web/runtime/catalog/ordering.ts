@@ -2,9 +2,10 @@
 // provider's own display order, evidence, tier, generation and title.
 import { MODEL_CATALOG, PROVIDER_META, type CatalogModel } from "./catalog";
 import { finiteOrNull } from "../json";
+import { madeOnFirstUse } from "../made-on-first-use";
 
-const COLLATOR = new Intl.Collator(undefined, { sensitivity: "base", numeric: true });
-export const compareText = (a: string, b: string): number => COLLATOR.compare(a, b);
+const collator = madeOnFirstUse(() => new Intl.Collator(undefined, { sensitivity: "base", numeric: true }));
+export const compareText = (a: string, b: string): number => collator().compare(a, b);
 
 type Orderable = Pick<CatalogModel, "id" | "name" | "status" | "sourceType" | "needsVerification" | "tier"> &
   Partial<Pick<CatalogModel, "provider" | "displayOrder" | "generation" | "canonicalId" | "releasedAt" | "costPer1M" | "ctx">>;

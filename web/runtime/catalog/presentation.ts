@@ -2,6 +2,7 @@
 // badges, provider colours and the registry of providers with their models.
 import { LIVE_PROVIDERS, MODEL_CATALOG, PROVIDER_META, type CatalogModel, type ProviderMeta } from "./catalog";
 import { currentModels, isLiveEligible, type CatalogView } from "./queries";
+import { madeOnFirstUse } from "../made-on-first-use";
 
 export interface ModelBadge {
   kind: string;
@@ -119,8 +120,21 @@ export interface ProviderRegistryRow extends ProviderMeta {
   models: CatalogView[];
 }
 
+// Each row's models are ordered when first read: the ordering compares texts
+// with a collator, which the engine builds from its locale data, and made at
+// module load it would be paid before the first window shows anything.
+function registryRow(meta: ProviderMeta): Readonly<ProviderRegistryRow> {
+  const models = madeOnFirstUse(() => currentModels(meta.key));
+  return Object.freeze({
+    ...meta,
+    get models() {
+      return models();
+    },
+  });
+}
+
 export const PROVIDER_REGISTRY: Readonly<Record<string, Readonly<ProviderRegistryRow>>> = Object.freeze(
-  Object.fromEntries(Object.values(PROVIDER_META).map((meta) => [meta.key, Object.freeze({ ...meta, models: currentModels(meta.key) })])),
+  Object.fromEntries(Object.values(PROVIDER_META).map((meta) => [meta.key, registryRow(meta)])),
 );
 
 export interface ProviderDisplay {

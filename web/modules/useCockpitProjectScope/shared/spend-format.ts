@@ -1,22 +1,23 @@
 // Money, number, duration and date texts shared by every surface. Unknown is
 // never zero: a value without evidence reads "--" or "—", never "$0.00".
 import { numericOrNull } from "../../../runtime/json";
+import { madeOnFirstUse } from "../../../runtime/made-on-first-use";
 export type Usd = number;
 
-const USD = new Intl.NumberFormat("en-US", { style: "currency", currency: "USD", minimumFractionDigits: 2, maximumFractionDigits: 2 });
+const usd = madeOnFirstUse(() => new Intl.NumberFormat("en-US", { style: "currency", currency: "USD", minimumFractionDigits: 2, maximumFractionDigits: 2 }));
 // Date texts are built on every render, once per spending row: each
 // toLocale*String call would build a new formatter, which costs far more
 // than formatting with a kept one.
-const MONTH_DAY_TEXT = new Intl.DateTimeFormat("en-US", { month: "short", day: "numeric" });
-const MONTH_DAY_PADDED = new Intl.DateTimeFormat("en-US", { month: "short", day: "2-digit" });
-const HOUR_MINUTE = new Intl.DateTimeFormat("en-US", { hour: "2-digit", minute: "2-digit" });
+const monthDayText = madeOnFirstUse(() => new Intl.DateTimeFormat("en-US", { month: "short", day: "numeric" }));
+const monthDayPadded = madeOnFirstUse(() => new Intl.DateTimeFormat("en-US", { month: "short", day: "2-digit" }));
+const hourMinute = madeOnFirstUse(() => new Intl.DateTimeFormat("en-US", { hour: "2-digit", minute: "2-digit" }));
 
 export function formatUsd(value: unknown, unknownText = "--"): string {
   const amount = numericOrNull(value);
   if (amount === null) return unknownText;
   if (amount > 0 && amount < 0.005) return "<$0.01";
   // Anything that rounds to zero (negative zero included) reads "$0.00".
-  return USD.format(Math.abs(amount) < 0.005 ? 0 : amount);
+  return usd().format(Math.abs(amount) < 0.005 ? 0 : amount);
 }
 
 export function formatUsdPrecise(value: unknown): string {
@@ -89,7 +90,7 @@ function validDate(value: unknown): Date | null {
   return date && !Number.isNaN(date.getTime()) ? date : null;
 }
 
-const monthDay = (d: Date) => MONTH_DAY_TEXT.format(d);
+const monthDay = (d: Date) => monthDayText().format(d);
 
 function partOfDay(hour: number): string {
   if (hour < 12) return "morning";
@@ -102,14 +103,14 @@ export function projectedDatePhrase(when: unknown, basis: ProjectionBasis, confi
   const date = validDate(when);
   if (!date) return "—";
   if (basis === "current_pace" || confidence === "high") {
-    return `${monthDay(date)}, ${HOUR_MINUTE.format(date)}`;
+    return `${monthDay(date)}, ${hourMinute().format(date)}`;
   }
   if (confidence === "medium") return `${monthDay(date)}, ${partOfDay(date.getHours())}`;
   return `Around ${monthDay(date)}`;
 }
 
 export function dayLabel(date: Date): string {
-  return MONTH_DAY_PADDED.format(date).replace(",", "");
+  return monthDayPadded().format(date).replace(",", "");
 }
 
 const ISO_DAY = /^(\d{4})-(\d{2})-(\d{2})$/;
