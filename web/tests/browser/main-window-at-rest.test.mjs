@@ -47,6 +47,14 @@ async function watchPage(page, { compositing = null, reduced = false, clockAt } 
     const seen = { draws: 0, equalTexts: [], changedAt: [], started: [], pulseStarts: [], raised: 0 };
     window.__entrances = [];
     window.__restyled = [];
+    window.__terminalScrolls = 0;
+    document.addEventListener(
+      "scroll",
+      (e) => {
+        if (e.target.classList?.contains("terminal-box")) window.__terminalScrolls++;
+      },
+      true,
+    );
     new MutationObserver((records) => {
       for (const r of records) if (r.target.classList.contains("sr-row")) window.__restyled.push(r.target.dataset.rowId);
     }).observe(document, { subtree: true, attributes: true, attributeFilter: ["style"] });
@@ -289,4 +297,77 @@ describe("the main window at rest", { skip: bundleSkip ?? false }, () => {
         await close();
       }
     });
+  // Where the newest terminal line and the cursor are against their box, and
+  // how many scroll events the box has had since the page loaded.
+  const terminalEnd = (page) =>
+    page.evaluate(() => {
+      const box = document.querySelector(".terminal-box").getBoundingClientRect();
+      const lines = document.querySelectorAll(".terminal-line");
+      const last = lines[lines.length - 1]?.getBoundingClientRect() ?? null;
+      const cursor = document.querySelector(".terminal-cursor").getBoundingClientRect();
+      return {
+        count: lines.length,
+        lastId: lines[lines.length - 1]?.dataset.eventId ?? null,
+        lastShown: last !== null && last.top >= box.top && last.bottom <= box.bottom,
+        cursorFromTop: cursor.top - box.top,
+        scrolls: window.__terminalScrolls,
+      };
+    });
+
+  for (const [path, compositing] of [
+    ["composited", null],
+    ["CPU-painted", "off"],
+  ])
+    test(`alerts (showcase, ${path}): a new line shows at the end of the feed`, async (t) => {
+      if (app.skip) return t.skip(app.skip);
+      const { page, errors, close } = await open("alerts", "showcase", { compositing });
+      try {
+        const first = await until(
+          async () => {
+            const end = await terminalEnd(page);
+            return end.count > 0 && end;
+          },
+          10000,
+          "the demo run's lines",
+        );
+        assert.ok(first.lastShown, "the newest line shows when the feed opens");
+        const nextLine = async (after) => {
+          let now = after;
+          for (let s = 0; s < 90 && now.lastId === after.lastId; s++) {
+            await runPageTimersFor(page, 1000, app.backend.apiBase);
+            await twoFramesDrawn(page);
+            now = await terminalEnd(page);
+          }
+          assert.notEqual(now.lastId, after.lastId, "a call arrived within the run's time");
+          return now;
+        };
+        const now = await nextLine(first);
+        assert.ok(now.lastShown, "the newest line shows once it arrived");
+        // There the box holds its end in place: scrolling it would have the
+        // engine fade its overlay scrollbar in and out, frame by frame.
+        if (compositing === "off") assert.equal(now.scrolls - first.scrolls, 0, "scrolls of the box as the line arrived");
+        // Scrolled back to the oldest line, the box goes to the end again with the next one.
+        await page.evaluate(() => document.querySelector(".terminal-box").scrollBy(0, -10000));
+        await twoFramesDrawn(page);
+        assert.equal((await terminalEnd(page)).lastShown, false);
+        assert.ok((await nextLine(now)).lastShown, "the newest line shows after a scroll back");
+        assert.deepEqual(errors, []);
+      } finally {
+        await close();
+      }
+    });
+
+  test("alerts (live, CPU-painted): a short feed starts at the top of its box", async (t) => {
+    if (app.skip) return t.skip(app.skip);
+    const { page, errors, close } = await open("alerts", "live", { compositing: "off" });
+    try {
+      await page.locator(".terminal-cursor").waitFor();
+      const end = await terminalEnd(page);
+      assert.equal(end.count, 0);
+      assert.ok(end.cursorFromTop < 24, `the cursor sits ${end.cursorFromTop}px below the box's top`);
+      assert.deepEqual(errors, []);
+    } finally {
+      await close();
+    }
+  });
 });

@@ -84,9 +84,14 @@ export function TerminalView({ appMode, demoActivity }: { appMode: string; demoA
   const label = modeLabel(mode).toUpperCase();
   const lastKey = lines.length ? `${lines.length}:${lines[lines.length - 1].id ?? ""}` : "0";
 
+  // To the end on every new line. A box that holds its end in place (see
+  // styles.ts) is already there unless it was scrolled back: its end is its
+  // scroll origin, and even a clamped assignment can move it by a rounded pixel.
   useLayoutEffect(() => {
     const el = box.current;
-    if (el) el.scrollTop = el.scrollHeight;
+    if (!el) return;
+    if (getComputedStyle(el).flexDirection !== "column-reverse") el.scrollTop = el.scrollHeight;
+    else if (el.scrollTop < -1) el.scrollTop = 0;
   }, [lastKey]);
 
   const heading = appMode === "showcase" ? "SHOWCASE" : appMode === "sandbox" ? "SANDBOX" : "LIVE";
@@ -131,20 +136,22 @@ export function TerminalView({ appMode, demoActivity }: { appMode: string; demoA
           </div>
         ) : null}
         <div class="terminal-box" ref={box} data-testid="terminal-lines">
-          {lines.map((e, i) => {
-            const tag = TAGS[tagOf(e, appMode)];
-            return (
-              <div key={e.id ?? `line-${i}`} class="terminal-line" data-event-id={e.id}>
-                <span class="terminal-time">{lineTime(e.ts)}</span>
-                <span class="terminal-tag" style={{ color: tag.color, background: tag.background, borderColor: tag.border }}>
-                  {tag.label}
-                </span>
-                <span class="terminal-level" style={{ color: levelColor(e.level) }}>{`[${e.level ?? ""}]`}</span>
-                <span class="terminal-msg">{typeof e.msg === "string" ? e.msg : ""}</span>
-              </div>
-            );
-          })}
-          <span class="terminal-cursor">█</span>
+          <div class="terminal-scroll">
+            {lines.map((e, i) => {
+              const tag = TAGS[tagOf(e, appMode)];
+              return (
+                <div key={e.id ?? `line-${i}`} class="terminal-line" data-event-id={e.id}>
+                  <span class="terminal-time">{lineTime(e.ts)}</span>
+                  <span class="terminal-tag" style={{ color: tag.color, background: tag.background, borderColor: tag.border }}>
+                    {tag.label}
+                  </span>
+                  <span class="terminal-level" style={{ color: levelColor(e.level) }}>{`[${e.level ?? ""}]`}</span>
+                  <span class="terminal-msg">{typeof e.msg === "string" ? e.msg : ""}</span>
+                </div>
+              );
+            })}
+            <span class="terminal-cursor">█</span>
+          </div>
         </div>
       </section>
     </>

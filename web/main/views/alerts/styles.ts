@@ -1,6 +1,11 @@
 // The terminal feed's style sheet. Where the views paint on the CPU its
 // state dot and cursor stand still: each blink would be an update of the
-// window of its own.
+// window of its own. There the box also holds its end in place as lines
+// arrive, so a new line scrolls nothing: each scroll of the box has the
+// engine show its overlay scrollbar and fade it out again, frame by frame.
+// A reversed column makes the end the scroll origin, the lines keep their
+// order inside one block, an auto margin keeps a short list at the top, and
+// scroll anchoring stays off so the engine does not move the box itself.
 import { CPU_PAINTED_ROOT } from "../../../runtime/index";
 
 export const TERMINAL_STYLES = `
@@ -27,4 +32,6 @@ export const TERMINAL_STYLES = `
 .terminal-msg{white-space:normal;overflow-wrap:anywhere}
 .terminal-cursor{color:var(--cyan-400);animation:terminal-pulse 1s steps(2) infinite}
 ${CPU_PAINTED_ROOT} .terminal-state i.pulsing,${CPU_PAINTED_ROOT} .terminal-cursor{animation:none}
+${CPU_PAINTED_ROOT} .terminal-box{display:flex;flex-direction:column-reverse;overflow-anchor:none}
+${CPU_PAINTED_ROOT} .terminal-scroll{margin-bottom:auto}
 `;
