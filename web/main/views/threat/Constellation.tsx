@@ -11,7 +11,9 @@ import { useCanvas } from "./useCanvas";
 export function Constellation({ nodes, source, compact, motion }: { nodes: ConstellationNode[]; source: NodeSource; compact: boolean; motion: boolean }) {
   const empty = source === "empty";
   const height = empty ? (compact ? 200 : 260) : compact ? 300 : 520;
-  const layout = useRef(new ConstellationLayout(900, height));
+  // Made once, not on every render: a layout's force simulation asks the
+  // engine for an animation frame as it is made.
+  const [layout] = useState(() => new ConstellationLayout(900, height));
   const [zoom, setZoom] = useState(1);
   const [locked, setLocked] = useState<string | null>(null);
   const [hover, setHover] = useState<string | null>(null);
@@ -22,7 +24,7 @@ export function Constellation({ nodes, source, compact, motion }: { nodes: Const
   useMemo(() => {
     // Settled before the first frame; the time it took is left as a user-timing entry.
     const began = performance.now();
-    const ticks = layout.current.setNodes(nodes, radii);
+    const ticks = layout.setNodes(nodes, radii);
     if (ticks > 0) performance.measure("vexa-constellation-settle", { start: began, detail: { nodes: nodes.length, ticks } });
   }, [nodes, compact]);
   useEffect(() => {
@@ -35,7 +37,7 @@ export function Constellation({ nodes, source, compact, motion }: { nodes: Const
   const groups = providerGroups(nodes, REGISTRY);
   const ref = useCanvas(
     height,
-    (ctx, w, h, t) => drawConstellation(ctx, w, h, t, { layout: layout.current, byId, groups, source, empty, motion, zoom, pan: pan.current, locked, hover }),
+    (ctx, w, h, t) => drawConstellation(ctx, w, h, t, { layout, byId, groups, source, empty, motion, zoom, pan: pan.current, locked, hover }),
     motion || !empty,
   );
   const toModel = (e: MouseEvent) => {
@@ -47,7 +49,7 @@ export function Constellation({ nodes, source, compact, motion }: { nodes: Const
   };
   const hit = (e: MouseEvent) => {
     const p = toModel(e);
-    const found = [...layout.current.nodes].reverse().find((n) => Math.hypot((n.x ?? 0) - p.x, (n.y ?? 0) - p.y) <= n.radius + 5);
+    const found = [...layout.nodes].reverse().find((n) => Math.hypot((n.x ?? 0) - p.x, (n.y ?? 0) - p.y) <= n.radius + 5);
     return found?.id ?? null;
   };
   const active = nodes.filter((n) => n.tier !== "registered");
