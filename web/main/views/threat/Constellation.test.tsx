@@ -1,5 +1,5 @@
 // @vitest-environment happy-dom
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { render } from "preact";
 import { act } from "preact/test-utils";
 import { Constellation } from "./Constellation";
@@ -20,18 +20,6 @@ vi.mock("./constellation-layout", async (importOriginal) => {
   return { ...real, ConstellationLayout: Counted };
 });
 
-let root: HTMLElement;
-
-beforeEach(() => {
-  root = document.createElement("div");
-  document.body.append(root);
-});
-
-afterEach(() => {
-  render(null, root);
-  root.remove();
-});
-
 const nodes = (tokens: number): ConstellationNode[] => [
   { id: "openai:gpt-4o", provider: "openai", name: "GPT-4o", tokens, requests: 3, cost: 0.01, severity: 0.2, tier: "active" },
   { id: "anthropic:claude", provider: "anthropic", name: "Claude", tokens: tokens * 2, requests: 5, cost: 0.02, severity: 0.4, tier: "active" },
@@ -40,8 +28,11 @@ const nodes = (tokens: number): ConstellationNode[] => [
 describe("the model constellation", () => {
   it("makes its force layout once, not on every re-render with fresh figures", async () => {
     made.layouts = 0;
+    const root = document.body.appendChild(document.createElement("div"));
     for (const tokens of [100, 200, 300, 400])
       await act(async () => render(<Constellation nodes={nodes(tokens)} source="simulated" compact={false} motion={false} />, root));
     expect(made.layouts).toBe(1);
+    render(null, root);
+    root.remove();
   });
 });
