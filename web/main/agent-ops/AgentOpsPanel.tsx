@@ -17,7 +17,7 @@ import {
   useResetTrackers,
   type UsageMap,
 } from "../../modules/agent-tracker-strip/index";
-import { usePageVisible, useRedrawClock } from "../../runtime/index";
+import { setPacedInterval, usePageVisible, useRedrawClock } from "../../runtime/index";
 import { AgentButton, ChoiceField, CopyButton, NoticeLine } from "../agent-surface/index";
 import { SLOW_TICK_MS, needsSecondTick, nextResetSeconds } from "./card-texts";
 import { AGENT_CHOICES } from "./lane-form";
@@ -44,8 +44,9 @@ function useClockTicks(visible: boolean, everyMs: number) {
     if (!visible) return undefined;
     const redraw = () => setTick((n) => n + 1);
     redraw();
-    const tick = setInterval(redraw, everyMs);
-    return () => clearInterval(tick);
+    // On the paced grid where the views paint on the CPU: a tick's redraw
+    // then joins the repaint the paced motion makes anyway.
+    return setPacedInterval(redraw, everyMs);
   }, [visible, everyMs]);
 }
 

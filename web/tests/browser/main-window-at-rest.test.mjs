@@ -166,10 +166,19 @@ describe("the main window at rest", { skip: bundleSkip ?? false }, () => {
         // The clock starts 12 s before a minute turns, so the minute
         // countdowns change within the watched span too.
         const clockAt = Math.ceil(Date.now() / 60000) * 60000 + 60000 - 12000;
-        const { page, errors, close } = await open(view, mode, { compositing: "off", clockAt });
+        const { page, errors, close, seen } = await open(view, mode, { compositing: "off", clockAt });
         try {
-          // Past the first reads; then several rounds of every demo clock (3 s, 5 s).
+          // Past the first reads, answered and applied, with the page's clock
+          // standing still meanwhile (an answer lands in real time, and the
+          // first ones decide what the demo shows, a running agent window's
+          // second-by-second countdown among it); then several rounds of every
+          // demo clock (1 s, 3 s, 5 s).
+          await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 100);
+          const answered = () => until(() => seen.every((r) => r.answered), 10000, "the answers to the page's requests");
           await runPageTimersFor(page, 6000, app.backend.apiBase);
+          await answered();
+          await runPageTimersFor(page, 1000, app.backend.apiBase);
+          await answered();
           await resetCounters(page);
           await runPageTimersFor(page, 15000, app.backend.apiBase);
           const { changedAt, started, pulseStarts } = await counters(page);
