@@ -18,6 +18,21 @@ namespace {
 constexpr const char* kAdminKey = "sk-admin-org-test-0c9f";
 constexpr std::int64_t kDay = 86400;
 
+// Today's report bucket starts at midnight UTC, and a bucket counts in a
+// window that holds all of it: until the day is `window_s` old, all of today's
+// usage lies in the last `window_s`, so a short window counts today's bucket
+// then. `before` and `after` are the seconds into the day around the read;
+// where they straddle the window's end either figure is right.
+void expect_short_window(const Json& got, std::int64_t window_s, std::int64_t before, std::int64_t after,
+                         std::int64_t without_today, std::int64_t with_today) {
+    const bool surely_early = before < window_s && after < window_s && after >= before;
+    const bool maybe_early = before < window_s || after < window_s;
+    EXPECT_TRUE((!surely_early && got == without_today) || (maybe_early && got == with_today))
+        << got << " (window " << window_s << " s, " << before << "-" << after << " s into the day)";
+}
+
+std::int64_t seconds_into_day() { return std::time(nullptr) % kDay; }
+
 std::string iso(std::int64_t s) {
     std::time_t t = static_cast<std::time_t>(s);
     std::tm tm{};
@@ -190,12 +205,14 @@ TEST_F(ServiceCollectors, ProxiedRequestsAreNotCountedAgain) {
 
     // The proxied call and the report's nine others, each counted once; the
     // averages of upstream time and errors stay those of the proxied call.
+    const std::int64_t read_at = seconds_into_day();
     Json after = get_json("/stats?source=live");
+    const std::int64_t read_by = seconds_into_day();
     EXPECT_EQ(after["total_requests"], 10);
     EXPECT_EQ(after["telemetry"]["provenance"], "api_mixed");
     EXPECT_EQ(after["telemetry"]["capture_methods"]["proxy_request"]["stored_requests"], 1);
     EXPECT_EQ(after["telemetry"]["capture_methods"]["polling_admin"]["stored_requests"], 9);
-    EXPECT_EQ(after["rpm"], 1);
+    expect_short_window(after["rpm"], 60, read_at, read_by, 1, 10);
     for (const char* field : {"latency_ms", "error_rate_pct"})
         EXPECT_EQ(after["providers"]["openai"][field], before["providers"]["openai"][field]) << field;
     EXPECT_EQ(after["providers"]["openai"]["latency_sample_count"], 1);
@@ -204,7 +221,7 @@ TEST_F(ServiceCollectors, ProxiedRequestsAreNotCountedAgain) {
 
 // Polled usage counts as polling_admin rows in the statistics and the daily
 // spending, but not in the minute and five-minute windows (a day's report is
-// never inside them) and not in the demo modes.
+// inside them only in the first minutes of its day) and not in the demo modes.
 TEST_F(ServiceCollectors, PolledUsageCountsInStatisticsAndDailySpending) {
     store_admin_key("openai");
     Json synced = run("openai", "sync");
@@ -214,7 +231,9 @@ TEST_F(ServiceCollectors, PolledUsageCountsInStatisticsAndDailySpending) {
 
     auto check = [&](const char* when) {
         SCOPED_TRACE(when);
+        const std::int64_t read_at = seconds_into_day();
         Json stats = get_json("/stats?source=live");
+        const std::int64_t read_by = seconds_into_day();
         EXPECT_EQ(stats["total_requests"], 10);
         EXPECT_EQ(stats["total_tokens"], 300 + 600 + 500 + 1000 + 40 + 80);
         EXPECT_NEAR(stats["total_cost"].get<double>(), cost, 1e-6);
@@ -222,13 +241,14 @@ TEST_F(ServiceCollectors, PolledUsageCountsInStatisticsAndDailySpending) {
         EXPECT_EQ(stats["telemetry"]["capture_methods"]["polling_admin"]["stored_requests"], 10);
         EXPECT_EQ(stats["telemetry"]["capture_methods"]["proxy_request"]["stored_requests"], 0);
         EXPECT_EQ(stats["telemetry"]["provenance"], "api_polling");
-        EXPECT_EQ(stats["rpm"], 0);
-        EXPECT_EQ(stats["tpm"], 0);
+        expect_short_window(stats["rpm"], 60, read_at, read_by, 0, 5 + 2);
+        expect_short_window(stats["tpm"], 60, read_at, read_by, 0, 500 + 1000 + 40 + 80);
         EXPECT_TRUE(stats["latency"].is_null()) << "polled rows carry no upstream time";
         const Json& openai = stats["providers"]["openai"];
         EXPECT_EQ(openai["requests"], 10);
         EXPECT_EQ(openai["models"]["gpt-4o"]["requests"], 8);
-        EXPECT_EQ(openai["windows"]["five_minutes_tokens"], 0);
+        expect_short_window(openai["windows"]["five_minutes_tokens"], 300, read_at, read_by, 0,
+                            500 + 1000 + 40 + 80);
         EXPECT_TRUE(openai["latency_ms"].is_null());
         EXPECT_TRUE(openai["error_rate_pct"].is_null());
 
