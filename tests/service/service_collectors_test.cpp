@@ -212,7 +212,7 @@ TEST_F(ServiceCollectors, ProxiedRequestsAreNotCountedAgain) {
     EXPECT_EQ(after["telemetry"]["provenance"], "api_mixed");
     EXPECT_EQ(after["telemetry"]["capture_methods"]["proxy_request"]["stored_requests"], 1);
     EXPECT_EQ(after["telemetry"]["capture_methods"]["polling_admin"]["stored_requests"], 9);
-    expect_short_window(after["rpm"], 60, read_at, read_by, 1, 10);
+    expect_short_window(after["rpm"], 60, read_at, read_by, 1, 1 + 6);
     for (const char* field : {"latency_ms", "error_rate_pct"})
         EXPECT_EQ(after["providers"]["openai"][field], before["providers"]["openai"][field]) << field;
     EXPECT_EQ(after["providers"]["openai"]["latency_sample_count"], 1);
