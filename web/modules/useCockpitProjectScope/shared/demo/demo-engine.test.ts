@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { demoRandom, fnv1a32, lcgStep } from "./demo-random";
 import { resolveDemoScenario, scenarioProviders, registryProviders } from "./demo-scenarios";
 import { seedDemoProviders } from "./demo-seeds";
@@ -115,6 +115,19 @@ describe("demo payloads", () => {
     expect(payload.frontierLimits.claude).toMatchObject({ limit_active: 1, estimated_tokens: 118000, seconds_until_refresh: 10800 });
     expect(payload.telemetryContract).toMatchObject({ contract_version: "demo_telemetry_v1", isLive: false, monitored_traffic: false, live_eligible: false });
     expect(buildShowcasePayload(NOW)).toEqual(payload);
+  });
+
+  // A payload is built on every demo tick: a toLocale*String call with
+  // options builds a new formatter each time, thirty day labels a payload.
+  it("labels its days without a formatter made per label", () => {
+    const made = vi.spyOn(Date.prototype, "toLocaleDateString");
+    try {
+      const payload = buildShowcasePayload(NOW) as Json;
+      expect(payload.spendingData.map((r: Json) => r.date).slice(-2)).toEqual(["Mar 09", "Mar 10"]);
+      expect(made).not.toHaveBeenCalled();
+    } finally {
+      made.mockRestore();
+    }
   });
 
   it("builds an all-zero sandbox for the empty preset", () => {

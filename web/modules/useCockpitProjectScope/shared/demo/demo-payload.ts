@@ -9,6 +9,7 @@ import { eligibleModels, registryProviders, resolveDemoScenario, scenarioModels,
 import { FRONTIER_SEEDS, type FrontierFigures, type FrontierProviderReading } from "./frontier-sim";
 import { frontierLimits, type FrontierLimitMemory } from "./frontier-limits";
 import { normalizeSandboxState } from "./sandbox-state";
+import { dayLabel } from "../spend-format";
 
 const round4 = (n: number) => Math.round(n * 10000) / 10000;
 
@@ -93,10 +94,6 @@ function demoSettings(mode: DemoMode): Json {
   };
 }
 
-function shortDay(date: Date): string {
-  return date.toLocaleDateString("en-US", { month: "short", day: "2-digit" });
-}
-
 function providerStats(seeds: DemoProviderSeed[], scenario: DemoScenario, nowMs: number, minutesApart: number): Json {
   const providers: Json = {};
   for (const provider of registryProviders()) {
@@ -123,7 +120,7 @@ function spendingRows(seeds: DemoProviderSeed[], nowMs: number, shape: (seed: De
   const rows: Json[] = [];
   for (let d = 29; d >= 0; d -= 1) {
     const day = new Date(nowMs - d * 86400000);
-    const row: Json = { date: shortDay(day) };
+    const row: Json = { date: dayLabel(day) };
     let amount = 0;
     for (const seed of seeds) {
       const cost = round4(shape(seed, d, day));
