@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import {
   costNote,
   dayLabel,
@@ -43,6 +43,18 @@ describe("money", () => {
     [12.3456, "$12.35"],
   ])("precise money of %j is %s", (value, expected) => {
     expect(formatUsdPrecise(value)).toBe(expected);
+  });
+
+  // Precise money is written per row and per tick: each call to
+  // toLocaleString with options would build a formatter of its own.
+  it("writes precise money with kept formats", () => {
+    const made = vi.spyOn(Number.prototype, "toLocaleString");
+    try {
+      expect([0.001234, 0.5, 12.3456].map(formatUsdPrecise)).toEqual(["$0.001234", "$0.50", "$12.35"]);
+      expect(made).not.toHaveBeenCalled();
+    } finally {
+      made.mockRestore();
+    }
   });
 });
 

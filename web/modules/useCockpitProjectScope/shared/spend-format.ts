@@ -11,6 +11,11 @@ const usd = madeOnFirstUse(() => new Intl.NumberFormat("en-US", { style: "curren
 const monthDayText = madeOnFirstUse(() => new Intl.DateTimeFormat("en-US", { month: "short", day: "numeric" }));
 const monthDayPadded = madeOnFirstUse(() => new Intl.DateTimeFormat("en-US", { month: "short", day: "2-digit" }));
 const hourMinute = madeOnFirstUse(() => new Intl.DateTimeFormat("en-US", { hour: "2-digit", minute: "2-digit" }));
+// Precise money keeps two, four or six fraction digits by size, in the
+// page's own locale: one kept format per digit count.
+const preciseFormat = (maxDigits: number) =>
+  madeOnFirstUse(() => new Intl.NumberFormat(undefined, { minimumFractionDigits: 2, maximumFractionDigits: maxDigits }));
+const precise = { 2: preciseFormat(2), 4: preciseFormat(4), 6: preciseFormat(6) };
 
 export function formatUsd(value: unknown, unknownText = "--"): string {
   const amount = numericOrNull(value);
@@ -24,8 +29,8 @@ export function formatUsdPrecise(value: unknown): string {
   const amount = numericOrNull(value);
   if (amount === null) return "—";
   const magnitude = Math.abs(amount);
-  const maxDigits = magnitude < 0.01 ? 6 : magnitude < 1 ? 4 : 2;
-  return `$${amount.toLocaleString(undefined, { minimumFractionDigits: 2, maximumFractionDigits: maxDigits })}`;
+  const format = magnitude < 0.01 ? precise[6] : magnitude < 1 ? precise[4] : precise[2];
+  return `$${format().format(amount)}`;
 }
 
 export function formatCompact(value: unknown, unit?: string): string {
