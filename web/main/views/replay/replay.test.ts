@@ -10,6 +10,7 @@ import {
   replayEmptyState,
   ReplayPlayback,
   replaySubtitle,
+  rowTime,
   sourceOf,
   stringHash,
   tokensText,
@@ -167,6 +168,18 @@ describe("texts", () => {
     expect(latencyPercents(rows)).toEqual([100, 25, 0]);
     expect(latencyPercents(liveReplayRows([{ latency_ms: 0 }], NOW))).toEqual([0]);
     expect([costText(null), costText("0.00100"), tokensText(null), tokensText(12345)]).toEqual(["—", "$0.00100", "—", "12,345"]);
+  });
+
+  // Local clock time on a 12-hour clock, every part two digits; the engine's
+  // own locale data puts a space or a narrow space before the day half.
+  it.each([
+    [new Date(2026, 2, 10, 9, 5, 7), "09:05:07 AM"],
+    [new Date(2026, 2, 10, 0, 0, 0), "12:00:00 AM"],
+    [new Date(2026, 2, 10, 12, 30, 0), "12:30:00 PM"],
+    [new Date(2026, 2, 10, 23, 59, 59), "11:59:59 PM"],
+  ])("shows a row at %s as %s", (at, shown) => {
+    const [clock, half] = shown.split(" ");
+    expect(rowTime(at.getTime())).toMatch(new RegExp(`^${clock}[ \u202f]${half}$`));
   });
 
   it.each([

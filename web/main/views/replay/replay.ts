@@ -3,6 +3,7 @@
 // texts the view shows for them. Unknown tokens and cost stay unknown.
 import { finiteOrNull, type JsonObject as Json, asObject } from "../../../runtime/json";
 import { PROVIDER_META } from "../../../runtime/index";
+import { madeOnFirstUse } from "../../../runtime/made-on-first-use";
 import { demoCalls, demoCallId } from "../../terminal/demo-calls";
 
 export interface ReplayRow {
@@ -138,8 +139,14 @@ export function latencyPercents(rows: readonly ReplayRow[]): number[] {
   return rows.map((r) => (r.latencyMs / most) * 100);
 }
 
+// Kept: `toLocaleTimeString` and `toLocaleString` build a new format from the
+// locale data on every call, and the timeline formats every row's time on
+// each redraw.
+const clockTime = madeOnFirstUse(() => new Intl.DateTimeFormat("en-US", { hour: "2-digit", minute: "2-digit", second: "2-digit" }));
+const wholeCount = madeOnFirstUse(() => new Intl.NumberFormat("en-US"));
+
 export function rowTime(timestamp: number): string {
-  return new Date(timestamp).toLocaleTimeString("en-US", { hour: "2-digit", minute: "2-digit", second: "2-digit" });
+  return clockTime().format(new Date(timestamp));
 }
 
 export function costText(cost: string | null): string {
@@ -147,7 +154,7 @@ export function costText(cost: string | null): string {
 }
 
 export function tokensText(tokens: number | null): string {
-  return tokens === null ? "—" : tokens.toLocaleString("en-US");
+  return tokens === null ? "—" : wholeCount().format(tokens);
 }
 
 export function sourceOf(row: ReplayRow): { label: string; color: string } {
