@@ -2,6 +2,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { render } from "preact";
 import { act } from "preact/test-utils";
+import { countRenders } from "../../../tests/unit-support/render-counts";
 import { SessionReplayView } from "./index";
 
 let root: HTMLElement;
@@ -58,5 +59,22 @@ describe("the session replay view", () => {
     expect(fetchMock).not.toHaveBeenCalled();
     expect(text('[data-testid="replay-subtitle"]')).toBe("1 demo API calls captured");
     expect(text('[data-testid="replay-detail"] .sr-detail-fact:last-child dd')).toBe("DEMO API");
+  });
+
+  it("draws nothing again when the main window redraws with the same demo record, and a new record's call at once", async () => {
+    const call = (atMs: number, modelLabel: string) => ({ providerId: "openai", modelId: modelLabel, modelLabel, atMs, totalTokens: 800, cost: 0.002 });
+    const first = { recentEvents: [call(1767400000000, "GPT-4o")] };
+    await show("showcase", async () => new Response("{}"), first);
+    const renders = countRenders();
+    try {
+      for (let i = 0; i < 3; i++) await act(async () => render(<SessionReplayView appMode="showcase" demoActivity={first} />, root));
+      expect(renders.of("SessionReplayView")).toBe(0);
+      const next = { recentEvents: [call(1767400005000, "GPT-4.1"), ...first.recentEvents] };
+      await act(async () => render(<SessionReplayView appMode="showcase" demoActivity={next} />, root));
+      expect(renders.of("SessionReplayView")).toBeGreaterThan(0);
+      expect([...root.querySelectorAll(".sr-row-model")].map((m) => m.textContent)).toEqual(["GPT-4.1", "GPT-4o"]);
+    } finally {
+      renders.stop();
+    }
   });
 });

@@ -1,6 +1,7 @@
 // The Session Replay view: recent model requests as a timeline with a detail
 // card, and a replay that steps through them. Live shows the service's
 // persisted history; the demo modes the demo engine's calls, with no request.
+import { memo } from "preact/compat";
 import { useEffect, useMemo, useRef, useState } from "preact/hooks";
 import { getReplayRecent, SERVICE } from "../../../runtime/index";
 import {
@@ -22,7 +23,9 @@ import {
 } from "./replay";
 import { REPLAY_STYLES } from "./styles";
 
-export function SessionReplayView({ appMode, demoActivity }: { appMode: string; demoActivity: unknown }) {
+// Memoised: it shows no clock, so the main window's redraws (its clock, the
+// provider state's demo steps) leave it alone; a new demo record redraws it.
+export const SessionReplayView = memo(function SessionReplayView({ appMode, demoActivity }: { appMode: string; demoActivity: unknown }) {
   const live = appMode === "live";
   const [rows, setRows] = useState<ReplayRow[]>([]);
   const [selectedId, setSelectedId] = useState<string | null>(null);
@@ -137,7 +140,7 @@ export function SessionReplayView({ appMode, demoActivity }: { appMode: string; 
       )}
     </div>
   );
-}
+});
 
 function ReplayDetail({ row }: { row: ReplayRow }) {
   const source = sourceOf(row);
