@@ -1,6 +1,7 @@
 // Signal Intelligence: the model constellation, the flow topology and the
 // provider pulse. Live shows only measured data and says so when there is
 // none; the demonstration modes label their data simulated or estimated.
+import { memo } from "preact/compat";
 import { useEffect, useMemo, useState } from "preact/hooks";
 import { useMotionState } from "../../../runtime/index";
 import { useProviderStore } from "../../core/provider-store-context";
@@ -16,7 +17,17 @@ type Panel = "constellation" | "flow" | "pulse";
 const PANEL_NAMES: Record<Panel, string> = { constellation: "Model Constellation", flow: "Flow Topology", pulse: "Provider Pulse" };
 const PANEL_COLORS: Record<Panel, string> = { constellation: "#818CF8", flow: "#22D3EE", pulse: "#C084FC" };
 
-export function SignalIntelligenceView({ appMode, burnData, usageData }: { appMode: string; burnData: unknown; usageData: unknown }) {
+// Memoised: it shows no clock, so the main window's clock redraws leave it
+// alone; new records and the provider state's changes redraw it.
+export const SignalIntelligenceView = memo(function SignalIntelligenceView({
+  appMode,
+  burnData,
+  usageData,
+}: {
+  appMode: string;
+  burnData: unknown;
+  usageData: unknown;
+}) {
   const ctx = useProviderStore();
   const motionState = useMotionState();
   const motionOk = motionState === "on";
@@ -89,4 +100,4 @@ export function SignalIntelligenceView({ appMode, burnData, usageData }: { appMo
       </div>
     </div>
   );
-}
+});
