@@ -1,7 +1,9 @@
 // A canvas sized to its box at a pixel ratio capped at 2, drawn every frame
-// while `run` holds (paced where views paint on the CPU), else once.
+// while `run` holds and it shows on screen (paced where views paint on the
+// CPU), else once.
 import { useEffect, useRef } from "preact/hooks";
 import { runPacedFrames } from "../../../runtime/index";
+import { whileOnScreen } from "./on-screen";
 
 export type CanvasDraw = (ctx: CanvasRenderingContext2D, w: number, h: number, t: number) => void;
 
@@ -33,7 +35,7 @@ export function useCanvas(height: number, draw: CanvasDraw, run: boolean) {
         work.length = 0;
       }
     };
-    if (run) return runPacedFrames(paint);
+    if (run) return whileOnScreen(canvas, () => runPacedFrames(paint));
     const frame = requestAnimationFrame(paint);
     return () => cancelAnimationFrame(frame);
   }, [height, run]);
