@@ -449,7 +449,7 @@ int main(int argc, char** argv) {
                                   dash->at("memory").at("total_mib").get<double>(), "MiB", 300));
         report.note("shell_choice, busiest threads, Dashboard: " + bench::top_threads_text(dash->at("cpu")));
     }
-    report.add(bench::figure("  floor: bare program, the field at half size, 2 fps", floors["cpu_paced"], "%"));
+    report.add(bench::figure("  floor: bare program, the field at 2 fps", floors["cpu_paced"], "%"));
     report.add(bench::figure("  floor: bare program, the field on every frame", floors["every_frame"], "%"));
     if (const json* dash = row_of(reduced, "dashboard", "live"))
         report.add(bench::at_most("idle CPU, Dashboard (live) [reduced_motion]", cpu_of(*dash), "%", 2));

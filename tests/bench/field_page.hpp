@@ -1,8 +1,8 @@
 // The page the bare WebKitGTK program draws for the app benchmark's floor:
 // nothing but the main window's ambient field (45 particles, links between
 // pairs closer than 150 px, a glow sprite and a core each) on a full-window
-// canvas, paced as the query asks: "?pace=full" on every animation frame at
-// full size, "?pace=cpu&fps=N" at half size N times a second, as the main
+// canvas at the window's size, paced as the query asks: "?pace=full" on
+// every animation frame, "?pace=cpu&fps=N" N times a second, as the main
 // window draws it where views paint on the CPU. Under reduced motion it draws one
 // still frame, as the main window does.
 #pragma once
@@ -17,11 +17,11 @@ canvas{position:fixed;inset:0;width:100%;height:100%;opacity:.6}</style></head>
 <script>
 (function () {
   var query = new URLSearchParams(location.search), paced = query.get("pace") === "cpu";
-  var scale = paced ? 0.5 : 1, frameMs = paced ? 1000 / Number(query.get("fps") || 2) : 0, FRAME = 1000 / 60;
+  var frameMs = paced ? 1000 / Number(query.get("fps") || 2) : 0, FRAME = 1000 / 60;
   var colors = ["#818CF8", "#C084FC", "#22D3EE", "#10B981", "#D97706", "#4285F4"];
   var el = document.getElementById("field"), ctx = el.getContext("2d");
   var w = innerWidth, h = innerHeight;
-  el.width = Math.round(w * scale); el.height = Math.round(h * scale);
+  el.width = w; el.height = h;
   var list = [];
   for (var i = 0; i < 45; i++) list.push({x: Math.random() * w, y: Math.random() * h,
     vx: (Math.random() * 2 - 1) * 0.15, vy: (Math.random() * 2 - 1) * 0.15, r: 1 + Math.random() * 2.5,
@@ -37,7 +37,6 @@ canvas{position:fixed;inset:0;width:100%;height:100%;opacity:.6}</style></head>
     return (sprites[c] = s);
   }
   function draw() {
-    ctx.setTransform(scale, 0, 0, scale, 0, 0);
     ctx.clearRect(0, 0, w, h); ctx.lineWidth = 0.5;
     for (var i = 0; i < list.length; i++) for (var j = i + 1; j < list.length; j++) {
       var a = list[i], b = list[j], dx = a.x - b.x, dy = a.y - b.y;

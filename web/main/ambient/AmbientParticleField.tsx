@@ -1,7 +1,7 @@
 // The faint drifting constellation behind the whole main window: a fixed
-// canvas under the content that takes no pointer events, its backing store
-// scaled to the window by the page. When and how often it draws is the
-// field loop's (field-loop.ts).
+// canvas under the content that takes no pointer events, one backing-store
+// pixel per CSS pixel. When and how often it draws is the field loop's
+// (field-loop.ts).
 import { useEffect, useRef } from "preact/hooks";
 import { startAmbientField } from "./field-loop";
 import { drawParticles, type GlowSprites } from "./particle-draw";
@@ -17,17 +17,12 @@ export const AmbientParticleField = memo(function AmbientParticleField() {
     const ctx = el?.getContext("2d");
     if (!el || !ctx) return;
     const sprites: GlowSprites = new Map();
-    let scale = 1;
     return startAmbientField({
-      size(width, height, nextScale) {
-        scale = nextScale;
-        el.width = Math.max(1, Math.round(width * scale));
-        el.height = Math.max(1, Math.round(height * scale));
+      size(width, height) {
+        el.width = Math.max(1, Math.round(width));
+        el.height = Math.max(1, Math.round(height));
       },
-      draw(list, width, height) {
-        ctx.setTransform(scale, 0, 0, scale, 0, 0);
-        drawParticles(ctx, list, width, height, sprites);
-      },
+      draw: (list, width, height) => drawParticles(ctx, list, width, height, sprites),
     });
   }, []);
 

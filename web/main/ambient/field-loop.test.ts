@@ -69,10 +69,10 @@ function fakeWindow(compositing?: string) {
 
 // A surface that records each backing store it is given and each drawn frame.
 function recordingSurface() {
-  const sizes: number[] = [];
+  const sizes: Array<[number, number]> = [];
   const draws: { at: number; positions: Array<[number, number]>; particles: readonly Particle[] }[] = [];
   const surface: FieldSurface = {
-    size: (_w, _h, scale) => sizes.push(scale),
+    size: (width, height) => sizes.push([width, height]),
     draw: (list) => draws.push({ at: performance.now(), positions: list.map((p) => [p.x, p.y]), particles: list }),
   };
   return { surface, sizes, draws };
@@ -93,7 +93,7 @@ describe("ambient field loop", () => {
   it.each([
     ["composited", undefined, FULL_PACE],
     ["painted on the CPU", "off", CPU_PAINT_PACE],
-  ])("a %s window drifts at the per-frame speed of 60 frames a second at its own pace", (_, compositing, pace) => {
+  ])("a %s window drifts at the per-frame speed of 60 frames a second at its own pace, on a backing store of its size", (_, compositing, pace) => {
     const page = fakeWindow(compositing);
     const { surface, sizes, draws } = recordingSurface();
     const stop = startAmbientField(surface, { win: page.win, doc: page.doc, random: seeded() });
@@ -101,7 +101,7 @@ describe("ambient field loop", () => {
     stop();
     page.stopDisplay();
 
-    expect(sizes).toEqual([pace.scale]);
+    expect(sizes).toEqual([[4000, 3000]]);
     // Frames come on the display's ticks, so a paced gap is the pace rounded to a tick.
     const gaps = draws.slice(1).map((d, i) => d.at - draws[i].at);
     const meanGap = gaps.reduce((sum, gap) => sum + gap, 0) / gaps.length;

@@ -6,32 +6,33 @@
 //
 // Where the views paint on the CPU, each frame of this full-window canvas
 // repaints the whole window (everything over it included), so there the
-// field draws a half-size backing store, scaled up by the page, twice a
-// second. The cost follows the repainted area times the rate: a bare
-// one-window program drawing only this field with compositing off costs
-// 82-95 % of a core at full size on every frame and 16-26 % at half size
-// and eight frames a second; the main window over its views cost 22-40 %
-// at eight and 7-9 % at two. The drift speed is the same at any rate, and
-// the slowest particles hardly seem to step; the fastest move at most
-// about 4 px a frame at two.
+// field draws twice a second. The cost follows the repainted area times the
+// rate: a bare one-window program drawing only this field with compositing
+// off costs 82-95 % of a core on every frame; the main window over its views
+// cost 22-40 % at eight frames a second and 7-9 % at two. The backing store
+// stays at the window's size there too: one scaled up from half size is
+// cheaper to draw but dearer to paint, as the engine filters it up to the
+// window on every repaint of any area over it (the bare program drawing
+// twenty frames a second: 39 % of a core at half size, 35 % at full). The
+// drift speed is the same at any rate, and the slowest particles hardly seem
+// to step; the fastest move at most about 4 px a frame at two.
 import { CPU_PAINT_FRAME_MS, cpuPainted, runPacedFrames, watchMotion, type MotionState } from "../../runtime/index";
 import { FRAME_MS, makeParticles, stepParticle, type Particle } from "./particles";
 
 export interface FieldPace {
-  scale: number; // backing-store pixels per CSS pixel
   frameMs: number; // least time between drawn frames; 0 draws on every animation frame
 }
 
-export const FULL_PACE: FieldPace = { scale: 1, frameMs: 0 };
-export const CPU_PAINT_PACE: FieldPace = { scale: 0.5, frameMs: CPU_PAINT_FRAME_MS };
+export const FULL_PACE: FieldPace = { frameMs: 0 };
+export const CPU_PAINT_PACE: FieldPace = { frameMs: CPU_PAINT_FRAME_MS };
 
 // After a stall (a long task, a suspended process) the field goes on from
 // where it was instead of leaping.
 const MAX_STEP_FRAMES = 60;
 
 export interface FieldSurface {
-  // Sets the backing store for a window of this CSS size.
-  size(width: number, height: number, scale: number): void;
+  // Sets the backing store to a window of this CSS size, one pixel per CSS pixel.
+  size(width: number, height: number): void;
   // Draws the particles, in CSS pixels, onto a cleared backing store.
   draw(list: readonly Particle[], width: number, height: number): void;
 }
@@ -57,7 +58,7 @@ export function startAmbientField(surface: FieldSurface, options: FieldOptions =
   const resize = () => {
     width = win.innerWidth;
     height = win.innerHeight;
-    surface.size(width, height, pace.scale);
+    surface.size(width, height);
   };
   resize();
   const list = makeParticles(width, height, options.random);
