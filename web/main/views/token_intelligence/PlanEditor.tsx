@@ -4,7 +4,7 @@
 import { useEffect, useState } from "preact/hooks";
 import { BILLING_KIND_LABELS, CREDIT_KIND_LABELS } from "../../shared";
 import type { ProviderPlan } from "./runway-local";
-import { moneyText } from "./runway-texts";
+import { moneyText, planDayText } from "./runway-texts";
 
 export interface CreditGrant {
   id: string;
@@ -41,7 +41,7 @@ export function draftOf(plan: ProviderPlan): PlanDraft {
   };
 }
 
-const dateText = (d: string | null) => (d ? new Date(`${d}T00:00:00`).toLocaleDateString(undefined, { month: "short", day: "numeric", year: "numeric" }) : "");
+const dateText = (d: string | null) => (d ? planDayText(d) : "");
 
 export interface GrantClient {
   list(provider: string): Promise<CreditGrant[]>;

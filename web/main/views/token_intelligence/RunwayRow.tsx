@@ -7,7 +7,7 @@ import { display } from "./provider-display";
 import { Ring } from "./Ring";
 import type { ProviderPlan } from "./runway-local";
 import type { SpendingSeries } from "./runway-service";
-import { balanceLine, paceOf, provenanceOf, runwayExplanation, runwayLabel, usedPercent, type ProviderRow } from "./runway-texts";
+import { balanceLine, paceOf, planDayText, provenanceOf, runwayExplanation, runwayLabel, usedPercent, type ProviderRow } from "./runway-texts";
 import { SourcePanel } from "./SourcePanel";
 
 export function RunwayRow({
@@ -80,11 +80,7 @@ export function RunwayRow({
                 {provenanceOf(plan.source).badge}
               </span>
             ) : null}
-            <span>
-              {plan.reset_date
-                ? `Reset ${new Date(`${plan.reset_date}T00:00:00`).toLocaleDateString(undefined, { month: "short", day: "numeric", year: "numeric" })}`
-                : "Reset not configured"}
-            </span>
+            <span>{plan.reset_date ? `Reset ${planDayText(plan.reset_date)}` : "Reset not configured"}</span>
           </div>
         </div>
         <div class="ti-runway">

@@ -1,6 +1,17 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { localPayload, nextAnniversary, readSandboxPlans, showcasePlan, sourceEstimate, EMPTY_PLAN, type ProviderPlan } from "./runway-local";
-import { balanceLine, forecastDateText, hoursText, primarySource, providerRows, runwayLabel, usedPercent, ageText, planTypeText } from "./runway-texts";
+import {
+  balanceLine,
+  forecastDateText,
+  hoursText,
+  planDayText,
+  primarySource,
+  providerRows,
+  runwayLabel,
+  usedPercent,
+  ageText,
+  planTypeText,
+} from "./runway-texts";
 
 const NOW = new Date(2027, 2, 10, 12).getTime();
 const plan = (patch: Partial<ProviderPlan>): ProviderPlan => ({ ...EMPTY_PLAN, configured: true, plan_type: "prepaid", ...patch });
@@ -130,5 +141,19 @@ describe("texts", () => {
     expect(forecastDateText(iso, "likely", "LOW")).toMatch(/^Around /);
     expect(forecastDateText(iso, "current_pace", "LOW")).toMatch(/, 18:05$/);
     expect(planTypeText("pay-as-you-go")).toBe("Pay As You Go");
+  });
+
+  // The rows are drawn on every tick of the demo and the redraw clock.
+  it("writes plan and forecast days with kept formats", () => {
+    const reset = new Date(2027, 3, 1).toLocaleDateString(undefined, { month: "short", day: "numeric", year: "numeric" });
+    const forecast = new Date(2027, 2, 11).toLocaleDateString(undefined, { month: "short", day: "numeric" });
+    const made = vi.spyOn(Date.prototype, "toLocaleDateString");
+    try {
+      expect([planDayText("2027-04-01"), planDayText("not a day")]).toEqual([reset, "Invalid Date"]);
+      expect(forecastDateText(new Date(2027, 2, 11, 9).toISOString(), "likely", "LOW")).toBe(`Around ${forecast}`);
+      expect(made).not.toHaveBeenCalled();
+    } finally {
+      made.mockRestore();
+    }
   });
 });

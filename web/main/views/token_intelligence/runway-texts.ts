@@ -3,6 +3,18 @@
 // the provider row order. Unknown reads "—", never a number.
 import type { ProviderEntry, RunwayPayload, SourceEstimate, Tier } from "./runway-local";
 import { isFiniteNumber } from "../../../runtime/json";
+import { madeOnFirstUse } from "../../../runtime/made-on-first-use";
+
+// Rows are drawn on every tick: each toLocaleDateString call with options
+// would build a formatter of its own.
+const calendarDay = madeOnFirstUse(() => new Intl.DateTimeFormat(undefined, { month: "short", day: "numeric", year: "numeric" }));
+const monthDay = madeOnFirstUse(() => new Intl.DateTimeFormat(undefined, { month: "short", day: "numeric" }));
+
+// A plan's day ("2026-04-01") as a local date in the page's locale.
+export function planDayText(day: string): string {
+  const date = new Date(`${day}T00:00:00`);
+  return Number.isNaN(date.getTime()) ? String(date) : calendarDay().format(date);
+}
 
 // "~" and a duration: days from 48 hours on (one decimal below 10 days), else hours and minutes.
 export function hoursText(h: number | null | undefined): string {
@@ -125,7 +137,7 @@ export function forecastDateText(iso: string | null, kind: "likely" | "current_p
   if (!iso) return "—";
   const d = new Date(iso);
   if (Number.isNaN(d.getTime())) return "—";
-  const day = d.toLocaleDateString(undefined, { month: "short", day: "numeric" });
+  const day = monthDay().format(d);
   if (kind === "current_pace" || tier === "HIGH") return `${day}, ${String(d.getHours()).padStart(2, "0")}:${String(d.getMinutes()).padStart(2, "0")}`;
   if (tier === "MEDIUM") {
     const h = d.getHours();
