@@ -3,6 +3,7 @@
 // The level itself comes from the service (Live) or the demo engine.
 import { PROVIDER_META } from "../../../runtime/index";
 import { numberOr, objectOrNull, isFiniteNumber } from "../../../runtime/json";
+import { groupedText } from "./grouped-number";
 
 export interface DefconLevel {
   level: 1 | 2 | 3 | 4 | 5;
@@ -80,7 +81,7 @@ export function levelBar(level: unknown): LevelSegment[] {
 }
 
 export function velocityText(velocity: number | null | undefined): string {
-  return isFiniteNumber(velocity) ? Math.round(velocity).toLocaleString("en-US") : "UNAVAILABLE";
+  return isFiniteNumber(velocity) ? groupedText(Math.round(velocity)) : "UNAVAILABLE";
 }
 
 // The slider shows (and drags) only at levels 1 and 2 while the global kill switch is off.
@@ -151,6 +152,6 @@ export function protocolEntries(burnData: unknown): ProtocolEntry[] {
       provider,
       name: PROVIDER_META[provider]?.name || provider,
       color: PROVIDER_META[provider]?.color || "#FFFFFF",
-      tpmText: `${Math.round(velocity).toLocaleString("en-US")} TPM`,
+      tpmText: `${groupedText(Math.round(velocity))} TPM`,
     }));
 }

@@ -1,16 +1,22 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import type { OrbitEntry } from "./orbit";
 import { OrbitScene, type SceneInputs } from "./orbit-draw";
 
-// A 2D context that draws nothing and counts the texts it was asked to measure.
+// A 2D context that draws nothing and counts the texts it was asked to
+// measure, its calls by name and the alpha each rectangle was filled at.
 function countingContext() {
   const measured: string[] = [];
+  const calls = new Map<string, number>();
+  const rectAlphas: number[] = [];
   const gradient = { addColorStop: () => undefined };
-  const ctx = new Proxy({ font: "10px monospace" } as Record<string | symbol, unknown>, {
+  const target = { font: "10px monospace", globalAlpha: 1 } as Record<string | symbol, unknown>;
+  const ctx = new Proxy(target, {
     get(target, name) {
       if (name in target) return target[name];
+      if (typeof name === "string") calls.set(name, (calls.get(name) ?? 0) + 1);
       if (name === "measureText") return (text: string) => (measured.push(text), { width: 6 * text.length });
       if (name === "createRadialGradient") return () => gradient;
+      if (name === "rect" || name === "fillRect") return () => void rectAlphas.push(target.globalAlpha as number);
       return () => undefined;
     },
     set(target, name, value) {
@@ -18,7 +24,7 @@ function countingContext() {
       return true;
     },
   }) as unknown as CanvasRenderingContext2D;
-  return { ctx, measured };
+  return { ctx, measured, calls, rectAlphas };
 }
 
 const comet = (key: string, tpm: number): OrbitEntry => ({
@@ -63,5 +69,35 @@ describe("the orbit scene", () => {
     // A figure that moves is measured once more, for its new text only.
     scene.draw(ctx, 560, 308, { ...INPUTS, entries: [comet("openai", 4300), comet("xai", 900)] }, 0.5, 1.5, true);
     expect(measured.slice(first.length)).toEqual(["4,300 TPM"]);
+  });
+
+  // An empty sky: the backdrop, the wash and the 120 stars, then the core.
+  it("draws the twinkling stars in a few fills, each star near its own alpha", () => {
+    const phases = [0, 0.1, 0.37, 0.5, 0.9];
+    let i = 0;
+    const scene = new OrbitScene(() => phases[i++ % phases.length]);
+    const { ctx, calls, rectAlphas } = countingContext();
+    const sky: SceneInputs = { entries: [], level: 5, highlight: null, sourceLimited: false };
+    scene.draw(ctx, 560, 308, sky, 0.5, 2.25, true);
+    // Each star draws four random numbers, its phase the last.
+    const exact = Array.from({ length: 120 }, (_, k) => 0.15 + 0.35 * (0.5 + 0.5 * Math.sin(2.25 * 1.3 + phases[(4 * k + 3) % phases.length] * Math.PI * 2)));
+    const starAlphas = rectAlphas.filter((a) => a < 1).sort((a, b) => a - b);
+    expect(starAlphas).toHaveLength(120);
+    exact.sort((a, b) => a - b).forEach((a, k) => expect(Math.abs(starAlphas[k] - a)).toBeLessThanOrEqual(0.0125 + 1e-9));
+    expect(new Set(starAlphas).size).toBeLessThanOrEqual(15);
+    expect(calls.get("fill") ?? 0).toBeLessThanOrEqual(15 + 1);
+    expect(calls.get("fillRect") ?? 0).toBeLessThanOrEqual(3);
+  });
+
+  it("writes its figures without a number format made per text", () => {
+    const made = vi.spyOn(Number.prototype, "toLocaleString");
+    try {
+      const { ctx, measured } = countingContext();
+      new OrbitScene(still).draw(ctx, 560, 308, INPUTS, 0.5, 0.5, true);
+      expect(measured).toEqual(expect.arrayContaining(["4,200 TPM", "900 TPM"]));
+      expect(made).not.toHaveBeenCalled();
+    } finally {
+      made.mockRestore();
+    }
   });
 });

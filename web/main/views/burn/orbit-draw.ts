@@ -60,6 +60,8 @@ const ROTATION_PER_60TH = 0.003;
 // measuring them on every frame is most of the labels' cost; past this many
 // the cache starts again rather than growing with every TPM figure seen.
 const MEASURED_LIMIT = 256;
+// The stars' twinkle in this many alpha steps, 0.025 apart.
+const TWINKLE_STEPS = 15;
 
 export class OrbitScene {
   level = 5;
@@ -107,12 +109,7 @@ export class OrbitScene {
       ctx.fillStyle = wash;
       ctx.fillRect(0, 0, width, height);
     }
-    ctx.fillStyle = "#FFFFFF";
-    for (const s of this.stars) {
-      ctx.globalAlpha = 0.15 + 0.35 * (0.5 + 0.5 * Math.sin(t * 1.3 + s.phase));
-      ctx.fillRect(s.x * width, s.y * height, s.size, s.size);
-    }
-    ctx.globalAlpha = 1;
+    this.drawStars(ctx, width, height, t);
 
     // Fades, then the comets' heads, so orbits can be drawn back to front.
     const drawn: DrawnComet[] = [];
@@ -247,6 +244,26 @@ export class OrbitScene {
       ctx.font = `800 10px ${FONT}`;
       ctx.fillText(`◉ TRACKING: ${tracked.name}`, width - 12, height - 12);
     }
+  }
+
+  // The stars twinkle between 15 % and 50 % white. Their alpha is taken in
+  // steps finer than a 1-2 px star shows, and each step is one fill: a fill
+  // call per star costs more on a software rasteriser than the stars it draws.
+  private drawStars(ctx: CanvasRenderingContext2D, width: number, height: number, t: number): void {
+    const steps: Star[][] = Array.from({ length: TWINKLE_STEPS }, () => []);
+    for (const s of this.stars) {
+      const lit = 0.5 + 0.5 * Math.sin(t * 1.3 + s.phase);
+      steps[Math.round(lit * (TWINKLE_STEPS - 1))].push(s);
+    }
+    ctx.fillStyle = "#FFFFFF";
+    steps.forEach((stars, step) => {
+      if (stars.length === 0) return;
+      ctx.globalAlpha = 0.15 + (0.35 * step) / (TWINKLE_STEPS - 1);
+      ctx.beginPath();
+      for (const s of stars) ctx.rect(s.x * width, s.y * height, s.size, s.size);
+      ctx.fill();
+    });
+    ctx.globalAlpha = 1;
   }
 
   // The width of `text` in the context's current font.
