@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { budgetMeterView, cardCompact, modelBreakdown, providerCards, spendByProvider } from "./dashboard-panels";
 
 describe("budget meter", () => {
@@ -72,6 +72,17 @@ describe("provider cards", () => {
     [2e9, "2.0B"],
   ])("compacts %j as %s", (value, text) => {
     expect(cardCompact(value)).toBe(text);
+  });
+
+  it("writes the cards' and the meter's figures with kept number formats", () => {
+    const made = vi.spyOn(Number.prototype, "toLocaleString");
+    try {
+      expect([cardCompact(999), cardCompact(0.5)]).toEqual(["999", "0.5"]);
+      expect(budgetMeterView({ amount: 12, partial: false }, 240.125, true).limitText).toBe("of $240.125");
+      expect(made).not.toHaveBeenCalled();
+    } finally {
+      made.mockRestore();
+    }
   });
 
   it("sorts the model breakdown by cost, unknown as 0", () => {

@@ -5,6 +5,12 @@ import { numericOr, numericOrNull } from "../../runtime/json";
 import { formatUsd, formatUsdPrecise, percentUsedText, shareUsed, type SpendAmount } from "../../modules/useCockpitProjectScope/index";
 import { PROVIDER_REGISTRY } from "../../runtime/index";
 import { asObject as obj } from "../limits/policy/json";
+import { madeOnFirstUse } from "../../runtime/made-on-first-use";
+
+// The panels' figures are written on every demo tick and redraw: each
+// toLocaleString call would build a number format of its own.
+const plainNumber = madeOnFirstUse(() => new Intl.NumberFormat());
+const limitMoney = madeOnFirstUse(() => new Intl.NumberFormat("en-US", { minimumFractionDigits: 2, maximumFractionDigits: 4 }));
 
 // Strict thresholds on the share itself (0.9 x 100 is not exactly 90 in
 // floating point): exactly 75 % is green, exactly 90 % amber.
@@ -46,7 +52,7 @@ export function budgetMeterView(spend: SpendAmount, limitInput: unknown, enabled
     fill: percent ?? 0,
     color,
     spentText: formatUsd(spend.amount),
-    limitText: `of $${limit.toLocaleString("en-US", { minimumFractionDigits: 2, maximumFractionDigits: 4 })}`,
+    limitText: `of $${limitMoney().format(limit)}`,
   };
 }
 
@@ -78,7 +84,7 @@ export function cardCompact(value: unknown): string {
   if (n >= 1e9) return `${(n / 1e9).toFixed(1)}B`;
   if (n >= 1e6) return `${(n / 1e6).toFixed(1)}M`;
   if (n >= 1e3) return `${Math.floor(n / 1e3)}k`;
-  return n.toLocaleString();
+  return plainNumber().format(n);
 }
 
 export interface ProviderCardView {

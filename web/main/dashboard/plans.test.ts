@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { findPlan, planFromEditor, planPriceText, planSourceLabel, readPlanStore, resetDateText, resolvePlanPrice, type PlanStorage } from "./plans";
 
 function memory(entries: Record<string, string>): PlanStorage {
@@ -60,8 +60,14 @@ describe("plan helpers", () => {
     expect(readPlanStore("live", memory({ "vexa-frontier-plan-configs": "{not json" }))).toEqual({});
   });
 
-  it("writes reset dates as local days and keeps unreadable ones", () => {
-    expect(resetDateText("2026-03-05")).toBe("Mar 5, 2026");
-    expect(resetDateText("next week")).toBe("next week");
+  it("writes reset dates as local days and keeps unreadable ones, with a kept format", () => {
+    const made = vi.spyOn(Date.prototype, "toLocaleDateString");
+    try {
+      expect(resetDateText("2026-03-05")).toBe("Mar 5, 2026");
+      expect(resetDateText("next week")).toBe("next week");
+      expect(made).not.toHaveBeenCalled();
+    } finally {
+      made.mockRestore();
+    }
   });
 });

@@ -3,6 +3,7 @@
 // their price and word them. Billing and Token Intelligence read the same
 // records, so these are exported from the main module.
 import { nonNegativeOrNull, objectOrNull } from "../../runtime/json";
+import { madeOnFirstUse } from "../../runtime/made-on-first-use";
 export type PriceBasis = "month" | "seat_month" | "sales" | "custom";
 export type PriceConfidence = "official" | "reported" | "unconfirmed";
 
@@ -219,9 +220,13 @@ export function parsePlanDate(text: unknown): Date | null {
   return date.getMonth() === Number(m[2]) - 1 ? date : null;
 }
 
+// Written on every redraw of the hero: a toLocaleDateString call with
+// options would build a formatter each time.
+const resetDay = madeOnFirstUse(() => new Intl.DateTimeFormat("en-US", { month: "short", day: "numeric", year: "numeric" }));
+
 export function resetDateText(text: string): string {
   const date = parsePlanDate(text);
-  return date ? date.toLocaleDateString("en-US", { month: "short", day: "numeric", year: "numeric" }) : text;
+  return date ? resetDay().format(date) : text;
 }
 
 // Today as the editor's date field writes it (local calendar day).

@@ -10,6 +10,7 @@ import { numericOr, numericOrNull, objectOrNull } from "../../runtime/json";
 import { formatCompactDecimal, formatRunwayHours, projectedDatePhrase } from "../../modules/useCockpitProjectScope/index";
 import { parsePlanDate, type FrontierPlanConfig, type PlanStore } from "./plans";
 import { asObject as obj, type JsonObject as Json } from "../limits/policy/json";
+import { madeOnFirstUse } from "../../runtime/made-on-first-use";
 
 export const NO_HISTORY = "Insufficient provider-window history";
 
@@ -374,8 +375,10 @@ function ratesFor(run: ProviderRun, key: string): SummaryRates {
   }
 }
 
+const monthDayFormat = madeOnFirstUse(() => new Intl.DateTimeFormat("en-US", { month: "short", day: "numeric" }));
+
 function monthDay(date: Date): string {
-  return date.toLocaleDateString("en-US", { month: "short", day: "numeric" });
+  return monthDayFormat().format(date);
 }
 
 function hoursInMonth(now: Date): number {
