@@ -159,3 +159,32 @@ describe("the main window's live data loops", () => {
     expect(seen.slice(filled).map((s) => s.requests)).toEqual(seen.slice(filled).map(() => 3));
   });
 });
+
+describe("the main window's demo records", () => {
+  const project = { active: true, limit: 400, warning: 300, provider: "anthropic", spent: 12.5, providers: { anthropic: { cost: 12.5 } } };
+  let activities: unknown[] = [];
+  function DemoProbe({ projects }: { projects: Record<string, unknown> }) {
+    const data = useMainData({ appMode: "showcase", activeModels: null, projects });
+    activities.push(data.demoActivity);
+    return null;
+  }
+  const rebuilds = () => new Set(activities.filter((a) => a !== null)).size;
+
+  it.each([
+    ["a project's spend moves", false, { APOLLO: { ...project, spent: 13.75 } }],
+    ["the same projects come anew", false, { APOLLO: { ...project } }],
+    ["a project is paused", true, { APOLLO: { ...project, active: false } }],
+    ["a project's limit changes", true, { APOLLO: { ...project, limit: 800 } }],
+    ["a project routes to another provider", true, { APOLLO: { ...project, provider: "openai", providers: { openai: { cost: 1 } } } }],
+    ["a project is added", true, { APOLLO: project, ZEUS: { ...project } }],
+  ])("when %s, are built again at once: %s", async (_name, rebuilt, next) => {
+    activities = [];
+    vi.stubGlobal("fetch", fakeBackend().fetchImpl);
+    await act(async () => render(<DemoProbe projects={{ APOLLO: project }} />, root()));
+    await elapse(0);
+    const before = rebuilds();
+    expect(before).toBeGreaterThan(0);
+    await act(async () => render(<DemoProbe projects={next} />, root()));
+    expect(rebuilds()).toBe(rebuilt ? before + 1 : before);
+  });
+});

@@ -8,7 +8,7 @@
 import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 import { getBackgroundStatus, getBurnRate, getSandboxState, getSettings, pacedIntervals, SERVICE, startVisiblePolling } from "../../runtime/index";
 import { isObject, keepEqualParts, objectOrNull, sameJson, type JsonObject } from "../../runtime/json";
-import { buildDemoPayload, writeSandboxOverrides } from "../../modules/useCockpitProjectScope/index";
+import { buildDemoPayload, projectSignature, writeSandboxOverrides } from "../../modules/useCockpitProjectScope/index";
 import { normalizeSettings, type SettingsRecord } from "../settings/settings-record";
 import { demoRecords, sandboxOverrides, sandboxPayloadState } from "./demo-data";
 import { answerOf, applyLiveRound, fetchLiveRound, freshRead, statsSkeleton, type LiveRecords, type Row } from "./live-data";
@@ -239,8 +239,11 @@ export function useMainData(inputs: MainDataInputs): MainData {
 
   // The demo burn record and activity follow the overrides and projects at
   // once: before the paint of the change that moved them (a layout effect),
-  // so both are one repaint.
-  const projectsKey = JSON.stringify(inputs.projects ?? {});
+  // so both are one repaint. Of the projects, only what the engine plays
+  // counts: the provider state's demo steps move every project's spend every
+  // few seconds, and each move rebuilt the whole payload (and stored its
+  // runtime again) between the demo ticks for a figure the engine ignores.
+  const projectsKey = projectSignature(inputs.projects ?? {});
   const firstRebuild = useRef(true);
   useLayoutEffect(() => {
     if (firstRebuild.current) {

@@ -12,5 +12,6 @@ export * from "./frontier-limits";
 export * from "./sandbox-state";
 export { API_ACTIVITY_KEY, type ApiRuntime, type DemoCallEvent } from "./api-runtime";
 export { CALL_COST_RANGES, demoActivity } from "./api-activity";
+export { projectSignature } from "./api-projects";
 export { pageStorage, type DemoStorage } from "./demo-storage";
 export * from "./demo-engine";
