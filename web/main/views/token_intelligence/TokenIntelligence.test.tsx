@@ -3,6 +3,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { render } from "preact";
 import { act } from "preact/test-utils";
 import { installPageFakes, recordRequests, removePageFakes, type PageFakes } from "../../../tests/unit-support/page-fakes";
+import { countRenders } from "../../../tests/unit-support/render-counts";
+import type { ViewSlices } from "../../shared";
 import TokenIntelligence from "./index";
 
 let fakes: PageFakes;
@@ -72,5 +74,32 @@ describe("a runway answer with parts missing", () => {
     const text = await shown(answer);
     expect(text).toContain("OpenAI");
     expect(text).not.toContain("NO LIVE TOKEN INTELLIGENCE YET");
+  });
+});
+
+describe("the main window's redraws", () => {
+  // The parent hands it new records on every demo tick and clock redraw.
+  it("leave the view alone while the mode stays, and draw it for a new mode", async () => {
+    const renders = countRenders();
+    try {
+      const draw = async (appMode: string, records: object) => {
+        await act(async () => {
+          render(<TokenIntelligence data={{ appMode, records } as unknown as ViewSlices["data"]} />, fakes.root);
+        });
+        await act(async () => {
+          await vi.advanceTimersByTimeAsync(0);
+        });
+      };
+      await draw("showcase", { stats: {} });
+      expect(fakes.root.textContent).toContain("OpenAI");
+      renders.reset();
+      await draw("showcase", { stats: { total_cost: 1 } });
+      await draw("showcase", { stats: { total_cost: 2 } });
+      expect(renders.of("TokenIntelligence")).toBe(0);
+      await draw("sandbox", { stats: {} });
+      expect(renders.of("TokenIntelligence")).toBeGreaterThan(0);
+    } finally {
+      renders.stop();
+    }
   });
 });

@@ -2,6 +2,7 @@
 // runway of the configured balance with its confidence, the plan editor and
 // the one-off credits. Live reads the service's forecasts; the demonstration
 // modes build the same record from their own payload.
+import { memo } from "preact/compat";
 import { useEffect, useMemo, useRef, useState } from "preact/hooks";
 import { useCockpitProjectScope } from "../../../modules/useCockpitProjectScope/index";
 import { startVisiblePolling } from "../../../runtime/index";
@@ -20,9 +21,18 @@ import { TOKEN_INTELLIGENCE_CSS } from "./styles";
 import { SummaryCards } from "./SummaryCards";
 import { BADGE_KEY_DEMO, BADGE_KEY_LIVE, EMPTY_TEXT, EMPTY_TITLE } from "./view-texts";
 
-export default function TokenIntelligence(props: Partial<Pick<ViewSlices, "data">> & { appMode?: string }) {
+type TokenIntelligenceProps = Partial<Pick<ViewSlices, "data">> & { appMode?: string };
+
+const modeOf = (props: TokenIntelligenceProps): string => props.appMode ?? props.data?.appMode ?? "live";
+
+// Memoised on the mode: it reads nothing else of the main window's records
+// and keeps its own answers, so the window's demo ticks and clock redraws
+// leave it alone; its project scope and its own state still redraw it.
+export default memo(TokenIntelligence, (before, after) => modeOf(before) === modeOf(after));
+
+function TokenIntelligence(props: TokenIntelligenceProps) {
   const { scope: projectScope } = useCockpitProjectScope();
-  const mode = props.appMode ?? props.data?.appMode ?? "live";
+  const mode = modeOf(props);
   const live = mode === "live";
   const [payload, setPayload] = useState<RunwayPayload | null>(null);
   const [series, setSeries] = useState<SpendingSeries>({ api: [], frontier: [] });
