@@ -1,5 +1,9 @@
 import { StrictMode } from "preact/compat";
 import { mountPage } from "../runtime/index";
+// Before this entry's other own modules: the gate's first question is then on
+// its way while they are evaluated.
+import { firstPinStatus } from "./security/page-start-pin-status";
+import { renderAfterFirstAnswer } from "./security/first-pin-status";
 import { useAssistantProjectScope } from "../modules/assistant-project-scope/index";
 import { useCockpitProjectScope } from "../modules/useCockpitProjectScope/index";
 import { useAgentTrackerKinds } from "../modules/agent-tracker-strip/index";
@@ -24,10 +28,12 @@ function SharedModules() {
   return null;
 }
 
-mountPage(
-  "root",
-  <StrictMode>
-    <SharedModules />
-    <MainWindowEntry />
-  </StrictMode>,
+renderAfterFirstAnswer(firstPinStatus, () =>
+  mountPage(
+    "root",
+    <StrictMode>
+      <SharedModules />
+      <MainWindowEntry firstPinStatus={firstPinStatus} />
+    </StrictMode>,
+  ),
 );

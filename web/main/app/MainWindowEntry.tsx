@@ -3,6 +3,7 @@
 // one mode survives into another.
 import { useEffect, useState } from "preact/hooks";
 import { readStoredAppMode, setAppMode as sendAppMode, writeAppMode, type AppMode } from "../../runtime/index";
+import type { PinStatusResult } from "../security/pin-client";
 import { VaultGate } from "../security/VaultGate";
 import { DetachedHeroMirror } from "./DetachedHeroMirror";
 import { MainWindowApp } from "./MainWindowApp";
@@ -17,7 +18,8 @@ function detachedMirrorRequested(): boolean {
   }
 }
 
-export function MainWindowEntry() {
+// `firstPinStatus`: the gate's first status check, asked as the page started.
+export function MainWindowEntry({ firstPinStatus = null }: { firstPinStatus?: Promise<PinStatusResult> | null }) {
   const [appMode, setMode] = useState<AppMode>(readStoredAppMode);
 
   // Written before the rebuild so the new tree's first requests carry the new mode.
@@ -34,7 +36,7 @@ export function MainWindowEntry() {
   return (
     <>
       <style>{FRAME_STYLES}</style>
-      <VaultGate>
+      <VaultGate firstStatus={firstPinStatus}>
         <ProviderStoreProvider key={appMode} mode={appMode}>
           {detachedMirrorRequested() ? <DetachedHeroMirror /> : <MainWindowApp appMode={appMode} setAppMode={choose} />}
         </ProviderStoreProvider>

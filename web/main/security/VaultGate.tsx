@@ -3,7 +3,7 @@
 // guards, so passing the gate only spares re-entry for a limited time.
 import type { ComponentChildren } from "preact";
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
-import { securityClient, type SecurityClient } from "./pin-client";
+import { securityClient, type PinStatusResult, type SecurityClient } from "./pin-client";
 import { isUnlocked, rememberUnlock } from "./vault-unlock";
 
 type Phase = "loading" | "offline" | "setup" | "confirm" | "unlock";
@@ -19,8 +19,20 @@ const FOOTERS: Record<Phase, string> = {
 
 const EMPTY = ["", "", "", ""];
 
-export function VaultGate({ children, client: given }: { children: ComponentChildren; client?: SecurityClient }) {
+// `firstStatus`: the answer to a status check asked before the gate mounted
+// (first-pin-status.ts). The gate's first check takes it instead of asking
+// again; every later check asks the client.
+export function VaultGate({
+  children,
+  client: given,
+  firstStatus = null,
+}: {
+  children: ComponentChildren;
+  client?: SecurityClient;
+  firstStatus?: Promise<PinStatusResult> | null;
+}) {
   const client = useRef(given ?? securityClient()).current;
+  const firstAnswer = useRef(firstStatus);
   const [unlocked, setUnlocked] = useState(() => isUnlocked(Date.now()));
   const [phase, setPhase] = useState<Phase>("loading");
   const [digits, showDigits] = useState<string[]>(EMPTY);
@@ -53,7 +65,9 @@ export function VaultGate({ children, client: given }: { children: ComponentChil
 
   const statusCheck = useCallback(async () => {
     setPhase("loading");
-    const status = await client.fetchPinStatus();
+    const early = firstAnswer.current;
+    firstAnswer.current = null;
+    const status = await (early ?? client.fetchPinStatus());
     if (!status.ok) setPhase("offline");
     else setPhase(status.pinSet ? "unlock" : "setup");
     focusFirst();
