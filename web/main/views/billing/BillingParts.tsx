@@ -1,7 +1,9 @@
-// The Billing view's table of the current source, the model pricing
-// reference and the print-only report document.
-import { createPortal } from "preact/compat";
-import { countText, fixed, moneyText, providerName, type BillingModel } from "./billing-model";
+// The Billing view's table of the current source, the provider chips, the
+// model pricing reference and the print-only report document. The table and
+// the chips are memoised: the view keeps a slice equal to the one shown, so a
+// redraw of the window with the same figures leaves them alone.
+import { createPortal, memo } from "preact/compat";
+import { countText, fixed, moneyText, providerColour, providerName, type BillingModel, type Chip } from "./billing-model";
 import { PRICING_NOTES, pricingModels, type PrintReport } from "./billing-report";
 
 function deltaClass(delta: number | null): string {
@@ -121,7 +123,7 @@ function CombinedTable({ model }: { model: BillingModel }) {
 
 const TITLES = { api: "PREVIEW TABLE", frontier: "FRONTIER SUMMARY", combined: "COMBINED SUMMARY" } as const;
 
-export function BillingTable({ model }: { model: BillingModel }) {
+export const BillingTable = memo(function BillingTable({ model }: { model: BillingModel }) {
   const source = model.sel.source;
   const empty =
     source === "api"
@@ -151,7 +153,25 @@ export function BillingTable({ model }: { model: BillingModel }) {
       </div>
     </section>
   );
-}
+});
+
+export const ProviderChips = memo(function ProviderChips({ chips }: { chips: Chip[] }) {
+  return (
+    <>
+      {chips.map((c) => (
+        <div key={c.provider} class={`billing-chip${c.dimmed ? " dimmed" : ""}`} style={{ borderColor: providerColour(c.provider) }}>
+          <b style={{ color: providerColour(c.provider) }}>
+            {c.name}
+            {c.locked ? <i>LOCKED</i> : null}
+            {c.inProject ? <i>IN PROJECT</i> : null}
+          </b>
+          <strong>{moneyText(c.amount, 4)}</strong>
+          <small>{c.sub}</small>
+        </div>
+      ))}
+    </>
+  );
+});
 
 export function ModelPricing({ provider }: { provider: string }) {
   return (

@@ -14,13 +14,13 @@ import {
   type ViewSlices,
   type PlanStore,
 } from "../../shared";
+import { sameJson } from "../../../runtime/json";
 import { useCockpitProjectScope } from "../../../modules/useCockpitProjectScope/index";
 import {
   NO_OPTIONS,
   billingModel,
   billingPlans,
   fixed,
-  moneyText,
   projectNames,
   keyedProviders,
   providerChips,
@@ -31,13 +31,15 @@ import {
   sliceProvenance,
   sliceProvenanceLine,
   type BillingInputs,
+  type BillingModel,
+  type Chip,
   type Period,
   type Selection,
   type Source,
   type ViewOptions,
 } from "./billing-model";
 import { buildReport, csvFileName, printReport, reportCsv, reportMarkdown } from "./billing-report";
-import { BillingTable, ModelPricing, PrintedReport } from "./BillingParts";
+import { BillingTable, ModelPricing, PrintedReport, ProviderChips } from "./BillingParts";
 import { BILLING_STYLES } from "./styles";
 
 const SOURCES: [Source, string][] = [
@@ -158,10 +160,11 @@ export default function BillingSummary({ data, writer }: Pick<ViewSlices, "data"
     return () => clearTimeout(t);
   }, [copied]);
 
-  const plans = billingPlans(appMode, stored);
+  const plans = useMemo(() => billingPlans(appMode, stored), [appMode, stored]);
   const activeProviders = providerStore?.snapshot.state.activeProviders ?? [];
   const records = data.records;
   const sel: Selection = { source, focus, period, projectScope, project, options };
+  const keyed = live ? keyedProviders(writer.settings, records.backgroundStatus) : undefined;
   const billingInputs: BillingInputs = {
     appMode,
     spending: records.spending,
@@ -170,14 +173,37 @@ export default function BillingSummary({ data, writer }: Pick<ViewSlices, "data"
     frontierLimits: records.frontierLimits,
     projects,
     activeProviders,
-    keyedProviders: live ? keyedProviders(writer.settings, records.backgroundStatus) : undefined,
+    keyedProviders: keyed,
     plans,
     now: new Date(),
   };
-  const model = useMemo(
-    () => billingModel(billingInputs, sel),
-    [appMode, records, projects, activeProviders.join(","), plans, source, focus, period, projectScope, project, options],
-  );
+  // The demo modes redraw the window on every step of their clocks, mostly
+  // with the same figures: the slice is worked out again only when what it
+  // reads changed, and a result equal to the one shown is the one shown, so
+  // the table and the chips are not drawn again for the same picture.
+  const shown = useRef<{ model: BillingModel; chips: Chip[] } | null>(null);
+  const { model, chips } = useMemo(() => {
+    const next = billingModel(billingInputs, sel);
+    const worked = { model: next, chips: providerChips(next.slice, billingInputs, next.project, next.focus) };
+    if (shown.current === null || !sameJson(shown.current, worked)) shown.current = worked;
+    return shown.current;
+  }, [
+    appMode,
+    records.spending,
+    records.stats,
+    records.frontierStats,
+    records.frontierLimits,
+    projects,
+    activeProviders.join(","),
+    keyed?.join(","),
+    plans,
+    source,
+    focus,
+    period,
+    projectScope,
+    project,
+    options,
+  ]);
   const report = () => buildReport(model, appMode, new Date());
 
   // Printing renders the report document (kept, hidden on screen, for an
@@ -345,17 +371,7 @@ export default function BillingSummary({ data, writer }: Pick<ViewSlices, "data"
 
       {source === "api" ? (
         <div class="billing-chips">
-          {providerChips(model.slice, billingInputs, model.project, model.focus).map((c) => (
-            <div key={c.provider} class={`billing-chip${c.dimmed ? " dimmed" : ""}`} style={{ borderColor: providerColour(c.provider) }}>
-              <b style={{ color: providerColour(c.provider) }}>
-                {c.name}
-                {c.locked ? <i>LOCKED</i> : null}
-                {c.inProject ? <i>IN PROJECT</i> : null}
-              </b>
-              <strong>{moneyText(c.amount, 4)}</strong>
-              <small>{c.sub}</small>
-            </div>
-          ))}
+          <ProviderChips chips={chips} />
         </div>
       ) : null}
 
