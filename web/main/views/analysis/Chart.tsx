@@ -1,6 +1,9 @@
 // The Analysis chart: the standard area, bar, line and radar charts, and the
 // neon renderings (3D bars, donut, scatter, heatmap, waterfall, radar), all
-// as plain SVG sized to the view.
+// as plain SVG sized to the view. Each chart is memoised: the view hands it
+// the same rows and providers until they change, so a redraw of the window
+// does not build and compare its hundreds of shapes again.
+import { memo } from "preact/compat";
 import { METRICS, type MetricId, type SeriesRow } from "./series";
 
 export interface ChartSeries {
@@ -53,7 +56,17 @@ function Axes({ max, metric }: { max: number; metric: MetricId }) {
   );
 }
 
-export function StandardChart({ rows, series, type, metric }: { rows: SeriesRow[]; series: ChartSeries[]; type: string; metric: MetricId }) {
+export const StandardChart = memo(function StandardChart({
+  rows,
+  series,
+  type,
+  metric,
+}: {
+  rows: SeriesRow[];
+  series: ChartSeries[];
+  type: string;
+  metric: MetricId;
+}) {
   const shown = type === "bar" ? rows.slice(-30) : rows;
   const max = niceMax(Math.max(0, ...shown.flatMap((r) => series.map((s) => v(r, s.key)))));
   const x = (i: number) => PAD + (shown.length <= 1 ? 0.5 : i / (shown.length - 1)) * (W - PAD - 10);
@@ -94,9 +107,17 @@ export function StandardChart({ rows, series, type, metric }: { rows: SeriesRow[
       )}
     </svg>
   );
-}
+});
 
-export function RadarChart({ rows, providers, registry }: { rows: SeriesRow[]; providers: { id: string; color: string }[]; registry: readonly string[] }) {
+export const RadarChart = memo(function RadarChart({
+  rows,
+  providers,
+  registry,
+}: {
+  rows: SeriesRow[];
+  providers: { id: string; color: string }[];
+  registry: readonly string[];
+}) {
   const axes = METRICS;
   const cx = W / 2;
   const cy = H / 2;
@@ -128,7 +149,7 @@ export function RadarChart({ rows, providers, registry }: { rows: SeriesRow[]; p
       ))}
     </svg>
   );
-}
+});
 
 export const NEON_MODES: readonly { id: string; label: string }[] = [
   { id: "3d-bar", label: "3D BAR" },
@@ -139,7 +160,7 @@ export const NEON_MODES: readonly { id: string; label: string }[] = [
   { id: "radar", label: "RADAR" },
 ];
 
-export function NeonChart({
+export const NeonChart = memo(function NeonChart({
   mode,
   rows,
   providers,
@@ -324,4 +345,4 @@ export function NeonChart({
       ))}
     </svg>
   );
-}
+});

@@ -56,7 +56,7 @@ export default function EvaluateHub({ data, selection }: Partial<Pick<ViewSlices
   const store = useProviderStore();
   const appMode = data?.appMode ?? "showcase";
   const live = appMode === "live";
-  const registry = Object.keys(PROVIDER_REGISTRY);
+  const registry = useMemo(() => Object.keys(PROVIDER_REGISTRY), []);
   const state = store?.snapshot.state;
   const activeProviders = (state?.activeProviders ?? registry).filter((p) => registry.includes(p));
   const projects = (state?.projects ?? {}) as Record<string, { color?: string; active?: boolean; providers?: unknown; provider?: string }>;
@@ -110,6 +110,10 @@ export default function EvaluateHub({ data, selection }: Partial<Pick<ViewSlices
   }, [live, request.start, request.end, request.granularity, retry]);
 
   const hours = rangeHours(range, custom);
+  // What the demo series reads of the projects: their names and providers,
+  // not their spend, which the demo moves on every step.
+  const projectList = Object.keys(projects).map((name) => ({ name, providers: projectProviders(name) }));
+  const projectShape = JSON.stringify(projectList);
   const series: Series = useMemo(() => {
     if (live) {
       const windowed = fetched.state === "done" ? fetched.series : null;
@@ -127,15 +131,29 @@ export default function EvaluateHub({ data, selection }: Partial<Pick<ViewSlices
       providers,
       registry,
       profiles: scenarioProfiles(seeds, scenario.total_tpm > 0 ? scenario.total_tpm : null),
-      projects: Object.keys(projects).map((name) => ({ name, providers: projectProviders(name) })),
+      projects: projectList,
     });
     return built;
-  }, [live, fetched, data?.records?.stats, appMode, hours, custom?.start, custom?.end, JSON.stringify(projects)]);
+    // Live follows its answers; the demo modes build the same series until
+    // the range, the scenario or the projects change, however often the
+    // window redraws.
+  }, [
+    live,
+    live ? fetched : null,
+    live ? data?.records?.stats : null,
+    appMode,
+    appMode === "sandbox" ? data?.sandboxState : null,
+    hours,
+    custom?.start,
+    custom?.end,
+    projectShape,
+  ]);
   const rangeAware = series.rangeTruth.rangeAware;
   const failed = live && fetched.state === "failed";
   const disclosure = live && !rangeAware ? (failed ? NOT_APPLIED_FAILED : NOT_APPLIED) : null;
   const available = (m: MetricId) => !live || series.metricAvailability[m].available;
   const shownProviders = selected.filter((p) => registry.includes(p));
+  const shownKey = shownProviders.join(",");
 
   const selectAllProjects = () => {
     setProjectSel("ALL");
@@ -158,23 +176,26 @@ export default function EvaluateHub({ data, selection }: Partial<Pick<ViewSlices
     setSelected(selected.includes(p) ? selected.filter((x) => x !== p) : [...selected, p]);
   };
 
-  const chartSeries: ChartSeries[] =
-    projectSel === "ALL"
-      ? shownProviders.map((p) => ({
-          key: `${p}_${metric}_avg`,
-          name: `${nameOf(p)} (AVG) ${METRICS.find((m) => m.id === metric)?.label}`,
-          color: colorOf(p),
-          dashed: false,
-        }))
-      : [
-          {
-            key: `proj_${projectSel}_${metric}`,
-            name: `${projectSel} ${METRICS.find((m) => m.id === metric)?.label}`,
-            color: projects[projectSel]?.color ?? "#818CF8",
+  const chartSeries: ChartSeries[] = useMemo(
+    () =>
+      projectSel === "ALL"
+        ? shownProviders.map((p) => ({
+            key: `${p}_${metric}_avg`,
+            name: `${nameOf(p)} (AVG) ${METRICS.find((m) => m.id === metric)?.label}`,
+            color: colorOf(p),
             dashed: false,
-          },
-        ];
-  const neonProviders = shownProviders.map((p) => ({ id: p, name: nameOf(p), color: colorOf(p) }));
+          }))
+        : [
+            {
+              key: `proj_${projectSel}_${metric}`,
+              name: `${projectSel} ${METRICS.find((m) => m.id === metric)?.label}`,
+              color: projects[projectSel]?.color ?? "#818CF8",
+              dashed: false,
+            },
+          ],
+    [projectSel, shownKey, metric, projects[projectSel]?.color],
+  );
+  const neonProviders = useMemo(() => shownProviders.map((p) => ({ id: p, name: nameOf(p), color: colorOf(p) })), [shownKey]);
   const metricLabel = METRICS.find((m) => m.id === metric)?.label ?? metric;
 
   const period = range === "custom" ? customPeriodText(new Date(applied.start), new Date(applied.end)) : range;
