@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import {
   liveNowSeries,
   parseBucketTime,
@@ -197,6 +197,19 @@ describe("the synthetic series", () => {
     expect(row.proj_alpha_anthropic_tokens).toBe(Math.round((row.anthropic_tokens as number) * 0.9));
     expect(row.anthropic_tokens_avg).toBe(row.proj_alpha_anthropic_tokens);
     expect(row.openai_tokens_avg).toBe(0);
+  });
+
+  // Up to 720 rows, one day label each: a toLocale*String call with options
+  // builds a new formatter each time.
+  it("labels its days without a formatter made per label", () => {
+    const made = vi.spyOn(Date.prototype, "toLocaleDateString");
+    try {
+      const rows = syntheticSeries({ ...base, hours: 720 }).rows;
+      expect(rows.at(-1)?.label).toBe("Mar 8");
+      expect(made).not.toHaveBeenCalled();
+    } finally {
+      made.mockRestore();
+    }
   });
 
   it("is the same on every run", () => {

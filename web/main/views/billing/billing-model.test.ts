@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import {
   NO_OPTIONS,
   apiSlice,
@@ -369,6 +369,20 @@ describe("Zodovira and combined rows", () => {
       anthropic: { provider: "anthropic", presetId: "claude_max", tokens: 0, startDate: "2026-03-01", priceUsd: null },
       openai: { provider: "openai", presetId: "openai_custom", tokens: 5_000_000, startDate: "2026-03-02", priceUsd: null },
     },
+  });
+
+  // The model is worked out again on every change of the records: a
+  // toLocale*String call with options builds a new formatter each time.
+  it("writes its dates without a formatter made per text", () => {
+    const made = [vi.spyOn(Date.prototype, "toLocaleDateString"), vi.spyOn(Date.prototype, "toLocaleString")];
+    try {
+      const m = billingModel(zodovira, sel({ source: "combined" }));
+      expect(m.range.label).toBe("Mar 01, 2026 - Mar 15, 2026");
+      expect(m.frontier.map((f) => f.resetText)).toContain("Reset: Mar 15 · 3:30 PM");
+      for (const spy of made) expect(spy).not.toHaveBeenCalled();
+    } finally {
+      for (const spy of made) spy.mockRestore();
+    }
   });
 
   it("reads equivalents, plans, cycles and timers", () => {

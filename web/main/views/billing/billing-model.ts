@@ -4,6 +4,7 @@
 // Unknown stays unknown: an amount without evidence is null, and a sum with
 // unknown or partial parts is marked partial (shown as a lower bound).
 import { asObject, isObject, numericOr, numericOrNull, objectOrNull } from "../../../runtime/json";
+import { madeOnFirstUse } from "../../../runtime/made-on-first-use";
 import { PROVIDER_REGISTRY, findPlan, resolvePlanPrice, type FrontierPlanConfig, type PlanStore } from "../../shared";
 import { DEFAULT_PLAN_TRACKERS } from "../../../modules/useCockpitProjectScope/index";
 
@@ -120,8 +121,13 @@ export interface PeriodRange {
   label: string;
 }
 
+// The slice is worked out on every change of the records: a toLocale*String
+// call with options builds a new formatter each time, so the formats are kept.
+const dayMonthYear = madeOnFirstUse(() => new Intl.DateTimeFormat("en-US", { month: "short", day: "2-digit", year: "numeric" }));
+const resetMoment = madeOnFirstUse(() => new Intl.DateTimeFormat("en-US", { month: "short", day: "numeric", hour: "numeric", minute: "2-digit" }));
+
 function dateLabel(d: Date): string {
-  return d.toLocaleDateString("en-US", { month: "short", day: "2-digit", year: "numeric" });
+  return dayMonthYear().format(d);
 }
 
 export function periodRange(period: Period, now: Date): PeriodRange {
@@ -515,7 +521,7 @@ function cycleTypeOf(provider: string, timerActive: boolean): string {
 }
 
 export function resetTimeText(ms: number): string {
-  return new Date(ms).toLocaleString("en-US", { month: "short", day: "numeric", hour: "numeric", minute: "2-digit" }).replace(",", " ·");
+  return resetMoment().format(new Date(ms)).replace(",", " ·");
 }
 
 export function frontierRows(inputs: BillingInputs, sel: Selection, scope: readonly string[]): FrontierRow[] {
