@@ -193,7 +193,9 @@ export default function BillingSummary({ data, writer }: Pick<ViewSlices, "data"
     records.stats,
     records.frontierStats,
     records.frontierLimits,
-    projects,
+    // The projects count only for a project scope; the demo moves their
+    // spend on every step.
+    projectScope ? projects : null,
     activeProviders.join(","),
     keyed?.join(","),
     plans,
