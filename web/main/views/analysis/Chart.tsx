@@ -93,7 +93,7 @@ export const StandardChart = memo(function StandardChart({
         const pts = shown.map((r, i) => `${x(i)},${y(v(r, s.key))}`).join(" ");
         return (
           <g key={s.key}>
-            {type === "area" ? <polygon points={`${x(0)},${H - PAD} ${pts} ${x(shown.length - 1)},${H - PAD}`} fill={s.color} opacity="0.18" /> : null}
+            {type === "area" ? <polygon points={`${x(0)},${H - PAD} ${pts} ${x(shown.length - 1)},${H - PAD}`} fill={s.color} fill-opacity="0.18" /> : null}
             <polyline points={pts} fill="none" stroke={s.color} stroke-width="2" stroke-dasharray={s.dashed ? "5 3" : undefined} />
           </g>
         );
@@ -198,7 +198,7 @@ export const NeonChart = memo(function NeonChart({
               <path
                 d={`M${x0},${y0} A${R},${R} 0 ${large} 1 ${x1},${y1} L${ix1},${iy1} A${R * 0.58},${R * 0.58} 0 ${large} 0 ${ix0},${iy0} Z`}
                 fill={p.color}
-                opacity="0.85"
+                fill-opacity="0.85"
               />
               <text x={W / 2 + (R + 18) * Math.cos(mid)} y={H / 2 + (R + 18) * Math.sin(mid)} fill="#E2E8F0" font-size="10" text-anchor="middle">
                 {`${p.name.toUpperCase()} (${(part * 100).toFixed(1)}%)`}
@@ -227,7 +227,15 @@ export const NeonChart = memo(function NeonChart({
               {p.name}
             </text>
             {rows.map((r, i) => (
-              <rect key={i} x={110 + i * cw} y={20 + pi * ch} width={cw - 1} height={ch - 1} fill={p.color} opacity={0.08 + (0.85 * v(r, key(p.id))) / max} />
+              <rect
+                key={i}
+                x={110 + i * cw}
+                y={20 + pi * ch}
+                width={cw - 1}
+                height={ch - 1}
+                fill={p.color}
+                fill-opacity={0.08 + (0.85 * v(r, key(p.id))) / max}
+              />
             ))}
           </g>
         ))}
@@ -277,7 +285,7 @@ export const NeonChart = memo(function NeonChart({
               cy={y(v(r, key(p.id, "cost")))}
               r={3 + (18 * v(r, key(p.id, "tokens"))) / tok}
               fill={p.color}
-              opacity="0.5"
+              fill-opacity="0.5"
             />
           )),
         )}
@@ -329,10 +337,14 @@ export const NeonChart = memo(function NeonChart({
             const d = Math.min(12, bw);
             return (
               <g key={p.id}>
-                <rect x={x} y={y} width={bw - 1} height={h} fill={p.color} opacity="0.8">
+                <rect x={x} y={y} width={bw - 1} height={h} fill={p.color} fill-opacity="0.8">
                   <title>{`${p.name} · ${tickText(metric, val)}`}</title>
                 </rect>
-                <polygon points={`${x},${y} ${x + d / 2},${y - d / 2} ${x + bw - 1 + d / 2},${y - d / 2} ${x + bw - 1},${y}`} fill={p.color} opacity="0.5" />
+                <polygon
+                  points={`${x},${y} ${x + d / 2},${y - d / 2} ${x + bw - 1 + d / 2},${y - d / 2} ${x + bw - 1},${y}`}
+                  fill={p.color}
+                  fill-opacity="0.5"
+                />
               </g>
             );
           })}

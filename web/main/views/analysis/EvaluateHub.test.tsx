@@ -4,6 +4,7 @@
 // until the range or the scenario changes, so the chart's hundreds of shapes
 // are built once; a new choice draws it again.
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { render } from "preact";
 import { act } from "preact/test-utils";
 import { domRoot } from "../../../tests/dom-root";
 import { countRenders } from "../../../tests/unit-support/render-counts";
@@ -57,5 +58,25 @@ describe.each(["showcase", "sandbox"] as const)("the Analysis view at rest (%s)"
     await click(button);
     expect(renders.of(part)).toBeGreaterThan(0);
     expect(svgText()).not.toBe(drawn);
+  });
+});
+
+// Where the views paint on the CPU the whole window is painted again with
+// each frame of the ambient field, and a shape with an opacity of its own is
+// painted through a layer of its own: a shape that only fills takes the same
+// look from its fill's opacity.
+describe("the neon charts' shapes", () => {
+  const providers = ["openai", "anthropic", "google"].map((id, i) => ({ id, name: id, color: ["#F00", "#0F0", "#00F"][i] }));
+  const rows = Array.from({ length: 24 }, (_, i) => ({
+    label: `h${i}`,
+    ...Object.fromEntries(providers.flatMap((p, j) => ["spend", "cost", "tokens", "latency"].map((m) => [`${p.id}_${m}`, (i + 1) * (j + 2)]))),
+  }));
+  it.each(["3d-bar", "3d-donut", "scatter", "heatmap", "waterfall"])("%s: none fills through a layer of its own", async (mode) => {
+    const { NeonChart } = await import("./Chart");
+    await act(async () => {
+      render(<NeonChart mode={mode} rows={rows} providers={providers} metric="spend" />, root());
+    });
+    expect(root().querySelectorAll("svg *").length).toBeGreaterThan(3);
+    expect([...root().querySelectorAll("svg [opacity]")].map((el) => el.tagName)).toEqual([]);
   });
 });
