@@ -4,11 +4,36 @@
 // tests of what the window's redraws and the demo's clocks draw again.
 import { render } from "preact";
 import { act } from "preact/test-utils";
-import { vi } from "vitest";
+import { afterEach, beforeAll, beforeEach, vi } from "vitest";
 import { MainWindowApp } from "../../main/app/MainWindowApp";
 import { STORAGE_KEYS } from "../../main/core/nav";
 import { ProviderStoreProvider } from "../../main/core/provider-store-context";
 import type { AppMode } from "../../runtime/index";
+import { countRenders, type RenderCounts } from "./render-counts";
+
+// For a test file: the view's module loaded first (it loads on first use;
+// loaded, the window draws it at once), then for each test fake timers, an
+// empty local storage and render counts. Answers the counts of the test.
+export function mainWindowTestSetup(loadView: () => Promise<unknown>): () => RenderCounts {
+  let renders: RenderCounts | null = null;
+  beforeAll(async () => {
+    await loadView();
+  });
+  beforeEach(() => {
+    vi.useFakeTimers();
+    localStorage.clear();
+    renders = countRenders();
+  });
+  afterEach(() => {
+    renders?.stop();
+    vi.unstubAllGlobals();
+    vi.useRealTimers();
+  });
+  return () => {
+    if (!renders) throw new Error("no render counts outside a test");
+    return renders;
+  };
+}
 
 export async function elapse(ms: number): Promise<void> {
   for (let left = ms; left > 0; left -= 500)

@@ -3,29 +3,14 @@
 // step of its clocks and of the demo, and the demo series stays the same
 // until the range or the scenario changes, so the chart's hundreds of shapes
 // are built once; a new choice draws it again.
-import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it } from "vitest";
 import { render } from "preact";
 import { act } from "preact/test-utils";
 import { domRoot } from "../../../tests/dom-root";
-import { countRenders } from "../../../tests/unit-support/render-counts";
-import { elapse, openMainWindowOn } from "../../../tests/unit-support/main-window-on-view";
+import { elapse, mainWindowTestSetup, openMainWindowOn } from "../../../tests/unit-support/main-window-on-view";
 
 const root = domRoot();
-// The view loads on first use; loaded here, the window draws it at once.
-beforeAll(async () => {
-  await import("./index");
-});
-let renders: ReturnType<typeof countRenders>;
-beforeEach(() => {
-  vi.useFakeTimers();
-  localStorage.clear();
-  renders = countRenders();
-});
-afterEach(() => {
-  renders.stop();
-  vi.unstubAllGlobals();
-  vi.useRealTimers();
-});
+const counts = mainWindowTestSetup(() => import("./index"));
 
 const click = (selector: string) =>
   act(async () => {
@@ -38,11 +23,11 @@ describe.each(["showcase", "sandbox"] as const)("the Analysis view at rest (%s)"
     await openMainWindowOn(root(), "analysis", mode, ".ev-chart svg rect");
     await elapse(6000);
     const drawn = svgText();
-    renders.reset();
+    counts().reset();
     // Several 3 s redraws, demo steps and provider-state steps.
     await elapse(15000);
-    expect(renders.of("EvaluateHub")).toBeGreaterThan(0);
-    expect(renders.of("NeonChart")).toBe(0);
+    expect(counts().of("EvaluateHub")).toBeGreaterThan(0);
+    expect(counts().of("NeonChart")).toBe(0);
     expect(svgText()).toBe(drawn);
   });
 
@@ -54,9 +39,9 @@ describe.each(["showcase", "sandbox"] as const)("the Analysis view at rest (%s)"
     await openMainWindowOn(root(), "analysis", mode, ".ev-chart svg rect");
     await elapse(1000);
     const drawn = svgText();
-    renders.reset();
+    counts().reset();
     await click(button);
-    expect(renders.of(part)).toBeGreaterThan(0);
+    expect(counts().of(part)).toBeGreaterThan(0);
     expect(svgText()).not.toBe(drawn);
   });
 });

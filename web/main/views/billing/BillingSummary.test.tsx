@@ -2,34 +2,19 @@
 // The Billing view left open in the demo modes: the window redraws on every
 // step of its clocks and of the demo, mostly with the same figures, and the
 // day table and the provider chips are drawn again only when they change.
-import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it } from "vitest";
 import { act } from "preact/test-utils";
 import { domRoot } from "../../../tests/dom-root";
-import { countRenders } from "../../../tests/unit-support/render-counts";
-import { elapse, openMainWindowOn } from "../../../tests/unit-support/main-window-on-view";
+import { elapse, mainWindowTestSetup, openMainWindowOn } from "../../../tests/unit-support/main-window-on-view";
 
 const root = domRoot();
-// The view loads on first use; loaded here, the window draws it at once.
-beforeAll(async () => {
-  await import("./index");
-});
-let renders: ReturnType<typeof countRenders>;
-beforeEach(() => {
-  vi.useFakeTimers();
-  localStorage.clear();
-  renders = countRenders();
-});
-afterEach(() => {
-  renders.stop();
-  vi.unstubAllGlobals();
-  vi.useRealTimers();
-});
+const counts = mainWindowTestSetup(() => import("./index"));
 
 describe.each(["showcase", "sandbox"] as const)("the Billing view at rest (%s)", (mode) => {
   it("draws its table and chips again only with figures that changed", async () => {
     await openMainWindowOn(root(), "billing", mode, ".billing-table tbody tr");
     await elapse(6000);
-    renders.reset();
+    counts().reset();
     // Several 3 s redraws, demo steps and provider-state steps; a demo call
     // that lands adds to today's spend.
     const shown = () => root().querySelector(".billing-view")?.textContent;
@@ -41,9 +26,9 @@ describe.each(["showcase", "sandbox"] as const)("the Billing view at rest (%s)",
       if (now !== before) changes++;
       before = now;
     }
-    expect(renders.of("BillingSummary")).toBeGreaterThan(changes);
-    expect(renders.of("BillingTable")).toBeLessThanOrEqual(changes);
-    expect(renders.of("ProviderChips")).toBeLessThanOrEqual(changes);
+    expect(counts().of("BillingSummary")).toBeGreaterThan(changes);
+    expect(counts().of("BillingTable")).toBeLessThanOrEqual(changes);
+    expect(counts().of("ProviderChips")).toBeLessThanOrEqual(changes);
   });
 
   it("draws them again when the slice changes", async () => {
@@ -51,12 +36,12 @@ describe.each(["showcase", "sandbox"] as const)("the Billing view at rest (%s)",
     await elapse(6000);
     const rows = root().querySelectorAll(".billing-table tbody tr").length;
     const title = root().querySelector(".billing-table-title")?.textContent;
-    renders.reset();
+    counts().reset();
     const last7 = [...root().querySelectorAll<HTMLButtonElement>(".billing-periods button")].find((b) => b.textContent === "LAST 7 DAYS");
     await act(async () => {
       last7?.click();
     });
-    expect(renders.of("BillingTable")).toBeGreaterThan(0);
+    expect(counts().of("BillingTable")).toBeGreaterThan(0);
     expect(root().querySelectorAll(".billing-table tbody tr").length).toBeLessThan(rows);
     expect(root().querySelector(".billing-table-title")?.textContent).not.toBe(title);
   });
