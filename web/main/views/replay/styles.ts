@@ -1,5 +1,6 @@
-// The Session Replay view's own style sheet (classes prefixed sr-). A row
-// fades in as it enters; where the views paint on the CPU it shows at once:
+// The Session Replay view's own style sheet (classes prefixed sr-). A row's
+// bar, latency and cost keep their columns whether or not the row has its
+// cache and assistant badges before them. A row fades in as it enters; where the views paint on the CPU it shows at once:
 // the fade would repaint the rows and the field under them on every frame of
 // the engine for each call that arrives.
 import { CPU_PAINTED_ROOT } from "../../../runtime/index";
@@ -25,10 +26,10 @@ ${CPU_PAINTED_ROOT} .sr-row{animation:none}
 .sr-cache-badge,.sr-assist-badge{font-size:9px;font-weight:800;border-radius:4px;padding:0 4px}
 .sr-cache-badge{color:var(--emerald-500);border:1px solid var(--emerald-500-a60)}
 .sr-assist-badge{color:var(--sky-300);border:1px solid var(--sky-300-a60)}
-.sr-row-bar-track{height:5px;border-radius:3px;background:var(--violet-l14);overflow:hidden}
+.sr-row-bar-track{grid-column:6;height:5px;border-radius:3px;background:var(--violet-l14);overflow:hidden}
 .sr-row-bar{display:block;height:100%;border-radius:3px}
-.sr-row-latency{color:var(--slate-300);min-width:56px;text-align:right}
-.sr-row-cost{min-width:72px;text-align:right;font-weight:800}
+.sr-row-latency{grid-column:7;color:var(--slate-300);min-width:56px;text-align:right}
+.sr-row-cost{grid-column:8;min-width:72px;text-align:right;font-weight:800}
 .sr-empty-state{border:1px dashed var(--violet-l22b);border-radius:10px;padding:20px;text-align:center}
 .sr-empty-title{font:800 13px var(--vexa-font-mono);letter-spacing:.14em;color:var(--violet-300)}
 .sr-empty-copy{margin:6px 0 0;font:600 11px var(--vexa-font-mono);color:var(--slate-400)}
