@@ -2,6 +2,7 @@
 // intelligence slot the view switch fills, and the burn rate engine panel.
 import { finiteOrNull } from "../../../runtime/json";
 import type { ComponentChildren } from "preact";
+import { memo } from "preact/compat";
 import { useMemo } from "preact/hooks";
 import { API_BASE } from "../../../runtime/index";
 import { admitBurnData, burnSummary } from "../../../modules/useCockpitProjectScope/index";
@@ -24,7 +25,24 @@ export function burnVelocity(appMode: string, burn: unknown): number | null {
   return finiteOrNull(admitted?.total_burn_velocity) ?? 0;
 }
 
-export function BurnRateView({ data, writer, selection, tokenSlot }: Pick<ViewSlices, "data" | "writer" | "selection"> & { tokenSlot: ComponentChildren }) {
+type BurnRateViewProps = Pick<ViewSlices, "data" | "writer" | "selection"> & { tokenSlot: ComponentChildren };
+
+// What the view shows comes from these alone: it shows no clock, so the main
+// window's clock redraws, which hand it the same records, leave it alone.
+// The token slot is made from the same slices and keeps to the mode; the
+// kill switch writer reads the current settings whenever it is called.
+function sameInputs(before: BurnRateViewProps, after: BurnRateViewProps): boolean {
+  return (
+    before.data.appMode === after.data.appMode &&
+    before.data.burn === after.data.burn &&
+    before.data.metrics.defcon === after.data.metrics.defcon &&
+    before.writer.settings === after.writer.settings &&
+    before.writer.updateSetting === after.writer.updateSetting &&
+    before.selection.burnHighlight === after.selection.burnHighlight
+  );
+}
+
+export const BurnRateView = memo(function BurnRateView({ data, writer, selection, tokenSlot }: BurnRateViewProps) {
   const { appMode, burn, metrics } = data;
   const { settings } = writer;
   const client = useMemo(() => securityClient(API_BASE), []);
@@ -49,4 +67,4 @@ export function BurnRateView({ data, writer, selection, tokenSlot }: Pick<ViewSl
       <BurnRateEnginePanel burnData={admitted} appMode={appMode} />
     </div>
   );
-}
+}, sameInputs);
