@@ -32,6 +32,28 @@ function storedRuntimes(storage: FakeStorage): Record<string, ApiRuntime> {
 }
 
 describe("demo API-call simulation", () => {
+  // A payload is built on every demo tick, in every window; the stored runs
+  // are one record that grows with the calls they keep.
+  it("reads the stored runs once a payload and keeps the other keys' runs as stored", () => {
+    const storage = fakeStorage();
+    showcase(createDemoEngine(storage), NOW);
+    const other = { ...storedRuntimes(storage).showcase, key: "sandbox:other", lastAdvancedAtMs: NOW - 1000 };
+    storage.entries.set(
+      API_ACTIVITY_KEY,
+      JSON.stringify({
+        version: JSON.parse(storage.entries.get(API_ACTIVITY_KEY) ?? "{}").version,
+        runtimes: { ...storedRuntimes(storage), [other.key]: other },
+      }),
+    );
+    const reads: string[] = [];
+    const getItem = storage.getItem;
+    storage.getItem = (key) => (reads.push(key), getItem(key));
+    showcase(createDemoEngine(storage), NOW + 5000);
+    expect(reads.filter((key) => key === API_ACTIVITY_KEY)).toHaveLength(1);
+    expect(storedRuntimes(storage)["sandbox:other"]).toEqual(other);
+    expect(storedRuntimes(storage).showcase.lastAdvancedAtMs).toBe(NOW + 5000);
+  });
+
   it("starts a runtime seeded by its key and time that opens with the calls of the last five minutes", () => {
     const storage = fakeStorage();
     const payload = showcase(createDemoEngine(storage), NOW);

@@ -324,7 +324,8 @@ function lastDate(rows: unknown): unknown {
 // payload with the runtime's stats, spending rows, burn data and activity.
 export function applyApiActivity(memory: ApiActivityMemory, storage: DemoStorage | null, input: ApiActivityInput): Json {
   const { key, mode, payload, nowMs } = input;
-  const stored = readStoredRuntimes(storage)[key] ?? null;
+  const storedRuntimes = readStoredRuntimes(storage);
+  const stored = storedRuntimes[key] ?? null;
   let runtime = pickRuntime(memory.runtimes.get(key) ?? null, stored, nowMs);
   // A run that crossed midnight would keep charging yesterday's row.
   if (runtime && lastDate(runtime.payload.spendingData) !== lastDate(payload.spendingData)) runtime = null;
@@ -345,7 +346,7 @@ export function applyApiActivity(memory: ApiActivityMemory, storage: DemoStorage
   if (fresh) warmUpRuntime(runtime, input.projects, nowMs);
   advanceRuntime(runtime, input.projects, nowMs);
   memory.runtimes.set(key, runtime);
-  saveRuntime(storage, runtime);
+  saveRuntime(storage, runtime, storedRuntimes);
   return {
     ...payload,
     stats: copyJson(runtime.payload.stats),

@@ -102,9 +102,11 @@ export function readStoredRuntimes(storage: DemoStorage | null): Record<string, 
 }
 
 // Keeps the most recently advanced runtimes; the given one always stays.
-export function saveRuntime(storage: DemoStorage | null, runtime: ApiRuntime): void {
+// `stored` is what the caller read of the store in the same task, if it did:
+// reading and parsing it again would find the same.
+export function saveRuntime(storage: DemoStorage | null, runtime: ApiRuntime, stored?: Record<string, ApiRuntime>): void {
   if (!storage) return;
-  const runtimes = readStoredRuntimes(storage);
+  const runtimes = { ...(stored ?? readStoredRuntimes(storage)) };
   runtimes[runtime.key] = runtime;
   const kept = Object.values(runtimes)
     .sort((a, b) => (a.key === runtime.key ? -1 : b.key === runtime.key ? 1 : b.lastAdvancedAtMs - a.lastAdvancedAtMs))
