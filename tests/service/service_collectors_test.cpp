@@ -247,8 +247,7 @@ TEST_F(ServiceCollectors, PolledUsageCountsInStatisticsAndDailySpending) {
         const Json& openai = stats["providers"]["openai"];
         EXPECT_EQ(openai["requests"], 10);
         EXPECT_EQ(openai["models"]["gpt-4o"]["requests"], 8);
-        expect_short_window(openai["windows"]["five_minutes_tokens"], 300, read_at, read_by, 0,
-                            500 + 1000 + 40 + 80);
+        expect_short_window(openai["windows"]["five_minutes_tokens"], 300, read_at, read_by, 0, 500 + 1000 + 40 + 80);
         EXPECT_TRUE(openai["latency_ms"].is_null());
         EXPECT_TRUE(openai["error_rate_pct"].is_null());
 
