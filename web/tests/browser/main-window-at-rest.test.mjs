@@ -1,7 +1,8 @@
 // The main window as people leave it open, in a real browser against the real
 // backend: where the views paint on the CPU no decorative CSS animation loops
 // and every change the demo modes' clocks make lands in a frame the paced
-// motion draws anyway; with reduced motion asked for nothing decorative moves
+// motion draws anyway; the ambient field draws at the window's size on either
+// paint path; with reduced motion asked for nothing decorative moves
 // at all, neither CSS nor canvas; and the clocks' and polls' re-renders leave
 // every text that did not change alone. Time passes on the page's own clock.
 import { after, before, describe, test } from "node:test";
@@ -152,6 +153,29 @@ describe("the main window at rest", { skip: bundleSkip ?? false }, () => {
           await close();
         }
       });
+
+  // A backing store smaller than the window would be filtered up to it on
+  // every repaint of any area over the field; on either path the field is
+  // drawn one pixel per CSS pixel, and drawn at all.
+  for (const compositing of ["off", null])
+    test(`the ambient field draws at the window's size (${compositing ? "CPU-painted" : "composited"})`, async (t) => {
+      if (app.skip) return t.skip(app.skip);
+      const { page, errors, close } = await open("dashboard", "live", { compositing });
+      try {
+        await runPageTimersFor(page, 1000, app.backend.apiBase);
+        const field = await page.$eval('[data-testid="ambient-particles"]', (el) => {
+          const data = el.getContext("2d").getImageData(0, 0, el.width, el.height).data;
+          let lit = 0;
+          for (let i = 3; i < data.length; i += 4) if (data[i] > 0) lit++;
+          return { store: [el.width, el.height], window: [innerWidth, innerHeight], lit };
+        });
+        assert.deepEqual(field.store, field.window);
+        assert.ok(field.lit > 0, "the field drew nothing");
+        assert.deepEqual(errors, []);
+      } finally {
+        await close();
+      }
+    });
 
   // The paced frames fall on one grid of the page's clock, every 500 ms
   // (runtime/motion/paced-frames.ts); a change drawn in one of them happened
