@@ -190,6 +190,7 @@ void Database::start_checkpoints(const std::string& path) {
     // A connection learns that the file is in WAL mode from its first read;
     // until then a checkpoint through it does nothing at all.
     (void)sqlite3_exec(checkpoint_db_, "SELECT 1 FROM sqlite_schema LIMIT 1", nullptr, nullptr, nullptr);
+    sqlite3_wal_hook(db_, &Database::note_commit, this);
     checkpoint_thread_ = std::thread([this] { checkpoint_loop(); });
 }
 
@@ -201,18 +202,25 @@ void Database::checkpoint_loop() {
         // PASSIVE never blocks readers or the writer; pages still in use are
         // copied on a later round.
         lock.unlock();
-        int frames = 0;
-        (void)sqlite3_wal_checkpoint_v2(checkpoint_db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, nullptr);
+        int frames = 0, copied = 0;
+        (void)sqlite3_wal_checkpoint_v2(checkpoint_db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, &copied);
         if (frames >= kRestartFrames) {
             // A journal is started over only by a write that finds it copied
             // whole. Under writes that never pause, commits land after every
             // pass, so the journal grows without end (every commit appends to
-            // the file, every read searches a longer index). The frames
-            // written during the pass above are few: they are copied while
-            // this service's connection is held, and the next write starts
-            // the journal over.
-            std::lock_guard held(mu_);
-            (void)sqlite3_wal_checkpoint_v2(checkpoint_db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            // the file, every read searches a longer index). So the last
+            // frames are copied while this service's connection is held, and
+            // the next write starts the journal over. A pass copies frames
+            // much faster than the writes add them: each further pass copies
+            // what came in during the one before, in a fraction of its time,
+            // so the held one is left a few frames, not a whole long pass's
+            // worth of writes (tens of milliseconds that every request waited).
+            for (int pass = 0; pass < kCatchUpPasses && journal_frames_.load() - copied > kHeldFrames; ++pass)
+                (void)sqlite3_wal_checkpoint_v2(checkpoint_db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &frames, &copied);
+            if (journal_frames_.load() - copied <= kHeldFrames || frames >= kMostFrames) {
+                std::lock_guard held(mu_);
+                (void)sqlite3_wal_checkpoint_v2(checkpoint_db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            }
         }
         lock.lock();
     }
@@ -241,6 +249,11 @@ void Database::note_change(void* self, int, const char*, const char* table, long
     auto& changes = static_cast<Database*>(self)->changes_;
     if (std::strcmp(table, "requests") == 0) ++changes.requests;
     else if (std::strcmp(table, "request_reservations") != 0) ++changes.documents;
+}
+
+int Database::note_commit(void* self, sqlite3*, const char*, int frames) {
+    static_cast<Database*>(self)->journal_frames_.store(frames);
+    return SQLITE_OK;
 }
 
 void Database::roll_back() {

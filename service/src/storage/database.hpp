@@ -18,6 +18,7 @@
 //   });
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -198,6 +199,13 @@ private:
     // catching up under the connection's lock: rarely enough that the
     // pauses it makes stay out of the answers' 99th percentile.
     static constexpr int kRestartFrames = 8192;
+    // Before that, up to kCatchUpPasses more passes without the lock while
+    // more than kHeldFrames are left to copy (a held pass that short takes a
+    // few milliseconds, mostly its syncs). With more left after them (a slow
+    // disk), the lock is taken only once the journal is kMostFrames long.
+    static constexpr int kCatchUpPasses = 4;
+    static constexpr int kHeldFrames = 256;
+    static constexpr int kMostFrames = 4 * kRestartFrames;
     explicit Database(sqlite3* db) : db_(db) {}
     // Each use of the connection sets the wait it needs first; the call
     // into SQLite is made only when that differs from the one in force.
@@ -209,6 +217,7 @@ private:
     // transaction (and perhaps kept) may have seen its changes.
     void roll_back();
     static void note_change(void* self, int op, const char* db_name, const char* table, long long rowid);
+    static int note_commit(void* self, sqlite3* db, const char* db_name, int frames);
     Result<void> migrate(const std::vector<Migration>& migrations);
     // Copies the journal back into the file from a connection of its own,
     // so no request waits on a checkpoint (and its sync) under the lock.
@@ -241,6 +250,8 @@ private:
     std::condition_variable checkpoint_cv_;
     bool stopping_ = false;
     std::thread checkpoint_thread_;
+    // Frames in the journal after the connection's latest commit.
+    std::atomic<int> journal_frames_{0};
 };
 
 }  // namespace vexa::service
