@@ -40,7 +40,7 @@ void WorkerPool::post(std::function<void()> job) {
     jobs_.push_back(std::move(job));
     // A thread on its way looks at the queue and starts the next ones itself.
     bool start = coming_ == 0 && grow();
-    if (!start) wake_.notify_one();
+    if (!start) wake_one();
     lock.unlock();
     if (start) start_thread();
 }
@@ -50,10 +50,19 @@ std::size_t WorkerPool::threads() const {
     return threads_.size() + unlisted_;
 }
 
+std::size_t WorkerPool::idle() const {
+    std::lock_guard lock(mu_);
+    return idle_;
+}
+
 void WorkerPool::shutdown() {
     std::unique_lock lock(mu_);
     stopping_ = true;
-    wake_.notify_all();
+    for (Sleeper* s : sleepers_) {
+        s->woken = true;
+        s->cv.notify_one();
+    }
+    sleepers_.clear();
     // A thread still being started is added to threads_; wait for that.
     listed_.wait(lock, [this] { return unlisted_ == 0; });
     std::list<std::thread> all;
@@ -62,6 +71,14 @@ void WorkerPool::shutdown() {
     lock.unlock();
     for (auto& t : all)
         if (t.joinable()) t.join();
+}
+
+void WorkerPool::wake_one() {
+    if (sleepers_.empty()) return;
+    Sleeper* s = sleepers_.back();
+    sleepers_.pop_back();
+    s->woken = true;
+    s->cv.notify_one();
 }
 
 void WorkerPool::join_finished(std::unique_lock<std::mutex>& lock) {
@@ -88,9 +105,12 @@ void WorkerPool::run() {
     }
     while (true) {
         while (jobs_.empty() && !stopping_) {
+            Sleeper me;
+            sleepers_.push_back(&me);
             ++idle_;
-            bool timed_out = wake_.wait_for(lock, idle_retire_) == std::cv_status::timeout;
+            bool timed_out = !me.cv.wait_for(lock, idle_retire_, [&] { return me.woken; });
             --idle_;
+            if (!me.woken) std::erase(sleepers_, &me);
             if (timed_out && jobs_.empty() && !stopping_ && threads_.size() > kept_threads_) {
                 auto self = std::find_if(threads_.begin(), threads_.end(),
                                          [](const std::thread& t) { return t.get_id() == std::this_thread::get_id(); });

@@ -8,6 +8,11 @@
 // I/O thread, which must stay free: post() starts at most one thread at a
 // time, and each new thread starts up to two more while jobs still wait, so
 // a burst of hundreds of jobs gets its threads in a few doublings.
+//
+// A job wakes the thread that went idle last: its stack, its allocator's
+// caches and the processor it last ran on are still warm, which a thread
+// idle for longer no longer has (at a steady trickle of calls, one thread
+// serves them all).
 #pragma once
 
 #include <chrono>
@@ -18,6 +23,7 @@
 #include <list>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace vexa::service {
 
@@ -30,6 +36,7 @@ public:
 
     void post(std::function<void()> job);
     std::size_t threads() const;
+    std::size_t idle() const;  // threads waiting for a job
     void shutdown();
 
 private:
@@ -40,12 +47,19 @@ private:
     // Outside the lock: starts a thread grow() counted.
     void start_thread();
     void join_finished(std::unique_lock<std::mutex>& lock);
+    // Under the lock: wakes the thread that went idle last, if any is idle.
+    void wake_one();
+
+    struct Sleeper {
+        std::condition_variable cv;
+        bool woken = false;
+    };
 
     const std::size_t max_threads_;
     const std::size_t kept_threads_;
     const std::chrono::milliseconds idle_retire_;
     mutable std::mutex mu_;
-    std::condition_variable wake_;
+    std::vector<Sleeper*> sleepers_;  // idle threads, the last one to go idle at the back
     std::condition_variable listed_;  // every started thread is in threads_
     std::deque<std::function<void()>> jobs_;
     std::list<std::thread> threads_;
