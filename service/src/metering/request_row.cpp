@@ -56,14 +56,13 @@ Result<std::int64_t> insert_reservation_row(Tx& tx, const RequestRow& row, std::
         Statement::prepare(tx,
                            "INSERT INTO request_reservations (mode, ts_ms, provider, model, model_key, project,"
                            " endpoint, streamed, capture_method, cost_micros)"
-                           " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10) RETURNING id"));
+                           " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)"));
     st.bind(1, app_mode_word(row.mode)).bind(2, row.ts_ms).bind(3, row.provider).bind(4, row.model);
     st.bind(5, row.model_key).bind(6, row.project).bind(7, row.endpoint);
     st.bind(8, static_cast<std::int64_t>(row.streamed ? 1 : 0)).bind(9, row.capture_method);
     bind_optional(st, 10, cost_micros);
-    VEXA_ASSIGN_OR_RETURN(bool got, st.step());
-    if (!got) return fail(ErrorKind::Other, "reservation: no id");
-    return st.integer(0);
+    VEXA_TRY(st.run());
+    return tx.last_insert_id();
 }
 
 Result<std::int64_t> settle_abandoned_reservations(Tx& tx) {

@@ -67,6 +67,8 @@ Result<StoreStamp> Tx::stamp(StoreArea area) {
     return StoreStamp{*data_version_, area == StoreArea::Documents ? changes_->documents : changes_->requests};
 }
 
+std::int64_t Tx::last_insert_id() const { return sqlite3_last_insert_rowid(db_); }
+
 Result<Statement> Statement::prepare(Tx& tx, const char* sql) {
     if (tx.cache())
         if (sqlite3_stmt* cached = tx.cache()->take(sql)) return Statement(tx.handle(), cached, tx.cache());

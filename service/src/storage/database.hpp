@@ -91,6 +91,9 @@ public:
     StatementCache* cache() const { return cache_; }
     // Fails on a plain Tx (one not opened by Database), which counts nothing.
     Result<StoreStamp> stamp(StoreArea area);
+    // The rowid of this connection's latest insert. Cheaper than RETURNING,
+    // which makes SQLite build and drop a temporary table for each run.
+    std::int64_t last_insert_id() const;
 
 private:
     sqlite3* db_;
