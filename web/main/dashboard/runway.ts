@@ -7,10 +7,9 @@
 // Statistics that say `available: false` are unknown, not zero: the cards
 // read "—" and every window and runway the no-history text.
 import { numericOr, numericOrNull, objectOrNull } from "../../runtime/json";
-import { formatCompactDecimal, formatRunwayHours, projectedDatePhrase } from "../../modules/useCockpitProjectScope/index";
+import { formatCompactDecimal, formatRunwayHours, monthDayLabel, projectedDatePhrase } from "../../modules/useCockpitProjectScope/index";
 import { parsePlanDate, type FrontierPlanConfig, type PlanStore } from "./plans";
 import { asObject as obj, type JsonObject as Json } from "../limits/policy/json";
-import { madeOnFirstUse } from "../../runtime/made-on-first-use";
 
 export const NO_HISTORY = "Insufficient provider-window history";
 
@@ -375,12 +374,6 @@ function ratesFor(run: ProviderRun, key: string): SummaryRates {
   }
 }
 
-const monthDayFormat = madeOnFirstUse(() => new Intl.DateTimeFormat("en-US", { month: "short", day: "numeric" }));
-
-function monthDay(date: Date): string {
-  return monthDayFormat().format(date);
-}
-
 function hoursInMonth(now: Date): number {
   const start = new Date(now.getFullYear(), now.getMonth(), 1);
   const end = new Date(now.getFullYear(), now.getMonth() + 1, 1);
@@ -531,7 +524,7 @@ export function buildFrontierRunwayModel(input: RunwayInputs): FrontierRunwayMod
   const resolved = runs.length > 0 && runs.every((r) => r.budget !== null && r.remaining !== null);
   let billing: FrontierWindow | null = null;
   if (resolved && available) {
-    const days = new Set(runs.map((r) => (r.nextReset ? monthDay(r.nextReset) : "")).filter((d) => d !== ""));
+    const days = new Set(runs.map((r) => (r.nextReset ? monthDayLabel(r.nextReset) : "")).filter((d) => d !== ""));
     const withReset = runs.filter((r) => r.nextReset).length;
     const note =
       withReset === 0
@@ -619,7 +612,7 @@ export function buildFrontierRunwayModel(input: RunwayInputs): FrontierRunwayMod
       const hours = left / rate;
       const bound = remainingCycle.length > 0 ? Math.min(...remainingCycle) : null;
       if (bound !== null && hours >= bound) {
-        const text = mode === "current_pace" ? `PAST ${earliestReset ? monthDay(earliestReset) : "reset"}` : "HOLDS TO RESET";
+        const text = mode === "current_pace" ? `PAST ${earliestReset ? monthDayLabel(earliestReset) : "reset"}` : "HOLDS TO RESET";
         return { ...base, text, precision: "reset-bounded" };
       }
       return { ...base, text: at(hours), precision };

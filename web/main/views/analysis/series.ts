@@ -4,7 +4,7 @@
 // carries what can honestly be said about it: which metrics have evidence,
 // whether the chosen range was applied, and whether a zero is a measured zero.
 import { finiteOrNull, isObject } from "../../../runtime/json";
-import { madeOnFirstUse } from "../../../runtime/made-on-first-use";
+import { monthDayLabel } from "../../../modules/useCockpitProjectScope/index";
 
 export type MetricId = "spend" | "cost" | "tokens" | "requests" | "burnRate" | "latency" | "throughput";
 
@@ -94,10 +94,9 @@ export function localStamp(ms: number): string {
   const d = new Date(ms);
   return `${d.getFullYear()}-${pad2(d.getMonth() + 1)}-${pad2(d.getDate())}T${pad2(d.getHours())}:${pad2(d.getMinutes())}:${pad2(d.getSeconds())}`;
 }
-// One label per row of a series of up to 720 rows: a toLocale*String call
-// with options builds a new formatter each time, so the format is kept.
-const monthDay = madeOnFirstUse(() => new Intl.DateTimeFormat("en-US", { month: "short", day: "numeric" }));
-const shortDate = (d: Date) => monthDay().format(d);
+// One label per row of a series of up to 720 rows, from a kept format (a
+// toLocale*String call with options builds a new formatter each time).
+const shortDate = monthDayLabel;
 const clock = (d: Date) => `${pad2(d.getHours())}:${pad2(d.getMinutes())}`;
 
 function rowTimes(ms: number): SeriesRow {

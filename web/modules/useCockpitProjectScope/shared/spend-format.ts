@@ -95,7 +95,10 @@ function validDate(value: unknown): Date | null {
   return date && !Number.isNaN(date.getTime()) ? date : null;
 }
 
-const monthDay = (d: Date) => monthDayText().format(d);
+// "Jan 5": the month and day in English, from one kept format.
+export function monthDayLabel(date: Date): string {
+  return monthDayText().format(date);
+}
 
 function partOfDay(hour: number): string {
   if (hour < 12) return "morning";
@@ -108,10 +111,10 @@ export function projectedDatePhrase(when: unknown, basis: ProjectionBasis, confi
   const date = validDate(when);
   if (!date) return "—";
   if (basis === "current_pace" || confidence === "high") {
-    return `${monthDay(date)}, ${hourMinute().format(date)}`;
+    return `${monthDayLabel(date)}, ${hourMinute().format(date)}`;
   }
-  if (confidence === "medium") return `${monthDay(date)}, ${partOfDay(date.getHours())}`;
-  return `Around ${monthDay(date)}`;
+  if (confidence === "medium") return `${monthDayLabel(date)}, ${partOfDay(date.getHours())}`;
+  return `Around ${monthDayLabel(date)}`;
 }
 
 export function dayLabel(date: Date): string {
