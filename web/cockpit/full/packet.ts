@@ -708,7 +708,7 @@ function scriptedItems(s: Json, modeLabel: string, budgetLevel: unknown): PulseR
   for (const [provider, raw] of Object.entries(limits ?? {})) {
     const l = objectOrNull(raw);
     const tokens = numericOr(l?.estimated_tokens, 0);
-    if (l && Boolean(l.limit_active) && tokens > 0) {
+    if (l?.limit_active && tokens > 0) {
       const label = names[provider] ?? provider;
       out.push(
         item(

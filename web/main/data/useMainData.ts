@@ -196,7 +196,7 @@ export function useMainData(inputs: MainDataInputs): MainData {
     const startLoop = async () => {
       const settingsAnswer = answerOf(await getSettings(SERVICE, freshRead(modeHeader)));
       let state: unknown = null;
-      let candidate: unknown = undefined;
+      let candidate: unknown;
       if (appMode === "sandbox") {
         const sandbox = answerOf(await getSandboxState(SERVICE, freshRead({ "X-Vexa-Mode": "sandbox" })));
         const body = sandbox.ok ? objectOrNull(sandbox.body) : null;

@@ -185,7 +185,6 @@ export const SHOWCASE_BASELINE_STATE: Row = {
 
 // ---- normalisation ---------------------------------------------------------
 
-const text = (value: unknown, fallback: string) => (typeof value === "string" && value !== "" ? value : fallback);
 const oneOf = (value: unknown, options: LabOption[], fallback: string) => (options.some((o) => o.id === value) ? (value as string) : fallback);
 
 export function normalizeLabSettings(value: unknown): LabSettings {

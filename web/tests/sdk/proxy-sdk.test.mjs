@@ -346,7 +346,7 @@ describe("an error event inside a stream and a client that goes away", { skip },
     const stream = await rig.openai("proxy").chat.completions.create({ ...chat, stream: true });
     let read = 0;
     // Leaving the loop aborts the SDK's request.
-    for await (const chunk of stream) if (++read === 2) break;
+    for await (const _chunk of stream) if (++read === 2) break;
     const row = await rig.nextRow();
     assert.equal(row.outcome, "client_abort");
     assert.equal(row.cost_partial, true);

@@ -8,7 +8,7 @@ export interface AutosaveTimers {
 
 export type SaveOutcome<T> = { ok: true; value: T } | { ok: false; error: unknown };
 
-export interface Autosave<T> {
+export interface Autosave {
   schedule(): void;
   runNow(): Promise<void>;
   cancel(): void;
@@ -25,7 +25,7 @@ export function createAutosave<T>(
   run: () => Promise<T>,
   settle: (outcome: SaveOutcome<T>) => void,
   timers: AutosaveTimers = defaultTimers,
-): Autosave<T> {
+): Autosave {
   let handle: unknown = null;
   let seq = 0;
   const cancel = () => {

@@ -1,7 +1,7 @@
 // Session replay rows: Live rows from the service's persisted request
 // history, demo rows from the demo engine's calls (never mixed), and the
 // texts the view shows for them. Unknown tokens and cost stay unknown.
-import { finiteOrNull, type JsonObject as Json, asObject } from "../../../runtime/json";
+import { finiteOrNull, asObject } from "../../../runtime/json";
 import { PROVIDER_META } from "../../../runtime/index";
 import { madeOnFirstUse } from "../../../runtime/made-on-first-use";
 import { demoCalls, demoCallId } from "../../terminal/demo-calls";
