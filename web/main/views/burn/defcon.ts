@@ -3,7 +3,7 @@
 // The level itself comes from the service (Live) or the demo engine.
 import { PROVIDER_META } from "../../../runtime/index";
 import { numberOr, objectOrNull, isFiniteNumber } from "../../../runtime/json";
-import { groupedText } from "./grouped-number";
+import { groupedNumber } from "../../../modules/useCockpitProjectScope/index";
 
 export interface DefconLevel {
   level: 1 | 2 | 3 | 4 | 5;
@@ -81,7 +81,7 @@ export function levelBar(level: unknown): LevelSegment[] {
 }
 
 export function velocityText(velocity: number | null | undefined): string {
-  return isFiniteNumber(velocity) ? groupedText(Math.round(velocity)) : "UNAVAILABLE";
+  return isFiniteNumber(velocity) ? groupedNumber(Math.round(velocity)) : "UNAVAILABLE";
 }
 
 // The slider shows (and drags) only at levels 1 and 2 while the global kill switch is off.
@@ -152,6 +152,6 @@ export function protocolEntries(burnData: unknown): ProtocolEntry[] {
       provider,
       name: PROVIDER_META[provider]?.name || provider,
       color: PROVIDER_META[provider]?.color || "#FFFFFF",
-      tpmText: `${groupedText(Math.round(velocity))} TPM`,
+      tpmText: `${groupedNumber(Math.round(velocity))} TPM`,
     }));
 }

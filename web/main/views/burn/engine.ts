@@ -1,8 +1,7 @@
 // The burn rate engine panel's texts: one card per burn row with its window
 // bar and four values, and the panel's subtitle and empty text.
-import type { BurnRow } from "../../../modules/useCockpitProjectScope/index";
+import { type BurnRow, groupedNumber } from "../../../modules/useCockpitProjectScope/index";
 import { objectOrNull } from "../../../runtime/json";
-import { groupedText } from "./grouped-number";
 
 export function engineSubtitle(appMode: string, burnData: unknown, liveSummaryAvailable: boolean): string {
   if (appMode === "live") return liveSummaryAvailable ? "Measured Live window" : "Live unavailable";
@@ -19,7 +18,7 @@ export function compactNumber(value: number | null | undefined): string {
   if (value >= 1e9) return `${(value / 1e9).toFixed(1)}B`;
   if (value >= 1e6) return `${(value / 1e6).toFixed(1)}M`;
   if (value >= 1e3) return `${(value / 1e3).toFixed(0)}k`;
-  return groupedText(value);
+  return groupedNumber(value);
 }
 
 const RED = "#EF4444";

@@ -2,7 +2,7 @@
 // measured, the scene's layout and the level-driven motion figures, and where
 // the labels go. The canvas drawing (orbit-draw.ts) only reads these.
 import { finiteOrNull, isObject, type JsonObject as Json } from "../../../runtime/json";
-import { groupedText } from "./grouped-number";
+import { groupedNumber } from "../../../modules/useCockpitProjectScope/index";
 
 export interface RegistryEntry {
   name?: string;
@@ -315,7 +315,7 @@ export function labelTexts(entries: readonly OrbitEntry[], highlight: string | n
       return {
         key: e.key,
         name: e.name,
-        sub: highlighted || withSub.has(e.key) ? `${groupedText(e.tpm)} TPM` : null,
+        sub: highlighted || withSub.has(e.key) ? `${groupedNumber(e.tpm)} TPM` : null,
         highlighted,
         tpm: e.tpm,
       };
@@ -445,7 +445,7 @@ export function placeLabels(requests: readonly LabelRequest[], box: Box, keepOut
 export function totalBurnLine(sourceLimited: boolean, entries: readonly OrbitEntry[]): string {
   if (sourceLimited) return "TOTAL BURN: — · NO MEASURED WINDOW";
   const total = entries.filter((e) => e.active).reduce((sum, e) => sum + e.tpm, 0);
-  return `TOTAL BURN: ${groupedText(total)} TPM`;
+  return `TOTAL BURN: ${groupedNumber(total)} TPM`;
 }
 
 export function defconLine(level: number, multiplier: number): { text: string; color: string } {

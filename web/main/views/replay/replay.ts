@@ -5,6 +5,7 @@ import { finiteOrNull, asObject } from "../../../runtime/json";
 import { PROVIDER_META } from "../../../runtime/index";
 import { madeOnFirstUse } from "../../../runtime/made-on-first-use";
 import { demoCalls, demoCallId } from "../../terminal/demo-calls";
+import { groupedNumber } from "../../../modules/useCockpitProjectScope/index";
 
 export interface ReplayRow {
   id: string;
@@ -139,11 +140,9 @@ export function latencyPercents(rows: readonly ReplayRow[]): number[] {
   return rows.map((r) => (r.latencyMs / most) * 100);
 }
 
-// Kept: `toLocaleTimeString` and `toLocaleString` build a new format from the
-// locale data on every call, and the timeline formats every row's time on
-// each redraw.
+// Kept: `toLocaleTimeString` builds a new format from the locale data on
+// every call, and the timeline formats every row's time on each redraw.
 const clockTime = madeOnFirstUse(() => new Intl.DateTimeFormat("en-US", { hour: "2-digit", minute: "2-digit", second: "2-digit" }));
-const wholeCount = madeOnFirstUse(() => new Intl.NumberFormat("en-US"));
 
 export function rowTime(timestamp: number): string {
   return clockTime().format(new Date(timestamp));
@@ -154,7 +153,7 @@ export function costText(cost: string | null): string {
 }
 
 export function tokensText(tokens: number | null): string {
-  return tokens === null ? "—" : wholeCount().format(tokens);
+  return tokens === null ? "—" : groupedNumber(tokens);
 }
 
 export function sourceOf(row: ReplayRow): { label: string; color: string } {

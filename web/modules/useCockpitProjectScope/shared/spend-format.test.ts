@@ -8,6 +8,7 @@ import {
   formatRunwayHours,
   formatUsd,
   formatUsdPrecise,
+  groupedNumber,
   parseRowDay,
   projectedDatePhrase,
 } from "./spend-format";
@@ -81,6 +82,15 @@ describe("compact values", () => {
     [null, "--"],
   ])("the decimal form of %j is %s", (value, expected) => {
     expect(formatCompactDecimal(value)).toBe(expected);
+  });
+
+  it.each([
+    [0, "0"],
+    [999, "999"],
+    [12_400, "12,400"],
+    [-1_234_567, "-1,234,567"],
+  ])("groups %j as %s", (value, expected) => {
+    expect(groupedNumber(value)).toBe(expected);
   });
 });
 

@@ -11,6 +11,9 @@ const usd = madeOnFirstUse(() => new Intl.NumberFormat("en-US", { style: "curren
 const monthDayText = madeOnFirstUse(() => new Intl.DateTimeFormat("en-US", { month: "short", day: "numeric" }));
 const monthDayPadded = madeOnFirstUse(() => new Intl.DateTimeFormat("en-US", { month: "short", day: "2-digit" }));
 const hourMinute = madeOnFirstUse(() => new Intl.DateTimeFormat("en-US", { hour: "2-digit", minute: "2-digit" }));
+// Figures with US digit grouping are written per frame (the burn orbit's
+// labels) and per row (the replay timeline's token counts).
+const grouped = madeOnFirstUse(() => new Intl.NumberFormat("en-US"));
 // Precise money keeps two, four or six fraction digits by size, in the
 // page's own locale: one kept format per digit count.
 const preciseFormat = (maxDigits: number) =>
@@ -47,6 +50,11 @@ export function formatCompact(value: unknown, unit?: string): string {
   if (n >= 1e6) return `${(n / 1e6).toFixed(1)}M`;
   if (n >= 1e3) return `${Math.round(n / 1e3)}k`;
   return n.toLocaleString();
+}
+
+// "12,400": US digit grouping whatever the page's locale.
+export function groupedNumber(value: number): string {
+  return grouped().format(value);
 }
 
 // The tighter form used in small cells: one decimal for thousands too, small
