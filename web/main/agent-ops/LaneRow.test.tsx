@@ -5,7 +5,7 @@ import { act } from "preact/test-utils";
 import { defaultLaneStore, type LaneStore } from "../../modules/agent-tracker-strip/index";
 import { REFUSALS } from "./lane-form";
 import { LaneRow, type UpdateLanes } from "./LaneRow";
-import { domRoot } from "../../tests/dom-root";
+import { domRoot } from "../../tests/unit-support/dom-root";
 
 const root = domRoot();
 

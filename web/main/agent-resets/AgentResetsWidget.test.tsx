@@ -4,13 +4,10 @@ import { render } from "preact";
 import { act } from "preact/test-utils";
 import { AgentResetsWidget } from "./AgentResetsWidget";
 import { PINS_KEY } from "./reset-slots";
-
-let root: HTMLElement;
+import { domRoot } from "../../tests/unit-support/dom-root";
 
 beforeEach(() => {
   localStorage.clear();
-  root = document.createElement("div");
-  document.body.append(root);
   // No agent usage: only manual trackers can fill a slot.
   vi.stubGlobal(
     "fetch",
@@ -19,33 +16,33 @@ beforeEach(() => {
 });
 
 afterEach(() => {
-  render(null, root);
-  root.remove();
   vi.unstubAllGlobals();
 });
+
+const root = domRoot();
 
 const button = (text: string) => [...document.querySelectorAll<HTMLButtonElement>("button")].find((b) => b.textContent?.trim() === text);
 
 describe("the agent resets widget", () => {
   it("pins a slot to a manual tracker, starts it at once, and stores the pin", async () => {
-    await act(async () => render(<AgentResetsWidget appMode="live" usage={{}} visible />, root));
-    expect(root.textContent).toContain("NO GROUNDED WINDOW");
+    await act(async () => render(<AgentResetsWidget appMode="live" usage={{}} visible />, root()));
+    expect(root().textContent).toContain("NO GROUNDED WINDOW");
     await act(async () => document.querySelector<HTMLButtonElement>('[aria-label="Configure reset slots"]')?.click());
     const dialog = document.querySelector('[role="dialog"]');
     expect(dialog?.getAttribute("aria-label")).toBe("Agent reset slot sources");
     await act(async () => [...(dialog?.querySelectorAll("button") ?? [])].find((b) => b.textContent === "CODEX")?.click());
     expect(JSON.parse(localStorage.getItem(PINS_KEY) ?? "{}")).toEqual({ session: "codex", weekly: "auto" });
-    expect(root.textContent).toContain("AGENT RESETS · PINNED");
-    expect(root.textContent).toContain("MANUAL· CODEX · idle");
+    expect(root().textContent).toContain("AGENT RESETS · PINNED");
+    expect(root().textContent).toContain("MANUAL· CODEX · idle");
     await act(async () => button("START 5H")?.click());
-    expect(root.textContent).toContain("MANUAL · PINNED");
-    expect(root.textContent).toMatch(/4h 59m|5h 00m/);
+    expect(root().textContent).toContain("MANUAL · PINNED");
+    expect(root().textContent).toMatch(/4h 59m|5h 00m/);
     await act(async () => button("STOP")?.click());
     expect(button("START 5H")).toBeTruthy();
   });
 
   it("closes the popover on Escape", async () => {
-    await act(async () => render(<AgentResetsWidget appMode="live" usage={{}} visible />, root));
+    await act(async () => render(<AgentResetsWidget appMode="live" usage={{}} visible />, root()));
     await act(async () => document.querySelector<HTMLButtonElement>('[aria-label="Configure reset slots"]')?.click());
     expect(document.querySelector('[role="dialog"]')).toBeTruthy();
     await act(async () => {

@@ -5,7 +5,7 @@ import { act } from "preact/test-utils";
 import { normalizeNotificationSettings } from "./notification-prefs";
 import type { ApiClient } from "../../runtime/api/client";
 import { DELIVERY_STATUS_POLL_MS, useAlertDelivery } from "./useAlertDelivery";
-import { domRoot } from "../../tests/dom-root";
+import { domRoot } from "../../tests/unit-support/dom-root";
 import { fakeService } from "../../tests/unit-support/fake-service";
 
 const root = domRoot();

@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { render } from "preact";
 import { countRenders } from "../../tests/unit-support/render-counts";
 import { act } from "preact/test-utils";
-import { domRoot } from "../../tests/dom-root";
+import { domRoot } from "../../tests/unit-support/dom-root";
 import { MainWindowApp } from "./MainWindowApp";
 
 const root = domRoot();

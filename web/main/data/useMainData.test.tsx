@@ -2,7 +2,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { render } from "preact";
 import { act } from "preact/test-utils";
-import { domRoot } from "../../tests/dom-root";
+import { domRoot } from "../../tests/unit-support/dom-root";
 import { POLL_INTERVAL_MS, useMainData } from "./useMainData";
 
 const root = domRoot();

@@ -4,7 +4,7 @@ import { render } from "preact";
 import { act } from "preact/test-utils";
 import { VaultGate } from "./VaultGate";
 import type { PinStatusResult, SecurityClient } from "./pin-client";
-import { domRoot } from "../../tests/dom-root";
+import { domRoot } from "../../tests/unit-support/dom-root";
 
 const root = domRoot();
 

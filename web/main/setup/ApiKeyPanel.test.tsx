@@ -3,7 +3,7 @@ import { describe, expect, it, vi } from "vitest";
 import { render } from "preact";
 import { act } from "preact/test-utils";
 import { ApiKeyPanel, type ApiKeyPanelProps, KEY_SAVE_REFUSED } from "./ApiKeyPanel";
-import { domRoot } from "../../tests/dom-root";
+import { domRoot } from "../../tests/unit-support/dom-root";
 
 const root = domRoot();
 

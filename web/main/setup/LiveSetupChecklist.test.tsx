@@ -1,39 +1,33 @@
 // @vitest-environment happy-dom
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { render } from "preact";
 import { act } from "preact/test-utils";
 import { LiveSetupChecklist } from "./LiveSetupChecklist";
 import { liveSetupSteps } from "./setup-steps";
-
-let root: HTMLElement;
-
-beforeEach(() => {
-  root = document.createElement("div");
-  document.body.append(root);
-});
+import { domRoot } from "../../tests/unit-support/dom-root";
 
 afterEach(() => {
-  render(null, root);
-  root.remove();
   vi.useRealTimers();
   vi.unstubAllGlobals();
 });
 
-const button = (text: string) => [...root.querySelectorAll<HTMLButtonElement>("button")].find((b) => b.textContent?.trim() === text);
-const step = (id: string) => root.querySelector<HTMLElement>(`[data-step="${id}"]`);
+const root = domRoot();
+
+const button = (text: string) => [...root().querySelectorAll<HTMLButtonElement>("button")].find((b) => b.textContent?.trim() === text);
+const step = (id: string) => root().querySelector<HTMLElement>(`[data-step="${id}"]`);
 
 function show(steps = liveSetupSteps({ api: { providers: { openai: { configured: true } } } }, 0, 0, true, {}, "http://127.0.0.1:9")) {
   const onNav = vi.fn();
   const onDismiss = vi.fn();
-  act(() => render(<LiveSetupChecklist steps={steps} onNav={onNav} onDismiss={onDismiss} />, root));
+  act(() => render(<LiveSetupChecklist steps={steps} onNav={onNav} onDismiss={onDismiss} />, root()));
   return { onNav, onDismiss };
 }
 
 describe("the live setup checklist", () => {
   it("shows progress, and a done step keeps only its check, title and detail", () => {
     const { onNav } = show();
-    expect(root.querySelector(".setup-count")?.textContent).toBe("1/5");
-    expect(root.querySelector<HTMLElement>(".setup-bar i")?.style.width).toBe("20%");
+    expect(root().querySelector(".setup-count")?.textContent).toBe("1/5");
+    expect(root().querySelector<HTMLElement>(".setup-bar i")?.style.width).toBe("20%");
     expect(step("key")?.dataset.done).toBe("true");
     expect(step("key")?.textContent).toContain("✓");
     expect(button("ADD KEY →")).toBeUndefined();
@@ -60,7 +54,7 @@ describe("the live setup checklist", () => {
     const writeText = vi.fn(() => Promise.resolve());
     vi.stubGlobal("navigator", { clipboard: { writeText } });
     show();
-    const copy = () => root.querySelector<HTMLButtonElement>(".setup-snippet");
+    const copy = () => root().querySelector<HTMLButtonElement>(".setup-snippet");
     vi.useFakeTimers();
     await act(async () => {
       copy()?.click();
@@ -81,12 +75,12 @@ describe("the live setup checklist", () => {
   it("opens the close-and-quit rows with their note, then hides them", () => {
     show();
     act(() => button("WHAT HAPPENS WHEN I CLOSE OR QUIT?")?.click());
-    const table = root.querySelector('[data-testid="close-quit"]');
+    const table = root().querySelector('[data-testid="close-quit"]');
     expect(table?.querySelectorAll("li")).toHaveLength(6);
     expect(table?.querySelector("b")?.textContent).toBe("Red X on the main window (Background Monitoring OFF, the default)");
     expect(table?.textContent).toContain("Start at login is off");
-    const hides = [...root.querySelectorAll<HTMLButtonElement>("button")].filter((b) => b.textContent === "HIDE");
+    const hides = [...root().querySelectorAll<HTMLButtonElement>("button")].filter((b) => b.textContent === "HIDE");
     act(() => hides[1]?.click());
-    expect(root.querySelector('[data-testid="close-quit"]')).toBeNull();
+    expect(root().querySelector('[data-testid="close-quit"]')).toBeNull();
   });
 });

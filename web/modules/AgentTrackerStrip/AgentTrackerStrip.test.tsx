@@ -4,13 +4,10 @@ import { render } from "preact";
 import { act } from "preact/test-utils";
 import { AgentTrackerStrip } from "./AgentTrackerStrip";
 import { RESET_TRACKERS_KEY, defaultTrackerStore, setTrackerRemaining } from "../agent-tracker-strip/index";
-
-let root: HTMLElement;
+import { domRoot } from "../../tests/unit-support/dom-root";
 
 beforeEach(() => {
   localStorage.clear();
-  root = document.createElement("div");
-  document.body.append(root);
   // The backend is down: the strip must show the manual windows, not an error.
   vi.stubGlobal(
     "fetch",
@@ -19,12 +16,12 @@ beforeEach(() => {
 });
 
 afterEach(() => {
-  render(null, root);
-  root.remove();
   vi.unstubAllGlobals();
 });
 
-const rows = () => [...root.querySelectorAll<HTMLElement>("[role=button]")];
+const root = domRoot();
+
+const rows = () => [...root().querySelectorAll<HTMLElement>("[role=button]")];
 
 describe("the tracker strip", () => {
   it("toggles a Ghost row's reset details by click and keyboard and reports the expanded count", async () => {
@@ -32,7 +29,7 @@ describe("the tracker strip", () => {
     const counts: number[] = [];
     const report = (n: number) => counts.push(n);
     await act(async () => {
-      render(<AgentTrackerStrip variant="ghost" liveTelemetryEnabled onExpandedCountChange={report} />, root);
+      render(<AgentTrackerStrip variant="ghost" liveTelemetryEnabled onExpandedCountChange={report} />, root());
     });
     const [codex, claude] = rows();
     expect(codex.getAttribute("aria-label")).toMatch(/^CODEX · 5H ↻(59m|1h) .* MANUAL .*\. Collapsed\. Activate to expand reset details\.$/);
@@ -49,16 +46,16 @@ describe("the tracker strip", () => {
     await act(async () => {
       codex.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true }));
     });
-    await act(async () => render(null, root));
+    await act(async () => render(null, root()));
     expect(counts).toEqual([0, 1, 2, 1, 0]);
   });
 
   it("joins no manual windows in the demo modes, only the demo usage", async () => {
     localStorage.setItem(RESET_TRACKERS_KEY, JSON.stringify(setTrackerRemaining(defaultTrackerStore(), "codex", "session", 3600, Date.now())));
     await act(async () => {
-      render(<AgentTrackerStrip variant="halo" />, root);
+      render(<AgentTrackerStrip variant="halo" />, root());
     });
-    const strip = root.querySelector("[data-agent-tracker-strip=halo]")!;
+    const strip = root().querySelector("[data-agent-tracker-strip=halo]")!;
     expect(strip.textContent).not.toContain("MANUAL");
     expect(strip.textContent).toMatch(/CODEX5H\d+% left/);
     expect(fetch).not.toHaveBeenCalled();
@@ -70,7 +67,7 @@ describe("the tracker strip", () => {
     vi.useFakeTimers();
     try {
       await act(async () => {
-        render(<AgentTrackerStrip variant="full" liveTelemetryEnabled />, root);
+        render(<AgentTrackerStrip variant="full" liveTelemetryEnabled />, root());
       });
       await act(async () => {
         vi.advanceTimersByTime(60_000);

@@ -3,25 +3,23 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { render } from "preact";
 import { act } from "preact/test-utils";
 import { FitText } from "./FitText";
+import { domRoot } from "../../tests/unit-support/dom-root";
 
-let root: HTMLElement;
 let boxWidth = 0;
 
 beforeEach(() => {
-  root = document.createElement("div");
-  document.body.append(root);
   // happy-dom lays nothing out: the box width is the test's.
   vi.spyOn(HTMLElement.prototype, "clientWidth", "get").mockImplementation(() => boxWidth);
 });
 
 afterEach(() => {
-  render(null, root);
-  root.remove();
   vi.restoreAllMocks();
 });
 
+const root = domRoot();
+
 const shown = () => {
-  const el = root.querySelector<HTMLElement>(".vexa-fit")!;
+  const el = root().querySelector<HTMLElement>(".vexa-fit")!;
   return [el.textContent, el.style.fontSize, el.dataset.fit];
 };
 
@@ -34,7 +32,7 @@ describe("FitText", () => {
   ])("%s", async (_name, width, expected) => {
     boxWidth = width;
     await act(async () => {
-      render(<FitText texts={["$123,456.78", "Opus 5.5"]} maxPx={13} minPx={8} />, root);
+      render(<FitText texts={["$123,456.78", "Opus 5.5"]} maxPx={13} minPx={8} />, root());
     });
     expect(shown()).toEqual(expected);
   });

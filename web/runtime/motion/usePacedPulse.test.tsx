@@ -5,16 +5,16 @@ import { act } from "preact/test-utils";
 import { installFrameFakes, type FrameFakes } from "../../tests/unit-support/frame-fakes";
 import { CPU_PAINT_FRAME_MS } from "./paced-frames";
 import { usePacedPulse } from "./usePacedPulse";
+import { domRoot } from "../../tests/unit-support/dom-root";
 
 let frames: FrameFakes;
-let root: HTMLElement;
 
 function Dot({ active }: { active: boolean }) {
   return <span data-raised={String(usePacedPulse(active))} />;
 }
 
-const raised = () => root.querySelector("span")?.dataset.raised;
-const show = (active: boolean) => act(() => render(<Dot active={active} />, root));
+const raised = () => root().querySelector("span")?.dataset.raised;
+const show = (active: boolean) => act(() => render(<Dot active={active} />, root()));
 // On to the next paced frame: its timer, then the frame it asks for.
 const nextPacedFrame = () =>
   act(() => {
@@ -30,18 +30,16 @@ function paintPath(path: "cpu" | "composited", reduced = false) {
 beforeEach(() => {
   vi.useFakeTimers();
   frames = installFrameFakes();
-  root = document.createElement("div");
-  document.body.appendChild(root);
 });
 
 afterEach(() => {
-  render(null, root);
-  root.remove();
   frames.remove();
   delete (window as unknown as Record<string, unknown>).__NATIVE_COMPOSITING__;
   vi.unstubAllGlobals();
   vi.useRealTimers();
 });
+
+const root = domRoot();
 
 describe("a paced pulse", () => {
   it("where the views paint on the CPU is raised from the render that starts it, then in every other paced frame, and settles when it ends", async () => {

@@ -5,25 +5,23 @@ import { act } from "preact/test-utils";
 import { ProviderStateStore } from "../store/index";
 import { takeStashedProposal } from "../changes/index";
 import { ProjectLimitsEditor } from "./ProjectLimitsEditor";
+import { domRoot } from "../../../tests/unit-support/dom-root";
 
-let root: HTMLElement;
+const root = domRoot();
 let unsubscribe = () => {};
 
 beforeEach(() => {
   vi.useFakeTimers();
-  root = document.createElement("div");
-  document.body.append(root);
   // happy-dom lays nothing out; a jump only needs the call to exist.
   HTMLElement.prototype.scrollIntoView = () => {};
 });
 
 afterEach(async () => {
   unsubscribe();
-  render(null, root);
+  render(null, root());
   // A proposal the unmount's failed closing save kept is not the next test's.
   for (let i = 0; i < 5; i += 1) await Promise.resolve();
   takeStashedProposal("sandbox", "project-limits");
-  root.remove();
   vi.useRealTimers();
 });
 
@@ -46,16 +44,16 @@ function editorWith(globalLimit: number) {
         store={store}
         state={store.getSnapshot().state}
       />,
-      root,
+      root(),
     );
   act(draw);
   unsubscribe = store.subscribe(() => act(draw));
   return store;
 }
 
-const bar = () => root.querySelector(".plm-save-bar span")?.textContent;
+const bar = () => root().querySelector(".plm-save-bar span")?.textContent;
 const click = (el: Element | null | undefined) => act(() => (el as HTMLElement).click());
-const projectCard = () => root.querySelector('[id="plm-scope-projects/Orbit"]');
+const projectCard = () => root().querySelector('[id="plm-scope-projects/Orbit"]');
 
 describe("ProjectLimitsEditor", () => {
   it("keeps a pending proposal across an Edit jump to the limiting ceiling", () => {
@@ -69,7 +67,7 @@ describe("ProjectLimitsEditor", () => {
     expect(edit?.textContent).toBe("Edit Project Orbit monthly");
     click(edit);
     expect(bar()).toBe("Unsaved proposal retained");
-    expect(root.querySelector(".plm-save-bar")?.textContent).toContain("DISCARD");
+    expect(root().querySelector(".plm-save-bar")?.textContent).toContain("DISCARD");
   });
 
   it("names the one parent increase a provider above the global ceiling needs", () => {
@@ -77,7 +75,7 @@ describe("ProjectLimitsEditor", () => {
     const provider = projectCard()?.querySelector('[id="plm-scope-projects/Orbit/providers/openai"]');
     click(provider?.querySelector('.plm-provider-head button[role="switch"]'));
     expect(bar()).toBe("Unsaved · needs 1 parent increase");
-    expect([...root.querySelectorAll(".plm-save-bar button")].map((b) => b.textContent)).toEqual(["REVIEW 1 INCREASE", "DISCARD"]);
+    expect([...root().querySelectorAll(".plm-save-bar button")].map((b) => b.textContent)).toEqual(["REVIEW 1 INCREASE", "DISCARD"]);
   });
 
   it("saves a sandbox edit 700 ms after the last one into the store alone", () => {

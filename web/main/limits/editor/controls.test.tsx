@@ -2,7 +2,7 @@
 import { describe, expect, it } from "vitest";
 import { render } from "preact";
 import { act } from "preact/test-utils";
-import { domRoot } from "../../../tests/dom-root";
+import { domRoot } from "../../../tests/unit-support/dom-root";
 import type { LimitPolicy } from "../policy/index";
 import { LimitConstraintsContext, LimitSlider } from "./controls";
 

@@ -4,7 +4,7 @@ import { render } from "preact";
 import { act } from "preact/test-utils";
 import type { AlertDeliveryState } from "../../alerts/useAlertDelivery";
 import { ActivityCard } from "./Sections";
-import { domRoot } from "../../../tests/dom-root";
+import { domRoot } from "../../../tests/unit-support/dom-root";
 
 const root = domRoot();
 

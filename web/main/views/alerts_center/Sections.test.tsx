@@ -5,7 +5,7 @@ import { act } from "preact/test-utils";
 import type { AlertDeliveryState } from "../../alerts/useAlertDelivery";
 import type { AlertProofState } from "../../app/useAlertProof";
 import { AdvancedCard, HeaderCard, type Frame } from "./Sections";
-import { domRoot } from "../../../tests/dom-root";
+import { domRoot } from "../../../tests/unit-support/dom-root";
 
 const root = domRoot();
 

@@ -6,7 +6,7 @@
 import { describe, expect, it } from "vitest";
 import { render } from "preact";
 import { act } from "preact/test-utils";
-import { domRoot } from "../../../tests/dom-root";
+import { domRoot } from "../../../tests/unit-support/dom-root";
 import { elapse, mainWindowTestSetup, openMainWindowOn } from "../../../tests/unit-support/main-window-on-view";
 
 const root = domRoot();

@@ -4,7 +4,7 @@
 // day table and the provider chips are drawn again only when they change.
 import { describe, expect, it } from "vitest";
 import { act } from "preact/test-utils";
-import { domRoot } from "../../../tests/dom-root";
+import { domRoot } from "../../../tests/unit-support/dom-root";
 import { elapse, mainWindowTestSetup, openMainWindowOn } from "../../../tests/unit-support/main-window-on-view";
 
 const root = domRoot();

@@ -1,22 +1,13 @@
 // @vitest-environment happy-dom
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { render } from "preact";
 import { act } from "preact/test-utils";
 import { countRenders } from "../../../tests/unit-support/render-counts";
 import type { ViewSlices } from "../../core/view-inputs";
 import { BurnRateView } from "./index";
+import { domRoot } from "../../../tests/unit-support/dom-root";
 
-let root: HTMLElement;
-
-beforeEach(() => {
-  root = document.createElement("div");
-  document.body.append(root);
-});
-
-afterEach(() => {
-  render(null, root);
-  root.remove();
-});
+const root = domRoot();
 
 const burn = (velocity: number) => ({ mode: "showcase", defcon: 3, total_burn_velocity: velocity, providers: {} });
 const settings = { provider_killswitches: {}, kill_switch_active: false };
@@ -40,7 +31,7 @@ describe("the Burn Rate view", () => {
     ["changed settings", { burn: first, settings: { ...settings, kill_switch_active: true } }],
     ["a highlighted provider", { burn: first, highlight: "openai" }],
   ])("draws again for %s, and not for a redraw that hands it the same records", async (_, changed) => {
-    const draw = (records: Parameters<typeof slices>[0]) => act(async () => render(<BurnRateView {...slices(records)} tokenSlot={null} />, root));
+    const draw = (records: Parameters<typeof slices>[0]) => act(async () => render(<BurnRateView {...slices(records)} tokenSlot={null} />, root()));
     await draw({ burn: first });
     const renders = countRenders();
     try {

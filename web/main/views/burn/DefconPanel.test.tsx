@@ -5,12 +5,9 @@ import { act } from "preact/test-utils";
 import type { SecurityClient, SecurityRequestResult } from "../../security/pin-client";
 import { installFrameFakes, type FrameFakes } from "../../../tests/unit-support/frame-fakes";
 import { DefconPanel } from "./DefconPanel";
-
-let root: HTMLElement;
+import { domRoot } from "../../../tests/unit-support/dom-root";
 
 beforeEach(() => {
-  root = document.createElement("div");
-  document.body.append(root);
   // The track is 400 px wide at the page's left edge.
   vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockReturnValue({
     left: 0,
@@ -26,10 +23,10 @@ beforeEach(() => {
 });
 
 afterEach(() => {
-  render(null, root);
-  root.remove();
   vi.restoreAllMocks();
 });
+
+const root = domRoot();
 
 const OK: SecurityRequestResult = { ok: true, status: "ok", message: "" };
 
@@ -62,10 +59,10 @@ async function openProviderPin(level: number, client: SecurityClient, onCutoff: 
         onCutoff={onCutoff}
         onKillSwitchChanged={() => undefined}
       />,
-      root,
+      root(),
     ),
   );
-  const knob = root.querySelector('[data-testid="cutoff-knob"]');
+  const knob = root().querySelector('[data-testid="cutoff-knob"]');
   if (!knob) return false;
   await act(async () => {
     knob.dispatchEvent(new PointerEvent("pointerdown", { bubbles: true, clientX: 20 }));
@@ -73,12 +70,12 @@ async function openProviderPin(level: number, client: SecurityClient, onCutoff: 
   await act(async () => {
     window.dispatchEvent(new PointerEvent("pointermove", { clientX: 395 }));
   });
-  await act(async () => root.querySelector<HTMLButtonElement>('button[data-provider="openai"]')?.click());
+  await act(async () => root().querySelector<HTMLButtonElement>('button[data-provider="openai"]')?.click());
   return true;
 }
 
 async function confirmPin(pin: string) {
-  const input = root.querySelector<HTMLInputElement>('[data-testid="pin-dialog"] input');
+  const input = root().querySelector<HTMLInputElement>('[data-testid="pin-dialog"] input');
   if (!input) throw new Error("no PIN field");
   await act(async () => {
     input.value = pin;
@@ -116,9 +113,9 @@ describe("the DEFCON panel's provider cutoff", () => {
     const onCutoff = vi.fn();
     const { client, posted } = fakeClient(answers);
     expect(await openProviderPin(2, client, onCutoff)).toBe(true);
-    expect(root.querySelector('[data-testid="pin-dialog"] h3')?.textContent).toBe("AUTHORIZE CUTOFF");
+    expect(root().querySelector('[data-testid="pin-dialog"] h3')?.textContent).toBe("AUTHORIZE CUTOFF");
     await confirmPin("2468");
-    const dialog = root.querySelector('[data-testid="pin-dialog"]');
+    const dialog = root().querySelector('[data-testid="pin-dialog"]');
     if (done) {
       expect(dialog).toBeNull();
       expect(onCutoff).toHaveBeenCalledWith("openai");
@@ -136,7 +133,7 @@ describe("the DEFCON panel's provider cutoff", () => {
   ])("says the cutoff is not PIN-protected only when %s", async (_name, pinSet, noted) => {
     const { client } = fakeClient({ verify: null, post: OK });
     await openProviderPin(2, client, vi.fn(), pinSet);
-    const note = root.querySelector('[data-testid="pin-dialog"] [data-testid="pin-note"]');
+    const note = root().querySelector('[data-testid="pin-dialog"] [data-testid="pin-note"]');
     expect(note?.textContent ?? null).toBe(
       noted ? "No Master PIN has been created yet, so this action is not PIN-protected. Create one in Control Center (in Live)." : null,
     );
@@ -146,7 +143,7 @@ describe("the DEFCON panel's provider cutoff", () => {
     const { client, posted } = fakeClient({ verify: null, post: OK });
     await openProviderPin(1, client, vi.fn());
     await confirmPin("123");
-    expect(root.querySelector(".pin-error")?.textContent).toBe("PIN must be 4 digits.");
+    expect(root().querySelector(".pin-error")?.textContent).toBe("PIN must be 4 digits.");
     expect(client.verifyPinForAction).not.toHaveBeenCalled();
     expect(posted).toEqual([]);
   });
@@ -154,7 +151,7 @@ describe("the DEFCON panel's provider cutoff", () => {
   it("shows no slider at level 3", async () => {
     const { client } = fakeClient({ verify: null, post: OK });
     expect(await openProviderPin(3, client, vi.fn())).toBe(false);
-    expect(root.querySelector('[data-testid="protocols-dialog"]')).toBeNull();
+    expect(root().querySelector('[data-testid="protocols-dialog"]')).toBeNull();
   });
 });
 
@@ -185,11 +182,11 @@ describe("the DEFCON 1 alarm flash where the views paint on the CPU", () => {
           onCutoff={() => undefined}
           onKillSwitchChanged={() => undefined}
         />,
-        root,
+        root(),
       ),
     );
-    const panel = root.querySelector<HTMLElement>('[data-testid="defcon-panel"]');
-    const ring = root.querySelector(".defcon-ring");
+    const panel = root().querySelector<HTMLElement>('[data-testid="defcon-panel"]');
+    const ring = root().querySelector(".defcon-ring");
     const look = () => [panel?.style.boxShadow, ring?.className];
     const steady = look();
     const seen: unknown[][] = [];

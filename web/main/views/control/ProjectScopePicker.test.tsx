@@ -1,31 +1,22 @@
 // @vitest-environment happy-dom
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { render } from "preact";
 import { act } from "preact/test-utils";
 import { ProjectScopePicker } from "./ProjectScopePicker";
+import { domRoot } from "../../../tests/unit-support/dom-root";
 
-let root: HTMLElement;
-
-beforeEach(() => {
-  root = document.createElement("div");
-  document.body.append(root);
-});
-
-afterEach(() => {
-  render(null, root);
-  root.remove();
-});
+const root = domRoot();
 
 const OPTIONS = [
   { name: "atlas", active: true },
   { name: "borealis", active: false },
 ];
-const rows = () => [...root.querySelectorAll("[role=option]")].map((r) => r.textContent);
-const opener = () => root.querySelector<HTMLButtonElement>("[aria-haspopup]") as HTMLButtonElement;
+const rows = () => [...root().querySelectorAll("[role=option]")].map((r) => r.textContent);
+const opener = () => root().querySelector<HTMLButtonElement>("[aria-haspopup]") as HTMLButtonElement;
 
 function show(value: string, allowEmpty = true) {
   const onChange = vi.fn();
-  act(() => render(<ProjectScopePicker value={value} options={OPTIONS} onChange={onChange} allowEmpty={allowEmpty} />, root));
+  act(() => render(<ProjectScopePicker value={value} options={OPTIONS} onChange={onChange} allowEmpty={allowEmpty} />, root()));
   act(() => opener().click());
   return onChange;
 }
@@ -33,7 +24,7 @@ function show(value: string, allowEmpty = true) {
 describe("project scope picker", () => {
   it("lists the empty option first, then the projects with their tags", () => {
     show("atlas");
-    expect(root.textContent).toContain("COCKPIT PROJECT SCOPE");
+    expect(root().textContent).toContain("COCKPIT PROJECT SCOPE");
     expect(rows()).toEqual(["No cockpit project scopeCLEAR", "atlasSELECTED", "borealisINACTIVE"]);
     expect(opener().textContent).toContain("Active project scope");
   });
@@ -46,7 +37,7 @@ describe("project scope picker", () => {
 
   it("reports a choice and closes; Escape and a press outside close it too", () => {
     const onChange = show("");
-    act(() => (root.querySelectorAll<HTMLButtonElement>("[role=option]")[2] as HTMLButtonElement).click());
+    act(() => (root().querySelectorAll<HTMLButtonElement>("[role=option]")[2] as HTMLButtonElement).click());
     expect(onChange).toHaveBeenCalledWith("borealis");
     expect(rows()).toEqual([]);
     act(() => opener().click());

@@ -3,7 +3,7 @@ import { describe, expect, it } from "vitest";
 import { render } from "preact";
 import { useState } from "preact/hooks";
 import { act } from "preact/test-utils";
-import { domRoot } from "../../../tests/dom-root";
+import { domRoot } from "../../../tests/unit-support/dom-root";
 import type { NexusEnv } from "./env";
 import type { Registry } from "./galaxy-layout";
 import { RoutingEditor } from "./RoutingEditor";

@@ -6,7 +6,7 @@ import type { ProviderStoreSnapshot } from "../../limits/index";
 import { normalizeSettings, type SettingsRecord } from "../../settings/settings-record";
 import type { VaultState } from "./useVault";
 import { ProvidersView, type ProvidersViewProps } from "./index";
-import { domRoot } from "../../../tests/dom-root";
+import { domRoot } from "../../../tests/unit-support/dom-root";
 
 const root = domRoot();
 

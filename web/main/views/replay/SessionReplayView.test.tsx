@@ -1,32 +1,26 @@
 // @vitest-environment happy-dom
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { render } from "preact";
 import { act } from "preact/test-utils";
 import { countRenders } from "../../../tests/unit-support/render-counts";
 import { SessionReplayView } from "./index";
-
-let root: HTMLElement;
-
-beforeEach(() => {
-  root = document.createElement("div");
-  document.body.append(root);
-});
+import { domRoot } from "../../../tests/unit-support/dom-root";
 
 afterEach(() => {
-  render(null, root);
-  root.remove();
   vi.unstubAllGlobals();
 });
+
+const root = domRoot();
 
 async function show(appMode: string, fetchImpl: () => Promise<Response>, demoActivity: unknown = null) {
   const fetchMock = vi.fn((_url: unknown, _init?: unknown) => fetchImpl());
   vi.stubGlobal("fetch", fetchMock);
-  await act(async () => render(<SessionReplayView appMode={appMode} demoActivity={demoActivity} />, root));
+  await act(async () => render(<SessionReplayView appMode={appMode} demoActivity={demoActivity} />, root()));
   await act(async () => new Promise((done) => setTimeout(done, 0)));
   return fetchMock;
 }
 
-const text = (sel: string) => root.querySelector(sel)?.textContent;
+const text = (sel: string) => root().querySelector(sel)?.textContent;
 
 describe("the session replay view", () => {
   it.each([
@@ -48,7 +42,7 @@ describe("the session replay view", () => {
     };
     await show("live", async () => new Response(JSON.stringify(body), { status: 200 }));
     expect(text(".sr-row-cost")).toBe("—");
-    const facts = [...root.querySelectorAll(".sr-detail-fact")].map((f) => [f.querySelector("dt")?.textContent, f.querySelector("dd")?.textContent]);
+    const facts = [...root().querySelectorAll(".sr-detail-fact")].map((f) => [f.querySelector("dt")?.textContent, f.querySelector("dd")?.textContent]);
     expect(facts).toContainEqual(["INPUT TOKENS", "—"]);
     expect(facts).toContainEqual(["COST", "—"]);
   });
@@ -67,12 +61,12 @@ describe("the session replay view", () => {
     await show("showcase", async () => new Response("{}"), first);
     const renders = countRenders();
     try {
-      for (let i = 0; i < 3; i++) await act(async () => render(<SessionReplayView appMode="showcase" demoActivity={first} />, root));
+      for (let i = 0; i < 3; i++) await act(async () => render(<SessionReplayView appMode="showcase" demoActivity={first} />, root()));
       expect(renders.of("SessionReplayView")).toBe(0);
       const next = { recentEvents: [call(1767400005000, "GPT-4.1"), ...first.recentEvents] };
-      await act(async () => render(<SessionReplayView appMode="showcase" demoActivity={next} />, root));
+      await act(async () => render(<SessionReplayView appMode="showcase" demoActivity={next} />, root()));
       expect(renders.of("SessionReplayView")).toBeGreaterThan(0);
-      expect([...root.querySelectorAll(".sr-row-model")].map((m) => m.textContent)).toEqual(["GPT-4.1", "GPT-4o"]);
+      expect([...root().querySelectorAll(".sr-row-model")].map((m) => m.textContent)).toEqual(["GPT-4.1", "GPT-4o"]);
     } finally {
       renders.stop();
     }

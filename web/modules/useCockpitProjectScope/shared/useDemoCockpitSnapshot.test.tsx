@@ -3,8 +3,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { render } from "preact";
 import { act } from "preact/test-utils";
 import { DEMO_REBUILD_MS, useDemoCockpitSnapshot } from "./useDemoCockpitSnapshot";
+import { domRoot } from "../../../tests/unit-support/dom-root";
 
-let root: HTMLElement;
 let visibility: DocumentVisibilityState = "visible";
 const snapshots: unknown[] = [];
 
@@ -21,22 +21,20 @@ const showWindow = (state: DocumentVisibilityState) => {
 beforeEach(() => {
   vi.useFakeTimers();
   vi.spyOn(document, "visibilityState", "get").mockImplementation(() => visibility);
-  root = document.createElement("div");
-  document.body.append(root);
   snapshots.length = 0;
   visibility = "visible";
 });
 
 afterEach(() => {
-  render(null, root);
-  root.remove();
   vi.restoreAllMocks();
   vi.useRealTimers();
 });
 
+const root = domRoot();
+
 describe("the detached cockpits' demo snapshot", () => {
   it("is not rebuilt while the window is hidden, and is rebuilt at once when it shows", () => {
-    act(() => render(<Probe mode="showcase" />, root));
+    act(() => render(<Probe mode="showcase" />, root()));
     const built = () => new Set(snapshots.filter((s) => s !== null)).size;
     expect(built()).toBe(1);
     act(() => {
