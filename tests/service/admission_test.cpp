@@ -3,7 +3,6 @@
 // moment its row is committed; and calls admitted side by side never
 // squeeze past a rate between them.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <atomic>
 #include <filesystem>
@@ -21,6 +20,7 @@
 #include "settings/settings_service.hpp"
 #include "storage/database.hpp"
 #include "storage/kv.hpp"
+#include "support/temp_dir.hpp"
 
 namespace vexa::service {
 namespace {
@@ -33,8 +33,6 @@ Json on(double limit) { return {{"enabled", true}, {"limit", limit}, {"warning",
 // A store, its settings and admission control over them.
 struct Admitting {
     Admitting() {
-        std::string templ = (fs::temp_directory_path() / "vexa-admission-XXXXXX").string();
-        dir = ::mkdtemp(templ.data());
         if (auto opened = Database::open(dir + "/vexa.db")) db = std::move(*opened);
         if (auto box = SecretBox::open_or_create(dir + "/key")) secrets.emplace(std::move(*box));
         if (!db || !secrets) return;
@@ -47,7 +45,6 @@ struct Admitting {
         settings.reset();
         pins.reset();
         db.reset();
-        fs::remove_all(dir);
     }
     bool ready() const { return control.has_value(); }
 
@@ -57,7 +54,9 @@ struct Admitting {
         });
     }
 
-    std::string dir;
+    // First: the folder goes after everything kept in it.
+    const test::TempDir folder{"vexa-admission"};
+    const std::string& dir = folder.path();
     std::unique_ptr<Database> db;
     std::optional<SecretBox> secrets;
     SystemClock clock;

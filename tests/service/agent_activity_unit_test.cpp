@@ -16,6 +16,7 @@
 #include "agent_activity/status_line.hpp"
 #include "agent_activity/text_rules.hpp"
 #include "support/case_file.hpp"
+#include "support/temp_dir.hpp"
 
 namespace vexa::agent_activity {
 namespace {
@@ -162,9 +163,8 @@ TEST(AgentActivityEvents, TakesSessionIdsThatAreNotPlainTokens) {
 }
 
 TEST(AgentActivityStatusLine, TheUsageFileKeepsTheLatestWindowsWithinItsBound) {
-    char tmpl[] = "/tmp/vexa-status-line-XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    const std::string file = std::string(tmpl) + "/.claude/vexa-usage.jsonl";
+    const test::TempDir home("vexa-status-line");
+    const std::string file = home.file(".claude/vexa-usage.jsonl");
     auto input = [](int percent) {
         return Json{{"rate_limits", {{"five_hour", {{"used_percentage", percent}, {"resets_at", 1790000000}}}}}};
     };
@@ -179,7 +179,6 @@ TEST(AgentActivityStatusLine, TheUsageFileKeepsTheLatestWindowsWithinItsBound) {
     EXPECT_EQ(Json::parse(last)["five_hour"]["used_percent"], 99);
     EXPECT_EQ(Json::parse(last).contains("seven_day"), false);
     EXPECT_FALSE(record_usage_line("relative/file.jsonl", *usage_line_of(input(1))));
-    std::filesystem::remove_all(tmpl);
 }
 
 // The rule the pages' agentText applies too, from the case table both run.
@@ -195,9 +194,6 @@ TEST(AgentActivityText, StatedTextFollowsTheSharedCases) {
 class RecordingGit : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/vexa-git-probe-XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
         const std::string script = dir_ + "/git";
         std::ofstream(script) << "#!/bin/sh\necho \"$@\" >> '" << dir_ << "/calls'\necho main\n";
         ::chmod(script.c_str(), 0700);
@@ -205,17 +201,16 @@ protected:
         old_path_ = path ? path : "";
         ::setenv("PATH", (dir_ + ":" + old_path_).c_str(), 1);
     }
-    void TearDown() override {
-        ::setenv("PATH", old_path_.c_str(), 1);
-        std::filesystem::remove_all(dir_);
-    }
+    void TearDown() override { ::setenv("PATH", old_path_.c_str(), 1); }
     std::string calls() const {
         std::ifstream f(dir_ + "/calls");
         std::stringstream s;
         s << f.rdbuf();
         return s.str();
     }
-    std::string dir_, old_path_;
+    const test::TempDir folder_{"vexa-git-probe"};
+    const std::string& dir_ = folder_.path();
+    std::string old_path_;
 };
 
 TEST_F(RecordingGit, RunsOnlyInAnAbsoluteExistingFolder) {

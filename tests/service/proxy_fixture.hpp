@@ -22,13 +22,13 @@ class ProxyFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ServiceProcess::Options options;
-        options.dir = make_temp_dir();
+        options.folder = make_service_folder();
         Json sources = {{"proxy_upstreams",
                          {{"openai", fake_.base() + "/v1"}, {"anthropic", fake_.base()}, {"google", fake_.base()}}},
                         {"stream_heartbeat_ms", 200}};
         add_sources(sources);
         add_options(options);
-        std::ofstream(options.dir + "/local-sources.json") << sources.dump();
+        std::ofstream(options.folder->path() + "/local-sources.json") << sources.dump();
         service_ = ServiceProcess::start(options);
         ASSERT_NE(service_, nullptr);
     }

@@ -6,7 +6,6 @@
 // A stats record reads the same over the span it is said to hold for.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <array>
 #include <chrono>
@@ -25,6 +24,7 @@
 #include "stats/row_sums.hpp"
 #include "stats/stats_views.hpp"
 #include "storage/database.hpp"
+#include "support/temp_dir.hpp"
 
 namespace vexa::service {
 namespace {
@@ -34,16 +34,12 @@ using Json = nlohmann::json;
 
 struct TempStore {
     TempStore() {
-        std::string templ = (fs::temp_directory_path() / "vexa-rows-XXXXXX").string();
-        dir = ::mkdtemp(templ.data());
         auto opened = Database::open(dir + "/vexa.db");
         if (opened) db = std::move(*opened);
     }
-    ~TempStore() {
-        db.reset();
-        fs::remove_all(dir);
-    }
-    std::string dir;
+    // First: the folder goes after the store kept in it.
+    const test::TempDir folder{"vexa-rows"};
+    const std::string& dir = folder.path();
     std::unique_ptr<Database> db;
 };
 

@@ -13,8 +13,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "service/service_client.hpp"
 #include "support/ascii.hpp"
@@ -37,14 +39,6 @@ std::string quote(const std::string& s) {
     std::string out = "'";
     for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return out + "'";
-}
-
-// A fresh git project (no commits needed) in its own temporary folder.
-std::string make_git_project(const std::string& name = "my-site") {
-    std::string dir = make_temp_dir() + "/" + name;
-    fs::create_directories(dir);
-    EXPECT_EQ(std::system(("git init -q " + quote(dir)).c_str()), 0);
-    return dir;
 }
 
 // Commits in a project with a fixed identity; answers the new HEAD.
@@ -94,7 +88,8 @@ Json install_body(const std::string& root, const std::string& digest = "") {
 
 // Runs a shell command line with the given stdin; answers (exit status, stdout).
 std::pair<int, std::string> run_with_stdin(const std::string& command, const std::string& input) {
-    std::string in_file = make_temp_dir() + "/stdin.json";
+    const TempDir folder("vexa-hook-input");
+    const std::string in_file = folder.file("stdin.json");
     write_text(in_file, input);
     FILE* p = ::popen((command + " < " + quote(in_file)).c_str(), "r");
     std::string out;
@@ -112,9 +107,9 @@ std::string session_start_command(const std::string& root) {
 class AgentActivity : public ::testing::Test {
 protected:
     void SetUp() override {
-        options_.dir = make_temp_dir();
+        options_.folder = make_service_folder();
         // A home of its own: the user's settings and the usage file live there.
-        home_ = make_temp_dir();
+        home_ = fresh_folder();
         options_.extra_env = {"HOME=" + home_};
         service_ = ServiceProcess::start(options_);
         ASSERT_NE(service_, nullptr);
@@ -132,13 +127,24 @@ protected:
         auto [code, out] = run_with_stdin(session_start_command(root), payload.dump());
         EXPECT_EQ(code, 0) << payload.dump();
     }
+    // A fresh temporary folder, removed after the test.
+    std::string fresh_folder() { return folders_.emplace_back(std::make_unique<TempDir>("vexa-agent-test"))->path(); }
+    // A fresh git project (no commits needed) in its own temporary folder.
+    std::string make_git_project(const std::string& name = "my-site") {
+        std::string dir = fresh_folder() + "/" + name;
+        fs::create_directories(dir);
+        EXPECT_EQ(std::system(("git init -q " + quote(dir)).c_str()), 0);
+        return dir;
+    }
+    // Declared first: the folders go after the service that used them.
+    std::vector<std::unique_ptr<TempDir>> folders_;
     std::string home_;
     ServiceProcess::Options options_;
     std::unique_ptr<ServiceProcess> service_;
 };
 
 TEST_F(AgentActivity, RefusesFoldersThatAreNotAbsoluteExistingGitProjects) {
-    std::string plain = make_temp_dir();
+    std::string plain = fresh_folder();
     std::string file = plain + "/file.txt";
     write_text(file, "x");
     struct Case {
@@ -216,7 +222,7 @@ TEST_F(AgentActivity, InstallKeepsTheOperatorsSettingsAndRemovalTakesOutOnlyOurs
 
 TEST_F(AgentActivity, AFolderNamedThroughALinkIsConnectedAtItsRealPath) {
     std::string root = make_git_project();
-    std::string alias = make_temp_dir() + "/alias";
+    std::string alias = fresh_folder() + "/alias";
     fs::create_directory_symlink(root, alias);
     auto i = service_->post("/agent-activity/integrations", install_body(alias));
     ASSERT_EQ(i.status, 200) << i.body;
@@ -279,7 +285,7 @@ TEST_F(AgentActivity, LeavesLinksForeignFilesAndInvalidJsonUntouched) {
     };
     for (const auto& c : cases) {
         std::string root = make_git_project();
-        std::string outside_dir = make_temp_dir();
+        std::string outside_dir = fresh_folder();
         std::string outside = outside_dir + "/settings.local.json";
         write_text(outside, "{\"theirs\": true}");
         c.plant(root, outside);
@@ -377,7 +383,7 @@ TEST_F(AgentActivity, TheInstalledHookFeedsFirstReportAlsoWhileTheServiceIsDown)
     // No prompt text and no transcript path reach the store.
     service_.reset();
     for (const char* suffix : {"", "-wal"}) {
-        std::string db = read_text(options_.dir + "/agent_activity.db" + suffix);
+        std::string db = read_text(options_.folder->path() + "/agent_activity.db" + suffix);
         EXPECT_EQ(db.find("TOP-SECRET-PROMPT-TEXT"), std::string::npos) << suffix;
         EXPECT_EQ(db.find("TRANSCRIPT-PATH"), std::string::npos) << suffix;
     }
@@ -470,7 +476,7 @@ TEST_F(AgentActivity, NotesAreScrubbedAndMalformedFilesAreSetAside) {
     auto [ncode, nout] = run_with_stdin(note, "");
     EXPECT_EQ(ncode, 0);
 
-    const std::string inbox = options_.dir + "/agent-inbox";
+    const std::string inbox = options_.folder->path() + "/agent-inbox";
     write_text(inbox + "/0000000000001-garbage.json", "{not json");
     write_text(inbox + "/0000000000002-wrong.json", R"({"v": 1, "kind": "prompt", "prompt": "x"})");
     // first-report takes what is waiting before it answers.
@@ -674,9 +680,10 @@ TEST_F(AgentActivity, KeepsModelAndEffortOddSessionIdsAndDropsWhatTheAgentDidNot
                 {"effort", {{"level", "high"}}}});
     // The agent's note, as the instructions give it, saying n/a where it has nothing.
     const std::string note = session_start_command(root).substr(0, session_start_command(root).find(" event ")) +
-                             " note --inbox " + quote(options_.dir + "/agent-inbox") + " --session " + quote(odd) +
-                             " --cwd " + quote(real) + " --done " + quote("Login works") + " --left n/a --why " +
-                             quote(" Not Applicable ") + " --next " + quote("Ship it") + " --task " + quote("Login");
+                             " note --inbox " + quote(options_.folder->path() + "/agent-inbox") + " --session " +
+                             quote(odd) + " --cwd " + quote(real) + " --done " + quote("Login works") +
+                             " --left n/a --why " + quote(" Not Applicable ") + " --next " + quote("Ship it") +
+                             " --task " + quote("Login");
     auto [ncode, nout] = run_with_stdin(note, "");
     ASSERT_EQ(ncode, 0);
 
@@ -704,7 +711,7 @@ TEST_F(AgentActivity, KeepsModelAndEffortOddSessionIdsAndDropsWhatTheAgentDidNot
 
 TEST_F(AgentActivity, ABacklogReadsGitOncePerProjectAndSetsAsideBoundedRejects) {
     // A git first on PATH that logs each start and runs the real one.
-    const std::string bin = make_temp_dir();
+    const std::string bin = fresh_folder();
     const std::string log = bin + "/calls";
     FILE* which = ::popen("command -v git", "r");
     char buf[512] = {};
@@ -719,7 +726,7 @@ TEST_F(AgentActivity, ABacklogReadsGitOncePerProjectAndSetsAsideBoundedRejects) 
     for (const auto& r : roots) commit(r, "Start");
     ASSERT_EQ(service_->post("/agent-activity/integrations", install_body(roots[0])).status, 200);
     const std::string command = session_start_command(roots[0]);
-    const std::string inbox = options_.dir + "/agent-inbox";
+    const std::string inbox = options_.folder->path() + "/agent-inbox";
 
     // Written while the service is down; rejected/ already holds an old file and a large one.
     service_.reset();

@@ -13,13 +13,13 @@ namespace {
 
 TEST(ServiceAgentUsage, ReadsTheAgentsLocalUsageFiles) {
     ServiceProcess::Options options;
-    options.dir = make_temp_dir();
-    std::string codex = options.dir + "/codex/sessions/2026/01/02";
+    options.folder = make_service_folder();
+    std::string codex = options.folder->path() + "/codex/sessions/2026/01/02";
     std::filesystem::create_directories(codex);
-    std::string claude = options.dir + "/claude-usage.jsonl";
-    std::ofstream(options.dir + "/local-sources.json") << Json{
+    std::string claude = options.folder->path() + "/claude-usage.jsonl";
+    std::ofstream(options.folder->path() + "/local-sources.json") << Json{
         {"agent_usage",
-         {{"codex_sessions_dir", options.dir + "/codex/sessions"},
+         {{"codex_sessions_dir", options.folder->path() + "/codex/sessions"},
           {"claude_code_usage_file", claude}}}}.dump();
     auto service = ServiceProcess::start(options);
     ASSERT_NE(service, nullptr);

@@ -33,8 +33,8 @@ class ServiceAssistant : public ::testing::Test {
 protected:
     void SetUp() override {
         ServiceProcess::Options options;
-        options.dir = make_temp_dir();
-        std::string adc = options.dir + "/adc.json";
+        options.folder = make_service_folder();
+        std::string adc = options.folder->path() + "/adc.json";
         write_user_adc(adc, "1");
         Json assistant = {{"cloud_bases",
                            {{"openai", fake_.base() + "/v1"},
@@ -48,10 +48,10 @@ protected:
                           {"idle_timeout_ms", 700},
                           {"total_timeout_ms", 8000},
                           {"max_answer_bytes", 64 * 1024}};
-        std::ofstream(options.dir + "/local-sources.json")
-            << Json{{"assistant", assistant},
-                    {"proxy_upstreams", {{"openai", fake_.base() + "/v1"}, {"google", fake_.base()}}}}
-                   .dump();
+        std::ofstream(options.folder->path() + "/local-sources.json") << Json{
+            {"assistant", assistant},
+            {"proxy_upstreams",
+             {{"openai", fake_.base() + "/v1"}, {"google", fake_.base()}}}}.dump();
         service_ = ServiceProcess::start(options);
         ASSERT_NE(service_, nullptr);
     }

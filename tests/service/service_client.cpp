@@ -147,12 +147,7 @@ std::vector<HttpAnswer> raw_exchange_all(std::uint16_t port, const std::string& 
     return out;
 }
 
-std::string make_temp_dir() {
-    std::string templ =
-        (std::getenv("TMPDIR") ? std::string(std::getenv("TMPDIR")) : std::string("/tmp")) + "/vexa-service-XXXXXX";
-    char* made = ::mkdtemp(templ.data());
-    return made ? std::string(made) : std::string();
-}
+ServiceFolder make_service_folder() { return std::make_shared<const TempDir>("vexa-service"); }
 
 std::uint16_t free_loopback_port() {
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -186,7 +181,7 @@ PortHold hold_free_loopback_port() {
 // then reach that listener). Should it still be lost, the service exits and
 // another free port is tried. A port the test chose itself is never swapped.
 std::unique_ptr<ServiceProcess> ServiceProcess::start(Options options) {
-    if (options.dir.empty()) options.dir = make_temp_dir();
+    if (!options.folder) options.folder = make_service_folder();
     const bool pick_port = options.port == 0;
     std::string log;
     for (int attempt = 0; attempt < 5; ++attempt) {
@@ -225,7 +220,7 @@ std::unique_ptr<ServiceProcess> ServiceProcess::launch(const Options& options, b
     }
     env.push_back("VEXA_LOCAL_TOKEN=" + options.token);
     env.push_back("VEXA_OWNER_PID=" + std::to_string(options.owner_pid ? *options.owner_pid : ::getpid()));
-    env.push_back("VEXA_RUNTIME_DIR=" + options.dir);
+    env.push_back("VEXA_RUNTIME_DIR=" + p->dir());
     env.push_back("VEXA_DESKTOP_MODE=1");
     env.push_back("VEXA_TEST_CLOCK_FILE=" + p->clock_file());
     env.push_back("ASAN_OPTIONS=detect_leaks=0");
@@ -236,12 +231,12 @@ std::unique_ptr<ServiceProcess> ServiceProcess::launch(const Options& options, b
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
 
-    std::string log_path = options.dir + "/backend.log";
+    std::string log_path = p->dir() + "/backend.log";
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addopen(&fa, 1, log_path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     posix_spawn_file_actions_adddup2(&fa, 1, 2);
-    posix_spawn_file_actions_addchdir_np(&fa, options.dir.c_str());
+    posix_spawn_file_actions_addchdir_np(&fa, p->dir().c_str());
     int rc = posix_spawn(&p->pid_, binary.c_str(), &fa, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&fa);
     if (rc != 0) {
@@ -270,7 +265,7 @@ ServiceProcess::~ServiceProcess() {
 
 std::string ServiceProcess::log_text() const {
     std::string out;
-    int fd = ::open((options_.dir + "/backend.log").c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open((dir() + "/backend.log").c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return out;
     char buf[4096];
     ssize_t n;

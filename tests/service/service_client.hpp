@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include "support/temp_dir.hpp"
 #include "support/unique_fd.hpp"
 
 namespace vexa::test {
@@ -67,7 +68,12 @@ struct Request {
     std::chrono::milliseconds quiet = std::chrono::seconds(10);
 };
 
-std::string make_temp_dir();
+// A service's folder, shared by the test and each service started in it, and
+// removed with everything in it when the last of them lets go: a test can
+// restart the service in it, or read its files once the service stopped.
+using ServiceFolder = std::shared_ptr<const TempDir>;
+ServiceFolder make_service_folder();
+
 std::uint16_t free_loopback_port();
 
 // A free loopback port kept bound (SO_REUSEADDR, never listening) while the
@@ -82,7 +88,7 @@ PortHold hold_free_loopback_port();
 class ServiceProcess {
 public:
     struct Options {
-        std::string dir;                 // default: a new temporary folder
+        ServiceFolder folder;            // default: a fresh one
         std::optional<pid_t> owner_pid;  // default: this test process
         std::string token = std::string(64, 'a');
         std::uint16_t port = 0;  // default: a free port
@@ -103,8 +109,9 @@ public:
     pid_t pid() const { return pid_; }
     std::uint16_t port() const { return options_.port; }
     const std::string& token() const { return options_.token; }
-    const std::string& dir() const { return options_.dir; }
-    std::string db_path() const { return options_.dir + "/vexa.db"; }
+    const ServiceFolder& folder() const { return options_.folder; }
+    const std::string& dir() const { return options_.folder->path(); }
+    std::string db_path() const { return dir() + "/vexa.db"; }
     std::string log_text() const;
 
     // Moves the service's clock (wall and monotonic) ahead, as if that much
@@ -119,7 +126,7 @@ private:
     // One try on options.port; lost_port says the service could not bind it.
     static std::unique_ptr<ServiceProcess> launch(const Options& options, bool& lost_port, std::string& log);
     explicit ServiceProcess(Options o) : options_(std::move(o)) {}
-    std::string clock_file() const { return options_.dir + "/test-clock-offset-ms"; }
+    std::string clock_file() const { return dir() + "/test-clock-offset-ms"; }
     Options options_;
     pid_t pid_ = -1;
     bool reaped_ = false;

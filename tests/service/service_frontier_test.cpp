@@ -32,8 +32,8 @@ class ServiceFrontier : public ::testing::Test {
 protected:
     void SetUp() override {
         ServiceProcess::Options options;
-        options.dir = make_temp_dir();
-        std::ofstream(options.dir + "/local-sources.json") << Json{
+        options.folder = make_service_folder();
+        std::ofstream(options.folder->path() + "/local-sources.json") << Json{
             {"frontier",
              {{"stale_after_ms", kStaleMs},
               {"gone_after_ms", kGoneMs},

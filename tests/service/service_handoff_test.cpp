@@ -43,8 +43,8 @@ class ServiceHandoff : public ::testing::Test {
 protected:
     void SetUp() override {
         ServiceProcess::Options options;
-        options.dir = make_temp_dir();
-        std::ofstream(options.dir + "/local-sources.json") << Json{
+        options.folder = make_service_folder();
+        std::ofstream(options.folder->path() + "/local-sources.json") << Json{
             {"frontier",
              {{"stale_after_ms", kStaleMs},
               {"gone_after_ms", kGoneMs},
@@ -199,7 +199,8 @@ TEST_F(ServiceHandoff, RequestsExpireAndLeaveNoTextBehind) {
     // An expired request is never handed out.
     EXPECT_EQ(extension().claim({{"page_id", "t1"}, {"wait_ms", 0}}).json()["claimed"], false);
 
-    std::string dir = service_->dir();
+    const ServiceFolder folder = service_->folder();
+    const std::string& dir = folder->path();
     service_.reset();  // stopped: the log and the database are complete
     for (const char* file : {"/backend.log", "/vexa.db", "/vexa.db-wal"}) {
         SCOPED_TRACE(file);

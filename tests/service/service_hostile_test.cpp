@@ -560,7 +560,7 @@ TEST_F(ServiceHostileStreams, ACallInFlightWhenTheServiceIsKilledIsCountedOnce) 
 
     // Killed with the call in flight: the provider bills it, so it must count.
     ServiceProcess::Options again;
-    again.dir = service_->dir();
+    again.folder = service_->folder();
     service_->kill_hard();
     service_.reset();
     for (int round = 0; round < 2; ++round) {
@@ -736,10 +736,11 @@ TEST_F(ServiceAimedAtItself, NoDestinationMayBeTheServicesOwnListener) {
 
 TEST(ServiceSources, AProxyUpstreamThatIsTheServiceItselfIsNeverUsed) {
     ServiceProcess::Options options;
-    options.dir = make_temp_dir();
+    options.folder = make_service_folder();
     options.port = free_loopback_port();
     const std::string self = "http://127.0.0.1:" + std::to_string(options.port) + "/proxy/openai/v1";
-    std::ofstream(options.dir + "/local-sources.json") << Json{{"proxy_upstreams", {{"openai", self}}}}.dump();
+    std::ofstream(options.folder->path() + "/local-sources.json")
+        << Json{{"proxy_upstreams", {{"openai", self}}}}.dump();
     auto service = ServiceProcess::start(options);
     ASSERT_NE(service, nullptr);
     Request r;
@@ -784,17 +785,17 @@ mode_t mode_of(const std::string& path) {
 
 TEST(ServiceFiles, TheDataFolderAndDatabaseFilesAreTheUsersAlone) {
     ServiceProcess::Options options;
-    options.dir = make_temp_dir();
+    options.folder = make_service_folder();
     // As a loose umask or an earlier build would have left them.
-    ASSERT_EQ(::chmod(options.dir.c_str(), 0755), 0);
-    { std::ofstream(options.dir + "/vexa.db"); }
-    ASSERT_EQ(::chmod((options.dir + "/vexa.db").c_str(), 0644), 0);
+    ASSERT_EQ(::chmod(options.folder->path().c_str(), 0755), 0);
+    { std::ofstream(options.folder->path() + "/vexa.db"); }
+    ASSERT_EQ(::chmod((options.folder->path() + "/vexa.db").c_str(), 0644), 0);
     auto service = ServiceProcess::start(options);
     ASSERT_NE(service, nullptr);
     ASSERT_EQ(service->post("/settings", {{"ghost_handoff_prompt_template", "x"}}).status, 200);
-    EXPECT_EQ(mode_of(options.dir), 0700u);
+    EXPECT_EQ(mode_of(options.folder->path()), 0700u);
     for (const char* file : {"/vexa.db", "/vexa.db-wal", "/vexa.db-shm"})
-        EXPECT_EQ(mode_of(options.dir + file), 0600u) << file;
+        EXPECT_EQ(mode_of(options.folder->path() + file), 0600u) << file;
 }
 
 }  // namespace

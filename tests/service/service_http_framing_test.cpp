@@ -120,11 +120,11 @@ protected:
     static void SetUpTestSuite() {
         upstream_ = new RecordingUpstream();
         ServiceProcess::Options options;
-        options.dir = make_temp_dir();
+        options.folder = make_service_folder();
         Json sources = {
             {"proxy_upstreams",
              {{"openai", upstream_->base() + "/v1"}, {"anthropic", upstream_->base()}, {"google", upstream_->base()}}}};
-        std::ofstream(options.dir + "/local-sources.json") << sources.dump();
+        std::ofstream(options.folder->path() + "/local-sources.json") << sources.dump();
         service_ = ServiceProcess::start(options).release();
     }
     static void TearDownTestSuite() {

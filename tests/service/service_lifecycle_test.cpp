@@ -86,9 +86,9 @@ TEST(ServiceLifecycle, EndsItselfWhenAStopCannotFinish) {
     SilentUpstream upstream;
     ASSERT_NE(upstream.port(), 0);
     ServiceProcess::Options options;
-    options.dir = make_temp_dir();
+    options.folder = make_service_folder();
     Json sources = {{"proxy_upstreams", {{"openai", "http://127.0.0.1:" + std::to_string(upstream.port()) + "/v1"}}}};
-    std::ofstream(options.dir + "/local-sources.json") << sources.dump();
+    std::ofstream(options.folder->path() + "/local-sources.json") << sources.dump();
     auto service = ServiceProcess::start(options);
     ASSERT_NE(service, nullptr);
 
@@ -128,8 +128,8 @@ TEST(ServiceLifecycle, EndsItselfWhenAStopCannotFinish) {
 // without the forced exit, and the reader sees its stream end.
 TEST(ServiceLifecycle, AnEventStreamReaderEndsAtTheStop) {
     ServiceProcess::Options options;
-    options.dir = make_temp_dir();
-    std::ofstream(options.dir + "/local-sources.json") << Json{{"stream_heartbeat_ms", 60000}}.dump();
+    options.folder = make_service_folder();
+    std::ofstream(options.folder->path() + "/local-sources.json") << Json{{"stream_heartbeat_ms", 60000}}.dump();
     auto service = ServiceProcess::start(options);
     ASSERT_NE(service, nullptr);
 
@@ -174,9 +174,8 @@ TEST(ServiceLifecycle, AnEventStreamReaderEndsAtTheStop) {
 }
 
 TEST(ServiceLifecycle, CommittedWritesSurviveAHardKillMidWrite) {
-    std::string dir = make_temp_dir();
     ServiceProcess::Options options;
-    options.dir = dir;
+    options.folder = make_service_folder();
     auto service = ServiceProcess::start(options);
     ASSERT_NE(service, nullptr);
 
@@ -215,7 +214,7 @@ TEST(ServiceLifecycle, CommittedWritesSurviveAHardKillMidWrite) {
 
     service.reset();
     ServiceProcess::Options again;
-    again.dir = dir;
+    again.folder = options.folder;
     auto restarted = ServiceProcess::start(again);
     ASSERT_NE(restarted, nullptr);
     Json flags = restarted->get("/settings").json()["model_killswitches"];

@@ -25,6 +25,7 @@
 #include "storage/database.hpp"
 #include "storage/kv.hpp"
 #include "support/kept_store.hpp"
+#include "support/temp_dir.hpp"
 
 namespace vexa::service {
 namespace {
@@ -154,10 +155,7 @@ const char* const kZones[] = {"UTC", "America/New_York", "Europe/Berlin", "Asia/
 class StatsRollup : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/vexa-rollup-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        std::string path = (fs::path(dir_) / "vexa.db").string();
+        const std::string path = folder_.file("vexa.db");
         std::mt19937_64 rng(11);
         // A kept store from before the summary table (schema version 2)
         // holding the first 3000 rows of this sequence, written through the
@@ -172,12 +170,9 @@ protected:
             return ok();
         }));
     }
-    void TearDown() override {
-        db_.reset();
-        if (!dir_.empty()) fs::remove_all(dir_);
-    }
+    void TearDown() override { db_.reset(); }
 
-    std::string dir_;
+    const test::TempDir folder_{"vexa-rollup"};
     std::unique_ptr<Database> db_;
 };
 
@@ -301,7 +296,7 @@ TEST_F(StatsRollup, KeptRangesFollowNewRows) {
     }
     {
         sqlite3* other = nullptr;
-        ASSERT_EQ(sqlite3_open((fs::path(dir_) / "vexa.db").c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_open(folder_.file("vexa.db").c_str(), &other), SQLITE_OK);
         sqlite3_busy_timeout(other, 5000);
         Tx tx(other);
         RequestRow row = random_row(rng);
@@ -369,13 +364,8 @@ TEST_F(StatsRollup, LocalDayRowsHoldTheirDaysAcrossZones) {
     std::mt19937_64 rng(23);
     ZoneScope scope(kZones[0]);
     for (const char* stored_in : kZones) {
-        char tmpl[] = "/tmp/vexa-local-days-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        struct Remove {
-            std::string path;
-            ~Remove() { fs::remove_all(path); }
-        } remove{tmpl};
-        auto db = Database::open((fs::path(tmpl) / "vexa.db").string());
+        const test::TempDir folder("vexa-local-days");
+        auto db = Database::open(folder.file("vexa.db"));
         ASSERT_TRUE(db) << db.error().message;
         scope.use(stored_in);
         auto insert = [&](int count) {
@@ -479,10 +469,8 @@ Result<std::map<std::string, CaptureCounts>> counted_capture_methods(Tx& tx, App
 // upgrade fills them in) and after (the insert keeps them), give the same
 // counts and the same runway telemetry as counting the rows.
 TEST(CaptureCountsKept, MatchTheRowsAcrossTheUpgrade) {
-    char tmpl[] = "/tmp/vexa-capture-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    const std::string dir = tmpl;
-    const std::string path = (fs::path(dir) / "vexa.db").string();
+    const test::TempDir folder("vexa-capture");
+    const std::string path = folder.file("vexa.db");
     const char* methods[] = {"proxy_request", kPolledCaptureMethod, kAssistantCaptureMethod, "", "import_v0"};
     std::mt19937_64 rng(23);
     auto mixed_row = [&] {
@@ -526,7 +514,6 @@ TEST(CaptureCountsKept, MatchTheRowsAcrossTheUpgrade) {
             ASSERT_TRUE(checked) << checked.error().message;
         }
     }
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -267,14 +267,15 @@ TEST_F(ServiceVault, StoredKeysMoveIntoTheStoreOnUpgrade) {
     // A store kept from the schema before the credential stores, written by
     // that build (tests/service/kept_stores/): the global key in
     // provider_keys beside a project override, sealed with its key file.
-    const std::string dir = service_->dir();
+    const ServiceFolder folder = service_->folder();
+    const std::string& dir = folder->path();
     service_.reset();
     for (const char* file : {"/vexa.db", "/vexa.db-wal", "/vexa.db-shm", "/vexa-secrets.key"})
         std::filesystem::remove(dir + file);
     ASSERT_NO_FATAL_FAILURE(load_kept_store("schema-5-provider-keys", dir));
 
     ServiceProcess::Options options;
-    options.dir = dir;
+    options.folder = folder;
     service_ = ServiceProcess::start(options);
     ASSERT_NE(service_, nullptr);
     Json moved = store();

@@ -14,6 +14,7 @@
 #include "stats/capture_days.hpp"
 #include "stats/stats_views.hpp"
 #include "storage/database.hpp"
+#include "support/temp_dir.hpp"
 
 namespace vexa::service {
 namespace {
@@ -31,16 +32,12 @@ protected:
         if (const char* old = getenv("TZ")) old_zone_ = old;
         setenv("TZ", "UTC", 1);
         tzset();
-        char tmpl[] = "/tmp/vexa-spending-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        auto db = Database::open((fs::path(dir_) / "vexa.db").string());
+        auto db = Database::open(folder_.file("vexa.db"));
         ASSERT_TRUE(db) << db.error().message;
         db_ = std::move(*db);
     }
     void TearDown() override {
         db_.reset();
-        if (!dir_.empty()) fs::remove_all(dir_);
         if (old_zone_) setenv("TZ", old_zone_->c_str(), 1);
         else unsetenv("TZ");
         tzset();
@@ -66,7 +63,7 @@ protected:
         return rows ? *rows : Json::array();
     }
 
-    std::string dir_;
+    const test::TempDir folder_{"vexa-spending"};
     std::optional<std::string> old_zone_;
     std::unique_ptr<Database> db_;
 };
