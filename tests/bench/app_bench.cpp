@@ -198,6 +198,41 @@ void add_startup_breakdown(bench::Report& report, const std::vector<json>& runs,
     }
 }
 
+using Launches = std::vector<std::pair<std::string, bench::AppLaunch>>;
+enum class LaunchOrder { AsListed, TurnedEachRound };
+
+struct StartupRounds {
+    std::vector<json> baseline;                    // the bare program's starts
+    std::map<std::string, std::vector<json>> app;  // each launch's starts, by its key
+};
+
+// Start-up rounds: each one start of the bare program, then one of each
+// launch, after one discarded warm-up round (caches and fonts). Says what
+// failed and answers nothing when a start fails.
+std::optional<StartupRounds> startup_rounds(const Launches& launches, const std::string& baseline, int runs,
+                                            LaunchOrder order) {
+    StartupRounds rounds;
+    for (int i = 0; i <= runs; ++i) {
+        auto b = bench::run_for_json(baseline, {}, {"WEBKIT_DISABLE_COMPOSITING_MODE=1"}, 180s);
+        if (!b) {
+            std::fprintf(stderr, "app bench: %s\n", b.error().message.c_str());
+            return std::nullopt;
+        }
+        if (i > 0) rounds.baseline.push_back(std::move(*b));
+        const std::size_t turn = order == LaunchOrder::TurnedEachRound ? static_cast<std::size_t>(i) : 0;
+        for (std::size_t k = 0; k < launches.size(); ++k) {
+            const auto& [key, launch] = launches[(k + turn) % launches.size()];
+            auto a = start_run(launch);
+            if (!a) {
+                std::fprintf(stderr, "app bench (%s): %s\n", key.c_str(), a.error().message.c_str());
+                return std::nullopt;
+            }
+            if (i > 0) rounds.app[key].push_back(std::move(*a));
+        }
+    }
+    return rounds;
+}
+
 // The bare program drawing the field: its whole tree's CPU over the same window.
 vexa::Result<json> field_floor(const std::string& baseline, const std::string& pace, const std::string& size,
                                const char* compositing, bench::DesktopMotion motion, int settle, int idle) {
@@ -244,27 +279,10 @@ int soak(const std::string& shell, const std::string& backend, const std::string
 
 // The start-up rounds alone: one bare program and one start of each build
 // per round, the builds' order alternating, after one discarded warm-up round.
-int startup_only(const std::vector<std::pair<std::string, bench::AppLaunch>>& builds, const std::string& baseline,
-                 const std::string& out, int runs) {
-    std::vector<json> base_runs;
-    std::map<std::string, std::vector<json>> app_runs;
-    for (int i = 0; i <= runs; ++i) {
-        auto b = bench::run_for_json(baseline, {}, {"WEBKIT_DISABLE_COMPOSITING_MODE=1"}, 180s);
-        if (!b) {
-            std::fprintf(stderr, "app bench: %s\n", b.error().message.c_str());
-            return 1;
-        }
-        if (i > 0) base_runs.push_back(std::move(*b));
-        for (std::size_t k = 0; k < builds.size(); ++k) {
-            const auto& [key, launch] = builds[(k + static_cast<std::size_t>(i)) % builds.size()];
-            auto a = start_run(launch);
-            if (!a) {
-                std::fprintf(stderr, "app bench (%s): %s\n", key.c_str(), a.error().message.c_str());
-                return 1;
-            }
-            if (i > 0) app_runs[key].push_back(std::move(*a));
-        }
-    }
+int startup_only(const Launches& builds, const std::string& baseline, const std::string& out, int runs) {
+    auto rounds = startup_rounds(builds, baseline, runs, LaunchOrder::TurnedEachRound);
+    if (!rounds) return 1;
+    auto& [base_runs, app_runs] = *rounds;
     const double base = median_of(base_runs, "first_loaded_ms");
     bench::Report report("start-up of the real app against a bare one-window WebKitGTK program");
     report.add(bench::figure("baseline: exec to page loaded", base, "ms"));
@@ -314,7 +332,7 @@ int main(int argc, char** argv) {
     }
     if (soak_minutes > 0) return soak(shell, backend, out, soak_minutes);
     if (has_flag(argc, argv, "--startup-only")) {
-        std::vector<std::pair<std::string, bench::AppLaunch>> builds = {{"this build", {shell, backend, {}}}};
+        Launches builds = {{"this build", {shell, backend, {}}}};
         const std::string against_shell = arg(argc, argv, "--against-shell");
         if (!against_shell.empty())
             builds.push_back({"against", {against_shell, arg(argc, argv, "--against-backend", backend), {}}});
@@ -327,26 +345,13 @@ int main(int argc, char** argv) {
          {"WEBKIT_DISABLE_COMPOSITING_MODE=0"}},
     };
 
-    // Start-up: each run one baseline and one app start per mode, after one
-    // discarded warm-up round (caches and fonts).
-    std::vector<json> base_runs;
-    std::map<std::string, std::vector<json>> app_runs;
-    for (int i = 0; i <= runs; ++i) {
-        auto b = bench::run_for_json(baseline, {}, {"WEBKIT_DISABLE_COMPOSITING_MODE=1"}, 180s);
-        if (!b) {
-            std::fprintf(stderr, "app bench: %s\n", b.error().message.c_str());
-            return 1;
-        }
-        if (i > 0) base_runs.push_back(std::move(*b));
-        for (const auto& mode : modes) {
-            auto a = start_run(bench::AppLaunch{shell, backend, mode.env});
-            if (!a) {
-                std::fprintf(stderr, "app bench (%s): %s\n", mode.key.c_str(), a.error().message.c_str());
-                return 1;
-            }
-            if (i > 0) app_runs[mode.key].push_back(std::move(*a));
-        }
-    }
+    // Start-up: each run one baseline and one app start per mode, in the
+    // modes' order.
+    Launches mode_launches;
+    for (const auto& mode : modes) mode_launches.push_back({mode.key, bench::AppLaunch{shell, backend, mode.env}});
+    auto rounds = startup_rounds(mode_launches, baseline, runs, LaunchOrder::AsListed);
+    if (!rounds) return 1;
+    auto& [base_runs, app_runs] = *rounds;
 
     // The main window idle: every view in every mode as the shell chooses;
     // the Dashboard with reduced motion and with compositing asked for.
