@@ -20,9 +20,13 @@
 //   app_bench --shell PATH --backend PATH --baseline PATH --out FILE --soak-minutes M
 //   app_bench --shell PATH --backend PATH --baseline PATH --out FILE --startup-only [--runs N]
 //             [--against-shell PATH --against-backend PATH]
+//   app_bench --shell PATH --backend PATH --baseline PATH --out FILE --reduced-motion-only [--runs N]
+//             [--idle-seconds S] [--settle-seconds S] [--against-shell PATH --against-backend PATH]
 // (--startup-only: the start-up rounds alone, as the shell chooses its
-// compositing, with where the time went; with a second build given, each
-// round starts both, in alternating order, beside the same bare program.)
+// compositing, with where the time went; --reduced-motion-only: the
+// reduced-motion walk alone (PIN screen, Dashboard live, all hidden), the
+// same walk as the full run's reduced-motion row; with a second build given,
+// each round runs both, in alternating order.)
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -309,6 +313,63 @@ int startup_only(const Launches& builds, const std::string& baseline, const std:
     return 0;
 }
 
+// The reduced-motion walk alone, once per build per round, the builds' order
+// alternating; each figure the median over the rounds.
+int reduced_motion_only(const Launches& builds, const std::string& out, int runs, int settle_seconds,
+                        int idle_seconds) {
+    const bench::ViewWalk dashboard{{"live"}, {"dashboard"}, settle_seconds, idle_seconds};
+    std::map<std::string, std::vector<json>> walks;
+    for (int i = 0; i < runs; ++i)
+        for (std::size_t k = 0; k < builds.size(); ++k) {
+            const auto& [key, launch] = builds[(k + static_cast<std::size_t>(i)) % builds.size()];
+            auto done = bench::walk_views(launch, dashboard);
+            if (!done) {
+                std::fprintf(stderr, "app bench (%s): %s\n", key.c_str(), done.error().message.c_str());
+                return 1;
+            }
+            if (const json* row = row_of(*done, "dashboard", "live"))
+                std::fprintf(stderr, "app bench: round %d [%s] Dashboard reduced motion %.2f%%\n", i + 1, key.c_str(),
+                             cpu_of(*row));
+            walks[key].push_back(std::move(*done));
+        }
+    bench::Report report("the main window on the Dashboard (live mode, unlocked) with the desktop's animations off");
+    std::vector<std::pair<std::string, json>> table;
+    for (const auto& [key, launch] : builds) {
+        const std::string m = " [" + key + "]";
+        std::vector<double> total;
+        std::map<std::string, std::vector<double>> per_role;
+        std::vector<double> pin;
+        std::vector<double> hidden;
+        for (const auto& walk : walks[key]) {
+            table.emplace_back(key, walk);
+            pin.push_back(cpu_of(walk["rows"][0]));
+            hidden.push_back(walk["all_hidden"]["total_percent"].get<double>());
+            const json* row = row_of(walk, "dashboard", "live");
+            if (!row) continue;
+            total.push_back(cpu_of(*row));
+            for (const auto& [role, percent] : row->at("cpu").at("per_process_percent").items())
+                per_role[role].push_back(percent.get<double>());
+        }
+        if (total.empty()) continue;
+        report.add(bench::at_most("idle CPU, Dashboard (live) [reduced_motion]" + m, bench::median(total), "%", 2));
+        for (const auto& [role, values] : per_role)
+            report.add(bench::figure("  " + role + m, bench::median(values), "%"));
+        report.add(bench::figure("idle CPU, PIN screen" + m, bench::median(pin), "%"));
+        report.add(bench::figure("idle CPU, all hidden" + m, bench::median(hidden), "%"));
+    }
+    report.note("medians of " + std::to_string(runs) + " rounds, each build started from a fresh home once a round, " +
+                "in alternating order; idle: " + std::to_string(idle_seconds) + " s after a " +
+                std::to_string(settle_seconds) + " s settle, % of one core summed over every thread of the tree");
+    report.extra()["walks"] = walks;
+    bench::print_view_table(table);
+    report.print();
+    if (!report.write(out)) {
+        std::fprintf(stderr, "app bench: cannot write %s\n", out.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -327,15 +388,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr,
                      "usage: app_bench --shell PATH --backend PATH --baseline PATH --out FILE [--runs N] "
                      "[--idle-seconds S] [--settle-seconds S] [--modes a,b] [--views a,b] | --soak-minutes M | "
-                     "--startup-only [--against-shell PATH --against-backend PATH]\n");
+                     "--startup-only | --reduced-motion-only [--against-shell PATH --against-backend PATH]\n");
         return 2;
     }
     if (soak_minutes > 0) return soak(shell, backend, out, soak_minutes);
-    if (has_flag(argc, argv, "--startup-only")) {
-        Launches builds = {{"this build", {shell, backend, {}}}};
+    const bool reduced_only = has_flag(argc, argv, "--reduced-motion-only");
+    if (reduced_only || has_flag(argc, argv, "--startup-only")) {
+        const auto motion = reduced_only ? bench::DesktopMotion::Reduced : bench::DesktopMotion::Allowed;
+        Launches builds = {{"this build", {shell, backend, {}, motion}}};
         const std::string against_shell = arg(argc, argv, "--against-shell");
         if (!against_shell.empty())
-            builds.push_back({"against", {against_shell, arg(argc, argv, "--against-backend", backend), {}}});
+            builds.push_back({"against", {against_shell, arg(argc, argv, "--against-backend", backend), {}, motion}});
+        if (reduced_only) return reduced_motion_only(builds, out, runs, settle_seconds, idle_seconds);
         return startup_only(builds, baseline, out, runs);
     }
     const std::vector<Mode> modes = {
