@@ -140,6 +140,51 @@ describe("paced timers where the views paint on the CPU", () => {
     expect(timedOut).toBe(true);
   });
 
+  // No paced motion draws under reduced motion: a frame asked for there is
+  // one the page would not otherwise draw, and each wakes the page and the shell.
+  it.each([
+    [1000, 100],
+    [3000, 1000],
+    [5000, 2500],
+  ])("under reduced motion an interval of %i ms and a timeout of %i ms are the plain timers, asking for no frame", (ms, timeoutMs) => {
+    const screen = fakeDisplay(4, { compositing: "off" });
+    screen.reduce(true);
+    vi.advanceTimersByTime(333);
+    const calls: number[] = [];
+    const timeouts: number[] = [];
+    const stop = setPacedInterval(() => calls.push(performance.now() - 333), ms, screen.win);
+    setPacedTimeout(() => timeouts.push(performance.now() - 333), timeoutMs, screen.win);
+    vi.advanceTimersByTime(10 * ms);
+    stop();
+    screen.stop();
+    expect(calls).toEqual(Array.from({ length: 10 }, (_, i) => ms * (i + 1)));
+    expect(timeouts).toEqual([timeoutMs]);
+    expect(screen.asked()).toBe(0);
+  });
+
+  it("an interval set while motion was on calls from its timer once reduced motion is asked, and from frames again after", () => {
+    const screen = fakeDisplay(0, { compositing: "off" });
+    const calls: (number | null)[] = [];
+    const stop = setPacedInterval(() => calls.push(screen.inFrame()), 1000, screen.win);
+    vi.advanceTimersByTime(5000);
+    expect(calls).toHaveLength(5);
+    expect(calls.every((frame) => frame !== null)).toBe(true);
+
+    screen.reduce(true);
+    const askedBefore = screen.asked();
+    vi.advanceTimersByTime(10_000);
+    expect(calls).toHaveLength(15);
+    expect(calls.slice(5).every((frame) => frame === null)).toBe(true);
+    expect(screen.asked()).toBe(askedBefore);
+
+    screen.reduce(false);
+    vi.advanceTimersByTime(5000);
+    stop();
+    screen.stop();
+    expect(calls).toHaveLength(20);
+    expect(calls.slice(15).every((frame) => frame !== null)).toBe(true);
+  });
+
   it("leave no timer and no frame request once stopped, even between their timer and their frame", () => {
     const screen = fakeDisplay(0, { compositing: "off" });
     let calls = 0;

@@ -11,8 +11,13 @@
 // Where views composite they are the plain timers.
 //
 // A page nobody can see gets no animation frames; there the callback runs
-// from the timer itself. Without a page (unit tests under node) they are the
-// plain timers too.
+// from the timer itself. Under reduced motion no paced motion draws, so there
+// is no frame to join: the frame a timer would ask for is one the page would
+// not otherwise draw, and a call that changes nothing still costs the page
+// and the shell that frame. There they are the plain timers, and one already
+// running calls from its timer. Without a page (unit tests under node) they
+// are the plain timers too.
+import { motionState } from "./motion";
 import { DISPLAY_FRAME_MS, gridPointAtOrAfter, showFrameMs } from "./paced-frames";
 
 export type StopTimer = () => void;
@@ -22,17 +27,20 @@ interface Pacing {
   frameMs: number;
 }
 
+const motionOf = (win: Window) => (win.document === undefined ? "on" : motionState(win.document, win));
+// No paced motion draws on this page now: it is hidden or asks for reduced motion.
+const nothingPaced = (win: Window) => motionOf(win) !== "on";
+
 function pacing(win: Window): Pacing | null {
   const frameMs = showFrameMs(win);
-  return frameMs > 0 ? { win, frameMs } : null;
+  return frameMs > 0 && motionOf(win) !== "reduced" ? { win, frameMs } : null;
 }
 
-const pageHidden = (win: Window) => win.document?.visibilityState === "hidden";
 // The page's window, or under node the global scope with its plain timers.
 const pageWindow = () => globalThis as unknown as Window;
 
 // Runs `fn` in the animation frame of the grid point `due`, or from the
-// timer when the page is hidden; returns the cancel.
+// timer when nothing paced draws; returns the cancel.
 function atGridPoint({ win }: Pacing, due: number, fn: () => void): StopTimer {
   let request = 0;
   const frame = (now: number) => {
@@ -47,7 +55,7 @@ function atGridPoint({ win }: Pacing, due: number, fn: () => void): StopTimer {
   let timer: number | undefined = win.setTimeout(
     () => {
       timer = undefined;
-      if (pageHidden(win)) fn();
+      if (nothingPaced(win)) fn();
       else request = win.requestAnimationFrame(frame);
     },
     Math.max(0, due - DISPLAY_FRAME_MS / 2 - win.performance.now()),

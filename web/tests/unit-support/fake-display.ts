@@ -2,7 +2,8 @@
 // the animation frames asked for every 60th of a second, starting `phaseMs`
 // into the test (never while the page is hidden, as the engine does), and
 // counts every frame the page asked for. `compositing: "off"` is the
-// framework's word for views painted on the CPU.
+// framework's word for views painted on the CPU; `reduce` answers the
+// reduced-motion media query.
 export const DISPLAY_MS = 1000 / 60;
 
 export interface FakeDisplay {
@@ -12,6 +13,7 @@ export interface FakeDisplay {
   asked(): number;
   pending(): number;
   hide(hidden: boolean): void;
+  reduce(reduced: boolean): void;
   stop(): void;
 }
 
@@ -21,6 +23,7 @@ export function fakeDisplay(phaseMs: number, { compositing = null }: { compositi
   const doc = { visibilityState: "visible" as DocumentVisibilityState };
   let next = 1;
   let asked = 0;
+  let reduced = false;
   let clock: ReturnType<typeof setInterval> | undefined;
   const start = setTimeout(() => {
     clock = setInterval(() => {
@@ -47,6 +50,7 @@ export function fakeDisplay(phaseMs: number, { compositing = null }: { compositi
       return next++;
     },
     cancelAnimationFrame: (id: number) => frames.delete(id),
+    matchMedia: (query: string) => ({ matches: query === "(prefers-reduced-motion: reduce)" && reduced }),
   } as unknown as Window;
   return {
     win,
@@ -55,6 +59,9 @@ export function fakeDisplay(phaseMs: number, { compositing = null }: { compositi
     pending: () => frames.size,
     hide: (hidden) => {
       doc.visibilityState = hidden ? "hidden" : "visible";
+    },
+    reduce: (on) => {
+      reduced = on;
     },
     stop: () => {
       clearTimeout(start);
