@@ -2,6 +2,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { render } from "preact";
 import { act } from "preact/test-utils";
+import { countRenders } from "../../tests/unit-support/render-counts";
 import { AgentResetsWidget } from "./AgentResetsWidget";
 import { PINS_KEY } from "./reset-slots";
 import { domRoot } from "../../tests/unit-support/dom-root";
@@ -49,5 +50,45 @@ describe("the agent resets widget", () => {
       document.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape" }));
     });
     expect(document.querySelector('[role="dialog"]')).toBeNull();
+  });
+
+  // The clock is read every second; only a countdown follows it.
+  it.each([
+    ["live, no usage and no tracker: both slots idle", 0, "live"],
+    ["showcase: the demo countdowns", 10, "showcase"],
+  ])("%s: draws again %i times in 10 s", async (_, renders, appMode) => {
+    vi.useFakeTimers();
+    try {
+      await act(async () => render(<AgentResetsWidget appMode={appMode} usage={{}} visible />, root()));
+      await act(async () => {
+        await vi.advanceTimersByTimeAsync(500);
+      });
+      const counts = countRenders();
+      for (let i = 0; i < 10; i++)
+        await act(async () => {
+          await vi.advanceTimersByTimeAsync(1000);
+        });
+      counts.stop();
+      expect(counts.of("AgentResetsWidget")).toBe(renders);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it("a countdown started after a long idle counts from the time it starts", async () => {
+    vi.useFakeTimers();
+    try {
+      localStorage.setItem(PINS_KEY, JSON.stringify({ session: "codex", weekly: "auto" }));
+      await act(async () => render(<AgentResetsWidget appMode="live" usage={{}} visible />, root()));
+      expect(root().textContent).toContain("MANUAL· CODEX · idle");
+      for (let i = 0; i < 8; i++)
+        await act(async () => {
+          await vi.advanceTimersByTimeAsync(15_000);
+        });
+      await act(async () => button("START 5H")?.click());
+      expect(root().textContent).toMatch(/4h 59m|5h 00m/);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });

@@ -86,7 +86,15 @@ export function AgentResetsWidget({ appMode, usage, visible }: AgentResetsWidget
   const { store, update } = useResetTrackers();
   const trackers = live ? store.trackers : [];
   const [pins, setPins] = useState<Pins>(storedPins);
-  const [now, setNow] = useState(() => Date.now());
+  // The clock is read every second while the window is seen; the widget
+  // draws again only while a slot shows a countdown, the one text that
+  // follows it. No slot starts counting by time alone (a countdown starts
+  // from new usage, a tracker change or a pin, each a render of its own),
+  // so an idle widget has nothing to draw until then, and a render reads
+  // the clock's latest time.
+  const clock = useRef(Date.now());
+  const [, redraw] = useState(0);
+  const counting = useRef(false);
   const [open, setOpen] = useState(false);
   const [place, setPlace] = useState<{ top: number; left: number; width: number } | null>(null);
   const box = useRef<HTMLDivElement>(null);
@@ -94,8 +102,12 @@ export function AgentResetsWidget({ appMode, usage, visible }: AgentResetsWidget
 
   useEffect(() => {
     if (!visible) return undefined;
-    setNow(Date.now());
-    return setPacedInterval(() => setNow(Date.now()), 1000);
+    clock.current = Date.now();
+    redraw((n) => n + 1);
+    return setPacedInterval(() => {
+      clock.current = Date.now();
+      if (counting.current) redraw((n) => n + 1);
+    }, 1000);
   }, [visible]);
 
   const choosePin = (tier: Tier, value: string) => {
@@ -139,6 +151,9 @@ export function AgentResetsWidget({ appMode, usage, visible }: AgentResetsWidget
 
   const visual = modeVisual(appMode);
   const anyPinned = pins.session !== "auto" || pins.weekly !== "auto";
+  const now = clock.current;
+  const slots = TIERS.map(({ tier }) => resolveSlot(tier, appMode, pins, trackers, usage, now));
+  counting.current = slots.some((slot) => slot.active);
   return (
     <div
       class="agent-resets"
@@ -162,7 +177,7 @@ export function AgentResetsWidget({ appMode, usage, visible }: AgentResetsWidget
         </button>
       </div>
       {TIERS.map(({ tier, badge }, i) => {
-        const slot = resolveSlot(tier, appMode, pins, trackers, usage, now);
+        const slot = slots[i];
         return (
           <div key={tier} class={i > 0 ? "ar-divided" : undefined}>
             <SlotRow
