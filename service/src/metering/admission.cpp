@@ -320,41 +320,46 @@ AdmissionControl::AdmissionControl(const Clock& clock, Database& db, SettingsSer
       settings_(settings),
       prices_(prices) {}
 
+AdmissionControl::Decision AdmissionControl::unreadable() {
+    Decision d;
+    d.block = BlockKind::StoreUnavailable;
+    d.message = "Vexa could not read its kill switches and limits from the local store; the request was blocked.";
+    return d;
+}
+
 AdmissionControl::Decision AdmissionControl::admit(const AdmissionTarget& target, const RequestEstimate& estimate,
                                                    Rules rules) {
+    auto decided = db_.read([&](Tx& tx) { return admit(tx, target, estimate, rules); });
+    if (!decided) return unreadable();
+    return std::move(*decided);
+}
+
+Result<AdmissionControl::Decision> AdmissionControl::admit(Tx& tx, const AdmissionTarget& target,
+                                                           const RequestEstimate& estimate, Rules rules) {
     std::int64_t now = clock_.wall_ms();
     // The holds are read inside the store's read, so that a row committed
     // with its hold dropped (drop_holds) is seen either as the hold or as
     // the row, never as both.
-    auto decided = db_.read([&](Tx& tx) -> Result<Decision> {
-        VEXA_ASSIGN_OR_RETURN(auto settings, settings_.stored(tx, AppMode::Live, UnreadableValue::Fail));
-        std::lock_guard lock(mu_);
-        if (unwritten_.size() >= kMaxUnwritten) {
-            Decision d;
-            d.block = BlockKind::StoreUnavailable;
-            d.message =
-                "Vexa cannot write to its local store and holds as many unrecorded requests as it can; the request "
-                "was blocked.";
-            return d;
-        }
-        Decision d = check_locked(tx, *settings, target, estimate, now);
-        // Only a limit's refusal is the rules' to change: switches, an
-        // unreadable store and requests that cannot be sized stay refused.
-        if (rules == Rules::Apply && (d.block == BlockKind::Limit || d.block == BlockKind::Unpriced))
-            apply_flight_rules(*settings, target, d);
-        if (d.block != BlockKind::None) return d;
-        std::uint64_t id = next_id_++;
-        reserved_.push_back(Reservation{id, target, estimate, now});
-        d.admission = std::make_unique<Admission>(*this, id);
-        return d;
-    });
-    if (!decided) {
+    VEXA_ASSIGN_OR_RETURN(auto settings, settings_.stored(tx, AppMode::Live, UnreadableValue::Fail));
+    std::lock_guard lock(mu_);
+    if (unwritten_.size() >= kMaxUnwritten) {
         Decision d;
         d.block = BlockKind::StoreUnavailable;
-        d.message = "Vexa could not read its kill switches and limits from the local store; the request was blocked.";
+        d.message =
+            "Vexa cannot write to its local store and holds as many unrecorded requests as it can; the request "
+            "was blocked.";
         return d;
     }
-    return std::move(*decided);
+    Decision d = check_locked(tx, *settings, target, estimate, now);
+    // Only a limit's refusal is the rules' to change: switches, an
+    // unreadable store and requests that cannot be sized stay refused.
+    if (rules == Rules::Apply && (d.block == BlockKind::Limit || d.block == BlockKind::Unpriced))
+        apply_flight_rules(*settings, target, d);
+    if (d.block != BlockKind::None) return d;
+    std::uint64_t id = next_id_++;
+    reserved_.push_back(Reservation{id, target, estimate, now});
+    d.admission = std::make_unique<Admission>(*this, id);
+    return d;
 }
 
 void AdmissionControl::apply_flight_rules(const Json& settings, const AdmissionTarget& target, Decision& d) {

@@ -90,6 +90,13 @@ public:
     enum class Rules { Apply, Plain };
 
     Decision admit(const AdmissionTarget& target, const RequestEstimate& estimate, Rules rules = Rules::Apply);
+    // The same inside a read of this store that the caller holds (one that
+    // reads more for the same request); a failure means the store could not
+    // be read, which refuses the request as unreadable() says.
+    Result<Decision> admit(Tx& tx, const AdmissionTarget& target, const RequestEstimate& estimate,
+                           Rules rules = Rules::Apply);
+    // The refusal of a request whose switches and limits could not be read.
+    static Decision unreadable();
 
     // Stores the row and drops the reservation with its commit, so the
     // request is always counted by exactly one of the two. A failure means

@@ -91,8 +91,7 @@ bool read_caller(Forwarding& f, const std::string& base_path) {
     return true;
 }
 
-// What the body and path say of the model, and the project the call counts
-// for; false once refused.
+// What the body and path say of the model; false once refused.
 bool read_body(Forwarding& f) {
     const ProxyRequest& req = f.req;
     const std::string& path_only = f.destination.path;
@@ -111,21 +110,10 @@ bool read_body(Forwarding& f) {
     }
     if (f.model.empty() && f.evidence == ModelEvidence::Named && endpoint_takes_model(req.method, path_only))
         f.evidence = ModelEvidence::Missing;
-
-    if (!f.own_key.empty()) {
-        auto bound = f.rt.key_projects.project_of(f.rt.ctx.db, f.rt.ctx.secrets, f.provider, f.own_key);
-        if (!bound)
-            return refused(f, RefusalKind::Unavailable,
-                           "Vexa could not read its stored keys; the request was blocked.");
-        f.project = *bound;
-    }
-    // A key stored for a project keeps that project; the header names one
-    // only for keys that belong to none.
-    if (f.project.empty())
-        if (const std::string* named = find_header(req.headers, "X-Vexa-Project")) f.project = *named;
     return true;
 }
 
+// The row's project is set once the caller's key has been looked up.
 void open_exchange(Forwarding& f) {
     f.ex = std::make_shared<ProxyExchange>(f.runtime);
     RequestRow& row = f.ex->row;
@@ -133,7 +121,6 @@ void open_exchange(Forwarding& f) {
     row.provider = f.provider;
     row.model = f.model;
     row.model_key = f.model.empty() ? std::string() : f.rt.prices.model_key(f.provider, f.model);
-    row.project = f.project;
     row.endpoint = endpoint_kind(f.destination.path);
     row.streamed = f.facts.streamed || f.destination.path.find("streamGenerateContent") != std::string::npos;
 }
@@ -202,15 +189,46 @@ void try_reroute(Forwarding& f, const AdmissionTarget& target, AdmissionControl:
     f.ex->row.model_key = f.rt.prices.model_key(f.provider, fallback);
 }
 
+AdmissionTarget admission_target(const Forwarding& f) {
+    const RequestRow& row = f.ex->row;
+    return {f.provider, f.model.empty() ? "unknown" : f.model, row.model_key.empty() ? "unknown" : row.model_key,
+            f.project, f.evidence};
+}
+
+// The project the call counts for (the caller's key's, else the one its
+// header names) and the first admission decision, read in one transaction
+// of the store: a call reads the store once before its reservation, not
+// once for each. False once refused (no row is stored for such a request).
+bool read_project_and_admission(Forwarding& f, AdmissionControl::Decision& decision) {
+    bool keys_read = f.own_key.empty();
+    auto read = f.rt.ctx.db.read([&](Tx& tx) -> Result<AdmissionControl::Decision> {
+        if (!keys_read) {
+            VEXA_ASSIGN_OR_RETURN(f.project, f.rt.key_projects.project_of(tx, f.rt.ctx.secrets, f.provider, f.own_key));
+            keys_read = true;
+        }
+        // A key stored for a project keeps that project; the header names one
+        // only for keys that belong to none.
+        if (f.project.empty())
+            if (const std::string* named = find_header(f.req.headers, "X-Vexa-Project")) f.project = *named;
+        f.ex->row.project = f.project;
+        RequestEstimate estimate = estimate_for(f, f.model);
+        f.reserved_cost = estimate.cost_micros;
+        return f.rt.admission.admit(tx, admission_target(f), estimate);
+    });
+    if (!read && !keys_read) {
+        f.ex->recorded = true;
+        return refused(f, RefusalKind::Unavailable, "Vexa could not read its stored keys; the request was blocked.");
+    }
+    decision = read ? std::move(*read) : AdmissionControl::unreadable();
+    return true;
+}
+
 // Kill switches, limits and flight rules; false once refused (no row is
 // stored for a request refused here).
 bool admit(Forwarding& f) {
-    RequestEstimate estimate = estimate_for(f, f.model);
-    const RequestRow& row = f.ex->row;
-    AdmissionTarget target{f.provider, f.model.empty() ? "unknown" : f.model,
-                           row.model_key.empty() ? "unknown" : row.model_key, f.project, f.evidence};
-    auto decision = f.rt.admission.admit(target, estimate);
-    f.reserved_cost = estimate.cost_micros;
+    AdmissionControl::Decision decision;
+    if (!read_project_and_admission(f, decision)) return false;
+    const AdmissionTarget target = admission_target(f);
     if (decision.flight == AdmissionControl::Flight::Observed) note_observed(f, target, decision);
     else if (decision.flight == AdmissionControl::Flight::RerouteAsked) try_reroute(f, target, decision);
     if (decision.block != BlockKind::None) {

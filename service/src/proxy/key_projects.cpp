@@ -40,38 +40,36 @@ Result<std::string> fingerprint(Tx& tx) {
 
 }  // namespace
 
-Result<std::string> KeyProjects::project_of(Database& db, const SecretBox& box, const std::string& provider,
+Result<std::string> KeyProjects::project_of(Tx& tx, const SecretBox& box, const std::string& provider,
                                             const std::string& key) {
     if (key.empty()) return std::string();
     const std::string hash = key_hash(provider, key);
-    return db.read([&](Tx& tx) -> Result<std::string> {
-        auto stamp = tx.stamp(StoreArea::Documents);
-        std::lock_guard lock(mu_);
-        if (!stamp || !fingerprint_stamp_ || *stamp != *fingerprint_stamp_) {
-            fingerprint_stamp_.reset();
-            VEXA_ASSIGN_OR_RETURN(std::string now, fingerprint(tx));
-            if (now != stored_fingerprint_) {
-                by_hash_.clear();
-                stored_fingerprint_ = std::move(now);
-            }
-            if (stamp) fingerprint_stamp_ = *stamp;
+    auto stamp = tx.stamp(StoreArea::Documents);
+    std::lock_guard lock(mu_);
+    if (!stamp || !fingerprint_stamp_ || *stamp != *fingerprint_stamp_) {
+        fingerprint_stamp_.reset();
+        VEXA_ASSIGN_OR_RETURN(std::string now, fingerprint(tx));
+        if (now != stored_fingerprint_) {
+            by_hash_.clear();
+            stored_fingerprint_ = std::move(now);
         }
-        if (auto it = by_hash_.find(hash); it != by_hash_.end()) return it->second;
-        std::string project;
-        VEXA_ASSIGN_OR_RETURN(auto keys, list_masked_keys(tx, AppMode::Live));
-        for (const auto& k : keys) {
-            if (k.project.empty() || k.provider != provider) continue;
-            VEXA_ASSIGN_OR_RETURN(auto clear, load_provider_key(tx, box, AppMode::Live, k.project, provider));
-            if (clear && token_matches(key, *clear)) {
-                project = k.project;
-                break;
-            }
+        if (stamp) fingerprint_stamp_ = *stamp;
+    }
+    if (auto it = by_hash_.find(hash); it != by_hash_.end()) return it->second;
+    std::string project;
+    VEXA_ASSIGN_OR_RETURN(auto keys, list_masked_keys(tx, AppMode::Live));
+    for (const auto& k : keys) {
+        if (k.project.empty() || k.provider != provider) continue;
+        VEXA_ASSIGN_OR_RETURN(auto clear, load_provider_key(tx, box, AppMode::Live, k.project, provider));
+        if (clear && token_matches(key, *clear)) {
+            project = k.project;
+            break;
         }
-        // Callers may present any number of different keys: the memory stays bounded.
-        if (by_hash_.size() >= kMaxRemembered) by_hash_.clear();
-        by_hash_.emplace(hash, project);
-        return project;
-    });
+    }
+    // Callers may present any number of different keys: the memory stays bounded.
+    if (by_hash_.size() >= kMaxRemembered) by_hash_.clear();
+    by_hash_.emplace(hash, project);
+    return project;
 }
 
 }  // namespace vexa::service

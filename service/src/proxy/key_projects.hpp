@@ -17,9 +17,10 @@ namespace vexa::service {
 
 class KeyProjects {
 public:
-    // The project ('' for none) whose stored live key equals `key`.
-    Result<std::string> project_of(Database& db, const SecretBox& box, const std::string& provider,
-                                   const std::string& key);
+    // The project ('' for none) whose stored live key equals `key`, read
+    // inside the caller's transaction of the store (the proxy reads its
+    // admission in the same one).
+    Result<std::string> project_of(Tx& tx, const SecretBox& box, const std::string& provider, const std::string& key);
 
 private:
     static constexpr std::size_t kMaxRemembered = 1024;
