@@ -7,6 +7,7 @@
 #include "metering/request_estimate.hpp"
 #include "pricing/price_table.hpp"
 #include "proxy/proxy_input.hpp"
+#include "proxy/resolved_targets.hpp"
 
 namespace vexa::service {
 namespace {
@@ -67,6 +68,50 @@ TEST(ProxyInput, EachConfiguredUpstreamIsReadOnceAndOneThatIsNoPlainUrlRefusesEv
         EXPECT_EQ(refused.error().message,
                   "Vexa's upstream address for this provider is not a plain http or https URL.")
             << provider;
+    }
+}
+
+TEST(ProxyInput, ATargetResolvedBeforeGivesItsOwnUpstreamsAnswerAgain) {
+    const ConfiguredUpstreams read = read_upstreams(
+        {{"openai", "http://127.0.0.1:9/v1"}, {"xai", "http://127.0.0.1:10/v1"}, {"google", "ftp://127.0.0.1/v1"}});
+    struct Case {
+        const char* provider;
+        const char* target;
+        const char* base_path;
+    };
+    // Two upstreams behind the same base path and target, targets that
+    // differ only in their query, refusals of the path and of the upstream.
+    const Case cases[] = {
+        {"openai", "/proxy/p/v1/chat/completions", "/proxy/p/v1"},
+        {"xai", "/proxy/p/v1/chat/completions", "/proxy/p/v1"},
+        {"openai", "/proxy/p/v1/chat/completions", "/proxy/p"},
+        {"openai", "/proxy/p/v1/models?key=a", "/proxy/p/v1"},
+        {"openai", "/proxy/p/v1/models?key=b", "/proxy/p/v1"},
+        {"openai", "/proxy/p/v1/a/../../x", "/proxy/p/v1"},
+        {"google", "/proxy/p/v1/chat/completions", "/proxy/p/v1"},
+    };
+    ResolvedTargets resolved;
+    for (int round = 0; round < 3; ++round) {
+        for (const auto& c : cases) {
+            const ConfiguredUpstream& upstream = read.at(c.provider);
+            auto want = resolve_upstream(upstream, c.target, c.base_path);
+            auto got = resolved.resolve(c.provider, upstream, c.target, c.base_path);
+            const std::string label = std::string(c.provider) + " " + c.target + " under " + c.base_path;
+            ASSERT_EQ(static_cast<bool>(got), static_cast<bool>(want)) << label << ", round " << round;
+            if (want) {
+                EXPECT_EQ(got->url, want->url) << label;
+                EXPECT_EQ(got->path, want->path) << label;
+            } else {
+                EXPECT_EQ(got.error().message, want.error().message) << label;
+            }
+        }
+    }
+    // Past the bound on what is kept, every target still resolves as its own.
+    for (int i = 0; i < 600; ++i) {
+        const std::string target = "/proxy/p/v1/m" + std::to_string(i % 300);
+        auto got = resolved.resolve("openai", read.at("openai"), target, "/proxy/p/v1");
+        ASSERT_TRUE(got) << target;
+        EXPECT_EQ(got->url, "http://127.0.0.1:9/v1/m" + std::to_string(i % 300));
     }
 }
 

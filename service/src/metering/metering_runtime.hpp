@@ -20,6 +20,7 @@
 #include "proxy/key_projects.hpp"
 #include "proxy/local_sources.hpp"
 #include "proxy/proxy_input.hpp"
+#include "proxy/resolved_targets.hpp"
 #include "proxy/upstream_call.hpp"
 #include "stats/row_sums.hpp"
 #include "storage/kept_answer.hpp"
@@ -44,6 +45,7 @@ struct MeteringRuntime {
     ServiceContext& ctx;
     LocalSources sources;
     const ConfiguredUpstreams upstream_urls;  // sources.upstreams, each read once
+    ResolvedTargets upstream_targets;         // request targets checked against them before
     const PriceTable& prices;
     AdmissionControl admission;
     FlightCounters flight;

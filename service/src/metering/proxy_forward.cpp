@@ -76,7 +76,7 @@ bool read_caller(Forwarding& f, const std::string& base_path) {
         return refused(f, RefusalKind::BadGateway, "Vexa has no upstream address configured for " + f.provider + ".");
     // The route matched the decoded path; the upstream URL is built from
     // that same path, checked, never from the raw target's bytes.
-    auto destination = resolve_upstream(upstream->second, req.target, base_path);
+    auto destination = f.rt.upstream_targets.resolve(f.provider, upstream->second, req.target, base_path);
     if (!destination)
         return refused(
             f, destination.error().kind == ErrorKind::InvalidInput ? RefusalKind::BadRequest : RefusalKind::BadGateway,
