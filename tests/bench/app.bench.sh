@@ -22,4 +22,4 @@ unset WEBKIT_DISABLE_COMPOSITING_MODE
 # shellcheck disable=SC2086
 exec timeout 3600 xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- \
   "$BIN/app_bench" --shell "$BUILD/src/vexa-desktop-test" --backend "$BUILD/service/vexa-backend" \
-  --baseline "$BIN/webview_baseline" --out "$OUT/app.json" --runs 3 ${VEXA_BENCH_APP_ARGS:-}
+  --baseline "$BIN/webview_baseline" --out "$OUT/app.json" --runs 6 ${VEXA_BENCH_APP_ARGS:-}

@@ -44,6 +44,7 @@
 #include "bench/app_session.hpp"
 #include "bench/app_views.hpp"
 #include "bench/child.hpp"
+#include "bench/machine_state.hpp"
 #include "bench/proc_tree.hpp"
 #include "bench/report.hpp"
 
@@ -179,7 +180,19 @@ json startup_spans(const json& run) {
     return spans;
 }
 
-// The medians of every start-up's spans, in the order a start goes through them.
+// The start whose first data came at the median (the lower middle of an even
+// count): its marks are one start's, so the spans between them add up, which
+// medians taken mark by mark across starts do not.
+const json& median_start(const std::vector<json>& runs) {
+    std::vector<const json*> sorted;
+    for (const auto& r : runs) sorted.push_back(&r);
+    std::sort(sorted.begin(), sorted.end(), [](const json* a, const json* b) {
+        return a->at("first_data_ms").get<double>() < b->at("first_data_ms").get<double>();
+    });
+    return *sorted[(sorted.size() - 1) / 2];
+}
+
+// Where the median start's time went, in the order a start goes through it.
 void add_startup_breakdown(bench::Report& report, const std::vector<json>& runs, const std::string& suffix) {
     const std::vector<std::pair<const char*, const char*>> order = {
         {"backend_spawned", "  set-up hook to backend spawned"},
@@ -192,14 +205,9 @@ void add_startup_breakdown(bench::Report& report, const std::vector<json>& runs,
         {"first_backend_answer", "  exec to its answer"},
         {"first_contentful_paint", "  exec to main first contentful paint"},
     };
-    for (const auto& [key, name] : order) {
-        std::vector<double> values;
-        for (const auto& run : runs) {
-            const json spans = startup_spans(run);
-            if (spans.contains(key)) values.push_back(spans.at(key).get<double>());
-        }
-        if (!values.empty()) report.add(bench::figure(name + suffix, bench::median(values), "ms"));
-    }
+    const json spans = startup_spans(median_start(runs));
+    for (const auto& [key, name] : order)
+        if (spans.contains(key)) report.add(bench::figure(name + suffix, spans.at(key).get<double>(), "ms"));
 }
 
 using Launches = std::vector<std::pair<std::string, bench::AppLaunch>>;
@@ -208,14 +216,20 @@ enum class LaunchOrder { AsListed, TurnedEachRound };
 struct StartupRounds {
     std::vector<json> baseline;                    // the bare program's starts
     std::map<std::string, std::vector<json>> app;  // each launch's starts, by its key
+    bench::Settling settling;                      // the machine before the first round
 };
 
+constexpr auto kSettleLimit = std::chrono::seconds(30);
+
 // Start-up rounds: each one start of the bare program, then one of each
-// launch, after one discarded warm-up round (caches and fonts). Says what
-// failed and answers nothing when a start fails.
+// launch, after one discarded warm-up round (caches and fonts), on a machine
+// settled first. Each app start keeps what the machine's disks wrote during
+// it. Says what failed and answers nothing when a start fails.
 std::optional<StartupRounds> startup_rounds(const Launches& launches, const std::string& baseline, int runs,
                                             LaunchOrder order) {
     StartupRounds rounds;
+    rounds.settling = bench::settle_machine(kSettleLimit);
+    std::fprintf(stderr, "app bench: %s\n", bench::settling_text(rounds.settling).c_str());
     for (int i = 0; i <= runs; ++i) {
         auto b = bench::run_for_json(baseline, {}, {"WEBKIT_DISABLE_COMPOSITING_MODE=1"}, 180s);
         if (!b) {
@@ -226,15 +240,48 @@ std::optional<StartupRounds> startup_rounds(const Launches& launches, const std:
         const std::size_t turn = order == LaunchOrder::TurnedEachRound ? static_cast<std::size_t>(i) : 0;
         for (std::size_t k = 0; k < launches.size(); ++k) {
             const auto& [key, launch] = launches[(k + turn) % launches.size()];
+            const auto before = bench::sample_machine();
             auto a = start_run(launch);
             if (!a) {
                 std::fprintf(stderr, "app bench (%s): %s\n", key.c_str(), a.error().message.c_str());
                 return std::nullopt;
             }
+            if (const auto after = bench::sample_machine(); before && after)
+                (*a)["machine"] = bench::machine_json(bench::machine_between(*before, *after));
             if (i > 0) rounds.app[key].push_back(std::move(*a));
         }
     }
     return rounds;
+}
+
+// Every start of one launch, in round order: its time to first data and what
+// the machine's disks wrote meanwhile, so a start disturbed from outside shows.
+std::string startup_rounds_text(const std::vector<json>& runs, const std::string& key) {
+    std::string times, written;
+    for (const auto& r : runs) {
+        times += (times.empty() ? "" : ", ") + bench::number_text(r.at("first_data_ms").get<double>());
+        if (const auto m = r.find("machine"); m != r.end())
+            written += (written.empty() ? "" : ", ") + bench::number_text(m->at("written_mib").get<double>());
+    }
+    return "start-up rounds [" + key + "]: exec to main page drawn with first data " + times + " ms" +
+           (written.empty() ? "" : "; the machine's disks wrote " + written + " MiB meanwhile");
+}
+
+// The notes and kept figures every start-up report carries.
+void add_startup_notes(bench::Report& report, const StartupRounds& rounds, const Launches& launches) {
+    for (const auto& [key, launch] : launches) report.note(startup_rounds_text(rounds.app.at(key), key));
+    std::string base_times;
+    for (const auto& b : rounds.baseline)
+        base_times += (base_times.empty() ? "" : ", ") + bench::number_text(b.at("first_loaded_ms").get<double>());
+    report.note("start-up rounds [baseline]: exec to page loaded " + base_times + " ms");
+    report.note(bench::settling_text(rounds.settling));
+    report.note("start-up spans: the median start's own");
+    report.extra()["startup_settling"] = {{"sync_seconds", rounds.settling.sync_seconds},
+                                          {"waited_seconds", rounds.settling.waited_seconds},
+                                          {"quiet", rounds.settling.quiet},
+                                          {"last_second", bench::machine_json(rounds.settling.last)}};
+    report.extra()["baseline_runs"] = rounds.baseline;
+    report.extra()["app_runs"] = rounds.app;
 }
 
 // The bare program drawing the field: its whole tree's CPU over the same window.
@@ -286,7 +333,8 @@ int soak(const std::string& shell, const std::string& backend, const std::string
 int startup_only(const Launches& builds, const std::string& baseline, const std::string& out, int runs) {
     auto rounds = startup_rounds(builds, baseline, runs, LaunchOrder::TurnedEachRound);
     if (!rounds) return 1;
-    auto& [base_runs, app_runs] = *rounds;
+    const auto& base_runs = rounds->baseline;
+    auto& app_runs = rounds->app;
     const double base = median_of(base_runs, "first_loaded_ms");
     bench::Report report("start-up of the real app against a bare one-window WebKitGTK program");
     report.add(bench::figure("baseline: exec to page loaded", base, "ms"));
@@ -303,8 +351,7 @@ int startup_only(const Launches& builds, const std::string& baseline, const std:
     report.note("start-up: medians of " + std::to_string(runs) +
                 " rounds after one warm-up, each start from a fresh home (first-run Master PIN gate), the builds "
                 "started in alternating order; the baseline is the webview benchmark's bare program (compositing off)");
-    report.extra()["baseline_runs"] = base_runs;
-    report.extra()["app_runs"] = app_runs;
+    add_startup_notes(report, *rounds, builds);
     report.print();
     if (!report.write(out)) {
         std::fprintf(stderr, "app bench: cannot write %s\n", out.c_str());
@@ -415,7 +462,8 @@ int main(int argc, char** argv) {
     for (const auto& mode : modes) mode_launches.push_back({mode.key, bench::AppLaunch{shell, backend, mode.env}});
     auto rounds = startup_rounds(mode_launches, baseline, runs, LaunchOrder::AsListed);
     if (!rounds) return 1;
-    auto& [base_runs, app_runs] = *rounds;
+    const auto& base_runs = rounds->baseline;
+    auto& app_runs = rounds->app;
 
     // The main window idle: every view in every mode as the shell chooses;
     // the Dashboard with reduced motion and with compositing asked for.
@@ -538,8 +586,7 @@ int main(int argc, char** argv) {
     report.note(
         "PSS divides shared pages among every process that maps them, so other WebKit programs running at "
         "the same time lower the PSS figures");
-    report.extra()["baseline_runs"] = base_runs;
-    report.extra()["app_runs"] = app_runs;
+    add_startup_notes(report, *rounds, mode_launches);
     report.extra()["walks"] = json(walks);
     report.extra()["field_floors"] = floor_runs;
     bench::print_view_table(walks);
