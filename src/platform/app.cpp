@@ -169,7 +169,11 @@ Result<std::unique_ptr<App>> App::create(AppOptions options) {
         g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", impl->options.data_dir.c_str(),
                      "base-cache-directory", impl->options.cache_dir.c_str(), nullptr)));
     impl->context.reset(webkit_web_context_new_with_website_data_manager(impl->data_manager.get()));
-    webkit_web_context_set_cache_model(impl->context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    // A memory cache in the web process: the modules a document preloads are
+    // then the ones its imports run (with none, each was fetched twice), and
+    // windows sharing the web process share the modules, styles and fonts
+    // they have in common. Served assets never change while the app runs.
+    webkit_web_context_set_cache_model(impl->context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
     webkit_web_context_register_uri_scheme(impl->context.get(), impl->options.scheme.c_str(), serve_app_scheme,
                                            impl.get(), nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(impl->context.get());

@@ -292,6 +292,23 @@ TEST_F(PlatformDesktop, TheEngineWarmUpPageIsNeverAskedOfTheBundle) {
     for (const auto& path : routed) EXPECT_EQ(path, "/a/route") << "only the page's own fetch was routed";
 }
 
+// A module a page preloads is the one its import runs, and windows sharing
+// the web process share it: the bundle is asked for it once.
+TEST_F(PlatformDesktop, APreloadedModuleIsAskedOfTheBundleOnce) {
+    const char* preload_then_import = R"JS(
+const link = document.createElement("link");
+link.rel = "modulepreload";
+link.href = "/preloaded.js";
+await new Promise((resolve, reject) => { link.onload = resolve; link.onerror = reject; document.head.append(link); });
+return (await import("/preloaded.js")).answer;
+)JS";
+    const char* count = "return await __NATIVE_BRIDGE__.invoke('served_count', {path: '/preloaded.js'})";
+    EXPECT_EQ(host_->eval_json("one", preload_then_import), 42);
+    EXPECT_EQ(host_->eval_json("one", count), 1);
+    EXPECT_EQ(host_->eval_json("two", "return (await import('/preloaded.js')).answer"), 42);
+    EXPECT_EQ(host_->eval_json("two", count), 1);
+}
+
 TEST_F(PlatformDesktop, AHeldShortcutFiresOncePressedAndOnceReleased) {
     EXPECT_EQ(host_->eval_json("one",
                                "return await __NATIVE_BRIDGE__.invoke('register_shortcut', "

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
@@ -32,6 +33,7 @@ const char* kPage = R"(<!doctype html>
 // path that names no file; a missing file (".txt") is a 404.
 std::optional<platform::Asset> fixture_assets(std::string_view path, std::vector<std::string>& routed) {
     if (path.ends_with(".html")) return platform::Asset{kPage, "text/html; charset=utf-8"};
+    if (path.ends_with(".js")) return platform::Asset{"export const answer = 42;", "text/javascript; charset=utf-8"};
     if (path == "/data.json") return platform::Asset{R"({"fixture":true})", "application/json"};
     if (path.ends_with(".txt")) return std::nullopt;
     routed.emplace_back(path);
@@ -60,7 +62,8 @@ struct Host {
     platform::App* app = nullptr;
     std::unique_ptr<platform::GlobalShortcuts> shortcuts;
     json denied = json::array();
-    std::vector<std::string> routed;  // paths the bundle answered with its page for want of a file
+    std::vector<std::string> routed;    // paths the bundle answered with its page for want of a file
+    std::map<std::string, int> served;  // how often each path was asked of the bundle
     json shortcut_events = json::array();
 
     platform::CommandReply run(const platform::CommandCall& call) {
@@ -80,6 +83,8 @@ struct Host {
         }
         if (call.command == "denied_navigations") return platform::CommandReply::value(denied.dump());
         if (call.command == "routed_paths") return platform::CommandReply::value(json(routed).dump());
+        if (call.command == "served_count")
+            return platform::CommandReply::value(json(served[args.value("path", "")]).dump());
         if (call.command == "shortcut_events") return platform::CommandReply::value(shortcut_events.dump());
         if (call.command == "register_shortcut") {
             const std::string text = args.value("accelerator", "");
@@ -140,7 +145,10 @@ int main(int argc, char** argv) {
     platform::AppOptions options;
     options.scheme = "fixture-app";
     options.data_dir = data_dir;
-    options.assets = [&host](std::string_view path) { return fixture_assets(path, host.routed); };
+    options.assets = [&host](std::string_view path) {
+        ++host.served[std::string(path)];
+        return fixture_assets(path, host.routed);
+    };
     options.commands = [&host](const platform::CommandCall& call) { return host.run(call); };
     options.info = {"Fixture App", "1.2.3", "org.example.fixture"};
     options.framework_commands = fixture_commands();
