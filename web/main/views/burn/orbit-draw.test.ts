@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import type { OrbitEntry } from "./orbit";
 import { OrbitScene, type SceneInputs } from "./orbit-draw";
+import type { SurfaceMaker } from "./glow-sprites";
 
 // A 2D context that draws nothing and counts the texts it was asked to
 // measure, its calls by name and the alpha each rectangle was filled at.
@@ -99,5 +100,82 @@ describe("the orbit scene", () => {
     } finally {
       made.mockRestore();
     }
+  });
+});
+
+// A 2D context that records the gradients made and the images drawn.
+function recordingContext(width = 560, height = 308) {
+  const fills: { alpha: number; rects: [number, number, number, number][] }[] = [];
+  const images: { image: unknown; alpha: number; at: number[] }[] = [];
+  let path: [number, number, number, number][] = [];
+  let gradients = 0;
+  const target = {
+    font: "10px monospace",
+    globalAlpha: 1,
+    canvas: { width, height },
+    beginPath: () => void (path = []),
+    rect: (x: number, y: number, w: number, h: number) => void path.push([x, y, w, h]),
+    fill: () => void fills.push({ alpha: target.globalAlpha, rects: path }),
+    createRadialGradient: () => (gradients++, { addColorStop: () => undefined }),
+    drawImage: (image: unknown, ...at: number[]) => void images.push({ image, alpha: target.globalAlpha, at }),
+    getTransform: () => ({ a: 1, b: 0, c: 0, d: 1, e: 0, f: 0 }),
+    measureText: (text: string) => ({ width: 6 * text.length }),
+  } as Record<string | symbol, unknown> & { globalAlpha: number };
+  const ctx = new Proxy(target, {
+    get: (t, name) => (name in t ? t[name] : () => undefined),
+    set: (t, name, value) => ((t[name] = value), true),
+  }) as unknown as CanvasRenderingContext2D;
+  return { ctx, fills, images, gradients: () => gradients };
+}
+
+// Sprites made by a scene, each a recording context of its own.
+function recordingSurfaces() {
+  const made: { width: number; height: number; gradients: () => number }[] = [];
+  const maker: SurfaceMaker = (width, height) => {
+    const surface = recordingContext(width, height);
+    made.push({ width, height, gradients: surface.gradients });
+    return { canvas: surface.ctx.canvas as unknown as CanvasImageSource, ctx: surface.ctx };
+  };
+  return { maker, made };
+}
+
+describe("the orbit's gradients", () => {
+  const many: SceneInputs = {
+    entries: ["openai", "anthropic", "google", "xai"].map((k, i) => ({ ...comet(k, 3000 + 1000 * i), color: `#10A37${i}`, glowColor: `#10A37${i}60` })),
+    level: 1,
+    highlight: null,
+    sourceLimited: false,
+  };
+
+  it("are drawn into sprites once and copied on every frame: the wash per size, a glow per colour", () => {
+    const { maker, made } = recordingSurfaces();
+    const scene = new OrbitScene(still, maker);
+    scene.settle(many);
+    const { ctx, images, gradients } = recordingContext();
+    for (let i = 1; i <= 5; i++) scene.draw(ctx, 560, 308, many, 0.5, i / 2, true);
+    // One wash at the canvas's size and one glow per colour, each shaded once.
+    expect(made.map((m) => `${m.width}x${m.height}`)).toEqual(["560x308", ...many.entries.map(() => expect.stringMatching(/^\d+x\d+$/))]);
+    for (const m of made) expect(m.gradients()).toBe(1);
+    // Only the core's halo, which changes shape with its pulse, is shaded on the frame.
+    expect(gradients()).toBe(5);
+    // Each frame copies the wash at its strength and each comet's glow.
+    expect(images).toHaveLength(5 * (1 + many.entries.length));
+    const washes = images.filter((i) => i.at.length === 2);
+    expect(washes).toHaveLength(5);
+    for (const w of washes) expect(w.alpha).toBeGreaterThan(0);
+    expect(new Set(washes.map((w) => w.alpha)).size).toBeGreaterThan(1);
+    // A new size draws the wash again.
+    scene.draw(recordingContext(700, 360).ctx, 700, 360, many, 0.5, 3, true);
+    expect(made.filter((m) => m.width === 700 && m.height === 360)).toHaveLength(1);
+  });
+
+  it("are shaded on the frame itself where no sprite can be made", () => {
+    const scene = new OrbitScene(still, () => null);
+    scene.settle(many);
+    const { ctx, images, gradients } = recordingContext();
+    scene.draw(ctx, 560, 308, many, 0.5, 0.5, true);
+    expect(images).toHaveLength(0);
+    // The wash, a glow per comet and the core's halo.
+    expect(gradients()).toBe(1 + many.entries.length + 1);
   });
 });

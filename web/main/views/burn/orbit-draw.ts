@@ -1,6 +1,11 @@
 // Draws one frame of the orbital burn trajectory on a 2D canvas. The scene
 // keeps what moves between frames (the smoothed level, the rotation, each
 // provider's fade and the stars); everything it shows comes from orbit.ts.
+//
+// Where the views paint on the CPU every gradient is shaded pixel by pixel on
+// each frame, and the threat wash covers the whole canvas: the gradients,
+// which change only in strength, size or place, are drawn once into sprites
+// (glow-sprites.ts) and copied, the same picture to a level or so of 255.
 import { MONO_STACK } from "../../../runtime/fonts/font-stacks";
 import {
   centreText,
@@ -26,6 +31,7 @@ import {
   type OrbitEntry,
   type OrbitPoint,
 } from "./orbit";
+import { GlowSprites, type SurfaceMaker, canvasSurface } from "./glow-sprites";
 
 interface DrawnComet {
   e: OrbitEntry;
@@ -69,8 +75,12 @@ export class OrbitScene {
   private readonly fades = new Map<string, number>();
   private readonly stars: Star[];
   private readonly measured = new Map<string, number>();
+  private readonly sprites: GlowSprites;
 
-  constructor(random: () => number = Math.random) {
+  // `surfaces` makes the sprites' canvases; where it gives none the scene
+  // shades its gradients on the frame itself.
+  constructor(random: () => number = Math.random, surfaces: SurfaceMaker = canvasSurface) {
+    this.sprites = new GlowSprites(surfaces);
     this.stars = Array.from({ length: 120 }, () => ({ x: random(), y: random(), size: 0.4 + random() * 1.2, phase: random() * Math.PI * 2 }));
   }
 
@@ -102,7 +112,7 @@ export class OrbitScene {
     ctx.fillRect(0, 0, width, height);
     const tint = threatTint(d);
     const alpha = washAlpha(tint, t, f);
-    if (alpha > 0) {
+    if (alpha > 0 && !this.sprites.drawWash(ctx, tint.rgb, alpha, cx, cy, Math.max(width, height) * 0.6, width, height)) {
       const wash = ctx.createRadialGradient(cx, cy, 0, cx, cy, Math.max(width, height) * 0.6);
       wash.addColorStop(0, `rgba(${tint.rgb.join(",")},${alpha})`);
       wash.addColorStop(1, "rgba(0,0,0,0)");
@@ -178,11 +188,13 @@ export class OrbitScene {
         ctx.fill();
       }
       ctx.globalAlpha = vis;
-      const glow = ctx.createRadialGradient(head.x, head.y, 0, head.x, head.y, hr * 3);
-      glow.addColorStop(0, e.glowColor);
-      glow.addColorStop(1, "rgba(0,0,0,0)");
-      ctx.fillStyle = glow;
-      ctx.fillRect(head.x - hr * 3, head.y - hr * 3, hr * 6, hr * 6);
+      if (!this.sprites.drawGlow(ctx, e.glowColor, head.x, head.y, hr * 3, (3 * layout.maxHeadGlow) / 2.6)) {
+        const glow = ctx.createRadialGradient(head.x, head.y, 0, head.x, head.y, hr * 3);
+        glow.addColorStop(0, e.glowColor);
+        glow.addColorStop(1, "rgba(0,0,0,0)");
+        ctx.fillStyle = glow;
+        ctx.fillRect(head.x - hr * 3, head.y - hr * 3, hr * 6, hr * 6);
+      }
       ctx.fillStyle = e.color;
       ctx.beginPath();
       ctx.arc(head.x, head.y, hr, 0, Math.PI * 2);
