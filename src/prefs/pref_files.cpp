@@ -53,7 +53,13 @@ Result<std::optional<std::string>> read_data_file(const std::string& data_dir, s
 }
 
 Result<void> write_data_file(const std::string& data_dir, std::string_view name, const std::string& bytes) {
-    auto written = write_file_atomic(data_file_path(data_dir, name), bytes);
+    const std::string path = data_file_path(data_dir, name);
+    // Pages save the same record again and again (the app mode on every
+    // start, a scope the user re-picks). A replacement flushes on the UI
+    // thread, which on a busy disk stalls it for hundreds of milliseconds, so
+    // a file that already holds exactly these bytes is left as it is.
+    if (auto held = read_file(path, bytes.size()); held && *held == bytes) return ok();
+    auto written = write_file_atomic(path, bytes);
     if (!written) return fail(in_file(name, written.take_error()));
     return ok();
 }

@@ -35,6 +35,8 @@ std::string data_file_path(const std::string& data_dir, std::string_view name);
 // unreachable, no access). A read failure, also text that is not UTF-8, is
 // an error.
 Result<std::optional<std::string>> read_data_file(const std::string& data_dir, std::string_view name);
+// Replaces the file atomically with bytes, or leaves it untouched (no write,
+// no flush) when it already holds exactly those bytes.
 Result<void> write_data_file(const std::string& data_dir, std::string_view name, const std::string& bytes);
 
 // currentMode comes back normalised and opacity clamped.

@@ -121,6 +121,37 @@ TEST(PrefFiles, SavesWriteTheExactIndentedBytesAndLoadThemBack) {
     EXPECT_EQ(files, 6u);
 }
 
+TEST(PrefFiles, ASaveOfTheBytesAlreadyStoredLeavesTheFileUntouched) {
+    // A replacement is a new file renamed over the old one, so the file's
+    // identity tells a rewrite from a file left alone.
+    TempDir dir;
+    const auto identity = [&] {
+        struct stat st {};
+        EXPECT_EQ(::stat(dir.file("cockpit_prefs.json").c_str(), &st), 0);
+        return st.st_ino;
+    };
+    const CockpitPrefs sandbox{false, 0.94, true, "sandbox", std::nullopt};
+    ASSERT_TRUE(save_cockpit_prefs_file(dir.path(), sandbox));
+    const auto first = identity();
+    ASSERT_TRUE(save_cockpit_prefs_file(dir.path(), sandbox));
+    EXPECT_EQ(identity(), first);
+
+    const std::string stored = dir.read("cockpit_prefs.json");
+    struct Case {
+        const char* what;
+        std::string on_disk;
+    };
+    for (const Case& c : {Case{"other bytes", stored.substr(0, stored.size() - 1) + " "},
+                          Case{"the bytes and more", stored + "\n"}, Case{"a prefix of them", stored.substr(0, 5)}}) {
+        SCOPED_TRACE(c.what);
+        dir.write("cockpit_prefs.json", c.on_disk);
+        const auto before = identity();
+        ASSERT_TRUE(save_cockpit_prefs_file(dir.path(), sandbox));
+        EXPECT_EQ(dir.read("cockpit_prefs.json"), stored);
+        EXPECT_NE(identity(), before);
+    }
+}
+
 TEST(PrefFiles, CockpitLoadNormalisesTheModeAndClampsTheOpacity) {
     struct Case {
         std::string file;
