@@ -16,8 +16,9 @@ const STILL_PARTS = ["AmbientParticleField", "Sidebar", "SandboxLab", "Dashboard
 const TIMED_PARTS = ["TopBar", "AgentOpsPanel"];
 
 // The backend as the main window reads it: one body per path, every other
-// path an empty record; once stamps move, the live statistics carry a new
-// time stamp on every read, as the service's rolling budget window does.
+// path an empty record; once stamps move, the live statistics and the
+// collectors' status carry a new time stamp on every read, as the service's
+// rolling budget window and status do.
 function fakeBackend() {
   const bodies = new Map<string, unknown>([
     [
@@ -41,6 +42,9 @@ function fakeBackend() {
     let body = bodies.get(path) ?? {};
     if (stamp && path === "/stats" && searchParams.get("source") === "live")
       body = { ...(body as object), vexa_budget_cycle: { spend_usd: 1.5, window_start_local: new Date(Date.now()).toISOString() } };
+    // The collectors' status says when it was made, as the service's does.
+    if (path === "/background/status")
+      body = { frontier: { connected: false, context_gauge: { state: "UNAVAILABLE", generated_at: new Date(stamp ? Date.now() : 0).toISOString() } } };
     return new Response(JSON.stringify(body), { status: 200, headers: { "Content-Type": "application/json" } });
   };
   return { fetchImpl, reads: () => reads, moveStamps: () => (stamp = true) };
@@ -57,6 +61,8 @@ async function elapse(ms: number) {
 let renders: ReturnType<typeof countRenders>;
 beforeEach(() => {
   vi.useFakeTimers();
+  // At the start of a minute: the rest of the test stays inside it.
+  vi.setSystemTime(new Date("2026-12-01T10:00:00Z"));
   localStorage.clear();
   renders = countRenders();
 });
@@ -80,7 +86,7 @@ async function openDashboard(backend: ReturnType<typeof fakeBackend>) {
 describe("the main window at rest on the Dashboard", () => {
   it.each([
     ["the root's clock redraws with every answer the same", false],
-    ["the polls' answers move only a time stamp", true],
+    ["the polls' answers move only time stamps within the minute shown", true],
   ])("leaves its still parts alone while %s", async (_, moveStamps) => {
     const backend = fakeBackend();
     await openDashboard(backend);
@@ -92,6 +98,8 @@ describe("the main window at rest on the Dashboard", () => {
     expect(backend.reads()).toBeGreaterThan(readsBefore);
     // Five ticks in 15 s.
     for (const name of TIMED_PARTS) expect(renders.of(name), name).toBeGreaterThanOrEqual(5);
+    // The root itself draws at its clock's ticks alone, not again for a poll's answer.
+    expect(renders.of("MainWindowApp")).toBe(5);
     expect(Object.fromEntries(STILL_PARTS.map((name) => [name, renders.of(name)]))).toEqual(Object.fromEntries(STILL_PARTS.map((name) => [name, 0])));
   });
 

@@ -11,6 +11,7 @@ import { isObject, keepEqualParts, objectOrNull, sameJson, type JsonObject } fro
 import { buildDemoPayload, projectSignature, writeSandboxOverrides } from "../../modules/useCockpitProjectScope/index";
 import { normalizeSettings, type SettingsRecord } from "../settings/settings-record";
 import { demoRecords, sandboxOverrides, sandboxPayloadState } from "./demo-data";
+import { holdUnshownStamps } from "./held-stamps";
 import { answerOf, applyLiveRound, fetchLiveRound, freshRead, statsSkeleton, type LiveRecords, type Row } from "./live-data";
 
 export const POLL_INTERVAL_MS = 5000;
@@ -70,7 +71,8 @@ export function useMainData(inputs: MainDataInputs): MainData {
   // An answer the same as the one before redraws nothing: every poll would
   // otherwise redraw the whole window, which on a CPU-painted path repaints it.
   // One that moved only a time stamp keeps every other branch as it was.
-  const setRecords = (next: LiveRecords) => {
+  const setRecords = (answered: LiveRecords) => {
+    const next = holdUnshownStamps(recordsRef.current, answered);
     const kept = keepEqualParts(recordsRef.current, next);
     if (kept === recordsRef.current) return;
     recordsRef.current = kept;
