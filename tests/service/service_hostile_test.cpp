@@ -578,6 +578,37 @@ TEST_F(ServiceHostileStreams, ACallInFlightWhenTheServiceIsKilledIsCountedOnce) 
     }
 }
 
+TEST_F(ServiceHostileStreams, ARefusedCallLeavesNoReservationToCountAfterACrash) {
+    struct Case {
+        const char* name;
+        Json settings;
+    };
+    // Each turns the one before off.
+    const Case cases[] = {
+        {"the kill switch", {{"kill_switch_active", true}}},
+        {"the provider's switch", {{"kill_switch_active", false}, {"provider_killswitches", {{"openai", true}}}}},
+        {"a spent budget",
+         {{"provider_killswitches", {{"openai", false}}}, {"enforced_limits_v1", monthly_budget(0.01)}}},
+    };
+    const std::string body = chat(true).dump();
+    for (const auto& c : cases) {
+        set_settings(c.settings);
+        HttpAnswer refused = attack("POST", "/proxy/openai/v1/chat/completions", body);
+        EXPECT_GE(refused.status, 400) << c.name << ": " << refused.body;
+        EXPECT_EQ(reservation_rows(service_->db_path()), 0) << c.name;
+    }
+    EXPECT_EQ(held_.holding(), 0u) << "no refused call reached the provider";
+    // Killed after the refusals: a reservation left behind would come back
+    // as an unsettled call.
+    ServiceProcess::Options again;
+    again.folder = service_->folder();
+    service_->kill_hard();
+    service_.reset();
+    service_ = ServiceProcess::start(again);
+    ASSERT_NE(service_, nullptr);
+    EXPECT_EQ(rows(), 0);
+}
+
 TEST_F(ServiceHostile, UploadsWithoutTheTokenCannotTakeTheAppsBodyRoom) {
     // Token-free uploads that announce the proxy's largest body (or come
     // chunked, which may grow to it), send all of it but the end and stall:
