@@ -34,6 +34,7 @@ std::string Roles::of(pid_t pid, const std::string& name) const {
     if (std::find(backend_tree.begin(), backend_tree.end(), pid) != backend_tree.end()) return "backend";
     if (name == "WebKitWebProces") return "web";
     if (name == "WebKitNetworkPr") return "network";
+    if (std::find(detached.begin(), detached.end(), pid) != detached.end()) return "keeper";
     return name;
 }
 
@@ -41,13 +42,17 @@ Roles roles_of(const AppSession& session) {
     Roles roles;
     roles.shell = session.pid();
     if (auto backend = session.backend_pid()) roles.backend_tree = process_tree(*backend);
+    roles.detached = detached_copies(session.pid());
     return roles;
 }
 
 json memory_of(const AppSession& session, const Roles& roles) {
     json per_role = json::object();
     std::uint64_t total = 0;
-    for (const auto& p : process_tree_info(session.pid())) {
+    for (pid_t pid : session.process_tree()) {
+        const auto info = process_info(pid);
+        if (!info) continue;
+        const ProcessInfo& p = *info;
         const std::string role = roles.of(p.pid, p.name);
         per_role[role] = per_role.value(role, 0.0) + static_cast<double>(p.pss_kib) / 1024;
         total += p.pss_kib;

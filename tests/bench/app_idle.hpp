@@ -1,6 +1,7 @@
 // What the app benchmark reads of a running app while it idles: the PSS of
-// each process of the tree by role (shell, web, network, backend), and the
-// CPU of the whole tree over a window of time, by role and by thread.
+// each process of the tree by role (shell, web, network, backend, and the
+// shell's detached job keeper), and the CPU of the whole tree over a window
+// of time, by role and by thread.
 #pragma once
 
 #include <sys/types.h>
@@ -15,6 +16,7 @@ namespace bench {
 struct Roles {
     pid_t shell = 0;
     std::vector<pid_t> backend_tree;
+    std::vector<pid_t> detached;  // the shell's detached copies (its job keeper)
     std::string of(pid_t pid, const std::string& name) const;
 };
 

@@ -275,7 +275,12 @@ bool AppSession::hide_main_window() {
     return false;
 }
 
-std::vector<pid_t> AppSession::process_tree() const { return bench::process_tree(child_.pid()); }
+std::vector<pid_t> AppSession::process_tree() const {
+    std::vector<pid_t> all = bench::process_tree(child_.pid());
+    const std::vector<pid_t> detached = bench::detached_copies(child_.pid());
+    all.insert(all.end(), detached.begin(), detached.end());
+    return all;
+}
 
 std::string AppSession::launcher_log() const { return read_text(data_dir_ + "/launcher.log"); }
 

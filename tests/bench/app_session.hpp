@@ -79,8 +79,9 @@ public:
     // hides to the background as a user's close does; true once it is hidden.
     bool hide_main_window();
 
-    // The shell's process tree (the backend is its child); the backend's id
-    // from the launcher log.
+    // The shell's process tree (the backend is its child) and the shell's
+    // detached copies (the job keeper, a fork of the shell that init
+    // adopted); the backend's id from the launcher log.
     std::vector<pid_t> process_tree() const;
     std::optional<pid_t> backend_pid() const;
     std::string launcher_log() const;

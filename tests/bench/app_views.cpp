@@ -100,17 +100,17 @@ vexa::Result<json> walk_views(const AppLaunch& launch, const ViewWalk& walk) {
 
 void print_view_table(const std::vector<std::pair<std::string, json>>& walks) {
     std::printf("\nthe main window idle, view by view: CPU %% of one core over the idle window, PSS MiB\n");
-    std::printf("  %-18s %-14s %-9s %7s %6s %6s %7s %7s  %7s %6s %6s %7s %7s\n", "run", "view", "mode", "CPU", "web",
-                "shell", "backend", "network", "PSS", "web", "shell", "backend", "network");
+    std::printf("  %-18s %-14s %-9s %7s %6s %6s %7s %7s  %7s %6s %6s %7s %7s %6s\n", "run", "view", "mode", "CPU",
+                "web", "shell", "backend", "network", "PSS", "web", "shell", "backend", "network", "keeper");
     for (const auto& [key, walk] : walks) {
         auto line = [&key](const std::string& view, const std::string& mode, const json& cpu, const json* memory) {
             std::printf("  %-18s %-14s %-9s %7.2f %6.2f %6.2f %7.2f %7.2f", key.c_str(), view.c_str(), mode.c_str(),
                         cpu["total_percent"].get<double>(), percent_of(cpu, "web"), percent_of(cpu, "shell"),
                         percent_of(cpu, "backend"), percent_of(cpu, "network"));
             if (memory)
-                std::printf("  %7.1f %6.1f %6.1f %7.1f %7.1f", (*memory)["total_mib"].get<double>(),
+                std::printf("  %7.1f %6.1f %6.1f %7.1f %7.1f %6.1f", (*memory)["total_mib"].get<double>(),
                             mib_of(*memory, "web"), mib_of(*memory, "shell"), mib_of(*memory, "backend"),
-                            mib_of(*memory, "network"));
+                            mib_of(*memory, "network"), mib_of(*memory, "keeper"));
             std::printf("\n");
         };
         for (const auto& row : walk["rows"]) line(row["view"], row["mode"], row["cpu"], &row["memory"]);

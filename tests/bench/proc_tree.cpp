@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <unistd.h>
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -54,6 +56,34 @@ std::vector<pid_t> process_tree(pid_t root) {
         for (auto it = first; it != last; ++it) tree.push_back(it->second);
     }
     return tree;
+}
+
+namespace {
+
+std::string executable_of(pid_t pid) {
+    std::error_code ec;
+    const auto path = std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
+    return ec ? std::string() : path.string();
+}
+
+}  // namespace
+
+std::vector<pid_t> detached_copies(pid_t root) {
+    const std::string exe = executable_of(root);
+    std::vector<pid_t> out;
+    if (exe.empty()) return out;
+    const std::vector<pid_t> tree = process_tree(root);
+    if (DIR* dir = ::opendir("/proc")) {
+        while (dirent* entry = ::readdir(dir)) {
+            char* end = nullptr;
+            const long pid = std::strtol(entry->d_name, &end, 10);
+            if (pid <= 0 || *end != '\0') continue;
+            const auto p = static_cast<pid_t>(pid);
+            if (std::find(tree.begin(), tree.end(), p) == tree.end() && executable_of(p) == exe) out.push_back(p);
+        }
+        ::closedir(dir);
+    }
+    return out;
 }
 
 std::optional<ProcessInfo> process_info(pid_t pid) {
