@@ -5,81 +5,62 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cerrno>
-#include <csignal>
-#include <ctime>
+#include <cstdio>
+#include <filesystem>
 
-#include "windows_runtime/pidfd_calls.hpp"
-#include "windows_runtime/proc_stat.hpp"
+#include "windows_runtime/child_report.hpp"
+#include "windows_runtime/job_keeper_program.hpp"
+#include "windows_runtime/session_kill.hpp"
+
+extern char** environ;
 
 namespace vexa::windows_runtime {
 
 namespace {
 
-struct KillPass {
-    pid_t session_id;
-    pid_t self;
-    int signalled = 0;
-    int error = 0;
+constexpr ChildWords kKeeperWords{"setup", "report was cut short"};
+
+struct KeeperPlan {
+    const char* program;
+    char* const* argv;
+    int watch_read, report_write, null_fd;
 };
 
-// Pins the process with a pidfd, re-reads its session through the pinned
-// id (the id cannot be reused while the pidfd is open) and only then kills.
-bool kill_if_member(pid_t pid, void* context) {
-    auto* pass = static_cast<KillPass*>(context);
-    if (pid == pass->self) return true;
-    ProcStat stat;
-    if (!read_proc_stat(pid, stat) || stat.session != pass->session_id || has_ended(stat)) return true;
-    int fd = sys_pidfd_open(pid);
-    if (fd < 0) return true;  // gone meanwhile
-    if (read_proc_stat(pid, stat) && stat.session == pass->session_id && !has_ended(stat)) {
-        if (sys_pidfd_send_signal(fd, SIGKILL) == 0) {
-            ++pass->signalled;
-        } else if (errno != ESRCH && pass->error == 0) {
-            pass->error = errno;
-        }
-    }
-    ::close(fd);  // raw: also runs in the keeper, where no owner object may be used
-    return true;
+// Between fork and exec: system calls only.
+[[noreturn]] void run_keeper_child(const KeeperPlan& plan) {
+    if (::setsid() < 0) report_and_exit(plan.report_write, ChildStage::Setup, errno);
+    if (::dup2(plan.watch_read, kKeeperWatchFd) < 0 || ::dup2(plan.report_write, kKeeperReportFd) < 0 ||
+        ::dup2(plan.null_fd, kKeeperNullFd) < 0)
+        report_and_exit(plan.report_write, ChildStage::Setup, errno);
+    // Every other descriptor of the shell closes at exec, the report pipe's
+    // original with them.
+    if (::syscall(SYS_close_range, 3u, ~0u, 4u /* CLOSE_RANGE_CLOEXEC */) != 0)
+        report_and_exit(plan.report_write, ChildStage::Setup, errno);
+    ::execve(plan.program, plan.argv, environ);
+    report_and_exit(plan.report_write, ChildStage::Exec, errno);
 }
 
-// Answers the count signalled, or -errno.
-int kill_session_raw(pid_t session_id) {
-    KillPass pass{session_id, static_cast<pid_t>(::syscall(SYS_getpid))};
-    if (!for_each_proc_pid(&kill_if_member, &pass)) return -EIO;
-    if (pass.error != 0) return -pass.error;
-    return pass.signalled;
+// The descriptor itself when it is numbered 3 or above, else a copy that is.
+Result<UniqueFd> above_std(UniqueFd fd) {
+    if (fd.get() > kKeeperNullFd) return fd;
+    return dup_above_std(fd.get());
 }
 
-void sleep_ms(long ms) {
-    timespec t{ms / 1000, (ms % 1000) * 1000000L};
-    while (::nanosleep(&t, &t) != 0 && errno == EINTR) {}
+struct Pipe {
+    UniqueFd read, write;
+};
+Result<Pipe> pipe_above_std() {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return fail(os_error("pipe2", errno));
+    UniqueFd read_end(fds[0]), write_end(fds[1]);
+    VEXA_ASSIGN_OR_RETURN(UniqueFd read_kept, above_std(std::move(read_end)));
+    VEXA_ASSIGN_OR_RETURN(UniqueFd write_kept, above_std(std::move(write_end)));
+    return Pipe{std::move(read_kept), std::move(write_kept)};
 }
 
-[[noreturn]] void run_keeper(pid_t session_id, int watch_fd) {
-    (void)::setsid();
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    for (int s : {SIGHUP, SIGINT, SIGTERM, SIGQUIT, SIGPIPE}) (void)::sigaction(s, &ignore, nullptr);
-    sigset_t none;
-    sigemptyset(&none);
-    (void)::sigprocmask(SIG_SETMASK, &none, nullptr);
-    // Hold nothing of the shell's: an inherited output pipe would keep a
-    // reader waiting for as long as the keeper lives.
-    if (watch_fd > 0) (void)::syscall(SYS_close_range, 0u, static_cast<unsigned>(watch_fd - 1), 0u);
-    (void)::syscall(SYS_close_range, static_cast<unsigned>(watch_fd + 1), ~0u, 0u);
-    char byte;
-    for (;;) {
-        ssize_t n = ::read(watch_fd, &byte, 1);
-        if (n == 0) break;
-        if (n < 0 && errno != EINTR) break;
-    }
-    // The owner let go (or died): end the session, bounded so a process we
-    // may not signal cannot keep the keeper alive for ever.
-    for (int round = 0; round < 1000; ++round) {
-        if (kill_session_raw(session_id) <= 0) break;
-        sleep_ms(10);
-    }
-    ::_exit(0);
+Error keeper_error(Error e) {
+    e.message = "job keeper " + e.message;
+    return e;
 }
 
 }  // namespace
@@ -92,31 +73,50 @@ Result<int> kill_session_members(pid_t session_id) {
     return n;
 }
 
-Result<JobHandle> start_job_keeper(pid_t session_id) {
+Result<std::string> job_keeper_beside_executable() {
+    std::error_code ec;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return fail(os_error("readlink /proc/self/exe", ec.value()));
+    return (self.parent_path() / kJobKeeperProgram).string();
+}
+
+Result<JobHandle> start_job_keeper(pid_t session_id, const std::string& keeper_program) {
     // Never aim a keeper at the shell's own session.
     if (session_id <= 0 || session_id == ::getsid(0))
         return fail(ErrorKind::InvalidInput, "invalid backend job session");
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return fail(os_error("pipe2", errno));
-    UniqueFd read_end(fds[0]);
-    UniqueFd write_end(fds[1]);
+    std::string program = keeper_program;
+    char session_text[16];
+    std::snprintf(session_text, sizeof session_text, "%d", static_cast<int>(session_id));
+    char* argv[] = {program.data(), session_text, nullptr};
+    VEXA_ASSIGN_OR_RETURN(Pipe watch, pipe_above_std());
+    VEXA_ASSIGN_OR_RETURN(Pipe report, pipe_above_std());
+    UniqueFd null_opened(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+    if (!null_opened) return fail(os_error("open /dev/null", errno));
+    VEXA_ASSIGN_OR_RETURN(UniqueFd null_fd, above_std(std::move(null_opened)));
+    const KeeperPlan plan{program.c_str(), argv, watch.read.get(), report.write.get(), null_fd.get()};
     pid_t middle = ::fork();
     if (middle < 0) return fail(os_error("fork", errno));
     if (middle == 0) {
         pid_t keeper = ::fork();
-        if (keeper == 0) {
-            ::close(fds[1]);
-            run_keeper(session_id, fds[0]);
-        }
-        ::_exit(keeper < 0 ? 1 : 0);
+        if (keeper == 0) run_keeper_child(plan);
+        if (keeper < 0) report_and_exit(plan.report_write, ChildStage::Fork, errno);
+        ::_exit(0);
     }
-    read_end.reset();
+    watch.read.reset();
+    report.write.reset();
+    null_fd.reset();
     int status = 0;
     while (::waitpid(middle, &status, 0) < 0) {
         if (errno != EINTR) return fail(os_error("waitpid", errno));
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return fail(os_error("fork", EAGAIN));
-    return JobHandle(session_id, std::move(write_end));
+    auto held = read_child_report(report.read.get(), kKeeperWords);
+    if (!held) return fail(keeper_error(held.take_error()));
+    if (held->eof) return fail(ErrorKind::Other, "job keeper ended before it held the job");
+    // It lets go of the report pipe next: once that shows, the keeper holds
+    // only its final descriptors.
+    auto let_go = read_child_report(report.read.get(), kKeeperWords);
+    if (!let_go) return fail(keeper_error(let_go.take_error()));
+    return JobHandle(session_id, std::move(watch.write));
 }
 
 }  // namespace vexa::windows_runtime

@@ -8,6 +8,8 @@
 
 #include <sys/types.h>
 
+#include <string>
+
 #include "support/result.hpp"
 #include "support/unique_fd.hpp"
 
@@ -36,11 +38,16 @@ private:
     UniqueFd keeper_pipe_;
 };
 
-// Starts the keeper for a session. It is detached (double fork) so this
-// process never has to reap it, and lives in a session of its own so that
-// terminal signals aimed at the shell do not take it down first. Uses only
-// system calls after the fork, so it is safe from a multi-threaded process.
-Result<JobHandle> start_job_keeper(pid_t session_id);
+// Starts the keeper program for a session and answers once it holds the job.
+// It is detached (double fork) so this process never has to reap it, and
+// leads a session of its own so that terminal signals aimed at the shell do
+// not take it down first. Uses only system calls between the fork and the
+// exec, so it is safe from a multi-threaded process. A keeper that cannot be
+// run, or that ends before it holds the job, is an error.
+Result<JobHandle> start_job_keeper(pid_t session_id, const std::string& keeper_program);
+
+// The keeper program beside the running executable.
+Result<std::string> job_keeper_beside_executable();
 
 // Kills every live process of the session (each pinned with a pidfd and
 // re-checked before the signal); answers how many were signalled.

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <thread>
 
+#include "windows_runtime/child_report.hpp"
 #include "windows_runtime/terminate.hpp"
 
 namespace vexa::windows_runtime {
@@ -21,10 +22,8 @@ namespace vexa::windows_runtime {
 namespace {
 
 constexpr std::size_t kCommandLineLimit = 32767;
-constexpr char kReady = 'R';
 constexpr char kGo = 'G';
-constexpr char kFailed = 'E';
-enum class ChildStage : char { Setup = 's', Chdir = 'c', Exec = 'x' };
+constexpr ChildWords kBackendChildWords{"backend child setup", "backend child report was cut short"};
 
 // Runs tasks on one thread that is never joined, so it lives until the
 // process ends; see the header for why forks happen here.
@@ -86,15 +85,6 @@ struct ChildPlan {
     pid_t parent;
 };
 
-void report_and_exit(int status_fd, ChildStage stage, int err) {
-    char record[1 + 1 + sizeof(int)];
-    record[0] = kFailed;
-    record[1] = static_cast<char>(stage);
-    __builtin_memcpy(record + 2, &err, sizeof err);
-    (void)!::write(status_fd, record, sizeof record);
-    ::_exit(127);
-}
-
 // Between fork and exec: system calls only.
 [[noreturn]] void run_child(const ChildPlan& plan) {
     if (::setsid() < 0) report_and_exit(plan.status_write, ChildStage::Setup, errno);
@@ -116,7 +106,7 @@ void report_and_exit(int status_fd, ChildStage stage, int err) {
         report_and_exit(plan.status_write, ChildStage::Setup, errno);
     if (plan.working_directory != nullptr && ::chdir(plan.working_directory) != 0)
         report_and_exit(plan.status_write, ChildStage::Chdir, errno);
-    char byte = kReady;
+    char byte = kChildReady;
     if (::write(plan.status_write, &byte, 1) != 1) ::_exit(127);
     for (;;) {
         ssize_t n = ::read(plan.go_read, &byte, 1);
@@ -127,47 +117,6 @@ void report_and_exit(int status_fd, ChildStage stage, int err) {
     ::execve(plan.program, plan.argv, plan.envp);
     report_and_exit(plan.status_write, ChildStage::Exec, errno);
     ::_exit(127);
-}
-
-const char* stage_call(char stage) {
-    switch (static_cast<ChildStage>(stage)) {
-        case ChildStage::Chdir: return "chdir";
-        case ChildStage::Exec: return "execve";
-        case ChildStage::Setup: break;
-    }
-    return "backend child setup";
-}
-
-// Reads the child's next report: kReady, end-of-file (the exec happened) or
-// a failure record turned into its error.
-struct ChildReport {
-    bool eof = false;
-    char tag = 0;
-};
-Result<ChildReport> read_child_report(int fd) {
-    char record[1 + 1 + sizeof(int)];
-    std::size_t got = 0;
-    for (;;) {
-        ssize_t n = ::read(fd, record + got, got == 0 ? 1 : sizeof record - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return fail(os_error("read", errno));
-        if (n == 0) {
-            if (got == 0) return ChildReport{true, 0};
-            return fail(ErrorKind::Other, "backend child report was cut short");
-        }
-        got += static_cast<std::size_t>(n);
-        if (record[0] == kReady) return ChildReport{false, kReady};
-        if (got == sizeof record) break;
-    }
-    int err = 0;
-    __builtin_memcpy(&err, record + 2, sizeof err);
-    return fail(os_error(stage_call(record[1]), err));
-}
-
-Result<UniqueFd> dup_above_std(int fd) {
-    int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
-    if (copy < 0) return fail(os_error("fcntl", errno));
-    return UniqueFd(copy);
 }
 
 // The clean-up once a child exists: end the job within 1 s; failing that,
@@ -199,6 +148,7 @@ Result<BackendProcess> spawn_backend_in_job(const LaunchDescription& launch, int
                           build_child_environment(std::move(parent_env), launch.environment_changes));
     VEXA_ASSIGN_OR_RETURN(std::string found, find_backend_executable(launch.program, env));
     VEXA_ASSIGN_OR_RETURN(std::string executable, canonical_path(found));
+    VEXA_ASSIGN_OR_RETURN(std::string keeper_program, job_keeper_beside_executable());
 
     std::vector<std::string> argv_items{executable};
     std::size_t line_length = executable.size();
@@ -261,13 +211,13 @@ Result<BackendProcess> spawn_backend_in_job(const LaunchDescription& launch, int
 
     BackendProcess record(executable, ProcessHandle(std::move(pidfd), pid), JobHandle(pid, UniqueFd()),
                           static_cast<std::uint32_t>(pid));
-    auto ready = read_child_report(status_read.get());
+    auto ready = read_child_report(status_read.get(), kBackendChildWords);
     if (!ready) return fail(clean_up_failed_spawn(record, ready.take_error()));
     if (ready->eof)
         return fail(
             clean_up_failed_spawn(record, make_error(ErrorKind::Other, "backend child ended before it was released")));
 
-    auto keeper = start_job_keeper(pid);
+    auto keeper = start_job_keeper(pid, keeper_program);
     if (!keeper) return fail(clean_up_failed_spawn(record, keeper.take_error()));
     record.job = std::move(*keeper);
     if (!process_is_in_backend_job(record, pid))
@@ -279,7 +229,7 @@ Result<BackendProcess> spawn_backend_in_job(const LaunchDescription& launch, int
     while ((n = ::send(go_write.get(), &byte, 1, MSG_NOSIGNAL)) < 0 && errno == EINTR) {}
     if (n != 1) return fail(clean_up_failed_spawn(record, os_error("send", errno)));
     go_write.reset();
-    auto exec = read_child_report(status_read.get());
+    auto exec = read_child_report(status_read.get(), kBackendChildWords);
     if (!exec) return fail(clean_up_failed_spawn(record, exec.take_error()));
     return record;
 }

@@ -9,6 +9,8 @@
 // result comes back through a close-on-exec pipe, so an exec failure is an
 // error with its errno text, never a running child. It inherits exactly
 // three descriptors: standard input on /dev/null and the two log files.
+// The job keeper is the program installed beside the running executable
+// (job_keeper_program.hpp); without it no backend starts.
 #pragma once
 
 #include "support/result.hpp"

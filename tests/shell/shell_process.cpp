@@ -13,6 +13,7 @@
 
 #include "context/identity.hpp"
 #include "support/atomic_file.hpp"
+#include "windows_runtime/job_keeper_program.hpp"
 
 extern char** environ;
 
@@ -67,6 +68,8 @@ std::string install_shell(const ShellHome& home, Sidecar sidecar) {
         if (ec) fs::copy_file(from, to, fs::copy_options::overwrite_existing);
     };
     place(ShellProcess::default_shell_binary(), app / "vexa-desktop-test");
+    place(fs::path(ShellProcess::default_shell_binary()).parent_path() / windows_runtime::kJobKeeperProgram,
+          app / windows_runtime::kJobKeeperProgram);
     if (sidecar == Sidecar::Present) place(built_backend_binary(), app / "binaries" / "vexa-backend");
     return (app / "vexa-desktop-test").string();
 }
