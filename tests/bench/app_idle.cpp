@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "bench/proc_tree.hpp"
+#include "windows_runtime/job_keeper_program.hpp"
 
 namespace bench {
 
@@ -42,7 +43,7 @@ Roles roles_of(const AppSession& session) {
     Roles roles;
     roles.shell = session.pid();
     if (auto backend = session.backend_pid()) roles.backend_tree = process_tree(*backend);
-    roles.detached = detached_copies(session.pid());
+    roles.detached = detached_helpers(session.pid(), vexa::windows_runtime::kJobKeeperProgram);
     return roles;
 }
 

@@ -16,7 +16,7 @@ namespace bench {
 struct Roles {
     pid_t shell = 0;
     std::vector<pid_t> backend_tree;
-    std::vector<pid_t> detached;  // the shell's detached copies (its job keeper)
+    std::vector<pid_t> detached;  // the shell's detached helper (its job keeper)
     std::string of(pid_t pid, const std::string& name) const;
 };
 

@@ -13,6 +13,7 @@
 #include "isolation/test_identity.hpp"
 #include "platform/automation.hpp"
 #include "shell/x11_close.hpp"
+#include "windows_runtime/job_keeper_program.hpp"
 
 namespace bench {
 
@@ -148,6 +149,10 @@ vexa::Result<AppSession> AppSession::start(const AppLaunch& launch) {
     fs::create_directories(app / "binaries");
     place(launch.shell, app / "vexa-desktop-test");
     place(launch.backend, app / "binaries" / "vexa-backend");
+    // The job keeper program the shell runs beside itself; a build whose
+    // keeper is a fork of the shell has none.
+    const fs::path keeper = fs::path(launch.shell).parent_path() / vexa::windows_runtime::kJobKeeperProgram;
+    if (fs::exists(keeper)) place(keeper, app / vexa::windows_runtime::kJobKeeperProgram);
 
     write_gtk_motion_setting((home / "config").string(), launch.motion);
     const auto& identity = vexa::test::test_identity();
@@ -277,7 +282,7 @@ bool AppSession::hide_main_window() {
 
 std::vector<pid_t> AppSession::process_tree() const {
     std::vector<pid_t> all = bench::process_tree(child_.pid());
-    const std::vector<pid_t> detached = bench::detached_copies(child_.pid());
+    const std::vector<pid_t> detached = bench::detached_helpers(child_.pid(), vexa::windows_runtime::kJobKeeperProgram);
     all.insert(all.end(), detached.begin(), detached.end());
     return all;
 }

@@ -26,7 +26,7 @@ inline const std::vector<std::string> kSurfaceLabels = {"main", "cockpit", "cock
 enum class DesktopMotion { Allowed, Reduced };
 
 struct AppLaunch {
-    std::string shell;                   // the built test shell
+    std::string shell;                   // the built test shell (its job keeper program beside it)
     std::string backend;                 // the built backend, placed in binaries/ beside the shell
     std::vector<std::string> extra_env;  // "NAME=value", added to the bench's own environment
     DesktopMotion motion = DesktopMotion::Allowed;
@@ -79,9 +79,9 @@ public:
     // hides to the background as a user's close does; true once it is hidden.
     bool hide_main_window();
 
-    // The shell's process tree (the backend is its child) and the shell's
-    // detached copies (the job keeper, a fork of the shell that init
-    // adopted); the backend's id from the launcher log.
+    // The shell's process tree (the backend is its child) and its detached
+    // helper (the job keeper, which init adopted); the backend's id from the
+    // launcher log.
     std::vector<pid_t> process_tree() const;
     std::optional<pid_t> backend_pid() const;
     std::string launcher_log() const;

@@ -68,10 +68,11 @@ std::string executable_of(pid_t pid) {
 
 }  // namespace
 
-std::vector<pid_t> detached_copies(pid_t root) {
+std::vector<pid_t> detached_helpers(pid_t root, const std::string& helper) {
     const std::string exe = executable_of(root);
     std::vector<pid_t> out;
     if (exe.empty()) return out;
+    const std::string beside = (std::filesystem::path(exe).parent_path() / helper).string();
     const std::vector<pid_t> tree = process_tree(root);
     if (DIR* dir = ::opendir("/proc")) {
         while (dirent* entry = ::readdir(dir)) {
@@ -79,7 +80,9 @@ std::vector<pid_t> detached_copies(pid_t root) {
             const long pid = std::strtol(entry->d_name, &end, 10);
             if (pid <= 0 || *end != '\0') continue;
             const auto p = static_cast<pid_t>(pid);
-            if (std::find(tree.begin(), tree.end(), p) == tree.end() && executable_of(p) == exe) out.push_back(p);
+            if (std::find(tree.begin(), tree.end(), p) != tree.end()) continue;
+            const std::string its = executable_of(p);
+            if (its == exe || its == beside) out.push_back(p);
         }
         ::closedir(dir);
     }

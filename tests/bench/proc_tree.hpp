@@ -20,11 +20,12 @@ struct ProcessInfo {
 
 // `root` and every process below it, root first.
 std::vector<pid_t> process_tree(pid_t root);
-// Every process whose executable is `root`'s own but that is not in its tree:
-// the helpers a program forks and detaches (reparented to init). Their pages
-// are largely the program's own, shared copy-on-write, so leaving them out
-// would also shrink the tree's share of those pages.
-std::vector<pid_t> detached_copies(pid_t root);
+// Every process outside `root`'s tree whose executable is `root`'s own or
+// `helper` beside it: the helpers a program starts and detaches (reparented
+// to init). A detached fork's pages are largely the program's own, shared
+// copy-on-write, so leaving it out would also shrink the tree's share of
+// those pages.
+std::vector<pid_t> detached_helpers(pid_t root, const std::string& helper);
 std::optional<ProcessInfo> process_info(pid_t pid);
 std::vector<ProcessInfo> process_tree_info(pid_t root);
 std::uint64_t total_pss_kib(const std::vector<ProcessInfo>& tree);
