@@ -17,6 +17,7 @@
 #include "shell/desktop_fixture.hpp"
 #include "shell/sentinel.hpp"
 #include "shell/x11_close.hpp"
+#include "windows_runtime/job_keeper_program.hpp"
 
 namespace vexa::shell::test {
 namespace {
@@ -278,6 +279,25 @@ TEST_P(WithRealBackend, QuittingStopsTheWholeBackendAndExitsZero) {
 INSTANTIATE_TEST_SUITE_P(Quit, WithRealBackend,
                          ::testing::Values(RealBackendCase{"Sigterm", false}, RealBackendCase{"CloseMainWindow", true}),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// A shell that dies outright runs no clean-up of its own: its job keeper,
+// the small program installed beside it, ends the backend's tree and then
+// itself.
+TEST(WithRealBackendKilled, TheJobKeeperEndsTheBackendTreeAndItself) {
+    RunningShell shell;
+    shell.start();
+    const std::string app = shell.home.root.path() + "/app";
+    const std::string backend_path = app + "/binaries/vexa-backend";
+    const std::string keeper_path = app + "/" + windows_runtime::kJobKeeperProgram;
+    ASSERT_NE(shell.backend_port(), 0);
+    EXPECT_FALSE(processes_running(backend_path).empty());
+    EXPECT_EQ(processes_running(keeper_path).size(), 1u) << "one keeper for the backend's job";
+
+    shell.process->signal(SIGKILL);
+    EXPECT_EQ(shell.process->wait(30s), 128 + SIGKILL);
+    EXPECT_TRUE(eventually([&] { return processes_running(backend_path).empty(); })) << "the backend tree is gone";
+    EXPECT_TRUE(eventually([&] { return processes_running(keeper_path).empty(); })) << "the keeper is gone";
+}
 
 }  // namespace
 }  // namespace vexa::shell::test
