@@ -12,7 +12,7 @@ const root = domRoot();
 
 // The parts that show no time and so must sit out the root's redraws, and
 // parts that show the time (the date, countdowns), which its clock must reach.
-const STILL_PARTS = ["AmbientParticleField", "Sidebar", "SandboxLab", "DashboardSetup", "HeroMetrics"];
+const STILL_PARTS = ["AmbientParticleField", "Sidebar", "SandboxLab", "DashboardSetup", "HeroMetrics", "BudgetMeter", "ProviderCardGrid"];
 const TIMED_PARTS = ["TopBar", "AgentOpsPanel"];
 
 // The backend as the main window reads it: one body per path, every other
@@ -28,9 +28,11 @@ function fakeBackend() {
         total_cost: 1.5,
         providers: { openai: { requests: 3, cost: 1.5 } },
         telemetry: { source: "live" },
-        vexa_budget_cycle: { spend_usd: 1.5, window_start_local: "2026-11-27T18:28:23" },
+        // The window starts in the minute the test runs in, where the moved stamps land too.
+        vexa_budget_cycle: { spend_usd: 1.5, window_start_local: "2026-12-01T10:00:00.000Z" },
       },
     ],
+    ["/stats/providers", { openai: { requests: 3, tokens: 900, cost: 1.5, usage: 12, models: { "gpt-5.5": { requests: 3, tokens: 900, cost: 1.5 } } } }],
     ["/stats/spending", [{ date: "2026-12-01", openai: 1.5 }]],
     ["/settings", { budget_limit: 50, warning_limit: 40 }],
   ]);
@@ -103,12 +105,16 @@ describe("the main window at rest on the Dashboard", () => {
     expect(Object.fromEntries(STILL_PARTS.map((name) => [name, renders.of(name)]))).toEqual(Object.fromEntries(STILL_PARTS.map((name) => [name, 0])));
   });
 
-  it("still draws a still part when what it shows changes", async () => {
+  it.each([
+    ["Sidebar", '.vexa-sidebar button[data-view="burn"]', '.vexa-sidebar button[data-view="burn"].active'],
+    ["ProviderCardGrid", '.provider-card[data-provider="openai"]', '[data-testid="drill-row"]'],
+  ])("still draws %s when what it shows changes", async (name, click, shown) => {
     const backend = fakeBackend();
     await openDashboard(backend);
     renders.reset();
-    root().querySelector<HTMLButtonElement>('.vexa-sidebar button[data-view="burn"]')?.click();
+    root().querySelector<HTMLButtonElement>(click)?.click();
     await elapse(100);
-    expect(renders.of("Sidebar")).toBeGreaterThan(0);
+    expect(renders.of(name)).toBeGreaterThan(0);
+    expect(root().querySelector(shown)).not.toBeNull();
   });
 });

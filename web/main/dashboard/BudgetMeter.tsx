@@ -1,5 +1,7 @@
 // The budget panel: this Vexa month's spend against the enforced limit,
-// with its cycle texts below.
+// with its cycle texts below. Memoised: it shows no clock, so the main
+// window's clock redraws pass it by while the spend and limit stand.
+import { memo } from "preact/compat";
 import { budgetMeterView } from "./dashboard-panels";
 import type { SpendAmount } from "../../modules/useCockpitProjectScope/index";
 
@@ -10,7 +12,7 @@ export interface BudgetMeterProps {
   hint: string;
 }
 
-export function BudgetMeter({ spent, limit = 50, enabled = true, hint }: BudgetMeterProps) {
+export const BudgetMeter = memo(function BudgetMeter({ spent, limit = 50, enabled = true, hint }: BudgetMeterProps) {
   const view = budgetMeterView(spent, limit, enabled);
   return (
     <section class="glass-panel budget-meter" data-testid="budget-meter" data-color={view.color}>
@@ -31,4 +33,4 @@ export function BudgetMeter({ spent, limit = 50, enabled = true, hint }: BudgetM
       <p class="budget-hint">{hint}</p>
     </section>
   );
-}
+});

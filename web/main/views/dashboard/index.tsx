@@ -1,7 +1,6 @@
 // The Dashboard: the hero metrics, the budget panel, one card per provider,
 // the drill-down row of the selected card and the Agent Ops block. It
 // reads the root's records and shared metrics and owns no request.
-import { providerDisplay } from "../../../runtime/index";
 import { frontierStatsActiveModel } from "../../../modules/useCockpitProjectScope/index";
 import { budgetCycleSpend, type SpendAmount } from "../../../modules/useCockpitProjectScope/index";
 import { AgentOpsPanel } from "../../agent-ops/index";
@@ -11,8 +10,7 @@ import { builtInDemoStats } from "../../data/live-data";
 import type { ViewSlices } from "../../core/view-inputs";
 import { HeroMetrics } from "../../dashboard/HeroMetrics";
 import { BudgetMeter } from "../../dashboard/BudgetMeter";
-import { SpendChart } from "../../dashboard/SpendChart";
-import { modelBreakdown, providerCards } from "../../dashboard/dashboard-panels";
+import { ProviderCardGrid } from "../../dashboard/ProviderCardGrid";
 import { DASHBOARD_STYLES } from "../../dashboard/styles";
 import { usePageVisible } from "../../../runtime/index";
 import { useMemo } from "preact/hooks";
@@ -35,10 +33,17 @@ export function DashboardView({ data, writer, selection }: DashboardViewProps) {
   const live = appMode === "live";
   const visible = usePageVisible();
   const stats = records.stats;
-  const statsProviders = obj(stats.providers);
-  const providers = live || Object.keys(statsProviders).length > 0 ? statsProviders : obj(builtInDemoStats().providers);
+  // Kept while the statistics are, so the memoised panels below sit out the
+  // root's clock redraws.
+  const providers = useMemo(() => {
+    const given = obj(stats.providers);
+    return live || Object.keys(given).length > 0 ? given : obj(builtInDemoStats().providers);
+  }, [live, stats.providers]);
   const numbers = budgetNumbers(settings);
-  const monthSpend = cycleSpendOf(appMode, stats);
+  // Kept while the amount is: a poll that moves only the cycle's stamps
+  // leaves the budget panel alone.
+  const cycleSpend = cycleSpendOf(appMode, stats);
+  const monthSpend = useMemo(() => cycleSpend, [cycleSpend.amount, cycleSpend.partial]);
   const connected = obj(obj(records.backgroundStatus).frontier).connected === true;
   // Kept while their inputs are, so the memoised hero panel draws only when
   // something it shows changed.
@@ -56,10 +61,6 @@ export function DashboardView({ data, writer, selection }: DashboardViewProps) {
     }),
     [dashboard.scope, dashboard.scopeMode, dashboard.selectedProviderIds, dashboard.providerLock],
   );
-  const cards = providerCards(providers, dashboard.selectedProviderIds);
-  const selected = dashboard.selectedProvider;
-  const selectedEntry = selected ? obj(providers[selected]) : null;
-  const models = selectedEntry ? modelBreakdown(selectedEntry) : [];
   const cycle = data.cycleTexts;
 
   return (
@@ -106,64 +107,13 @@ export function DashboardView({ data, writer, selection }: DashboardViewProps) {
         enabled={numbers.enforcement}
         hint={`Vexa month: ${cycle.window}. Next reset: ${cycle.nextReset}. Timezone: ${cycle.timeZone}. Provider billing cycles shown in Billing stay separate.`}
       />
-      <div class="provider-cards" data-testid="provider-cards">
-        {cards.map((card) => (
-          <button
-            key={card.key}
-            type="button"
-            class={`provider-card${card.key === selected ? " selected" : ""}`}
-            data-provider={card.key}
-            onClick={() => dashboard.setSelectedProvider(card.key === selected ? null : card.key)}
-          >
-            <header>
-              <span class="provider-icon" style={{ background: `linear-gradient(135deg, ${card.color}, ${card.accent})` }}>
-                {card.icon}
-              </span>
-              <strong>{card.name}</strong>
-              <small>({card.tier})</small>
-              {card.chip ? (
-                <span class="provenance-chip" title={card.chip.title} style={{ color: card.chip.color, borderColor: `${card.chip.color}66` }}>
-                  {card.chip.label}
-                </span>
-              ) : null}
-            </header>
-            <div class="provider-bar">
-              <i style={{ width: `${card.barWidth}%`, background: card.color }} />
-            </div>
-            <dl>
-              <dt>Usage:</dt>
-              <dd>{card.usageText}</dd>
-              <dt>Requests:</dt>
-              <dd>{card.requestsText}</dd>
-              <dt>Tokens:</dt>
-              <dd>{card.tokensText}</dd>
-              <dt>Spend:</dt>
-              <dd>{card.spendText}</dd>
-            </dl>
-            {card.key === selected ? <span class="provider-selected-bar" style={{ background: card.color }} /> : null}
-          </button>
-        ))}
-      </div>
-      {selected && selectedEntry && models.length > 0 ? (
-        <div class="drill-row" data-testid="drill-row">
-          <section class="glass-panel model-breakdown">
-            <h4>MODEL BREAKDOWN</h4>
-            <small>{providerDisplay(selected).name}</small>
-            {models.map((m) => (
-              <div key={m.name} class="breakdown-row" data-model={m.name}>
-                <span>{m.name}</span>
-                <small>{`${m.requests} req · ${m.tokens} tokens`}</small>
-                <i style={{ width: `${m.barWidth}%`, background: providerDisplay(selected).color }} />
-                <b>{m.costText}</b>
-              </div>
-            ))}
-          </section>
-          <section class="glass-panel spend-panel">
-            <h4>SPEND BY PROVIDER</h4>
-            <SpendChart series={records.spending} />
-          </section>
-        </div>
-      ) : null}
+      <ProviderCardGrid
+        providers={providers}
+        selectedIds={dashboard.selectedProviderIds}
+        selected={dashboard.selectedProvider}
+        onSelect={dashboard.setSelectedProvider}
+        spending={records.spending}
+      />
       <AgentOpsPanel liveTelemetryEnabled={live} onNav={selection.navigate} usage={data.agentUsage.usage} />
     </div>
   );
