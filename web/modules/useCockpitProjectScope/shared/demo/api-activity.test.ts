@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { advanceRuntime } from "./api-activity";
 import { API_ACTIVITY_KEY, newRuntime, type ApiRuntime } from "./api-runtime";
 import { buildDemoPayloadWith, createDemoEngine, type DemoEngine } from "./demo-engine";
@@ -189,6 +189,10 @@ describe("demo API-call simulation", () => {
 });
 
 describe("demo API runtimes in storage", () => {
+  afterEach(() => {
+    vi.restoreAllMocks();
+  });
+
   it("lets a reload within 90 s carry on the same runtime and starts anew after", () => {
     const storage = fakeStorage();
     const first = showcase(createDemoEngine(storage), NOW);
@@ -197,6 +201,26 @@ describe("demo API runtimes in storage", () => {
     expect(reload.stats.total_requests).toBeGreaterThan(first.stats.total_requests);
     showcase(createDemoEngine(storage), NOW + 30000 + 91000);
     expect(storedRuntimes(storage).showcase.createdAtMs).toBe(NOW + 121000);
+  });
+
+  // The stored record is about 100 KB; every window writes it on each tick.
+  it("parses the stored runs again only when another window wrote them since", () => {
+    const storage = fakeStorage();
+    const engine = createDemoEngine(storage);
+    const other = createDemoEngine(storage);
+    const parse = vi.spyOn(JSON, "parse");
+    const parsesOfStore = () => parse.mock.calls.filter(([text]) => typeof text === "string" && text.includes('"runtimes"')).length;
+    showcase(engine, NOW);
+    const ticks = [5000, 10000, 15000, 20000];
+    for (const at of ticks) showcase(engine, NOW + at);
+    expect(parsesOfStore()).toBe(0);
+    // Another window's tick reads what this one wrote, and the next tick
+    // here reads what that one wrote: one parse each.
+    showcase(other, NOW + 22000);
+    showcase(engine, NOW + 25000);
+    expect(parsesOfStore()).toBe(2);
+    expect(storedRuntimes(storage).showcase.lastAdvancedAtMs).toBe(NOW + 25000);
+    expect(engine.api.runtimes.get("showcase")?.createdAtMs).toBe(NOW);
   });
 
   it("settles two windows on the runtime created first", () => {

@@ -5,7 +5,16 @@
 // gives the same calls in every window.
 import { type JsonObject as Json, numericOr } from "../../../../runtime/json";
 import { attributeCall, refreshProjectRates, syncProjects } from "./api-projects";
-import { isRuntimeUsable, newRuntime, pickRuntime, readStoredRuntimes, saveRuntime, type ApiRuntime, type DemoCallEvent } from "./api-runtime";
+import {
+  isRuntimeUsable,
+  newRuntime,
+  pickRuntime,
+  readStoredRuntimes,
+  saveRuntime,
+  type ApiRuntime,
+  type DemoCallEvent,
+  type WrittenRuntimes,
+} from "./api-runtime";
 import { demoEventContract } from "./demo-contracts";
 import { lcgStep } from "./demo-random";
 import { eligibleModels, scenarioModels, type DemoMode, type DemoScenario } from "./demo-scenarios";
@@ -28,6 +37,8 @@ export const CALL_COST_RANGES: Readonly<Record<string, readonly [number, number]
 
 export interface ApiActivityMemory {
   runtimes: Map<string, ApiRuntime>;
+  // The record this page wrote last, while it may still be the stored one.
+  written?: WrittenRuntimes | null;
 }
 
 export interface ApiActivityInput {
@@ -324,7 +335,7 @@ function lastDate(rows: unknown): unknown {
 // payload with the runtime's stats, spending rows, burn data and activity.
 export function applyApiActivity(memory: ApiActivityMemory, storage: DemoStorage | null, input: ApiActivityInput): Json {
   const { key, mode, payload, nowMs } = input;
-  const storedRuntimes = readStoredRuntimes(storage);
+  const storedRuntimes = readStoredRuntimes(storage, memory.written ?? null);
   const stored = storedRuntimes[key] ?? null;
   let runtime = pickRuntime(memory.runtimes.get(key) ?? null, stored, nowMs);
   // A run that crossed midnight would keep charging yesterday's row.
@@ -346,7 +357,7 @@ export function applyApiActivity(memory: ApiActivityMemory, storage: DemoStorage
   if (fresh) warmUpRuntime(runtime, input.projects, nowMs);
   advanceRuntime(runtime, input.projects, nowMs);
   memory.runtimes.set(key, runtime);
-  saveRuntime(storage, runtime, storedRuntimes);
+  memory.written = saveRuntime(storage, runtime, storedRuntimes);
   return {
     ...payload,
     stats: copyJson(runtime.payload.stats),

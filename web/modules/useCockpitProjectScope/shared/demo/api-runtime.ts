@@ -5,7 +5,7 @@
 import type { JsonObject as Json } from "../../../../runtime/json";
 import { fnv1a32 } from "./demo-random";
 import type { DemoMode, DemoScenario } from "./demo-scenarios";
-import { copyJson, isRecord, readJson, writeJson, type DemoStorage } from "./demo-storage";
+import { copyJson, isRecord, type DemoStorage } from "./demo-storage";
 
 export const API_ACTIVITY_KEY = "vexa_demo_api_activity_v1";
 export const API_ACTIVITY_VERSION = 2;
@@ -91,9 +91,31 @@ export function isApiRuntime(value: unknown): value is ApiRuntime {
   );
 }
 
+// What this page last wrote to the store: the text and the runtimes in it.
+// While the store still holds that text nobody else wrote since, and the
+// runtimes are the ones in hand: parsing the whole record again on every
+// demo tick only to find them made about 100 KB of garbage a tick.
+export interface WrittenRuntimes {
+  text: string;
+  runtimes: Record<string, ApiRuntime>;
+}
+
 // Stored runtimes by key; the older single-runtime record is read too.
-export function readStoredRuntimes(storage: DemoStorage | null): Record<string, ApiRuntime> {
-  const stored = readJson(storage, API_ACTIVITY_KEY);
+export function readStoredRuntimes(storage: DemoStorage | null, written: WrittenRuntimes | null = null): Record<string, ApiRuntime> {
+  let text: string | null = null;
+  try {
+    text = storage ? storage.getItem(API_ACTIVITY_KEY) : null;
+  } catch {
+    return {};
+  }
+  if (text === null) return {};
+  if (written !== null && text === written.text) return { ...written.runtimes };
+  let stored: unknown;
+  try {
+    stored = JSON.parse(text);
+  } catch {
+    return {};
+  }
   const out: Record<string, ApiRuntime> = {};
   if (!isRecord(stored)) return out;
   const list = isRecord(stored.runtimes) ? Object.values(stored.runtimes) : [stored.runtime];
@@ -103,15 +125,24 @@ export function readStoredRuntimes(storage: DemoStorage | null): Record<string, 
 
 // Keeps the most recently advanced runtimes; the given one always stays.
 // `stored` is what the caller read of the store in the same task, if it did:
-// reading and parsing it again would find the same.
-export function saveRuntime(storage: DemoStorage | null, runtime: ApiRuntime, stored?: Record<string, ApiRuntime>): void {
-  if (!storage) return;
+// reading and parsing it again would find the same. Answers what it wrote,
+// or null when nothing was written.
+export function saveRuntime(storage: DemoStorage | null, runtime: ApiRuntime, stored?: Record<string, ApiRuntime>): WrittenRuntimes | null {
+  if (!storage) return null;
   const runtimes = { ...(stored ?? readStoredRuntimes(storage)) };
   runtimes[runtime.key] = runtime;
   const kept = Object.values(runtimes)
     .sort((a, b) => (a.key === runtime.key ? -1 : b.key === runtime.key ? 1 : b.lastAdvancedAtMs - a.lastAdvancedAtMs))
     .slice(0, MAX_STORED_RUNTIMES);
-  writeJson(storage, API_ACTIVITY_KEY, { version: API_ACTIVITY_VERSION, runtimes: Object.fromEntries(kept.map((r) => [r.key, r])) });
+  const record = { version: API_ACTIVITY_VERSION, runtimes: Object.fromEntries(kept.map((r) => [r.key, r])) };
+  try {
+    const text = JSON.stringify(record);
+    storage.setItem(API_ACTIVITY_KEY, text);
+    return { text, runtimes: record.runtimes };
+  } catch {
+    // Full or blocked storage: the in-memory runtime still serves this page.
+    return null;
+  }
 }
 
 export function isRuntimeUsable(runtime: ApiRuntime | null | undefined, nowMs: number): runtime is ApiRuntime {
