@@ -3,7 +3,7 @@
 // a grant table, a shortcut registry and the automation channel. Tests drive
 // it through the automation socket and read what it prints.
 //
-//   platform_test_host --socket PATH --data DIR
+//   platform_test_host --socket PATH --data DIR [--acceleration on|off]
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -152,6 +152,9 @@ int main(int argc, char** argv) {
     options.commands = [&host](const platform::CommandCall& call) { return host.run(call); };
     options.info = {"Fixture App", "1.2.3", "org.example.fixture"};
     options.framework_commands = fixture_commands();
+    if (const std::string acceleration = arg(argc, argv, "--acceleration"); !acceleration.empty())
+        options.hardware_acceleration =
+            acceleration == "on" ? platform::HardwareAcceleration::On : platform::HardwareAcceleration::Off;
     auto created = platform::App::create(std::move(options));
     if (!created) {
         std::fprintf(stderr, "host: %s\n", created.error().message.c_str());

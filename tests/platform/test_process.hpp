@@ -19,6 +19,7 @@ public:
     TestProcess& operator=(const TestProcess&) = delete;
 
     bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
     // The next line of standard output, or nullopt at the deadline or at end of output.
     std::optional<std::string> read_line(std::chrono::milliseconds timeout);
     // Waits for the exit status (as from waitpid), nullopt at the deadline.
