@@ -85,10 +85,15 @@ describe("decorative motion on the Master PIN gate", { skip: bundleSkip ?? false
     try {
       assert.equal(await page.getAttribute("html", "data-vexa-motion"), "reduced");
       await twoFramesDrawn(page);
-      // A colour change still eases over a millisecond; what keeps moving is
-      // what runs once the finite transitions are done.
-      await finiteAnimationsDone(page);
-      const left = (await animations(page)).filter((a) => a.state === "running");
+      // A colour change still eases over a millisecond, and the gate's status
+      // answer may start another when it lands; what keeps moving is what
+      // still runs once every finite transition is done, for a bounded while.
+      const deadline = Date.now() + 3000;
+      let left;
+      do {
+        await finiteAnimationsDone(page);
+        left = (await animations(page)).filter((a) => a.state === "running");
+      } while (left.length > 0 && Date.now() < deadline);
       assert.deepEqual(left, []);
       const turn = await page.$eval(".vault-ring-outer", (el) => getComputedStyle(el).transform);
       assert.equal(turn, "none", "the rings stand still");
