@@ -155,9 +155,17 @@ Result<std::unique_ptr<App>> App::create(AppOptions options) {
     gdk_set_allowed_backends("x11");
     // Without compositing the engine's DMA-BUF renderer has nothing to carry,
     // yet it still keeps its buffers for every view (some 15 MiB for six).
+    // Nor does the web process allocate GPU buffers, so it is handed a render
+    // node that names no device: left to find one, the engine brings up a GL
+    // display in this process at the first page load only to ask it, and
+    // that loads the whole GL driver here (with llvmpipe, LLVM: some 10 MiB
+    // of private pages). The web process draws through its own display; the
+    // desktop's settings then come to the pages through the settings link.
     // Set before the engine starts; a value the user's environment holds wins.
-    if (options.hardware_acceleration == HardwareAcceleration::Off)
+    if (options.hardware_acceleration == HardwareAcceleration::Off) {
         set_engine_variable("WEBKIT_DISABLE_DMABUF_RENDERER");
+        set_engine_variable("WEBKIT_WEB_RENDER_DEVICE_FILE");
+    }
     if (!gtk_init_check(nullptr, nullptr)) return vexa::fail(ErrorKind::Other, "cannot open display");
 
     auto impl = std::make_unique<Impl>();

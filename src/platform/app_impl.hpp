@@ -20,6 +20,7 @@
 
 #include "platform/app.hpp"
 #include "platform/downloads.hpp"
+#include "platform/engine_settings_link.hpp"
 #include "platform/gobject_ptr.hpp"
 
 namespace platform {
@@ -87,6 +88,7 @@ struct App::Impl {
     GObjectPtr<WebKitWebView> spare_view;
     GObjectPtr<WebKitUserContentManager> spare_content;
     std::function<void()> spare_loaded;
+    EngineSettingsLink settings_link;
     std::vector<RunEventHandler> run_handlers;
     bool running = false;
     bool exiting = false;

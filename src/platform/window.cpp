@@ -7,6 +7,7 @@
 
 #include "platform/app_impl.hpp"
 #include "platform/bridge_protocol.hpp"
+#include "platform/engine_settings_link.hpp"
 #include "platform/framework.hpp"
 
 namespace platform {
@@ -328,6 +329,7 @@ void App::warm_engine(std::function<void()> on_loaded) {
     // into the same process (about:blank starts none; another origin would be
     // swapped out). The address answers 404; nothing shows it.
     webkit_web_view_load_uri(view, (impl_->app_origin() + kSparePagePath).c_str());
+    link_engine_settings(impl_->context.get(), impl_->settings_link);
 }
 
 Result<WindowState*> build_window(App::Impl& impl, WindowOptions options) {
@@ -380,6 +382,7 @@ Result<WindowState*> build_window(App::Impl& impl, WindowOptions options) {
                                                                "user-content-manager", ucm, nullptr));
     state->view = WEBKIT_WEB_VIEW(view_object);
     apply_acceleration_policy(impl, state->view);
+    link_engine_settings(impl.context.get(), impl.settings_link);
 
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     state->window = window;

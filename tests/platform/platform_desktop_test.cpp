@@ -2,18 +2,23 @@
 // through the automation channel, global shortcuts through xdotool, and
 // notifications to a fake notification server.
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <sys/wait.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <thread>
 
 #include "platform/automation.hpp"
 #include "platform/desktop_wrap.hpp"
+#include "platform/engine_environment.hpp"
 #include "platform/notifications.hpp"
 #include "platform/other_x_client.hpp"
 #include "platform/test_process.hpp"
+#include "support/scoped_env.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
@@ -32,9 +37,55 @@ void write_gtk_settings(const std::string& config_home, const std::string& setti
     std::ofstream(config_home + "/gtk-3.0/settings.ini") << "[Settings]\n" << settings << "\n";
 }
 
+std::string proc_path(pid_t pid, const char* entry) { return "/proc/" + std::to_string(pid) + "/" + entry; }
+
+// The engine's web processes among the host's children (any thread may have started one).
+std::vector<pid_t> web_processes_of(pid_t host) {
+    std::vector<pid_t> out;
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator(proc_path(host, "task"), ec)) {
+        std::ifstream children(task.path() / "children");
+        for (pid_t child = 0; children >> child;) {
+            std::ifstream comm(proc_path(child, "comm"));
+            std::string name;
+            std::getline(comm, name);
+            if (name.starts_with("WebKitWebProces")) out.push_back(child);
+        }
+    }
+    return out;
+}
+
+std::map<std::string, std::string> environment_of(pid_t pid) {
+    std::ifstream in(proc_path(pid, "environ"), std::ios::binary);
+    std::map<std::string, std::string> out;
+    for (std::string entry; std::getline(in, entry, '\0');)
+        if (const auto equals = entry.find('='); equals != std::string::npos)
+            out.emplace(entry.substr(0, equals), entry.substr(equals + 1));
+    return out;
+}
+
+// The GL driver objects a process has mapped: Mesa's drivers and the shader
+// compiler its software rasterizer brings with it.
+std::vector<std::string> gl_driver_mappings(pid_t pid) {
+    std::ifstream in(proc_path(pid, "maps"));
+    std::set<std::string> found;
+    for (std::string line; std::getline(in, line);) {
+        const auto slash = line.find('/');
+        if (slash == std::string::npos) continue;
+        const std::string path = line.substr(slash);
+        for (const char* part : {"_dri.so", "libgallium", "libLLVM"})
+            if (path.find(part) != std::string::npos) found.insert(path);
+    }
+    return {found.begin(), found.end()};
+}
+
+constexpr const char* kRenderNodeVariable = "WEBKIT_WEB_RENDER_DEVICE_FILE";
+constexpr const char* kDmabufVariable = "WEBKIT_DISABLE_DMABUF_RENDERER";
+
 class Host {
 public:
-    explicit Host(std::vector<std::string> extra_args = {}, std::string gtk_settings = {})
+    explicit Host(std::vector<std::string> extra_args = {}, std::string gtk_settings = {},
+                  std::vector<std::string> extra_env = {})
         : dir_(temp_dir("platform-host")), socket_(dir_ + "/automation.sock") {
         if (!gtk_settings.empty()) write_gtk_settings(dir_ + "/config", gtk_settings);
         std::vector<std::string> argv{VEXA_BINARY_DIR "/tests/platform/platform_test_host", "--socket", socket_,
@@ -42,6 +93,7 @@ public:
         argv.insert(argv.end(), extra_args.begin(), extra_args.end());
         std::vector<std::string> env{"HOME=" + dir_, "XDG_CONFIG_HOME=" + dir_ + "/config",
                                      "XDG_DATA_HOME=" + dir_ + "/share", "XDG_CACHE_HOME=" + dir_ + "/cache"};
+        env.insert(env.end(), extra_env.begin(), extra_env.end());
         process_ = std::make_unique<TestProcess>(std::move(argv), std::move(env));
     }
     ~Host() { std::filesystem::remove_all(dir_); }
@@ -379,23 +431,58 @@ TEST_F(PlatformDesktop, TheFirstWindowNeverGoesBackToTheEngineWarmUpPage) {
     EXPECT_EQ(host_->eval_json("one", "return window.__SEEN_AT_START__.label"), "one") << "the page was not reloaded";
 }
 
-// The desktop's animation setting reaches the pages as
-// prefers-reduced-motion on the path this machine takes (compositing off),
-// where the engine is set up through our own variables: the pages' motion
-// rules all hang on it.
-TEST(PlatformDesktopWithoutCompositing, TheDesktopsAnimationSettingReachesThePages) {
+// Without compositing the engine allocates no GPU buffers, so it is told
+// its render node up front: the app's own process then brings up no GL
+// driver, yet the desktop's animation setting still reaches the pages as
+// prefers-reduced-motion (the pages' motion rules all hang on it), canvases
+// draw, and values the user's environment held reach the engine unchanged.
+TEST(PlatformDesktopWithoutCompositing, NoGlDriverInTheAppAndTheDesktopsSettingsReachThePages) {
+    const vexa::test::ScopedEnv no_render_node(kRenderNodeVariable, nullptr);
+    const vexa::test::ScopedEnv no_dmabuf(kDmabufVariable, nullptr);
+    const std::string users_node = "/nonexistent/users-render-node";
     struct Case {
         const char* setting;
         bool reduce;
+        std::vector<std::string> user_env;
+        std::string render_node, dmabuf;
     };
-    for (const Case c : {Case{"gtk-enable-animations=false", true}, Case{"gtk-enable-animations=true", false}}) {
-        SCOPED_TRACE(c.setting);
-        Host host({"--acceleration", "off"}, c.setting);
+    const Case cases[] = {
+        {"gtk-enable-animations=false", true, {}, platform::kEngineVariableValue, platform::kEngineVariableValue},
+        {"gtk-enable-animations=true", false, {}, platform::kEngineVariableValue, platform::kEngineVariableValue},
+        {"gtk-enable-animations=false",
+         true,
+         {std::string(kRenderNodeVariable) + "=" + users_node, std::string(kDmabufVariable) + "=1"},
+         users_node,
+         "1"},
+    };
+    const char* kDrawsOnACanvas =
+        "const c = document.createElement('canvas'); c.width = c.height = 8;"
+        "const g = c.getContext('2d'); g.fillStyle = '#ff0000'; g.fillRect(0, 0, 8, 8);"
+        "return Array.from(g.getImageData(4, 4, 1, 1).data)";
+    // GTK reads a display's GL visuals once per X session, through the GL
+    // driver, and leaves them on the root window for every later client. On
+    // this test's fresh display the host would be that first client, as no
+    // app on a desktop is; reading them here leaves the host its own doing.
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.setting) + (c.user_env.empty() ? "" : ", the user's own values"));
+        Host host({"--acceleration", "off"}, c.setting, c.user_env);
         ASSERT_TRUE(host.start()) << "the test host did not come up";
         EXPECT_EQ(host.eval_json("one", "return window.__NATIVE_COMPOSITING__"), "off");
+        // The settings may come in just after the pages.
         for (const char* label : {"one", "two"})
-            EXPECT_EQ(host.eval_json(label, "return matchMedia('(prefers-reduced-motion: reduce)').matches"), c.reduce)
+            EXPECT_EQ(host.eval_until(label, "return matchMedia('(prefers-reduced-motion: reduce)').matches", c.reduce),
+                      c.reduce)
                 << label;
+        EXPECT_EQ(host.eval_json("one", kDrawsOnACanvas), json::array({255, 0, 0, 255}));
+        const auto web = web_processes_of(host.process().pid());
+        ASSERT_FALSE(web.empty());
+        for (pid_t pid : web) {
+            auto seen = environment_of(pid);
+            EXPECT_EQ(seen[kRenderNodeVariable], c.render_node);
+            EXPECT_EQ(seen[kDmabufVariable], c.dmabuf);
+        }
+        EXPECT_EQ(gl_driver_mappings(host.process().pid()), std::vector<std::string>{});
     }
 }
 
