@@ -58,4 +58,18 @@ Result<UniqueFd> dup_above_std(int fd) {
     return UniqueFd(copy);
 }
 
+Result<UniqueFd> above_std(UniqueFd fd) {
+    if (fd.get() > 2) return fd;
+    return dup_above_std(fd.get());
+}
+
+Result<Pipe> pipe_above_std() {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return fail(os_error("pipe2", errno));
+    UniqueFd read_end(fds[0]), write_end(fds[1]);
+    VEXA_ASSIGN_OR_RETURN(UniqueFd read_kept, above_std(std::move(read_end)));
+    VEXA_ASSIGN_OR_RETURN(UniqueFd write_kept, above_std(std::move(write_end)));
+    return Pipe{std::move(read_kept), std::move(write_kept)};
+}
+
 }  // namespace vexa::windows_runtime

@@ -35,4 +35,14 @@ Result<ChildReport> read_child_report(int fd, const ChildWords& words);
 // standard descriptors cannot overwrite it.
 Result<UniqueFd> dup_above_std(int fd);
 
+// The descriptor itself when it is numbered 3 or above, else such a copy (a
+// shell started with its standard descriptors closed gets 0-2 for new ones).
+Result<UniqueFd> above_std(UniqueFd fd);
+
+struct Pipe {
+    UniqueFd read, write;
+};
+// A close-on-exec pipe whose ends are both numbered 3 or above.
+Result<Pipe> pipe_above_std();
+
 }  // namespace vexa::windows_runtime

@@ -40,24 +40,6 @@ struct KeeperPlan {
     report_and_exit(plan.report_write, ChildStage::Exec, errno);
 }
 
-// The descriptor itself when it is numbered 3 or above, else a copy that is.
-Result<UniqueFd> above_std(UniqueFd fd) {
-    if (fd.get() > kKeeperNullFd) return fd;
-    return dup_above_std(fd.get());
-}
-
-struct Pipe {
-    UniqueFd read, write;
-};
-Result<Pipe> pipe_above_std() {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return fail(os_error("pipe2", errno));
-    UniqueFd read_end(fds[0]), write_end(fds[1]);
-    VEXA_ASSIGN_OR_RETURN(UniqueFd read_kept, above_std(std::move(read_end)));
-    VEXA_ASSIGN_OR_RETURN(UniqueFd write_kept, above_std(std::move(write_end)));
-    return Pipe{std::move(read_kept), std::move(write_kept)};
-}
-
 Error keeper_error(Error e) {
     e.message = "job keeper " + e.message;
     return e;

@@ -172,11 +172,15 @@ Result<BackendProcess> spawn_backend_in_job(const LaunchDescription& launch, int
     VEXA_ASSIGN_OR_RETURN(UniqueFd err_copy, dup_above_std(stderr_fd));
     // The release channel is a socket pair so that releasing a child that
     // already died answers EPIPE instead of raising SIGPIPE in the shell.
-    int go[2], status[2];
+    // The child's ends stay usable until exec, so they too must lie above
+    // the standard descriptors it places.
+    int go[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, go) != 0) return fail(os_error("socketpair", errno));
-    UniqueFd go_read(go[0]), go_write(go[1]);
-    if (::pipe2(status, O_CLOEXEC) != 0) return fail(os_error("pipe2", errno));
-    UniqueFd status_read(status[0]), status_write(status[1]);
+    UniqueFd go_write(go[1]);
+    VEXA_ASSIGN_OR_RETURN(UniqueFd go_read, above_std(UniqueFd(go[0])));
+    VEXA_ASSIGN_OR_RETURN(Pipe status, pipe_above_std());
+    UniqueFd& status_read = status.read;
+    UniqueFd& status_write = status.write;
 
     ChildPlan plan{executable.c_str(), argv.data(),
                    envp.data(),        launch.working_directory ? launch.working_directory->c_str() : nullptr,

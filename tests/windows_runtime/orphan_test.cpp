@@ -72,4 +72,28 @@ TEST(OrphanFreedom, KillingTheShellAtRandomMomentsLeavesNoBackendProcess) {
     }
 }
 
+// A shell started with its standard descriptors closed (a launcher may do
+// that) gets 0-2 for the descriptors its launch makes; placing the child's
+// own standard descriptors must not overwrite them, or the backend never
+// starts.
+TEST(ShellWithoutStandardDescriptors, StillLaunchesItsBackendTree) {
+    std::string marker = "VEXA_CLOSED_STD=" + std::to_string(::getpid());
+    std::string port = std::to_string(vexa::testing::free_port());
+    pid_t shell = ::fork();
+    if (shell == 0) {
+        ::putenv(marker.data());
+        for (int fd = 0; fd <= 2; ++fd) ::close(fd);
+        ::execl(SPAWNING_PARENT_PATH, SPAWNING_PARENT_PATH, FAKE_SIDECAR_PATH, port.c_str(), nullptr);
+        ::_exit(99);
+    }
+    ASSERT_GT(shell, 0);
+    EXPECT_TRUE(eventually([&] { return live_with_marker(marker).size() >= 11; }, 5s))  // shell, keeper, 1 + 3 + 6
+        << live_with_marker(marker).size() << " processes";
+    int status = 0;
+    EXPECT_EQ(::waitpid(shell, &status, WNOHANG), 0) << "the shell stand-in ended: its launch failed";
+    ::kill(shell, SIGKILL);
+    (void)::waitpid(shell, &status, 0);
+    EXPECT_TRUE(eventually([&] { return live_with_marker(marker).empty(); }, 5s));
+}
+
 }  // namespace
