@@ -23,8 +23,9 @@ function slices(records: { burn: unknown; defcon?: number; settings?: object; hi
   } as unknown as Pick<ViewSlices, "data" | "writer" | "selection">;
 }
 
+const first = burn(4200);
+
 describe("the Burn Rate view", () => {
-  const first = burn(4200);
   it.each([
     ["new burn figures", { burn: burn(5100) }],
     ["another DEFCON level", { burn: first, defcon: 2 }],
@@ -41,6 +42,28 @@ describe("the Burn Rate view", () => {
       expect(renders.of("BurnRateView")).toBeGreaterThan(0);
     } finally {
       renders.stop();
+    }
+  });
+});
+
+describe("the trajectory panel's glow", () => {
+  it.each([
+    { path: "cpu", ratio: 1, drawn: true },
+    { path: "cpu", ratio: 2, drawn: true },
+    { path: "cpu", ratio: 1.25, drawn: false },
+    { path: "composited", ratio: 1, drawn: false },
+  ])("on the $path path at pixel ratio $ratio is drawn into a canvas: $drawn", async ({ path, ratio, drawn }) => {
+    const before = window.devicePixelRatio;
+    Object.assign(window, { __NATIVE_COMPOSITING__: path === "cpu" ? "off" : undefined, devicePixelRatio: ratio });
+    try {
+      await act(async () => render(<BurnRateView {...slices({ burn: first })} tokenSlot={null} />, root()));
+      const panel = root().querySelector("[data-testid=orbit-panel]");
+      expect(panel?.classList.contains("glow-drawn")).toBe(drawn);
+      expect(panel?.querySelector(":scope > canvas.panel-glow") !== null).toBe(drawn);
+    } finally {
+      await act(async () => render(null, root()));
+      delete (window as unknown as Record<string, unknown>).__NATIVE_COMPOSITING__;
+      Object.assign(window, { devicePixelRatio: before });
     }
   });
 });

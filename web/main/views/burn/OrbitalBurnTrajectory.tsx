@@ -2,7 +2,7 @@
 // that follows the DEFCON level. The parent keys it by app mode, so what it
 // remembers starts afresh after a mode change.
 import { useEffect, useMemo, useRef, useState } from "preact/hooks";
-import { PROVIDER_META, runPacedFrames, showFrameMs, useMotionState } from "../../../runtime/index";
+import { PROVIDER_META, cpuPainted, runPacedFrames, showFrameMs, useMotionState } from "../../../runtime/index";
 import { admitBurnData } from "../../../modules/useCockpitProjectScope/index";
 import { useProviderStore } from "../../core/provider-store-context";
 import {
@@ -19,6 +19,9 @@ import {
 } from "./orbit";
 import { OrbitScene, type SceneInputs } from "./orbit-draw";
 import { numberOr } from "../../../runtime/json";
+import { PanelGlow } from "./PanelGlow";
+import { glowDrawn } from "./panel-glow";
+import { ORBIT_GLOW, ORBIT_HOT_GLOW } from "./styles";
 
 export interface OrbitalBurnTrajectoryProps {
   burnData: unknown;
@@ -110,8 +113,12 @@ export function OrbitalBurnTrajectory({ burnData, defconLevel = 5, highlightProv
   }, [motion, stillKey]);
 
   const projectNames = Object.keys(projects ?? {});
+  // Where the views paint on the CPU the panel's glow is a canvas drawn once.
+  const panel = useRef<HTMLElement>(null);
+  const drawn = glowDrawn(cpuPainted(window), window.devicePixelRatio);
   return (
-    <section class={`orbit-panel${hot ? " hot" : ""}`} data-testid="orbit-panel">
+    <section ref={panel} class={`orbit-panel${hot ? " hot" : ""}${drawn ? " glow-drawn" : ""}`} data-testid="orbit-panel">
+      {drawn ? <PanelGlow panel={panel} glow={hot ? ORBIT_HOT_GLOW : ORBIT_GLOW} /> : null}
       <header class="orbit-head">
         <span class={`orbit-dot${dot.pulses ? " pulsing" : ""}`} style={{ background: dot.color }} />
         <h3>ORBITAL BURN TRAJECTORY</h3>

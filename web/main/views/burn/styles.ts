@@ -5,6 +5,11 @@
 // the panel's glow step with the panel's paced flash, without the glow's
 // fade (a transition repaints the panel on every display frame it runs).
 import { CPU_PAINTED_ROOT } from "../../../runtime/index";
+import { type Glow, glowShadow } from "./panel-glow";
+
+// The trajectory panel's glow, and its red one at levels 1-2.
+export const ORBIT_GLOW: Glow = { color: "rgba(144,96,255,.12)", blur: 18, radius: 14 };
+export const ORBIT_HOT_GLOW: Glow = { color: "rgba(239,68,68,.25)", blur: 22, radius: 14 };
 
 export const BURN_STYLES = `
 .burn-view{display:grid;gap:14px}
@@ -56,8 +61,10 @@ ${CPU_PAINTED_ROOT} .defcon-ring.flashing.dim{opacity:.45}
 .burn-dialog.shake-b{animation:pin-shake-b .4s}
 @keyframes pin-shake-a{25%{transform:translateX(-8px)}75%{transform:translateX(8px)}}
 @keyframes pin-shake-b{25%{transform:translateX(-8px)}75%{transform:translateX(8px)}}
-.orbit-panel{background:rgba(12,8,24,.82);border:1px solid var(--violet-l20b);border-radius:14px;padding:14px;box-shadow:0 0 18px rgba(144,96,255,.12)}
-.orbit-panel.hot{border-color:var(--red-900);box-shadow:0 0 22px rgba(239,68,68,.25)}
+.orbit-panel{background:rgba(12,8,24,.82);border:1px solid var(--violet-l20b);border-radius:${ORBIT_GLOW.radius}px;padding:14px;box-shadow:${glowShadow(ORBIT_GLOW)}}
+.orbit-panel.hot{border-color:var(--red-900);box-shadow:${glowShadow(ORBIT_HOT_GLOW)}}
+.orbit-panel.glow-drawn{position:relative;box-shadow:none}
+.panel-glow{position:absolute;pointer-events:none}
 .orbit-head{display:flex;align-items:center;gap:8px}
 .orbit-head h3{margin:0;font:800 13px var(--vexa-font-mono);letter-spacing:.14em;color:var(--purple-200)}
 .orbit-dot{width:8px;height:8px;border-radius:50%}
