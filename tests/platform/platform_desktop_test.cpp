@@ -477,11 +477,15 @@ TEST(PlatformDesktopWithoutCompositing, NoGlDriverInTheAppAndTheDesktopsSettings
         EXPECT_EQ(host.eval_json("one", kDrawsOnACanvas), json::array({255, 0, 0, 255}));
         const auto web = web_processes_of(host.process().pid());
         ASSERT_FALSE(web.empty());
+        int read = 0;
         for (pid_t pid : web) {
             auto seen = environment_of(pid);
+            if (seen.empty()) continue;  // on its way out: the settings link's process ends with its view
+            ++read;
             EXPECT_EQ(seen[kRenderNodeVariable], c.render_node);
             EXPECT_EQ(seen[kDmabufVariable], c.dmabuf);
         }
+        EXPECT_GT(read, 0) << "no live web process to read";
         EXPECT_EQ(gl_driver_mappings(host.process().pid()), std::vector<std::string>{});
     }
 }
