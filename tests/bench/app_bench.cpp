@@ -44,6 +44,7 @@
 #include "bench/app_session.hpp"
 #include "bench/app_views.hpp"
 #include "bench/child.hpp"
+#include "bench/machine_speed.hpp"
 #include "bench/machine_state.hpp"
 #include "bench/proc_tree.hpp"
 #include "bench/report.hpp"
@@ -295,6 +296,26 @@ vexa::Result<json> field_floor(const std::string& baseline, const std::string& p
                                std::chrono::seconds(120 + settle + idle));
 }
 
+// The fixed workload's CPU time around the view rows (least, median, most)
+// and around each floor: a row or floor read while the machine ran slow
+// shows against the others.
+std::string fixed_work_text(const std::vector<std::pair<std::string, json>>& walks, const json& floor_runs) {
+    std::vector<double> rows;
+    for (const auto& [key, walk] : walks)
+        for (const auto& row : walk["rows"])
+            if (row.contains("fixed_work_ms")) rows.push_back(row["fixed_work_ms"].get<double>());
+    std::string text = "fixed workload, CPU ms around each idle window (the same work; higher = a slower machine):";
+    if (!rows.empty()) {
+        std::sort(rows.begin(), rows.end());
+        text += " view rows " + bench::number_text(rows.front()) + " / " + bench::number_text(rows[rows.size() / 2]) +
+                " / " + bench::number_text(rows.back()) + " (least / median / most)";
+    }
+    for (const auto& [key, run] : floor_runs.items())
+        if (run.contains("fixed_work_ms"))
+            text += "; floor " + key + " " + bench::number_text(run["fixed_work_ms"].get<double>());
+    return text;
+}
+
 const json* row_of(const json& walk, const std::string& view, const std::string& mode) {
     for (const auto& row : walk["rows"])
         if (row["view"] == view && row["mode"] == mode) return &row;
@@ -509,12 +530,14 @@ int main(int argc, char** argv) {
     std::map<std::string, double> floors;
     json floor_runs = json::object();
     for (const auto& f : floor_plan) {
+        const double work_before = bench::fixed_work_ms();
         auto r = field_floor(baseline, f.pace, size, f.compositing, f.motion, settle_seconds + 5, idle_seconds);
         if (!r) {
             std::fprintf(stderr, "app bench (field floor %s): %s\n", f.key.c_str(), r.error().message.c_str());
             return 1;
         }
         floors[f.key] = r->at("cpu_percent").get<double>();
+        (*r)["fixed_work_ms"] = (work_before + bench::fixed_work_ms()) / 2;
         floor_runs[f.key] = std::move(*r);
     }
 
@@ -578,14 +601,17 @@ int main(int argc, char** argv) {
     report.note("start-up: medians of " + std::to_string(runs) +
                 " runs after one warm-up, each from a fresh home (first-run Master PIN gate); the baseline is the "
                 "webview benchmark's bare program (compositing off)");
-    report.note("idle: " + std::to_string(idle_seconds) + " s per figure after a " + std::to_string(settle_seconds) +
-                " s settle (10 s after start-up), % of one core summed over every thread of the tree; hidden = main "
-                "window closed to the background with background monitoring on, the five other surfaces prewarmed "
-                "hidden; the floors draw a " +
-                size + " window");
+    report.note(
+        "idle: " + std::to_string(idle_seconds) + " s per figure after a " + std::to_string(settle_seconds) +
+        " s settle (10 s after start-up), % of one core summed over every process of the tree, the threads that "
+        "ended within the window included; hidden = main "
+        "window closed to the background with background monitoring on, the five other surfaces prewarmed "
+        "hidden; the floors draw a " +
+        size + " window");
     report.note(
         "PSS divides shared pages among every process that maps them, so other WebKit programs running at "
         "the same time lower the PSS figures");
+    report.note(fixed_work_text(walks, floor_runs));
     add_startup_notes(report, *rounds, mode_launches);
     report.extra()["walks"] = json(walks);
     report.extra()["field_floors"] = floor_runs;

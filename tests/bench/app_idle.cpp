@@ -28,6 +28,31 @@ std::map<ThreadKey, std::uint64_t> thread_snapshot(const AppSession& session, co
     return out;
 }
 
+// Every process of the tree: pid -> (role, ticks). A process's own counters
+// keep the time of its threads that have ended, which a thread-by-thread
+// reading loses: the engine's collector helpers start and end within a few
+// seconds, many times a minute.
+struct ProcessTicks {
+    std::string role;
+    std::uint64_t ticks = 0;
+    std::uint64_t started = 0;  // clock ticks after boot
+};
+std::map<pid_t, ProcessTicks> process_snapshot(const AppSession& session, const Roles& roles) {
+    std::map<pid_t, ProcessTicks> out;
+    for (pid_t pid : session.process_tree()) {
+        const auto info = process_info(pid);
+        const auto ticks = cpu_ticks(pid);
+        const auto started = start_ticks(pid);
+        if (ticks && started) out[pid] = {roles.of(pid, info ? info->name : "?"), *ticks, *started};
+    }
+    return out;
+}
+
+std::uint64_t spent_since(const std::map<ThreadKey, std::uint64_t>& before, const ThreadKey& key, std::uint64_t ticks) {
+    const auto was = before.find(key);
+    return ticks - (was == before.end() ? 0 : std::min(ticks, was->second));
+}
+
 }  // namespace
 
 std::string Roles::of(pid_t pid, const std::string& name) const {
@@ -62,28 +87,47 @@ json memory_of(const AppSession& session, const Roles& roles) {
 }
 
 json idle_cpu(const AppSession& session, const Roles& roles, int seconds) {
+    const std::uint64_t window_start = uptime_ticks();
+    const auto processes_before = process_snapshot(session, roles);
     const auto before = thread_snapshot(session, roles);
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     const auto after = thread_snapshot(session, roles);
+    const auto processes_after = process_snapshot(session, roles);
     const double per_tick = 100.0 / static_cast<double>(ticks_per_second()) / seconds;
     double total = 0;
     json per_role = json::object();
+    for (const auto& [pid, now] : processes_after) {
+        // The same process at both ends (not a reused pid), or one that
+        // started within the window and is counted from nothing; one the
+        // first reading missed otherwise is left out rather than counted
+        // with its whole life.
+        const auto was = processes_before.find(pid);
+        const bool same = was != processes_before.end() && was->second.started == now.started;
+        if (!same && now.started < window_start) continue;
+        const std::uint64_t spent = now.ticks - (same ? std::min(now.ticks, was->second.ticks) : 0);
+        if (spent == 0) continue;
+        const double percent = static_cast<double>(spent) * per_tick;
+        total += percent;
+        per_role[now.role] = per_role.value(now.role, 0.0) + percent;
+    }
+    double live_threads = 0;
     std::vector<std::pair<double, std::string>> threads;
     for (const auto& [key, ticks] : after) {
-        const auto was = before.find(key);
-        const std::uint64_t spent = ticks - (was == before.end() ? 0 : std::min(ticks, was->second));
+        const std::uint64_t spent = spent_since(before, key, ticks);
         if (spent == 0) continue;
         const double percent = static_cast<double>(spent) * per_tick;
         const auto& [role, pid, tid, name] = key;
-        total += percent;
-        per_role[role] = per_role.value(role, 0.0) + percent;
+        live_threads += percent;
         threads.emplace_back(percent, role + "/" + name + " (tid " + std::to_string(tid) + ")");
     }
     std::sort(threads.rbegin(), threads.rend());
     json top = json::array();
     for (std::size_t i = 0; i < threads.size() && i < 10; ++i)
         top.push_back(json{{"thread", threads[i].second}, {"percent", threads[i].first}});
-    return json{{"total_percent", total}, {"per_process_percent", per_role}, {"top_threads", top}};
+    return json{{"total_percent", total},
+                {"per_process_percent", per_role},
+                {"ended_threads_percent", std::max(0.0, total - live_threads)},
+                {"top_threads", top}};
 }
 
 std::string top_threads_text(const json& cpu) {

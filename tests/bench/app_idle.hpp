@@ -26,7 +26,10 @@ Roles roles_of(const AppSession& session);
 nlohmann::json memory_of(const AppSession& session, const Roles& roles);
 
 // CPU of the whole tree over `seconds`, in % of one core:
-// {"total_percent", "per_process_percent": {role: %}, "top_threads": [{thread, percent}]}.
+// {"total_percent", "per_process_percent": {role: %}, "ended_threads_percent",
+// "top_threads": [{thread, percent}]}. The totals come from each process's own
+// counters, which keep the time of threads that ended within the window (the
+// share given as "ended_threads_percent"); the threads are those alive at its end.
 nlohmann::json idle_cpu(const AppSession& session, const Roles& roles, int seconds);
 
 // The five busiest threads of an idle_cpu() answer as one line.

@@ -6,6 +6,8 @@
 #include <thread>
 
 #include "bench/app_idle.hpp"
+#include "bench/machine_speed.hpp"
+#include "bench/machine_state.hpp"
 #include "bench/report.hpp"
 
 namespace bench {
@@ -45,10 +47,20 @@ json census_of(AppSession& session) {
 }
 
 json stop_row(AppSession& session, const Roles& roles, std::string view, std::string mode, int seconds) {
+    const double work_before = fixed_work_ms();
+    const auto machine_before = sample_machine();
     json cpu = idle_cpu(session, roles, seconds);
+    const auto machine_after = sample_machine();
+    const double work_after = fixed_work_ms();
+    // The whole machine's busy CPUs over the same window, in % of one core:
+    // what the tree's figure can be checked against, and what else ran.
+    if (machine_before && machine_after)
+        cpu["machine_percent"] = machine_between(*machine_before, *machine_after).cpu_busy_percent *
+                                 static_cast<double>(std::thread::hardware_concurrency());
     return json{{"view", std::move(view)},
                 {"mode", std::move(mode)},
                 {"cpu", std::move(cpu)},
+                {"fixed_work_ms", (work_before + work_after) / 2},
                 {"memory", memory_of(session, roles)},
                 {"census", census_of(session)}};
 }
@@ -99,11 +111,16 @@ vexa::Result<json> walk_views(const AppLaunch& launch, const ViewWalk& walk) {
 }
 
 void print_view_table(const std::vector<std::pair<std::string, json>>& walks) {
-    std::printf("\nthe main window idle, view by view: CPU %% of one core over the idle window, PSS MiB\n");
-    std::printf("  %-18s %-14s %-9s %7s %6s %6s %7s %7s  %7s %6s %6s %7s %7s %6s\n", "run", "view", "mode", "CPU",
-                "web", "shell", "backend", "network", "PSS", "web", "shell", "backend", "network", "keeper");
+    std::printf(
+        "\nthe main window idle, view by view: CPU %% of one core over the idle window, PSS MiB; work: the\n"
+        "CPU ms of a fixed workload around the window (higher: the machine ran slower for everyone); machine:\n"
+        "every CPU's busy time over the window, in %% of one core (the tree's CPU is part of it)\n");
+    std::printf("  %-18s %-14s %-9s %7s %6s %6s %7s %7s  %7s %6s %6s %7s %7s %6s %6s %8s\n", "run", "view", "mode",
+                "CPU", "web", "shell", "backend", "network", "PSS", "web", "shell", "backend", "network", "keeper",
+                "work", "machine");
     for (const auto& [key, walk] : walks) {
-        auto line = [&key](const std::string& view, const std::string& mode, const json& cpu, const json* memory) {
+        auto line = [&key](const std::string& view, const std::string& mode, const json& cpu, const json* memory,
+                           const json* work) {
             std::printf("  %-18s %-14s %-9s %7.2f %6.2f %6.2f %7.2f %7.2f", key.c_str(), view.c_str(), mode.c_str(),
                         cpu["total_percent"].get<double>(), percent_of(cpu, "web"), percent_of(cpu, "shell"),
                         percent_of(cpu, "backend"), percent_of(cpu, "network"));
@@ -111,10 +128,14 @@ void print_view_table(const std::vector<std::pair<std::string, json>>& walks) {
                 std::printf("  %7.1f %6.1f %6.1f %7.1f %7.1f %6.1f", (*memory)["total_mib"].get<double>(),
                             mib_of(*memory, "web"), mib_of(*memory, "shell"), mib_of(*memory, "backend"),
                             mib_of(*memory, "network"), mib_of(*memory, "keeper"));
+            if (work && work->is_number()) std::printf(" %6.1f", work->get<double>());
+            if (cpu.contains("machine_percent")) std::printf(" %8.2f", cpu["machine_percent"].get<double>());
             std::printf("\n");
         };
-        for (const auto& row : walk["rows"]) line(row["view"], row["mode"], row["cpu"], &row["memory"]);
-        if (walk.contains("all_hidden")) line("all hidden", "-", walk["all_hidden"], nullptr);
+        for (const auto& row : walk["rows"])
+            line(row["view"], row["mode"], row["cpu"], &row["memory"],
+                 row.contains("fixed_work_ms") ? &row["fixed_work_ms"] : nullptr);
+        if (walk.contains("all_hidden")) line("all hidden", "-", walk["all_hidden"], nullptr, nullptr);
     }
     std::fflush(stdout);
 }

@@ -137,10 +137,33 @@ std::optional<std::uint64_t> stat_ticks(const std::string& stat) {
     return user + system;
 }
 
+// The start time (field 22, clock ticks after boot) from a stat file's text.
+std::optional<std::uint64_t> stat_start(const std::string& stat) {
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos) return std::nullopt;
+    std::istringstream rest(stat.substr(close + 1));
+    std::string skip;
+    for (int i = 3; i <= 21; ++i) rest >> skip;
+    std::uint64_t start = 0;
+    if (!(rest >> start)) return std::nullopt;
+    return start;
+}
+
 }  // namespace
 
 std::optional<std::uint64_t> cpu_ticks(pid_t pid) {
     return stat_ticks(read_text("/proc/" + std::to_string(pid) + "/stat"));
+}
+
+std::optional<std::uint64_t> start_ticks(pid_t pid) {
+    return stat_start(read_text("/proc/" + std::to_string(pid) + "/stat"));
+}
+
+std::uint64_t uptime_ticks() {
+    std::istringstream in(read_text("/proc/uptime"));
+    double seconds = 0;
+    in >> seconds;
+    return static_cast<std::uint64_t>(seconds * static_cast<double>(ticks_per_second()));
 }
 
 std::vector<ThreadTicks> thread_ticks(pid_t pid) {

@@ -33,6 +33,9 @@ std::size_t count_named(const std::vector<ProcessInfo>& tree, const std::string&
 
 // utime + stime in clock ticks, and the ticks per second.
 std::optional<std::uint64_t> cpu_ticks(pid_t pid);
+// When the process started, and the time now, in clock ticks after boot.
+std::optional<std::uint64_t> start_ticks(pid_t pid);
+std::uint64_t uptime_ticks();
 
 // One thread's name (its comm) and utime + stime in clock ticks.
 struct ThreadTicks {
