@@ -123,30 +123,25 @@ std::size_t count_named(const std::vector<ProcessInfo>& tree, const std::string&
 
 namespace {
 
-// utime + stime from the text of a stat file (a process's or a thread's).
-std::optional<std::uint64_t> stat_ticks(const std::string& stat) {
+// Field `n` (numbered as in proc(5), 3 being the state after the name) of
+// the text of a stat file, a process's or a thread's. The name may hold
+// spaces and parentheses, so the fields are counted from its last ')'.
+std::optional<std::uint64_t> stat_field(const std::string& stat, int n) {
     const auto close = stat.rfind(')');
     if (close == std::string::npos) return std::nullopt;
     std::istringstream rest(stat.substr(close + 1));
-    // After the name: state(3) ppid pgrp session tty tpgid flags minflt
-    // cminflt majflt cmajflt utime(14) stime(15).
     std::string skip;
-    for (int i = 3; i <= 13; ++i) rest >> skip;
-    std::uint64_t user = 0, system = 0;
-    if (!(rest >> user >> system)) return std::nullopt;
-    return user + system;
+    for (int i = 3; i < n; ++i) rest >> skip;
+    std::uint64_t value = 0;
+    if (!(rest >> value)) return std::nullopt;
+    return value;
 }
 
-// The start time (field 22, clock ticks after boot) from a stat file's text.
-std::optional<std::uint64_t> stat_start(const std::string& stat) {
-    const auto close = stat.rfind(')');
-    if (close == std::string::npos) return std::nullopt;
-    std::istringstream rest(stat.substr(close + 1));
-    std::string skip;
-    for (int i = 3; i <= 21; ++i) rest >> skip;
-    std::uint64_t start = 0;
-    if (!(rest >> start)) return std::nullopt;
-    return start;
+// utime(14) + stime(15).
+std::optional<std::uint64_t> stat_ticks(const std::string& stat) {
+    const auto user = stat_field(stat, 14), system = stat_field(stat, 15);
+    if (!user || !system) return std::nullopt;
+    return *user + *system;
 }
 
 }  // namespace
@@ -156,7 +151,7 @@ std::optional<std::uint64_t> cpu_ticks(pid_t pid) {
 }
 
 std::optional<std::uint64_t> start_ticks(pid_t pid) {
-    return stat_start(read_text("/proc/" + std::to_string(pid) + "/stat"));
+    return stat_field(read_text("/proc/" + std::to_string(pid) + "/stat"), 22);
 }
 
 std::uint64_t uptime_ticks() {
