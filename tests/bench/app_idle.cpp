@@ -48,11 +48,6 @@ std::map<pid_t, ProcessTicks> process_snapshot(const AppSession& session, const 
     return out;
 }
 
-std::uint64_t spent_since(const std::map<ThreadKey, std::uint64_t>& before, const ThreadKey& key, std::uint64_t ticks) {
-    const auto was = before.find(key);
-    return ticks - (was == before.end() ? 0 : std::min(ticks, was->second));
-}
-
 }  // namespace
 
 std::string Roles::of(pid_t pid, const std::string& name) const {
@@ -113,7 +108,8 @@ json idle_cpu(const AppSession& session, const Roles& roles, int seconds) {
     double live_threads = 0;
     std::vector<std::pair<double, std::string>> threads;
     for (const auto& [key, ticks] : after) {
-        const std::uint64_t spent = spent_since(before, key, ticks);
+        const auto was = before.find(key);
+        const std::uint64_t spent = ticks - (was == before.end() ? 0 : std::min(ticks, was->second));
         if (spent == 0) continue;
         const double percent = static_cast<double>(spent) * per_tick;
         const auto& [role, pid, tid, name] = key;

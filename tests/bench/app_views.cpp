@@ -55,8 +55,7 @@ json stop_row(AppSession& session, const Roles& roles, std::string view, std::st
     // The whole machine's busy CPUs over the same window, in % of one core:
     // what the tree's figure can be checked against, and what else ran.
     if (machine_before && machine_after)
-        cpu["machine_percent"] = machine_between(*machine_before, *machine_after).cpu_busy_percent *
-                                 static_cast<double>(std::thread::hardware_concurrency());
+        cpu["machine_percent"] = machine_between(*machine_before, *machine_after).cpu_busy_core_percent;
     return json{{"view", std::move(view)},
                 {"mode", std::move(mode)},
                 {"cpu", std::move(cpu)},

@@ -1,5 +1,7 @@
 #include "bench/machine_state.hpp"
 
+#include "bench/proc_tree.hpp"
+
 #include <unistd.h>
 #include <cstdio>
 #include <filesystem>
@@ -88,6 +90,9 @@ MachineWindow machine_between(const MachineSample& from, const MachineSample& to
     w.written_mib = static_cast<double>(to.sectors_written - from.sectors_written) * 512 / (1024.0 * 1024.0);
     const auto all = to.cpu_all_ticks - from.cpu_all_ticks;
     w.cpu_busy_percent = all ? static_cast<double>(to.cpu_busy_ticks - from.cpu_busy_ticks) * 100.0 / all : 0;
+    w.cpu_busy_core_percent = w.seconds > 0 ? static_cast<double>(to.cpu_busy_ticks - from.cpu_busy_ticks) * 100.0 /
+                                                  static_cast<double>(ticks_per_second()) / w.seconds
+                                            : 0;
     w.dirty_mib = static_cast<double>(to.dirty_kib) / 1024.0;
     return w;
 }

@@ -30,8 +30,9 @@ struct MachineSample {
 struct MachineWindow {
     double seconds = 0;
     double written_mib = 0;
-    double cpu_busy_percent = 0;  // of all CPUs together
-    double dirty_mib = 0;         // at the window's end
+    double cpu_busy_percent = 0;       // of all CPUs together
+    double cpu_busy_core_percent = 0;  // the same busy time, in % of one CPU
+    double dirty_mib = 0;              // at the window's end
 };
 
 std::optional<MachineSample> sample_machine();
