@@ -2,6 +2,8 @@
 // at the size and state the address asks for, once with its CSS glow and
 // once with the glow drawn into a canvas as on the CPU path, one above the
 // other on the scene's backdrop; and the comparison of two screenshots.
+// With holder=1 the drawn glow's canvas sits in a holder wrapped around the
+// panel, as beside a panel that clips what overflows it.
 import { render } from "preact";
 import { useRef } from "preact/hooks";
 import { PanelGlow } from "../../main/views/burn/PanelGlow";
@@ -12,20 +14,34 @@ const width = Number(query.get("w") ?? 600);
 const height = Number(query.get("h") ?? 300);
 const hot = query.get("hot") === "1";
 const left = Number(query.get("x") ?? 40);
+const inHolder = query.get("holder") === "1";
 
 function Panel({ drawn }: { drawn: boolean }) {
   const panel = useRef<HTMLElement>(null);
+  const holder = useRef<HTMLDivElement>(null);
+  const glow = hot ? ORBIT_HOT_GLOW : ORBIT_GLOW;
+  const held = drawn && inHolder;
+  const section = (
+    <section
+      ref={panel}
+      data-testid={drawn ? "drawn" : "css"}
+      class={`orbit-panel${hot ? " hot" : ""}${drawn ? " glow-drawn" : ""}`}
+      style={{ width: `${width}px`, height: `${height}px`, boxSizing: "border-box", ...(held ? { overflow: "hidden" } : {}) }}
+    >
+      {drawn && !held ? <PanelGlow panel={panel} glow={glow} /> : null}
+    </section>
+  );
   return (
     // A whole number of pixels high, so both panels lie at the same fraction of a pixel.
     <div style={{ padding: `40px 40px 0 ${left}px`, height: `${Math.ceil(height) + 80}px`, boxSizing: "border-box" }}>
-      <section
-        ref={panel}
-        data-testid={drawn ? "drawn" : "css"}
-        class={`orbit-panel${hot ? " hot" : ""}${drawn ? " glow-drawn" : ""}`}
-        style={{ width: `${width}px`, height: `${height}px`, boxSizing: "border-box" }}
-      >
-        {drawn ? <PanelGlow panel={panel} glow={hot ? ORBIT_HOT_GLOW : ORBIT_GLOW} /> : null}
-      </section>
+      {held ? (
+        <div ref={holder} style={{ position: "relative" }}>
+          <PanelGlow panel={panel} holder={holder} glow={glow} />
+          {section}
+        </div>
+      ) : (
+        section
+      )}
     </div>
   );
 }

@@ -31,6 +31,7 @@ describe("the trajectory panel's drawn glow", () => {
     { what: "the glow of a wide panel", width: 1232, height: 488, hot: false, ratio: 1, x: 40, whole: true },
     { what: "the red glow at levels 1-2", width: 900, height: 420, hot: true, ratio: 1, x: 40, whole: true },
     { what: "pixel ratio 2", width: 560, height: 308, hot: false, ratio: 2, x: 40, whole: true },
+    { what: "a panel that clips, its glow in a holder around it", width: 1232, height: 106, hot: true, ratio: 1, x: 40, whole: true, holder: true },
     { what: "a fractional position and size at pixel ratio 2", width: 701.3, height: 360.5, hot: true, ratio: 2, x: 40.4, whole: false },
   ];
   for (const c of cases) {
@@ -38,7 +39,7 @@ describe("the trajectory panel's drawn glow", () => {
       const context = await probe.browser.newContext({ deviceScaleFactor: c.ratio, viewport: { width: 1400, height: 1300 } });
       try {
         const page = await context.newPage();
-        await page.goto(probe.server.url(`/?w=${c.width}&h=${c.height}&hot=${c.hot ? 1 : 0}&x=${c.x}`), { waitUntil: "load" });
+        await page.goto(probe.server.url(`/?w=${c.width}&h=${c.height}&hot=${c.hot ? 1 : 0}&x=${c.x}&holder=${c.holder ? 1 : 0}`), { waitUntil: "load" });
         await until(
           () => page.evaluate(() => typeof window.__glowCompare === "function" && document.querySelector(".panel-glow")?.width > 0),
           5000,

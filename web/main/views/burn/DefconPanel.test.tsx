@@ -204,3 +204,42 @@ describe("the DEFCON 1 alarm flash where the views paint on the CPU", () => {
     expect(seen[1][0]).toBe(steady[0]);
   });
 });
+
+// Where the views paint on the CPU the engine blurs a box-shadow again on
+// every repaint of the window; the panel clips what overflows it, so the
+// drawn glow sits beside it.
+describe("the DEFCON panel's glow", () => {
+  it.each([
+    { path: "cpu", level: 3, drawn: true },
+    { path: "cpu", level: 1, drawn: false },
+    { path: "composited", level: 3, drawn: false },
+  ])("on the $path path at DEFCON $level is drawn into a canvas beside the panel: $drawn", async ({ path, level, drawn }) => {
+    const before = window.devicePixelRatio;
+    Object.assign(window, { __NATIVE_COMPOSITING__: path === "cpu" ? "off" : undefined, devicePixelRatio: 1 });
+    try {
+      const { client } = fakeClient({ verify: OK, post: OK });
+      await act(async () =>
+        render(
+          <DefconPanel
+            level={level}
+            burnVelocity={1200}
+            burnData={{}}
+            killSwitchActive={false}
+            client={client}
+            onCutoff={() => undefined}
+            onKillSwitchChanged={() => undefined}
+          />,
+          root(),
+        ),
+      );
+      const panel = root().querySelector<HTMLElement>("[data-testid=defcon-panel]");
+      expect(panel?.parentElement?.querySelector(":scope > canvas.panel-glow") !== null).toBe(drawn);
+      expect(panel?.querySelector("canvas.panel-glow")).toBeNull();
+      expect(panel?.style.boxShadow === "none").toBe(drawn);
+    } finally {
+      await act(async () => render(null, root()));
+      delete (window as unknown as Record<string, unknown>).__NATIVE_COMPOSITING__;
+      Object.assign(window, { devicePixelRatio: before });
+    }
+  });
+});

@@ -2,8 +2,8 @@
 // and 2 the emergency cutoff slider, which opens the protocols dialog (cut
 // one provider or all traffic) and then the PIN dialog. The global kill
 // switch shown is the service's (the settings record), so a reload keeps it.
-import { useEffect, useRef, useState } from "preact/hooks";
-import { setPacedInterval, useMotionState } from "../../../runtime/index";
+import { useEffect, useMemo, useRef, useState } from "preact/hooks";
+import { cpuPainted, setPacedInterval, useMotionState } from "../../../runtime/index";
 import { SECURITY_MESSAGES, type SecurityClient, type SecurityRequestResult } from "../../security/pin-client";
 import {
   defconLevel,
@@ -18,6 +18,8 @@ import {
 } from "./defcon";
 import { SecurityPinDialog } from "./SecurityPinDialog";
 import { NO_MASTER_PIN_NOTE } from "../../security/no-pin-note";
+import { PanelGlow } from "./PanelGlow";
+import { type Glow, glowDrawn } from "./panel-glow";
 
 export interface DefconPanelProps {
   level: number;
@@ -32,6 +34,9 @@ export interface DefconPanelProps {
 }
 
 const FLASH_MS = 500;
+// The panel's glow when it does not flash; its corners are the panel's.
+const GLOW_BLUR = 14;
+const PANEL_RADIUS = 14;
 
 const RESULT_ERROR: SecurityRequestResult = { ok: false, status: "error", message: SECURITY_MESSAGES.error };
 
@@ -134,86 +139,96 @@ export function DefconPanel({ level, burnVelocity, burnData, killSwitchActive, p
 
   const entries = protocolEntries(burnData);
   const form = pending ? pinDialogForm(pending) : null;
-  const glow = info.flashes && flash ? `0 0 36px ${info.glow}, inset 0 0 24px ${info.glow}` : `0 0 14px ${info.glow}`;
+  const glow = info.flashes && flash ? `0 0 36px ${info.glow}, inset 0 0 24px ${info.glow}` : `0 0 ${GLOW_BLUR}px ${info.glow}`;
+  // Where the views paint on the CPU a steady glow is drawn once beside the
+  // panel, which clips what overflows it; a flashing one stays a box-shadow.
+  const drawn = glowDrawn(cpuPainted(window), window.devicePixelRatio) && !info.flashes;
+  const steadyGlow = useMemo<Glow>(() => ({ color: info.glow, blur: GLOW_BLUR, radius: PANEL_RADIUS }), [info.glow]);
+  const panel = useRef<HTMLElement>(null);
+  const holder = useRef<HTMLDivElement>(null);
   return (
-    <section
-      class={`defcon-panel${info.level === 1 ? " scan" : ""}`}
-      data-testid="defcon-panel"
-      data-level={info.level}
-      style={{ background: killSwitchActive ? "rgba(239,68,68,0.06)" : info.background, borderColor: info.color, boxShadow: glow }}
-    >
-      <header class="defcon-head">
-        <div
-          class={`defcon-ring${info.flashes ? " flashing" : ""}${info.flashes && flash ? " dim" : ""}`}
-          style={{ color: info.color, borderColor: info.color }}
-        >
-          {info.level}
+    <div class="defcon-holder" ref={holder}>
+      {drawn ? <PanelGlow panel={panel} holder={holder} glow={steadyGlow} /> : null}
+      <section
+        ref={panel}
+        class={`defcon-panel${info.level === 1 ? " scan" : ""}`}
+        data-testid="defcon-panel"
+        data-level={info.level}
+        style={{ background: killSwitchActive ? "rgba(239,68,68,0.06)" : info.background, borderColor: info.color, boxShadow: drawn ? "none" : glow }}
+      >
+        <header class="defcon-head">
+          <div
+            class={`defcon-ring${info.flashes ? " flashing" : ""}${info.flashes && flash ? " dim" : ""}`}
+            style={{ color: info.color, borderColor: info.color }}
+          >
+            {info.level}
+          </div>
+          <div class="defcon-title">
+            <h2 style={{ color: info.color }}>{info.label}</h2>
+            <span>{info.description}</span>
+          </div>
+          <div class="defcon-velocity" style={{ color: info.color }}>
+            <b class={velocityText(burnVelocity) === "UNAVAILABLE" ? "unavailable" : ""} data-testid="defcon-velocity">
+              {velocityText(burnVelocity)}
+            </b>
+            <small>TPM VELOCITY</small>
+          </div>
+        </header>
+        <div class="defcon-bar" aria-hidden="true">
+          {levelBar(info.level).map((s) => (
+            <i key={s.level} class={s.lit ? "lit" : ""} style={s.lit ? { background: s.color, boxShadow: `0 0 8px ${s.color}` } : undefined} />
+          ))}
         </div>
-        <div class="defcon-title">
-          <h2 style={{ color: info.color }}>{info.label}</h2>
-          <span>{info.description}</span>
-        </div>
-        <div class="defcon-velocity" style={{ color: info.color }}>
-          <b class={velocityText(burnVelocity) === "UNAVAILABLE" ? "unavailable" : ""} data-testid="defcon-velocity">
-            {velocityText(burnVelocity)}
-          </b>
-          <small>TPM VELOCITY</small>
-        </div>
-      </header>
-      <div class="defcon-bar" aria-hidden="true">
-        {levelBar(info.level).map((s) => (
-          <i key={s.level} class={s.lit ? "lit" : ""} style={s.lit ? { background: s.color, boxShadow: `0 0 8px ${s.color}` } : undefined} />
-        ))}
-      </div>
-      {killSwitchActive ? (
-        <div class="defcon-kill-banner" role="status">
-          <span>⚡ GLOBAL KILL SWITCH ACTIVE — ALL TRAFFIC BLOCKED</span>
-          <button type="button" onClick={() => setPending({ type: "disengage" })}>
-            DISENGAGE
-          </button>
-        </div>
-      ) : sliding ? (
-        <div class="defcon-slider">
-          <small>SLIDE TO ENGAGE EMERGENCY CUTOFF</small>
-          <div class="defcon-track" ref={track} data-testid="cutoff-track">
-            <div class="defcon-fill" style={{ width: `${knob + 20}px`, transition: dragging ? "none" : "width .3s ease-out" }} />
-            <span class="defcon-track-text">▸▸▸ SLIDE TO ENGAGE EMERGENCY CUTOFF ▸▸▸</span>
-            <div
-              class="defcon-knob"
-              data-testid="cutoff-knob"
-              style={{ left: `${knob}px`, transition: dragging ? "none" : "left .3s ease-out" }}
-              onPointerDown={beginDrag}
-            >
-              ⚡
+        {killSwitchActive ? (
+          <div class="defcon-kill-banner" role="status">
+            <span>⚡ GLOBAL KILL SWITCH ACTIVE — ALL TRAFFIC BLOCKED</span>
+            <button type="button" onClick={() => setPending({ type: "disengage" })}>
+              DISENGAGE
+            </button>
+          </div>
+        ) : sliding ? (
+          <div class="defcon-slider">
+            <small>SLIDE TO ENGAGE EMERGENCY CUTOFF</small>
+            <div class="defcon-track" ref={track} data-testid="cutoff-track">
+              <div class="defcon-fill" style={{ width: `${knob + 20}px`, transition: dragging ? "none" : "width .3s ease-out" }} />
+              <span class="defcon-track-text">▸▸▸ SLIDE TO ENGAGE EMERGENCY CUTOFF ▸▸▸</span>
+              <div
+                class="defcon-knob"
+                data-testid="cutoff-knob"
+                style={{ left: `${knob}px`, transition: dragging ? "none" : "left .3s ease-out" }}
+                onPointerDown={beginDrag}
+              >
+                ⚡
+              </div>
             </div>
           </div>
-        </div>
-      ) : null}
-      {protocolsOpen ? (
-        <EmergencyProtocolsDialog
-          entries={entries}
-          onCutProvider={(provider) => choose({ type: "provider", provider })}
-          onCutAll={() => choose({ type: "global" })}
-          onCancel={() => {
-            setProtocolsOpen(false);
-            resetSlider();
-          }}
-        />
-      ) : null}
-      {pending && form ? (
-        <SecurityPinDialog
-          title={form.title}
-          description={form.description}
-          confirmColor={form.color}
-          note={pinSet === false ? NO_MASTER_PIN_NOTE : null}
-          onConfirm={confirm}
-          onCancel={() => {
-            setPending(null);
-            resetSlider();
-          }}
-        />
-      ) : null}
-    </section>
+        ) : null}
+        {protocolsOpen ? (
+          <EmergencyProtocolsDialog
+            entries={entries}
+            onCutProvider={(provider) => choose({ type: "provider", provider })}
+            onCutAll={() => choose({ type: "global" })}
+            onCancel={() => {
+              setProtocolsOpen(false);
+              resetSlider();
+            }}
+          />
+        ) : null}
+        {pending && form ? (
+          <SecurityPinDialog
+            title={form.title}
+            description={form.description}
+            confirmColor={form.color}
+            note={pinSet === false ? NO_MASTER_PIN_NOTE : null}
+            onConfirm={confirm}
+            onCancel={() => {
+              setPending(null);
+              resetSlider();
+            }}
+          />
+        ) : null}
+      </section>
+    </div>
   );
 }
 

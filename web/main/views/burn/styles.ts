@@ -13,6 +13,7 @@ export const ORBIT_HOT_GLOW: Glow = { color: "rgba(239,68,68,.25)", blur: 22, ra
 
 export const BURN_STYLES = `
 .burn-view{display:grid;gap:14px}
+.defcon-holder{position:relative}
 .defcon-panel{position:relative;overflow:hidden;border:1px solid;border-radius:14px;padding:16px;transition:box-shadow .2s}
 .defcon-panel.scan::after{content:"";position:absolute;inset:0;pointer-events:none;background:repeating-linear-gradient(0deg,rgba(239,68,68,.05) 0 1px,transparent 1px 4px)}
 .defcon-head{display:flex;align-items:center;gap:14px}
