@@ -44,6 +44,25 @@ function fakeClient(answers: { verify: SecurityRequestResult | null; post: Secur
   return { client, posted };
 }
 
+// The panel at a level, with nothing measured to cut and no PIN to ask.
+async function showPanel(level: number, burnVelocity: number) {
+  const { client } = fakeClient({ verify: null, post: OK });
+  await act(async () =>
+    render(
+      <DefconPanel
+        level={level}
+        burnVelocity={burnVelocity}
+        burnData={{}}
+        killSwitchActive={false}
+        client={client}
+        onCutoff={() => undefined}
+        onKillSwitchChanged={() => undefined}
+      />,
+      root(),
+    ),
+  );
+}
+
 const button = (text: string) => [...document.querySelectorAll<HTMLButtonElement>("button")].find((b) => b.textContent?.trim() === text);
 
 async function openProviderPin(level: number, client: SecurityClient, onCutoff: (t: string) => void, pinSet?: boolean) {
@@ -170,21 +189,7 @@ describe("the DEFCON 1 alarm flash where the views paint on the CPU", () => {
   });
 
   it("steps the glow and the ring only inside animation frames, where the paced motion draws", async () => {
-    const { client } = fakeClient({ verify: null, post: OK });
-    await act(async () =>
-      render(
-        <DefconPanel
-          level={1}
-          burnVelocity={90000}
-          burnData={{}}
-          killSwitchActive={false}
-          client={client}
-          onCutoff={() => undefined}
-          onKillSwitchChanged={() => undefined}
-        />,
-        root(),
-      ),
-    );
+    await showPanel(1, 90000);
     const panel = root().querySelector<HTMLElement>('[data-testid="defcon-panel"]');
     const ring = root().querySelector(".defcon-ring");
     const look = () => [panel?.style.boxShadow, ring?.className];
@@ -217,21 +222,7 @@ describe("the DEFCON panel's glow", () => {
     const before = window.devicePixelRatio;
     Object.assign(window, { __NATIVE_COMPOSITING__: path === "cpu" ? "off" : undefined, devicePixelRatio: 1 });
     try {
-      const { client } = fakeClient({ verify: OK, post: OK });
-      await act(async () =>
-        render(
-          <DefconPanel
-            level={level}
-            burnVelocity={1200}
-            burnData={{}}
-            killSwitchActive={false}
-            client={client}
-            onCutoff={() => undefined}
-            onKillSwitchChanged={() => undefined}
-          />,
-          root(),
-        ),
-      );
+      await showPanel(level, 1200);
       const panel = root().querySelector<HTMLElement>("[data-testid=defcon-panel]");
       expect(panel?.parentElement?.querySelector(":scope > canvas.panel-glow") !== null).toBe(drawn);
       expect(panel?.querySelector("canvas.panel-glow")).toBeNull();
