@@ -161,10 +161,15 @@ Result<std::unique_ptr<App>> App::create(AppOptions options) {
     // that loads the whole GL driver here (with llvmpipe, LLVM: some 10 MiB
     // of private pages). The web process draws through its own display; the
     // desktop's settings then come to the pages through the settings link.
+    // Nor does the toolkit need GL here: on a display where no GTK program
+    // has yet left its GL visuals on the root window (the app started first
+    // in a session), it would read them through the GL driver and keep that
+    // loaded (with llvmpipe, some 24 MiB of PSS) for visuals it never uses.
     // Set before the engine starts; a value the user's environment holds wins.
     if (options.hardware_acceleration == HardwareAcceleration::Off) {
         set_engine_variable("WEBKIT_DISABLE_DMABUF_RENDERER");
         set_engine_variable("WEBKIT_WEB_RENDER_DEVICE_FILE");
+        set_engine_variable("GDK_GL", "disable");
     }
     if (!gtk_init_check(nullptr, nullptr)) return vexa::fail(ErrorKind::Other, "cannot open display");
 

@@ -50,4 +50,12 @@ void OtherXClient::uncover_screen() {
     impl_->cover = 0;
 }
 
+bool OtherXClient::forget_gl_visuals() {
+    if (!impl_->display) return false;
+    XDeleteProperty(impl_->display, DefaultRootWindow(impl_->display),
+                    XInternAtom(impl_->display, "GDK_VISUALS", False));
+    XSync(impl_->display, False);
+    return true;
+}
+
 }  // namespace platform_test

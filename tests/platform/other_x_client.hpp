@@ -1,7 +1,7 @@
 // A second X client that holds a key grab, to show how the framework reports
 // a shortcut someone else owns, or a window over the whole screen, to show
-// how a covered window hears so. Kept apart because Xlib's macros clash with
-// GoogleTest's names.
+// how a covered window hears so, or that makes the display one no GTK program
+// has used. Kept apart because Xlib's macros clash with GoogleTest's names.
 #pragma once
 
 #include <memory>
@@ -22,6 +22,9 @@ public:
     // server has it. The window goes with this client.
     bool cover_screen();
     void uncover_screen();
+    // Removes the GL visuals a GTK program left on the root window, so the
+    // next one starts as the display's first; true once the server did it.
+    bool forget_gl_visuals();
 
 private:
     struct Impl;

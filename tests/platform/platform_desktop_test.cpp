@@ -459,13 +459,14 @@ TEST(PlatformDesktopWithoutCompositing, NoGlDriverInTheAppAndTheDesktopsSettings
         "const c = document.createElement('canvas'); c.width = c.height = 8;"
         "const g = c.getContext('2d'); g.fillStyle = '#ff0000'; g.fillRect(0, 0, 8, 8);"
         "return Array.from(g.getImageData(4, 4, 1, 1).data)";
-    // GTK reads a display's GL visuals once per X session, through the GL
-    // driver, and leaves them on the root window for every later client. On
-    // this test's fresh display the host would be that first client, as no
-    // app on a desktop is; reading them here leaves the host its own doing.
-    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+    // GTK reads a display's GL visuals through the GL driver unless an
+    // earlier GTK program left them on the root window; each host here starts
+    // as the display's first, as an app started first in a session does.
+    platform_test::OtherXClient x;
+    ASSERT_TRUE(x.connected());
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.setting) + (c.user_env.empty() ? "" : ", the user's own values"));
+        ASSERT_TRUE(x.forget_gl_visuals());
         Host host({"--acceleration", "off"}, c.setting, c.user_env);
         ASSERT_TRUE(host.start()) << "the test host did not come up";
         EXPECT_EQ(host.eval_json("one", "return window.__NATIVE_COMPOSITING__"), "off");

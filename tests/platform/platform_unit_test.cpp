@@ -238,21 +238,30 @@ TEST_F(UrlOpener, PassesTheUrlAsOneLiteralArgument) {
 // opens for the user; a value the user's environment held is passed on.
 TEST_F(UrlOpener, TheUsersProgramDoesNotInheritTheEngineVariables) {
     ::unsetenv("VEXA_TEST_ENGINE_ONLY");
+    ::unsetenv("VEXA_TEST_LISTED");
     ::setenv("VEXA_TEST_USER_HELD", "0", 1);
+    ::setenv("VEXA_TEST_USER_LISTED", "disable", 1);
     platform::set_engine_variable("VEXA_TEST_ENGINE_ONLY");
+    platform::set_engine_variable("VEXA_TEST_LISTED", "disable");
     platform::set_engine_variable("VEXA_TEST_USER_HELD");
+    platform::set_engine_variable("VEXA_TEST_USER_LISTED", "always");
     EXPECT_STREQ(std::getenv("VEXA_TEST_ENGINE_ONLY"), platform::kEngineVariableValue) << "the engine reads it here";
+    EXPECT_EQ(std::string(std::getenv("VEXA_TEST_LISTED")), std::string("disable:") + platform::kEngineVariableValue);
     EXPECT_STREQ(std::getenv("VEXA_TEST_USER_HELD"), "0");
+    EXPECT_STREQ(std::getenv("VEXA_TEST_USER_LISTED"), "disable");
     const std::string env_script = dir_ + "/env-opener";
-    std::ofstream(env_script) << "#!/bin/sh\n"
-                                 "printf '%s|%s' \"${VEXA_TEST_ENGINE_ONLY-unset}\" \"${VEXA_TEST_USER_HELD-unset}\" "
-                                 "> \"$(dirname \"$0\")/seen\"\n";
+    std::ofstream(env_script)
+        << "#!/bin/sh\n"
+           "printf '%s|%s|%s|%s' \"${VEXA_TEST_ENGINE_ONLY-unset}\" \"${VEXA_TEST_LISTED-unset}\" "
+           "\"${VEXA_TEST_USER_HELD-unset}\" \"${VEXA_TEST_USER_LISTED-unset}\" "
+           "> \"$(dirname \"$0\")/seen\"\n";
     ::chmod(env_script.c_str(), 0700);
     const auto end = platform::open_url("https://example.com/", {env_script, std::chrono::milliseconds(5000)});
     ASSERT_TRUE(end) << end.error().message;
-    EXPECT_EQ(seen(), "unset|0");
-    ::unsetenv("VEXA_TEST_ENGINE_ONLY");
-    ::unsetenv("VEXA_TEST_USER_HELD");
+    EXPECT_EQ(seen(), "unset|unset|0|disable");
+    for (const char* name :
+         {"VEXA_TEST_ENGINE_ONLY", "VEXA_TEST_LISTED", "VEXA_TEST_USER_HELD", "VEXA_TEST_USER_LISTED"})
+        ::unsetenv(name);
 }
 
 TEST_F(UrlOpener, ReportsExitCodesSignalsTimeOutsAndMissingPrograms) {
